@@ -1,0 +1,14 @@
+# Every dependency comes from Debian's packages; nothing is downloaded.
+
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+
+if(QUORVANE_BUILD_TESTS)
+    find_package(GTest REQUIRED)
+endif()
+if(QUORVANE_BUILD_BENCH)
+    find_package(benchmark REQUIRED)
+endif()

@@ -1,0 +1,45 @@
+# Helpers that give every Quorvane target the same flags and layout.
+
+function(quorvane_set_warnings target)
+    target_compile_options(${target} PRIVATE -Wall -Wextra -Wswitch)
+    if(QUORVANE_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
+endfunction()
+
+if(QUORVANE_SANITIZE)
+    add_compile_options(-fsanitize=${QUORVANE_SANITIZE} -fno-omit-frame-pointer
+                        -fno-sanitize-recover=all)
+    add_link_options(-fsanitize=${QUORVANE_SANITIZE})
+endif()
+
+# quorvane_add_library(<name> [DEPS <targets...>] [PUBLIC_DEPS <targets...>])
+# Builds a static library from every .cpp of the calling folder. Folders add
+# files often and in parallel; the glob keeps the lists out of the merges.
+function(quorvane_add_library name)
+    cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
+    add_library(${name} STATIC ${sources} ${headers})
+    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
+    quorvane_set_warnings(${name})
+endfunction()
+
+# quorvane_add_test_dir(<name> DEPS <targets...>)
+# One test executable per tests/<folder>, registered with CTest as a whole and
+# run from the source tree's data folder.
+function(quorvane_add_test_dir name)
+    cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    add_executable(${name} ${sources})
+    target_link_libraries(${name} PRIVATE ${ARG_DEPS} quorvane_testsupport GTest::gtest_main
+                                          GTest::gmock)
+    target_compile_definitions(${name} PRIVATE
+        QUORVANE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    quorvane_set_warnings(${name})
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set_tests_properties(${name} PROPERTIES
+        ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        LABELS "${ARG_LABELS}")
+endfunction()

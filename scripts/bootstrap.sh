@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Installs every Debian package that Quorvane's build, tests and benchmarks
+# need. Idempotent: packages already present are left alone, and apt-get
+# update runs only when something is missing. Nothing else is downloaded.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake ninja-build ccache pkg-config
+    # tests and benchmarks
+    libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+    # window layer
+    qt6-base-dev libqt6opengl6-dev qt6-multimedia-dev
+    # OpenGL 1.1 + GLU, off-screen EGL on Mesa
+    libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0
+    # glyph outlines and fonts
+    libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
+    # image codecs and compression
+    libpng-dev libjpeg-dev libtiff-dev libgif-dev zlib1g-dev
+    # geometry kits
+    libboost-dev lib2geom-dev libpolyclipping-dev
+    # movies and sound
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
+    libavdevice-dev libmp3lame-dev
+    # outside judges of the files we write, and a display for GL widget tests
+    imagemagick ffmpeg xvfb xauth
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing+=("$p")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+if [ "$(id -u)" -eq 0 ]; then
+    sudo=()
+elif command -v sudo >/dev/null 2>&1; then
+    sudo=(sudo)
+else
+    echo "bootstrap: missing packages and no root rights: ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "bootstrap: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,173 @@
+// Byte streams and the archive that every stored record goes through.
+//
+// CArchive keeps the framework archive's byte layout: little-endian numbers
+// written raw, strings as a length prefix without terminator. Reading uses a
+// sticky error: every read checks the bytes left, the first failure marks the
+// archive bad and later reads return zeros, so a record reader checks once at
+// its end (or before allocating) instead of after every field.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+class CFile {
+public:
+    virtual ~CFile() = default;
+    // Reads up to size bytes; returns how many were read.
+    virtual size_t Read(void* buffer, size_t size) = 0;
+    // Writes all bytes; false when they could not be written.
+    virtual bool Write(const void* buffer, size_t size) = 0;
+    virtual uint64_t GetPosition() const = 0;
+    virtual uint64_t GetLength() const = 0;
+    virtual bool Seek(uint64_t position) = 0;
+};
+
+// A growable block of bytes in memory, or a read-only view of caller's bytes.
+class CMemFile : public CFile {
+public:
+    CMemFile() = default;
+    explicit CMemFile(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    // Reads from bytes owned by the caller; they must outlive the file.
+    CMemFile(const uint8_t* data, size_t size) : m_view(data), m_viewSize(size) {}
+
+    size_t Read(void* buffer, size_t size) override;
+    bool Write(const void* buffer, size_t size) override;
+    uint64_t GetPosition() const override { return m_position; }
+    uint64_t GetLength() const override { return m_view ? m_viewSize : m_bytes.size(); }
+    bool Seek(uint64_t position) override;
+
+    const uint8_t* Data() const { return m_view ? m_view : m_bytes.data(); }
+    // The bytes written so far; leaves the file empty.
+    std::vector<uint8_t> Detach();
+    const std::vector<uint8_t>& Bytes() const { return m_bytes; }
+
+private:
+    std::vector<uint8_t> m_bytes;
+    const uint8_t* m_view = nullptr;
+    size_t m_viewSize = 0;
+    uint64_t m_position = 0;
+};
+
+// A file on disk. AtomicWrite writes into a temporary file beside the target
+// and renames it over the target only when Close() finds every write done, so
+// a failed save never destroys the previous file.
+class CDiskFile : public CFile {
+public:
+    enum class Mode { Read, Write, AtomicWrite };
+
+    CDiskFile() = default;
+    ~CDiskFile() override;
+    CDiskFile(const CDiskFile&) = delete;
+    CDiskFile& operator=(const CDiskFile&) = delete;
+
+    bool Open(const std::string& path, Mode mode);
+    // Flushes and closes; for AtomicWrite renames into place. False on any
+    // failure, in which case an atomic target is left as it was.
+    bool Close();
+    // Closes without keeping what was written (atomic writes only).
+    void Abandon();
+    bool IsOpen() const { return m_file != nullptr; }
+    const std::string& Path() const { return m_path; }
+
+    size_t Read(void* buffer, size_t size) override;
+    bool Write(const void* buffer, size_t size) override;
+    uint64_t GetPosition() const override;
+    uint64_t GetLength() const override { return m_length; }
+    bool Seek(uint64_t position) override;
+
+private:
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+    std::string m_tempPath;
+    Mode m_mode = Mode::Read;
+    uint64_t m_length = 0;
+    bool m_failed = false;
+};
+
+class CArchive {
+public:
+    enum Mode { load = 0, store = 1 };
+
+    CArchive(CFile* file, Mode mode) : m_file(file), m_mode(mode) {}
+
+    bool IsLoading() const { return m_mode == load; }
+    bool IsStoring() const { return m_mode == store; }
+    CFile* GetFile() const { return m_file; }
+
+    // Sticky error state. The first failure's message is kept for reports.
+    bool IsBad() const { return m_bad; }
+    bool IsOk() const { return !m_bad; }
+    void Fail(const std::string& why);
+    const std::string& Error() const { return m_error; }
+
+    // Bytes left to read (loading archives).
+    uint64_t BytesLeft() const;
+
+    // Raw bytes. Read fills the buffer with zeros past a failure.
+    bool Read(void* buffer, size_t size);
+    void Write(const void* buffer, size_t size);
+
+    // Checks that count records of elementSize bytes can still be read;
+    // marks the archive bad and returns false otherwise (also on overflow
+    // and negative counts). Call before allocating for a stored count.
+    bool CheckCount(int64_t count, size_t elementSize, const char* what);
+
+    CArchive& operator<<(int8_t v) { return WriteRaw(v); }
+    CArchive& operator<<(uint8_t v) { return WriteRaw(v); }
+    CArchive& operator<<(int16_t v) { return WriteRaw(v); }
+    CArchive& operator<<(uint16_t v) { return WriteRaw(v); }
+    CArchive& operator<<(int32_t v) { return WriteRaw(v); }
+    CArchive& operator<<(uint32_t v) { return WriteRaw(v); }
+    CArchive& operator<<(int64_t v) { return WriteRaw(v); }
+    CArchive& operator<<(uint64_t v) { return WriteRaw(v); }
+    CArchive& operator<<(float v) { return WriteRaw(v); }
+    CArchive& operator<<(double v) { return WriteRaw(v); }
+    CArchive& operator<<(const std::string& s);
+    CArchive& operator<<(const char* s) { return *this << std::string(s); }
+
+    CArchive& operator>>(int8_t& v) { return ReadRaw(v); }
+    CArchive& operator>>(uint8_t& v) { return ReadRaw(v); }
+    CArchive& operator>>(int16_t& v) { return ReadRaw(v); }
+    CArchive& operator>>(uint16_t& v) { return ReadRaw(v); }
+    CArchive& operator>>(int32_t& v) { return ReadRaw(v); }
+    CArchive& operator>>(uint32_t& v) { return ReadRaw(v); }
+    CArchive& operator>>(int64_t& v) { return ReadRaw(v); }
+    CArchive& operator>>(uint64_t& v) { return ReadRaw(v); }
+    CArchive& operator>>(float& v) { return ReadRaw(v); }
+    CArchive& operator>>(double& v) { return ReadRaw(v); }
+    // Reads a string; text that is not valid UTF-8 is taken as Windows-1252.
+    CArchive& operator>>(std::string& s);
+
+    // Bytes of a string record written for s (prefix plus characters).
+    static size_t StringRecordSize(size_t length);
+
+private:
+    // The host is little-endian (x86-64, aarch64), as the stored records are.
+    template <class T> CArchive& WriteRaw(T v) {
+        Write(&v, sizeof v);
+        return *this;
+    }
+    template <class T> CArchive& ReadRaw(T& v) {
+        Read(&v, sizeof v);
+        return *this;
+    }
+
+    CFile* m_file;
+    Mode m_mode;
+    bool m_bad = false;
+    std::string m_error;
+};
+
+// Valid UTF-8 is returned unchanged; anything else is decoded as Windows-1252.
+std::string TextToUtf8(const std::string& bytes);
+bool IsValidUtf8(const std::string& bytes);
+
+// Base of every record that reads and writes itself through an archive.
+class CObject {
+public:
+    virtual ~CObject() = default;
+    virtual void Serialize(CArchive& ar) { (void)ar; }
+};

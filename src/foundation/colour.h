@@ -1,0 +1,20 @@
+// Colour helpers shared by fills, gradients, brushes and the colour controls.
+#pragma once
+
+#include <cstdint>
+
+// Per-channel a + trunc(t (b - a)) of two 0xAARRGGBB colours; out is left
+// unchanged unless 0 <= t <= 1.
+void LerpColor(uint32_t a, uint32_t b, uint32_t& out, float t);
+
+// Hue in degrees (0..360), saturation 0..1; r, g, b on the scale of v.
+void HsvToRgb(float h, float s, float v, float& r, float& g, float& b);
+void RgbToHsv(float r, float g, float b, float& h, float& s, float& v);
+
+inline uint32_t MakeArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    return (a << 24) | (r << 16) | (g << 8) | b;
+}
+inline uint32_t ArgbAlpha(uint32_t c) { return c >> 24; }
+inline uint32_t ArgbRed(uint32_t c) { return (c >> 16) & 0xFF; }
+inline uint32_t ArgbGreen(uint32_t c) { return (c >> 8) & 0xFF; }
+inline uint32_t ArgbBlue(uint32_t c) { return c & 0xFF; }

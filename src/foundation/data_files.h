@@ -1,0 +1,40 @@
+// Program folders and the settings-block store.
+//
+// The program folder holds read-only resources (picture folders, sample
+// projects): QUORVANE_HOME when set, else the install's share/quorvane, else
+// the source tree's data/ when run from a build. The data folder holds the
+// writable settings blocks: QUORVANE_HOME/Data/ when set, else
+// $XDG_CONFIG_HOME/quorvane/Data/.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CObject;
+
+// The program folder, without a trailing slash.
+std::string GetExeDir();
+// The writable data folder, with a trailing slash.
+std::string GetDataDir();
+// Path of a settings block's file: the data folder, the name, ".dat".
+std::string GetDataFilePath(const std::string& name);
+
+// Settings-block file: int32 length, then the bytes. Returns false when the
+// file is missing or damaged (a length that is negative or larger than the
+// file), leaving block untouched.
+bool LoadDataFile(const std::string& name, std::vector<uint8_t>& block);
+// Creates the data folder when missing and writes the block; on failure
+// shows the system's error text and returns false.
+bool SaveDataFile(const std::string& name, const void* bytes, size_t length);
+inline bool SaveDataFile(const std::string& name, const std::vector<uint8_t>& block) {
+    return SaveDataFile(name, block.data(), block.size());
+}
+
+// Loads a fixed-size record: true only when the block exists and its length
+// equals size; otherwise the record keeps its values.
+bool LoadDataRecord(const std::string& name, void* record, size_t size);
+
+// An object file: whatever the object's Serialize writes, with no header.
+bool LoadDataObject(const std::string& name, CObject& object);
+bool SaveDataObject(const std::string& name, CObject& object);

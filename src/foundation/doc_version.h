@@ -1,0 +1,70 @@
+// The program's version record, the document version that record readers
+// test, and the project-serialization flag.
+#pragma once
+
+#include <cstdint>
+
+// The program's fixed file-version record (52 bytes, the layout of the
+// platform's fixed version-information block).
+struct CFixedFileInfo {
+    uint32_t signature;
+    uint32_t structVersion;
+    uint32_t fileVersionMS;
+    uint32_t fileVersionLS;
+    uint32_t productVersionMS;
+    uint32_t productVersionLS;
+    uint32_t fileFlagsMask;
+    uint32_t fileFlags;
+    uint32_t fileOS;
+    uint32_t fileType;
+    uint32_t fileSubtype;
+    uint32_t fileDateMS;
+    uint32_t fileDateLS;
+};
+static_assert(sizeof(CFixedFileInfo) == 52);
+
+// Product version 0.1.62.0: documents written by this program have version 62.
+constexpr uint16_t kProgramDocumentVersion = 62;
+
+// Copies the program's compiled-in version record; always succeeds.
+bool GetExeVersionInfo(CFixedFileInfo& info);
+
+// The five words at the head of a project stream: product version high and
+// low, file date high and low, structure version.
+struct CDocVersionHeader {
+    uint32_t productVersionMS;
+    uint32_t productVersionLS;
+    uint32_t fileDateMS;
+    uint32_t fileDateLS;
+    uint32_t structVersion;
+
+    uint16_t Version() const { return uint16_t(productVersionLS >> 16); }
+};
+
+CDocVersionHeader GetProgramVersionHeader();
+
+// The document version V of the record being read, or the program's own
+// while nothing is read. Record readers read later fields only when V is
+// high enough.
+uint16_t GetDocumentVersion();
+const CDocVersionHeader& GetDocumentVersionRecord();
+void SetDocumentVersionRecord(const CDocVersionHeader& header);
+void SetDocumentVersion(uint16_t version);
+// Back to the program's own values.
+void ResetDocumentVersion();
+
+// Sets V for a scope and restores the program's values when it ends.
+class CDocumentVersionScope {
+public:
+    explicit CDocumentVersionScope(uint16_t version) { SetDocumentVersion(version); }
+    explicit CDocumentVersionScope(const CDocVersionHeader& header) {
+        SetDocumentVersionRecord(header);
+    }
+    ~CDocumentVersionScope() { ResetDocumentVersion(); }
+    CDocumentVersionScope(const CDocumentVersionScope&) = delete;
+    CDocumentVersionScope& operator=(const CDocumentVersionScope&) = delete;
+};
+
+// 1 while the project stream is written or read, else 0.
+int GetProjectSerializationFlag();
+void SetProjectSerializationFlag(int flag);

@@ -1,0 +1,157 @@
+#include "archive.h"
+#include "doc_version.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::vector<uint8_t> StoreString(const std::string& s) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    ar << s;
+    EXPECT_TRUE(ar.IsOk());
+    return file.Detach();
+}
+
+TEST(Archive, StringLengthPrefixBoundaries) {
+    struct Case {
+        size_t length;
+        std::vector<uint8_t> prefix;
+    };
+    const Case cases[] = {
+        {0, {0}},
+        {254, {254}},
+        {255, {0xFF, 0xFF, 0x00}},
+        {65533, {0xFF, 0xFD, 0xFF}},
+        {65534, {0xFF, 0xFF, 0xFF, 0xFE, 0xFF, 0x00, 0x00}},
+        {65535, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00}},
+        {70000, {0xFF, 0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00}},
+    };
+    for (const Case& c : cases) {
+        const std::string s(c.length, 'q');
+        const std::vector<uint8_t> bytes = StoreString(s);
+        ASSERT_EQ(bytes.size(), c.prefix.size() + c.length) << c.length;
+        EXPECT_EQ(bytes.size(), CArchive::StringRecordSize(c.length));
+        EXPECT_TRUE(std::equal(c.prefix.begin(), c.prefix.end(), bytes.begin())) << c.length;
+        CMemFile in(bytes);
+        CArchive ar(&in, CArchive::load);
+        std::string back;
+        ar >> back;
+        EXPECT_TRUE(ar.IsOk());
+        EXPECT_EQ(back, s) << c.length;
+        EXPECT_EQ(ar.BytesLeft(), 0u);
+    }
+}
+
+TEST(Archive, NumbersAreLittleEndian) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    ar << int32_t(0x01020304) << uint16_t(0xA0B0) << 1.0f;
+    const std::vector<uint8_t> expected = {4, 3, 2, 1, 0xB0, 0xA0, 0, 0, 0x80, 0x3F};
+    EXPECT_EQ(file.Bytes(), expected);
+}
+
+TEST(Archive, StickyErrorOnTruncatedData) {
+    const std::vector<uint8_t> bytes = {1, 0, 0, 0, 2, 0};
+    CMemFile in(bytes);
+    CArchive ar(&in, CArchive::load);
+    int32_t a = -1, b = -1, c = -1;
+    ar >> a >> b >> c;
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 0); // only two bytes were left: the failed read gives zero
+    EXPECT_EQ(c, 0); // after the failure reads give zeros
+    EXPECT_TRUE(ar.IsBad());
+    EXPECT_FALSE(ar.Error().empty());
+}
+
+TEST(Archive, StringLongerThanDataFailsWithoutAllocating) {
+    // Claims a 4 GB string in a 7-byte stream.
+    const std::vector<uint8_t> bytes = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    CMemFile in(bytes);
+    CArchive ar(&in, CArchive::load);
+    std::string s = "old";
+    ar >> s;
+    EXPECT_TRUE(ar.IsBad());
+    EXPECT_TRUE(s.empty());
+}
+
+TEST(Archive, CheckCountRejectsNegativeAndOversized) {
+    const std::vector<uint8_t> bytes(40, 0);
+    CMemFile in(bytes);
+    CArchive ar(&in, CArchive::load);
+    EXPECT_TRUE(ar.CheckCount(10, 4, "ints"));
+    EXPECT_FALSE(ar.CheckCount(11, 4, "ints"));
+    EXPECT_TRUE(ar.IsBad());
+    CMemFile in2(bytes);
+    CArchive ar2(&in2, CArchive::load);
+    EXPECT_FALSE(ar2.CheckCount(-1, 4, "ints"));
+    CMemFile in3(bytes);
+    CArchive ar3(&in3, CArchive::load);
+    EXPECT_FALSE(ar3.CheckCount(INT64_MAX, 8, "huge"));
+}
+
+TEST(Archive, LegacyTextIsConvertedToUtf8) {
+    const std::vector<uint8_t> bytes = {4, 'c', 0xE9, 0x80, 'x'};
+    CMemFile in(bytes);
+    CArchive ar(&in, CArchive::load);
+    std::string s;
+    ar >> s;
+    EXPECT_EQ(s, "c\xC3\xA9\xE2\x82\xAC" "x"); // c, e-acute, euro sign, x
+    // Valid UTF-8 passes unchanged.
+    EXPECT_EQ(TextToUtf8("\xE2\x82\xAC"), "\xE2\x82\xAC");
+    EXPECT_FALSE(IsValidUtf8("\xC0\x80"));     // overlong
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80")); // surrogate
+    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));     // cut short
+}
+
+TEST(DocumentVersion, HeaderAndScope) {
+    EXPECT_EQ(GetDocumentVersion(), 62);
+    const CDocVersionHeader h = GetProgramVersionHeader();
+    EXPECT_EQ(h.productVersionMS, 1u);
+    EXPECT_EQ(h.productVersionLS, 0x003E0000u);
+    EXPECT_EQ(h.fileDateMS, 0u);
+    EXPECT_EQ(h.fileDateLS, 0u);
+    EXPECT_EQ(h.structVersion, 0x00010000u);
+    {
+        CDocumentVersionScope scope(40);
+        EXPECT_EQ(GetDocumentVersion(), 40);
+    }
+    EXPECT_EQ(GetDocumentVersion(), 62);
+    CFixedFileInfo info;
+    ASSERT_TRUE(GetExeVersionInfo(info));
+    EXPECT_EQ(info.signature, 0xFEEF04BDu);
+    EXPECT_EQ(info.productVersionLS >> 16, 62u);
+}
+
+TEST(DiskFile, AtomicWriteKeepsOldFileOnAbandon) {
+    const std::string path = ::testing::TempDir() + "quorvane_atomic.bin";
+    {
+        CDiskFile f;
+        ASSERT_TRUE(f.Open(path, CDiskFile::Mode::AtomicWrite));
+        ASSERT_TRUE(f.Write("old", 3));
+        ASSERT_TRUE(f.Close());
+    }
+    {
+        CDiskFile f;
+        ASSERT_TRUE(f.Open(path, CDiskFile::Mode::AtomicWrite));
+        ASSERT_TRUE(f.Write("new data", 8));
+        f.Abandon();
+    }
+    CDiskFile r;
+    ASSERT_TRUE(r.Open(path, CDiskFile::Mode::Read));
+    EXPECT_EQ(r.GetLength(), 3u);
+    char buffer[3];
+    EXPECT_EQ(r.Read(buffer, 3), 3u);
+    EXPECT_EQ(std::string(buffer, 3), "old");
+    r.Close();
+    std::remove(path.c_str());
+}
+
+TEST(DiskFile, OpenFailures) {
+    CDiskFile f;
+    EXPECT_FALSE(f.Open("/nonexistent-folder/x.bin", CDiskFile::Mode::Read));
+    EXPECT_FALSE(f.Open("/nonexistent-folder/x.bin", CDiskFile::Mode::AtomicWrite));
+    EXPECT_FALSE(f.Open("/", CDiskFile::Mode::Read));
+}
+
+} // namespace

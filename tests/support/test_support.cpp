@@ -1,0 +1,37 @@
+#include "test_support.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+CTempHome::CTempHome() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        std::abort();
+    m_path = pattern;
+    if (const char* previous = std::getenv("QUORVANE_HOME")) {
+        m_hadPrevious = true;
+        m_previous = previous;
+    }
+    setenv("QUORVANE_HOME", m_path.c_str(), 1);
+}
+
+CTempHome::~CTempHome() {
+    if (m_hadPrevious)
+        setenv("QUORVANE_HOME", m_previous.c_str(), 1);
+    else
+        unsetenv("QUORVANE_HOME");
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::vector<uint8_t> ReadFileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}

@@ -1,0 +1,53 @@
+// Helpers shared by the test executables.
+#pragma once
+
+#include "report.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Captures reports for the lifetime of the object instead of printing them.
+class CCapturingReportSink : public IReportSink {
+public:
+    struct Entry {
+        ReportKind kind;
+        std::string text;
+        std::string detail;
+    };
+
+    CCapturingReportSink() : m_previous(GetReportSink()) { SetReportSink(this); }
+    ~CCapturingReportSink() override { SetReportSink(m_previous); }
+
+    ReportAnswer Show(ReportKind kind, const std::string& text,
+                      const std::string& detail) override {
+        entries.push_back({kind, text, detail});
+        return answer;
+    }
+
+    std::vector<Entry> entries;
+    ReportAnswer answer = ReportAnswer::Ok;
+
+private:
+    IReportSink* m_previous;
+};
+
+// Points QUORVANE_HOME at a fresh temporary folder for the lifetime of the
+// object, so settings blocks never touch the user's own.
+class CTempHome {
+public:
+    CTempHome();
+    ~CTempHome();
+    CTempHome(const CTempHome&) = delete;
+    CTempHome& operator=(const CTempHome&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::string m_previous;
+    bool m_hadPrevious = false;
+};
+
+// Whole-file helpers.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -27,17 +27,23 @@ inline bool AreFinitePoints(const CFPoint* p, int count) {
 
 // One step of the midpoint subdivision over the piece A..B with (scaled)
 // second differences E and G and parameters t0..t1. M = (A + B) / 2 - O is
-// the exact curve point at the piece's middle. A piece is flat when, per
-// axis, |O| + |E - G| / 24 is within the tolerance: that bounds the piece's
-// distance from its chord, while |O| alone misses S-shaped pieces whose
-// middle happens to lie on the chord. For E = G the two tests agree.
+// the exact curve point at the piece's middle. The piece's distance from
+// its chord is bounded by |O| + |S|, S = (E - G) / 24, where |O| alone misses
+// S-shaped pieces whose middle happens to lie on the chord. Only the part of
+// S across the chord counts: along it, S merely spaces the points of a
+// straight piece unevenly. Straight and symmetric pieces therefore flatten
+// by the midpoint offset alone.
 template <class Emit>
 void SubdivideCubic(const CFPoint& a, const CFPoint& b, const CFPoint& e, const CFPoint& g,
                     float t0, float t1, float tolerance, int depth, Emit& emit) {
     const CFPoint o = (e + g) * 0.125f;
     const CFPoint m = (a + b) * 0.5f - o;
     const float tm = (t0 + t1) * 0.5f;
-    const CFPoint s = (e - g) * (1.0f / 24.0f);
+    CFPoint s = (e - g) * (1.0f / 24.0f);
+    const CFPoint chord = b - a;
+    const float chordSquared = FPointDot(chord, chord);
+    if (chordSquared > 0)
+        s -= chord * (FPointDot(s, chord) / chordSquared);
     const bool flat = std::fabs(o.x) + std::fabs(s.x) <= tolerance &&
                       std::fabs(o.y) + std::fabs(s.y) <= tolerance;
     if (flat || depth >= kMaxFlattenDepth) {

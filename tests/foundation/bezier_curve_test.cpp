@@ -95,11 +95,15 @@ TEST_F(FlatteningTest, SplitHalvesRetraceTheCurve) {
 }
 
 TEST_F(FlatteningTest, StraightSegmentGivesItsMidpointOnly) {
-    const Segment s{{{0, 0}, {30, 15}, {60, 30}, {90, 45}}};
-    std::vector<CFPoint> out;
-    FlattenBezierSegment(s.p, out);
-    ASSERT_EQ(out.size(), 1u);
-    EXPECT_EQ(out[0], CFPoint(45, 22.5f));
+    // Handles at the thirds, and handles on the anchors (corner nodes).
+    const Segment cases[] = {{{{0, 0}, {30, 15}, {60, 30}, {90, 45}}},
+                             {{{0, 0}, {0, 0}, {90, 45}, {90, 45}}}};
+    for (const Segment& s : cases) {
+        std::vector<CFPoint> out;
+        FlattenBezierSegment(s.p, out);
+        ASSERT_EQ(out.size(), 1u);
+        EXPECT_EQ(out[0], CFPoint(45, 22.5f));
+    }
 }
 
 TEST_F(FlatteningTest, SubdivisionStopsAtTheToleranceInclusive) {
@@ -133,10 +137,11 @@ TEST_F(FlatteningTest, PolylineStaysWithinToleranceOfDenseSamples) {
         SetFlatteningTolerance(tolerance);
         for (const Segment& s : kCurves) {
             const std::vector<CFPoint> line = FlattenWithEnds(s);
-            // Per axis within the tolerance: at most sqrt 2 times it apart,
-            // plus float rounding at the curve's scale.
+            // The midpoint offset and the cross-chord swing are each held
+            // to the tolerance per axis: together at most twice it, plus
+            // float rounding at the curve's scale.
             const double scale = std::fabs(s.p[0].x) + std::fabs(s.p[1].y) + 1;
-            const double limit = tolerance * std::sqrt(2.0) + 2e-6 * scale;
+            const double limit = 2 * tolerance + 2e-6 * scale;
             double worst = 0;
             for (int i = 0; i <= 2000; ++i)
                 worst = std::fmax(worst, DistanceToPolyline(Reference(s, i / 2000.0), line));

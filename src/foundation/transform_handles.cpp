@@ -35,6 +35,21 @@ CMatrix3 RotationAbout(const CFPoint& c, float degrees) {
     return m;
 }
 
+// Strictly inside the convex quadrilateral of the four corners: on the same
+// side of all four edges. Two triangles tested strictly would lose the
+// diagonal between them, the box's centre among it.
+bool IsInsideTurnedBox(const CFPoint* corners, float x, float y) {
+    int above = 0, below = 0;
+    for (int i = 0; i < 4; ++i) {
+        const CFPoint& a = corners[i];
+        const CFPoint& b = corners[(i + 1) % 4];
+        const float cross = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+        above += cross > 1e-6f;
+        below += cross < -1e-6f;
+    }
+    return above == 4 || below == 4;
+}
+
 } // namespace
 
 CTransformHandles::CTransformHandles() {
@@ -93,9 +108,7 @@ int CTransformHandles::HitTest(const CMatrix3& toWindow, const POINT& point, int
             return 1;
         }
     }
-    const CFPoint upper[3] = {p[0], p[1], p[2]};
-    const CFPoint lower[3] = {p[0], p[2], p[3]};
-    return (IsXYInTriangle(upper, x, y) || IsXYInTriangle(lower, x, y)) ? 1 : 0;
+    return IsInsideTurnedBox(p, x, y) ? 1 : 0;
 }
 
 int CTransformHandles::SetHandleCursor(int hitResult, int handle) const {

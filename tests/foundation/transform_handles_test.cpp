@@ -89,13 +89,20 @@ TEST(TransformHandles, HitTestFindsHandlesThenTheInside) {
         POINT p;
         int result, handle;
     };
-    const Case cases[] = {
-        {{0, 0}, 1, 0},     {{-3, -3}, 1, 0},  {{2, 2}, 1, 0},
-        {{3, 0}, 0, -1}, // past the square, on the edge: not inside
-        {{100, 40}, 1, 2},  {{115, 20}, 1, 4}, {{50, 1}, 1, 5},
-        {{98, 21}, 1, 6},   {{30, 30}, 1, -1}, {{-10, 20}, 0, -1},
-        {{107, 20}, 0, -1},
-    };
+    const Case cases[] =
+        {
+            {{0, 0}, 1, 0},
+            {{-3, -3}, 1, 0},
+            {{2, 2}, 1, 0},
+            {{3, 0}, 0, -1}, // past the square, on the edge: not inside
+            {{100, 40}, 1, 2},
+            {{115, 20}, 1, 4},
+            {{50, 1}, 1, 5},
+            {{98, 21}, 1, 6},
+            {{30, 30}, 1, -1},
+            {{50, 20}, 1, -1}, // the centre, on the diagonal {{-10, 20}, 0, -1},
+            {{107, 20}, 0, -1},
+        };
     for (const Case& c : cases) {
         int handle = 99;
         EXPECT_EQ(h.HitTest(identity, c.p, handle, 0), c.result) << c.p.x << "," << c.p.y;
@@ -115,7 +122,10 @@ TEST(TransformHandles, HitTestFollowsTheTurnAndTheWindowMatrix) {
     EXPECT_EQ(handle, -1);
     // Inside the unturned square but outside the diamond.
     EXPECT_EQ(h.HitTest(toWindow, POINT{1005, 5}, handle, 0), 0);
-    EXPECT_EQ(h.HitTest(CMatrix3(), POINT{50, 50}, handle, 0), 0);
+    // Without the window matrix the box sits at its scene place.
+    EXPECT_EQ(h.HitTest(CMatrix3(), POINT{1050, 50}, handle, 0), 0);
+    EXPECT_EQ(h.HitTest(CMatrix3(), POINT{50, 50}, handle, 0), 1);
+    EXPECT_EQ(handle, -1);
 }
 
 TEST(TransformHandles, CursorsFollowHandleAndAngle) {

@@ -374,7 +374,7 @@ TEST(BezierPath, CopyTakesEverythingButTheHandles) {
     CBezierPath b;
     b.SetClipRect(RECT{1, 1, 2, 2});
     b.Copy(a);
-    EXPECT_TRUE(b == a ? false : true); // b kept its clip rectangle
+    EXPECT_FALSE(b == a); // b kept its own clip rectangle
     EXPECT_EQ(b.clipRect, (std::optional<RECT>(RECT{1, 1, 2, 2})));
     b.clipRect.reset();
     EXPECT_TRUE(b == a);

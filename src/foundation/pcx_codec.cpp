@@ -70,10 +70,14 @@ bool DecodePcx(const uint8_t* data, size_t size, CImageDecode& decode) {
         palette[1] = 0xFFFFFFFFu;
     }
     if (packed && bits == 8) {
-        // The 256-colour palette sits at the file's end behind a 0x0C byte;
-        // without it the bytes are grey levels.
+        // Version 5 files keep their 256-colour palette at the end behind a
+        // 0x0C byte; older ones have none and hold grey levels.
         const bool vga =
             size >= kPcxHeaderSize + kVgaPaletteSize && data[size - kVgaPaletteSize] == 0x0C;
+        if (version >= 5 && !vga)
+            return decode.Fail(
+                "PCX: no 256-colour palette (a 0x0C byte " + std::to_string(kVgaPaletteSize) +
+                " bytes before the end) in a version " + std::to_string(version) + " file");
         for (int i = 0; i < 256; ++i) {
             const uint8_t* p = data + size - 768 + 3 * i;
             palette[i] = vga ? OpaqueRgb(p[0], p[1], p[2]) : OpaqueRgb(i, i, i);

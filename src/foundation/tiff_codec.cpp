@@ -3,6 +3,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -89,6 +90,12 @@ bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    uint16_t extraCount = 0;
+    uint16_t* extraKinds = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+    // libtiff hands out unassociated alpha multiplied into the colours;
+    // the picture is made opaque, so they are divided back out.
+    const bool unassociated = extraCount > 0 && extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
     bool ok = decode.SetSize("TIFF", width, height);
     char why[1024] = {};
     if (ok && decode.WantsPixels()) {
@@ -104,7 +111,14 @@ bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
             uint32_t* p = decode.Pixels();
             for (size_t i = 0, n = decode.PixelCount(); i < n; ++i) {
                 const uint32_t v = p[i];
-                p[i] = 0xFF000000u | ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+                uint32_t red = v & 0xFF, green = (v >> 8) & 0xFF, blue = (v >> 16) & 0xFF;
+                const uint32_t alpha = v >> 24;
+                if (unassociated && alpha > 0 && alpha < 255) {
+                    red = std::min(255u, (red * 255 + alpha / 2) / alpha);
+                    green = std::min(255u, (green * 255 + alpha / 2) / alpha);
+                    blue = std::min(255u, (blue * 255 + alpha / 2) / alpha);
+                }
+                p[i] = 0xFF000000u | (red << 16) | (green << 8) | blue;
             }
         }
     }

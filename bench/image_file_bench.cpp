@@ -175,25 +175,36 @@ void Measure(benchmark::State& state, const std::string& path, ReadFn read) {
     state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
 }
 
-// Alternates the two ways in one loop so both see the same machine state;
-// the counter "ratio" is the reader's time over the bare calls' time.
-void MeasureOverhead(benchmark::State& state, const std::string& path, ReadFn bare) {
+// Times two reads of the file after each other in every iteration, so both
+// see the same machine state, and sets the counter "ratio" to the second's
+// time over the first's. prepare runs untimed before each pair.
+template <class Prepare>
+void MeasurePair(benchmark::State& state, const std::string& path, ReadFn first, ReadFn second,
+                 Prepare prepare) {
     CArgbImage target(RECT{0, 0, kWidth, kHeight});
     using Clock = std::chrono::steady_clock;
-    Clock::duration bareTime{}, readerTime{};
+    Clock::duration firstTime{}, secondTime{};
     for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
         const auto t0 = Clock::now();
-        bool ok = bare(path, target.Pixels());
+        bool ok = first(path, target.Pixels());
         const auto t1 = Clock::now();
-        ok = ReaderRead(path, target.Pixels()) && ok;
+        ok = second(path, target.Pixels()) && ok;
         const auto t2 = Clock::now();
         if (!ok)
             state.SkipWithError("read failed");
-        bareTime += t1 - t0;
-        readerTime += t2 - t1;
+        firstTime += t1 - t0;
+        secondTime += t2 - t1;
         benchmark::DoNotOptimize(target.Pixels());
     }
-    state.counters["ratio"] = double(readerTime.count()) / double(bareTime.count());
+    state.counters["ratio"] = double(secondTime.count()) / double(firstTime.count());
+}
+
+// The reader's time over the bare calls' time.
+void MeasureOverhead(benchmark::State& state, const std::string& path, ReadFn bare) {
+    MeasurePair(state, path, bare, ReaderRead, [] {});
 }
 
 void BM_PngBare(benchmark::State& state) {
@@ -216,32 +227,16 @@ void BM_JpegReaderOverBare(benchmark::State& state) {
 }
 
 // Each iteration gives the file a new modification time, reads it (decoded
-// and stored), then reads it again (served by the cache). The counter
-// "ratio" is the cached read's time over the first read's.
+// and stored), then reads it again (served by the cache): the cached read's
+// time over the first read's.
 void MeasureCached(benchmark::State& state, const std::string& path) {
     EnableFileWatcher();
-    CArgbImage target(RECT{0, 0, kWidth, kHeight});
-    using Clock = std::chrono::steady_clock;
-    Clock::duration firstTime{}, cachedTime{};
     int64_t stamp = 1000000;
-    for (auto _ : state) {
-        state.PauseTiming();
+    MeasurePair(state, path, ReaderRead, ReaderRead, [&] {
         const timespec times[2] = {{time_t(stamp), 0}, {time_t(stamp), 0}};
         ++stamp;
         utimensat(AT_FDCWD, path.c_str(), times, 0);
-        state.ResumeTiming();
-        const auto t0 = Clock::now();
-        bool ok = ReaderRead(path, target.Pixels());
-        const auto t1 = Clock::now();
-        ok = ReaderRead(path, target.Pixels()) && ok;
-        const auto t2 = Clock::now();
-        if (!ok)
-            state.SkipWithError("read failed");
-        firstTime += t1 - t0;
-        cachedTime += t2 - t1;
-        benchmark::DoNotOptimize(target.Pixels());
-    }
-    state.counters["ratio"] = double(cachedTime.count()) / double(firstTime.count());
+    });
 }
 
 void BM_PngCachedOverFirstRead(benchmark::State& state) {

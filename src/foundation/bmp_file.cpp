@@ -332,9 +332,6 @@ int CBmpFile::Write(const std::string& path, int width, int height, int bits,
         return 0;
     }
     std::vector<uint8_t> bytes;
-    if (!EncodeBmp24(pixels, width, height, bytes, m_error)) {
-        m_error = path + ": " + m_error;
-        return 0;
-    }
-    return WriteImageFile(path, bytes, m_error) ? 1 : 0;
+    const bool encoded = EncodeBmp24(pixels, width, height, bytes, m_error);
+    return SaveEncodedImage(path, encoded, bytes, m_error);
 }

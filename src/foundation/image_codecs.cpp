@@ -76,3 +76,12 @@ bool WriteImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
     }
     return true;
 }
+
+int SaveEncodedImage(const std::string& path, bool encoded, const std::vector<uint8_t>& bytes,
+                     std::string& error) {
+    if (!encoded) {
+        error = path + ": " + error;
+        return 0;
+    }
+    return WriteImageFile(path, bytes, error) ? 1 : 0;
+}

@@ -103,3 +103,8 @@ bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 // leaves no partial file and keeps an existing one. Refuses a target that
 // exists but may not be written.
 bool WriteImageFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+// The last step of every writer: when encoded, writes the bytes as
+// WriteImageFile does; otherwise prefixes the encoder's error with the path.
+// 1 when the file was written, else 0.
+int SaveEncodedImage(const std::string& path, bool encoded, const std::vector<uint8_t>& bytes,
+                     std::string& error);

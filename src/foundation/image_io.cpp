@@ -106,11 +106,8 @@ int CImageIO::SaveByExtension(const std::string& path, int width, int height,
         return 0;
     }
     std::vector<uint8_t> bytes;
-    if (!EncodePng(pixels, width, height, bytes, m_error)) {
-        m_error = path + ": " + m_error;
-        return 0;
-    }
-    return WriteImageFile(path, bytes, m_error) ? 1 : 0;
+    const bool encoded = EncodePng(pixels, width, height, bytes, m_error);
+    return SaveEncodedImage(path, encoded, bytes, m_error);
 }
 
 int CImageIO::LoadJpegOrTga(const std::string& path, uint32_t* pixels, int width, int height) {
@@ -123,11 +120,8 @@ int CImageIO::SaveJpeg(const std::string& path, int width, int height, int quali
                        const uint32_t* pixels) {
     m_error.clear();
     std::vector<uint8_t> bytes;
-    if (!EncodeJpeg(pixels, width, height, quality, bytes, m_error)) {
-        m_error = path + ": " + m_error;
-        return 0;
-    }
-    return WriteImageFile(path, bytes, m_error) ? 1 : 0;
+    const bool encoded = EncodeJpeg(pixels, width, height, quality, bytes, m_error);
+    return SaveEncodedImage(path, encoded, bytes, m_error);
 }
 
 int CImageIO::GetJpegInfo(const std::string& path, ImageFileInfo& info) {

@@ -2,6 +2,7 @@
 
 #include "image_codecs_p.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -202,10 +203,13 @@ bool DecodeTgaAnyKind(const uint8_t* data, size_t size, CImageDecode& decode) {
 
 int CTgaFile::ReadHeader(const std::string& path, ImageFileInfo& info) {
     m_error.clear();
-    std::vector<uint8_t> bytes;
-    if (!ReadImageFile(path, bytes, m_error))
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::Read)) {
+        m_error = path + ": cannot be opened (" + std::strerror(errno) + ")";
         return 0;
-    CImageBytes in(bytes.data(), bytes.size());
+    }
+    uint8_t head[18];
+    CImageBytes in(head, file.Read(head, sizeof head));
     if (!ReadTgaHeader(in, m_header)) {
         m_error = path + ": TGA: " + in.Error() + " in the 18-byte header";
         return 0;
@@ -265,9 +269,6 @@ int CTgaFile::Write(const std::string& path, int x, int y, int width, int height
         return 0;
     }
     std::vector<uint8_t> bytes;
-    if (!EncodeTga32(pixels, x, y, width, height, bytes, m_error)) {
-        m_error = path + ": " + m_error;
-        return 0;
-    }
-    return WriteImageFile(path, bytes, m_error) ? 1 : 0;
+    const bool encoded = EncodeTga32(pixels, x, y, width, height, bytes, m_error);
+    return SaveEncodedImage(path, encoded, bytes, m_error);
 }

@@ -1,0 +1,124 @@
+#include "pixel_blend.h"
+
+#include "colour.h"
+#include "pixel_blend_p.h"
+
+#include <algorithm>
+#include <cstring>
+
+using pixel_blend::Over;
+
+uint32_t BlendArgbOver(uint32_t a, uint32_t b) {
+    return Over(a, b);
+}
+
+void BlendPixelsMmx(uint32_t p, uint32_t q, uint32_t& out, int weight) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const int cp = int((p >> shift) & 0xFF), cq = int((q >> shift) & 0xFF);
+        const int v = std::clamp(cp + (((cq - cp) * weight) >> 7), 0, 255);
+        result |= uint32_t(v) << shift;
+    }
+    out = result;
+}
+
+void AverageArgb(uint32_t a, uint32_t b, uint32_t& out) {
+    uint32_t result = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t ca = (a >> shift) & 0xFF, cb = (b >> shift) & 0xFF;
+        result |= ((ca + cb + ((ca ^ cb) & 1)) >> 1) << shift;
+    }
+    out = result;
+}
+
+namespace {
+
+// The dab's pixels that fall inside the block: the block rows and columns to
+// visit and where they start in the dab.
+struct CClip {
+    int x0, y0, x1, y1; // in block pixels, half-open
+    int dabWidth;
+    bool empty;
+};
+
+CClip ClipDab(const CPixelBlock& block, const RECT& dabRect) {
+    CClip c;
+    c.dabWidth = dabRect.right - dabRect.left;
+    c.x0 = std::max(dabRect.left, 0);
+    c.y0 = std::max(dabRect.top, 0);
+    c.x1 = std::min(dabRect.right, block.width);
+    c.y1 = std::min(dabRect.bottom, block.height);
+    c.empty = c.dabWidth <= 0 || c.x0 >= c.x1 || c.y0 >= c.y1;
+    return c;
+}
+
+inline uint32_t StampPixel(uint32_t d, uint32_t s, uint32_t sel, bool keepAlpha) {
+    if (keepAlpha) {
+        const uint32_t ad = d >> 24;
+        if (ad == 0)
+            return d;
+        return (Over(d, s) & 0x00FFFFFFu) | (ad << 24);
+    }
+    if (sel != 255)
+        s = (s & 0x00FFFFFFu) | (((sel * (s >> 24)) >> 8) << 24);
+    return Over(d, s);
+}
+
+// One row of plain stamping: the hot loop of every stroke.
+void StampRow(uint32_t* d, const uint32_t* s, const uint8_t* sel, int n, bool keepAlpha) {
+    for (int i = 0; i < n; ++i) {
+        if (sel[i] == 0 || (s[i] >> 24) == 0)
+            continue;
+        d[i] = StampPixel(d[i], s[i], sel[i], keepAlpha);
+    }
+}
+
+} // namespace
+
+void StampColorDab(const uint32_t* dab, const CPixelBlock& block, const RECT& dabRect,
+                   bool keepAlpha) {
+    const CClip c = ClipDab(block, dabRect);
+    if (c.empty)
+        return;
+    for (int y = c.y0; y < c.y1; ++y) {
+        const size_t blockIndex = size_t(y) * size_t(block.width) + size_t(c.x0);
+        const uint32_t* s =
+            dab + size_t(y - dabRect.top) * size_t(c.dabWidth) + size_t(c.x0 - dabRect.left);
+        StampRow(block.pixels + blockIndex, s, block.selection + blockIndex, c.x1 - c.x0,
+                 keepAlpha);
+    }
+}
+
+void StampWetColorDab(const uint32_t* dab, const CPixelBlock& block, const RECT& dabRect,
+                      bool keepAlpha, bool first, COilCell* wet) {
+    if (!wet) {
+        StampColorDab(dab, block, dabRect, keepAlpha);
+        return;
+    }
+    const int dabHeight = dabRect.bottom - dabRect.top;
+    const int dabWidth = dabRect.right - dabRect.left;
+    if (first && dabWidth > 0 && dabHeight > 0)
+        std::fill_n(wet, size_t(dabWidth) * size_t(dabHeight), COilCell{});
+    const CClip c = ClipDab(block, dabRect);
+    if (c.empty)
+        return;
+    for (int y = c.y0; y < c.y1; ++y) {
+        for (int x = c.x0; x < c.x1; ++x) {
+            const size_t b = size_t(y) * size_t(block.width) + size_t(x);
+            const uint8_t sel = block.selection[b];
+            if (sel == 0)
+                continue;
+            const size_t k = size_t(y - dabRect.top) * size_t(dabWidth) + size_t(x - dabRect.left);
+            COilCell& cell = wet[k];
+            if (first || !cell.loaded) {
+                cell.colour = block.pixels[b];
+                cell.loaded = 1;
+            } else {
+                LerpColor(cell.colour, block.pixels[b], cell.colour, 0.5f);
+            }
+            if (first || (dab[k] >> 24) == 0)
+                continue;
+            block.pixels[b] = StampPixel(block.pixels[b], dab[k], sel, keepAlpha);
+        }
+    }
+}

@@ -5,6 +5,9 @@
 #include "doc_version.h"
 #include "report.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace {
 
 // A record holds at least its fixed fields: 7 numbers, the point count, the
@@ -69,6 +72,9 @@ BrushSetResult SaveBrushSet(const CBrushList& list, const std::string& path) {
                       path + ": the list was loaded only in part; saving it would lose brushes");
         return BrushSetResult::Refused;
     }
+    // The data folder is made on first use.
+    std::error_code ignored;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ignored);
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::AtomicWrite)) {
         ShowLastErrorMessage();

@@ -64,8 +64,41 @@ inline uint32_t StampPixel(uint32_t d, uint32_t s, uint32_t sel, bool keepAlpha)
     return Over(d, s);
 }
 
+// Over an opaque destination the blend is a lerp by the dab alpha scaled by
+// the selection: C = (Ca (256 - k) + Cb k) >> 8, which equals
+// Ca + ((Cb - Ca) k >> 8) with a floor shift. k = 256 for an opaque dab
+// pixel reproduces it exactly; k = 0 leaves the destination. Red and blue
+// share one 32-bit multiply (each lane stays below 2^16), green another;
+// the loop has no branches, so the compiler vectorises it, in 256-bit
+// registers where the processor has them.
+__attribute__((target_clones("avx2", "default"))) void StampRowOpaque(uint32_t* __restrict d,
+                                                                      const uint32_t* __restrict s,
+                                                                      const uint8_t* __restrict sel,
+                                                                      int n) {
+    for (int i = 0; i < n; ++i) {
+        const uint32_t source = s[i], destination = d[i], m = sel[i];
+        const uint32_t ab = ((m + (m == 255 ? 1u : 0u)) * (source >> 24)) >> 8;
+        const uint32_t k = ab + (ab == 255 ? 1u : 0u), ik = 256 - k;
+        const uint32_t rb =
+            (((destination & 0xFF00FFu) * ik + (source & 0xFF00FFu) * k) >> 8) & 0xFF00FFu;
+        const uint32_t g = (((destination & 0xFF00u) * ik + (source & 0xFF00u) * k) >> 8) & 0xFF00u;
+        d[i] = 0xFF000000u | rb | g;
+    }
+}
+
+bool AllOpaque(const uint32_t* d, int n) {
+    uint32_t all = 0xFF000000u;
+    for (int i = 0; i < n; ++i)
+        all &= d[i];
+    return all >= 0xFF000000u;
+}
+
 // One row of plain stamping: the hot loop of every stroke.
 void StampRow(uint32_t* d, const uint32_t* s, const uint8_t* sel, int n, bool keepAlpha) {
+    if (!keepAlpha && AllOpaque(d, n)) {
+        StampRowOpaque(d, s, sel, n);
+        return;
+    }
     for (int i = 0; i < n; ++i) {
         if (sel[i] == 0 || (s[i] >> 24) == 0)
             continue;

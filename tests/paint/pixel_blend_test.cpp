@@ -144,6 +144,39 @@ TEST(StampColorDab, ClipsToTheBlock) {
     }
 }
 
+// Rows over an opaque canvas take a branch-free path; it must give what the
+// per-pixel rule gives, for every dab alpha and selection value.
+TEST(StampColorDab, OpaqueRowsMatchThePerPixelRule) {
+    CBrushRandom random(20240601);
+    auto word = [&] {
+        return (uint32_t(random.Next()) << 17) ^ (uint32_t(random.Next()) << 2) ^
+               uint32_t(random.Next());
+    };
+    for (int round = 0; round < 50; ++round) {
+        const int w = 1 + random.Next() % 40, h = 1 + random.Next() % 5;
+        Canvas canvas(w, h, 0);
+        std::vector<uint32_t> dab(size_t(w * h));
+        for (size_t i = 0; i < dab.size(); ++i) {
+            canvas.pixels[i] = 0xFF000000u | word();
+            // Dab alphas around the edge cases 0, 1, 254 and 255 as well as at random.
+            const uint32_t alphas[] = {0, 1, 254, 255, uint32_t(random.Next() & 0xFF)};
+            dab[i] = (alphas[random.Next() % 5] << 24) | (word() & 0xFFFFFF);
+            const uint8_t selections[] = {0, 1, 128, 255, uint8_t(random.Next())};
+            canvas.selection[i] = selections[random.Next() % 5];
+        }
+        std::vector<uint32_t> expected = canvas.pixels;
+        for (size_t i = 0; i < dab.size(); ++i) {
+            const uint32_t sel = canvas.selection[i], a = dab[i] >> 24;
+            if (sel == 0 || a == 0)
+                continue;
+            const uint32_t scaled = sel == 255 ? a : (sel * a) >> 8;
+            expected[i] = BlendArgbOver(expected[i], (dab[i] & 0xFFFFFF) | (scaled << 24));
+        }
+        StampColorDab(dab.data(), canvas.Block(), RECT{0, 0, w, h}, false);
+        ASSERT_EQ(canvas.pixels, expected) << "round " << round;
+    }
+}
+
 TEST(StampWetColorDab, FirstDabOnlyLoadsThePaintAndLaterDabsMixIt) {
     Canvas canvas(2, 1, 0xFF000000);
     canvas.pixels[1] = 0xFFFFFFFF;

@@ -1,24 +1,18 @@
 #include "archive.h"
 #include "doc_version.h"
 #include "fill_style.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::vector<uint8_t> Store(CFillStyle& fill) {
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    fill.Serialize(ar);
-    return file.Detach();
+std::vector<uint8_t> Store(CFillStyle& record) {
+    return StoreToBytes(record);
 }
 
-bool Load(const std::vector<uint8_t>& bytes, CFillStyle& fill, uint16_t version) {
-    CDocumentVersionScope scope(version);
-    CMemFile file(bytes.data(), bytes.size());
-    CArchive ar(&file, CArchive::load);
-    fill.Serialize(ar);
-    return ar.IsOk() && ar.BytesLeft() == 0;
+bool Load(const std::vector<uint8_t>& bytes, CFillStyle& record, uint16_t version) {
+    return LoadFromBytes(bytes, record, version);
 }
 
 TEST(FillStyle, GradientAndTextureRoundTrip) {

@@ -1,6 +1,7 @@
 #include "archive.h"
 #include "doc_version.h"
 #include "paint_brush.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -34,19 +35,12 @@ struct Bytes {
     Bytes& Table(float y0, float y1) { return I(2).F(0).F(y0).F(255).F(y1).I(0); }
 };
 
-std::vector<uint8_t> Store(CPaintBrush& brush) {
-    CMemFile file;
-    CArchive ar(&file, CArchive::store);
-    brush.Serialize(ar);
-    return file.Detach();
+std::vector<uint8_t> Store(CPaintBrush& record) {
+    return StoreToBytes(record);
 }
 
-bool Load(const std::vector<uint8_t>& bytes, CPaintBrush& brush, uint16_t version) {
-    CDocumentVersionScope scope(version);
-    CMemFile file(bytes.data(), bytes.size());
-    CArchive ar(&file, CArchive::load);
-    brush.Serialize(ar);
-    return ar.IsOk() && ar.BytesLeft() == 0;
+bool Load(const std::vector<uint8_t>& bytes, CPaintBrush& record, uint16_t version) {
+    return LoadFromBytes(bytes, record, version);
 }
 
 // The default record in the newest layout, field by field.

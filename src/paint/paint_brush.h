@@ -146,6 +146,8 @@ public:
     // Paint), crayon table (Crayon); applies the style to the tip and loads
     // the tone and texture layers.
     void PrepareDab();
+    // The figure model's name for the same preparation, made before a stroke.
+    void PrepareTips() { PrepareDab(); }
     // Makes the next stamp from the pristine dab; random styles draw from
     // the stroke's generator.
     void ApplyStampEffects(const CStampParams& stamp, CBrushRandom& random);

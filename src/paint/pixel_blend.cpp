@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using pixel_blend::Over;
 
@@ -113,12 +114,17 @@ void StampColorDab(const uint32_t* dab, const CPixelBlock& block, const RECT& da
     const CClip c = ClipDab(block, dabRect);
     if (c.empty)
         return;
+    const int n = c.x1 - c.x0;
+    // A block without a selection is wholly selected.
+    std::vector<uint8_t> everything;
+    if (!block.selection)
+        everything.assign(size_t(n), 255);
     for (int y = c.y0; y < c.y1; ++y) {
         const size_t blockIndex = size_t(y) * size_t(block.width) + size_t(c.x0);
         const uint32_t* s =
             dab + size_t(y - dabRect.top) * size_t(c.dabWidth) + size_t(c.x0 - dabRect.left);
-        StampRow(block.pixels + blockIndex, s, block.selection + blockIndex, c.x1 - c.x0,
-                 keepAlpha);
+        const uint8_t* sel = block.selection ? block.selection + blockIndex : everything.data();
+        StampRow(block.pixels + blockIndex, s, sel, n, keepAlpha);
     }
 }
 
@@ -138,7 +144,7 @@ void StampWetColorDab(const uint32_t* dab, const CPixelBlock& block, const RECT&
     for (int y = c.y0; y < c.y1; ++y) {
         for (int x = c.x0; x < c.x1; ++x) {
             const size_t b = size_t(y) * size_t(block.width) + size_t(x);
-            const uint8_t sel = block.selection[b];
+            const uint8_t sel = block.selection ? block.selection[b] : 255;
             if (sel == 0)
                 continue;
             const size_t k = size_t(y - dabRect.top) * size_t(dabWidth) + size_t(x - dabRect.left);

@@ -17,10 +17,15 @@ void AverageArgb(uint32_t a, uint32_t b, uint32_t& out);
 
 struct CPixelBlock {
     uint32_t* pixels;
-    const uint8_t* selection; // one byte per pixel, same index
+    const uint8_t* selection; // one byte per pixel, same index; null: all selected
     int width;
     int height;
 };
+
+// A whole image as a block without a selection (strokes along figure outlines).
+inline CPixelBlock BlockOf(CArgbImage& image) {
+    return CPixelBlock{image.Pixels(), nullptr, image.Width(), image.Height()};
+}
 
 // Composites one dab (dabRect.width x height pixels, rows top first) into the
 // block at dabRect, clipped. keepAlpha: only colours change, and only where

@@ -177,6 +177,16 @@ TEST(StampColorDab, OpaqueRowsMatchThePerPixelRule) {
     }
 }
 
+TEST(StampColorDab, ABlockWithoutSelectionIsWhollySelected) {
+    CArgbImage image(RECT{0, 0, 3, 2});
+    image.Fill(0xFFFFFFFF);
+    const uint32_t dab[2] = {0x80000000, 0xFF000000};
+    StampColorDab(dab, BlockOf(image), RECT{1, 1, 3, 2}, false);
+    EXPECT_EQ(image.Row(0)[1], 0xFFFFFFFFu);
+    EXPECT_EQ(image.Row(1)[1], 0xFF7F7F7Fu);
+    EXPECT_EQ(image.Row(1)[2], 0xFF000000u);
+}
+
 TEST(StampWetColorDab, FirstDabOnlyLoadsThePaintAndLaterDabsMixIt) {
     Canvas canvas(2, 1, 0xFF000000);
     canvas.pixels[1] = 0xFFFFFFFF;

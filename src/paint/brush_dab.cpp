@@ -267,6 +267,9 @@ void CPaintBrush::PrepareDab() {
     else
         PrepareTurnedDab();
     m_pristine = std::make_unique<CArgbImage>(*m_dab);
+    // The scaled dab is only a buffer until a stamp fills it; clear so a
+    // picture asked for before the first stamp is blank, never stale memory.
+    m_scaled->Fill(0);
     m_crayonTable.clear();
     if (style == kCrayon)
         BuildCrayonTable();

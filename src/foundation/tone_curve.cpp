@@ -1,8 +1,9 @@
 #include "tone_curve.h"
 
+#include "bezier_curve.h"
+
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 void CToneCurve::SetPoints(const CFPoint* p, int count) {
     points.assign(p, p + std::max(count, 0));
@@ -122,33 +123,13 @@ void SplineBezierControlPoints(const CFPoint* p, int n, std::vector<CFPoint>& ou
     }
 }
 
-// Adaptive midpoint subdivision of one cubic: appends the interior points in
-// increasing t. Each level divides the offsets by four, so the recursion ends.
-static void FlattenCubic(const CFPoint* ctrl, std::vector<CFPoint>& out) {
-    constexpr float kTolerance = 0.1f;
-    const std::function<void(CFPoint, CFPoint, CFPoint, CFPoint)> step = [&](CFPoint a, CFPoint b,
-                                                                             CFPoint e, CFPoint g) {
-        const CFPoint o = (e + g) * 0.125f;
-        const CFPoint m = (a + b) * 0.5f - o;
-        const bool leaf = std::fabs(o.x) <= kTolerance && std::fabs(o.y) <= kTolerance;
-        if (!leaf)
-            step(a, m, e * 0.25f, o);
-        out.push_back(m);
-        if (!leaf)
-            step(m, b, o, g * 0.25f);
-    };
-    const CFPoint d0 = (ctrl[0] - ctrl[1] * 2.0f + ctrl[2]) * 3.0f;
-    const CFPoint d1 = (ctrl[1] - ctrl[2] * 2.0f + ctrl[3]) * 3.0f;
-    step(ctrl[0], ctrl[3], d0, d1);
-}
-
 static std::vector<std::vector<CFPoint>> SplinePieces(const std::vector<CFPoint>& points) {
     std::vector<std::vector<CFPoint>> pieces;
     std::vector<CFPoint> control;
     SplineBezierControlPoints(points.data(), int(points.size()), control);
     for (size_t i = 0; i + 3 < control.size(); i += 3) {
         std::vector<CFPoint> piece{control[i]};
-        FlattenCubic(&control[i], piece);
+        FlattenBezierSegment(&control[i], piece);
         piece.push_back(control[i + 3]);
         pieces.push_back(std::move(piece));
     }

@@ -6,6 +6,8 @@ find_package(ZLIB REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
+# libOpenGL without GLX: the model draws through whatever context is current.
+pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET opengl)
 
 if(QUORVANE_BUILD_TESTS)
     find_package(GTest REQUIRED)
@@ -13,3 +15,10 @@ endif()
 if(QUORVANE_BUILD_BENCH)
     find_package(benchmark REQUIRED)
 endif()
+
+# Image codecs: PNG, JPEG, TIFF and GIF go through their libraries; BMP, TGA,
+# PCX, ICO and WBMP are our own code.
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
+pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
+pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)

@@ -123,13 +123,6 @@ bool CRibbonPiece::RefineAt(int depth, std::vector<CRibbonPiece>& out, size_t ma
     return head.RefineAt(depth + 1, out, maxPieces) && tail.RefineAt(depth + 1, out, maxPieces);
 }
 
-void GetCubicOffsetPoint(CFPoint& out, const CFPoint* control, float t, float offset, float width) {
-    CBezierPointList cubic(4);
-    cubic.CopyFrom(control);
-    out = offset >= 0.0f ? cubic.OffsetPoint(t, offset * width, 1)
-                         : cubic.OffsetPoint(t, -offset * width, 0);
-}
-
 void CPathRibbonMesh::SetPath(const CFPoint* points, int pointCount, float halfWidth) {
     m_points = points;
     m_pointCount = pointCount;

@@ -62,10 +62,6 @@ private:
     bool RefineAt(int depth, std::vector<CRibbonPiece>& out, size_t maxPieces) const;
 };
 
-// The point at parameter t of the cubic, moved off the curve by
-// |offset| x width: towards side 1 for offset >= 0, else towards side 0.
-void GetCubicOffsetPoint(CFPoint& out, const CFPoint* control, float t, float offset, float width);
-
 class CPathRibbonMesh : public CFormMesh2D {
 public:
     // The points are not copied: they must outlive BuildRibbon.

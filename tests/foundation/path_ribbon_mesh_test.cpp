@@ -152,15 +152,6 @@ TEST(RibbonPiece, StraightPiecesNeedNoSplit) {
     EXPECT_EQ(piece.MaxFitError(0.001f), -1.0f);
 }
 
-TEST(GetCubicOffsetPoint, SignOfTheOffsetPicksTheSide) {
-    const CFPoint line[4] = {{0, 0}, {10, 0}, {20, 0}, {30, 0}};
-    CFPoint out;
-    GetCubicOffsetPoint(out, line, 0.5f, 0.25f, 20);
-    ExpectNear(out, CFPoint(15, 5), 1e-4f);
-    GetCubicOffsetPoint(out, line, 0.5f, -0.25f, 20);
-    ExpectNear(out, CFPoint(15, -5), 1e-4f);
-}
-
 TEST(PathRibbonMesh, StraightSegmentIsOneQuad) {
     const std::vector<CFPoint> path = {{0, 0}, {10, 0}, {20, 0}, {30, 0}};
     CPathRibbonMesh mesh;

@@ -110,19 +110,18 @@ RECT CScanRasterizer::Render(const Pixel* source, float angle, float scale,
             const CFPoint& q = m_transformed[(i + 1) % 4];
             if (std::max(p.y, q.y) < bandTop || std::min(p.y, q.y) > bandBottom)
                 continue;
+            if (p.y == q.y) {
+                left = std::min({left, p.x, q.x});
+                right = std::max({right, p.x, q.x});
+                continue;
+            }
             auto xAt = [&](float yy) {
-                if (p.y == q.y)
-                    return yy < 0 ? p.x : q.x;
                 const float t = std::clamp((yy - p.y) / (q.y - p.y), 0.0f, 1.0f);
                 return p.x + t * (q.x - p.x);
             };
             const float a = xAt(bandTop), c = xAt(bandBottom);
             left = std::min({left, a, c});
             right = std::max({right, a, c});
-            if (p.y == q.y) {
-                left = std::min({left, p.x, q.x});
-                right = std::max({right, p.x, q.x});
-            }
         }
         if (!(left <= right))
             continue;

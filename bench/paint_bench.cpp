@@ -3,8 +3,9 @@
 #include "brush_stroke.h"
 #include "paint_brush.h"
 
-#include <benchmark/benchmark.h>
 #include <pixman.h>
+
+#include <benchmark/benchmark.h>
 
 #include <vector>
 
@@ -25,8 +26,8 @@ CPaintBrush SoftRoundBrush() {
 }
 
 struct CCanvas {
-    std::vector<uint32_t> pixels = std::vector<uint32_t>(size_t(kCanvasSize) * kCanvasSize,
-                                                         0xFFFFFFFF);
+    std::vector<uint32_t> pixels =
+        std::vector<uint32_t>(size_t(kCanvasSize) * kCanvasSize, 0xFFFFFFFF);
     std::vector<uint8_t> selection = std::vector<uint8_t>(pixels.size(), 255);
     CPixelBlock Block() {
         return CPixelBlock{pixels.data(), selection.data(), kCanvasSize, kCanvasSize};
@@ -54,7 +55,7 @@ BENCHMARK(BM_PaintStroke_PlainSoftRound32)->Unit(benchmark::kMicrosecond);
 // The same dab positions and picture, premultiplied for pixman.
 void BM_PixmanOver_SameDabs(benchmark::State& state) {
     CPaintBrush brush = SoftRoundBrush();
-    CBrushRandom random;
+    CRandomGenerator random;
     brush.ApplyStampEffects(CStampParams{}, random);
     const CArgbImage& dab = *brush.GetStampImage();
     std::vector<uint32_t> premultiplied(dab.PixelCount());
@@ -68,8 +69,8 @@ void BM_PixmanOver_SameDabs(benchmark::State& state) {
     std::vector<CFPoint> positions{kStrokePath[0]};
     float carried = 0;
     for (size_t i = 1; i < std::size(kStrokePath); ++i)
-        PlaceDabsAlongSegment(kStrokePath[i - 1], kStrokePath[i], brush.GetSpacing(1.0f),
-                              positions, carried);
+        PlaceDabsAlongSegment(kStrokePath[i - 1], kStrokePath[i], brush.GetSpacing(1.0f), positions,
+                              carried);
     CCanvas canvas;
     pixman_image_t* target = pixman_image_create_bits(PIXMAN_a8r8g8b8, kCanvasSize, kCanvasSize,
                                                       canvas.pixels.data(), kCanvasSize * 4);
@@ -78,8 +79,8 @@ void BM_PixmanOver_SameDabs(benchmark::State& state) {
     for (auto _ : state) {
         for (const CFPoint& p : positions)
             pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, 0, 0, 0, 0,
-                                     int(p.x) + dab.rect.left, int(p.y) + dab.rect.top,
-                                     dab.Width(), dab.Height());
+                                     int(p.x) + dab.rect.left, int(p.y) + dab.rect.top, dab.Width(),
+                                     dab.Height());
         benchmark::DoNotOptimize(canvas.pixels.data());
     }
     pixman_image_unref(source);

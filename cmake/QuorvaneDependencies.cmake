@@ -9,7 +9,6 @@ pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
 pkg_check_modules(LIB2GEOM REQUIRED IMPORTED_TARGET 2geom)
 # libOpenGL without GLX: the model draws through whatever context is current.
 pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET opengl)
-pkg_check_modules(LIB2GEOM REQUIRED IMPORTED_TARGET 2geom)
 
 if(QUORVANE_BUILD_TESTS)
     find_package(GTest REQUIRED)

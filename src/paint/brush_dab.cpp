@@ -2,9 +2,9 @@
 // styles, the texture layers, and the per-stamp pattern, pressure and
 // direction.
 #include "brush_dab_p.h"
+#include "image_rotation.h"
 #include "oil_paint_stamper.h"
 #include "paint_brush.h"
-#include "rotate_scale.h"
 
 #include <algorithm>
 #include <cmath>
@@ -160,7 +160,7 @@ void CPaintBrush::ApplyStyleToTip(CByteMask& tip) {
     if (style == kBristle) {
         uint8_t* t = tip.Data();
         for (size_t i = 0; i < tip.ByteCount(); ++i) {
-            const int v = int(density * m_tipRandom.Next01() * 255.0f);
+            const int v = int(density * m_tipRandom.NextUnit() * 255.0f);
             if (v == 0)
                 t[i] = 0;
             else if (v != 255)
@@ -198,7 +198,7 @@ void CPaintBrush::ApplyStyleToTip(CByteMask& tip) {
         const float radius = t * std::sqrt(2.0f);
         const float g = (1.0f - std::pow(a, e)) / (1.0f - a);
         for (int q = 0; q < m; ++q) {
-            const float u = m_tipRandom.Next01();
+            const float u = m_tipRandom.NextUnit();
             // A spread of 0 makes the radial law linear (its limit).
             const float r = distribute == 0.0f ? u : ((1.0f - std::pow(a, u * e)) / (1.0f - a)) / g;
             const float phi = 2.0f * kPi * float(q) / float(m - 1);
@@ -345,7 +345,7 @@ void CPaintBrush::BuildCrayonTable() {
     }
 }
 
-void CPaintBrush::ApplyStylePattern(CBrushRandom& random) {
+void CPaintBrush::ApplyStylePattern(CRandomGenerator& random) {
     CArgbImage& dab = *m_dab;
     const CArgbImage& source = *m_pristine;
     const int w = dab.Width(), h = dab.Height();
@@ -359,7 +359,7 @@ void CPaintBrush::ApplyStylePattern(CBrushRandom& random) {
         const int picks = int(float(n) * density);
         for (int k = 0; k < picks; ++k) {
             const int p = random.Next() % n;
-            const uint32_t alpha = uint32_t(random.Next01() * float(in[p] >> 24));
+            const uint32_t alpha = uint32_t(random.NextUnit() * float(in[p] >> 24));
             out[p] = (in[p] & 0x00FFFFFFu) | (alpha << 24);
         }
         return;
@@ -397,7 +397,7 @@ void CPaintBrush::ApplyStylePattern(CBrushRandom& random) {
     std::copy_n(in, n, out);
 }
 
-void CPaintBrush::ApplyStampEffects(const CStampParams& stamp, CBrushRandom& random) {
+void CPaintBrush::ApplyStampEffects(const CStampParams& stamp, CRandomGenerator& random) {
     if (!m_dab || !m_pristine)
         return;
     ApplyStylePattern(random);
@@ -463,18 +463,8 @@ void CPaintBrush::BuildEraseMasks() {
 void CPaintBrush::ScaleEraseMaskForPressure(float pressure) {
     if (!pressureSimulation || size < 4 || !m_toneMask)
         return;
-    // The mask travels as the alpha of a picture through the image rotation.
-    CArgbImage carrier(RECT{0, 0, m_toneMask->width, m_toneMask->height});
-    for (size_t i = 0; i < m_toneMask->ByteCount(); ++i)
-        carrier.Pixels()[i] = uint32_t(m_toneMask->Data()[i]) << 24;
-    CArgbImage scaled;
-    RotateScaleImage(carrier, scaled, 0.0f, 1.0f,
-                     sizeSensitivity.Evaluate(pressure * 100.0f) * 0.01f);
-    auto mask = std::make_unique<CByteMask>(scaled.Width(), scaled.Height());
-    mask->left = scaled.rect.left;
-    mask->top = scaled.rect.top;
-    for (size_t i = 0; i < mask->ByteCount(); ++i)
-        mask->Data()[i] = uint8_t(scaled.Pixels()[i] >> 24);
+    auto mask = std::make_unique<CByteMask>();
+    RotateScaleMask(*m_toneMask, *mask, 0.0f, sizeSensitivity.Evaluate(pressure * 100.0f) * 0.01f);
     m_textureMask = std::move(mask);
 }
 

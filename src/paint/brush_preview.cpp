@@ -69,7 +69,7 @@ int CPaintBrush::DrawStrokePreview(CArgbImage& target, const RECT& r, int length
     size /= float(k);
     spacing = std::max(spacing / float(k), 1.0f);
     PrepareDab();
-    CBrushRandom random(kPreviewSeed);
+    CRandomGenerator random(kPreviewSeed);
     ApplyStampEffects(CStampParams{}, random);
     const float s = std::max(GetSpacing(1.0f), 1.0f);
     const CArgbImage* stamp = GetStampImage();
@@ -95,7 +95,7 @@ int CPaintBrush::DrawDabPreview(CArgbImage& target, const RECT& r) {
     const int k = Reduction(size, r.right - r.left);
     size /= float(k);
     PrepareDab();
-    CBrushRandom random(kPreviewSeed);
+    CRandomGenerator random(kPreviewSeed);
     ApplyStampEffects(CStampParams{}, random);
     for (int y = std::max(r.top, 0); y < std::min(r.bottom, target.Height()); ++y)
         for (int x = std::max(r.left, 0); x < std::min(r.right, target.Width()); ++x)

@@ -1,7 +1,7 @@
 #include "brush_stroke.h"
 
+#include "curve_fit.h"
 #include "line_walk.h"
-#include "stroke_fit_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,14 +20,29 @@ float VectorAngle(const CFPoint& v) {
     return a * kRadToDeg;
 }
 
-// End angle of the last fitted segment, when the fit gives at least
-// minNodes nodes (segments + 1).
+// Direction at the end of a cubic: (0, 1) or the chord for a straight
+// segment whose handles lie on its ends, else the derivative at t = 1.
+CFPoint CubicEndTangent(const CFPoint* p) {
+    if (p[0] == p[1] && p[2] == p[3]) {
+        if (p[0].x == p[2].x)
+            return CFPoint(0, 1);
+        return p[3] - p[0];
+    }
+    return (p[3] - p[2]) * 3.0f;
+}
+
+// End angle of the last segment fitted to the points, when the fit gives
+// at least minNodes nodes.
 bool FittedAngle(const std::vector<CFPoint>& points, float tolerance, size_t minNodes,
                  float& angle) {
-    std::vector<CFPoint> segments;
-    if (FitStrokeSegments(points, tolerance, segments) + 1 < minNodes)
+    CBezierNodeArray nodes;
+    FitBezierCurve(points, nodes, 0, tolerance);
+    if (nodes.size() < minNodes)
         return false;
-    CFPoint tangent = CubicEndTangent(&segments[segments.size() - 4]);
+    const CBezierNode& a = nodes[nodes.size() - 2];
+    const CBezierNode& b = nodes.back();
+    const CFPoint control[4] = {a.anchor, a.outHandle, b.inHandle, b.anchor};
+    CFPoint tangent = CubicEndTangent(control);
     const float length = tangent.Length();
     if (length > 0)
         tangent /= length;

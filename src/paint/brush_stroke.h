@@ -25,7 +25,7 @@ public:
     float carriedDistance = 0.0f;
     // The last segment's end angle, the next segment's default.
     float carriedAngle = 0.0f;
-    CBrushRandom random;
+    CRandomGenerator random;
     // Union of the rectangles of every dab stamped (clipped to the block);
     // empty while nothing was stamped.
     RECT dirty{0, 0, 0, 0};

@@ -10,7 +10,7 @@ void COilPaintStamper::Init(int width, int height) {
 }
 
 void COilPaintStamper::Apply(CArgbImage& stamp, const CArgbImage& pristine,
-                             const std::vector<COilCell>& work, CBrushRandom& random) const {
+                             const std::vector<COilCell>& work, CRandomGenerator& random) const {
     stamp = pristine;
     const size_t n = stamp.PixelCount();
     uint32_t* pixels = stamp.Pixels();
@@ -19,7 +19,7 @@ void COilPaintStamper::Apply(CArgbImage& stamp, const CArgbImage& pristine,
         const uint32_t source = pixels[i];
         if ((source >> 24) == 0)
             continue;
-        const float jitter = random.Next01();
+        const float jitter = random.NextUnit();
         uint32_t colour = source;
         if (i < work.size() && work[i].loaded) {
             const float mix = (1.0f - solid) * (0.5f + 0.5f * jitter);

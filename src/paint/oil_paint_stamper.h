@@ -15,7 +15,7 @@ public:
     void SetDensity(float density) { m_density = density; }
     // stamp takes the pristine dab's size; work holds one cell per pixel.
     void Apply(CArgbImage& stamp, const CArgbImage& pristine, const std::vector<COilCell>& work,
-               CBrushRandom& random) const;
+               CRandomGenerator& random) const;
 
 private:
     int m_width = 0;

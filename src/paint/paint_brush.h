@@ -8,6 +8,7 @@
 #include "blend_params.h"
 #include "byte_mask.h"
 #include "fill_style.h"
+#include "random_generator.h"
 #include "tone_curve.h"
 
 #include <array>
@@ -18,22 +19,6 @@
 
 class CArchive;
 class COilPaintStamper;
-
-// The run time's generator as the painting styles expect it: 0..32767 from
-// the classic linear congruence, so a seeded stroke repeats its pixels.
-class CBrushRandom {
-public:
-    explicit CBrushRandom(uint32_t seed = 1) : m_state(seed) {}
-    void Seed(uint32_t seed) { m_state = seed; }
-    int Next() {
-        m_state = m_state * 214013u + 2531011u;
-        return int((m_state >> 16) & 0x7FFF);
-    }
-    float Next01() { return float(Next()) / 32767.0f; }
-
-private:
-    uint32_t m_state;
-};
 
 // A pressure response: 256 control points on 0..255 x 0..255, of which the
 // first count are in use, evaluated in percent through a spline rescaled to
@@ -150,7 +135,7 @@ public:
     void PrepareTips() { PrepareDab(); }
     // Makes the next stamp from the pristine dab; random styles draw from
     // the stroke's generator.
-    void ApplyStampEffects(const CStampParams& stamp, CBrushRandom& random);
+    void ApplyStampEffects(const CStampParams& stamp, CRandomGenerator& random);
     // The picture to blend for the current stamp (null before PrepareDab).
     const CArgbImage* GetStampImage() const;
     // Pixels to the next stamp at a pressure, never below 1.
@@ -197,7 +182,7 @@ private:
     void PrepareDirectDab();
     void PrepareTurnedDab();
     void BuildCrayonTable();
-    void ApplyStylePattern(CBrushRandom& random);
+    void ApplyStylePattern(CRandomGenerator& random);
 
     std::unique_ptr<CByteMask> m_toneMask;
     std::unique_ptr<CByteMask> m_tipMask;
@@ -212,7 +197,7 @@ private:
     float m_iconScale = 1.0f;
     // The tip's own randomness (Bristle noise, Chinese Brush hairs), reseeded
     // at every preparation so a brush always makes the same tip.
-    CBrushRandom m_tipRandom;
+    CRandomGenerator m_tipRandom;
 };
 
 // What the brush engine needs from the layers above it: the picture loader

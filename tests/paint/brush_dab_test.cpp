@@ -127,7 +127,7 @@ TEST(BrushDab, RandomStylesRepeatForTheSameSeedAndOnlyUseTheDabsPixels) {
         brush.size = 20;
         brush.style = style;
         brush.PrepareDab();
-        CBrushRandom first(7), second(7);
+        CRandomGenerator first(7), second(7);
         brush.ApplyStampEffects(CStampParams{}, first);
         const CArgbImage one = *brush.GetStampImage();
         brush.ApplyStampEffects(CStampParams{}, second);
@@ -181,7 +181,7 @@ TEST(BrushDab, ToneTilesInCanvasPosition) {
     brush.tone.path = "checker";
     brush.PrepareDab();
     ASSERT_NE(brush.GetToneMask(), nullptr);
-    CBrushRandom random;
+    CRandomGenerator random;
     auto stampAt = [&](int x, int y) {
         brush.ApplyStampEffects(CStampParams{x, y, 0, 1}, random);
         return *brush.GetStampImage();
@@ -208,7 +208,7 @@ TEST(BrushDab, MaterialTextureLightensAboveMiddleGrey) {
     brush.paint.SetSolidColour(0xFF204080);
     brush.materialTexture.path = "flat";
     brush.PrepareDab();
-    CBrushRandom random;
+    CRandomGenerator random;
     brush.ApplyStampEffects(CStampParams{}, random);
     const uint32_t centre = brush.GetStampImage()->Row(3)[3];
     // c + (255 - c) x 127 / 256 per channel.
@@ -222,7 +222,7 @@ TEST(BrushDab, SimulatedPressureScalesTheStampAndItsOpacity) {
     brush.alphaSensitivity.linear = 1;
     brush.sizeSensitivity.linear = 1;
     brush.PrepareDab();
-    CBrushRandom random;
+    CRandomGenerator random;
     brush.ApplyStampEffects(CStampParams{0, 0, 0, 1.0f}, random);
     const CArgbImage full = *brush.GetStampImage();
     brush.ApplyStampEffects(CStampParams{0, 0, 0, 0.5f}, random);

@@ -147,7 +147,7 @@ TEST(StampColorDab, ClipsToTheBlock) {
 // Rows over an opaque canvas take a branch-free path; it must give what the
 // per-pixel rule gives, for every dab alpha and selection value.
 TEST(StampColorDab, OpaqueRowsMatchThePerPixelRule) {
-    CBrushRandom random(20240601);
+    CRandomGenerator random(20240601);
     auto word = [&] {
         return (uint32_t(random.Next()) << 17) ^ (uint32_t(random.Next()) << 2) ^
                uint32_t(random.Next());

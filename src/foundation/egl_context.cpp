@@ -6,6 +6,7 @@
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
+#include <GL/gl.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -145,6 +146,9 @@ private:
     EGLSurface m_surface = EGL_NO_SURFACE;
     int m_width = 0;
     int m_height = 0;
+    // The largest surface: 0 until the context was current.
+    int m_maxViewportWidth = 0;
+    int m_maxViewportHeight = 0;
     bool m_reportedCut = false;
 };
 
@@ -211,20 +215,28 @@ void CEglContext::ReserveFrame(int width, int height) {
     if (!IsCreated() || (width <= m_width && height <= m_height))
         return;
     const CEglDisplay& d = GetEglDisplay();
+    if (m_maxViewportWidth == 0) {
+        // Mesa's pbuffers are not bound by the size its configurations
+        // advertise; what OpenGL can draw into is.
+        GLint dims[2] = {0, 0};
+        glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+        m_maxViewportWidth = std::max(int(dims[0]), int(d.maxWidth));
+        m_maxViewportHeight = std::max(int(dims[1]), int(d.maxHeight));
+    }
     const auto grown = [](int have, int want, int limit) {
         if (want <= have)
             return have;
         const int stepped = (want + kGrowStep - 1) / kGrowStep * kGrowStep;
         return std::min(std::max(stepped, want), limit);
     };
-    const int newWidth = grown(m_width, width, int(d.maxWidth));
-    const int newHeight = grown(m_height, height, int(d.maxHeight));
+    const int newWidth = grown(m_width, width, m_maxViewportWidth);
+    const int newHeight = grown(m_height, height, m_maxViewportHeight);
     if ((newWidth < width || newHeight < height) && !m_reportedCut) {
         m_reportedCut = true;
         ReportMessage("The frame of " + std::to_string(width) + " x " + std::to_string(height) +
                           " pixels is larger than the largest off-screen surface (" +
-                          std::to_string(d.maxWidth) + " x " + std::to_string(d.maxHeight) +
-                          " pixels); the rest is cut off.",
+                          std::to_string(m_maxViewportWidth) + " x " +
+                          std::to_string(m_maxViewportHeight) + " pixels); the rest is cut off.",
                       ReportKind::Warning);
     }
     if (newWidth == m_width && newHeight == m_height)

@@ -31,16 +31,16 @@ void SetClearColour(uint32_t argb) {
                  float(ArgbBlue(argb)) * kByteToUnit, float(ArgbAlpha(argb)) * kByteToUnit);
 }
 
-// Without a context glReadPixels writes nothing: the image is cleared
-// instead of keeping whatever its memory held.
-bool CanReadBack(CArgbImage& image) {
-    if (!image.HasPixels())
+// Reads the target's size from (0, 0) in the given byte order. The target is
+// cleared first, so that what glReadPixels does not reach (everything,
+// without a context) is transparent black rather than whatever its memory
+// held.
+bool ReadPixelsInto(CArgbImage& target, GLenum format) {
+    target.Fill(0);
+    if (!CGLContext::GetCurrent())
         return false;
-    if (!CGLContext::GetCurrent()) {
-        image.Fill(0);
-        return false;
-    }
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, target.Width(), target.Height(), format, GL_UNSIGNED_BYTE, target.Pixels());
     return true;
 }
 
@@ -221,17 +221,19 @@ void DrawCheckerboard(const RECT& rect, int cellSize) {
 }
 
 int ReadGLBackBuffer(CArgbImage& image) {
-    if (!CanReadBack(image))
+    if (!image.HasPixels())
         return 0;
-    glReadPixels(0, 0, image.Width(), image.Height(), GL_RGBA, GL_UNSIGNED_BYTE, image.Pixels());
-    return 1;
+    return ReadPixelsInto(image, GL_RGBA) ? 1 : 0;
 }
 
 int ReadGLBackBufferUnpremultiplied(CArgbImage& image) {
-    if (!CanReadBack(image))
+    if (!image.HasPixels())
         return 0;
     CArgbImage read(image.rect);
-    glReadPixels(0, 0, read.Width(), read.Height(), GL_BGRA, GL_UNSIGNED_BYTE, read.Pixels());
+    if (!ReadPixelsInto(read, GL_BGRA)) {
+        image.Fill(0);
+        return 0;
+    }
     uint32_t* out = image.Pixels();
     const uint32_t* in = read.Pixels();
     const size_t count = image.PixelCount();

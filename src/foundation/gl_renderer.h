@@ -118,8 +118,9 @@ void SetGLViewport(int x, int y, int width, int height);
 void DrawCheckerboard(const RECT& rect, int cellSize);
 
 // Reads the image's width x height from (0, 0) of the current read buffer as
-// R, G, B, A bytes into its pixels, bottom row first. Returns 0 (pixels
-// cleared) when no context is current.
+// R, G, B, A bytes into its pixels, bottom row first; pixels beyond the
+// surface come back 0. Returns 0 (pixels cleared) when no context is
+// current.
 int ReadGLBackBuffer(CArgbImage& image);
 // Reads as B, G, R, A and divides the colour by the alpha the image already
 // holds (from a ReadGLBackBuffer of a pass blended with premultiplied

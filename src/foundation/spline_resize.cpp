@@ -30,7 +30,8 @@ uint8_t ClampToByte(float v) {
 void ResampleLines(const uint8_t* source, uint8_t* destination, int count, int oldSize, int newSize,
                    size_t sourceLineStep, size_t sourceValueStep, size_t destinationLineStep,
                    size_t destinationValueStep) {
-    std::vector<float> knots(static_cast<size_t>(oldSize)), values(static_cast<size_t>(oldSize)), out(static_cast<size_t>(newSize));
+    std::vector<float> knots(static_cast<size_t>(oldSize)), values(static_cast<size_t>(oldSize)),
+        out(static_cast<size_t>(newSize));
     for (int i = 0; i < oldSize; ++i)
         knots[size_t(i)] = float(i);
     const std::vector<float> positions = SamplePositions(oldSize, newSize);
@@ -103,7 +104,8 @@ void SplineDerivatives(const float* x, const float* y, float* s, int n) {
         s[2] = d1 + c * h1;
         return;
     }
-    std::vector<float> sub(size_t(n), 0.0f), diagonal(static_cast<size_t>(n)), super(size_t(n), 0.0f);
+    std::vector<float> sub(size_t(n), 0.0f), diagonal(static_cast<size_t>(n)),
+        super(size_t(n), 0.0f);
     const float h0 = h[0], h1 = h[1];
     diagonal[0] = h1 * (h0 + h1);
     super[0] = (h0 + h1) * (h0 + h1);

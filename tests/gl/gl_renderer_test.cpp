@@ -1,7 +1,10 @@
 #include "gl_camera.h"
+#include "gl_context.h"
 #include "gl_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -241,6 +244,51 @@ TEST_F(HeadlessGL, FramesLargerThanTheFirstSurfaceGrowIt) {
     EXPECT_EQ(read.Row(1499)[1999], 0xFF302010u); // top-right: background
     EXPECT_EQ(read.Row(0)[1999], 0xFFFFFFFFu);
     EXPECT_EQ(read.Row(0)[0], 0xFF302010u);
+}
+
+TEST_F(HeadlessGL, FramesBeyondTheAdvertisedPbufferSizeGrowTheSurface) {
+    renderer.SetBackgroundColor(0xFF0000FF);
+    renderer.SetupFrame(5000, 40, -1, -1, 1);
+    CArgbImage read(RECT{0, 0, 5000, 40});
+    ReadGLBackBuffer(read);
+    EXPECT_EQ(read.Row(39)[4999], 0xFFFF0000u);
+}
+
+TEST(GLContext, ReadBackBeyondTheSurfaceGivesTransparentBlack) {
+    const std::unique_ptr<CGLContext> context = CreateOffscreenGLContext(16, 16);
+    ASSERT_EQ(context->MakeCurrent(), 1);
+    EXPECT_EQ(CGLContext::GetCurrent(), context.get());
+    glClearColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    CArgbImage image(RECT{0, 0, 24, 20});
+    image.Fill(0x12345678);
+    ASSERT_EQ(ReadGLBackBuffer(image), 1);
+    EXPECT_EQ(image.Row(15)[15], 0xFFFFFFFFu);
+    EXPECT_EQ(image.Row(15)[16], 0u);
+    EXPECT_EQ(image.Row(16)[0], 0u);
+    EXPECT_EQ(image.Row(19)[23], 0u);
+    context->DoneCurrent();
+    EXPECT_EQ(CGLContext::GetCurrent(), nullptr);
+}
+
+TEST(GLContext, ContextsShareNoTextures) {
+    const std::unique_ptr<CGLContext> first = CreateOffscreenGLContext(8, 8);
+    const std::unique_ptr<CGLContext> second = CreateOffscreenGLContext(8, 8);
+    ASSERT_NE(first->GetId(), second->GetId());
+    ASSERT_EQ(first->MakeCurrent(), 1);
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    EXPECT_TRUE(glIsTexture(name));
+    ASSERT_EQ(second->MakeCurrent(), 1);
+    EXPECT_FALSE(glIsTexture(name));
+    // A deleted context gets a new id: names made before mean nothing.
+    const uint64_t id = second->GetId();
+    second->Delete();
+    EXPECT_FALSE(second->IsCreated());
+    EXPECT_NE(second->GetId(), id);
+    EXPECT_EQ(CGLContext::GetCurrent(), nullptr);
+    EXPECT_EQ(second->MakeCurrent(), 0);
 }
 
 TEST_F(HeadlessGL, ReadBackWithoutAContextClearsTheImage) {

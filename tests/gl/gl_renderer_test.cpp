@@ -1,6 +1,7 @@
 #include "gl_camera.h"
 #include "gl_context.h"
 #include "gl_fixture.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -252,6 +253,24 @@ TEST_F(HeadlessGL, FramesBeyondTheAdvertisedPbufferSizeGrowTheSurface) {
     CArgbImage read(RECT{0, 0, 5000, 40});
     ReadGLBackBuffer(read);
     EXPECT_EQ(read.Row(39)[4999], 0xFFFF0000u);
+}
+
+TEST_F(HeadlessGL, FrameBeyondWhatOpenGLDrawsIsCutWithOneWarning) {
+    GLint dims[2] = {0, 0};
+    glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
+    CCapturingReportSink sink;
+    renderer.SetBackgroundColor(0xFF00FF00);
+    for (int i = 0; i < 2; ++i)
+        renderer.SetupFrame(dims[0] + 100, 4, -1, -1, 1);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, ReportKind::Warning);
+    EXPECT_NE(sink.entries[0].text.find(std::to_string(dims[0] + 100) + " x 4 pixels"),
+              std::string::npos);
+    // What fits is drawn.
+    CArgbImage read(RECT{0, 0, dims[0] + 100, 4});
+    ReadGLBackBuffer(read);
+    EXPECT_EQ(read.Row(3)[dims[0] - 1], 0xFF00FF00u);
+    EXPECT_EQ(read.Row(3)[dims[0]], 0u);
 }
 
 TEST(GLContext, ReadBackBeyondTheSurfaceGivesTransparentBlack) {

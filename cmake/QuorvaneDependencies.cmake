@@ -5,10 +5,11 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-# OpenGL through GLVND's libOpenGL (no GLX, so no X11) and EGL for the
-# off-screen contexts; GLU for mipmaps, image scaling and the perspective.
-pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+# libOpenGL without GLX: the model draws through whatever context is current.
 pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET opengl)
+# EGL for the off-screen contexts; GLU for mipmaps, image scaling and the
+# perspective.
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
 
 if(QUORVANE_BUILD_TESTS)

@@ -1,5 +1,6 @@
 #include "gl_overlay.h"
 
+#include "bezier_curve.h"
 #include "colour.h"
 
 #include <GL/gl.h>
@@ -129,6 +130,27 @@ void GLDrawArc(float radius, const CFPoint& centre, const CFPoint& from, const C
     glBegin(GL_LINES);
     for (const CFPoint& p : points)
         glVertex2f(p.x, p.y);
+    glEnd();
+}
+
+void GLDrawBezierStrip(const POINT* points, int count, uint32_t colour, int invert) {
+    if (!points || count < 4)
+        return;
+    SetColourAndBlend(colour, invert);
+    if (invert)
+        glEnable(GL_BLEND);
+    std::vector<CFPoint> flattened;
+    glBegin(GL_LINE_STRIP);
+    glVertex2i(points[0].x, points[0].y);
+    for (int i = 0; i + 3 < count; i += 3) {
+        const CFPoint segment[4] = {PointToFPoint(points[i]), PointToFPoint(points[i + 1]),
+                                    PointToFPoint(points[i + 2]), PointToFPoint(points[i + 3])};
+        flattened.clear();
+        FlattenBezierSegment(segment, flattened);
+        for (const CFPoint& p : flattened)
+            glVertex2f(p.x, p.y);
+        glVertex2i(points[i + 3].x, points[i + 3].y);
+    }
     glEnd();
 }
 

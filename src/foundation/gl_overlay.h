@@ -32,6 +32,11 @@ void GLDrawArc(float radius, const CFPoint& centre, const CFPoint& from, const C
 // diameter (by more than 0.2) has no arc of that radius and stays straight.
 void FlattenArc(const CFPoint& from, const CFPoint& to, float radius, const CFPoint& centre,
                 std::vector<CFPoint>& points);
+// Open strip of cubic Bezier segments through count = 3k + 1 points (end,
+// control, control, end, control, ...), each segment flattened. Points past
+// the last whole segment are not drawn; fewer than 4 draw nothing. In
+// inverting mode blending is switched on as well.
+void GLDrawBezierStrip(const POINT* points, int count, uint32_t colour, int invert);
 // Open line strip in inverting mode, in the current colour.
 void GLDrawXorPolyline(const std::vector<POINT>& points);
 // Closed outline from the last point through every point. animate: white and

@@ -1,3 +1,4 @@
+#include "bezier_curve.h"
 #include "gl_fixture.h"
 #include "gl_overlay.h"
 
@@ -106,6 +107,37 @@ TEST_F(OverlayGL, ArcIsDrawnAsItsFlattenedPieces) {
         EXPECT_NEAR(lines[i].x, pieces[i].x, 1e-3);
         EXPECT_NEAR(lines[i].y, float(kFrame) - pieces[i].y, 1e-3);
     }
+}
+
+TEST_F(OverlayGL, BezierStripFollowsTheFlattenedSegments) {
+    // Two segments and one stray point, which is not drawn.
+    const POINT points[] = {{10, 200},  {40, 100},  {80, 100},  {110, 200},
+                            {140, 250}, {170, 250}, {200, 150}, {230, 10}};
+    std::vector<CFPoint> expected = {PointToFPoint(points[0])};
+    for (int i = 0; i < 6; i += 3) {
+        const CFPoint segment[4] = {PointToFPoint(points[i]), PointToFPoint(points[i + 1]),
+                                    PointToFPoint(points[i + 2]), PointToFPoint(points[i + 3])};
+        FlattenBezierSegment(segment, expected);
+        expected.push_back(segment[3]);
+    }
+    const std::vector<CFPoint> lines =
+        FeedbackLines([&] { GLDrawBezierStrip(points, 8, 0xFFFFFFFF, 0); });
+    ASSERT_EQ(lines.size(), 2 * (expected.size() - 1));
+    for (size_t i = 0; i + 1 < expected.size(); ++i) {
+        EXPECT_NEAR(lines[2 * i].x, expected[i].x, 1e-3) << i;
+        EXPECT_NEAR(lines[2 * i].y, float(kFrame) - expected[i].y, 1e-3) << i;
+        EXPECT_NEAR(lines[2 * i + 1].x, expected[i + 1].x, 1e-3) << i;
+    }
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    // Inverting switches blending on, so that drawing twice restores.
+    const CArgbImage before = Frame();
+    GLDrawBezierStrip(points, 7, 0xFFFFFFFF, 1);
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_EQ(Frame().ComparePixels(before), 0);
+    GLDrawBezierStrip(points, 7, 0xFFFFFFFF, 1);
+    EXPECT_EQ(Frame().ComparePixels(before), 1);
+    glDisable(GL_BLEND);
+    EXPECT_TRUE(FeedbackLines([&] { GLDrawBezierStrip(points, 3, 0xFFFFFFFF, 0); }).empty());
 }
 
 TEST_F(OverlayGL, EmptyListsDrawNothing) {

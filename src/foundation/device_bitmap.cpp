@@ -2,6 +2,8 @@
 
 #include "argb_image.h"
 #include "colour.h"
+#include "image_file_reader.h"
+#include "picture_file_p.h"
 
 #include <algorithm>
 
@@ -28,4 +30,25 @@ CDeviceBitmap CreateBitmapFromImage(const CArgbImage& image, int topDown, int pr
         }
     }
     return bitmap;
+}
+
+CDeviceBitmap LoadImageFileAsBitmap(const std::string& path, uint32_t background, int topDown,
+                                    int margin) {
+    if (path.empty())
+        return {};
+    const std::string found = ResolveImagePath(path);
+    CArgbImage picture;
+    if (!ReadPictureFile(found.empty() ? path : found, picture))
+        return {};
+    uint32_t* pixels = picture.Pixels();
+    for (size_t i = 0, n = picture.PixelCount(); i < n; ++i) {
+        const uint32_t alpha = ArgbAlpha(pixels[i]);
+        if (alpha == 0)
+            pixels[i] = background;
+        else if (alpha != 255)
+            pixels[i] = BlendPixelOver(pixels[i], background);
+    }
+    if (margin > 0)
+        picture.Inflate(margin, margin);
+    return CreateBitmapFromImage(picture, topDown, 0);
 }

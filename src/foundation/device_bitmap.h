@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class CArgbImage;
@@ -23,3 +24,11 @@ struct CDeviceBitmap {
 // becomes channel x alpha >> 8 and alpha 255: the picture as shown over
 // black.
 CDeviceBitmap CreateBitmapFromImage(const CArgbImage& image, int topDown, int premultiply);
+
+// Reads a picture file (found through ResolveImagePath) as a picture for a
+// button or tool: transparent pixels become the background colour, others
+// are composited over it, and a margin > 0 adds that many transparent
+// black pixels on every side. An empty path, or a file that cannot be read
+// (after the reader's message), gives a null bitmap.
+CDeviceBitmap LoadImageFileAsBitmap(const std::string& path, uint32_t background, int topDown,
+                                    int margin);

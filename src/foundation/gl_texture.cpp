@@ -1,7 +1,9 @@
 #include "gl_texture.h"
 
+#include "argb_image.h"
 #include "gl_context.h"
 #include "gl_renderer.h"
+#include "picture_file_p.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -299,6 +301,20 @@ int CGLTexture::SetCenteredImage(const void* pixels, int textureWidth, int textu
                                                textureHeight, m_mipmaps);
     m_textureName = name == 0 ? -1 : name;
     return name == 0 ? 0 : 1;
+}
+
+int CGLTexture::LoadFromFile(const std::string& path, int fit) {
+    CArgbImage picture;
+    if (!ReadPictureFile(path, picture))
+        return 0;
+    uint32_t* pixels = picture.Pixels();
+    for (size_t i = 0, n = picture.PixelCount(); i < n; ++i) {
+        const uint32_t red = (pixels[i] >> 16) & 0xFF;
+        pixels[i] = red < 2 ? pixels[i] & 0x00FFFFFF : red << 24 | 0x00FFFFFF;
+    }
+    m_updateRect = RECT{0, 0, 0, 0};
+    Release();
+    return SetImage(pixels, 0, 0, picture.Width(), picture.Height(), fit);
 }
 
 void CGLTexture::GetTexScale(float& sx, float& sy) const {

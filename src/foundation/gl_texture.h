@@ -12,6 +12,7 @@
 #include "geometry.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Each side the smallest power of two strictly greater than it (255 gives
@@ -82,6 +83,11 @@ public:
     // bytes), the picture of imageWidth x imageHeight centred on (0, 0).
     int SetCenteredImage(const void* pixels, int textureWidth, int textureHeight, int imageWidth,
                          int imageHeight, int is32Bit);
+
+    // Reads a picture file as an alpha mask of a white texture (alpha = the
+    // red byte; red below 2 is fully transparent) and uploads it as
+    // SetImage does. Returns 1, or 0 after the reader's message.
+    int LoadFromFile(const std::string& path, int fit);
 
     // Picture size / texture size.
     void GetTexScale(float& sx, float& sy) const;

@@ -1,5 +1,7 @@
 #include "argb_image.h"
 #include "device_bitmap.h"
+#include "image_file_reader.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -32,6 +34,44 @@ TEST(CreateBitmapFromImage, RowOrderAndPremultiplication) {
 
 TEST(CreateBitmapFromImage, ImageWithoutPixelsGivesNoBitmap) {
     EXPECT_TRUE(CreateBitmapFromImage(CArgbImage(), 1, 0).IsNull());
+}
+
+TEST(LoadImageFileAsBitmap, PutsThePictureOnTheBackground) {
+    CTempHome home;
+    const std::string path = home.Path() + "/button.tga";
+    // Transparent, opaque, half-transparent white, and a second row.
+    const uint32_t pixels[] = {0x00123456, 0xFF102030, 0x80FFFFFF, 0xFF000000,
+                               0xFFFFFFFF, 0x00000000, 0x40FF0000, 0xFF00FF00};
+    ASSERT_EQ(CImageFileReader().Save(path, 0, 0, 4, 2, pixels, 0), 1);
+    const uint32_t background = 0xFF000080;
+
+    const CDeviceBitmap bitmap = LoadImageFileAsBitmap(path, background, 1, 0);
+    ASSERT_EQ(bitmap.width, 4);
+    ASSERT_EQ(bitmap.height, 2);
+    EXPECT_EQ(bitmap.pixels[0], background);
+    EXPECT_EQ(bitmap.pixels[1], 0xFF102030u);
+    EXPECT_EQ(bitmap.pixels[2], BlendPixelOver(0x80FFFFFF, background));
+    EXPECT_EQ(bitmap.pixels[5], background);
+    EXPECT_EQ(bitmap.pixels[6], BlendPixelOver(0x40FF0000, background));
+
+    // A margin of transparent black around it, rows bottom-up.
+    const CDeviceBitmap framed = LoadImageFileAsBitmap(path, background, 0, 1);
+    ASSERT_EQ(framed.width, 6);
+    ASSERT_EQ(framed.height, 4);
+    EXPECT_EQ(framed.pixels[0], 0u);
+    EXPECT_EQ(framed.pixels[1 * 6 + 1], 0xFFFFFFFFu); // bottom picture row, first pixel
+    EXPECT_EQ(framed.pixels[2 * 6 + 2], 0xFF102030u); // top picture row, second pixel
+}
+
+TEST(LoadImageFileAsBitmap, UnreadableFilesGiveNoBitmap) {
+    CTempHome home;
+    CCapturingReportSink sink;
+    EXPECT_TRUE(LoadImageFileAsBitmap("", 0, 1, 0).IsNull());
+    EXPECT_TRUE(sink.entries.empty());
+    const std::string missing = home.Path() + "/missing.tga";
+    EXPECT_TRUE(LoadImageFileAsBitmap(missing, 0, 1, 0).IsNull());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, missing + "cound not read!");
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 #include "gl_context.h"
 #include "gl_fixture.h"
 #include "gl_texture.h"
+#include "image_file_reader.h"
+#include "test_support.h"
 
 #include <GL/gl.h>
 
@@ -246,6 +248,43 @@ TEST_F(TextureGL, TextureOutlivingItsContextLeavesNewContextsAlone) {
     old.Release();
     EXPECT_EQ(old.GetTextureName(), -1);
     EXPECT_TRUE(glIsTexture(name));
+}
+
+TEST_F(TextureGL, FileBecomesAWhiteTextureWithItsRedAsAlpha) {
+    CTempHome home;
+    const std::string path = home.Path() + "/mask.tga";
+    const uint32_t pixels[] = {0xFF000000, 0xFF01FFFF, 0x00020000, 0xFF80FF00,
+                               0xFFFF0000, 0x12345678, 0xFFFFFFFF, 0x7F404040};
+    ASSERT_EQ(CImageFileReader().Save(path, 0, 0, 4, 2, pixels, 0), 1);
+    CGLTexture texture;
+    ASSERT_EQ(texture.LoadFromFile(path, 1), 1);
+    EXPECT_EQ(texture.GetImageRect(), (RECT{0, 0, 4, 2}));
+    EXPECT_EQ(texture.GetContext(), 0);
+    // Red below 2 keeps its colour with alpha 0; every other pixel is white
+    // with alpha = its red.
+    const uint32_t expected[] = {0x00000000, 0x0001FFFF, 0x02FFFFFF, 0x80FFFFFF,
+                                 0xFFFFFFFF, 0x34FFFFFF, 0xFFFFFFFF, 0x40FFFFFF};
+    int tw = 0, th = 0;
+    EXPECT_EQ(TextureTexels(texture), PadImageToTexture(expected, 4, 2, tw, th, 0));
+    EXPECT_EQ(texture.GetTextureWidth(), 8);
+    EXPECT_EQ(texture.GetTextureHeight(), 4);
+}
+
+TEST_F(TextureGL, UnreadableFilesAreReportedAndMakeNoTexture) {
+    CTempHome home;
+    CCapturingReportSink sink;
+    CGLTexture texture;
+    const std::string missing = home.Path() + "/missing.tga";
+    EXPECT_EQ(texture.LoadFromFile(missing, 1), 0);
+    // A header for 4 x 4 pixels of 32 bits, top row first, and no pixels.
+    const std::string truncated = home.Path() + "/truncated.tga";
+    WriteFileBytes(truncated, {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0x28});
+    EXPECT_EQ(texture.LoadFromFile(truncated, 1), 0);
+    ASSERT_EQ(sink.entries.size(), 2u);
+    EXPECT_EQ(sink.entries[0].text, missing + "cound not read!");
+    EXPECT_EQ(sink.entries[1].text, truncated + " cound not load!");
+    EXPECT_FALSE(sink.entries[1].detail.empty());
+    EXPECT_EQ(texture.GetTextureName(), -1);
 }
 
 TEST_F(TextureGL, UploadsNeedPixelsAndASize) {

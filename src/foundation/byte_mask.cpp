@@ -18,9 +18,7 @@ std::unique_ptr<uint8_t[]> AllocateBytes(size_t count) {
 
 } // namespace
 
-CByteMask::CByteMask(int32_t w, int32_t h) {
-    Allocate(w, h, 0);
-}
+CByteMask::CByteMask(int32_t w, int32_t h) { Allocate(w, h, 0); }
 
 CByteMask::CByteMask(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t) {
     Allocate(r - l, b - t, 0);
@@ -61,9 +59,7 @@ void CByteMask::CopyTo(CByteMask& other) const {
         std::memcpy(other.m_data.get(), m_data.get(), ByteCount());
 }
 
-void CByteMask::CopyFrom(const CByteMask& other) {
-    other.CopyTo(*this);
-}
+void CByteMask::CopyFrom(const CByteMask& other) { other.CopyTo(*this); }
 
 void CByteMask::CopyRectTo(int x, int y, CByteMask& target) const {
     if (!m_data || !target.m_data || x < 0 || y < 0)
@@ -272,10 +268,9 @@ void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius) {
     // What the borders and truncations lost is added back in proportion.
     uint8_t table[256];
     for (int i = 0; i < 256; ++i)
-        table[i] =
-            after == 0
-                ? uint8_t(i)
-                : uint8_t(std::min<double>(255.0, std::trunc(double(before) / double(after) * i)));
+        table[i] = after == 0 ? uint8_t(i)
+                              : uint8_t(std::min<double>(255.0, std::trunc(double(before) /
+                                                                            double(after) * i)));
     for (size_t i = 0; i < n; ++i)
         bytes[i] = table[bytes[i]];
 }

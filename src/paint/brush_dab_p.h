@@ -20,10 +20,16 @@ struct CDabQuad {
 CDabQuad MakeDabQuad(float size, float aspect, float angle);
 
 // The unturned dab texture (the paint with the tip's opacity, size + 6
-// square) drawn onto the quad into dab, whose rect is the quad's bounds:
-// each pixel centre is mapped back into the texture and sampled bilinearly,
-// texels beyond the edge counting as transparent. Pixels off the quad are 0.
+// square) drawn onto the quad into dab, whose rect becomes the quad's
+// bounds: through the renderer's off-screen context when a renderer is
+// installed, else in software. Both sample the texture bilinearly at each
+// pixel centre, texels beyond the edge counting as transparent, and keep the
+// picture upright; pixels off the quad are 0.
 void RenderTurnedDab(const CDabQuad& quad, const CArgbImage& texture, CArgbImage& dab);
+// The two ways; the OpenGL one answers false, leaving dab alone, when there
+// is no renderer or its off-screen context cannot be made current.
+bool RenderTurnedDabGL(const CDabQuad& quad, const CArgbImage& texture, CArgbImage& dab);
+void RenderTurnedDabSoftware(const CDabQuad& quad, const CArgbImage& texture, CArgbImage& dab);
 
 // The brush paint rendered into the whole image (solid colour when no fill
 // renderer is installed).

@@ -57,7 +57,7 @@ uint32_t SampleBilinear(const CArgbImage& texture, float u, float v) {
 
 } // namespace
 
-void RenderTurnedDab(const CDabQuad& quad, const CArgbImage& texture, CArgbImage& dab) {
+void RenderTurnedDabSoftware(const CDabQuad& quad, const CArgbImage& texture, CArgbImage& dab) {
     const RECT r = quad.Bounds();
     dab.Allocate(r);
     dab.Fill(0);
@@ -79,4 +79,9 @@ void RenderTurnedDab(const CDabQuad& quad, const CArgbImage& texture, CArgbImage
                 SampleBilinear(texture, (q.x + h) * texelsPerUnit, (q.y + h) * texelsPerUnit);
         }
     }
+}
+
+void RenderTurnedDab(const CDabQuad& quad, const CArgbImage& texture, CArgbImage& dab) {
+    if (!RenderTurnedDabGL(quad, texture, dab))
+        RenderTurnedDabSoftware(quad, texture, dab);
 }

@@ -92,11 +92,27 @@ TEST(FormMesh2D, RefusesIndicesItCannotDraw) {
     }
 }
 
+TEST(FormMesh2D, VertexSlotsAreFilledInPlace) {
+    CFormMesh2D mesh;
+    mesh.AddVertex(V(1, 1));
+    CMeshVertex2D* slot = nullptr;
+    ASSERT_EQ(mesh.AddVertexSlot(slot), 1);
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->x, 0);
+    slot->x = 7;
+    slot->u = 0.5f;
+    EXPECT_EQ(mesh.Vertices()[1].x, 7);
+    EXPECT_EQ(mesh.Vertices()[1].u, 0.5f);
+}
+
 TEST(FormMesh2D, AppendingStopsAtTheIndexLimit) {
     CFormMesh2D mesh;
     for (int i = 0; i < CFormMesh2D::kMaxVertices; ++i)
         ASSERT_EQ(mesh.AddVertex(V(float(i), 0)), i);
     EXPECT_EQ(mesh.AddVertex(V(0, 0)), -1);
+    CMeshVertex2D* slot = &mesh.Vertices()[0];
+    EXPECT_EQ(mesh.AddVertexSlot(slot), -1);
+    EXPECT_EQ(slot, nullptr);
     EXPECT_EQ(mesh.VertexCount(), CFormMesh2D::kMaxVertices);
     EXPECT_TRUE(mesh.AddTriangle(0, 65535, 7));
     EXPECT_FALSE(mesh.AddTriangle(0, 65536, 7));

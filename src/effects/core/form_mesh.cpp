@@ -102,6 +102,12 @@ int CFormMesh2D::AddVertex(const CMeshVertex2D& vertex) {
     return int(m_vertices.size()) - 1;
 }
 
+int CFormMesh2D::AddVertexSlot(CMeshVertex2D*& out) {
+    const int index = AddVertex(CMeshVertex2D{0, 0, 0, 0, 0});
+    out = index < 0 ? nullptr : &m_vertices.back();
+    return index;
+}
+
 bool CFormMesh2D::AddTriangle(int a, int b, int c) {
     const int n = VertexCount();
     for (int i : {a, b, c})

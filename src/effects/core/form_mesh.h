@@ -54,6 +54,10 @@ public:
     bool SetData(std::vector<CMeshVertex2D> vertices, std::vector<uint16_t> indices);
     // Appends a vertex; its index, or -1 when the mesh is full.
     int AddVertex(const CMeshVertex2D& vertex);
+    // Appends a zeroed vertex for the caller to fill through out, which stays
+    // valid until the next vertex is added; its index, or -1 (out null) when
+    // the mesh is full.
+    int AddVertexSlot(CMeshVertex2D*& out);
     // Appends a triangle; false when an index names no vertex.
     bool AddTriangle(int a, int b, int c);
     void Clear();

@@ -98,10 +98,7 @@ void CTestFormEffect::Serialize(CArchive& ar) {
 
 std::unique_ptr<CFormMesh> CTestFormEffect::CreateRenderer() {
     ++renderers;
-    auto quad = std::make_unique<CQuadMesh>();
-    quad->rect = rect;
-    quad->Build();
-    return quad;
+    return CreateQuadMesh();
 }
 
 int CTestImageEffect::Prepare(const uint32_t* pixels, CPixelSize size, int flag) {

@@ -51,8 +51,8 @@ public:
     void Serialize(CArchive& ar) override;
 };
 
-// A 3-D category effect drawing a quad; its stream is one int32 of its own
-// before the key's.
+// A 3-D category effect drawing the picture as a quad over its rectangle;
+// its stream is one int32 of its own before the key's.
 class CTestFormEffect : public CFormEffectT<CTestFormKey> {
 public:
     int32_t own = 5;
@@ -66,6 +66,8 @@ public:
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override;
     CTestFormKey& Key() { return key; }
+    // The block of the current context (reserved on first use).
+    unsigned ListBase() { return listBase.Base(); }
 };
 
 // Inverts the colour channels into an output whose size is the source's

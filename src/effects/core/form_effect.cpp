@@ -66,6 +66,17 @@ void CFormEffect::RebuildMesh() {
     listBase.Invalidate();
 }
 
+std::unique_ptr<CQuadMesh> CFormEffect::CreateQuadMesh() const {
+    auto quad = std::make_unique<CQuadMesh>();
+    quad->rect = rect;
+    quad->texU0 = texU0;
+    quad->texU1 = texU1;
+    quad->texV0 = texV0;
+    quad->texV1 = texV1;
+    quad->Build();
+    return quad;
+}
+
 void CFormEffect::DrawMesh(uint32_t colour) {
     BindTexture();
     if (mesh)

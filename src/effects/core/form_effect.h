@@ -111,6 +111,8 @@ protected:
     virtual bool NeedsRebuild() const { return modified != 0; }
     // Deletes the mesh and builds a new one with CreateRenderer.
     void RebuildMesh();
+    // One quad over rect showing the picture's texture range unchanged.
+    std::unique_ptr<CQuadMesh> CreateQuadMesh() const;
     // Loads the modelview matrix: identity, view pan and zoom (identity while
     // rendering for output), then the object transform.
     void LoadViewAndObjectMatrix() const;

@@ -29,14 +29,7 @@ void CNoEffectParam::Serialize(CArchive& ar) {
 }
 
 std::unique_ptr<CFormMesh> CNoFormEffect::CreateRenderer() {
-    auto quad = std::make_unique<CQuadMesh>();
-    quad->rect = rect;
-    quad->texU0 = texU0;
-    quad->texU1 = texU1;
-    quad->texV0 = texV0;
-    quad->texV1 = texV1;
-    quad->Build();
-    return quad;
+    return CreateQuadMesh();
 }
 
 namespace {

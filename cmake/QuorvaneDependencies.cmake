@@ -5,8 +5,8 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-pkg_check_modules(GL REQUIRED IMPORTED_TARGET gl)
-pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
+# libOpenGL without GLX: the model draws through whatever context is current.
+pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET opengl)
 
 if(QUORVANE_BUILD_TESTS)
     find_package(GTest REQUIRED)

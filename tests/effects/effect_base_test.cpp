@@ -215,7 +215,7 @@ TEST(FormEffectTracking, DefaultsAnswerNothing) {
     EXPECT_EQ(effect.OnSetCursor(window, POINT{1, 1}), 0);
     EXPECT_EQ(effect.IsStayOnly(), 1);
     EXPECT_EQ(effect.GetCategory(), 1);
-    EXPECT_EQ(effect.GetRenderFlags(), 1);
+    EXPECT_EQ(effect.RenderFlagBits(), 1);
 }
 
 // --- meshes without a context ----------------------------------------------
@@ -244,18 +244,16 @@ TEST(NoFormEffect, QuadOverTheRectangle) {
     const auto* quad = dynamic_cast<const CQuadMesh*>(mesh.get());
     ASSERT_TRUE(quad);
     ASSERT_EQ(quad->VertexCount(), 4);
-    const CMeshVertex2D expected[] = {
-        {2, 3, 0.125f, 0.25f, 0},
-        {2, 23, 0.125f, 0.75f, 0},
-        {12, 23, 0.875f, 0.75f, 0},
-        {12, 3, 0.875f, 0.25f, 0},
+    const CFormMeshVertex expected[] = {
+        {{2, 3}, {0.125f, 0.25f}, 0},
+        {{2, 23}, {0.125f, 0.75f}, 0},
+        {{12, 23}, {0.875f, 0.75f}, 0},
+        {{12, 3}, {0.875f, 0.25f}, 0},
     };
     for (int i = 0; i < 4; ++i) {
-        const CMeshVertex2D& v = quad->Vertices()[size_t(i)];
-        EXPECT_EQ(v.x, expected[i].x) << i;
-        EXPECT_EQ(v.y, expected[i].y) << i;
-        EXPECT_EQ(v.u, expected[i].u) << i;
-        EXPECT_EQ(v.v, expected[i].v) << i;
+        const CFormMeshVertex& v = quad->Vertices()[size_t(i)];
+        EXPECT_EQ(v.position, expected[i].position) << i;
+        EXPECT_EQ(v.texCoord, expected[i].texCoord) << i;
     }
     EXPECT_EQ(std::vector<uint16_t>(quad->Indices().begin(), quad->Indices().end()),
               (std::vector<uint16_t>{0, 1, 2, 2, 3, 0}));

@@ -1,6 +1,7 @@
 #include "form_effect.h"
 
 #include "canvas_window.h"
+#include "render_flags.h"
 
 #include <GL/gl.h>
 
@@ -54,6 +55,8 @@ void CFormEffect::BindTexture() const {
 }
 
 void CFormEffect::EnableScissor(int on) const {
+    if (::GetRenderFlags().renderForOutput)
+        return;
     if (on)
         glEnable(GL_SCISSOR_TEST);
     else

@@ -6,8 +6,8 @@
 
 #include "effect_param.h"
 #include "effect_param_dlg.h"
-#include "form_mesh.h"
 #include "gl_display_lists.h"
+#include "quad_mesh.h"
 #include "transform.h"
 
 #include <cstdint>
@@ -94,7 +94,7 @@ public:
 
     const RECT& GetRect() const { return rect; }
     int IsModified() const { return modified; }
-    int GetRenderFlags() const { return renderFlags; }
+    int RenderFlagBits() const { return renderFlags; }
     const CFormMesh* GetMesh() const { return mesh.get(); }
 
 protected:

@@ -1,92 +1,33 @@
 #include "gl_display_lists.h"
 
+#include "gl_context.h"
+
 #include <GL/gl.h>
-#include <dlfcn.h>
 
 #include <mutex>
-#include <set>
 #include <utility>
 #include <vector>
 
 namespace {
 
-using GetCurrentContextFn = void* (*)();
-
-// Looks the function up in the libraries the process has loaded, also in
-// those loaded privately by a plugin; nothing is loaded here.
-GetCurrentContextFn FindLoaded(const char* symbol, const char* library) {
-    if (void* f = dlsym(RTLD_DEFAULT, symbol))
-        return reinterpret_cast<GetCurrentContextFn>(f);
-    void* handle = dlopen(library, RTLD_LAZY | RTLD_NOLOAD);
-    if (!handle)
-        return nullptr;
-    void* f = dlsym(handle, symbol);
-    dlclose(handle);
-    return reinterpret_cast<GetCurrentContextFn>(f);
-}
-
-// Stays null until the library is loaded, then is kept.
-GetCurrentContextFn Resolve(GetCurrentContextFn& cached, const char* symbol, const char* library) {
-    if (!cached)
-        cached = FindLoaded(symbol, library);
-    return cached;
-}
-
-// (api, handle) of the current context; api 0 when none.
-std::pair<int, const void*> CurrentContextHandle() {
-    static GetCurrentContextFn egl = nullptr;
-    static GetCurrentContextFn glx = nullptr;
-    if (Resolve(egl, "eglGetCurrentContext", "libEGL.so.1"))
-        if (const void* c = egl())
-            return {1, c};
-    if (Resolve(glx, "glXGetCurrentContext", "libGLX.so.0"))
-        if (const void* c = glx())
-            return {2, c};
-    return {0, nullptr};
-}
-
-struct CContextBook {
+// Blocks of dead effects waiting for their context: (base, count) by
+// context id. A context that is deleted first takes its lists with it; its
+// entries are never flushed and stay small.
+struct CPendingDeletions {
     std::mutex mutex;
-    std::map<std::pair<int, const void*>, uint64_t> keys;
-    uint64_t nextKey = 1;
-    // Blocks of dead effects waiting for their context: (base, count).
-    std::map<uint64_t, std::vector<std::pair<unsigned, int>>> pending;
-    std::set<uint64_t> live;
+    std::map<uint64_t, std::vector<std::pair<unsigned, int>>> blocks;
 };
 
-CContextBook& Book() {
-    static CContextBook book;
-    return book;
+CPendingDeletions& Pending() {
+    static CPendingDeletions pending;
+    return pending;
 }
 
 } // namespace
 
 uint64_t CurrentGLContextKey() {
-    const auto handle = CurrentContextHandle();
-    if (handle.first == 0)
-        return 0;
-    CContextBook& book = Book();
-    std::lock_guard lock(book.mutex);
-    auto [it, added] = book.keys.try_emplace(handle, book.nextKey);
-    if (added) {
-        book.live.insert(book.nextKey);
-        ++book.nextKey;
-    }
-    return it->second;
-}
-
-void ForgetCurrentGLContext() {
-    const auto handle = CurrentContextHandle();
-    if (handle.first == 0)
-        return;
-    CContextBook& book = Book();
-    std::lock_guard lock(book.mutex);
-    const auto it = book.keys.find(handle);
-    if (it == book.keys.end())
-        return;
-    book.pending.erase(it->second);
-    book.live.erase(it->second);
-    book.keys.erase(it);
+    const CGLContext* current = CGLContext::GetCurrent();
+    return current ? current->GetId() : 0;
 }
 
 void FlushGLListDeletions() {
@@ -95,13 +36,13 @@ void FlushGLListDeletions() {
         return;
     std::vector<std::pair<unsigned, int>> blocks;
     {
-        CContextBook& book = Book();
-        std::lock_guard lock(book.mutex);
-        const auto it = book.pending.find(key);
-        if (it == book.pending.end())
+        CPendingDeletions& pending = Pending();
+        std::lock_guard lock(pending.mutex);
+        const auto it = pending.blocks.find(key);
+        if (it == pending.blocks.end())
             return;
         blocks = std::move(it->second);
-        book.pending.erase(it);
+        pending.blocks.erase(it);
     }
     for (const auto& [base, count] : blocks)
         glDeleteLists(base, count);
@@ -109,8 +50,6 @@ void FlushGLListDeletions() {
 
 CGLDisplayLists::~CGLDisplayLists() {
     const uint64_t current = CurrentGLContextKey();
-    CContextBook& book = Book();
-    std::lock_guard lock(book.mutex);
     for (const auto& [key, entry] : m_entries) {
         if (entry.base == 0)
             continue;
@@ -118,8 +57,9 @@ CGLDisplayLists::~CGLDisplayLists() {
             glDeleteLists(entry.base, m_count);
             continue;
         }
-        if (book.live.count(key))
-            book.pending[key].emplace_back(entry.base, m_count);
+        CPendingDeletions& pending = Pending();
+        std::lock_guard lock(pending.mutex);
+        pending.blocks[key].emplace_back(entry.base, m_count);
     }
 }
 

@@ -40,14 +40,9 @@ private:
     std::map<uint64_t, CEntry> m_entries; // by context key
 };
 
-// The identity of the GL context current on the calling thread (an EGL or
-// a GLX context), 0 when none. A key is never given to two contexts as long
-// as owners call ForgetCurrentGLContext before destroying a context.
+// The identity of the context current on the calling thread
+// (CGLContext::GetId, never given to two contexts), 0 when none.
 uint64_t CurrentGLContextKey();
-// Called by the owner of the current context just before destroying it: its
-// pending list deletions are dropped (the lists die with the context) and a
-// later context at the same address gets a new key.
-void ForgetCurrentGLContext();
 // Frees the lists that were left for the current context by effects that
 // died while another context (or none) was current.
 void FlushGLListDeletions();

@@ -1,5 +1,6 @@
-#include "form_mesh.h"
+#include "form_mesh_2d.h"
 
+#include "colour.h"
 #include "matrix.h"
 #include "transform.h"
 
@@ -22,30 +23,27 @@ int32_t RoundToInt32(float v) {
 }
 
 void SetGLColor(uint32_t argb) {
-    glColor4ub(GLubyte(argb >> 16), GLubyte(argb >> 8), GLubyte(argb), GLubyte(argb >> 24));
+    glColor4ub(GLubyte(ArgbRed(argb)), GLubyte(ArgbGreen(argb)), GLubyte(ArgbBlue(argb)),
+               GLubyte(ArgbAlpha(argb)));
 }
 
 namespace {
 
-// Grows r to hold p; r starts as the first point.
-void Include(RECT& r, bool first, const POINT& p) {
-    if (first) {
-        r = RECT{p.x, p.y, p.x, p.y};
-        return;
-    }
-    r.left = std::min(r.left, p.x);
-    r.top = std::min(r.top, p.y);
-    r.right = std::max(r.right, p.x);
-    r.bottom = std::max(r.bottom, p.y);
-}
-
-template <class Map> RECT BoundsOf(std::span<const CMeshVertex2D> vertices, Map map) {
+template <class Map> RECT BoundsOf(const std::vector<CFormMeshVertex>& vertices, Map map) {
     RECT r{0, 0, 0, 0};
     bool first = true;
-    for (const CMeshVertex2D& v : vertices) {
-        const CFPoint p = map(CFPoint(v.x, v.y));
-        Include(r, first, POINT{RoundToInt32(p.x), RoundToInt32(p.y)});
-        first = false;
+    for (const CFormMeshVertex& v : vertices) {
+        const CFPoint p = map(v.position);
+        const POINT q{RoundToInt32(p.x), RoundToInt32(p.y)};
+        if (first) {
+            r = RECT{q.x, q.y, q.x, q.y};
+            first = false;
+            continue;
+        }
+        r.left = std::min(r.left, q.x);
+        r.top = std::min(r.top, q.y);
+        r.right = std::max(r.right, q.x);
+        r.bottom = std::max(r.bottom, q.y);
     }
     return r;
 }
@@ -53,22 +51,33 @@ template <class Map> RECT BoundsOf(std::span<const CMeshVertex2D> vertices, Map 
 } // namespace
 
 void CFormMesh2D::SetMatrix(const CMatrix3& m) {
-    for (CMeshVertex2D& v : m_vertices) {
-        const CFPoint p = m.MapPoint(CFPoint(v.x, v.y));
-        v.x = p.x;
-        v.y = p.y;
+    for (CFormMeshVertex& v : m_vertices)
+        v.position = m.MapPoint(v.position);
+}
+
+bool CFormMesh2D::TriangleVertices(size_t t, const CFormMeshVertex* out[3]) const {
+    for (size_t k = 0; k < 3; ++k) {
+        const size_t i = m_indices[3 * t + k];
+        if (i >= m_vertices.size())
+            return false;
+        out[k] = &m_vertices[i];
     }
+    return true;
 }
 
 void CFormMesh2D::Render(uint32_t argb) const {
     SetGLColor(argb);
-    if (m_indices.empty())
+    if (m_indices.size() < 3)
         return;
     glBegin(GL_TRIANGLES);
-    for (uint16_t i : m_indices) {
-        const CMeshVertex2D& v = m_vertices[i];
-        glTexCoord2f(v.u, v.v);
-        glVertex2f(v.x, v.y);
+    for (size_t t = 0; t < m_indices.size() / 3; ++t) {
+        const CFormMeshVertex* v[3];
+        if (!TriangleVertices(t, v))
+            continue;
+        for (const CFormMeshVertex* p : v) {
+            glTexCoord2f(p->texCoord.x, p->texCoord.y);
+            glVertex2f(p->position.x, p->position.y);
+        }
     }
     glEnd();
 }
@@ -83,9 +92,9 @@ RECT CFormMesh2D::GetRect() const {
     return BoundsOf(m_vertices, [](const CFPoint& p) { return p; });
 }
 
-bool CFormMesh2D::SetData(std::vector<CMeshVertex2D> vertices, std::vector<uint16_t> indices) {
+bool CFormMesh2D::SetData(std::vector<CFormMeshVertex> vertices, std::vector<uint16_t> indices) {
     Clear();
-    if (vertices.size() > size_t(kMaxVertices) || indices.size() % 3 != 0)
+    if (vertices.size() > kMaxVertices || indices.size() % 3 != 0)
         return false;
     for (uint16_t i : indices)
         if (i >= vertices.size())
@@ -95,15 +104,15 @@ bool CFormMesh2D::SetData(std::vector<CMeshVertex2D> vertices, std::vector<uint1
     return true;
 }
 
-int CFormMesh2D::AddVertex(const CMeshVertex2D& vertex) {
-    if (m_vertices.size() >= size_t(kMaxVertices))
+int CFormMesh2D::AddVertex(const CFormMeshVertex& vertex) {
+    if (m_vertices.size() >= kMaxVertices)
         return -1;
     m_vertices.push_back(vertex);
     return int(m_vertices.size()) - 1;
 }
 
-int CFormMesh2D::AddVertexSlot(CMeshVertex2D*& out) {
-    const int index = AddVertex(CMeshVertex2D{0, 0, 0, 0, 0});
+int CFormMesh2D::AddVertexSlot(CFormMeshVertex*& out) {
+    const int index = AddVertex(CFormMeshVertex{{0, 0}, {0, 0}, 0});
     out = index < 0 ? nullptr : &m_vertices.back();
     return index;
 }
@@ -127,26 +136,15 @@ void CFormMesh2D::DrawOutline(uint32_t argb, const CTransform2D& transform) cons
     transform.BuildScreenMatrix(m);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     SetGLColor(argb);
-    for (size_t t = 0; t + 2 < m_indices.size(); t += 3) {
+    for (size_t t = 0; t < m_indices.size() / 3; ++t) {
+        const CFormMeshVertex* v[3];
+        if (!TriangleVertices(t, v))
+            continue;
         glBegin(GL_LINE_STRIP);
         for (size_t k = 0; k < 4; ++k) {
-            const CMeshVertex2D& v = m_vertices[m_indices[t + k % 3]];
-            const CFPoint p = m.MapPoint(CFPoint(v.x, v.y));
+            const CFPoint p = m.MapPoint(v[k % 3]->position);
             glVertex2f(p.x, p.y);
         }
         glEnd();
     }
-}
-
-int CQuadMesh::Build() {
-    const float l = float(rect.left), t = float(rect.top);
-    const float r = float(rect.right), b = float(rect.bottom);
-    std::vector<CMeshVertex2D> vertices = {
-        {l, t, texU0, texV0, 0},
-        {l, b, texU0, texV1, 0},
-        {r, b, texU1, texV1, 0},
-        {r, t, texU1, texV0, 0},
-    };
-    SetData(std::move(vertices), {0, 1, 2, 2, 3, 0});
-    return 1;
 }

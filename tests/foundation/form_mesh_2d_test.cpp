@@ -1,4 +1,4 @@
-#include "form_mesh.h"
+#include "form_mesh_2d.h"
 #include "matrix.h"
 #include "transform.h"
 
@@ -10,8 +10,8 @@
 
 namespace {
 
-CMeshVertex2D V(float x, float y) {
-    return CMeshVertex2D{x, y, 0, 0, -1};
+CFormMeshVertex V(float x, float y) {
+    return CFormMeshVertex{{x, y}, {0, 0}, -1};
 }
 
 TEST(FormMesh2D, RoundingHalfAwayFromZero) {
@@ -61,10 +61,8 @@ TEST(FormMesh2D, SetMatrixMovesEveryVertex) {
     shift.SetTranslation(CFPoint(10, 20));
     m.Multiply(shift);
     mesh.SetMatrix(m);
-    EXPECT_EQ(mesh.Vertices()[0].x, 13);
-    EXPECT_EQ(mesh.Vertices()[0].y, 20);
-    EXPECT_EQ(mesh.Vertices()[1].x, 10);
-    EXPECT_EQ(mesh.Vertices()[1].y, 28);
+    EXPECT_EQ(mesh.Vertices()[0].position, CFPoint(13, 20));
+    EXPECT_EQ(mesh.Vertices()[1].position, CFPoint(10, 28));
 }
 
 TEST(FormMesh2D, RefusesIndicesItCannotDraw) {
@@ -85,7 +83,7 @@ TEST(FormMesh2D, RefusesIndicesItCannotDraw) {
     for (const Case& c : cases) {
         CFormMesh2D mesh;
         ASSERT_TRUE(mesh.SetData({V(0, 0)}, {0, 0, 0}));
-        const bool ok = mesh.SetData(std::vector<CMeshVertex2D>(c.vertices, V(1, 1)), c.indices);
+        const bool ok = mesh.SetData(std::vector<CFormMeshVertex>(c.vertices, V(1, 1)), c.indices);
         EXPECT_EQ(ok, c.ok) << c.what;
         EXPECT_EQ(mesh.VertexCount(), ok ? int(c.vertices) : 0) << c.what;
         EXPECT_EQ(mesh.TriangleCount(), ok ? int(c.indices.size() / 3) : 0) << c.what;
@@ -95,25 +93,25 @@ TEST(FormMesh2D, RefusesIndicesItCannotDraw) {
 TEST(FormMesh2D, VertexSlotsAreFilledInPlace) {
     CFormMesh2D mesh;
     mesh.AddVertex(V(1, 1));
-    CMeshVertex2D* slot = nullptr;
+    CFormMeshVertex* slot = nullptr;
     ASSERT_EQ(mesh.AddVertexSlot(slot), 1);
     ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->x, 0);
-    slot->x = 7;
-    slot->u = 0.5f;
-    EXPECT_EQ(mesh.Vertices()[1].x, 7);
-    EXPECT_EQ(mesh.Vertices()[1].u, 0.5f);
+    EXPECT_EQ(slot->position, CFPoint(0, 0));
+    slot->position.x = 7;
+    slot->texCoord.x = 0.5f;
+    EXPECT_EQ(mesh.Vertices()[1].position.x, 7);
+    EXPECT_EQ(mesh.Vertices()[1].texCoord.x, 0.5f);
 }
 
 TEST(FormMesh2D, AppendingStopsAtTheIndexLimit) {
     CFormMesh2D mesh;
-    for (int i = 0; i < CFormMesh2D::kMaxVertices; ++i)
+    for (int i = 0; i < int(CFormMesh2D::kMaxVertices); ++i)
         ASSERT_EQ(mesh.AddVertex(V(float(i), 0)), i);
     EXPECT_EQ(mesh.AddVertex(V(0, 0)), -1);
-    CMeshVertex2D* slot = &mesh.Vertices()[0];
+    CFormMeshVertex* slot = &mesh.Vertices()[0];
     EXPECT_EQ(mesh.AddVertexSlot(slot), -1);
     EXPECT_EQ(slot, nullptr);
-    EXPECT_EQ(mesh.VertexCount(), CFormMesh2D::kMaxVertices);
+    EXPECT_EQ(mesh.VertexCount(), int(CFormMesh2D::kMaxVertices));
     EXPECT_TRUE(mesh.AddTriangle(0, 65535, 7));
     EXPECT_FALSE(mesh.AddTriangle(0, 65536, 7));
     EXPECT_FALSE(mesh.AddTriangle(-1, 1, 2));

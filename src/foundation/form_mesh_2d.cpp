@@ -27,28 +27,18 @@ void SetGLColor(uint32_t argb) {
                GLubyte(ArgbAlpha(argb)));
 }
 
-namespace {
-
-template <class Map> RECT BoundsOf(const std::vector<CFormMeshVertex>& vertices, Map map) {
-    RECT r{0, 0, 0, 0};
-    bool first = true;
-    for (const CFormMeshVertex& v : vertices) {
-        const CFPoint p = map(v.position);
-        const POINT q{RoundToInt32(p.x), RoundToInt32(p.y)};
-        if (first) {
-            r = RECT{q.x, q.y, q.x, q.y};
-            first = false;
-            continue;
-        }
-        r.left = std::min(r.left, q.x);
-        r.top = std::min(r.top, q.y);
-        r.right = std::max(r.right, q.x);
-        r.bottom = std::max(r.bottom, q.y);
+void CRoundedBounds::Add(const CFPoint& p) {
+    const int32_t x = RoundToInt32(p.x), y = RoundToInt32(p.y);
+    if (!m_any) {
+        m_rect = RECT{x, y, x, y};
+        m_any = true;
+        return;
     }
-    return r;
+    m_rect.left = std::min(m_rect.left, x);
+    m_rect.top = std::min(m_rect.top, y);
+    m_rect.right = std::max(m_rect.right, x);
+    m_rect.bottom = std::max(m_rect.bottom, y);
 }
-
-} // namespace
 
 void CFormMesh2D::SetMatrix(const CMatrix3& m) {
     for (CFormMeshVertex& v : m_vertices)
@@ -85,11 +75,17 @@ void CFormMesh2D::Render(uint32_t argb) const {
 RECT CFormMesh2D::GetBounds(const CTransform2D& transform) const {
     CMatrix3 m;
     transform.BuildMatrix(m);
-    return BoundsOf(m_vertices, [&m](const CFPoint& p) { return m.MapPoint(p); });
+    CRoundedBounds bounds;
+    for (const CFormMeshVertex& v : m_vertices)
+        bounds.Add(m.MapPoint(v.position));
+    return bounds.Get();
 }
 
 RECT CFormMesh2D::GetRect() const {
-    return BoundsOf(m_vertices, [](const CFPoint& p) { return p; });
+    CRoundedBounds bounds;
+    for (const CFormMeshVertex& v : m_vertices)
+        bounds.Add(v.position);
+    return bounds.Get();
 }
 
 bool CFormMesh2D::SetData(std::vector<CFormMeshVertex> vertices, std::vector<uint16_t> indices) {

@@ -81,5 +81,17 @@ protected:
 // Rounds half away from zero into the int32 range; NaN gives 0.
 int32_t RoundToInt32(float v);
 
+// The integer bounds of points, each coordinate rounded half away from
+// zero; empty (all 0) until a point is added.
+class CRoundedBounds {
+public:
+    void Add(const CFPoint& p);
+    const RECT& Get() const { return m_rect; }
+
+private:
+    RECT m_rect{0, 0, 0, 0};
+    bool m_any = false;
+};
+
 // Sets the GL colour from 0xAARRGGBB.
 void SetGLColor(uint32_t argb);

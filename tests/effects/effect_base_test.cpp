@@ -40,7 +40,7 @@ TEST(ImageEffectPass, ProcessesIntoTheOutputSize) {
     CTestImageEffect effect;
     effect.grow = {3, 0};
     ASSERT_TRUE(RunImageEffectPass(effect, picture));
-    EXPECT_EQ(effect.calls, (std::vector<const char*>{"Prepare", "Process"}));
+    EXPECT_EQ(effect.calls, (std::vector<std::string>{"Prepare", "Process"}));
     EXPECT_EQ(picture.rect, (RECT{9, 20, 16, 23}));
     // The processed source lands at the destination's origin.
     EXPECT_EQ(picture.Row(0)[0], 0xFFEFDFCFu);

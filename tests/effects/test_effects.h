@@ -7,6 +7,7 @@
 #include "form_effect.h"
 #include "image_effect.h"
 
+#include <string>
 #include <vector>
 
 // Keeps the global registries as they were around a test.
@@ -75,7 +76,7 @@ public:
 class CTestImageEffect : public CImageEffectT<CTestImageKey> {
 public:
     CPixelSize grow{0, 0};
-    std::vector<const char*> calls;
+    std::vector<std::string> calls;
 
     CTestImageEffect() : CImageEffectT(200) {}
     explicit CTestImageEffect(int id) : CImageEffectT(id) {}

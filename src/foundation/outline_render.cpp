@@ -460,12 +460,14 @@ void RenderBox(COutlineScan& scan, uint8_t* bytes, int width, int height) {
 // 0 .. 7, through disc rows 0 .. 7.
 
 struct DiscBand {
-    std::vector<int32_t> value; // columns -1 .. W
+    std::vector<int32_t> value;
     std::vector<int32_t> cover;
     int first = INT_MAX; // smallest a and largest b + 1 of the spans
     int last = INT_MIN;
 
-    explicit DiscBand(int width) : value(size_t(width) + 2, 0), cover(size_t(width) + 2, 0) {}
+    // Columns -1 .. W + 1: a span's first pixel can lie one past the mask
+    // and must still count for the written range.
+    explicit DiscBand(int width) : value(size_t(width) + 3, 0), cover(size_t(width) + 3, 0) {}
     bool Empty() const { return first > last; }
 };
 
@@ -542,7 +544,7 @@ void RenderDisc(COutlineScan& scan, uint8_t* bytes, int width, int height) {
         },
         [&](int y, int n) {
             scan.ScanRows(y, n, [&](int row) {
-                RowSpans(scan, -9, 16 * width - 8, spans);
+                RowSpans(scan, -9, 16 * width + 8, spans);
                 DiscRow(tables, DiscRowInBand(row), spans, current);
             });
         });

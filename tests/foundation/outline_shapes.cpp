@@ -73,3 +73,12 @@ int64_t MaskSum(const CByteMask& mask) {
     const uint8_t* d = mask.Data();
     return std::accumulate(d, d + mask.ByteCount(), int64_t(0));
 }
+
+CByteMask RenderShapes(const std::vector<OutlinePolygon>& polygons, int size, int mode,
+                       float offset, float depth, float angle) {
+    COutlineRaster raster;
+    FillRaster(raster, polygons);
+    CByteMask mask = MakeMask(size, size);
+    raster.RenderAntialiased(mask, mode, offset, depth, angle, 0);
+    return mask;
+}

@@ -25,6 +25,11 @@ double PolygonArea(const std::vector<CFPoint>& points);
 // A raster holding the polygons, bounds recomputed.
 void FillRaster(COutlineRaster& raster, const std::vector<OutlinePolygon>& polygons);
 
+// A fresh raster of the polygons rendered by the box filter into a cleared
+// size x size mask.
+CByteMask RenderShapes(const std::vector<OutlinePolygon>& polygons, int size, int mode = 1,
+                       float offset = 0, float depth = 0, float angle = 0);
+
 // A mask of the size, every byte `fill`.
 CByteMask MakeMask(int width, int height, uint8_t fill = 0);
 std::vector<uint8_t> MaskBytes(const CByteMask& mask);

@@ -357,6 +357,7 @@ struct OutlineScanStorage {
     std::vector<int32_t> area;
     std::vector<int32_t> cover;
     std::vector<uint64_t> touched;
+    std::vector<uint32_t> touchedWords;
     std::vector<int32_t> xs;
     std::vector<ChainRows> rows;
     std::vector<std::pair<const ChainRows*, const ChainRows*>> sides;

@@ -76,7 +76,9 @@ class CBoxBand {
 public:
     // The arrays are all zero between bands; they only grow.
     CBoxBand(int width, OutlineScanStorage& s)
-        : m_width(width), m_area(s.area), m_cover(s.cover), m_touched(s.touched) {
+        : m_width(width), m_area(s.area), m_cover(s.cover), m_touched(s.touched),
+          m_words(s.touchedWords) {
+        m_words.clear();
         const size_t columns = size_t(width) + 2;
         if (m_area.size() < columns) {
             m_area.resize(columns, 0);
@@ -101,7 +103,10 @@ private:
     int32_t& Cover(int c) { return m_cover[size_t(c + 1)]; }
     void Touch(int c) {
         const unsigned i = unsigned(c + 1);
-        m_touched[i >> 6] |= uint64_t(1) << (i & 63);
+        uint64_t& word = m_touched[i >> 6];
+        if (word == 0)
+            m_words.push_back(i >> 6);
+        word |= uint64_t(1) << (i & 63);
     }
     void TouchRange(int c0, int c1) {
         for (int c = c0; c <= c1; ++c)
@@ -129,6 +134,8 @@ private:
     std::vector<int32_t>& m_area;
     std::vector<int32_t>& m_cover;
     std::vector<uint64_t>& m_touched;
+    // The words of m_touched that have a bit set, in the order first set.
+    std::vector<uint32_t>& m_words;
     int m_min = INT_MAX;
     int m_max = INT_MIN;
 };
@@ -229,25 +236,20 @@ void CBoxBand::Row(std::vector<Span>& spans) {
 }
 
 void CBoxBand::Flush(uint8_t* row) {
-    if (m_min > m_max) {
-        m_min = INT_MAX;
-        m_max = INT_MIN;
-        return;
-    }
+    // Only the words with touched columns are visited: wide bands are mostly
+    // runs of one value between them.
+    std::sort(m_words.begin(), m_words.end());
     const int lo = std::max(m_min, 0), hi = std::min(m_max, m_width - 1);
-    if (lo <= hi) {
+    if (m_min <= m_max && lo <= hi) {
         int run = Cover(-1);
         int p = lo;
-        const unsigned first = unsigned(lo + 1), last = unsigned(hi + 1);
-        for (unsigned w = first >> 6; w <= last >> 6; ++w) {
+        for (const uint32_t w : m_words) {
             uint64_t bits = m_touched[w];
-            if (w == first >> 6)
-                bits &= ~uint64_t(0) << (first & 63);
-            if (w == last >> 6 && (last & 63) != 63)
-                bits &= (uint64_t(1) << ((last & 63) + 1)) - 1;
             while (bits) {
                 const int c = int(w * 64 + unsigned(__builtin_ctzll(bits))) - 1;
                 bits &= bits - 1;
+                if (c < lo || c > hi)
+                    continue;
                 if (c > p)
                     Fill(row + p, Value(run), c - p);
                 run += Cover(c);
@@ -258,9 +260,7 @@ void CBoxBand::Flush(uint8_t* row) {
         if (p <= hi)
             Fill(row + p, Value(run), hi - p + 1);
     }
-    const unsigned clearFirst = unsigned(std::max(m_min, -1) + 1);
-    const unsigned clearLast = unsigned(std::min(m_max, m_width) + 1);
-    for (unsigned w = clearFirst >> 6; w <= clearLast >> 6; ++w) {
+    for (const uint32_t w : m_words) {
         uint64_t bits = m_touched[w];
         while (bits) {
             const unsigned i = w * 64 + unsigned(__builtin_ctzll(bits));
@@ -270,6 +270,7 @@ void CBoxBand::Flush(uint8_t* row) {
         }
         m_touched[w] = 0;
     }
+    m_words.clear();
     m_min = INT_MAX;
     m_max = INT_MIN;
 }
@@ -288,6 +289,30 @@ void RowSpans(COutlineScan& scan, int32_t low, int32_t high, std::vector<Span>& 
     }
 }
 
+// Rounded x of the next `rows` rows of the chain's current edge into out,
+// moving the edge on by those rows; returns the sum of the carries. Row k
+// is q + k qStep + floor((r + k rStep) / den): the floor is below 17 and
+// taken in double, where the product is off by less than 2^-47 and a nudge
+// of 2^-36 lifts exact quotients clear of that, while a true fraction keeps
+// at least 1 / den >= 2^-30 to the next integer. The remainders stay whole
+// numbers below 2^35, exact in a double, and k qStep stays within the
+// edge's width. No row waits for the one before.
+int64_t RowsOfEdge(OutlineScanEdge& c, int rows, int32_t* out) {
+    const double r0 = c.r, rStep = c.rStep, inverse = c.inverse;
+    const int32_t q0 = c.q, qStep = c.qStep;
+    int64_t carries = 0;
+    for (int k = 0; k < rows; ++k) {
+        const int32_t t = int32_t((r0 + k * rStep) * inverse + kNudge);
+        out[k] = q0 + k * qStep + t;
+        carries += t;
+    }
+    const double end = r0 + rows * rStep;
+    const int32_t t = int32_t(end * inverse + kNudge);
+    c.q = q0 + rows * qStep + t;
+    c.r = int32_t(int64_t(end) - int64_t(t) * c.den);
+    return carries;
+}
+
 // Rows y .. y + n - 1 of one band, during which no chain comes or goes.
 // Every chain's rounded x is listed first; where the pairs keep apart on
 // every row, each span end adds up on its own. Otherwise the rows are
@@ -296,12 +321,13 @@ void BoxStretch(COutlineScan& scan, CBoxBand& band, int y, int n, int32_t high) 
     OutlineScanStorage& s = scan.Storage();
     std::vector<OutlineScanEdge>& active = s.active;
     s.saved.assign(active.begin(), active.end());
-    s.xs.resize(active.size() * 16);
+    constexpr size_t kStride = 16;
+    s.xs.resize(active.size() * kStride);
     s.rows.resize(active.size());
     bool switchedInside = false, switchedLast = false;
     for (size_t e = 0; e < active.size(); ++e) {
         OutlineScanEdge& c = active[e];
-        int32_t* out = &s.xs[e * 16];
+        int32_t* out = &s.xs[e * kStride];
         int32_t low = c.q, top = c.q;
         int64_t sum = 0;
         int j = 0;
@@ -312,31 +338,11 @@ void BoxStretch(COutlineScan& scan, CBoxBand& band, int y, int n, int32_t high) 
             const int m = std::min(n, c.endRow - y);
             low = std::min(low, c.q);
             top = std::max(top, c.q);
-            // Row k of the stretch: q + k qStep + floor((r + k rStep) / den),
-            // the floor below 17 and taken in double: the product is off by
-            // less than 2^-47 and the nudge of 2^-36 lifts exact quotients
-            // clear of it, while a true fraction keeps at least 1 / den >=
-            // 2^-30 to the next integer. No row waits for the one before.
-            // (k stays below the edge's height, so k qStep stays within its
-            // width.)
-            // (The remainders stay whole numbers below 2^35, exact in a
-            // double; k qStep stays within the edge's width.)
-            const double inverse = c.inverse, rStep = c.rStep, r0 = c.r;
-            const int32_t qStep = c.qStep, q0 = c.q;
-            const int first = j;
-            for (; j < m; ++j) {
-                const int k = j - first;
-                const int32_t q = q0 + k * qStep + int32_t((r0 + k * rStep) * inverse + kNudge);
-                out[j] = q;
-                sum += q;
-            }
-            {
-                const int k = m - first;
-                const double num = r0 + k * rStep;
-                const int32_t t = int32_t(num * inverse + kNudge);
-                c.q = q0 + k * qStep + t;
-                c.r = int32_t(int64_t(num) - int64_t(t) * c.den);
-            }
+            const int first = j, rows = m - first;
+            const int64_t q0 = c.q, qStep = c.qStep;
+            sum += rows * q0 + qStep * (int64_t(rows) * (rows - 1) / 2) +
+                   RowsOfEdge(c, rows, out + first);
+            j = m;
             low = std::min(low, out[j - 1]);
             top = std::max(top, out[j - 1]);
             if (y + j != c.endRow || c.next == c.stop)

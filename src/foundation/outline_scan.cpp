@@ -121,15 +121,20 @@ void COutlineScan::BuildChains(OutlineScanStorage::Contour& c) {
         ce.endX = e.endX;
         const int32_t dy = e.endRow - e.topRow, dx = e.endX - e.topX;
         ce.den = 2 * dy;
-        // floor(dx / dy) and the remainder, in units of 1 / (2 dy).
-        int32_t qStep = dx / dy, rem = dx % dy;
+        ce.inverse = 1.0 / ce.den;
+        // floor(dx / dy) through the reciprocal, made exact by the integer
+        // remainder, which ends in [0, dy).
+        int32_t qStep = int32_t(Floor(2.0 * dx * ce.inverse));
+        int32_t rem = dx - qStep * dy;
         if (rem < 0) {
             rem += dy;
             --qStep;
+        } else if (rem >= dy) {
+            rem -= dy;
+            ++qStep;
         }
         ce.qStep = qStep;
         ce.rStep = 2 * rem;
-        ce.inverse = 1.0 / ce.den;
         return ce;
     };
     // Builders emit a contour's edges in order along it: a run that keeps

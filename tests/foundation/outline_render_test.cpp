@@ -10,6 +10,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -558,6 +559,36 @@ TEST(OutlineRender, ModeZeroGrowsByFourSamplesAndOrients) {
     CByteMask mask = MakeMask(26, 26);
     raster.RenderAntialiased(mask, 0, 0, 0, 0, 0);
     EXPECT_NE(raster.GetOuterSide(), 0);
+}
+
+TEST(OutlineRender, RastersRenderOnSeveralThreadsAtOnce) {
+    // The disc tables are built by whichever thread comes first, and every
+    // thread keeps its own scan storage: all renders agree with one made
+    // alone.
+    auto render = [] {
+        COutlineRaster raster;
+        FillRaster(raster,
+                   {StarPolygon(300, 300, 260, 100, 7), CirclePolygon(300, 300, 80, 9, false)});
+        CByteMask box = MakeMask(40, 40), disc = MakeMask(40, 40);
+        raster.RenderAntialiased(box, 0, 0.5f, 3, 30, 0);
+        raster.RenderSmooth(disc, 0, 0, 0, 0);
+        std::vector<uint8_t> bytes = MaskBytes(box);
+        const std::vector<uint8_t> more = MaskBytes(disc);
+        bytes.insert(bytes.end(), more.begin(), more.end());
+        return bytes;
+    };
+    std::vector<std::vector<uint8_t>> results(8);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < results.size(); ++i)
+        threads.emplace_back([&results, &render, i] {
+            for (int k = 0; k < 20; ++k)
+                results[i] = render();
+        });
+    for (std::thread& t : threads)
+        t.join();
+    const std::vector<uint8_t> alone = render();
+    for (const std::vector<uint8_t>& r : results)
+        EXPECT_EQ(r, alone);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #ifndef QUORVANE_SOURCE_DATA_DIR
@@ -93,8 +94,10 @@ static bool MakeDataDir() {
     return true;
 }
 
-bool SaveDataFile(const std::string& name, const void* bytes, size_t length) {
-    if (!IsPlainName(name) || length > size_t(INT32_MAX)) {
+// Writes a data file through a temporary file renamed into place; on any
+// failure the previous file stays and the system's error text is shown.
+static bool WriteDataFile(const std::string& name, const std::function<void(CArchive&)>& write) {
+    if (!IsPlainName(name)) {
         errno = EINVAL;
         ShowLastErrorMessage();
         return false;
@@ -105,8 +108,7 @@ bool SaveDataFile(const std::string& name, const void* bytes, size_t length) {
         return false;
     }
     CArchive ar(&file, CArchive::store);
-    ar << int32_t(length);
-    ar.Write(bytes, length);
+    write(ar);
     if (ar.IsBad()) {
         const int code = errno;
         file.Abandon();
@@ -119,6 +121,18 @@ bool SaveDataFile(const std::string& name, const void* bytes, size_t length) {
         return false;
     }
     return true;
+}
+
+bool SaveDataFile(const std::string& name, const void* bytes, size_t length) {
+    if (length > size_t(INT32_MAX)) {
+        errno = EINVAL;
+        ShowLastErrorMessage();
+        return false;
+    }
+    return WriteDataFile(name, [&](CArchive& ar) {
+        ar << int32_t(length);
+        ar.Write(bytes, length);
+    });
 }
 
 bool LoadDataRecord(const std::string& name, void* record, size_t size) {
@@ -141,22 +155,5 @@ bool LoadDataObject(const std::string& name, CObject& object) {
 }
 
 bool SaveDataObject(const std::string& name, CObject& object) {
-    CDiskFile file;
-    if (!IsPlainName(name) || !MakeDataDir() ||
-        !file.Open(GetDataFilePath(name), CDiskFile::Mode::AtomicWrite)) {
-        ShowLastErrorMessage();
-        return false;
-    }
-    CArchive ar(&file, CArchive::store);
-    object.Serialize(ar);
-    if (ar.IsBad()) {
-        file.Abandon();
-        ShowLastErrorMessage();
-        return false;
-    }
-    if (!file.Close()) {
-        ShowLastErrorMessage();
-        return false;
-    }
-    return true;
+    return WriteDataFile(name, [&](CArchive& ar) { object.Serialize(ar); });
 }

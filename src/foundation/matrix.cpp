@@ -87,6 +87,24 @@ int CMatrix3::Invert() {
     return 1;
 }
 
+CMatrix3 TranslationMatrix(const CFPoint& t) {
+    CMatrix3 m;
+    m.SetTranslation(t);
+    return m;
+}
+
+CMatrix3 RotationMatrix(float degrees) {
+    CMatrix3 m;
+    m.SetRotation(degrees);
+    return m;
+}
+
+CMatrix3 ScaleMatrix(const CFPoint& s) {
+    CMatrix3 m;
+    m.SetScale(s);
+    return m;
+}
+
 // --- CMatrix4 ---------------------------------------------------------------
 
 void CMatrix4::SetIdentity() {

@@ -27,6 +27,11 @@ public:
     int Invert();
 };
 
+// Single-step matrices for building chains with Multiply.
+CMatrix3 TranslationMatrix(const CFPoint& t);
+CMatrix3 RotationMatrix(float degrees);
+CMatrix3 ScaleMatrix(const CFPoint& s);
+
 class CMatrix4 {
 public:
     float m[16];

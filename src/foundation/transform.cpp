@@ -12,22 +12,6 @@ constexpr float kRadToDeg = 57.295784f;
 
 void MultiplyBy(CMatrix3& m, const CMatrix3& step) { m.Multiply(step); }
 
-CMatrix3 Scale(const CFPoint& s) {
-    CMatrix3 r;
-    r.SetScale(s);
-    return r;
-}
-CMatrix3 Translate(const CFPoint& t) {
-    CMatrix3 r;
-    r.SetTranslation(t);
-    return r;
-}
-CMatrix3 Rotate(float degrees) {
-    CMatrix3 r;
-    r.SetRotation(degrees);
-    return r;
-}
-
 // Canvas-window point to integer scene point through the inverted view.
 POINT WindowToScene(const POINT& p) {
     CMatrix3 inverse;
@@ -44,11 +28,11 @@ bool CTransform2D::operator==(const CTransform2D& o) const {
 }
 
 void CTransform2D::BuildMatrix(CMatrix3& m) const {
-    MultiplyBy(m, Scale(scale));
-    MultiplyBy(m, Translate(CFPoint(-pivot.x, -pivot.y)));
-    MultiplyBy(m, Rotate(angle));
-    MultiplyBy(m, Translate(pivot));
-    MultiplyBy(m, Translate(position));
+    MultiplyBy(m, ScaleMatrix(scale));
+    MultiplyBy(m, TranslationMatrix(CFPoint(-pivot.x, -pivot.y)));
+    MultiplyBy(m, RotationMatrix(angle));
+    MultiplyBy(m, TranslationMatrix(pivot));
+    MultiplyBy(m, TranslationMatrix(position));
 }
 
 void CTransform2D::BuildScreenMatrix(CMatrix3& m) const {
@@ -219,8 +203,9 @@ void CViewTransform::BuildMatrix(CMatrix3& m) const {
     if (m_identityMode)
         return;
     m.SetScale(CFPoint(m_zoom, m_zoom));
-    m.Multiply(Translate(CFPoint(m_zoomCenter.x * (1 - m_zoom), m_zoomCenter.y * (1 - m_zoom))));
-    m.Multiply(Translate(m_panOffset));
+    m.Multiply(
+        TranslationMatrix(CFPoint(m_zoomCenter.x * (1 - m_zoom), m_zoomCenter.y * (1 - m_zoom))));
+    m.Multiply(TranslationMatrix(m_panOffset));
 }
 
 void CViewTransform::BuildInverseMatrix(CMatrix3& m) const {

@@ -1,0 +1,21 @@
+// The node of a cubic Bezier path, the element of every node array that
+// paths, shapes and key tracks pass around.
+#pragma once
+
+#include "geometry.h"
+
+#include <cstdint>
+#include <vector>
+
+// Handles are absolute points; a handle lying on its anchor makes that end
+// of the segment a sharp corner.
+struct CBezierNode {
+    CFPoint anchor;
+    CFPoint inHandle;  // control point of the segment arriving at the node
+    CFPoint outHandle; // control point of the segment leaving the node
+    int32_t smooth;    // non-zero: dragging one handle turns the other along
+    int32_t selected;  // non-zero: selected in the editor
+};
+
+// Growing the array zero-fills the new nodes (value initialisation).
+using CBezierNodeArray = std::vector<CBezierNode>;

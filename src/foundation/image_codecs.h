@@ -1,0 +1,110 @@
+// Decoders and encoders of image files held in memory.
+//
+// Every decoder takes the file's bytes (untrusted) and a CImageDecode that
+// says where the pixels go. It checks the header first, refuses sizes beyond
+// the limits below before anything is allocated, and writes 0xAARRGGBB
+// pixels, top row first, only into a buffer of exactly the decoded size. A
+// decode without a buffer reads the header alone. On failure the decode's
+// error names the format, the field, the value found and the one expected.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// What an opened file reports: origin (TGA only), size, bits per pixel and
+// compression code (BMP only). Kit-served kinds report 0, 0, w, h, 32, 0, 0.
+struct ImageFileInfo {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t width = 0;
+    int32_t height = 0;
+    int32_t bits = 0;
+    int32_t compression = 0;
+    int32_t reserved = 0;
+};
+
+// The largest picture any decoder accepts: a side of 32768 pixels and 2^28
+// pixels in all (1 GiB of 32-bit pixels). A header beyond these is refused
+// before anything is allocated.
+constexpr int kMaxImageSide = 32768;
+constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
+
+class CImageDecode {
+public:
+    CImageDecode() = default;
+    // pixels: bufferWidth x bufferHeight words to fill, or null for a
+    // header-only decode.
+    CImageDecode(uint32_t* pixels, int bufferWidth, int bufferHeight)
+        : m_pixels(pixels), m_bufferWidth(bufferWidth), m_bufferHeight(bufferHeight) {}
+
+    // Records the picture's size from a header. False (with the error set)
+    // when it is empty or beyond the limits, or when a buffer was given whose
+    // size differs.
+    bool SetSize(const char* format, int64_t width, int64_t height);
+    // Records a failure; always false so decoders can return it.
+    bool Fail(std::string why);
+
+    bool WantsPixels() const { return m_pixels != nullptr; }
+    uint32_t* Pixels() const { return m_pixels; }
+    uint32_t* Row(int y) const { return m_pixels + size_t(y) * size_t(m_width); }
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    size_t PixelCount() const { return size_t(m_width) * size_t(m_height); }
+    const std::string& Error() const { return m_error; }
+
+private:
+    uint32_t* m_pixels = nullptr;
+    int m_bufferWidth = 0;
+    int m_bufferHeight = 0;
+    int m_width = 0;
+    int m_height = 0;
+    std::string m_error;
+};
+
+// TGA, by the program's own rules: types 1, 2 and 3 only, depths 1, 8, 16, 24
+// and 32, the file's alpha kept. Everything else is refused, to be left to
+// DecodeTgaAnyKind.
+bool DecodeTgaStrict(const uint8_t* data, size_t size, CImageDecode& decode);
+// TGA of every common kind (run-length types 9, 10 and 11 too, 15-bit and
+// 16-bit colour maps); the pixels come out opaque.
+bool DecodeTgaAnyKind(const uint8_t* data, size_t size, CImageDecode& decode);
+// Windows bitmap: 1, 4, 8, 16, 24 and 32 bits, uncompressed, bit fields or
+// run-length 4 and 8; opaque.
+bool DecodeBmp(const uint8_t* data, size_t size, CImageDecode& decode);
+// Wireless bitmap, type 0 (one bit per pixel; 1 is white); opaque.
+bool DecodeWbmp(const uint8_t* data, size_t size, CImageDecode& decode);
+// ZSoft PCX: 1, 2, 4 and 8 bits per plane, 1 to 4 planes, run-length; opaque.
+bool DecodePcx(const uint8_t* data, size_t size, CImageDecode& decode);
+// Windows icon or cursor, its first image (bitmap or PNG); opaque.
+bool DecodeIco(const uint8_t* data, size_t size, CImageDecode& decode);
+// PNG; alpha from the file when it has any, else 255.
+bool DecodePng(const uint8_t* data, size_t size, CImageDecode& decode);
+// JPEG (grey, colour, CMYK); opaque.
+bool DecodeJpeg(const uint8_t* data, size_t size, CImageDecode& decode);
+// TIFF, its first picture; opaque.
+bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode);
+// GIF, its first picture on the logical screen; pixels of the transparent
+// index become 0 (transparent black), all others are opaque.
+bool DecodeGif(const uint8_t* data, size_t size, CImageDecode& decode);
+
+// Encoders: width x height pixels, top row first. False with error set when
+// the size is outside the limits or the library refuses.
+bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out,
+               std::string& error);
+// quality: 0 to 100 (clamped), the library's scale.
+bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality,
+                std::vector<uint8_t>& out, std::string& error);
+
+// Whole-file helpers of the codecs. ReadImageFile refuses files above 1 GiB.
+bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// Writes through a temporary file renamed into place, so a failed write
+// leaves no partial file and keeps an existing one. Refuses a target that
+// exists but may not be written.
+bool WriteImageFile(const std::string& path, const std::vector<uint8_t>& bytes, std::string& error);
+// The last step of every writer: when encoded, writes the bytes as
+// WriteImageFile does; otherwise prefixes the encoder's error with the path.
+// 1 when the file was written, else 0.
+int SaveEncodedImage(const std::string& path, bool encoded, const std::vector<uint8_t>& bytes,
+                     std::string& error);

@@ -1,0 +1,10 @@
+// libFuzzer entry around one image reader's fuzz entry.
+#include "image_fuzz.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    QUORVANE_FUZZ_ENTRY(data, size);
+    return 0;
+}

@@ -1,3 +1,4 @@
+#include "grid_warp.h"
 #include "matrix.h"
 #include "outline_raster.h"
 #include "outline_shapes.h"
@@ -236,6 +237,13 @@ TEST(OutlineRaster, MappingsReachEveryPointAndRecomputeBounds) {
     warp.Init(RECT{0, 0, 100, 100}, corners);
     CPerspectiveWarp taper;
     taper.Init(0.2f, -0.1f, RECT{10, 20, 50, 60});
+    // A path warp along one curved segment, reached through the quad
+    // warp's mapping.
+    CGridWarp pathWarp;
+    CFRect band;
+    band.SetRect(0, 0, 100, 100);
+    pathWarp.SetPath(1, {0, 150}, {{0, 50}, {40, 0}, {80, 100}, {120, 50}}, band);
+    const CQuadWarp& asQuadWarp = pathWarp;
 
     struct Case {
         const char* name;
@@ -249,6 +257,11 @@ TEST(OutlineRaster, MappingsReachEveryPointAndRecomputeBounds) {
          [&](const CFPoint& p) {
              CFPoint o;
              return warp.Map(o, p);
+         }},
+        {"path warp", [&](COutlineRaster& r) { r.ApplyWarp(asQuadWarp); },
+         [&](const CFPoint& p) {
+             CFPoint o;
+             return pathWarp.Map(o, p);
          }},
         {"taper", [&](COutlineRaster& r) { r.ApplyPerspective(taper); },
          [&](const CFPoint& p) {

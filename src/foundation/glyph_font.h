@@ -103,3 +103,9 @@ void ClearGlyphCache();
 // tolerance: for each piece its control point and end point, so that every
 // pair makes one spline record of two points.
 void AppendCubicAsQuadratics(const CFPoint* p, float tolerance, std::vector<CFPoint>& out);
+
+// Where the polyline points of a glyph's outline polygon block double back so
+// that two straight pieces two points apart cross, the two points between
+// them change places (the start follows a moved closing point). Spline
+// points never move.
+void UncrossGlyphPolylines(std::vector<uint8_t>& block);

@@ -65,36 +65,6 @@ private:
     const CPerspectiveWarp& m_warp;
 };
 
-// Writes a raster polygon block, points in sixteenths of a pixel.
-class CBlockWriter {
-public:
-    void Start(const CFPoint& p) {
-        bytes.assign(4, 0);
-        Put(p);
-    }
-    void Record(uint16_t type, const CFPoint* points, int count) {
-        const uint16_t head[2] = {type, uint16_t(count)};
-        const size_t at = bytes.size();
-        bytes.resize(at + 4);
-        std::memcpy(bytes.data() + at, head, 4);
-        for (int i = 0; i < count; ++i)
-            Put(points[i]);
-    }
-    void Finish() {
-        const int32_t size = int32_t(bytes.size());
-        std::memcpy(bytes.data(), &size, 4);
-    }
-    std::vector<uint8_t> bytes;
-
-private:
-    void Put(const CFPoint& p) {
-        const CFPoint q = p * kSubUnits;
-        const size_t at = bytes.size();
-        bytes.resize(at + 8);
-        std::memcpy(bytes.data() + at, &q, 8);
-    }
-};
-
 int Flatten(const CFPoint* p, std::vector<COutlinePoint>& out, int depth) {
     const float dx = 3 * (p[0].x - 2 * p[1].x + p[2].x) + 3 * (p[1].x - 2 * p[2].x + p[3].x);
     const float dy = 3 * (p[0].y - 2 * p[1].y + p[2].y) + 3 * (p[1].y - 2 * p[2].y + p[3].y);
@@ -392,54 +362,50 @@ void CShape::ContourFromPolygon(const uint8_t* polygon, size_t size, CContour& c
     }
 }
 
-bool CShape::ContourToPolygon(const CContour& contour, std::vector<uint8_t>& block) {
+bool CShape::ContourToPolygon(const CContour& contour, OutlinePolygon& polygon) {
     const CBezierNodeArray& nodes = contour.nodes;
     if (nodes.empty())
         return false;
-    std::vector<COutlinePoint> work;
-    work.push_back({nodes[0].anchor, 1});
+    std::vector<COutlinePoint> work{{nodes[0].anchor, 1}};
     const std::vector<CFPoint> control = BuildControlPolygon(nodes, contour.closed);
     for (size_t i = 0; i + 3 < control.size(); i += 3)
         FlattenCubicToOutline(&control[i], work);
+    for (COutlinePoint& p : work)
+        p.point *= kSubUnits;
 
-    CBlockWriter writer;
-    writer.Start(work[0].point);
-    writer.bytes.reserve(12 + 40 * work.size());
+    // One record per straight piece and per quadratic piece.
+    COutlinePolygonBuilder builder(work[0].point);
     for (size_t k = 1; k < work.size(); ++k) {
         if (work[k].type == 2 && k + 1 < work.size()) {
             const CFPoint pair[2] = {work[k].point, work[k + 1].point};
-            writer.Record(2, pair, 2);
+            builder.AddQuadSpline(pair, 2);
             ++k;
             continue;
         }
-        writer.Record(1, &work[k].point, 1);
+        builder.AddPolyline(&work[k].point, 1);
     }
     if (!contour.closed) {
         // Back along the same curve to the start.
         for (size_t k = work.size() - 1; k >= 1;) {
             if (work[k].type == 2 && k >= 2) {
                 const CFPoint pair[2] = {work[k - 1].point, work[k - 2].point};
-                writer.Record(2, pair, 2);
+                builder.AddQuadSpline(pair, 2);
                 k -= 2;
                 continue;
             }
-            writer.Record(1, &work[k - 1].point, 1);
+            builder.AddPolyline(&work[k - 1].point, 1);
             k -= 1;
         }
     }
-    writer.Finish();
-    block = std::move(writer.bytes);
+    polygon = builder.Finish();
     return true;
 }
 
 COutlineRaster* CShape::BuildRaster() {
     auto r = std::make_unique<COutlineRaster>();
-    std::vector<uint8_t> block;
     for (const auto& c : contours) {
-        if (!ContourToPolygon(*c, block))
-            continue;
         OutlinePolygon polygon;
-        if (OutlinePolygon::FromBytes(block.data(), block.size(), polygon))
+        if (ContourToPolygon(*c, polygon))
             r->AddContour(std::move(polygon));
     }
     r->RecalcBounds();

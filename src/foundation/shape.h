@@ -14,6 +14,7 @@ class CArchive;
 class CBezierPath;
 class CByteMask;
 class COutlineRaster;
+class OutlinePolygon;
 class CSegmentGrid;
 
 class CContour {
@@ -108,10 +109,9 @@ public:
 
     // The contour's nodes from an outline polygon, coordinates as they are.
     static void ContourFromPolygon(const uint8_t* polygon, size_t size, CContour& contour);
-    // The contour as an outline polygon block in sixteenths of its units
-    // (an open contour runs back to its start); false for a contour without
-    // nodes.
-    static bool ContourToPolygon(const CContour& contour, std::vector<uint8_t>& block);
+    // The contour as an outline polygon in sixteenths of its units (an open
+    // contour runs back to its start); false for a contour without nodes.
+    static bool ContourToPolygon(const CContour& contour, OutlinePolygon& polygon);
 
     std::vector<std::unique_ptr<CContour>> contours;
     CTransform2D transform; // kept and stored with the shape; applied by its owner

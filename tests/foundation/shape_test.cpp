@@ -151,8 +151,9 @@ TEST(Shape, FlattenCubicToOutline) {
 }
 
 TEST(Shape, OpenContourRunsBackToItsStart) {
-    std::vector<uint8_t> block;
-    ASSERT_TRUE(CShape::ContourToPolygon(*Polyline({{1, 2}, {11, 4}}, 0), block));
+    OutlinePolygon polygon;
+    ASSERT_TRUE(CShape::ContourToPolygon(*Polyline({{1, 2}, {11, 4}}, 0), polygon));
+    std::vector<uint8_t> block(polygon.Data(), polygon.Data() + polygon.Size());
     EXPECT_EQ(OutlineBlockStart(block.data()), CFPoint(16, 32));
     const std::vector<COutlineTestRecord> records = ParseOutlineRecords(block);
     ASSERT_EQ(records.size(), 2u);
@@ -162,10 +163,10 @@ TEST(Shape, OpenContourRunsBackToItsStart) {
     EXPECT_EQ(records[1].points, (std::vector<CFPoint>{{16, 32}}));
     // Closed, the same nodes make a there-and-back of the closing segment
     // only: no backward run.
-    ASSERT_TRUE(CShape::ContourToPolygon(*Polyline({{1, 2}, {11, 4}}, 1), block));
-    EXPECT_EQ(ParseOutlineRecords(block).size(), 2u);
+    ASSERT_TRUE(CShape::ContourToPolygon(*Polyline({{1, 2}, {11, 4}}, 1), polygon));
+    EXPECT_EQ(ParseOutlineRecords(polygon.Data(), polygon.Size()).size(), 2u);
     // A contour without nodes makes no polygon.
-    EXPECT_FALSE(CShape::ContourToPolygon(CContour(), block));
+    EXPECT_FALSE(CShape::ContourToPolygon(CContour(), polygon));
 }
 
 TEST(Shape, OpenCurveRunsBackAlongTheSameCurve) {
@@ -173,8 +174,9 @@ TEST(Shape, OpenCurveRunsBackAlongTheSameCurve) {
     c->closed = 0;
     c->nodes = {CBezierNode{{0, 0}, {0, 0}, {0, 60}, 0, 0},
                 CBezierNode{{100, 0}, {100, 60}, {100, 0}, 0, 0}};
-    std::vector<uint8_t> block;
-    ASSERT_TRUE(CShape::ContourToPolygon(*c, block));
+    OutlinePolygon polygon;
+    ASSERT_TRUE(CShape::ContourToPolygon(*c, polygon));
+    const std::vector<uint8_t> block(polygon.Data(), polygon.Data() + polygon.Size());
     const std::vector<COutlineTestRecord> records = ParseOutlineRecords(block);
     ASSERT_EQ(records.size() % 2, 0u);
     const size_t half = records.size() / 2;

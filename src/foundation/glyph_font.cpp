@@ -107,6 +107,37 @@ public:
         return &m_matches.emplace(key, std::move(match)).first->second;
     }
 
+    // The face's average character width in font units, as the platform
+    // reads it for the fonts it ships: the weighted mean advance of the
+    // lower-case letters and the space (the classic OS/2 weights), so that a
+    // metric-compatible substitute stretches like the font it stands in
+    // for. Faces without those letters take their OS/2 average, else half
+    // the em.
+    float AverageWidth(FT_Face face, const std::string& key) {
+        if (auto it = m_averages.find(key); it != m_averages.end())
+            return it->second;
+        static constexpr int kWeights[27] = {64, 14, 27, 35, 100, 20, 14, 42, 63, 3, 6,  35, 20, 56,
+                                             56, 17, 4,  49, 56,  71, 31, 10, 18, 3, 18, 2,  166};
+        double sum = 0;
+        bool complete = true;
+        for (int i = 0; i < 27 && complete; ++i) {
+            const FT_ULong code = i < 26 ? FT_ULong('a' + i) : FT_ULong(' ');
+            const FT_UInt glyph = FT_Get_Char_Index(face, code);
+            complete = glyph != 0 &&
+                       FT_Load_Glyph(face, glyph, FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING) == 0;
+            if (complete)
+                sum += double(face->glyph->metrics.horiAdvance) * kWeights[i];
+        }
+        float average = float(face->units_per_EM) * 0.5f;
+        const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+        if (complete && sum > 0)
+            average = float(std::lround(sum / 1000.0)); // whole units, as the table keeps it
+        else if (os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0)
+            average = float(os2->xAvgCharWidth);
+        m_averages.emplace(key, average);
+        return average;
+    }
+
     // A small number naming one face, size and synthesis.
     uint64_t InternFontKey(const std::string& key) {
         return m_fontKeys.emplace(key, m_fontKeys.size() + 1).first->second;
@@ -123,6 +154,7 @@ private:
     std::map<std::string, FT_Face> m_faces;
     std::map<std::string, CFaceMatch> m_matches;
     std::map<std::string, uint64_t> m_fontKeys;
+    std::map<std::string, float> m_averages;
 };
 
 // The glyph cache keeps at most this many outlines; past it, it starts over.
@@ -282,9 +314,8 @@ std::unique_ptr<CFont> CFont::CreateFontIndirect(const LOGFONT& request) {
     else if (request.lfHeight > 0)
         emPixels = float(request.lfHeight) * em / (ascent + descent);
     font->m_scaleY = emPixels / em;
-    const float average = os2 && os2->version != 0xFFFF && os2->xAvgCharWidth > 0
-                              ? float(os2->xAvgCharWidth)
-                              : em * 0.5f;
+    const float average =
+        library.AverageWidth(face, match->file + '\n' + std::to_string(match->index));
     font->m_scaleX = request.lfWidth > 0 ? float(request.lfWidth) / average : font->m_scaleY;
     font->m_averageWidth = average * font->m_scaleX;
     font->m_ascent = int32_t(std::lround(ascent * font->m_scaleY));

@@ -109,3 +109,9 @@ void AppendCubicAsQuadratics(const CFPoint* p, float tolerance, std::vector<CFPo
 // them change places (the start follows a moved closing point). Spline
 // points never move.
 void UncrossGlyphPolylines(std::vector<uint8_t>& block);
+
+// The left and right of a glyph cell from the character's widths (left
+// bearing a, black box b, right bearing c), for a character without an
+// outline: left is the overhang of a negative bearing in whole pixels (0
+// otherwise), right the rounded width.
+void CellFromWidths(float a, float b, float c, RECT& metrics);

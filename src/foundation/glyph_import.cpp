@@ -54,22 +54,25 @@ void UncrossGlyphPolylines(std::vector<uint8_t>& block) {
     }
 }
 
+void CellFromWidths(float a, float b, float c, RECT& metrics) {
+    float width;
+    if (a > 0) {
+        metrics.left = 0;
+        width = a + b + c;
+    } else {
+        metrics.left = -SaturateInt(std::trunc(double(a) - 0.5));
+        width = b + c;
+    }
+    metrics.right = RoundToInt(width);
+}
+
 bool COutlineRaster::ImportGlyph(char32_t code, const CFont& font, RECT& metrics, int turned) {
     metrics.top = -font.GetAscent();
     metrics.bottom = font.GetDescent();
     CGlyphOutline glyph;
     const bool loaded = font.GetGlyphOutline(code, turned, glyph);
     if (!loaded || glyph.contours.empty()) {
-        // No outline: the cell comes from the character's widths.
-        float width;
-        if (glyph.abcA > 0) {
-            metrics.left = 0;
-            width = glyph.abcA + glyph.abcB + glyph.abcC;
-        } else {
-            metrics.left = -SaturateInt(std::trunc(double(glyph.abcA) - 0.5));
-            width = glyph.abcB + glyph.abcC;
-        }
-        metrics.right = RoundToInt(width);
+        CellFromWidths(glyph.abcA, glyph.abcB, glyph.abcC, metrics);
         SetBounds(0, 0, 0, 0);
         return false;
     }

@@ -81,6 +81,38 @@ void ExpectBoundsHoldTheContours(const CTextModel& model) {
     EXPECT_GE(b.bottom, ink.bottom);
 }
 
+// The box of the pixels the model's mask covers more than half, in the
+// model's coordinates (pixel centres).
+CFRect InkBox(CTextModel& model) {
+    const RECT b = model.GetBounds();
+    CByteMask mask(RectWidth(b), RectHeight(b));
+    mask.left = b.left;
+    mask.top = b.top;
+    model.RasterizeToMask(mask, 1, 0, 0, 0);
+    CFRect ink;
+    ink.SetRect(1e30f, 1e30f, -1e30f, -1e30f);
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (mask.Data()[y * mask.width + x] > 127) {
+                ink.left = std::min(ink.left, float(x + b.left));
+                ink.right = std::max(ink.right, float(x + b.left));
+                ink.top = std::min(ink.top, float(y + b.top));
+                ink.bottom = std::max(ink.bottom, float(y + b.top));
+            }
+    return ink;
+}
+
+// The mask's ink matches the contours to the pixel.
+// The mask's ink matches the contours to about a pixel (a curve's extreme
+// may cover less than half of its last pixel).
+void ExpectInkOnTheContours(CTextModel& model) {
+    const CFRect ink = InkBox(model), outline = model.GetControlBounds();
+    EXPECT_NEAR(ink.left, outline.left, 1.5f);
+    EXPECT_NEAR(ink.right, outline.right, 1.5f);
+    EXPECT_NEAR(ink.top, outline.top, 1.5f);
+    EXPECT_NEAR(ink.bottom, outline.bottom, 1.5f);
+}
+
 CFPoint Centre(const CFRect& r) {
     return CFPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
@@ -268,27 +300,21 @@ TEST(TextModel, MasksFollowTheLayout) {
         CTextAttrib a = Attrib("Motion");
         a.alignment = alignment;
         const auto model = Build(a);
-        const RECT b = model->GetBounds();
-        CByteMask mask(RectWidth(b), RectHeight(b));
-        mask.left = b.left;
-        mask.top = b.top;
-        model->RasterizeToMask(mask, 1, 0, 0, 0);
-        // Ink only inside the bounds, the M's flat foot ending on the
-        // baseline row, the text as wide as its glyphs.
-        int minX = 1 << 30, maxX = -(1 << 30), maxY = -(1 << 30);
-        for (int y = 0; y < mask.height; ++y)
-            for (int x = 0; x < mask.width; ++x)
-                if (mask.Data()[y * mask.width + x] > 127) {
-                    minX = std::min(minX, x + b.left);
-                    maxX = std::max(maxX, x + b.left);
-                    maxY = std::max(maxY, y + b.top);
-                }
-        const CFRect ink = model->GetControlBounds();
-        EXPECT_NEAR(minX, ink.left, 1.0f);
-        EXPECT_NEAR(maxX, ink.right, 1.0f);
-        // "Motion" has no descender: the ink ends on the baseline.
-        EXPECT_NEAR(maxY, 0, 1);
+        ExpectInkOnTheContours(*model);
+        // "Motion" has no descender: the ink ends on the baseline row.
+        EXPECT_NEAR(InkBox(*model).bottom, 0.0f, 1.0f);
     }
+}
+
+TEST(TextModel, EmptyLinesKeepTheirHeight) {
+    CTextAttrib a = Attrib("M\n\nM");
+    const auto model = Build(a);
+    ASSERT_EQ(model->GetLineCount(), 3);
+    const auto font = FontOf(a);
+    const float line = float(font->GetAscent() + font->GetDescent());
+    EXPECT_NEAR(GlyphBox(*model->GetLines()[2]->glyphs[0]).bottom, 2 * line, 1e-3f);
+    // The ink of the last M stands on the third baseline.
+    EXPECT_NEAR(InkBox(*model).bottom, 2 * line, 1.0f);
 }
 
 TEST(TextModel, VerticalTextTurnsOnlyUprightCharacters) {
@@ -315,8 +341,13 @@ TEST(TextModel, VerticalTextTurnsOnlyUprightCharacters) {
     const std::vector<CFRect> columns = ModelGlyphBoxes(*Build(a));
     ASSERT_EQ(columns.size(), 2u);
     EXPECT_LT(columns[1].right, columns[0].left);
-    // The bounds turned with the text.
-    ExpectBoundsHoldTheContours(*Build(a));
+    // The bounds turned with the text, and the mask shows it.
+    const auto turned = Build(a);
+    ExpectBoundsHoldTheContours(*turned);
+    ExpectInkOnTheContours(*turned);
+    a.text = "Motion";
+    const CFRect ink = InkBox(*Build(a));
+    EXPECT_GT(ink.Height(), 3 * ink.Width());
 }
 
 CBezierNode Corner(float x, float y) {
@@ -350,6 +381,14 @@ TEST(TextModel, CircleArrangement) {
             EXPECT_GT(distance, radius + 5) << j;
             EXPECT_LT(distance, radius + font->GetAscent()) << j;
         }
+        // The ink rises over the arc: from the first anchor's glyph on the
+        // left to the last one's on the right, above the centre.
+        ExpectInkOnTheContours(*model);
+        const CFRect ink = InkBox(*model);
+        EXPECT_LT(ink.left, -radius);
+        EXPECT_GT(ink.right, radius);
+        EXPECT_LT(ink.top, -radius);
+        EXPECT_LT(ink.bottom, 40.0f);
     }
 }
 
@@ -398,6 +437,8 @@ TEST(TextModel, CurveArrangementBendsTheBlock) {
         EXPECT_GT(Centre(boxes[j]).x, Centre(boxes[j - 1]).x) << j;
     EXPECT_LT(Centre(boxes[2]).y, Centre(boxes[0]).y - 50);
     EXPECT_LT(Centre(boxes[3]).y, Centre(boxes[5]).y - 50);
+    ExpectBoundsHoldTheContours(*arch);
+    ExpectInkOnTheContours(*arch);
 }
 
 // Inside the convex quadrilateral a, b, c, d (either winding), with slack.

@@ -113,6 +113,16 @@ TEST(GlyphFont, HeightsSizeTheEmOrTheCell) {
     EXPECT_NEAR(box.top, -1409.0f * 144 / 2048, 0.01f);
 }
 
+// The width a request asks for is the average of the face's lower-case
+// letters and space, weighted as the platform's fonts count it; Arial's
+// comes to 904 of 2048 units, whatever average its substitute stores.
+TEST(GlyphFont, AverageWidthIsTheWeightedLowerCaseAdvance) {
+    const auto natural = Font("Arial", -2048);
+    const auto asked = Font("Arial", -2048, 904);
+    EXPECT_NEAR(Glyph(*asked, U'M').advance, Glyph(*natural, U'M').advance, 0.5f);
+    EXPECT_NEAR(Glyph(*asked, U'M').advance, 1706.0f, 0.5f);
+}
+
 TEST(GlyphFont, WidthStretchesAcross) {
     const auto natural = Font("Arial", -144);
     const auto narrow = Font("Arial", -144, 36);

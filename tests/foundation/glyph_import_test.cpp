@@ -113,6 +113,24 @@ TEST(GlyphImport, CharactersWithoutOutlineKeepTheirWidth) {
     EXPECT_EQ(raster.ContourCount(), 1);
 }
 
+TEST(GlyphImport, CellsFromWidths) {
+    struct Case {
+        float a, b, c;
+        int left, right;
+    };
+    const Case cases[] = {
+        {-1.3f, 4.0f, 2.0f, 1, 6}, {0.0f, 0.0f, 9.5f, 0, 10},   {2.0f, 3.0f, 1.4f, 0, 6},
+        {-0.4f, 5.0f, 0.2f, 0, 5}, {-2.6f, 10.0f, -1.0f, 3, 9},
+    };
+    for (const Case& c : cases) {
+        RECT cell{7, 7, 7, 7};
+        CellFromWidths(c.a, c.b, c.c, cell);
+        EXPECT_EQ(cell.left, c.left) << c.a;
+        EXPECT_EQ(cell.right, c.right) << c.a;
+        EXPECT_EQ(cell.top, 7);
+    }
+}
+
 TEST(GlyphImport, TurnedGlyphsExchangeAdvanceAndAscent) {
     const auto font = Arial(100);
     COutlineRaster upright, turned;

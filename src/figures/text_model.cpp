@@ -231,20 +231,24 @@ int CTextModel::Rebuild() {
 }
 
 bool CTextModel::CollectGlyphs() {
-    bool first = true;
+    // A glyph without contours (a space) has only the small box around the
+    // origin that every empty shape reports, wherever the layout put it: it
+    // counts only when no glyph has an outline.
+    bool any = false, inked = false;
     for (const auto& line : m_lines) {
         for (const auto& g : line->glyphs) {
             g->AppendContoursTo(*this);
             const RECT r = g->CalcBounds();
-            if (first) {
+            const bool hasInk = !g->contours.empty();
+            if (!any || (hasInk && !inked))
                 bounds = r;
-                first = false;
-                continue;
-            }
-            UnionRect(bounds, bounds, r);
+            else if (hasInk || !inked)
+                UnionRect(bounds, bounds, r);
+            any = true;
+            inked = inked || hasInk;
         }
     }
-    return !first;
+    return any;
 }
 
 void CTextModel::BuildLines() {

@@ -117,6 +117,10 @@ CFPoint Centre(const CFRect& r) {
     return CFPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2);
 }
 
+CBezierNode Corner(float x, float y) {
+    return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0};
+}
+
 std::unique_ptr<CFont> FontOf(const CTextAttrib& a) {
     return CreateStyleFont(&a.fontStyle);
 }
@@ -306,6 +310,22 @@ TEST(TextModel, MasksFollowTheLayout) {
     }
 }
 
+// Spaces have no outline and add nothing to the bounds, wherever they are.
+TEST(TextModel, SpacesDoNotWidenTheBounds) {
+    CTextAttrib a = Attrib("Mo tion");
+    a.arrangement = kArrangeCircle;
+    a.baseline = {Corner(400, 500), Corner(500, 400), Corner(600, 500)};
+    const auto model = Build(a);
+    ExpectBoundsHoldTheContours(*model);
+    const CFRect ink = model->GetControlBounds();
+    const RECT b = model->GetBounds();
+    EXPECT_LE(ink.left - b.left, 3.0f);
+    EXPECT_LE(ink.top - b.top, 3.0f);
+    // Text of spaces only keeps the spaces' boxes.
+    const auto blank = Build(Attrib("  "));
+    EXPECT_EQ(blank->GetBounds(), (RECT{-2, -2, 3, 3}));
+}
+
 TEST(TextModel, EmptyLinesKeepTheirHeight) {
     CTextAttrib a = Attrib("M\n\nM");
     const auto model = Build(a);
@@ -348,10 +368,6 @@ TEST(TextModel, VerticalTextTurnsOnlyUprightCharacters) {
     a.text = "Motion";
     const CFRect ink = InkBox(*Build(a));
     EXPECT_GT(ink.Height(), 3 * ink.Width());
-}
-
-CBezierNode Corner(float x, float y) {
-    return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0};
 }
 
 TEST(TextModel, CircleArrangement) {

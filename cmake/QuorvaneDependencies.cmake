@@ -5,9 +5,14 @@ find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
 pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
 pkg_check_modules(LIB2GEOM REQUIRED IMPORTED_TARGET 2geom)
 # libOpenGL without GLX: the model draws through whatever context is current.
 pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET opengl)
+# EGL for the off-screen contexts; GLU for mipmaps, image scaling and the
+# perspective.
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
 
 if(QUORVANE_BUILD_TESTS)
     find_package(GTest REQUIRED)

@@ -12,7 +12,7 @@ packages=(
     # window layer
     qt6-base-dev libqt6opengl6-dev qt6-multimedia-dev
     # OpenGL 1.1 + GLU, off-screen EGL on Mesa
-    libgl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0
+    libgl-dev libopengl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0
     # glyph outlines and fonts
     libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
     # image codecs and compression

@@ -1,5 +1,6 @@
 #include "archive_bytes.h"
 #include "key_item.h"
+#include "morpher_key_values.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,21 @@ TEST(KeyRecords, CloneCopiesControlPointsOnlyWhenTheyAreArchived) {
     CFloatKey f;
     f.value.value = 9;
     EXPECT_NE(dynamic_cast<CFloatKey*>(f.Clone().get()), nullptr);
+}
+
+TEST(KeyRecords, MorpherValuesStartAtFourPercentAndStoreIdThenProgress) {
+    CMorpherKeyValues values;
+    EXPECT_EQ(values.id, 2);
+    EXPECT_EQ(values.progress, 4.0f);
+    std::vector<uint8_t> expected;
+    PutInt(expected, 2);
+    PutFloat(expected, 4.0f);
+    EXPECT_EQ(StoreRecord(values), expected);
+    values.progress = 75;
+    CMorpherKeyValues read;
+    ASSERT_TRUE(LoadRecord(read, StoreRecord(values)));
+    EXPECT_EQ(read.progress, 75);
+    EXPECT_FALSE(LoadRecord(read, std::vector<uint8_t>(7, 0)));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // quorvane-render: renders a project headless and writes the chosen output.
+#include "builtin_effects.h"
 #include "doc_version.h"
 
 #include <cstdio>
@@ -22,6 +23,7 @@ void PrintUsage(std::FILE* out) {
 } // namespace
 
 int main(int argc, char** argv) {
+    RegisterBuiltinEffects();
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--version") == 0) {
             PrintVersion();

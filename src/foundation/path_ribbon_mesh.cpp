@@ -131,7 +131,7 @@ void CPathRibbonMesh::SetPath(const CFPoint* points, int pointCount, float halfW
 
 int CPathRibbonMesh::BuildRibbon(float uStart, float uEnd, float vSide0, float vSide1) {
     m_anchorCount = m_pointCount >= 1 && m_points ? (m_pointCount - 1) / 3 + 1 : 0;
-    SetGeometry({}, {});
+    SetData({}, {});
     if (m_anchorCount < 2)
         return 0;
 
@@ -193,6 +193,6 @@ int CPathRibbonMesh::BuildRibbon(float uStart, float uEnd, float vSide0, float v
         vertices.push_back({pieces[k - 1].offsetCurve[0][5], CFPoint(u, vSide1), -1});
         vertices.push_back({pieces[k - 1].offsetCurve[1][5], CFPoint(u, vSide0), -1});
     }
-    SetGeometry(std::move(vertices), std::move(indices));
+    SetData(std::move(vertices), std::move(indices));
     return 1;
 }

@@ -578,7 +578,7 @@ int CTriangulator::BuildMesh(const CFeatureLines& source, const CFeatureLines& d
         for (int32_t corner : c)
             indices.push_back(uint16_t(corner));
     }
-    mesh.SetGeometry(std::move(vertices), std::move(indices));
+    mesh.SetData(std::move(vertices), std::move(indices));
     if (!pairs)
         return 0;
     *pairs = m_sources;

@@ -1,6 +1,8 @@
 // Helpers shared by the test executables.
 #pragma once
 
+#include "archive.h"
+#include "doc_version.h"
 #include "report.h"
 
 #include <cstdint>
@@ -51,3 +53,22 @@ private:
 // Whole-file helpers.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
+
+// A record's archive form in memory, written through its Serialize.
+template <class T> std::vector<uint8_t> StoreToBytes(T& record) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    record.Serialize(ar);
+    return file.Detach();
+}
+
+// Reads a record under a document version; true when the read succeeded and
+// used every byte.
+template <class T>
+bool LoadFromBytes(const std::vector<uint8_t>& bytes, T& record, uint16_t version) {
+    CDocumentVersionScope scope(version);
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    record.Serialize(ar);
+    return ar.IsOk() && ar.BytesLeft() == 0;
+}

@@ -1,0 +1,7 @@
+#include "builtin_effects.h"
+
+#include "no_effect.h"
+
+void RegisterBuiltinEffects() {
+    RegisterNoEffectPlaceholders();
+}

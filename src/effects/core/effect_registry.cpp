@@ -1,0 +1,160 @@
+#include "effect_registry.h"
+
+#include "archive.h"
+#include "form_effect.h"
+#include "image_effect.h"
+#include "no_effect.h"
+
+#include <iterator>
+
+const CEffectRegInfo* CEffectRegistry::Find(int id) const {
+    const auto it = m_entries.find(id);
+    return it == m_entries.end() ? nullptr : &it->second;
+}
+
+std::vector<CEffectRegistry::CEntry> CEffectRegistry::List() const {
+    std::vector<CEntry> list;
+    list.reserve(m_entries.size());
+    for (const auto& [id, info] : m_entries)
+        list.push_back(CEntry{id, &info});
+    return list;
+}
+
+int CEffectRegistry::IndexOf(int id) const {
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return -1;
+    return int(std::distance(m_entries.begin(), it));
+}
+
+int CEffectRegistry::CommandIdOf(int id) const {
+    const int index = IndexOf(id);
+    return index < 0 ? -1 : m_firstCommandId + index;
+}
+
+const CEffectRegInfo* CEffectRegistry::FindByCommand(int command, int* id) const {
+    const int64_t index = int64_t(command) - m_firstCommandId;
+    if (index < 0 || index >= int64_t(m_entries.size()))
+        return nullptr;
+    const auto it = std::next(m_entries.begin(), index);
+    if (id)
+        *id = it->first;
+    return &it->second;
+}
+
+CEffectRegistry& GetFormEffectRegistry() {
+    static CEffectRegistry registry(EEffectKind::Form);
+    return registry;
+}
+
+CEffectRegistry& GetImageEffectRegistry() {
+    static CEffectRegistry registry(EEffectKind::Image);
+    return registry;
+}
+
+CEffectRegistry& GetEffectRegistry(EEffectKind kind) {
+    return kind == EEffectKind::Form ? GetFormEffectRegistry() : GetImageEffectRegistry();
+}
+
+namespace {
+
+const char* KindName(EEffectKind kind) {
+    return kind == EEffectKind::Form ? "form" : "image";
+}
+
+std::unique_ptr<CFormEffect> CreateRegisteredFormEffect(int id) {
+    const CEffectRegInfo* info = GetFormEffectRegistry().Find(id);
+    if (!info || !info->createFormEffect)
+        return nullptr;
+    return info->createFormEffect();
+}
+
+std::unique_ptr<CImageEffect> CreateRegisteredImageEffect(int id) {
+    const CEffectRegInfo* info = GetImageEffectRegistry().Find(id);
+    if (!info || !info->createImageEffect)
+        return nullptr;
+    return info->createImageEffect();
+}
+
+} // namespace
+
+std::unique_ptr<CFormEffect> CreateFormEffect(int id) {
+    if (auto effect = CreateRegisteredFormEffect(id))
+        return effect;
+    if (auto effect = CreateRegisteredFormEffect(-1))
+        return effect;
+    // Before registration: the figure still needs an effect.
+    return std::make_unique<CNoFormEffect>();
+}
+
+std::unique_ptr<CImageEffect> CreateImageEffect(int id) {
+    if (auto effect = CreateRegisteredImageEffect(id))
+        return effect;
+    if (auto effect = CreateRegisteredImageEffect(-1))
+        return effect;
+    return std::make_unique<CNoImageEffect>();
+}
+
+namespace {
+
+void FailUnknownEffect(CArchive& ar, int id, EEffectKind kind, const char* what) {
+    ar.Fail(std::string(what) + ": effect id " + std::to_string(id) + " is not a registered " +
+            KindName(kind) + " effect, so its data cannot be read");
+}
+
+} // namespace
+
+std::unique_ptr<CFormEffect> CreateFormEffectForLoad(int id, CArchive& ar) {
+    if (!GetFormEffectRegistry().Find(id))
+        FailUnknownEffect(ar, id, EEffectKind::Form, "form effect");
+    return CreateFormEffect(id);
+}
+
+std::unique_ptr<CImageEffect> CreateImageEffectForLoad(int id, CArchive& ar) {
+    if (!GetImageEffectRegistry().Find(id))
+        FailUnknownEffect(ar, id, EEffectKind::Image, "image effect");
+    return CreateImageEffect(id);
+}
+
+std::unique_ptr<CEffectParam> CreateEffectParam(int id, EEffectKind kind) {
+    const CEffectRegInfo* info = GetEffectRegistry(kind).Find(id);
+    if (!info || !info->createKey)
+        return nullptr;
+    return info->createKey();
+}
+
+void StoreEffectParam(CArchive& ar, CEffectParam& key) {
+    ar << int32_t(key.GetId());
+    key.Serialize(ar);
+}
+
+std::unique_ptr<CEffectParam> LoadEffectParam(CArchive& ar, EEffectKind kind) {
+    int32_t id = 0;
+    ar >> id;
+    if (ar.IsBad())
+        return nullptr;
+    std::unique_ptr<CEffectParam> key = CreateEffectParam(id, kind);
+    if (!key) {
+        FailUnknownEffect(ar, id, kind, "effect key");
+        return nullptr;
+    }
+    key->Serialize(ar);
+    if (ar.IsBad())
+        return nullptr;
+    return key;
+}
+
+std::vector<CEffectMenuItem> BuildEffectMenu(const CEffectRegistry& registry) {
+    static const char* const kFormPopups[] = {"2D Form Effect", "3D Form Effect", "Special Effect"};
+    std::vector<CEffectMenuItem> items;
+    int command = registry.GetFirstCommandId();
+    for (const CEffectRegistry::CEntry& entry : registry.List()) {
+        std::string popup = "Image Effect";
+        if (registry.Kind() == EEffectKind::Form) {
+            const int flag = entry.info->flag;
+            popup = flag >= 1 && flag <= 3 ? kFormPopups[flag - 1] : kFormPopups[0];
+        }
+        items.push_back(CEffectMenuItem{command++, entry.id, entry.info->name, popup});
+    }
+    return items;
+}

@@ -1,0 +1,130 @@
+// The two effect registries: effect id -> the functions that create the
+// effect and its parameter key, the display name and the category. They
+// feed the figure loader, the effect key tracks, the effect panel's list and
+// the Effect menu. Both are filled at start-up by RegisterBuiltinEffects
+// (builtin_effects.h), before the first figure is made.
+#pragma once
+
+#include "effect_param.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CFormEffect;
+class CImageEffect;
+
+struct CEffectRegInfo {
+    // Exactly one of the two effect creators is set, after the registry.
+    std::unique_ptr<CFormEffect> (*createFormEffect)() = nullptr;
+    std::unique_ptr<CImageEffect> (*createImageEffect)() = nullptr;
+    std::unique_ptr<CEffectParam> (*createKey)() = nullptr;
+    std::string name;
+    // 1 2-D form effect, 2 3-D form effect, 3 special effect; 0 for every
+    // image effect. Chooses the popup of the Effect menu.
+    int32_t flag = 0;
+};
+
+class CEffectRegistry {
+public:
+    explicit CEffectRegistry(EEffectKind kind) : m_kind(kind) {}
+
+    EEffectKind Kind() const { return m_kind; }
+    // A later registration under the same id replaces the earlier one.
+    void Register(int id, const CEffectRegInfo& info) { m_entries[id] = info; }
+    // The entry of id, or null.
+    const CEffectRegInfo* Find(int id) const;
+
+    struct CEntry {
+        int id;
+        const CEffectRegInfo* info;
+    };
+    // Every entry in ascending id order: the order of the effect panel's
+    // list and of the Effect menu.
+    std::vector<CEntry> List() const;
+    // Position of the id in that order, -1 when not registered.
+    int IndexOf(int id) const;
+
+    // The command of the first effect of the menu: 31000 for form effects
+    // and 32000 for image effects once the main frame built its menus.
+    void SetFirstCommandId(int32_t command) { m_firstCommandId = command; }
+    int32_t GetFirstCommandId() const { return m_firstCommandId; }
+    // The menu command of an effect, -1 when it is not registered.
+    int CommandIdOf(int id) const;
+    // The effect of a menu command, or null when the command names none.
+    const CEffectRegInfo* FindByCommand(int command, int* id = nullptr) const;
+
+private:
+    EEffectKind m_kind;
+    std::map<int, CEffectRegInfo> m_entries;
+    int32_t m_firstCommandId = 0;
+};
+
+constexpr int32_t kFormEffectFirstCommand = 31000;
+constexpr int32_t kImageEffectFirstCommand = 32000;
+
+CEffectRegistry& GetFormEffectRegistry();
+CEffectRegistry& GetImageEffectRegistry();
+CEffectRegistry& GetEffectRegistry(EEffectKind kind);
+
+// Registers an effect class: a temporary instance gives the id, the name and
+// (form effects) the category.
+template <class TEffect, class TKey> void RegisterFormEffect() {
+    const TEffect sample;
+    CEffectRegInfo info;
+    info.createFormEffect = []() -> std::unique_ptr<CFormEffect> {
+        return std::make_unique<TEffect>();
+    };
+    info.createKey = []() -> std::unique_ptr<CEffectParam> { return std::make_unique<TKey>(); };
+    info.name = sample.GetName();
+    info.flag = sample.GetCategory();
+    GetFormEffectRegistry().Register(sample.GetId(), info);
+}
+
+template <class TEffect, class TKey> void RegisterImageEffect() {
+    const TEffect sample;
+    CEffectRegInfo info;
+    info.createImageEffect = []() -> std::unique_ptr<CImageEffect> {
+        return std::make_unique<TEffect>();
+    };
+    info.createKey = []() -> std::unique_ptr<CEffectParam> { return std::make_unique<TKey>(); };
+    info.name = sample.GetName();
+    info.flag = 0;
+    GetImageEffectRegistry().Register(sample.GetId(), info);
+}
+
+// Creates the effect of id; the effect registered under -1 ("No Form FX",
+// "No Image FX") when the id is not registered or its creator gives none.
+// Never null.
+std::unique_ptr<CFormEffect> CreateFormEffect(int id);
+std::unique_ptr<CImageEffect> CreateImageEffect(int id);
+
+// The same for an effect whose state follows in a stream: an id that is not
+// registered cannot be read past (an effect's stream carries no length), so
+// the archive is failed with a message naming the id; the placeholder is
+// still returned so that the figure keeps an effect.
+std::unique_ptr<CFormEffect> CreateFormEffectForLoad(int id, CArchive& ar);
+std::unique_ptr<CImageEffect> CreateImageEffectForLoad(int id, CArchive& ar);
+
+// A new key of the effect id, from the registry of the track's kind; null
+// when that registry does not know the id.
+std::unique_ptr<CEffectParam> CreateEffectParam(int id, EEffectKind kind);
+
+// The key's record in an effect track: its id (int32), then its own stream.
+void StoreEffectParam(CArchive& ar, CEffectParam& key);
+// Reads such a record for a track of the kind; an id that the kind's
+// registry does not know fails the archive and gives null.
+std::unique_ptr<CEffectParam> LoadEffectParam(CArchive& ar, EEffectKind kind);
+
+// One item of the Effect menu.
+struct CEffectMenuItem {
+    int command;
+    int id;
+    std::string name;
+    std::string popup; // "2D Form Effect", "3D Form Effect", "Special Effect", "Image Effect"
+};
+// The registry's effects in menu order with their commands and popups.
+std::vector<CEffectMenuItem> BuildEffectMenu(const CEffectRegistry& registry);

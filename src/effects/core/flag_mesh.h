@@ -1,0 +1,26 @@
+// A flat picture cut into horizontal strips and waved like a flag.
+#pragma once
+
+#include "projected_mesh.h"
+#include "wave_params.h"
+
+class CFlagMesh3D : public CProjectedMesh3D {
+public:
+    // The picture is 256 x 256 eye units, cut into strips 12.5 high.
+    CFlagMesh3D();
+
+    // The picture quad at z = -cameraDistance, turned by direction degrees
+    // about z and cut into horizontal strips of height spacing, each strip
+    // a triangle fan; its positions are the rest positions of Wave.
+    int Build() override;
+    // Displaces the rest positions: z grows by sin(angle) (x / W + 0.5)
+    // strength with angle = (x - progress velocity) 2 pi frequency / W + pi
+    // frequency, so the amplitude grows from the left edge to the right;
+    // then every vertex is placed on the canvas.
+    void Wave(const CWaveParams& wave);
+
+    float direction = 90; // degrees
+
+private:
+    std::vector<CMeshVertex> m_rest;
+};

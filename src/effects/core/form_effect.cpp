@@ -1,0 +1,129 @@
+#include "form_effect.h"
+
+#include "canvas_window.h"
+#include "render_flags.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+RECT CFormEffect::GetBounds(const CTransform2D& t) {
+    if (!mesh)
+        RebuildMesh();
+    return mesh ? mesh->GetBounds(t) : RECT{0, 0, 0, 0};
+}
+
+void CFormEffect::SetTexCoordRange(float u0, float u1, float v0, float v1) {
+    texU0 = u0;
+    texU1 = u1;
+    texV0 = v0;
+    texV1 = v1;
+}
+
+int CFormEffect::TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) {
+    (void)flags;
+    (void)point;
+    window.BeginTracking(trackPeriod);
+    Step();
+    for (;;) {
+        const ICanvasWindow::CTrackEvent event = window.NextTrackEvent();
+        if (event.kind == ICanvasWindow::ETrackEvent::Timer ||
+            event.kind == ICanvasWindow::ETrackEvent::MouseMove) {
+            Step();
+            continue;
+        }
+        break;
+    }
+    window.EndTracking();
+    return 1;
+}
+
+int CFormEffect::OnMouseMove(ICanvasWindow& window, const POINT& point) {
+    (void)window;
+    (void)point;
+    return 0;
+}
+
+int CFormEffect::OnSetCursor(ICanvasWindow& window, const POINT& point) {
+    (void)window;
+    (void)point;
+    return 0;
+}
+
+void CFormEffect::BindTexture() const {
+    glBindTexture(GL_TEXTURE_2D, texture);
+}
+
+void CFormEffect::EnableScissor(int on) const {
+    if (::GetRenderFlags().renderForOutput)
+        return;
+    if (on)
+        glEnable(GL_SCISSOR_TEST);
+    else
+        glDisable(GL_SCISSOR_TEST);
+}
+
+void CFormEffect::RebuildMesh() {
+    mesh.reset();
+    mesh = CreateRenderer();
+    listBase.Invalidate();
+}
+
+std::unique_ptr<CQuadMesh> CFormEffect::CreateQuadMesh() const {
+    auto quad = std::make_unique<CQuadMesh>();
+    quad->rect = rect;
+    quad->texU0 = texU0;
+    quad->texU1 = texU1;
+    quad->texV0 = texV0;
+    quad->texV1 = texV1;
+    quad->Build();
+    return quad;
+}
+
+void CFormEffect::DrawMesh(uint32_t colour) {
+    BindTexture();
+    if (mesh)
+        mesh->Render(colour);
+}
+
+void CFormEffect::LoadViewAndObjectMatrix() const {
+    const CViewTransform& view = GetViewTransform();
+    const float zoom = view.GetZoom();
+    const CFPoint pan = view.GetPanOffset();
+    const CFPoint centre = view.GetZoomCenter();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(pan.x, pan.y, 0);
+    glTranslatef(centre.x * (1 - zoom), centre.y * (1 - zoom), 0);
+    glScalef(zoom, zoom, 1);
+    glTranslatef(transform.position.x, transform.position.y, 0);
+    glTranslatef(transform.pivot.x, transform.pivot.y, 0);
+    glRotatef(transform.angle, 0, 0, 1);
+    glTranslatef(-transform.pivot.x, -transform.pivot.y, 0);
+    glScalef(transform.scale.x, transform.scale.y, 1);
+}
+
+void CFormEffect::RenderMeshList(int alpha) {
+    EnableScissor(1);
+    if (!mesh || NeedsRebuild()) {
+        RebuildMesh();
+        modified = 0;
+    }
+    // The opacity is part of the compiled drawing: a list compiled for
+    // another opacity is compiled again, without rebuilding the mesh.
+    const uint32_t colour = uint32_t(std::clamp(alpha, 0, 255)) << 24 | 0xFFFFFFu;
+    const unsigned base = listBase.Base();
+    if (base && !listBase.Holds(ListContent(colour))) {
+        glNewList(base, GL_COMPILE);
+        DrawMesh(colour);
+        glEndList();
+        listBase.SetContent(ListContent(colour));
+    }
+    LoadViewAndObjectMatrix();
+    if (base)
+        glCallList(base);
+    else
+        DrawMesh(colour);
+    glLoadIdentity();
+    EnableScissor(0);
+}

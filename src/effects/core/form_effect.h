@@ -1,0 +1,161 @@
+// The root of every form effect: the protocol between a figure and the
+// effect that deforms its picture through an OpenGL mesh (what the figure
+// hands over before each draw, how the effect draws, edits, keys and stores
+// itself), and the template layer of the simple effects.
+#pragma once
+
+#include "effect_param.h"
+#include "effect_param_dlg.h"
+#include "gl_display_lists.h"
+#include "quad_mesh.h"
+#include "transform.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CArchive;
+class CArgbImage;
+class CShape;
+class ICanvasWindow;
+
+// Called by an effect after each interactive change; the owner installs a
+// function that redraws the canvas.
+using EffectChangeCallback = int (*)();
+
+class CFormEffect {
+public:
+    // Display lists reserved per context for each effect: the simple effects
+    // compile into the first, the rest serve effects that draw in passes.
+    static constexpr int kListCount = 1000;
+
+    CFormEffect() = default;
+    virtual ~CFormEffect() = default;
+    CFormEffect(const CFormEffect&) = delete;
+    CFormEffect& operator=(const CFormEffect&) = delete;
+
+    // The registry id; -1 for "No Form FX".
+    virtual int GetId() const = 0;
+    // The display name, the same text as the registry name.
+    virtual std::string GetName() const = 0;
+    // Bounds of the deformed picture in canvas pixels through the transform;
+    // builds the mesh when there is none.
+    virtual RECT GetBounds(const CTransform2D& t);
+    // 1 2-D form effect, 2 3-D form effect, 3 special effect.
+    virtual int GetCategory() const { return 1; }
+    // The owner's picture rectangle in canvas pixels, set before every draw.
+    virtual void SetRect(const RECT& r) { rect = r; }
+    virtual void SetTexCoordRange(float u0, float u1, float v0, float v1);
+    // 1 before and 0 after an interactive edit of the edit tool.
+    virtual void SetEditing(int editing) { (void)editing; }
+    virtual void SetTransform(const CTransform2D& t) { transform = t; }
+    // The owner's direction of motion at the current frame.
+    virtual void SetAnchor(const CFPoint& p) { anchor = p; }
+    // Owners pass 1 when the picture or the keyed parameters changed.
+    virtual void SetModified(int m) { modified = m; }
+    // 1 when keyed by a stay time alone, 0 with in and out phases too.
+    virtual int IsStayOnly() const { return 1; }
+    // An interactive edit started by a left button press on the canvas: by
+    // default steps the effect on every timer tick and mouse move until the
+    // button is released, the right button pressed or the capture lost.
+    virtual int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point);
+    virtual int OnMouseMove(ICanvasWindow& window, const POINT& point);
+    // Nonzero when the effect set a cursor of its own.
+    virtual int OnSetCursor(ICanvasWindow& window, const POINT& point);
+    // The effect's handles, drawn while the edit tool is current.
+    virtual void DrawOverlay() {}
+    // Draws the effect with the owner's opacity (0..255).
+    virtual void Render(int alpha) = 0;
+    // Advances an internal animation phase by one step.
+    virtual void Step() {}
+    // Stores or loads the effect's state; the figure writes the id before.
+    virtual void Serialize(CArchive& ar) = 0;
+    // The live parameter key that the figure's effect track keys.
+    virtual CEffectParam* GetParamKey() = 0;
+    // Creates and binds the parameter page (null when the window layer has
+    // none for this effect).
+    virtual CEffectParamDlg* CreateParamDialog(void* parent) = 0;
+    virtual void SetSourceImage(CArgbImage* image) { sourceImage = image; }
+    // A new mesh from rect, the texture range, the transform and the key;
+    // null when it cannot be built.
+    virtual std::unique_ptr<CFormMesh> CreateRenderer() = 0;
+
+    void SetChangeCallback(EffectChangeCallback callback) { changeCallback = callback; }
+    EffectChangeCallback GetChangeCallback() const { return changeCallback; }
+    void SetShape(CShape* s) { shape = s; }
+    void SetTexture(unsigned name) { texture = name; }
+    // Bit 0 a project option, bit 1 linear texture filtering, bit 2 the
+    // owner's decoration list is in mode 3.
+    void SetRenderFlags(int flags) { renderFlags = flags; }
+    // Binds the owner's texture as GL_TEXTURE_2D.
+    void BindTexture() const;
+    // Switches the scissor test; left alone while rendering for output.
+    void EnableScissor(int on) const;
+
+    const RECT& GetRect() const { return rect; }
+    int IsModified() const { return modified; }
+    int RenderFlagBits() const { return renderFlags; }
+    const CFormMesh* GetMesh() const { return mesh.get(); }
+
+protected:
+    // The shared drawing: the mesh is rebuilt while NeedsRebuild, compiled
+    // into the first list of the current context's block and replayed under
+    // the view and object transforms.
+    void RenderMeshList(int alpha);
+    // What the list holds: by default the texture bound and the mesh drawn in
+    // the colour (the opacity in its alpha byte).
+    virtual void DrawMesh(uint32_t colour);
+    // A stamp of everything DrawMesh puts into the list besides the mesh; a
+    // list compiled under another stamp is compiled again.
+    virtual int64_t ListContent(uint32_t colour) const { return colour; }
+    virtual bool NeedsRebuild() const { return modified != 0; }
+    // Deletes the mesh and builds a new one with CreateRenderer.
+    void RebuildMesh();
+    // One quad over rect showing the picture's texture range unchanged.
+    std::unique_ptr<CQuadMesh> CreateQuadMesh() const;
+    // Loads the modelview matrix: identity, view pan and zoom (identity while
+    // rendering for output), then the object transform.
+    void LoadViewAndObjectMatrix() const;
+
+    RECT rect{0, 0, 0, 0};
+    float texU0 = 0;
+    float texU1 = 1;
+    float texV0 = 0;
+    float texV1 = 1;
+    EffectChangeCallback changeCallback = nullptr;
+    CTransform2D transform;
+    CFPoint anchor{0, 0};
+    int modified = 0;
+    int renderFlags = 1;
+    unsigned texture = 0;
+    std::unique_ptr<CFormMesh> mesh;
+    CShape* shape = nullptr;
+    int trackPeriod = 50; // ms, the timer of TrackMouse
+    CArgbImage* sourceImage = nullptr;
+    CGLDisplayLists listBase{kListCount};
+};
+
+// The layer of the simple effects: the id, the bound parameter page and the
+// embedded live key.
+template <class TKey> class CFormEffectT : public CFormEffect {
+public:
+    int GetId() const override { return id; }
+    CEffectParam* GetParamKey() override { return &key; }
+    void Render(int alpha) override { RenderMeshList(alpha); }
+    // The key's own stream.
+    void Serialize(CArchive& ar) override { key.Serialize(ar); }
+    CEffectParamDlg* CreateParamDialog(void* parent) override {
+        CEffectParamDlg* dlg = CreateEffectDialog(EEffectKind::Form, GetId(), parent);
+        if (dlg)
+            paramDlg.Bind(*dlg, this, nullptr, GetId());
+        return dlg;
+    }
+    CEffectParamDlg* GetParamDlg() const { return paramDlg.Get(); }
+
+protected:
+    explicit CFormEffectT(int effectId) : id(effectId) {}
+
+    int32_t id;
+    CEffectDialogSlot paramDlg;
+    TKey key;
+};

@@ -1,0 +1,74 @@
+#include "no_effect.h"
+
+#include "effect_registry.h"
+
+#include <GL/gl.h>
+
+std::unique_ptr<CEffectParam> CNoEffectParam::CreateNew() const {
+    return std::make_unique<CNoEffectParam>();
+}
+
+// The id is the only field and is -1 in every such key, so copying leaves it
+// as it is and any two of them are equal.
+void CNoEffectParam::CopyFrom(const CEffectParam& other) {
+    (void)other;
+}
+
+int CNoEffectParam::IsEqual(const CEffectParam& other) const {
+    return dynamic_cast<const CNoEffectParam*>(&other) != nullptr;
+}
+
+void CNoEffectParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
+    (void)a;
+    (void)b;
+    (void)t;
+}
+
+void CNoEffectParam::Serialize(CArchive& ar) {
+    (void)ar;
+}
+
+std::unique_ptr<CFormMesh> CNoFormEffect::CreateRenderer() {
+    return CreateQuadMesh();
+}
+
+namespace {
+
+bool LinearFiltering(int renderFlags) {
+    return (renderFlags & 4) != 0;
+}
+
+} // namespace
+
+void CNoFormEffect::DrawMesh(uint32_t colour) {
+    BindTexture();
+    const GLint filter = LinearFiltering(renderFlags) ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    if (mesh)
+        mesh->Render(colour);
+}
+
+int64_t CNoFormEffect::ListContent(uint32_t colour) const {
+    return int64_t(colour) | int64_t(LinearFiltering(renderFlags)) << 32;
+}
+
+int CNoImageEffect::Prepare(const uint32_t* pixels, CPixelSize size, int flag) {
+    (void)pixels;
+    (void)size;
+    (void)flag;
+    return 1;
+}
+
+void CNoImageEffect::Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
+                             CPixelSize destinationSize) {
+    (void)source;
+    (void)sourceSize;
+    (void)destination;
+    (void)destinationSize;
+}
+
+void RegisterNoEffectPlaceholders() {
+    RegisterFormEffect<CNoFormEffect, CNoEffectParam>();
+    RegisterImageEffect<CNoImageEffect, CNoEffectParam>();
+}

@@ -1,0 +1,49 @@
+// The effects of a figure that shows no deformation ("No Form FX") and whose
+// pixels are not processed ("No Image FX"), both under the id -1. The form
+// placeholder still draws the picture, as one flat textured quad.
+#pragma once
+
+#include "effect_param.h"
+#include "form_effect.h"
+#include "image_effect.h"
+
+// The key of both placeholders: the id -1 and no parameters, no presets and
+// no stream.
+class CNoEffectParam : public CEffectParam {
+public:
+    int GetId() const override { return id; }
+    std::unique_ptr<CEffectParam> CreateNew() const override;
+    void CopyFrom(const CEffectParam& other) override;
+    int IsEqual(const CEffectParam& other) const override;
+    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
+    void Serialize(CArchive& ar) override;
+
+private:
+    int32_t id = -1;
+};
+
+class CNoFormEffect : public CFormEffectT<CNoEffectParam> {
+public:
+    CNoFormEffect() : CFormEffectT(-1) {}
+    std::string GetName() const override { return "No Form FX"; }
+    std::unique_ptr<CFormMesh> CreateRenderer() override;
+
+protected:
+    // Binds the texture with nearest-pixel sampling, or linear while bit 2
+    // of the render flags is set, and draws the quad.
+    void DrawMesh(uint32_t colour) override;
+    int64_t ListContent(uint32_t colour) const override;
+};
+
+class CNoImageEffect : public CImageEffectT<CNoEffectParam> {
+public:
+    CNoImageEffect() : CImageEffectT(-1) {}
+    std::string GetName() const override { return "No Image FX"; }
+    int Prepare(const uint32_t* pixels, CPixelSize size, int flag) override;
+    void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
+                 CPixelSize destinationSize) override;
+};
+
+// Registers "No Form FX" (form registry, category 1) and "No Image FX"
+// (image registry) under -1.
+void RegisterNoEffectPlaceholders();

@@ -1,0 +1,60 @@
+#include "projected_mesh.h"
+
+#include "gl_camera.h"
+
+#include <cmath>
+
+CProjectedMesh3D::CProjectedMesh3D() {
+    const CGLCamera& camera = GetGLCamera();
+    const float halfFov = camera.fov * 0.5f * 0.017453292f;
+    cameraDistance = camera.GetWindowSize().y / std::tan(halfFov) * 0.125f;
+}
+
+void CProjectedMesh3D::SetSize(int pixelWidth, int pixelHeight) {
+    width = float(pixelWidth);
+    height = float(pixelHeight);
+    const CGLCamera& camera = GetGLCamera();
+    eyeWidth = camera.ScreenToEyeLength(width, cameraDistance);
+    eyeHeight = camera.ScreenToEyeLength(height, cameraDistance);
+}
+
+void CProjectedMesh3D::SetTexCoordRange(float u0, float u1, float v0, float v1) {
+    texU0 = u0;
+    texU1 = u1;
+    texV0 = v0;
+    texV1 = v1;
+}
+
+CFPoint CProjectedMesh3D::TexCoordAt(float x, float y) const {
+    const float s = eyeWidth != 0 ? x / eyeWidth + 0.5f : 0.5f;
+    const float t = eyeHeight != 0 ? 0.5f - y / eyeHeight : 0.5f;
+    return CFPoint(texU0 + s * (texU1 - texU0), texV0 + t * (texV1 - texV0));
+}
+
+CVector3 CProjectedMesh3D::PlaceOnCanvas(const CVector3& eye, bool divideByZoom) const {
+    const CGLCamera& camera = GetGLCamera();
+    const RECT& viewport = camera.viewport;
+    const CFPoint corner(float(viewport.left), float(viewport.top));
+    const CFPoint offset =
+        center - CFPoint(float(RectWidth(viewport)) / 2, float(RectHeight(viewport)) / 2);
+    const float zoom = GetViewTransform().GetZoom();
+
+    CMatrix3 m;
+    m.SetTranslation(offset);
+    transform.BuildMatrix(m);
+    CMatrix3 zoomScale;
+    zoomScale.SetScale(CFPoint(zoom, zoom));
+    m.Multiply(zoomScale);
+
+    CVector3 projected = eye;
+    if (divideByZoom && zoom != 0) {
+        projected.x /= zoom;
+        projected.y /= zoom;
+    }
+    CFPoint screen;
+    camera.EyeToScreen(screen, projected);
+    screen = m.MapPoint(screen - corner) + corner;
+    CVector3 placed(0, 0, -eye.z);
+    camera.ScreenToEye(screen, placed);
+    return placed;
+}

@@ -1,0 +1,21 @@
+// A picture reference with two values: the mask and material records of the
+// decoration lists and the texture layers of the paint brushes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CArchive;
+
+class CBlendParams {
+public:
+    int32_t mode = 1;
+    float amount = 0.5f; // handed to the picture loader as its contrast
+    float scale = 100.0f;
+    std::string path;
+
+    virtual ~CBlendParams() = default;
+    // Writes amount, path, scale, mode. Reads amount and path from document
+    // version 29, scale from 50 and mode from 51 on.
+    virtual void Serialize(CArchive& ar);
+};

@@ -1,5 +1,6 @@
 #include "archive.h"
 #include "argb_image.h"
+#include "test_textures.h"
 #include "texture_ref.h"
 
 #include <gtest/gtest.h>
@@ -8,42 +9,7 @@
 
 namespace {
 
-// A texture with two parameters, registered under a name no real texture
-// uses: it adds its offset to the blue byte.
-class COffsetTexture : public CTextureEffect {
-public:
-    float offset = 4.0f;
-    int32_t shape = 1;
-
-    void Serialize(CArchive& ar) override {
-        if (ar.IsStoring())
-            ar << offset << shape;
-        else
-            ar >> offset >> shape;
-    }
-    void CopyFrom(const CTextureEffect& other) override {
-        const auto& o = static_cast<const COffsetTexture&>(other);
-        offset = o.offset;
-        shape = o.shape;
-    }
-    bool IsEqual(const CTextureEffect& other) const override {
-        const auto* o = dynamic_cast<const COffsetTexture*>(&other);
-        return o && o->offset == offset && o->shape == shape;
-    }
-    void Apply(CArgbImage&) const override {}
-};
-
-const char* const kTestName = "Test Offset";
-
-void RegisterOffsetTexture() {
-    static const bool registered = [] {
-        GetTextureRegistry().Register(kTestName, []() -> std::unique_ptr<CTextureEffect> {
-            return std::make_unique<COffsetTexture>();
-        });
-        return true;
-    }();
-    (void)registered;
-}
+const char* const kTestName = COffsetTexture::kName;
 
 std::vector<uint8_t> Store(CTextureRef& ref) {
     CMemFile file;
@@ -87,7 +53,7 @@ TEST(TextureRef, UnknownNameFailsTheLoad) {
 }
 
 TEST(TextureRef, RegisteredTextureKeepsItsParameters) {
-    RegisterOffsetTexture();
+    COffsetTexture::Register();
     CTextureRef ref;
     ref.name = kTestName;
     auto texture = std::make_unique<COffsetTexture>();
@@ -106,7 +72,7 @@ TEST(TextureRef, RegisteredTextureKeepsItsParameters) {
 }
 
 TEST(TextureRef, AssignmentMakesItsOwnObject) {
-    RegisterOffsetTexture();
+    COffsetTexture::Register();
     CTextureRef source;
     source.name = kTestName;
     source.texture = std::make_unique<COffsetTexture>();
@@ -129,7 +95,7 @@ TEST(TextureRef, AssignmentMakesItsOwnObject) {
 }
 
 TEST(TextureRef, TruncatedParametersFail) {
-    RegisterOffsetTexture();
+    COffsetTexture::Register();
     CTextureRef ref;
     ref.name = kTestName;
     ref.texture = std::make_unique<COffsetTexture>();

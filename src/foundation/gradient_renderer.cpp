@@ -12,18 +12,6 @@ namespace {
 // failed allocation: only an absurd repeat count or rectangle asks for it.
 constexpr int64_t kMaxTableEntries = int64_t(1) << 26;
 
-// LerpColor for 0 <= t <= 1, inline for the per-pixel loops: every channel
-// a + trunc(t (b - a)).
-inline uint32_t BlendArgb(uint32_t a, uint32_t b, float t) {
-    uint32_t result = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
-        const int ca = int((a >> shift) & 0xFF);
-        const int cb = int((b >> shift) & 0xFF);
-        result |= uint32_t(ca + int(t * float(cb - ca))) << shift;
-    }
-    return result;
-}
-
 uint32_t HalfwayColour(uint32_t a, uint32_t b, float t) {
     uint32_t c = a;
     LerpColor(a, b, c, t);
@@ -208,12 +196,6 @@ int CLinearGradientRenderer::Build(const CGradientFill& fill, int width, int hei
     return BuildRamp(int64_t(reach) + 2);
 }
 
-uint32_t CLinearGradientRenderer::Sample(int x, int y) const {
-    const float v = m_xTable[x] + m_yTable[y];
-    const int i = int(v);
-    return BlendArgb(m_ramp[size_t(i)], m_ramp[size_t(i) + 1], v - float(i));
-}
-
 // --- Radial ---
 
 int CRadialGradientRenderer::GetRampLength(const CGradientFill&, int width, int height) const {
@@ -242,7 +224,7 @@ uint32_t CRadialGradientRenderer::Sample(int x, int y) const {
     const float dx = float(x - m_centreX), dy = float(y - m_centreY);
     const float d = std::sqrt(dx * dx + dy * dy);
     const int i = int(d);
-    return BlendArgb(m_ramp[size_t(i)], m_ramp[size_t(i) + 1], d - float(i));
+    return BlendGradientColours(m_ramp[size_t(i)], m_ramp[size_t(i) + 1], d - float(i));
 }
 
 // --- Angular ---
@@ -365,13 +347,13 @@ uint32_t CAngularGradientRenderer::Sample(int x, int y) const {
     const int i1 = std::clamp(int(p1) + 1 >= o ? int(p1) - 1 : int(p1), 0, o - 2);
     const float t1 = std::clamp(float(p1 - i1), 0.0f, 1.0f);
     const uint32_t* coarse = Level(entry.level);
-    const uint32_t c1 = BlendArgb(coarse[i1], coarse[i1 + 1], t1);
+    const uint32_t c1 = BlendGradientColours(coarse[i1], coarse[i1 + 1], t1);
 
     const double p2 = theta * o * 0.3183099014828645;
     const int i2 = std::clamp(int(p2) + 1 >= 2 * o ? int(p2) - 1 : int(p2), 0, 2 * o - 2);
     const float t2 = std::clamp(float(p2 - i2), 0.0f, 1.0f);
     const uint32_t* fine = Level(entry.level + 1);
-    const uint32_t c2 = BlendArgb(fine[i2], fine[i2 + 1], t2);
+    const uint32_t c2 = BlendGradientColours(fine[i2], fine[i2 + 1], t2);
 
-    return BlendArgb(c1, c2, std::clamp(entry.fraction, 0.0f, 1.0f));
+    return BlendGradientColours(c1, c2, std::clamp(entry.fraction, 0.0f, 1.0f));
 }

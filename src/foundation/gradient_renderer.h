@@ -14,6 +14,22 @@
 #include <memory>
 #include <vector>
 
+// LerpColor for 0 <= t <= 1, inline for the per-pixel loops: every channel
+// a + trunc(t (b - a)), the four channels side by side in one vector (the
+// same float products and truncation as the scalar form).
+inline uint32_t BlendGradientColours(uint32_t a, uint32_t b, float t) {
+    using Words = uint32_t __attribute__((vector_size(16)));
+    using Ints = int32_t __attribute__((vector_size(16)));
+    using Floats = float __attribute__((vector_size(16)));
+    const Words shifts = {0, 8, 16, 24};
+    const Ints ca = __builtin_convertvector(((Words{} + a) >> shifts) & 0xFF, Ints);
+    const Ints cb = __builtin_convertvector(((Words{} + b) >> shifts) & 0xFF, Ints);
+    const Floats difference = __builtin_convertvector(cb - ca, Floats);
+    const Words c =
+        __builtin_convertvector(ca + __builtin_convertvector(difference * t, Ints), Words);
+    return c[0] | c[1] << 8 | c[2] << 16 | c[3] << 24;
+}
+
 class CGradientRenderer {
 public:
     CGradientRenderer() = default;
@@ -51,7 +67,12 @@ protected:
 // Colour = ramp at (x table[x] + y table[y]).
 class CLinearGradientRenderer final : public CGradientRenderer {
 public:
-    uint32_t Sample(int x, int y) const override;
+    // Inline: a fill loop over a known linear renderer pays no call.
+    uint32_t Sample(int x, int y) const override {
+        const float v = m_xTable[x] + m_yTable[y];
+        const int i = int(v);
+        return BlendGradientColours(m_ramp[size_t(i)], m_ramp[size_t(i) + 1], v - float(i));
+    }
     // Treats the fill as linear whatever its shape kind.
     int Build(const CGradientFill& fill, int width, int height) override;
     // The length of the rectangle across the gradient's direction.

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace {
@@ -63,6 +64,20 @@ uint32_t At(const CArgbImage& image, int x, int y) {
 
 bool SameImage(const CArgbImage& a, const CArgbImage& b) {
     return a.Width() == b.Width() && a.Height() == b.Height() && a.ComparePixels(b) == 1;
+}
+
+TEST(GradientBlend, MatchesLerpColor) {
+    // The vector form of the per-pixel blend must give LerpColor's exact
+    // bytes, channel differences of both signs and every t included.
+    std::mt19937 random(20261214);
+    std::uniform_int_distribution<uint32_t> colour;
+    std::uniform_real_distribution<float> fraction(0.0f, 1.0f);
+    for (int i = 0; i < 200000; ++i) {
+        const uint32_t a = colour(random), b = colour(random);
+        const float t = i % 100 == 0 ? float(i % 3) * 0.5f : fraction(random);
+        ASSERT_EQ(BlendGradientColours(a, b, t), Mix(a, b, t))
+            << std::hex << a << " " << b << " " << t;
+    }
 }
 
 // --- Linear ---

@@ -25,10 +25,11 @@ CGradientFill::CGradientFill() {
 
 void CGradientFill::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar << stopCount;
-        for (int i = 0; i < stopCount; ++i) {
+        const int n = StopsInUse();
+        ar << uint16_t(n);
+        for (int i = 0; i < n; ++i) {
             ar << colours[size_t(i)] << positions[size_t(i)];
-            if (i < stopCount - 1)
+            if (i < n - 1)
                 ar << midPoints[size_t(i)];
         }
         ar << repeatCount << angle << repeatMode << shapeKind;
@@ -298,12 +299,12 @@ void CFillStyle::Serialize(CArchive& ar) {
 
 void InterpolateGradient(const CGradientFill& from, const CGradientFill& to, float t,
                          CGradientFill& out) {
-    const int n = std::min(from.stopCount, to.stopCount);
+    const int n = std::min(from.StopsInUse(), to.StopsInUse());
     for (int i = 0; i < n; ++i) {
         const size_t k = size_t(i);
         LerpColor(from.colours[k], to.colours[k], out.colours[k], t);
         out.positions[k] = (1 - t) * from.positions[k] + t * to.positions[k];
-        if (i < from.stopCount - 1)
+        if (i < from.StopsInUse() - 1)
             out.midPoints[k] = (1 - t) * from.midPoints[k] + t * to.midPoints[k];
     }
     out.stopCount = uint16_t(n);
@@ -322,7 +323,7 @@ static CGradientPairFill& EnsureGradientPart(CFillStyle& fill) {
 }
 
 static CGradientFill WithAllStops(CGradientFill gradient, uint32_t colour) {
-    for (int i = 0; i < gradient.stopCount; ++i)
+    for (int i = 0; i < gradient.StopsInUse(); ++i)
         gradient.colours[size_t(i)] = colour;
     return gradient;
 }

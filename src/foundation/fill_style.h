@@ -43,6 +43,8 @@ public:
     std::array<CFPoint, 4> points{};
 
     CGradientFill();
+    // The stops the arrays hold: a count set past 256 is taken as 256.
+    int StopsInUse() const { return stopCount < kMaxStops ? stopCount : kMaxStops; }
     // uint16 count n; per stop colour, position and (but the last) mid-point;
     // repeat count, angle, repeat mode, shape kind, four points, extra value.
     void Serialize(CArchive& ar);

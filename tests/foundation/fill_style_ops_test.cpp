@@ -251,6 +251,29 @@ TEST(FillStyleArchive, GradientOf256Stops) {
     EXPECT_TRUE(read.IsEqual(fill));
 }
 
+TEST(FillStyleArchive, StopCountPastTheArraysIsKeptToThem) {
+    // A count set past 256 by an edit never reads or writes past the
+    // arrays: the record stores, reads back and blends 256 stops.
+    CGradientFill g;
+    g.stopCount = 300;
+    g.colours[255] = 0xFF00FF00;
+    CFillStyle fill = Gradient(g);
+    CFillStyle read;
+    ASSERT_TRUE(LoadFromBytes(StoreToBytes(fill), read, kProgramDocumentVersion));
+    CGradientFill back;
+    ASSERT_TRUE(read.GetGradient(back));
+    EXPECT_EQ(back.stopCount, 256);
+    EXPECT_EQ(back.colours[255], 0xFF00FF00u);
+
+    CGradientFill out;
+    InterpolateGradient(g, g, 0.5f, out);
+    EXPECT_EQ(out.stopCount, 256);
+    CFillStyle blended;
+    InterpolateFillStyle(fill, Solid(0xFFFFFFFF), blended, 1.0f);
+    ASSERT_TRUE(blended.GetGradient(out));
+    EXPECT_EQ(out.colours[255], 0xFFFFFFFFu);
+}
+
 TEST(FillStyleArchive, MissingOrForeignTypedParts) {
     // A gradient fill without its part stores the flag 0.
     CFillStyle bare;

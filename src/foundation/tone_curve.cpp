@@ -16,14 +16,24 @@ void CToneCurve::SetRange(float x0, float x1, float y0, float y1) {
     yMax = y1;
 }
 
+void CToneCurve::SetRangeFromRect(const RECT& r) {
+    SetRange(float(r.left), float(r.right), float(r.top), float(r.bottom));
+}
+
+// A range of zero extent maps every point onto the new range's start.
+static float ScaleInto(float v, float from0, float from1, float to0, float to1) {
+    const float extent = from1 - from0;
+    return extent != 0.0f ? to0 + (v - from0) * (to1 - to0) / extent : to0;
+}
+
 void CToneCurve::ScaleX(float a, float b) {
     for (CFPoint& p : points)
-        p.x = a + (p.x - xMin) * (b - a) / (xMax - xMin);
+        p.x = ScaleInto(p.x, xMin, xMax, a, b);
 }
 
 void CToneCurve::ScaleY(float c, float d) {
     for (CFPoint& p : points)
-        p.y = c + (p.y - yMin) * (d - c) / (yMax - yMin);
+        p.y = ScaleInto(p.y, yMin, yMax, c, d);
 }
 
 void CToneCurve::Rescale(float a, float b, float c, float d) {
@@ -191,4 +201,46 @@ float CSplineCurve::Evaluate(float x) {
         return EvaluatePiece(piece, x, found);
     }
     return 0;
+}
+
+void CToneCurve::GetSplineNodes(CBezierNodeArray& out) const {
+    out.clear();
+    std::vector<CFPoint> control;
+    SplineBezierControlPoints(points.data(), int(points.size()), control);
+    const size_t n = points.size();
+    for (size_t i = 0; i < n; ++i) {
+        const CFPoint& anchor = control[i * 3];
+        CBezierNode node{};
+        node.anchor = anchor;
+        node.inHandle = i > 0 ? control[i * 3 - 1] : anchor;
+        node.outHandle = i + 1 < n ? control[i * 3 + 1] : anchor;
+        node.smooth = 1;
+        out.push_back(node);
+    }
+}
+
+HitTestResult CCurveEditModel::HitTest(const POINT& p) const {
+    const float px = float(p.x), py = float(p.y);
+    for (size_t i = 0; i < curve.points.size(); ++i) {
+        const CFPoint& c = curve.points[i];
+        if (px >= c.x - 4 && px < c.x + 4 && py >= c.y - 4 && py < c.y + 4)
+            return HitTestResult{0, int32_t(i), 0, 0};
+    }
+    const std::vector<CFPoint> line = curve.BuildPolyline();
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const CFPoint& a = line[i];
+        const CFPoint& b = line[i + 1];
+        if (!(a.x <= px && px <= b.x))
+            continue;
+        const float y = b.x != a.x ? a.y + (b.y - a.y) * (px - a.x) / (b.x - a.x) : a.y;
+        if (std::fabs(y - py) < 8)
+            return HitTestResult{1, -1, px, y};
+    }
+    return HitTestResult{2, -1, 0, 0};
+}
+
+void CCurveEditModel::DragSelectedPoint(float y) {
+    if (selected < 0 || size_t(selected) >= curve.points.size())
+        return;
+    curve.points[size_t(selected)].y = std::clamp(y, float(rect.top), float(rect.bottom));
 }

@@ -3,6 +3,7 @@
 // and natural ends, flattened once for fast lookups.
 #pragma once
 
+#include "bezier_node.h"
 #include "geometry.h"
 
 #include <vector>
@@ -17,6 +18,7 @@ public:
     void SetPoints(const CFPoint* p, int count);
     void GetPoints(std::vector<CFPoint>& out) const { out = points; }
     void SetRange(float x0, float x1, float y0, float y1);
+    void SetRangeFromRect(const RECT& r);
     void ScaleX(float a, float b);
     void ScaleY(float c, float d);
     // Maps the points onto the new ranges, stores them and clamps the points.
@@ -25,6 +27,8 @@ public:
     bool IsEqual(const CToneCurve& other) const;
     // Inserts p between the two points whose x bracket it; its index or -1.
     int InsertPoint(const CFPoint& p);
+    // One node per point: anchor and the spline's handles, smooth.
+    void GetSplineNodes(CBezierNodeArray& out) const;
     // The curve as one polyline: the points themselves when linear, else each
     // spline segment's start anchor and flattened interior, then the last anchor.
     std::vector<CFPoint> BuildPolyline() const;
@@ -51,3 +55,26 @@ void SplineBezierControlPoints(const CFPoint* p, int n, std::vector<CFPoint>& ou
 // a, b, c are the sub-, main and super-diagonal, r the columns (x, y).
 void SolveTridiagonalColumns(std::vector<double>& a, std::vector<double>& b, std::vector<double>& c,
                              std::vector<double>& rx, std::vector<double>& ry);
+
+struct HitTestResult {
+    int32_t kind;  // 0 a control point, 1 the curve, 2 nothing
+    int32_t index; // the control point, for kind 0
+    float x;       // the point on the curve, for kind 1
+    float y;
+};
+
+// The model behind the curve-editing controls; the points live in the
+// control's pixel coordinates. The window layer draws it.
+class CCurveEditModel {
+public:
+    CToneCurve curve;
+    int32_t colour = 0xFF00;
+    RECT rect{0, 0, 0, 0};
+    int32_t selected = -1;
+
+    const RECT& GetRect() const { return rect; }
+    // A point's 8 x 8 square first, then the curve within 8 pixels, else 2.
+    HitTestResult HitTest(const POINT& p) const;
+    // Moves the selected point's y, clamped to the rectangle.
+    void DragSelectedPoint(float y);
+};

@@ -1,0 +1,176 @@
+// The outline rasteriser against FreeType's gray rasteriser on the same
+// outlines: the glyphs of a sentence at 64 px, a 2000 px star and a
+// 512 px outline of 200 quadratic pieces. Both render into cleared masks;
+// the Compare runs time them alternately and report ours / FreeType as the
+// "ratio" counter.
+#include "freetype_reference.h"
+#include "outline_raster.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Job {
+    std::unique_ptr<CFreeTypeOutline> outline;
+    std::unique_ptr<COutlineRaster> raster;
+    int width = 0;
+    int height = 0;
+};
+
+struct Workload {
+    std::vector<Job> jobs;
+    std::vector<uint8_t> buffer;
+};
+
+// Moves the outline so that its control box sits 2 pixels inside a mask of
+// whole pixels, and builds our raster from it.
+void AddJob(Workload& w, CFreeTypeOutline outline) {
+    const FT_BBox box = outline.ControlBox();
+    const FT_Pos left = (box.xMin >> 6) - 2, bottom = (box.yMin >> 6) - 2;
+    outline.Translate(-left * 64, -bottom * 64);
+    Job job;
+    job.width = int(((box.xMax + 63) >> 6) - (box.xMin >> 6)) + 4;
+    job.height = int(((box.yMax + 63) >> 6) - (box.yMin >> 6)) + 4;
+    job.raster = std::make_unique<COutlineRaster>();
+    AddFreeTypeOutline(*job.raster, outline.Outline(), job.height);
+    job.outline = std::make_unique<CFreeTypeOutline>(std::move(outline));
+    w.buffer.resize(std::max(w.buffer.size(), size_t(job.width) * size_t(job.height)));
+    w.jobs.push_back(std::move(job));
+}
+
+const CFreeTypeReference& FreeType() {
+    static CFreeTypeReference freetype;
+    return freetype;
+}
+
+Workload MakeGlyphs() {
+    Workload w;
+    for (CFreeTypeOutline& g : LoadGlyphOutlines(
+             FreeType(), "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 64,
+             "The quick brown fox jumps over the lazy dog"))
+        AddJob(w, std::move(g));
+    return w;
+}
+
+Workload MakeStar() {
+    std::vector<FT_Vector> points;
+    const double pi = std::acos(-1.0);
+    for (int i = 0; i < 10; ++i) {
+        const double a = pi / 2 + i * pi / 5, r = i % 2 == 0 ? 1000 : 382;
+        points.push_back({FT_Pos(std::lround((1000 + r * std::cos(a)) * 64)),
+                          FT_Pos(std::lround((1000 + r * std::sin(a)) * 64))});
+    }
+    Workload w;
+    AddJob(w, CFreeTypeOutline(FreeType().Library(), points, std::vector<char>(10, 1)));
+    return w;
+}
+
+// A wavy ring of 200 conic pieces, 512 pixels across.
+Workload MakeQuadOutline() {
+    std::vector<FT_Vector> points;
+    std::vector<char> tags;
+    const double pi = std::acos(-1.0);
+    const int n = 200;
+    for (int i = 0; i < n; ++i) {
+        const double a0 = 2 * pi * i / n, am = 2 * pi * (i + 0.5) / n;
+        const double r0 = 216 + 40 * std::sin(7 * a0),
+                     rm = (216 + 40 * std::sin(7 * am)) / std::cos(pi / n);
+        points.push_back({FT_Pos(std::lround((256 + r0 * std::cos(a0)) * 64)),
+                          FT_Pos(std::lround((256 + r0 * std::sin(a0)) * 64))});
+        tags.push_back(1);
+        points.push_back({FT_Pos(std::lround((256 + rm * std::cos(am)) * 64)),
+                          FT_Pos(std::lround((256 + rm * std::sin(am)) * 64))});
+        tags.push_back(0);
+    }
+    Workload w;
+    AddJob(w, CFreeTypeOutline(FreeType().Library(), points, tags));
+    return w;
+}
+
+Workload& GetWorkload(int which) {
+    static Workload glyphs = MakeGlyphs();
+    static Workload star = MakeStar();
+    static Workload quads = MakeQuadOutline();
+    return which == 0 ? glyphs : which == 1 ? star : quads;
+}
+
+void RenderOurs(Workload& w) {
+    for (Job& job : w.jobs) {
+        CByteMask mask;
+        mask.Allocate(job.width, job.height, 0);
+        job.raster->RenderAntialiased(mask, 1, 0, 0, 0, 0);
+        benchmark::DoNotOptimize(mask.Data());
+    }
+}
+
+void RenderFreeType(Workload& w) {
+    for (Job& job : w.jobs) {
+        std::memset(w.buffer.data(), 0, size_t(job.width) * size_t(job.height));
+        FT_Bitmap bitmap;
+        std::memset(&bitmap, 0, sizeof bitmap);
+        bitmap.rows = unsigned(job.height);
+        bitmap.width = unsigned(job.width);
+        bitmap.pitch = job.width;
+        bitmap.buffer = w.buffer.data();
+        bitmap.num_grays = 256;
+        bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+        FT_Raster_Params params;
+        std::memset(&params, 0, sizeof params);
+        params.target = &bitmap;
+        params.source = &job.outline->Outline();
+        params.flags = FT_RASTER_FLAG_AA;
+        FT_Outline_Render(FreeType().Library(), &job.outline->Outline(), &params);
+        benchmark::DoNotOptimize(w.buffer.data());
+    }
+}
+
+const char* CaseName(int which) {
+    return which == 0 ? "glyphs64" : which == 1 ? "star2000" : "quads512";
+}
+
+void BM_OutlineOurs(benchmark::State& state) {
+    Workload& w = GetWorkload(int(state.range(0)));
+    state.SetLabel(CaseName(int(state.range(0))));
+    for (auto _ : state)
+        RenderOurs(w);
+}
+
+void BM_OutlineFreeType(benchmark::State& state) {
+    Workload& w = GetWorkload(int(state.range(0)));
+    state.SetLabel(CaseName(int(state.range(0))));
+    for (auto _ : state)
+        RenderFreeType(w);
+}
+
+void BM_OutlineCompare(benchmark::State& state) {
+    Workload& w = GetWorkload(int(state.range(0)));
+    state.SetLabel(CaseName(int(state.range(0))));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, theirs{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        RenderOurs(w);
+        const auto t1 = Clock::now();
+        RenderFreeType(w);
+        theirs += Clock::now() - t1;
+        ours += t1 - t0;
+    }
+    const double n = double(state.iterations());
+    const double oursUs = std::chrono::duration<double, std::micro>(ours).count() / n;
+    const double theirsUs = std::chrono::duration<double, std::micro>(theirs).count() / n;
+    state.counters["ours_us"] = oursUs;
+    state.counters["freetype_us"] = theirsUs;
+    state.counters["ratio"] = oursUs / theirsUs;
+}
+
+BENCHMARK(BM_OutlineOurs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutlineFreeType)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutlineCompare)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+} // namespace

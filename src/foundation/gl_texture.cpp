@@ -4,6 +4,7 @@
 #include "gl_context.h"
 #include "gl_renderer.h"
 #include "picture_file_p.h"
+#include "render_stages.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -244,6 +245,7 @@ int CGLTexture::SetImage(const uint32_t* pixels, int left, int top, int right, i
     const int width = right - left, height = bottom - top;
     if (!pixels || width <= 0 || height <= 0 || !CGLContext::GetCurrent())
         return 0;
+    const CRenderStageScope stage(RenderStage::Upload);
     ProbeNpotSupport();
     const int maxSize = GetMaxTextureSize();
     if (!fit || width > maxSize || height > maxSize)

@@ -1,0 +1,91 @@
+#include "tool_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+// Writes "-id" when deactivated and "+id" when activated.
+template <class Base> class CLogging : public Base {
+public:
+    CLogging(int32_t id, std::string& log) : Base(id), m_log(log) {}
+    void Activate() override { m_log += "+" + std::to_string(this->GetId()); }
+    void Deactivate() override { m_log += "-" + std::to_string(this->GetId()); }
+
+private:
+    std::string& m_log;
+};
+using CLoggingTool = CLogging<CTool>;
+using CLoggingGroup = CLogging<CToolGroup>;
+
+// Toolbox: 0 ARROW, 1 a group {611, 3168, MASK again as 611}, 2 PAINTER, 3
+// a group whose own id is also a member's id.
+class ToolManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tools.AddTool(std::make_unique<CLoggingTool>(kArrowToolId, log));
+        auto group = std::make_unique<CLoggingGroup>(900, log);
+        group->AddMember(std::make_unique<CLoggingTool>(kMaskToolId, log));
+        group->AddMember(std::make_unique<CLoggingTool>(kBlurToolId, log));
+        tools.AddTool(std::move(group));
+        tools.AddTool(std::make_unique<CLoggingTool>(kPainterToolId, log));
+        auto same = std::make_unique<CLoggingGroup>(kSimControlToolId, log);
+        same->AddMember(std::make_unique<CLoggingTool>(700, log));
+        same->AddMember(std::make_unique<CLoggingTool>(kSimControlToolId, log));
+        tools.AddTool(std::move(same));
+    }
+
+    std::string log;
+    CToolManager tools;
+};
+
+} // namespace
+
+TEST_F(ToolManager, IndexCodesNameTopLevelToolsAndGroupMembers) {
+    const std::pair<int32_t, int> cases[] = {
+        {kArrowToolId, 0},
+        {kMaskToolId, 1000 + 1000 * 1 + 0},
+        {kBlurToolId, 1000 + 1000 * 1 + 1},
+        {900, 1},
+        {kPainterToolId, 2},
+        // Members are searched before the group of the same id.
+        {kSimControlToolId, 1000 + 1000 * 3 + 1},
+        {700, 1000 + 1000 * 3 + 0},
+        {12345, -1},
+    };
+    for (const auto& [id, code] : cases)
+        EXPECT_EQ(tools.FindToolIndex(id), code) << id;
+    EXPECT_EQ(tools.FindTool(kBlurToolId)->GetId(), kBlurToolId);
+    EXPECT_EQ(tools.FindTool(kSimControlToolId)->GetSubToolCount(), 0)
+        << "the member, not the group";
+    EXPECT_EQ(tools.FindTool(12345), nullptr);
+}
+
+TEST_F(ToolManager, SelectingAMemberMakesItsGroupCurrentWithTheMemberActive) {
+    EXPECT_EQ(tools.GetCurrentTool()->GetId(), kArrowToolId);
+    tools.SelectToolById(kBlurToolId);
+    EXPECT_EQ(tools.GetCurrentIndex(), 1);
+    auto* group = dynamic_cast<CToolGroup*>(tools.GetCurrentTool());
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetActiveMember()->GetId(), kBlurToolId);
+
+    tools.SelectToolById(kPainterToolId);
+    tools.SelectToolById(kArrowToolId);
+    EXPECT_EQ(log, "-315+900-900+322-322+315");
+}
+
+TEST_F(ToolManager, CodesThatNameNoToolChangeNothing) {
+    for (int code : {-1, 4, 99, 999, 1000 + 1000 * 1 + 2, 1000 + 1000 * 0, 1000 + 1000 * 9})
+        tools.SelectTool(code);
+    EXPECT_EQ(tools.GetCurrentIndex(), 0);
+    EXPECT_EQ(log, "");
+}
+
+TEST(ToolManagerEmpty, WithoutToolsNothingIsCurrentAndSelectingDoesNothing) {
+    CToolManager tools;
+    EXPECT_EQ(tools.GetCurrentTool(), nullptr);
+    EXPECT_EQ(tools.FindToolIndex(kArrowToolId), -1);
+    tools.SelectTool(0);
+    EXPECT_EQ(tools.GetCurrentTool(), nullptr);
+}

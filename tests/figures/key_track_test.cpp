@@ -1,0 +1,473 @@
+#include "archive_bytes.h"
+#include "bezier_curve.h"
+#include "float_key_track.h"
+#include "point_key_track.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Records the target at each frame as a key, the way a figure edit does.
+void RecordPoint(CPointKeyTrack& track, CFPoint& target, int frame, CFPoint value) {
+    target = value;
+    track.Apply(frame, 1);
+}
+void RecordFloat(CFloatKeyTrack& track, float& target, int frame, float value) {
+    target = value;
+    track.Apply(frame, 1);
+}
+
+std::vector<int> Times(const CKeyTrack& track) {
+    std::vector<int> times;
+    for (int i = 0; i < track.GetKeyCount(); ++i)
+        times.push_back(track.GetKey(i)->GetTime());
+    return times;
+}
+
+std::vector<float> FloatValues(const CFloatKeyTrack& track) {
+    std::vector<float> values;
+    for (int i = 0; i < track.GetKeyCount(); ++i)
+        values.push_back(track.GetTypedKey(i)->value.value);
+    return values;
+}
+
+CFPoint EvaluatePoint(CPointKeyTrack& track, int frame) {
+    CFPoint* target = track.GetTarget();
+    *target = CFPoint(-999, -999);
+    track.Apply(frame, 0);
+    return *target;
+}
+
+float EvaluateFloat(CFloatKeyTrack& track, int frame) {
+    float* target = track.GetTarget();
+    *target = -999;
+    track.Apply(frame, 0);
+    return *target;
+}
+
+void Load(CKeyTrack& track, const std::vector<uint8_t>& bytes, bool expectOk = true) {
+    EXPECT_EQ(LoadRecord(track, bytes), expectOk);
+}
+
+// A float key record without control points: time, value, nodeMode, selected.
+void PutBareFloatKey(std::vector<uint8_t>& b, int time, float value) {
+    PutInt(b, time);
+    PutFloat(b, value);
+    PutInt(b, 0);
+    PutInt(b, 0);
+}
+
+TEST(KeyTrack, EmptyTrackLeavesTheTargetAlone) {
+    float angle = 7;
+    CFloatKeyTrack track(&angle);
+    EXPECT_EQ(track.Apply(3, 0), 0);
+    EXPECT_EQ(angle, 7);
+    EXPECT_EQ(track.GetKey(0), nullptr);
+    EXPECT_EQ(track.GetKey(-1), nullptr);
+}
+
+TEST(KeyTrack, HoldsTheNearestKeyOutsideItsKeysAndInterpolatesBetween) {
+    CFPoint pos;
+    CPointKeyTrack track(&pos);
+    RecordPoint(track, pos, 10, CFPoint(0, 0));
+    RecordPoint(track, pos, 20, CFPoint(100, 40));
+    ASSERT_EQ(Times(track), (std::vector<int>{10, 20}));
+    struct Case {
+        int frame;
+        CFPoint expected;
+    };
+    for (const Case c : {Case{5, {0, 0}}, Case{10, {0, 0}}, Case{12, {20, 8}}, Case{15, {50, 20}},
+                         Case{20, {100, 40}}, Case{25, {100, 40}}, Case{-1000000, {0, 0}}}) {
+        const CFPoint p = EvaluatePoint(track, c.frame);
+        EXPECT_NEAR(p.x, c.expected.x, 1e-4) << c.frame;
+        EXPECT_NEAR(p.y, c.expected.y, 1e-4) << c.frame;
+    }
+}
+
+TEST(KeyTrack, StraightPositionSegmentIsLinearInTime) {
+    CFPoint pos;
+    CPointKeyTrack track(&pos);
+    RecordPoint(track, pos, 0, CFPoint(0, 0));
+    RecordPoint(track, pos, 10, CFPoint(100, 0));
+    EXPECT_EQ(EvaluatePoint(track, 5), CFPoint(50, 0));
+}
+
+// Length of a cubic from 0 to t, summed over fine steps in double.
+double CurveLength(const CFPoint* p, double t) {
+    const int steps = 20000;
+    double length = 0;
+    CFPoint prev = p[0];
+    for (int i = 1; i <= steps; ++i) {
+        const CFPoint q = BezierPointAt(p, float(t * i / steps));
+        length += std::hypot(double(q.x) - prev.x, double(q.y) - prev.y);
+        prev = q;
+    }
+    return length;
+}
+
+TEST(KeyTrack, CurvedPositionSegmentIsTravelledAtConstantSpeed) {
+    CFPoint pos;
+    CPointKeyTrack track(&pos);
+    RecordPoint(track, pos, 0, CFPoint(0, 0));
+    RecordPoint(track, pos, 20, CFPoint(300, 0));
+    // Pull the handles into a lopsided arch: equal parameter steps would
+    // cover very unequal lengths.
+    track.GetTypedKey(0)->controlPoints[1].point = CFPoint(0, 250);
+    track.GetTypedKey(1)->controlPoints[0].point = CFPoint(60, 200);
+    const CFPoint curve[4] = {CFPoint(0, 0), CFPoint(0, 250), CFPoint(60, 200), CFPoint(300, 0)};
+    const double total = CurveLength(curve, 1.0);
+
+    std::vector<CFPoint> points;
+    for (int frame = 0; frame <= 20; ++frame)
+        points.push_back(EvaluatePoint(track, frame));
+    EXPECT_EQ(points.front(), CFPoint(0, 0));
+    EXPECT_EQ(points.back(), CFPoint(300, 0));
+    // Frame 10 sits at half the curve's length.
+    const float s = FindBezierParamNearPoint(points[10], curve, 0.05f, 0, 1);
+    ASSERT_GE(s, 0.0f) << "frame 10 is off the curve";
+    EXPECT_NEAR(CurveLength(curve, s), total / 2, total * 0.01);
+    // Every frame covers the same chord within a few percent.
+    const double step = total / 20;
+    for (int frame = 1; frame <= 20; ++frame) {
+        const double chord = std::hypot(double(points[frame].x) - points[frame - 1].x,
+                                        double(points[frame].y) - points[frame - 1].y);
+        EXPECT_NEAR(chord, step, step * 0.03) << "frame " << frame;
+    }
+}
+
+TEST(KeyTrack, HandlesMovedOnlyInTimeStillInterpolateLinearly) {
+    float value = 0;
+    CFloatKeyTrack track(&value);
+    RecordFloat(track, value, 0, 0);
+    RecordFloat(track, value, 10, 1);
+    track.GetTypedKey(0)->controlPoints[1].time = 8;
+    EXPECT_EQ(EvaluateFloat(track, 5), 0.5f);
+}
+
+TEST(KeyTrack, UntouchedAngleHandlesInterpolateLinearly) {
+    float angle = 0;
+    CFloatKeyTrack track(&angle);
+    RecordFloat(track, angle, 0, 0);
+    RecordFloat(track, angle, 10, 90);
+    EXPECT_EQ(EvaluateFloat(track, 5), 45);
+    EXPECT_NEAR(EvaluateFloat(track, 3), 27, 1e-5);
+}
+
+TEST(KeyTrack, EditedFloatHandlesFollowTheBezierInTheFrameValuePlane) {
+    float opacity = 0;
+    CFloatKeyTrack track(&opacity);
+    RecordFloat(track, opacity, 0, 0);
+    RecordFloat(track, opacity, 10, 1);
+    // A handle pulled below the first key: the curve dips before it rises.
+    CFloatKey& first = *track.GetTypedKey(0);
+    first.controlPoints[1].time = 4;
+    first.controlPoints[1].value = -0.5f;
+    const CFPoint curve[4] = {CFPoint(0, 0), CFPoint(4, -0.5f), CFPoint(10, 1), CFPoint(10, 1)};
+    for (int frame : {2, 5, 9}) {
+        // x(t) rises with t: bisect it for the frame in double.
+        double lo = 0, hi = 1;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = (lo + hi) / 2;
+            (BezierPointAt(curve, float(mid)).x < frame ? lo : hi) = mid;
+        }
+        const float expected = BezierPointAt(curve, float(lo)).y;
+        EXPECT_NEAR(EvaluateFloat(track, frame), expected, 2e-3) << frame;
+    }
+    EXPECT_LT(EvaluateFloat(track, 2), 0.0f);
+}
+
+TEST(KeyTrack, RecordingTheSameValueAgainAddsNoKey) {
+    float angle = 30;
+    CFloatKeyTrack track(&angle);
+    EXPECT_EQ(track.Apply(5, 1), 1); // an empty track takes any value
+    EXPECT_EQ(track.Apply(12, 1), 0);
+    EXPECT_EQ(track.GetKeyCount(), 1);
+    angle = 31;
+    EXPECT_EQ(track.Apply(12, 1), 1);
+    EXPECT_EQ(Times(track), (std::vector<int>{5, 12}));
+    // Before the first and after the last key the nearest key answers.
+    angle = 30;
+    EXPECT_EQ(track.Apply(0, 1), 0);
+    angle = 31;
+    EXPECT_EQ(track.Apply(40, 1), 0);
+    EXPECT_EQ(track.GetKeyCount(), 2);
+}
+
+TEST(KeyTrack, RecordingTheInterpolatedValueBetweenKeysAddsNoKey) {
+    CFPoint pos;
+    CPointKeyTrack track(&pos);
+    RecordPoint(track, pos, 0, CFPoint(0, 0));
+    RecordPoint(track, pos, 10, CFPoint(100, 50));
+    pos = EvaluatePoint(track, 4);
+    EXPECT_EQ(track.Apply(4, 1), 0);
+    EXPECT_EQ(track.GetKeyCount(), 2);
+    pos.x += 1;
+    EXPECT_EQ(track.Apply(4, 1), 1);
+    EXPECT_EQ(Times(track), (std::vector<int>{0, 4, 10}));
+}
+
+TEST(KeyTrack, RecordingOnAKeyOverwritesItAndMovesItsHandles) {
+    CFPoint pos;
+    CPointKeyTrack track(&pos);
+    RecordPoint(track, pos, 0, CFPoint(0, 0));
+    RecordPoint(track, pos, 10, CFPoint(100, 0));
+    CPointKey& key = *track.GetTypedKey(1);
+    key.controlPoints[0].point = CFPoint(80, 10);
+    key.controlPoints[1].point = CFPoint(120, -10);
+    RecordPoint(track, pos, 10, CFPoint(110, 5));
+    ASSERT_EQ(track.GetKeyCount(), 2);
+    EXPECT_EQ(track.GetTypedKey(1), &key);
+    EXPECT_EQ(key.value.point, CFPoint(110, 5));
+    EXPECT_EQ(key.controlPoints[0].point, CFPoint(90, 15));
+    EXPECT_EQ(key.controlPoints[1].point, CFPoint(130, -5));
+}
+
+TEST(KeyTrack, NewKeysCarryTheTracksControlPointFlagAndHandlesOnTheirValue) {
+    float value = 3;
+    CFloatKeyTrack with(&value, 1), without(&value, 0);
+    with.Apply(4, 1);
+    without.Apply(4, 1);
+    EXPECT_EQ(with.GetKey(0)->hasControlPoints, 1);
+    EXPECT_EQ(without.GetKey(0)->hasControlPoints, 0);
+    const CFloatKey& key = *with.GetTypedKey(0);
+    EXPECT_EQ(key.controlPoints[0].value, 3);
+    EXPECT_EQ(key.controlPoints[1].value, 3);
+    EXPECT_EQ(key.controlPoints[0].time, 4);
+    EXPECT_EQ(key.controlPoints[1].time, 4);
+}
+
+TEST(KeyTrack, DisabledTrackNeitherEvaluatesNorRecords) {
+    float value = 1;
+    CFloatKeyTrack track(&value);
+    track.Apply(0, 1);
+    track.SetEnabled(0);
+    value = 2;
+    EXPECT_EQ(track.Apply(5, 1), 0);
+    EXPECT_EQ(track.Apply(0, 0), 0);
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(track.GetKeyCount(), 1);
+    track.SetEnabled(1);
+    EXPECT_EQ(track.Apply(0, 0), 1);
+    EXPECT_EQ(value, 1);
+}
+
+TEST(KeyTrack, TrackWithoutTargetDoesNothing) {
+    CFloatKeyTrack track;
+    EXPECT_EQ(track.Apply(0, 1), 0);
+    EXPECT_EQ(track.AddKeyAt(0), nullptr);
+    EXPECT_EQ(track.GetKeyCount(), 0);
+}
+
+TEST(KeyTrack, AddKeyAtAlwaysInserts) {
+    float value = 5;
+    CFloatKeyTrack track(&value);
+    track.AddKeyAt(0);
+    CKeyItem* key = track.AddKeyAt(10);
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(track.GetKey(1), key);
+    EXPECT_EQ(Times(track), (std::vector<int>{0, 10}));
+}
+
+TEST(KeyTrack, InsertKeyKeepsTimeOrderAndReplacesAKeyAtTheSameTime) {
+    float value = 0;
+    CFloatKeyTrack track(&value);
+    for (int time : {20, 0, 10, 30}) {
+        auto key = std::make_unique<CFloatKey>();
+        key->SetTime(time);
+        key->value.value = float(time);
+        track.InsertKey(std::move(key));
+    }
+    EXPECT_EQ(Times(track), (std::vector<int>{0, 10, 20, 30}));
+    auto replacement = std::make_unique<CFloatKey>();
+    replacement->SetTime(10);
+    replacement->value.value = -1;
+    CKeyItem* inserted = track.InsertKey(std::move(replacement));
+    EXPECT_EQ(track.GetKey(1), inserted);
+    EXPECT_EQ(FloatValues(track), (std::vector<float>{0, -1, 20, 30}));
+}
+
+TEST(KeyTrack, InsertKeyRefusesAKeyOfAnotherKind) {
+    float value = 0;
+    CFloatKeyTrack track(&value);
+    EXPECT_EQ(track.InsertKey(std::make_unique<CPointKey>()), nullptr);
+    EXPECT_EQ(track.InsertKey(nullptr), nullptr);
+    EXPECT_EQ(track.GetKeyCount(), 0);
+}
+
+// Builds a float track with keys at the times, each valued as its time.
+void FillFloatTrack(CFloatKeyTrack& track, std::initializer_list<int> times) {
+    float* target = track.GetTarget();
+    for (int t : times) {
+        *target = float(t);
+        track.AddKeyAt(t);
+    }
+}
+
+TEST(KeyTrack, ShiftAndScaleMoveEveryKeyAndMergeKeysThatMeet) {
+    struct Case {
+        std::vector<int> times;
+        bool shift;
+        int delta;
+        float factor;
+        std::vector<int> expectedTimes;
+        std::vector<float> expectedValues; // the keys that stay, by their old times
+    };
+    const std::vector<Case> cases = {
+        {{10, 30}, true, -20, 0, {0, 10}, {10, 30}}, {{5, 10}, true, -20, 0, {0}, {10}},
+        {{2, 5, 10}, true, -6, 0, {0, 4}, {5, 10}},  {{3, 7}, false, 0, 0.5f, {1, 3}, {3, 7}},
+        {{2, 3, 8}, false, 0, 0.5f, {1, 4}, {3, 8}}, {{1, 4}, false, 0, -1.0f, {-4, -1}, {4, 1}},
+        {{1, 4}, false, 0, 0.0f, {0}, {4}},
+    };
+    for (const Case& c : cases) {
+        float value = 0;
+        CFloatKeyTrack track(&value);
+        for (int t : c.times) {
+            value = float(t);
+            track.AddKeyAt(t);
+        }
+        if (c.shift)
+            track.ShiftKeys(c.delta);
+        else
+            track.ScaleKeys(c.factor);
+        EXPECT_EQ(Times(track), c.expectedTimes) << c.delta << " " << c.factor;
+        EXPECT_EQ(FloatValues(track), c.expectedValues) << c.delta << " " << c.factor;
+    }
+}
+
+TEST(KeyTrack, ReverseMirrorsTimesAboutTheLatestKey) {
+    float value = 0;
+    CFloatKeyTrack track(&value);
+    FillFloatTrack(track, {10, 20, 50});
+    track.ReverseKeys();
+    EXPECT_EQ(Times(track), (std::vector<int>{0, 30, 40}));
+    EXPECT_EQ(FloatValues(track), (std::vector<float>{50, 20, 10}));
+    const CFloatKey& first = *track.GetTypedKey(0);
+    EXPECT_EQ(first.controlPoints[0].time, 0);
+    EXPECT_EQ(first.controlPoints[1].time, 0);
+
+    CFloatKeyTrack empty(&value);
+    empty.ReverseKeys();
+    EXPECT_EQ(empty.GetKeyCount(), 0);
+}
+
+TEST(KeyTrack, RemoveSelectedKeysKeepsTheOthersAndAppliesALoneSurvivor) {
+    float value = 0;
+    CFloatKeyTrack track(&value);
+    FillFloatTrack(track, {0, 10, 20, 30});
+    track.GetKey(1)->selected = 1;
+    track.GetKey(3)->selected = 1;
+    value = -5;
+    track.RemoveSelectedKeys();
+    EXPECT_EQ(Times(track), (std::vector<int>{0, 20}));
+    EXPECT_EQ(value, -5); // two keys left: the target is not touched
+    track.GetKey(0)->selected = 1;
+    track.RemoveSelectedKeys();
+    EXPECT_EQ(Times(track), (std::vector<int>{20}));
+    EXPECT_EQ(value, 20);
+}
+
+TEST(KeyTrack, MoveKeyReinsertsAndReplacesTheKeyAtItsNewTime) {
+    float value = 0;
+    CFloatKeyTrack track(&value);
+    FillFloatTrack(track, {0, 10, 20});
+    track.MoveKey(track.GetKey(0), 15);
+    EXPECT_EQ(Times(track), (std::vector<int>{10, 15, 20}));
+    track.MoveKey(track.GetKey(1), 5);
+    EXPECT_EQ(Times(track), (std::vector<int>{10, 20}));
+    EXPECT_EQ(FloatValues(track), (std::vector<float>{10, 0}));
+
+    CFloatKeyTrack other(&value);
+    FillFloatTrack(other, {3});
+    track.MoveKey(other.GetKey(0), 1);
+    EXPECT_EQ(Times(track), (std::vector<int>{10, 20}));
+    EXPECT_EQ(Times(other), (std::vector<int>{3}));
+}
+
+TEST(KeyTrack, ArchiveRoundTripIsByteExact) {
+    CFPoint pos;
+    CPointKeyTrack points(&pos);
+    RecordPoint(points, pos, 0, CFPoint(1, 2));
+    RecordPoint(points, pos, 7, CFPoint(-3, 4.5f));
+    points.GetTypedKey(1)->controlPoints[0].point = CFPoint(9, 9);
+    points.GetKey(1)->selected = 1;
+    points.GetKey(0)->nodeMode = 1;
+    float angle = 0;
+    CFloatKeyTrack floats(&angle, 0);
+    RecordFloat(floats, angle, 3, 0.5f);
+
+    const std::vector<uint8_t> pointBytes = StoreRecord(points);
+    EXPECT_EQ(pointBytes.size(), 4u + 2 * 44);
+    const std::vector<uint8_t> floatBytes = StoreRecord(floats);
+    std::vector<uint8_t> expected;
+    PutInt(expected, 1);
+    PutBareFloatKey(expected, 3, 0.5f);
+    EXPECT_EQ(floatBytes, expected);
+
+    CFPoint pos2;
+    CPointKeyTrack points2(&pos2);
+    Load(points2, pointBytes);
+    EXPECT_EQ(StoreRecord(points2), pointBytes);
+    EXPECT_EQ(points2.GetTypedKey(1)->controlPoints[0].point, CFPoint(9, 9));
+    EXPECT_EQ(points2.GetKey(1)->selected, 1);
+    float angle2 = 0;
+    CFloatKeyTrack floats2(&angle2, 0);
+    Load(floats2, floatBytes);
+    EXPECT_EQ(StoreRecord(floats2), floatBytes);
+}
+
+TEST(KeyTrack, LoadingReplacesTheKeys) {
+    float value = 0;
+    CFloatKeyTrack track(&value, 0);
+    FillFloatTrack(track, {1, 2, 3});
+    std::vector<uint8_t> bytes;
+    PutInt(bytes, 1);
+    PutBareFloatKey(bytes, 9, 4);
+    Load(track, bytes);
+    EXPECT_EQ(Times(track), (std::vector<int>{9}));
+}
+
+TEST(KeyTrack, CountBeyondTheBytesLeftFailsBeforeAllocating) {
+    std::vector<uint8_t> bytes;
+    PutInt(bytes, 2);
+    PutBareFloatKey(bytes, 1, 1); // one 16-byte key where two are promised
+    float value = 0;
+    CFloatKeyTrack track(&value, 0);
+    Load(track, bytes, false);
+    EXPECT_EQ(track.GetKeyCount(), 0);
+
+    std::vector<uint8_t> huge;
+    PutInt(huge, 0x7FFFFFFF);
+    Load(track, huge, false);
+    std::vector<uint8_t> negative;
+    PutInt(negative, -1);
+    Load(track, negative, false);
+    EXPECT_EQ(track.GetKeyCount(), 0);
+}
+
+TEST(KeyTrack, StoredKeysOutOfOrderAreSortedAndMergedOnLoad) {
+    std::vector<uint8_t> bytes;
+    PutInt(bytes, 4);
+    PutBareFloatKey(bytes, 20, 2);
+    PutBareFloatKey(bytes, 5, 1);
+    PutBareFloatKey(bytes, 20, 3);
+    PutBareFloatKey(bytes, 30, 4);
+    float value = 0;
+    CFloatKeyTrack track(&value, 0);
+    Load(track, bytes);
+    EXPECT_EQ(Times(track), (std::vector<int>{5, 20, 30}));
+    EXPECT_EQ(FloatValues(track), (std::vector<float>{1, 3, 4}));
+}
+
+TEST(KeyTrack, InterpolatingKeysOfAnotherKindGivesNothing) {
+    CFloatKeyTrack track;
+    const CPointKey p;
+    const CFloatKey f;
+    EXPECT_EQ(track.Interpolate(p, f, 0), nullptr);
+    EXPECT_EQ(track.Interpolate(f, p, 0), nullptr);
+    ASSERT_NE(track.Interpolate(f, f, 0), nullptr);
+}
+
+} // namespace

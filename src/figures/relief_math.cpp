@@ -77,42 +77,43 @@ uint32_t ShadePixel(uint32_t colour, const float specular[3], float exponent,
 float ChamferDistance(float* field, int width, int height, bool rowWise) {
     if (width <= 0 || height <= 0)
         return 0.0f;
-    struct CStep {
-        int dx, dy;
-        float cost;
+    const ptrdiff_t w = width;
+    // The neighbours by kind; the smallest of a kind plus its step cost is
+    // the smallest of the sums, since adding a cost keeps the order.
+    auto nearest = [w](const float* p) {
+        return std::min(std::min(p[-1], p[1]), std::min(p[-w], p[w])) + kChamferOrthogonal;
     };
-    static constexpr CStep kNear[] = {
-        {-1, 0, kChamferOrthogonal}, {1, 0, kChamferOrthogonal}, {0, -1, kChamferOrthogonal},
-        {0, 1, kChamferOrthogonal},  {-1, -1, kChamferDiagonal}, {1, -1, kChamferDiagonal},
-        {-1, 1, kChamferDiagonal},   {1, 1, kChamferDiagonal},
+    auto diagonal = [w](const float* p) {
+        return std::min(std::min(p[-w - 1], p[-w + 1]), std::min(p[w - 1], p[w + 1])) +
+               kChamferDiagonal;
     };
-    static constexpr CStep kKnight[] = {
-        {-1, -2, kChamferKnight}, {1, -2, kChamferKnight}, {-2, -1, kChamferKnight},
-        {2, -1, kChamferKnight},  {-2, 1, kChamferKnight}, {2, 1, kChamferKnight},
-        {-1, 2, kChamferKnight},  {1, 2, kChamferKnight},
+    auto knight = [w](const float* p) {
+        const float a =
+            std::min(std::min(p[-2 * w - 1], p[-2 * w + 1]), std::min(p[-w - 2], p[-w + 2]));
+        const float b =
+            std::min(std::min(p[w - 2], p[w + 2]), std::min(p[2 * w - 1], p[2 * w + 1]));
+        return std::min(a, b) + kChamferKnight;
     };
     float largest = 0.0f;
     auto visit = [&](int x, int y) {
-        float& value = field[size_t(y) * size_t(width) + size_t(x)];
-        if (!(value > 0.0f))
+        float* p = field + size_t(y) * size_t(width) + size_t(x);
+        if (!(*p > 0.0f))
             return;
         if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
-            value = kChamferOrthogonal;
-            largest = std::max(largest, value);
+            *p = kChamferOrthogonal;
+            largest = std::max(largest, *p);
             return;
         }
-        float best = 3.4e38f;
-        for (const CStep& s : kNear)
-            best =
-                std::min(best, field[size_t(y + s.dy) * size_t(width) + size_t(x + s.dx)] + s.cost);
-        const bool secondRing = x == 1 || y == 1 || x == width - 2 || y == height - 2;
-        if (!secondRing) {
-            for (const CStep& s : kKnight)
-                best = std::min(best, field[size_t(y + s.dy) * size_t(width) + size_t(x + s.dx)] +
-                                          s.cost);
+        const float best = std::min(nearest(p), diagonal(p));
+        // The second ring has no knight moves (they would leave the field);
+        // its values count with their fractions.
+        if (x == 1 || y == 1 || x == width - 2 || y == height - 2) {
+            *p = best;
+            largest = std::max(largest, best);
+            return;
         }
-        value = best;
-        largest = std::max(largest, secondRing ? best : std::trunc(best));
+        *p = std::min(best, knight(p));
+        largest = std::max(largest, std::trunc(*p));
     };
     if (rowWise) {
         for (int y = 0; y < height; ++y)

@@ -2,6 +2,56 @@
 
 #include "archive.h"
 
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// The parameter words of a texture kind whose class is not registered:
+// read and written as they are, so that fills carrying the texture load and
+// save exactly; applying it leaves the picture unchanged.
+class CStoredTexture : public CTextureEffect {
+public:
+    explicit CStoredTexture(size_t words) : m_words(words, 0) {}
+    void Serialize(CArchive& ar) override {
+        for (uint32_t& word : m_words) {
+            if (ar.IsStoring())
+                ar << word;
+            else
+                ar >> word;
+        }
+    }
+    void CopyFrom(const CTextureEffect& other) override {
+        if (const auto* stored = dynamic_cast<const CStoredTexture*>(&other))
+            if (stored->m_words.size() == m_words.size())
+                m_words = stored->m_words;
+    }
+    bool IsEqual(const CTextureEffect& other) const override {
+        const auto* stored = dynamic_cast<const CStoredTexture*>(&other);
+        return stored && stored->m_words == m_words;
+    }
+    void Apply(CArgbImage&) const override {}
+
+private:
+    std::vector<uint32_t> m_words;
+};
+
+// Parameter words of the program's texture kinds (4 bytes each, no header).
+int StoredParameterWords(const std::string& name) {
+    struct CKind {
+        const char* name;
+        int words;
+    };
+    static const CKind kKinds[] = {{"Cellular", 7}, {"Marble", 5}, {"Metal", 3},
+                                   {"Scaratch", 6}, {"Stone", 7},  {"Wood", 8}};
+    for (const CKind& kind : kKinds)
+        if (name == kind.name)
+            return kind.words;
+    return -1;
+}
+
+} // namespace
+
 void CTextureRegistry::Register(const std::string& name, Factory factory) {
     m_entries.push_back({name, factory});
 }
@@ -10,6 +60,9 @@ std::unique_ptr<CTextureEffect> CTextureRegistry::Create(const std::string& name
     for (const CEntry& entry : m_entries)
         if (entry.name == name)
             return entry.factory ? entry.factory() : nullptr;
+    const int words = StoredParameterWords(name);
+    if (words >= 0)
+        return std::make_unique<CStoredTexture>(size_t(words));
     return nullptr;
 }
 

@@ -2,8 +2,7 @@
 // the registry that makes texture objects by name, and the reference a fill
 // style holds.
 //
-// The registry is filled by explicit registration at start-up; a name it
-// does not know makes no texture object.
+// The registry is filled by explicit registration at start-up.
 #pragma once
 
 #include <memory>
@@ -33,7 +32,9 @@ public:
 
     // Appends an entry; the first entry of a name wins every look-up.
     void Register(const std::string& name, Factory factory);
-    // A new texture with its default parameters; null for an unknown name.
+    // A new texture with its default parameters. A texture kind of the
+    // program whose class is not registered keeps its stored parameters
+    // as they are; null for a name that is no texture kind.
     std::unique_ptr<CTextureEffect> Create(const std::string& name) const;
 
 private:
@@ -64,8 +65,7 @@ public:
     // Same name and equal texture parameters.
     bool IsEqual(const CTextureRef& other) const;
     // The name, then the texture's own parameters. Loading makes the
-    // texture again by the name read; a name other than "NoEffect" that no
-    // texture is registered under fails the archive, because the length of
-    // its parameters is unknown.
+    // texture again by the name read; a name that is no texture kind fails
+    // the archive, because the length of its parameters is unknown.
     void Serialize(CArchive& ar);
 };

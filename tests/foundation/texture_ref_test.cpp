@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -41,15 +42,48 @@ TEST(TextureRef, DefaultIsNoEffectAndStoresOnlyTheName) {
 }
 
 TEST(TextureRef, UnknownNameFailsTheLoad) {
-    // "Wood" stores 32 bytes of parameters; without its texture they could
-    // not be skipped, and the rest of the record would be misread.
-    std::vector<uint8_t> bytes = {4, 'W', 'o', 'o', 'd'};
+    // A name that is no texture kind has parameters of unknown length: the
+    // rest of the record would be misread.
+    std::vector<uint8_t> bytes = {6, 'P', 'l', 'a', 's', 'm', 'a'};
     bytes.resize(bytes.size() + 32, 0);
     CTextureRef ref;
     std::string error;
     EXPECT_FALSE(Load(bytes, ref, &error));
-    EXPECT_NE(error.find("\"Wood\""), std::string::npos) << error;
+    EXPECT_NE(error.find("\"Plasma\""), std::string::npos) << error;
     EXPECT_EQ(ref.name, "NoEffect");
+}
+
+TEST(TextureRef, UnregisteredTextureKindKeepsItsStoredParameters) {
+    struct Case {
+        const char* name;
+        size_t words;
+    };
+    const Case cases[] = {{"Cellular", 7}, {"Marble", 5}, {"Metal", 3},
+                          {"Scaratch", 6}, {"Stone", 7},  {"Wood", 8}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> bytes = {uint8_t(std::strlen(c.name))};
+        bytes.insert(bytes.end(), c.name, c.name + std::strlen(c.name));
+        for (size_t i = 0; i < c.words * 4; ++i)
+            bytes.push_back(uint8_t(i * 7 + 1));
+        const size_t recordSize = bytes.size();
+        bytes.push_back(0xAB); // the next field of the record
+        CMemFile in(bytes);
+        CArchive load(&in, CArchive::load);
+        CTextureRef ref;
+        ref.Serialize(load);
+        ASSERT_TRUE(load.IsOk()) << c.name;
+        EXPECT_EQ(load.BytesLeft(), 1u) << c.name;
+        EXPECT_EQ(ref.name, c.name);
+        CMemFile out;
+        CArchive store(&out, CArchive::store);
+        ref.Serialize(store);
+        EXPECT_EQ(out.Bytes(),
+                  std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(recordSize)))
+            << c.name;
+        CTextureRef copy;
+        copy = ref;
+        EXPECT_TRUE(copy.IsEqual(ref)) << c.name;
+    }
 }
 
 TEST(TextureRef, RegisteredTextureKeepsItsParameters) {

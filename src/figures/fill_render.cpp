@@ -169,15 +169,43 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline) {
     return true;
 }
 
+// Every pixel of the renderer's kind, row by row; the final classes let
+// the per-pixel sample be inlined.
+template <class Renderer>
+void SampleWith(const CGradientFill& gradient, int width, int height, uint32_t* out) {
+    Renderer renderer;
+    if (!renderer.Build(gradient, width, height)) {
+        std::fill_n(out, size_t(width) * size_t(height), 0u);
+        return;
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            *out++ = renderer.Sample(x, y);
+}
+
+// The linear, radial or angular gradient into width x height pixels.
+void SampleGradient(const CGradientFill& gradient, int width, int height, uint32_t* out) {
+    switch (gradient.shapeKind) {
+    case 1:
+        SampleWith<CRadialGradientRenderer>(gradient, width, height, out);
+        return;
+    case 2:
+        SampleWith<CAngularGradientRenderer>(gradient, width, height, out);
+        return;
+    default:
+        // Kinds outside 0 to 6 come only from damaged data: drawn linear.
+        SampleWith<CLinearGradientRenderer>(gradient, width, height, out);
+        return;
+    }
+}
+
 void RenderGradientKind(const CFillStyle& fill, CArgbImage& image, const CByteMask* mask,
                         const CByteMask* light) {
     CGradientFill gradient;
     fill.GetGradient(gradient);
     const int width = image.Width(), height = image.Height();
     if (!IsContourKind(gradient.shapeKind)) {
-        std::unique_ptr<uint32_t[]> block = RenderGradientFill(width, height, gradient);
-        if (block)
-            std::copy_n(block.get(), image.PixelCount(), image.Pixels());
+        SampleGradient(gradient, width, height, image.Pixels());
         return;
     }
     CByteMask full;
@@ -244,26 +272,6 @@ std::unique_ptr<uint32_t[]> RenderGradientFill(int width, int height,
         std::copy_n(image.Pixels(), count, block.get());
         return block;
     }
-    std::unique_ptr<CGradientRenderer> renderer;
-    switch (gradient.shapeKind) {
-    case 1:
-        renderer = std::make_unique<CRadialGradientRenderer>();
-        break;
-    case 2:
-        renderer = std::make_unique<CAngularGradientRenderer>();
-        break;
-    default:
-        // Kinds outside 0 to 6 come only from damaged data: drawn linear.
-        renderer = std::make_unique<CLinearGradientRenderer>();
-        break;
-    }
-    if (!renderer->Build(gradient, width, height)) {
-        std::fill_n(block.get(), count, 0u);
-        return block;
-    }
-    uint32_t* out = block.get();
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            *out++ = renderer->Sample(x, y);
+    SampleGradient(gradient, width, height, block.get());
     return block;
 }

@@ -4,6 +4,7 @@
 
 #include "argb_image.h"
 #include "byte_mask.h"
+#include "fill_style.h"
 #include "gl_renderer.h"
 #include "render_flags.h"
 #include "transform.h"
@@ -43,6 +44,21 @@ inline uint32_t PixelAt(const CArgbImage& image, int x, int y) {
 }
 inline uint32_t Alpha(uint32_t pixel) {
     return pixel >> 24;
+}
+
+// A gradient of two stops at 0 and 1 with the mid-point halfway.
+inline CGradientFill TwoStopGradient(uint32_t first, uint32_t last, int shapeKind,
+                                     float angle = 0.0f) {
+    CGradientFill g;
+    g.stopCount = 2;
+    g.colours[0] = first;
+    g.colours[1] = last;
+    g.positions[0] = 0.0f;
+    g.positions[1] = 1.0f;
+    g.midPoints[0] = 0.5f;
+    g.shapeKind = shapeKind;
+    g.angle = angle;
+    return g;
 }
 
 // Writes the picture to a PNG that any viewer reads (test output only).

@@ -27,19 +27,6 @@ CArgbImage Blank(int width, int height, uint32_t colour = 0x12345678) {
     return image;
 }
 
-CGradientFill TwoStops(uint32_t first, uint32_t last, int shapeKind, float angle = 0.0f) {
-    CGradientFill g;
-    g.stopCount = 2;
-    g.colours[0] = first;
-    g.colours[1] = last;
-    g.positions[0] = 0.0f;
-    g.positions[1] = 1.0f;
-    g.midPoints[0] = 0.5f;
-    g.shapeKind = shapeKind;
-    g.angle = angle;
-    return g;
-}
-
 CFillStyle GradientFill(const CGradientFill& g) {
     CFillStyle fill;
     fill.kind = 1;
@@ -59,7 +46,7 @@ TEST_F(FillRender, SolidColourFillsEveryPixelExactly) {
 
 TEST_F(FillRender, GradientKindsMatchTheirRenderers) {
     for (int kind = 0; kind < 3; ++kind) {
-        const CGradientFill g = TwoStops(0xFFFF0000, 0xFF0000FF, kind);
+        const CGradientFill g = TwoStopGradient(0xFFFF0000, 0xFF0000FF, kind);
         CArgbImage image = Blank(32, 20);
         renderer.RenderFill(GradientFill(g), image, 0, nullptr, nullptr);
         const std::unique_ptr<uint32_t[]> block = RenderGradientFill(32, 20, g);
@@ -71,7 +58,7 @@ TEST_F(FillRender, GradientKindsMatchTheirRenderers) {
     // column (nearly: the ramp puts the last stop one entry further) the
     // last one, every row alike.
     const std::unique_ptr<uint32_t[]> linear =
-        RenderGradientFill(256, 3, TwoStops(0xFFFF0000, 0xFF0000FF, 0));
+        RenderGradientFill(256, 3, TwoStopGradient(0xFFFF0000, 0xFF0000FF, 0));
     for (int y = 0; y < 3; ++y) {
         EXPECT_EQ(linear[size_t(y) * 256], 0xFFFF0000u);
         EXPECT_TRUE(Near(linear[size_t(y) * 256 + 255], 0xFF0000FF, 2));
@@ -97,7 +84,7 @@ TEST_F(FillRender, OutlineGradientRunsFromTheMaskEdgeInwards) {
         for (int x = 5; x < 35; ++x)
             mask.Data()[size_t(y) * 40 + size_t(x)] = 255;
     CArgbImage image = Blank(40, 40);
-    renderer.RenderFill(GradientFill(TwoStops(0xFFFF0000, 0xFF0000FF, 3)), image, 0, &mask,
+    renderer.RenderFill(GradientFill(TwoStopGradient(0xFFFF0000, 0xFF0000FF, 3)), image, 0, &mask,
                         nullptr);
     const uint32_t edge = image.Row(20)[5], centre = image.Row(20)[20];
     EXPECT_GT((edge >> 16) & 0xFF, 200u) << std::hex << edge;
@@ -108,7 +95,7 @@ TEST_F(FillRender, OutlineGradientRunsFromTheMaskEdgeInwards) {
     EXPECT_EQ(image.Row(8)[20], image.Row(31)[20]);
     // A gradient block of an outline kind follows the block's own edges.
     const std::unique_ptr<uint32_t[]> block =
-        RenderGradientFill(21, 21, TwoStops(0xFFFF0000, 0xFF0000FF, 3));
+        RenderGradientFill(21, 21, TwoStopGradient(0xFFFF0000, 0xFF0000FF, 3));
     EXPECT_GT((block[10 * 21] >> 16) & 0xFF, 200u);
     EXPECT_GT(block[10 * 21 + 10] & 0xFF, 150u);
 }

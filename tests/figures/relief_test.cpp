@@ -1,5 +1,6 @@
 #include "adron_part.h"
 #include "decoration_compose.h"
+#include "figure_fixture.h"
 #include "relief.h"
 
 #include <gtest/gtest.h>
@@ -127,11 +128,7 @@ TEST(RenderBevelFromHeights, HeightsComeFromTheHeightMask) {
 CGradientPart RedToBlue(int profile) {
     CGradientPart part;
     part.profile = profile;
-    part.gradient.stopCount = 2;
-    part.gradient.colours[0] = 0xFFFF0000;
-    part.gradient.colours[1] = 0xFF0000FF;
-    part.gradient.positions[0] = 0;
-    part.gradient.positions[1] = 1;
+    part.gradient = TwoStopGradient(0xFFFF0000, 0xFF0000FF, 0);
     return part;
 }
 

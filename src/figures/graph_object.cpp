@@ -64,11 +64,7 @@ RECT CastShadowRect(const RECT& p, const CVector3& castPoint) {
 
 } // namespace
 
-// The walk over the decorations that grows the rectangle. stop: the
-// decoration whose layer rectangle is wanted (GetShadowSourceRect), which
-// also leaves the Pipes out.
-RECT WalkDecoratedBounds(const RECT& base, const CAdronList& list, const CAdron* stop,
-                         bool* found) {
+RECT WalkDecoratedBounds(const RECT& base, const CAdronList& list, const CAdron* stop) {
     RECT result = base, layer = base;
     int growth = 0;
     POINT offset{0, 0};
@@ -89,11 +85,8 @@ RECT WalkDecoratedBounds(const RECT& base, const CAdronList& list, const CAdron*
         }
         case CAdron::kShadow: {
             const auto& shadow = static_cast<const CShadowAdron&>(d);
-            if (stop == &d) {
-                if (found)
-                    *found = shadow.mode == 2;
+            if (stop == &d)
                 return shadow.mode == 2 ? layer : RECT{0, 0, 0, 0};
-            }
             const POINT shift = ShadowShift(shadow);
             if (shadow.mode == 2) {
                 RECT cast = CastShadowRect(layer, shadow.castPoint);
@@ -159,14 +152,14 @@ void CGraphObject::GetDecoratedBounds(RECT& out) const {
         out = InflateBy(base, dx, dy);
         return;
     }
-    out = WalkDecoratedBounds(base, *decorations, nullptr, nullptr);
+    out = WalkDecoratedBounds(base, *decorations, nullptr);
 }
 
 void CGraphObject::GetShadowSourceRect(RECT& out, const CAdron& decoration) const {
     CShape shape;
     BuildDistorted(shape);
     const RECT base = shape.CalcBounds();
-    out = WalkDecoratedBounds(base, *decorations, &decoration, nullptr);
+    out = WalkDecoratedBounds(base, *decorations, &decoration);
 }
 
 void CGraphObject::Interpolate(const CGraphObject& from, const CGraphObject& to, float t,

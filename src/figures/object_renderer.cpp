@@ -37,7 +37,6 @@ public:
         m_result.Fill(0);
         m_shape.RasterizeToMask(m_base, m_mode, 0.0f, 0.0f, 0.0f);
         m_outer = m_base;
-        m_inner = m_base;
         m_material = LoadTextureImage(m_list.material.path, m_list.material.amount, 0, 1.0f, false);
     }
 
@@ -117,7 +116,6 @@ private:
             break;
         }
         m_outer = std::move(outer);
-        m_inner = std::move(inner);
         m_depth += float(edge.blur) + edge.width;
         return mask;
     }
@@ -322,7 +320,6 @@ private:
     CArgbImage m_result;
     CByteMask m_base;
     CByteMask m_outer;
-    CByteMask m_inner;
     const CByteMask* m_previous = &m_base;
     std::unique_ptr<CByteMask> m_previousOwned;
     CByteMask m_frameClip;

@@ -1,0 +1,176 @@
+#include "project_file.h"
+
+#include "archive.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The first version whose streams hold the audio path.
+constexpr uint16_t kAudioPathSince = 13;
+
+// Marks the project stream as being written or read for its lifetime, so
+// that figure records can tell a project stream from an undo or clipboard
+// record.
+class CProjectSerializationScope {
+public:
+    CProjectSerializationScope() { SetProjectSerializationFlag(1); }
+    ~CProjectSerializationScope() { SetProjectSerializationFlag(0); }
+    CProjectSerializationScope(const CProjectSerializationScope&) = delete;
+    CProjectSerializationScope& operator=(const CProjectSerializationScope&) = delete;
+};
+
+bool Failed(const CArchive& ar, const std::string& field, std::string& error) {
+    if (ar.IsOk())
+        return false;
+    error = field + ": " + ar.Error();
+    return true;
+}
+
+bool StoreStream(CArchive& ar, CProjectRecord& record, IFigureRecords& figures,
+                 std::string& error) {
+    WriteVersionHeader(ar);
+    SerializeProjectSettings(ar, record.settings);
+    ar << record.audioPath << record.currentFrame;
+    record.movieTrack.Serialize(ar);
+    const int32_t count = figures.GetFigureCount();
+    ar << count;
+    for (int32_t i = 0; i < count && ar.IsOk(); ++i) {
+        ar << figures.GetFigureTypeName(i);
+        figures.StoreFigure(ar, i);
+        if (Failed(ar, "figure " + std::to_string(i), error))
+            return false;
+    }
+    return !Failed(ar, "project stream", error);
+}
+
+bool LoadStream(CArchive& ar, CProjectRecord& record, IFigureRecords& figures, std::string& error) {
+    CDocVersionHeader header{};
+    ReadVersionHeader(ar, header);
+    if (Failed(ar, "version header", error))
+        return false;
+    // Every record reader from here on sees the file's version.
+    const CDocumentVersionScope version(header);
+    const uint16_t v = header.Version();
+
+    if (v >= kProjectSettingsSince) {
+        SerializeProjectSettings(ar, record.settings);
+    } else {
+        COldSetup setup;
+        OldSetupDefaults(setup);
+        ReadOldSetup(ar, setup);
+        ApplyOldSetup(setup, record.settings);
+    }
+    if (Failed(ar, "project settings", error))
+        return false;
+    if (v < kOutputSizeSince) {
+        record.settings[ProjectWord::OutputWidth] = record.settings[ProjectWord::CanvasWidth];
+        record.settings[ProjectWord::OutputHeight] = record.settings[ProjectWord::CanvasHeight];
+    }
+    if (std::string why; !CheckProjectSettings(record.settings, why)) {
+        error = "project settings: " + why;
+        return false;
+    }
+
+    record.audioPath.clear();
+    if (v >= kAudioPathSince) {
+        ar >> record.audioPath;
+        if (Failed(ar, "audio path", error))
+            return false;
+        std::error_code ec;
+        if (!record.audioPath.empty() && !std::filesystem::is_regular_file(record.audioPath, ec))
+            record.audioPath.clear();
+    }
+
+    ar >> record.currentFrame;
+    if (Failed(ar, "current frame", error))
+        return false;
+    record.movieTrack.Serialize(ar);
+    if (Failed(ar, "background movie path", error))
+        return false;
+
+    int32_t count = 0;
+    ar >> count;
+    // Each figure record holds at least its type name's length byte.
+    ar.CheckCount(count, 1, "figure count");
+    if (Failed(ar, "figure count", error))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string field = "figure " + std::to_string(i);
+        std::string typeName;
+        ar >> typeName;
+        if (Failed(ar, field + " type name", error))
+            return false;
+        if (!figures.LoadFigure(ar, typeName)) {
+            error = field + ": unknown figure type \"" + typeName + "\"";
+            return false;
+        }
+        if (Failed(ar, field + " (" + typeName + ")", error))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void WriteVersionHeader(CArchive& ar) {
+    const CDocVersionHeader header = GetProgramVersionHeader();
+    ar << header.productVersionMS << header.productVersionLS << header.fileDateMS
+       << header.fileDateLS << header.structVersion;
+}
+
+bool ReadVersionHeader(CArchive& ar, CDocVersionHeader& header) {
+    ar >> header.productVersionMS >> header.productVersionLS >> header.fileDateMS >>
+        header.fileDateLS >> header.structVersion;
+    return ar.IsOk();
+}
+
+bool SerializeProjectStream(CArchive& ar, CProjectRecord& record, IFigureRecords& figures,
+                            std::string& error) {
+    const CProjectSerializationScope serializing;
+    if (ar.IsStoring()) {
+        // Figures write with the program's own version whatever was set.
+        const CDocumentVersionScope version(GetProgramVersionHeader());
+        return StoreStream(ar, record, figures, error);
+    }
+    return LoadStream(ar, record, figures, error);
+}
+
+ProjectFileStatus LoadProjectFile(const std::string& path, CProjectRecord& record,
+                                  IFigureRecords& figures, std::string& detail) {
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::Read)) {
+        detail = path + ": " + std::error_code(errno, std::generic_category()).message();
+        return ProjectFileStatus::OpenFailed;
+    }
+    CArchive ar(&file, CArchive::load);
+    std::string error;
+    if (!SerializeProjectStream(ar, record, figures, error)) {
+        detail = path + ": " + error;
+        return ProjectFileStatus::ReadFailed;
+    }
+    return ProjectFileStatus::Ok;
+}
+
+bool SaveProjectFile(const std::string& path, CProjectRecord& record, IFigureRecords& figures,
+                     std::string& detail) {
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::AtomicWrite)) {
+        detail = path + ": " + std::error_code(errno, std::generic_category()).message();
+        return false;
+    }
+    CArchive ar(&file, CArchive::store);
+    std::string error;
+    if (!SerializeProjectStream(ar, record, figures, error)) {
+        file.Abandon();
+        detail = path + ": " + error;
+        return false;
+    }
+    if (!file.Close()) {
+        detail = path + ": " + std::error_code(errno, std::generic_category()).message();
+        return false;
+    }
+    return true;
+}

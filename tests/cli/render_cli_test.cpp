@@ -1,0 +1,263 @@
+// Runs quorvane-render as a user would and judges what it writes.
+#include "argb_image.h"
+#include "image_file_reader.h"
+#include "project_file.h"
+#include "test_support.h"
+
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+    std::string out = "'";
+    for (char c : s)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct CRun {
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// A shell command's exit code and its standard output.
+int Shell(const std::string& command, std::string& output) {
+    output.clear();
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return -1;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        output.append(buffer, n);
+    const int status = pclose(pipe);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+bool HaveIdentify() {
+    static const bool have = [] {
+        std::string output;
+        return Shell("identify -version >/dev/null 2>&1", output) == 0;
+    }();
+    return have;
+}
+
+class RenderCli : public ::testing::Test {
+protected:
+    CRun Run(const std::vector<std::string>& args) {
+        std::string command = "cd " + Quote(home.Path()) + " && " + Quote(QUORVANE_RENDER_BIN);
+        for (const std::string& a : args)
+            command += " " + Quote(a);
+        const std::string err = home.Path() + "/stderr.txt";
+        command += " 2>" + Quote(err);
+        CRun run{};
+        run.exitCode = Shell(command, run.out);
+        run.err = ReadText(err);
+        fs::remove(err);
+        return run;
+    }
+
+    std::string Path(const std::string& name) const { return home.Path() + "/" + name; }
+
+    // The files of a folder, sorted.
+    static std::vector<std::string> Files(const std::string& folder) {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(folder))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    // A project file holding no figures.
+    std::string WriteProject(int32_t width, int32_t height, int32_t frames,
+                             const std::string& figureType = "") {
+        CProjectRecord record;
+        ProjectSettingsDefaults(record.settings);
+        record.settings[ProjectWord::OutputWidth] = width;
+        record.settings[ProjectWord::OutputHeight] = height;
+        record.settings[ProjectWord::FrameCount] = frames;
+        class COneFigure : public IFigureRecords {
+        public:
+            explicit COneFigure(std::string type) : m_type(std::move(type)) {}
+            int32_t GetFigureCount() const override { return m_type.empty() ? 0 : 1; }
+            std::string GetFigureTypeName(int32_t) const override { return m_type; }
+            void StoreFigure(CArchive& ar, int32_t) override { ar << int32_t(0); }
+            bool LoadFigure(CArchive&, const std::string&) override { return false; }
+
+        private:
+            std::string m_type;
+        } figures(figureType);
+        const std::string path = Path("project.QRV");
+        std::string detail;
+        EXPECT_TRUE(SaveProjectFile(path, record, figures, detail)) << detail;
+        return path;
+    }
+
+    // Judges a written frame: ImageMagick must read it as a PNG of the size,
+    // and every pixel must be transparent.
+    void ExpectEmptyPng(const std::string& path, int width, int height) {
+        if (HaveIdentify()) {
+            std::string output;
+            ASSERT_EQ(Shell("identify -format '%m %w %h %[fx:maxima.a]' " + Quote(path) + " 2>&1",
+                            output),
+                      0)
+                << output;
+            EXPECT_EQ(output, "PNG " + std::to_string(width) + " " + std::to_string(height) + " 0")
+                << path;
+        }
+        CImageFileReader reader;
+        ASSERT_EQ(reader.Open(path), 1) << reader.GetError();
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_EQ(reader.GetInfo(x, y, w, h), 1);
+        ASSERT_EQ(w, width);
+        ASSERT_EQ(h, height);
+        CArgbImage pixels(RECT{0, 0, w, h});
+        ASSERT_EQ(reader.ReadPixels(pixels.Pixels(), w, h), 1);
+        reader.Close();
+        EXPECT_TRUE(std::all_of(pixels.Pixels(), pixels.Pixels() + pixels.PixelCount(),
+                                [](uint32_t p) { return p == 0; }))
+            << path;
+    }
+
+    CTempHome home;
+};
+
+} // namespace
+
+TEST_F(RenderCli, UsageErrorsExitWith2AndSayWhatIsWrong) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Case cases[] = {
+        {{}, "-o OUT is required"},
+        {{"--stats"}, "-o OUT is required"},
+        {{"-o"}, "-o needs a value"},
+        {{"-o", "f_%04d.png", "--frames"}, "--frames needs a value"},
+        {{"-o", "out.png"}, "no frame-number field"},
+        {{"-o", "f_%04d_%d.png"}, "more than one frame-number field"},
+        {{"-o", "f_%x.png"}, "a '%' must start a frame-number field"},
+        {{"-o", "f_%4d.png"}, "a '%' must start a frame-number field"},
+        {{"-o", "f_%04.png"}, "a '%' must start a frame-number field"},
+        {{"-o", "run_%d/frame.png"}, "must be in the file name"},
+        {{"-o", "f_%04d.png", "--frames", "5-2"}, "the first frame is after the last"},
+        {{"-o", "f_%04d.png", "--frames", "3"}, "expected A-B"},
+        {{"-o", "f_%04d.png", "--frames", "-1-2"}, "expected A-B"},
+        {{"-o", "f_%04d.png", "--frames", "1-99999999999"}, "expected A-B"},
+        {{"-o", "f_%04d.png", "--frames", "0-125"}, "the project has frames 0 to 124 only"},
+        {{"-o", "f_%04d.png", "--size", "0x10"}, "each side must be 1 to 16384"},
+        {{"-o", "f_%04d.png", "--size", "20000x10"}, "each side must be 1 to 16384"},
+        {{"-o", "f_%04d.png", "--size", "640"}, "expected WxH"},
+        {{"-o", "f_%04d.png", "--size", "64x"}, "expected WxH"},
+        {{"-o", "f_%04d.gif"}, "format \"gif\" is not supported"},
+        {{"-o", "f_%04d.png", "--format", "jpg"}, "format \"jpg\" is not supported"},
+        {{"-o", "f_%04d.jpg", "--format", "png"}, "must end in .png"},
+        {{"-o", "f_%04d"}, "no extension"},
+        {{"-o", "f_%04d.png", "--bogus"}, "unknown option --bogus"},
+        {{"a.QRV", "b.QRV", "-o", "f_%04d.png"}, "more than one project: a.QRV and b.QRV"},
+    };
+    for (const Case& c : cases) {
+        const CRun run = Run(c.args);
+        EXPECT_EQ(run.exitCode, 2) << c.message;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("usage: quorvane-render"), std::string::npos) << run.err;
+    }
+    EXPECT_EQ(Files(home.Path()), std::vector<std::string>{}) << "nothing may be written";
+}
+
+TEST_F(RenderCli, HelpAndVersionGoToStandardOutput) {
+    const CRun help = Run({"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("usage: quorvane-render"), std::string::npos);
+    const CRun version = Run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "quorvane-render 0.1.62.0\n");
+}
+
+TEST_F(RenderCli, TheRangeIsWrittenAsNumberedTransparentPngs) {
+    fs::create_directories(Path("out"));
+    const CRun run = Run({"-o", Path("out/frame_%04d.png"), "--frames", "3-5", "--size", "32x24"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Files(Path("out")),
+              (std::vector<std::string>{"frame_0003.png", "frame_0004.png", "frame_0005.png"}));
+    for (const std::string& name : Files(Path("out")))
+        ExpectEmptyPng(Path("out/" + name), 32, 24);
+}
+
+TEST_F(RenderCli, TheBuiltInSampleRendersEveryFrameAtItsOwnSize) {
+    const CRun all = Run({"-o", "f%d.png", "--size", "4x4"});
+    ASSERT_EQ(all.exitCode, 0) << all.err;
+    EXPECT_EQ(Files(home.Path()).size(), 125u);
+    EXPECT_TRUE(fs::exists(Path("f0.png")));
+    EXPECT_TRUE(fs::exists(Path("f124.png")));
+
+    fs::create_directories(Path("one"));
+    const CRun one = Run({"-o", "one/100%%_%02d.PNG", "--frames", "7-7"});
+    ASSERT_EQ(one.exitCode, 0) << one.err;
+    EXPECT_EQ(Files(Path("one")), std::vector<std::string>{"100%_07.PNG"});
+    ExpectEmptyPng(Path("one/100%_07.PNG"), 256, 256);
+}
+
+TEST_F(RenderCli, StatsReportTheFramesAndTheirSize) {
+    const CRun run = Run({"-o", "s_%d.png", "--frames", "0-1", "--size", "16x8", "--stats"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("frames 0-1: 2 frames of 16x8 in "), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" ms per frame"), std::string::npos) << run.out;
+}
+
+TEST_F(RenderCli, AProjectGivesTheOutputSizeAndTheFrameCount) {
+    const std::string project = WriteProject(40, 30, 3);
+    fs::create_directories(Path("frames"));
+    const CRun run = Run({project, "-o", "frames/p_%03d.png"});
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Files(Path("frames")),
+              (std::vector<std::string>{"p_000.png", "p_001.png", "p_002.png"}));
+    ExpectEmptyPng(Path("frames/p_002.png"), 40, 30);
+
+    const CRun past = Run({project, "-o", "frames/p_%03d.png", "--frames", "2-3"});
+    EXPECT_EQ(past.exitCode, 2);
+    EXPECT_NE(past.err.find("the project has frames 0 to 2 only"), std::string::npos) << past.err;
+}
+
+TEST_F(RenderCli, ProjectsThatCannotBeReadFailWithTheSystemsMessage) {
+    const CRun missing = Run({"missing.QRV", "-o", "f_%d.png"});
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_NE(missing.err.find("Open File error!"), std::string::npos) << missing.err;
+    EXPECT_NE(missing.err.find("missing.QRV"), std::string::npos) << missing.err;
+
+    WriteFileBytes(Path("damaged.QRV"), {1, 0, 0, 0, 0, 0, 0x3E, 0});
+    const CRun damaged = Run({"damaged.QRV", "-o", "f_%d.png"});
+    EXPECT_EQ(damaged.exitCode, 1);
+    EXPECT_NE(damaged.err.find("Load File Error!"), std::string::npos) << damaged.err;
+
+    const std::string withFigure = WriteProject(40, 30, 3, "Curver");
+    const CRun figure = Run({withFigure, "-o", "f_%d.png"});
+    EXPECT_EQ(figure.exitCode, 1);
+    EXPECT_NE(figure.err.find("Load File Error!"), std::string::npos) << figure.err;
+    EXPECT_NE(figure.err.find("unknown figure type \"Curver\""), std::string::npos) << figure.err;
+    EXPECT_FALSE(fs::exists(Path("f_0.png")));
+}
+
+TEST_F(RenderCli, AnUnwritableOutputFailsWithThePath) {
+    const CRun run = Run({"-o", "no/such/folder/f_%d.png", "--frames", "0-0", "--size", "4x4"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("no/such/folder/f_0.png"), std::string::npos) << run.err;
+}

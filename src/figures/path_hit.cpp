@@ -9,11 +9,6 @@ namespace {
 constexpr int kAnchorReach = 4;
 constexpr int kHandleReach = 3;
 
-bool InBox(const CFPoint& centre, int reach, const POINT& p) {
-    const POINT c = FPointToPoint(centre);
-    return p.x >= c.x - reach && p.x < c.x + reach && p.y >= c.y - reach && p.y < c.y + reach;
-}
-
 const CFPoint& HandleOf(const CBezierNode& node, int side) {
     return side == 0 ? node.inHandle : node.outHandle;
 }
@@ -48,7 +43,7 @@ bool HitAnyHandle(const CBezierPath& path, const POINT& p, int& node) {
             const CBezierNode& owner = path.nodes[size_t(c.node)];
             if (path.GetEditMode() == 1 && IsCornerNode(owner))
                 continue;
-            if (InBox(HandleOf(owner, c.side), kHandleReach, p)) {
+            if (IsInSquare(HandleOf(owner, c.side), kHandleReach, p)) {
                 node = c.node;
                 return true;
             }
@@ -77,7 +72,7 @@ bool HitCurrentNodeHandles(const CBezierPath& path, const POINT& p, int& node) {
         const CBezierNode& owner = path.nodes[size_t(h.node)];
         if (path.GetEditMode() == 1 && path.IsClosed() && !path.rangeLimited && IsCornerNode(owner))
             continue;
-        if (InBox(HandleOf(owner, h.side), kHandleReach, p)) {
+        if (IsInSquare(HandleOf(owner, h.side), kHandleReach, p)) {
             node = h.node;
             return true;
         }
@@ -91,6 +86,11 @@ bool InRect(const RECT& r, const POINT& p) {
 
 } // namespace
 
+bool IsInSquare(const CFPoint& centre, int reach, const POINT& p) {
+    const POINT c = FPointToPoint(centre);
+    return p.x >= c.x - reach && p.x < c.x + reach && p.y >= c.y - reach && p.y < c.y + reach;
+}
+
 int HitTestPathNodes(const CBezierPath& path, const POINT& point, int& node) {
     if (!InRect(path.GetInflatedBounds(), point))
         return kPathHitOutside;
@@ -100,7 +100,7 @@ int HitTestPathNodes(const CBezierPath& path, const POINT& point, int& node) {
     if (anyHandle ? HitAnyHandle(path, point, node) : HitCurrentNodeHandles(path, point, node))
         return kPathHitHandle;
     for (int i = 0; i < path.GetNodeCount(); ++i) {
-        if (InBox(path.nodes[size_t(i)].anchor, kAnchorReach, point)) {
+        if (IsInSquare(path.nodes[size_t(i)].anchor, kAnchorReach, point)) {
             node = i;
             return kPathHitAnchor;
         }

@@ -14,6 +14,11 @@ enum : int {
     kPathHitNothing = 15, // inside the bounds, on no node box
 };
 
+// Whether p lies in the box reaching reach units from centre truncated
+// toward zero: the left and top edges belong to the box, the right and
+// bottom ones do not.
+bool IsInSquare(const CFPoint& centre, int reach, const POINT& p);
+
 // Handles first (under the rules of the edit mode and shape type), then the
 // anchors in node order. An anchor box reaches 4 units from the anchor
 // truncated toward zero, a handle box 3; boxes hold their left and top

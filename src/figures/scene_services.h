@@ -65,6 +65,10 @@ public:
     // drawn with; null gives the default brush record.
     virtual const CPaintBrush* GetBrushToolBrush() const { return nullptr; }
 
+    // Repaints the canvas window (the change callback of the figures' form
+    // effects and editors).
+    virtual void RedrawCanvas() {}
+
     // Records the undo snapshot of a figure (type 10): its state, its index
     // in the list and extra; keepRedo 0 empties the redo stack.
     virtual void RecordObjectChange(CGraph& figure, int keepRedo, int extra) {

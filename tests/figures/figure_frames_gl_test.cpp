@@ -3,6 +3,8 @@
 #include "adron.h"
 #include "adron_list.h"
 #include "argb_image.h"
+#include "bezier_path.h"
+#include "curver_object.h"
 #include "figure_test_support.h"
 #include "gl_renderer.h"
 #include "motion_path_track.h"
@@ -242,6 +244,42 @@ TEST_F(FigureFrames, ImageEffectOutputGrowsThePictureEvenly) {
     EXPECT_EQ(star->picture->rect, picture);
     star->UpdateTexture();
     EXPECT_EQ(effect->passes, 2);
+}
+
+TEST_F(FigureFrames, OutlineIsDrawnThroughTheCanvasMatrix) {
+    CBezierPath path;
+    for (const CFPoint& p : {CFPoint(-10, -5), CFPoint(10, -5), CFPoint(10, 5), CFPoint(-10, 5)})
+        path.AddNode(p.x, p.y);
+    path.SetClosed(1);
+    CCurverObject figure(path, 1);
+    figure.GetTransform().position = CFPoint(100, 60);
+    figure.GetTransform().angle = 90;
+    CRenderForOutputScope output;
+    renderer.SetupFrame(kWidth, kHeight, -1, -1, 0);
+    std::vector<GLfloat> buffer(4096);
+    glFeedbackBuffer(GLsizei(buffer.size()), GL_2D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    figure.DrawOutline();
+    const GLint count = glRenderMode(GL_RENDER);
+    // Line tokens carry two window points (y up).
+    std::vector<CFPoint> ends;
+    for (GLint i = 0; i + 4 < count; i += 5) {
+        const GLint token = GLint(buffer[size_t(i)]);
+        ASSERT_TRUE(token == GL_LINE_TOKEN || token == GL_LINE_RESET_TOKEN) << token;
+        ends.emplace_back(buffer[size_t(i + 1)], kHeight - buffer[size_t(i + 2)]);
+        ends.emplace_back(buffer[size_t(i + 3)], kHeight - buffer[size_t(i + 4)]);
+    }
+    ASSERT_FALSE(ends.empty());
+    // Turned a quarter about the position: (x, y) goes to (-y, x).
+    const CFPoint corners[4] = {{105, 50}, {105, 70}, {95, 70}, {95, 50}};
+    for (const CFPoint& c : corners) {
+        float nearest = 1e9f;
+        for (const CFPoint& e : ends)
+            nearest = std::min(nearest, FPointDistance(e, c));
+        EXPECT_LT(nearest, 0.01f) << c.x << ", " << c.y;
+    }
+    // The closed outline comes back to its first corner.
+    EXPECT_LT(FPointDistance(ends.back(), corners[0]), 0.01f);
 }
 
 } // namespace

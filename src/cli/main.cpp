@@ -3,12 +3,13 @@
 #include "brush_services.h"
 #include "builtin_effects.h"
 #include "doc_version.h"
-#include "headless_renderer.h"
+#include "figure_factory.h"
+#include "frame_renderer.h"
 #include "image_file_reader.h"
-#include "project_file.h"
 #include "render_options.h"
-#include "report.h"
-#include "settings_records.h"
+#include "render_stages.h"
+#include "sample_project.h"
+#include "scene_manager.h"
 
 #include <chrono>
 #include <cstdio>
@@ -36,49 +37,45 @@ void PrintUsage(std::FILE* out) {
                       "                %%d or %%0Nd (\"frame_%%04d.png\": frame_0000.png, ...)\n"
                       "  --frames A-B  renders frames A to B, both included (default: all)\n"
                       "  --size WxH    output size in pixels (default: the project's)\n"
-                      "  --stats       prints the frame count and the rendering time\n"
+                      "  --stats       prints frames per second and the share of the rendering\n"
+                      "                time each stage takes\n"
                       "  --format png  the output format (default: OUT's extension)\n");
 }
 
-// Figure kinds are not registered yet: a project holding figures cannot be
-// read.
-class CUnknownFigureKinds : public IFigureRecords {
-public:
-    int32_t GetFigureCount() const override { return 0; }
-    std::string GetFigureTypeName(int32_t) const override { return {}; }
-    void StoreFigure(CArchive&, int32_t) override {}
-    bool LoadFigure(CArchive&, const std::string&) override { return false; }
-};
-
-// The settings of a new project: what the built-in sample renders with, and
-// what a project file's settings are read over.
-CProjectRecord NewProject() {
-    CSystemSettings system;
-    SystemSettingsDefaults(system);
-    CProjectRecord project;
-    ProjectSettingsDefaults(project.settings);
-    project.settings[ProjectWord::FrameCount] = system[SystemWord::DefaultFrames];
-    return project;
+// Prints how fast the frames rendered and where the rendering time went.
+void PrintStats(int32_t first, int32_t last, int32_t width, int32_t height, double renderSeconds,
+                double writeSeconds) {
+    const int32_t frames = last - first + 1;
+    const double total = renderSeconds + writeSeconds;
+    std::printf("frames %d-%d: %d frames of %dx%d in %.3f s (%.2f ms per frame)\n", first, last,
+                frames, width, height, total, total * 1000.0 / frames);
+    std::printf("rendering %.3f s: %.2f frames per second; writing %.3f s\n", renderSeconds,
+                renderSeconds > 0 ? frames / renderSeconds : 0.0, writeSeconds);
+    const CRenderStageTimes stages = GetRenderStageTimes();
+    std::printf("stages:");
+    for (size_t i = 0; i < kRenderStageCount; ++i) {
+        const auto stage = RenderStage(i);
+        std::printf(" %s %.1f%%,", GetRenderStageName(stage),
+                    renderSeconds > 0 ? stages[stage] * 100.0 / renderSeconds : 0.0);
+    }
+    const double other = renderSeconds - stages.Total();
+    std::printf(" other %.1f%%\n", renderSeconds > 0 ? other * 100.0 / renderSeconds : 0.0);
 }
 
-int Render(const CRenderOptions& options) {
-    CProjectRecord project = NewProject();
+double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     if (!options.project.empty()) {
-        CUnknownFigureKinds figures;
-        std::string detail;
-        switch (LoadProjectFile(options.project, project, figures, detail)) {
-        case ProjectFileStatus::Ok:
-            break;
-        case ProjectFileStatus::OpenFailed:
-            ReportMessage(kOpenFileErrorText, ReportKind::Error, detail);
+        // Failures are reported with the system's messages.
+        if (!scene.OpenFile(options.project, RECT{0, 0, 0, 0}))
             return kExitFailure;
-        case ProjectFileStatus::ReadFailed:
-            ReportMessage(kLoadFileErrorText, ReportKind::Error, detail);
-            return kExitFailure;
-        }
+    } else {
+        BuildSampleProject(scene);
     }
 
-    const int32_t frameCount = project.settings[ProjectWord::FrameCount];
+    const int32_t frameCount = scene.GetFrameCount();
     const int32_t first = options.hasFrames ? options.firstFrame : 0;
     const int32_t last = options.hasFrames ? options.lastFrame : frameCount - 1;
     if (last >= frameCount) {
@@ -88,37 +85,45 @@ int Render(const CRenderOptions& options) {
         PrintUsage(stderr);
         return kExitUsage;
     }
-    const int32_t width =
-        options.hasSize ? options.width : project.settings[ProjectWord::OutputWidth];
-    const int32_t height =
-        options.hasSize ? options.height : project.settings[ProjectWord::OutputHeight];
+    const POINT outputSize = scene.GetOutputSize();
+    const int32_t width = options.hasSize ? options.width : outputSize.x;
+    const int32_t height = options.hasSize ? options.height : outputSize.y;
 
-    CHeadlessRenderer renderer;
-    if (!renderer.Create(width, height))
+    if (!scene.AttachWindow(nullptr, width, height))
         return kExitFailure;
-
-    const auto start = std::chrono::steady_clock::now();
+    CFrameRenderer& renderer = *scene.GetFrameRenderer();
     CArgbImage frame(RECT{0, 0, width, height});
+    ResetRenderStageTimes();
+    double renderSeconds = 0, writeSeconds = 0;
     for (int32_t i = first; i <= last; ++i) {
+        const auto renderStart = std::chrono::steady_clock::now();
         if (!renderer.RenderFrame(i, frame)) {
             std::fprintf(stderr, "quorvane-render: frame %d could not be rendered\n", i);
             return kExitFailure;
         }
+        renderSeconds += SecondsSince(renderStart);
+        const auto writeStart = std::chrono::steady_clock::now();
         const std::string path = options.pattern.Format(i);
         CImageFileReader writer;
         if (!writer.Save(path, 0, 0, width, height, frame.Pixels(), 0)) {
             std::fprintf(stderr, "quorvane-render: %s\n", writer.GetError().c_str());
             return kExitFailure;
         }
+        writeSeconds += SecondsSince(writeStart);
     }
-    if (options.stats) {
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const int32_t frames = last - first + 1;
-        std::printf("frames %d-%d: %d frames of %dx%d in %.3f s (%.2f ms per frame)\n", first, last,
-                    frames, width, height, seconds, seconds * 1000.0 / frames);
-    }
+    if (options.stats)
+        PrintStats(first, last, width, height, renderSeconds, writeSeconds);
     return 0;
+}
+
+int Render(const CRenderOptions& options) {
+    // The render depends on the project alone: the user's settings files
+    // are neither read nor written.
+    CSceneManager& scene = CreateSceneManager(SceneSettingsFiles::Ignore);
+    const int status = RenderFrames(scene, options);
+    // Figures and textures go while their GL contexts are still there.
+    DeleteSceneManager();
+    return status;
 }
 
 } // namespace
@@ -126,6 +131,7 @@ int Render(const CRenderOptions& options) {
 int main(int argc, char** argv) {
     RegisterBuiltinEffects();
     RegisterFigureBrushServices();
+    RegisterBuiltinFigures();
     CRenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc, argv, options, error)) {

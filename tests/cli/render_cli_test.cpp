@@ -86,14 +86,19 @@ protected:
         return names;
     }
 
-    // A project file holding no figures.
-    std::string WriteProject(int32_t width, int32_t height, int32_t frames,
+    // A project file holding no figures, or one figure record of the type
+    // whose body is one int32.
+    std::string WriteProject(int32_t width, int32_t height, int32_t frames, uint32_t fill,
                              const std::string& figureType = "") {
         CProjectRecord record;
         ProjectSettingsDefaults(record.settings);
+        // Output at half the canvas size.
+        record.settings[ProjectWord::CanvasWidth] = 2 * width;
+        record.settings[ProjectWord::CanvasHeight] = 2 * height;
         record.settings[ProjectWord::OutputWidth] = width;
         record.settings[ProjectWord::OutputHeight] = height;
         record.settings[ProjectWord::FrameCount] = frames;
+        record.settings[ProjectWord::FillColor] = int32_t(fill);
         class COneFigure : public IFigureRecords {
         public:
             explicit COneFigure(std::string type) : m_type(std::move(type)) {}
@@ -111,29 +116,40 @@ protected:
         return path;
     }
 
-    // Judges a written frame: ImageMagick must read it as a PNG of the size,
-    // and every pixel must be transparent.
-    void ExpectEmptyPng(const std::string& path, int width, int height) {
-        if (HaveIdentify()) {
-            std::string output;
-            ASSERT_EQ(Shell("identify -format '%m %w %h %[fx:maxima.a]' " + Quote(path) + " 2>&1",
-                            output),
-                      0)
-                << output;
-            EXPECT_EQ(output, "PNG " + std::to_string(width) + " " + std::to_string(height) + " 0")
-                << path;
-        }
+    // ImageMagick must read the file as a PNG of the size.
+    void ExpectPng(const std::string& path, int width, int height) {
+        if (!HaveIdentify())
+            return;
+        std::string output;
+        ASSERT_EQ(Shell("identify -format '%m %w %h' " + Quote(path) + " 2>&1", output), 0)
+            << output;
+        EXPECT_EQ(output, "PNG " + std::to_string(width) + " " + std::to_string(height)) << path;
+    }
+
+    // The frame's pixels through our own reader.
+    CArgbImage ReadPng(const std::string& path) {
         CImageFileReader reader;
-        ASSERT_EQ(reader.Open(path), 1) << reader.GetError();
+        CArgbImage pixels;
+        if (reader.Open(path) != 1) {
+            ADD_FAILURE() << path << ": " << reader.GetError();
+            return pixels;
+        }
         int x = 0, y = 0, w = 0, h = 0;
-        ASSERT_EQ(reader.GetInfo(x, y, w, h), 1);
-        ASSERT_EQ(w, width);
-        ASSERT_EQ(h, height);
-        CArgbImage pixels(RECT{0, 0, w, h});
-        ASSERT_EQ(reader.ReadPixels(pixels.Pixels(), w, h), 1);
+        EXPECT_EQ(reader.GetInfo(x, y, w, h), 1);
+        pixels.Allocate(RECT{0, 0, w, h});
+        EXPECT_EQ(reader.ReadPixels(pixels.Pixels(), w, h), 1);
         reader.Close();
+        return pixels;
+    }
+
+    // A frame of a project without figures: the fill colour everywhere.
+    void ExpectFilledPng(const std::string& path, int width, int height, uint32_t fill) {
+        ExpectPng(path, width, height);
+        const CArgbImage pixels = ReadPng(path);
+        ASSERT_EQ(pixels.Width(), width);
+        ASSERT_EQ(pixels.Height(), height);
         EXPECT_TRUE(std::all_of(pixels.Pixels(), pixels.Pixels() + pixels.PixelCount(),
-                                [](uint32_t p) { return p == 0; }))
+                                [fill](uint32_t p) { return p == fill; }))
             << path;
     }
 
@@ -162,7 +178,7 @@ TEST_F(RenderCli, UsageErrorsExitWith2AndSayWhatIsWrong) {
         {{"-o", "f_%04d.png", "--frames", "3"}, "expected A-B"},
         {{"-o", "f_%04d.png", "--frames", "-1-2"}, "expected A-B"},
         {{"-o", "f_%04d.png", "--frames", "1-99999999999"}, "expected A-B"},
-        {{"-o", "f_%04d.png", "--frames", "0-125"}, "the project has frames 0 to 124 only"},
+        {{"-o", "f_%04d.png", "--frames", "0-100"}, "the project has frames 0 to 99 only"},
         {{"-o", "f_%04d.png", "--size", "0x10"}, "each side must be 1 to 16384"},
         {{"-o", "f_%04d.png", "--size", "20000x10"}, "each side must be 1 to 16384"},
         {{"-o", "f_%04d.png", "--size", "640"}, "expected WxH"},
@@ -192,45 +208,79 @@ TEST_F(RenderCli, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.out, "quorvane-render 0.1.62.0\n");
 }
 
-TEST_F(RenderCli, TheRangeIsWrittenAsNumberedTransparentPngs) {
+TEST_F(RenderCli, TheRangeIsWrittenAsNumberedPngsOfTheAskedSize) {
     fs::create_directories(Path("out"));
     const CRun run = Run({"-o", Path("out/frame_%04d.png"), "--frames", "3-5", "--size", "32x24"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Files(Path("out")),
               (std::vector<std::string>{"frame_0003.png", "frame_0004.png", "frame_0005.png"}));
     for (const std::string& name : Files(Path("out")))
-        ExpectEmptyPng(Path("out/" + name), 32, 24);
+        ExpectPng(Path("out/" + name), 32, 24);
 }
 
 TEST_F(RenderCli, TheBuiltInSampleRendersEveryFrameAtItsOwnSize) {
-    const CRun all = Run({"-o", "f%d.png", "--size", "4x4"});
+    const CRun all = Run({"-o", "f%d.png", "--size", "8x6"});
     ASSERT_EQ(all.exitCode, 0) << all.err;
-    EXPECT_EQ(Files(home.Path()).size(), 125u);
+    EXPECT_EQ(Files(home.Path()).size(), 100u);
     EXPECT_TRUE(fs::exists(Path("f0.png")));
-    EXPECT_TRUE(fs::exists(Path("f124.png")));
+    EXPECT_TRUE(fs::exists(Path("f99.png")));
 
     fs::create_directories(Path("one"));
     const CRun one = Run({"-o", "one/100%%_%02d.PNG", "--frames", "7-7"});
     ASSERT_EQ(one.exitCode, 0) << one.err;
     EXPECT_EQ(Files(Path("one")), std::vector<std::string>{"100%_07.PNG"});
-    ExpectEmptyPng(Path("one/100%_07.PNG"), 256, 256);
+    ExpectPng(Path("one/100%_07.PNG"), 640, 480);
+    // The sample's dark blue canvas in the corner, its gold star turning
+    // about (490, 150) and its blue ellipse low in the middle.
+    const CArgbImage frame = ReadPng(Path("one/100%_07.PNG"));
+    ASSERT_EQ(frame.Width(), 640);
+    EXPECT_EQ(frame.Row(2)[2], 0xff101830u);
+    const uint32_t star = frame.Row(150)[490];
+    EXPECT_GT((star >> 16) & 0xFF, 0xC0u) << std::hex << star;
+    EXPECT_LT(star & 0xFF, 0x80u) << std::hex << star;
+    const uint32_t ellipse = frame.Row(400)[320];
+    EXPECT_GT(ellipse & 0xFF, 0xC0u) << std::hex << ellipse;
+    EXPECT_LT((ellipse >> 16) & 0xFF, 0x80u) << std::hex << ellipse;
 }
 
-TEST_F(RenderCli, StatsReportTheFramesAndTheirSize) {
+// Frames rendered alone are the frames of a full render, byte for byte:
+// what lets a render farm split a project by ranges.
+TEST_F(RenderCli, AFrameRangeRenderedAloneEqualsTheSameFramesOfAFullRender) {
+    fs::create_directories(Path("full"));
+    fs::create_directories(Path("part"));
+    const CRun full = Run({"-o", "full/f_%03d.png", "--size", "160x120"});
+    ASSERT_EQ(full.exitCode, 0) << full.err;
+    for (const char* range : {"41-43", "0-0", "99-99"}) {
+        for (const auto& entry : fs::directory_iterator(Path("part")))
+            fs::remove(entry.path());
+        const CRun part = Run({"-o", "part/f_%03d.png", "--size", "160x120", "--frames", range});
+        ASSERT_EQ(part.exitCode, 0) << part.err;
+        for (const std::string& name : Files(Path("part")))
+            EXPECT_EQ(ReadFileBytes(Path("part/" + name)), ReadFileBytes(Path("full/" + name)))
+                << range << ": " << name;
+    }
+    // The frames do change: the star turns and the ellipse fades.
+    EXPECT_NE(ReadFileBytes(Path("full/f_041.png")), ReadFileBytes(Path("full/f_042.png")));
+}
+
+TEST_F(RenderCli, StatsReportTheFramesTheSpeedAndTheStages) {
     const CRun run = Run({"-o", "s_%d.png", "--frames", "0-1", "--size", "16x8", "--stats"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_NE(run.out.find("frames 0-1: 2 frames of 16x8 in "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" ms per frame"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(" frames per second"), std::string::npos) << run.out;
+    for (const char* stage : {"rasterise ", "effects ", "upload ", "draw ", "read-back "})
+        EXPECT_NE(run.out.find(stage), std::string::npos) << stage << " in " << run.out;
 }
 
-TEST_F(RenderCli, AProjectGivesTheOutputSizeAndTheFrameCount) {
-    const std::string project = WriteProject(40, 30, 3);
+TEST_F(RenderCli, AProjectGivesTheOutputSizeTheFillAndTheFrameCount) {
+    const std::string project = WriteProject(40, 30, 3, 0xff336699u);
     fs::create_directories(Path("frames"));
     const CRun run = Run({project, "-o", "frames/p_%03d.png"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Files(Path("frames")),
               (std::vector<std::string>{"p_000.png", "p_001.png", "p_002.png"}));
-    ExpectEmptyPng(Path("frames/p_002.png"), 40, 30);
+    ExpectFilledPng(Path("frames/p_002.png"), 40, 30, 0xff336699u);
 
     const CRun past = Run({project, "-o", "frames/p_%03d.png", "--frames", "2-3"});
     EXPECT_EQ(past.exitCode, 2);
@@ -248,11 +298,17 @@ TEST_F(RenderCli, ProjectsThatCannotBeReadFailWithTheSystemsMessage) {
     EXPECT_EQ(damaged.exitCode, 1);
     EXPECT_NE(damaged.err.find("Load File Error!"), std::string::npos) << damaged.err;
 
-    const std::string withFigure = WriteProject(40, 30, 3, "Curver");
-    const CRun figure = Run({withFigure, "-o", "f_%d.png"});
+    const std::string unknown = WriteProject(40, 30, 3, 0xff000000u, "Bogus");
+    const CRun figure = Run({unknown, "-o", "f_%d.png"});
     EXPECT_EQ(figure.exitCode, 1);
     EXPECT_NE(figure.err.find("Load File Error!"), std::string::npos) << figure.err;
-    EXPECT_NE(figure.err.find("unknown figure type \"Curver\""), std::string::npos) << figure.err;
+    EXPECT_NE(figure.err.find("unknown figure type \"Bogus\""), std::string::npos) << figure.err;
+
+    const std::string cut = WriteProject(40, 30, 3, 0xff000000u, "Curver");
+    const CRun cutRun = Run({cut, "-o", "f_%d.png"});
+    EXPECT_EQ(cutRun.exitCode, 1);
+    EXPECT_NE(cutRun.err.find("Load File Error!"), std::string::npos) << cutRun.err;
+    EXPECT_NE(cutRun.err.find("figure 0 (Curver)"), std::string::npos) << cutRun.err;
     EXPECT_FALSE(fs::exists(Path("f_0.png")));
 }
 

@@ -1,0 +1,46 @@
+#include "frame_renderer.h"
+
+#include "scene_manager.h"
+#include "transform.h"
+
+CFrameRenderer::CFrameRenderer(CSceneManager& scene) : m_scene(scene) {
+    const CSystemSettings& system = scene.GetSystemSettings();
+    params.defaultFrames = system[SystemWord::DefaultFrames];
+    params.paletteColors = system[SystemWord::PaletteColors];
+}
+
+CArgbImage* CFrameRenderer::RenderCurrentFrame(int frame) {
+    const POINT size = m_scene.GetOutputSize();
+    const RECT rect{0, 0, size.x, size.y};
+    if (!m_picture || m_picture->rect != rect)
+        m_picture = std::make_unique<CArgbImage>(rect);
+    if (!RenderFrame(frame, *m_picture))
+        return nullptr;
+    return m_picture.get();
+}
+
+bool CFrameRenderer::RenderFrame(int frame, CArgbImage& target) {
+    const POINT canvas = m_scene.GetCanvasSize();
+    const float scale = canvas.x > 0 ? float(target.Width()) / float(canvas.x) : 1.0f;
+    GetViewTransform().SetScale(scale);
+    const bool ok = m_scene.RenderScene(&target, frame);
+    GetViewTransform().SetScale(1.0f);
+    return ok;
+}
+
+void CFrameRenderer::SetCurrentFrame(int frame) {
+    m_scene.SetCurrentFrame(frame, true);
+}
+
+int CFrameRenderer::GetCurrentFrame() const {
+    return m_scene.GetCurrentFrame();
+}
+
+int CFrameRenderer::GetFrameCount() const {
+    return m_scene.GetFrameCount();
+}
+
+void CFrameRenderer::EnsureFrameCount(int n) {
+    if (m_scene.GetFrameCount() < n)
+        m_scene.SetFrameRange(0, n);
+}

@@ -1,0 +1,16 @@
+// The built-in sample project: what the headless renderer renders when no
+// project is named, made through the model so that anyone can make it
+// again (data/Samples/Sample.QRV is this project saved).
+#pragma once
+
+class CSceneManager;
+
+// The sample's canvas and length.
+constexpr int kSampleWidth = 640;
+constexpr int kSampleHeight = 480;
+constexpr int kSampleFrames = 100;
+constexpr int kSampleFrameRate = 25;
+
+// Replaces the scene's project by the sample: a fading ellipse at the back
+// and a turning star, on a dark blue canvas. The project is unmodified.
+void BuildSampleProject(CSceneManager& scene);

@@ -1,0 +1,661 @@
+#include "scene_manager.h"
+
+#include "archive.h"
+#include "argb_image.h"
+#include "bicubic_patch.h"
+#include "figure_factory.h"
+#include "frame_renderer.h"
+#include "graph.h"
+#include "headless_renderer.h"
+#include "project_file.h"
+#include "render_flags.h"
+#include "render_stages.h"
+#include "report.h"
+#include "transform.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <system_error>
+
+namespace {
+
+// Shown when a project cannot be written.
+constexpr const char* kSaveFileErrorText = "Save File Error!";
+
+// The figures of a project stream: the scene's list when writing, a new
+// list when reading.
+class CFigureListRecords : public IFigureRecords {
+public:
+    explicit CFigureListRecords(std::vector<std::unique_ptr<CGraph>>& figures)
+        : m_figures(figures) {}
+
+    int32_t GetFigureCount() const override { return int32_t(m_figures.size()); }
+    std::string GetFigureTypeName(int32_t index) const override {
+        return m_figures[size_t(index)]->GetTypeName();
+    }
+    void StoreFigure(CArchive& ar, int32_t index) override {
+        m_figures[size_t(index)]->Serialize(ar);
+    }
+    bool LoadFigure(CArchive& ar, const std::string& typeName) override {
+        // The figure base is no kind of its own in a project.
+        if (typeName == "Graph")
+            return false;
+        std::unique_ptr<CGraph> figure = CreateObjectByType(typeName);
+        if (!figure)
+            return false;
+        figure->Serialize(ar);
+        if (!ar.IsOk())
+            return true;
+        figure->PostLoad();
+        m_figures.push_back(std::move(figure));
+        return true;
+    }
+
+private:
+    std::vector<std::unique_ptr<CGraph>>& m_figures;
+};
+
+std::string LowerExtension(const std::string& path) {
+    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : path;
+    for (char& c : tail)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return tail;
+}
+
+// The file and the system's reason for the last failure on it.
+std::string ErrnoDetail(const std::string& path) {
+    return path + ": " + std::error_code(errno, std::generic_category()).message();
+}
+
+CSceneManager*& Singleton() {
+    static CSceneManager* scene = nullptr;
+    return scene;
+}
+
+} // namespace
+
+CSceneManager::CSceneManager(SceneSettingsFiles files) : m_settingsFiles(files) {
+    SystemSettingsDefaults(m_system);
+    ProjectSettingsDefaults(m_project);
+    if (files == SceneSettingsFiles::Use) {
+        LoadSystemSettings(m_system);
+        LoadProjectSettings(m_project);
+    }
+    // A project starts as long as a new figure, whatever the file held.
+    m_project[ProjectWord::FrameCount] = m_system[SystemWord::DefaultFrames];
+    m_previousServices = GetSceneServices();
+    SetSceneServices(this);
+}
+
+CSceneManager::~CSceneManager() {
+    // Figures free their textures while the renderer's contexts still exist.
+    ClearProject();
+    m_frameRenderer.reset();
+    if (m_renderer) {
+        if (GetGLRenderer() == m_renderer.get())
+            SetGLRenderer(nullptr);
+        m_renderer.reset();
+    }
+    if (m_settingsFiles == SceneSettingsFiles::Use) {
+        SaveSystemSettings(m_system);
+        SaveProjectSettings(m_project);
+    }
+    if (GetSceneServices() == this)
+        SetSceneServices(m_previousServices);
+}
+
+// --- Figure list -------------------------------------------------------------
+
+void CSceneManager::InsertObject(std::unique_ptr<CGraph> figure, int index) {
+    if (!figure)
+        return;
+    if (index < 0 || index > int(m_figures.size()))
+        index = int(m_figures.size());
+    m_figures.insert(m_figures.begin() + index, std::move(figure));
+    SetModified(1);
+}
+
+void CSceneManager::RemoveObjectAt(int index) {
+    if (index < 0 || index >= int(m_figures.size()))
+        return;
+    m_figures.erase(m_figures.begin() + index);
+}
+
+int CSceneManager::FindObject(const CGraph* figure) const {
+    for (size_t i = 0; i < m_figures.size(); ++i) {
+        if (m_figures[i].get() == figure)
+            return int(i);
+    }
+    return -1;
+}
+
+CGraph* CSceneManager::GetObjectAt(int index) const {
+    if (index < 0 || index >= int(m_figures.size()))
+        return nullptr;
+    return m_figures[size_t(index)].get();
+}
+
+void CSceneManager::RemoveSelectedObjects() {
+    for (int i = int(m_figures.size()) - 1; i >= 0; --i) {
+        const CGraph* figure = m_figures[size_t(i)].get();
+        if (figure->IsSelected() && IsObjectVisible(figure)) {
+            RemoveObjectAt(i);
+            SetModified(1);
+        }
+    }
+}
+
+void CSceneManager::RemoveAllSelectedObjects() {
+    for (int i = int(m_figures.size()) - 1; i >= 0; --i) {
+        if (m_figures[size_t(i)]->IsSelected()) {
+            RemoveObjectAt(i);
+            SetModified(1);
+        }
+    }
+    NotifyObservers(nullptr, kHintProject);
+}
+
+void CSceneManager::ClearProject() {
+    m_movieTrack.SetPath({});
+    m_figures.clear();
+    m_currentFrame = 0;
+}
+
+// --- Z-order -----------------------------------------------------------------
+
+void CSceneManager::SendBackward(CGraph* figure) {
+    const int i = FindObject(figure);
+    if (i <= 0)
+        return;
+    std::swap(m_figures[size_t(i)], m_figures[size_t(i - 1)]);
+    SetModified(1);
+}
+
+void CSceneManager::BringForward(CGraph* figure) {
+    const int i = FindObject(figure);
+    if (i < 0 || i + 1 >= int(m_figures.size()))
+        return;
+    std::swap(m_figures[size_t(i)], m_figures[size_t(i + 1)]);
+    SetModified(1);
+}
+
+void CSceneManager::SendToBack(CGraph* figure) {
+    const int i = FindObject(figure);
+    if (i < 0)
+        return;
+    std::rotate(m_figures.begin(), m_figures.begin() + i, m_figures.begin() + i + 1);
+    SetModified(1);
+}
+
+void CSceneManager::BringToFront(CGraph* figure) {
+    const int i = FindObject(figure);
+    if (i < 0)
+        return;
+    std::rotate(m_figures.begin() + i, m_figures.begin() + i + 1, m_figures.end());
+    SetModified(1);
+}
+
+void CSceneManager::MoveObjectTo(CGraph* figure, int index) {
+    const int i = FindObject(figure);
+    if (i < 0)
+        return;
+    std::unique_ptr<CGraph> moved = std::move(m_figures[size_t(i)]);
+    m_figures.erase(m_figures.begin() + i);
+    InsertObject(std::move(moved), index);
+}
+
+// --- Selection ---------------------------------------------------------------
+
+CGraph* CSceneManager::GetCurrentObject() const {
+    for (const auto& figure : m_figures) {
+        if (figure->IsSelected() && IsObjectVisible(figure.get()))
+            return figure.get();
+    }
+    for (const auto& figure : m_figures) {
+        if (figure->IsSelected())
+            return figure.get();
+    }
+    return nullptr;
+}
+
+bool CSceneManager::IsObjectVisible(const CGraph* figure) const {
+    return figure && figure->GetStartFrame() <= m_currentFrame &&
+           m_currentFrame < figure->GetEndFrame();
+}
+
+void CSceneManager::DeselectAll() {
+    for (auto& figure : m_figures)
+        figure->SetSelected(0);
+}
+
+void CSceneManager::SelectAll() {
+    for (auto& figure : m_figures)
+        figure->SetSelected(1);
+}
+
+void CSceneManager::SelectRangeTo(CGraph* clicked) {
+    const int at = FindObject(clicked);
+    if (at < 0)
+        return;
+    int first = -1, last = -1;
+    for (int i = 0; i < int(m_figures.size()); ++i) {
+        if (!m_figures[size_t(i)]->IsSelected())
+            continue;
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    const int anchor = first >= at ? first : last;
+    clicked->SetSelected(1);
+    if (anchor < 0)
+        return;
+    for (int i = std::min(anchor, at); i <= std::max(anchor, at); ++i)
+        m_figures[size_t(i)]->SetSelected(1);
+}
+
+int CSceneManager::CountVisibleSelected() const {
+    return int(std::count_if(m_figures.begin(), m_figures.end(), [this](const auto& figure) {
+        return figure->IsSelected() && IsObjectVisible(figure.get());
+    }));
+}
+
+// --- Frames ------------------------------------------------------------------
+
+void CSceneManager::GetFrameRange(int& first, int& count) const {
+    first = 0;
+    count = GetFrameCount();
+}
+
+void CSceneManager::SetCurrentFrame(int frame, bool update) {
+    m_currentFrame = std::clamp(frame, 0, std::max(GetFrameCount() - 1, 0));
+    if (!update)
+        return;
+    RefreshFiguresAtCurrentFrame();
+    for (CSceneObserver* listener : m_frameListeners)
+        listener->OnSceneUpdate();
+}
+
+void CSceneManager::ShowPlaybackFrame(int frame) {
+    m_currentFrame = std::clamp(frame, 0, std::max(GetFrameCount(), 0));
+    for (auto& figure : m_figures) {
+        if (!figure->IsVisible() || !figure->IsInSpan(m_currentFrame))
+            continue;
+        if (!figure->IsPrepared())
+            figure->Prepare(m_currentFrame);
+        figure->ApplyKeys(m_currentFrame, 0);
+    }
+    if (RenderScene(nullptr, m_currentFrame))
+        m_renderer->SwapBuffers();
+}
+
+void CSceneManager::RefreshFiguresAtCurrentFrame() {
+    for (auto& figure : m_figures)
+        figure->ApplyKeys(m_currentFrame, 0);
+}
+
+void CSceneManager::RecordKeysAtCurrentFrame() {
+    for (auto& figure : m_figures)
+        figure->ApplyKeys(m_currentFrame, 1);
+}
+
+void CSceneManager::SetFrameRange(int first, int count) {
+    (void)first;
+    m_project[ProjectWord::FrameCount] = count;
+}
+
+void CSceneManager::CutObjectsToProjectLength() {
+    for (auto& figure : m_figures) {
+        const int start = figure->GetStartFrame();
+        figure->SetSpan(start, std::max(GetFrameCount(), start + 1));
+    }
+}
+
+void CSceneManager::ScaleObjectsToProjectLength() {
+    for (auto& figure : m_figures) {
+        const int start = figure->GetStartFrame(), end = figure->GetEndFrame();
+        if (end > 0)
+            figure->GetKeyTracks().ScaleKeys(float(GetFrameCount()) / float(end));
+        figure->SetSpan(start, std::max(GetFrameCount(), start + 1));
+    }
+}
+
+void CSceneManager::SequenceSelection(int step, bool fromCurrentFrame) {
+    bool haveBase = false;
+    int base = 0;
+    for (auto& figure : m_figures) {
+        if (!figure->IsSelected())
+            continue;
+        const int start = figure->GetStartFrame();
+        if (!haveBase) {
+            base = fromCurrentFrame ? m_currentFrame : start;
+            haveBase = true;
+        }
+        const int d = base - start;
+        figure->GetKeyTracks().ShiftKeys(d);
+        const int newStart = start + d;
+        figure->SetSpan(newStart, std::max(figure->GetEndFrame() + d, newStart + 1));
+        base += step;
+    }
+    NotifyObservers(nullptr, kHintProject);
+}
+
+void CSceneManager::BeginPlayback(int frame) {
+    m_playing = true;
+    for (auto& figure : m_figures) {
+        if (figure->IsVisible() && !figure->IsPrepared())
+            figure->Prepare(frame);
+    }
+}
+
+void CSceneManager::EndPlayback() {
+    m_playing = false;
+    for (auto& figure : m_figures)
+        figure->Unprepare();
+}
+
+void CSceneManager::EnsureFrameCount(int count, int flag1, int flag2) {
+    (void)flag1;
+    (void)flag2;
+    // Without an open movie nothing fixes the length.
+    if (GetFrameCount() < count)
+        SetFrameRange(0, count);
+}
+
+// --- Settings ----------------------------------------------------------------
+
+POINT CSceneManager::GetCanvasSize() const {
+    return POINT{m_project[ProjectWord::CanvasWidth], m_project[ProjectWord::CanvasHeight]};
+}
+
+void CSceneManager::SetCanvasSize(const POINT& size) {
+    m_project[ProjectWord::CanvasWidth] = size.x;
+    m_project[ProjectWord::CanvasHeight] = size.y;
+    m_project[ProjectWord::OutputWidth] = size.x;
+    m_project[ProjectWord::OutputHeight] = size.y;
+}
+
+float CSceneManager::GetOutputScale() const {
+    const int32_t canvasWidth = m_project[ProjectWord::CanvasWidth];
+    if (canvasWidth <= 0)
+        return 1.0f;
+    return float(m_project[ProjectWord::OutputWidth]) / float(canvasWidth);
+}
+
+POINT CSceneManager::GetOutputSize() const {
+    const float scale = GetOutputScale();
+    return POINT{int(float(m_project[ProjectWord::CanvasWidth]) * scale),
+                 int(float(m_project[ProjectWord::CanvasHeight]) * scale)};
+}
+
+POINT CSceneManager::GetCanvasClientSize() const {
+    if (m_clientSize.x > 0 && m_clientSize.y > 0)
+        return m_clientSize;
+    return GetOutputSize();
+}
+
+void CSceneManager::ResetProject() {
+    ClearProject();
+    m_project[ProjectWord::FrameCount] = m_system[SystemWord::DefaultFrames];
+    m_project[ProjectWord::OutputWidth] = m_project[ProjectWord::CanvasWidth];
+    m_project[ProjectWord::OutputHeight] = m_project[ProjectWord::CanvasHeight];
+    NotifyObservers(nullptr, kHintProject);
+    m_tools.SelectToolById(kArrowToolId);
+}
+
+// --- Project file ------------------------------------------------------------
+
+bool CSceneManager::SerializeProject(CArchive& ar, std::string& error) {
+    if (ar.IsStoring()) {
+        CProjectRecord record;
+        record.settings = m_project;
+        record.audioPath = m_audioPath;
+        record.currentFrame = m_currentFrame;
+        record.movieTrack.SetPath(m_movieTrack.GetPath());
+        CFigureListRecords figures(m_figures);
+        return SerializeProjectStream(ar, record, figures, error);
+    }
+
+    // Old documents keep all but five settings words: read over the present.
+    CProjectRecord record;
+    record.settings = m_project;
+    std::vector<std::unique_ptr<CGraph>> loaded;
+    CFigureListRecords figures(loaded);
+    if (!SerializeProjectStream(ar, record, figures, error))
+        return false;
+
+    ClearProject();
+    m_project = record.settings;
+    m_audioPath = record.audioPath;
+    m_movieTrack.SetPath(record.movieTrack.GetPath());
+    m_figures = std::move(loaded);
+    // A stored frame outside the project would show no frame at all.
+    SetCurrentFrame(record.currentFrame, false);
+    return true;
+}
+
+bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
+    (void)crop;
+    const std::string extension = LowerExtension(path);
+    if (extension != ".qrv") {
+        ReportMessage(kOpenFileErrorText, ReportKind::Error,
+                      path + ": only project files (.QRV) can be opened yet");
+        return false;
+    }
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::Read)) {
+        ReportMessage(kOpenFileErrorText, ReportKind::Error, ErrnoDetail(path));
+        return false;
+    }
+    std::string error;
+    {
+        CArchive ar(&file, CArchive::load);
+        if (!SerializeProject(ar, error)) {
+            ReportMessage(kLoadFileErrorText, ReportKind::Error, path + ": " + error);
+            return false;
+        }
+    }
+    NotifyObservers(nullptr, kHintProject);
+    if (CTool* tool = GetCurrentTool())
+        tool->Activate();
+    SetModified(0);
+    m_tools.SelectToolById(kArrowToolId);
+    return true;
+}
+
+bool CSceneManager::SaveFile(const std::string& path) {
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::AtomicWrite)) {
+        ReportMessage(kSaveFileErrorText, ReportKind::Error, ErrnoDetail(path));
+        return false;
+    }
+    std::string error;
+    {
+        CArchive ar(&file, CArchive::store);
+        if (!SerializeProject(ar, error)) {
+            file.Abandon();
+            ReportMessage(kSaveFileErrorText, ReportKind::Error, path + ": " + error);
+            return false;
+        }
+    }
+    if (!file.Close()) {
+        ReportMessage(kSaveFileErrorText, ReportKind::Error, ErrnoDetail(path));
+        return false;
+    }
+    SetModified(0);
+    return true;
+}
+
+// --- Rendering ---------------------------------------------------------------
+
+bool CSceneManager::AttachWindow(std::unique_ptr<CGLContext> canvasContext, int clientWidth,
+                                 int clientHeight) {
+    if (m_renderer)
+        return true;
+    m_clientSize = POINT{clientWidth, clientHeight};
+    auto renderer = std::make_unique<CGLRenderer>();
+    renderer->SetSettings(this);
+    if (renderer->Create(std::move(canvasContext), clientWidth, clientHeight,
+                         GetBackgroundColor()) != 1)
+        return false;
+    m_renderer = std::move(renderer);
+    SetGLRenderer(m_renderer.get());
+    const POINT canvas = GetCanvasSize();
+    GetViewTransform().SetZoomCenter(CFPoint(float(canvas.x) / 2, float(canvas.y) / 2));
+    RECT page;
+    GetViewTransform().MapRectToScreen(page, RECT{0, 0, canvas.x, canvas.y});
+    m_renderer->SetPageRect(page);
+    m_frameRenderer = std::make_unique<CFrameRenderer>(*this);
+    return true;
+}
+
+void CSceneManager::MarkAllModified() {
+    for (auto& figure : m_figures)
+        figure->SetModified(1);
+}
+
+void CSceneManager::ApplyQualityTolerances() const {
+    struct Tolerances {
+        float split, split2, minimum;
+    };
+    static constexpr Tolerances kByQuality[] = {
+        {3.0f, 0.6f, 0.01f}, {1.5f, 0.3f, 0.005f}, {0.75f, 0.15f, 0.0001f}};
+    const int quality = GetQuality();
+    // Any other quality keeps the tolerances as they are.
+    if (quality < 0 || quality > 2)
+        return;
+    const Tolerances& t = kByQuality[quality];
+    SetWarpMeshSplitTolerance(t.split);
+    SetWarpMesh2SplitTolerance(t.split2);
+    SetWarpMeshMinTolerance(t.minimum);
+}
+
+void CSceneManager::SetTextureFilters() const {
+    const GLint filter = m_project[ProjectWord::AntiAlias] == 1 ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+}
+
+bool CSceneManager::RenderScene(CArgbImage* target, int frame) {
+    if (!m_renderer)
+        return false;
+    const int rememberedFrame = m_currentFrame;
+    const int oldIdentity = GetViewTransform().GetIdentityMode();
+    if (target) {
+        m_currentFrame = frame;
+        for (auto& figure : m_figures) {
+            if (figure->IsVisible() && IsObjectVisible(figure.get()))
+                figure->ApplyKeys(frame, 0);
+        }
+        GetViewTransform().SetIdentityMode(1);
+    }
+    if (m_exporting && !target)
+        MarkAllModified();
+    ApplyQualityTolerances();
+    DrawFrame(target);
+
+    bool ok = true;
+    if (target) {
+        const CRenderStageScope stage(RenderStage::ReadBack);
+        ok = ReadFrameBack(*target);
+        m_currentFrame = rememberedFrame;
+    }
+    GetViewTransform().SetIdentityMode(oldIdentity);
+    if (m_exporting && !target)
+        MarkAllModified();
+    return ok;
+}
+
+void CSceneManager::DrawFrame(CArgbImage* target) {
+    const int context = target ? 1 : 0;
+    if (m_playing && !target) {
+        const CRenderStageScope stage(RenderStage::Draw);
+        m_renderer->SelectContext(0);
+        const POINT canvas = GetCanvasSize();
+        m_renderer->SetBackgroundColor(GetBackgroundColor());
+        m_renderer->SetupFrame(canvas.x, canvas.y, -1, -1, 0);
+    } else {
+        m_renderer->SelectContext(context);
+        m_renderer->SetBackgroundColor(0);
+        {
+            const CRenderForOutputScope output;
+            const CRenderStageScope stage(RenderStage::Rasterise);
+            for (auto& figure : m_figures) {
+                if (figure->IsVisible() && IsObjectVisible(figure.get()))
+                    figure->RenderImageIfModified();
+            }
+        }
+        const CRenderStageScope stage(RenderStage::Draw);
+        m_renderer->SetBackgroundColor(GetBackgroundColor());
+        if (target) {
+            const float scale = GetViewTransform().GetScale();
+            const float s = scale > 0 ? 1.0f / scale : 1.0f;
+            const int w = int(float(target->Width()) * s);
+            const int h = int(float(target->Height()) * s);
+            m_renderer->SetPageRect(RECT{0, 0, w, h});
+            SetRenderForOutput(1);
+            m_renderer->SetupFrame(w, h, -1, -1, 1);
+            SetRenderForOutput(0);
+        } else {
+            m_renderer->SetGridCellSize(m_system[SystemWord::GridSize]);
+            const POINT canvas = GetCanvasSize();
+            RECT page;
+            GetViewTransform().MapRectToScreen(page, RECT{0, 0, canvas.x, canvas.y});
+            m_renderer->SetPageRect(page);
+            m_renderer->SetupFrame(m_clientSize.x, m_clientSize.y, -1, -1, 0);
+        }
+    }
+
+    // Textures made for one target do not serve the other: the figures
+    // rasterise at different scales.
+    const bool targetChanged = m_lastRenderTarget != context;
+    for (auto& figure : m_figures) {
+        if (targetChanged)
+            figure->SetTextureModified(1);
+        if (figure->IsVisible() && IsObjectVisible(figure.get())) {
+            SetTextureFilters();
+            const CRenderStageScope stage(RenderStage::Effects);
+            figure->UpdateTexture();
+        }
+    }
+    m_lastRenderTarget = context;
+
+    const CRenderStageScope stage(RenderStage::Draw);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glEnable(GL_TEXTURE_2D);
+    SetRenderForOutput(target ? 1 : 0);
+    for (auto& figure : m_figures) {
+        if (figure->IsVisible() && IsObjectVisible(figure.get())) {
+            SetTextureFilters();
+            figure->UpdateFormEffect();
+        }
+    }
+    glFinish();
+    SetRenderForOutput(0);
+    glDisable(GL_TEXTURE_2D);
+}
+
+// --- The program's scene manager ---------------------------------------------
+
+CSceneManager& GetSceneManager() {
+    if (!Singleton())
+        Singleton() = new CSceneManager(SceneSettingsFiles::Use);
+    return *Singleton();
+}
+
+CSceneManager& CreateSceneManager(SceneSettingsFiles files) {
+    DeleteSceneManager();
+    Singleton() = new CSceneManager(files);
+    return *Singleton();
+}
+
+void DeleteSceneManager() {
+    delete Singleton();
+    Singleton() = nullptr;
+}

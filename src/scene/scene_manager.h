@@ -1,0 +1,221 @@
+// The one model of the open project: the figures in z-order, the selection,
+// the current frame and the frame count, the system and project settings
+// blocks, the observers, the tool manager, the background movie track and
+// the frame rendering through OpenGL.
+//
+// The manager is also the scene the figures see (ISceneServices): it
+// installs itself when it is built and takes itself out when it goes.
+#pragma once
+
+#include "geometry.h"
+#include "gl_renderer.h"
+#include "graph.h"
+#include "movie_track.h"
+#include "scene_observer.h"
+#include "scene_services.h"
+#include "settings_records.h"
+#include "tool_manager.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CArgbImage;
+class CFrameRenderer;
+class CGLContext;
+
+// Whether the manager reads its settings blocks from their data files when
+// it is built and writes them back when it goes. The headless renderer
+// renders from the project alone and leaves the user's files alone.
+enum class SceneSettingsFiles { Use, Ignore };
+
+class CSceneManager : public CSceneObservers, public ISceneServices, public IGLRendererSettings {
+public:
+    explicit CSceneManager(SceneSettingsFiles files = SceneSettingsFiles::Use);
+    ~CSceneManager() override;
+    CSceneManager(const CSceneManager&) = delete;
+    CSceneManager& operator=(const CSceneManager&) = delete;
+
+    // --- Figure list, index 0 drawn first (the back) ---
+    void AddObject(std::unique_ptr<CGraph> figure) { InsertObject(std::move(figure), -1); }
+    // -1 or an index at or past the count appends (top of the z-order); a
+    // null figure is ignored.
+    void InsertObject(std::unique_ptr<CGraph> figure, int index);
+    // Deletes the figure; an index that is not a figure's does nothing.
+    void RemoveObjectAt(int index);
+    int FindObject(const CGraph* figure) const override;
+    // Null when index is not a figure's.
+    CGraph* GetObjectAt(int index) const override;
+    int GetObjectCount() const override { return int(m_figures.size()); }
+    // Every selected figure visible at the current frame goes; the modified
+    // flag is set when any went. No notification.
+    void RemoveSelectedObjects();
+    // Every selected figure goes, visible or not; then hint 4.
+    void RemoveAllSelectedObjects();
+    // No figures, current frame 0; the movie path goes with them.
+    void ClearProject();
+
+    // --- Z-order: nothing for null or a figure not in the list ---
+    void SendBackward(CGraph* figure);
+    void BringForward(CGraph* figure);
+    void SendToBack(CGraph* figure);
+    void BringToFront(CGraph* figure);
+    // Removes the figure from its place, then inserts it at index (appended
+    // when index is not below the new count).
+    void MoveObjectTo(CGraph* figure, int index);
+
+    // --- Selection ---
+    // The first selected figure visible at the current frame (from the
+    // back), else the first selected figure, else null.
+    CGraph* GetCurrentObject() const;
+    // start <= current frame < end.
+    bool IsObjectVisible(const CGraph* figure) const;
+    void DeselectAll();
+    void SelectAll();
+    // Shift-click: selects clicked and every figure between it and the
+    // anchor (the first selected figure at or above it, else the last one).
+    void SelectRangeTo(CGraph* clicked);
+    int CountVisibleSelected() const;
+
+    // --- Frames ---
+    int GetCurrentFrame() const override { return m_currentFrame; }
+    void GetFrameRange(int& first, int& count) const;
+    // Clamped into 0..count - 1; with update every figure applies its tracks
+    // and the frame listeners are told. Observers are not notified.
+    void SetCurrentFrame(int frame, bool update);
+    // The player's step: the frame clamped into 0..count; every shown
+    // figure whose span holds it (end included) is prepared and applies
+    // its tracks.
+    void ShowPlaybackFrame(int frame);
+    void RefreshFiguresAtCurrentFrame();
+    void RecordKeysAtCurrentFrame();
+    void SetFrameRange(int first, int count);
+    void CutObjectsToProjectLength();
+    void ScaleObjectsToProjectLength();
+    // Lines the selected figures up in time: the first starts at the base
+    // frame (the current one when fromCurrentFrame, else its own start),
+    // each next one step frames later. Then hint 4.
+    void SequenceSelection(int step, bool fromCurrentFrame);
+    void AddFrameListener(CSceneObserver* listener) { m_frameListeners.push_back(listener); }
+    void BeginPlayback(int frame);
+    void EndPlayback();
+    bool IsPlaying() const { return m_playing; }
+    void SetExporting(bool exporting) { m_exporting = exporting; }
+    bool IsExporting() const { return m_exporting; }
+
+    // --- Settings ---
+    CSystemSettings& GetSystemSettings() { return m_system; }
+    CProjectSettings& GetProjectSettings() { return m_project; }
+    const CProjectSettings& GetProjectSettings() const { return m_project; }
+    POINT GetCanvasSize() const;
+    // Sets the output size to the same size.
+    void SetCanvasSize(const POINT& size);
+    // Output width / canvas width.
+    float GetOutputScale() const;
+    // The canvas size times the output scale, truncated.
+    POINT GetOutputSize() const override;
+    int GetQuality() const override { return m_project[ProjectWord::Quality]; }
+    void SetQuality(int quality) { m_project[ProjectWord::Quality] = quality; }
+    CToolManager& GetToolManager() { return m_tools; }
+    CTool* GetCurrentTool() const { return m_tools.GetCurrentTool(); }
+    const std::string& GetAudioPath() const { return m_audioPath; }
+    void SetAudioPath(std::string path) { m_audioPath = std::move(path); }
+    CQuickTimeTrack& GetMovieTrack() { return m_movieTrack; }
+
+    void SetModified(int flag) override { m_modified = flag != 0; }
+    bool IsModified() const { return m_modified; }
+
+    // ClearProject, the default frame count, output size = canvas size,
+    // hint 4, the "ARROW" tool. (The new project's one transparent painting
+    // figure comes with the Painter figure.)
+    void ResetProject();
+
+    // --- Project file ---
+    // Writes the project stream, or reads one: a read parses into a new
+    // project and takes it over only when all of it was read, so that a
+    // damaged stream leaves this one as it was. The current frame read is
+    // clamped into the project's frames. False with the field and reason in
+    // error.
+    bool SerializeProject(CArchive& ar, std::string& error);
+    // Opens a file by its extension, whatever its case: ".qrv" reads the
+    // project stream ("Open File error!" when the file cannot be opened,
+    // "Load File Error!" when it cannot be read; the project stays as it
+    // was either way). The movie, GIF and image imports come with their
+    // readers: until then those files are refused with "Open File error!".
+    // On success observers get hint 4 and the project is unmodified.
+    bool OpenFile(const std::string& path, const RECT& crop);
+    // Writes the project to a temporary file beside path and renames it into
+    // place only when all of it was written. Clears the modified flag on
+    // success; a failure is reported ("Save File Error!") and keeps the old
+    // file.
+    bool SaveFile(const std::string& path);
+
+    // --- Rendering ---
+    // Makes the OpenGL renderer on the canvas context (null: an off-screen
+    // one of the client size, for rendering without a window) and the frame
+    // renderer. Once; false when no context could be made.
+    bool AttachWindow(std::unique_ptr<CGLContext> canvasContext, int clientWidth, int clientHeight);
+    CGLRenderer* GetRenderer() const { return m_renderer.get(); }
+    CFrameRenderer* GetFrameRenderer() const { return m_frameRenderer.get(); }
+    // With a target: frame drawn off screen into target (its rectangle gives
+    // the pixel size) as top-down 0xAARRGGBB rows; the current frame is the
+    // same afterwards. Without: the current frame onto the canvas context.
+    // False when there is no renderer or the read-back failed.
+    bool RenderScene(CArgbImage* target, int frame);
+    void MarkAllModified();
+    // -1 before the first render, 0 after one onto the canvas, 1 after one
+    // into a picture.
+    int GetLastRenderTarget() const { return m_lastRenderTarget; }
+
+    // --- What the figures ask of their scene ---
+    int GetDefaultFigureLength() const override { return m_system[SystemWord::DefaultFrames]; }
+    int GetFrameCount() const override { return m_project[ProjectWord::FrameCount]; }
+    void EnsureFrameCount(int count, int flag1, int flag2) override;
+    int GetSmoothing() const override { return m_project[ProjectWord::AntiAlias]; }
+    uint32_t GetBackgroundColor() const override {
+        return uint32_t(m_project[ProjectWord::FillColor]);
+    }
+    POINT GetCanvasClientSize() const override;
+    int IsGroupRendering() const override { return 0; }
+
+    // --- The renderer's two system settings ---
+    bool UseIndependentRenderDevice() const override {
+        return m_system[SystemWord::IndependentDevice] != 0;
+    }
+    bool ShowCanvasGrid() const override { return m_system[SystemWord::ShowGrid] != 0; }
+
+private:
+    // Sets the warp-mesh tolerances of the project's quality.
+    void ApplyQualityTolerances() const;
+    void SetTextureFilters() const;
+    // Steps 5 to 9 of a frame: pictures, frame set-up, textures, drawing.
+    void DrawFrame(CArgbImage* target);
+
+    std::vector<std::unique_ptr<CGraph>> m_figures;
+    std::unique_ptr<CGLRenderer> m_renderer;
+    std::unique_ptr<CFrameRenderer> m_frameRenderer;
+    CToolManager m_tools;
+    std::vector<CSceneObserver*> m_frameListeners;
+    int m_currentFrame = 0;
+    POINT m_clientSize{0, 0};
+    CSystemSettings m_system;
+    CProjectSettings m_project;
+    bool m_modified = false;
+    std::string m_audioPath;
+    bool m_playing = false;
+    bool m_exporting = false;
+    int m_lastRenderTarget = -1;
+    CQuickTimeTrack m_movieTrack;
+    SceneSettingsFiles m_settingsFiles;
+    ISceneServices* m_previousServices = nullptr;
+};
+
+// The program's scene manager, made on first use (reading the settings
+// files).
+CSceneManager& GetSceneManager();
+// Replaces the program's scene manager by a new one.
+CSceneManager& CreateSceneManager(SceneSettingsFiles files);
+// Destroys it; the next GetSceneManager makes a new one.
+void DeleteSceneManager();

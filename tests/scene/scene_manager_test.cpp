@@ -1,0 +1,650 @@
+// The scene manager without OpenGL: its figure list, z-order, selection,
+// frames and settings, and the project files it opens and saves.
+#include "archive.h"
+#include "bezier_path.h"
+#include "curver_object.h"
+#include "doc_version.h"
+#include "elipse_object.h"
+#include "figure_factory.h"
+#include "frame_renderer.h"
+#include "no_effect.h"
+#include "project_file.h"
+#include "sample_project.h"
+#include "scene_manager.h"
+#include "star_object.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A figure spanning [start, end), named by its opacity so that the tests
+// can tell the figures apart after they move.
+std::unique_ptr<CGraph> Figure(float tag, int start = 0, int end = 100) {
+    auto figure = std::make_unique<CStarObject>();
+    figure->radius = 10;
+    figure->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+    figure->GetOpacity() = tag;
+    figure->SetSpan(start, end);
+    return figure;
+}
+
+class CCountingObserver : public CSceneObserver {
+public:
+    void OnSceneUpdate() override { ++updates; }
+    int updates = 0;
+};
+
+class SceneManager : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterNoEffectPlaceholders();
+        RegisterBuiltinFigures();
+    }
+    void TearDown() override { EXPECT_EQ(GetDocumentVersion(), kProgramDocumentVersion); }
+
+    // The figures by tag, back to front.
+    std::vector<float> Tags() const {
+        std::vector<float> tags;
+        for (int i = 0; i < scene.GetObjectCount(); ++i)
+            tags.push_back(scene.GetObjectAt(i)->GetOpacity());
+        return tags;
+    }
+    void AddFigures(std::initializer_list<float> tags) {
+        for (float tag : tags)
+            scene.AddObject(Figure(tag));
+        scene.SetModified(0);
+    }
+    std::vector<uint8_t> Saved() {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        std::string error;
+        EXPECT_TRUE(scene.SerializeProject(ar, error)) << error;
+        return file.Detach();
+    }
+
+    CTempHome home;
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+};
+
+} // namespace
+
+// --- Figure list and z-order ---------------------------------------------------
+
+TEST_F(SceneManager, InsertingAtTheCountOrAtMinusOneAppendsAndAtZeroPutsAtTheBack) {
+    AddFigures({1, 2});
+    scene.InsertObject(Figure(3), 2);
+    scene.InsertObject(Figure(4), -1);
+    scene.InsertObject(Figure(5), 0);
+    scene.InsertObject(Figure(6), 2);
+    EXPECT_EQ(Tags(), (std::vector<float>{5, 1, 6, 2, 3, 4}));
+    EXPECT_TRUE(scene.IsModified());
+    scene.InsertObject(nullptr, 0);
+    EXPECT_EQ(scene.GetObjectCount(), 6);
+}
+
+TEST_F(SceneManager, IndexesOutsideTheListDoNothing) {
+    AddFigures({1, 2, 3});
+    for (int index : {-1, 3, 4, 1 << 30, -(1 << 30)}) {
+        EXPECT_EQ(scene.GetObjectAt(index), nullptr) << index;
+        scene.RemoveObjectAt(index);
+        EXPECT_EQ(Tags(), (std::vector<float>{1, 2, 3})) << index;
+    }
+    scene.RemoveObjectAt(1);
+    EXPECT_EQ(Tags(), (std::vector<float>{1, 3}));
+    EXPECT_EQ(scene.FindObject(nullptr), -1);
+}
+
+TEST_F(SceneManager, ZOrderMoves) {
+    using Move = void (CSceneManager::*)(CGraph*);
+    struct Case {
+        const char* name;
+        Move move;
+        int figure;
+        std::vector<float> expected;
+        bool modified;
+    };
+    const Case cases[] = {
+        {"SendBackward at the back", &CSceneManager::SendBackward, 0, {1, 2, 3, 4}, false},
+        {"BringForward at the top", &CSceneManager::BringForward, 3, {1, 2, 3, 4}, false},
+        {"SendBackward", &CSceneManager::SendBackward, 2, {1, 3, 2, 4}, true},
+        {"BringForward", &CSceneManager::BringForward, 1, {1, 3, 2, 4}, true},
+        {"SendToBack", &CSceneManager::SendToBack, 2, {3, 1, 2, 4}, true},
+        {"BringToFront", &CSceneManager::BringToFront, 1, {1, 3, 4, 2}, true},
+    };
+    for (const Case& c : cases) {
+        while (scene.GetObjectCount() > 0)
+            scene.RemoveObjectAt(0);
+        AddFigures({1, 2, 3, 4});
+        (scene.*c.move)(scene.GetObjectAt(c.figure));
+        EXPECT_EQ(Tags(), c.expected) << c.name;
+        EXPECT_EQ(scene.IsModified(), c.modified) << c.name;
+        (scene.*c.move)(nullptr);
+        CStarObject stranger;
+        (scene.*c.move)(&stranger);
+        EXPECT_EQ(Tags(), c.expected) << c.name;
+    }
+}
+
+TEST_F(SceneManager, MoveObjectToReinsertsAtTheIndexOrAppends) {
+    AddFigures({1, 2, 3, 4});
+    scene.MoveObjectTo(scene.GetObjectAt(0), 2);
+    EXPECT_EQ(Tags(), (std::vector<float>{2, 3, 1, 4}));
+    scene.MoveObjectTo(scene.GetObjectAt(1), 3);
+    EXPECT_EQ(Tags(), (std::vector<float>{2, 1, 4, 3}));
+    scene.MoveObjectTo(scene.GetObjectAt(0), 99);
+    EXPECT_EQ(Tags(), (std::vector<float>{1, 4, 3, 2}));
+}
+
+// --- Selection ---------------------------------------------------------------
+
+TEST_F(SceneManager, TheCurrentFigureIsTheFirstSelectedOneVisibleAtTheCurrentFrame) {
+    scene.AddObject(Figure(1, 50, 60)); // selected, not visible at frame 10
+    scene.AddObject(Figure(2, 0, 20));
+    scene.AddObject(Figure(3, 0, 20)); // selected and visible
+    scene.SetCurrentFrame(10, false);
+    EXPECT_EQ(scene.GetCurrentObject(), nullptr);
+    scene.GetObjectAt(0)->SetSelected(1);
+    EXPECT_EQ(scene.GetCurrentObject(), scene.GetObjectAt(0));
+    scene.GetObjectAt(2)->SetSelected(1);
+    EXPECT_EQ(scene.GetCurrentObject(), scene.GetObjectAt(2));
+    EXPECT_EQ(scene.CountVisibleSelected(), 1);
+    // The end frame is outside the span.
+    scene.SetCurrentFrame(20, false);
+    EXPECT_FALSE(scene.IsObjectVisible(scene.GetObjectAt(2)));
+    EXPECT_EQ(scene.GetCurrentObject(), scene.GetObjectAt(0));
+}
+
+TEST_F(SceneManager, ShiftClickSelectsTheRangeFromTheAnchor) {
+    struct Case {
+        std::vector<int> selected;
+        int clicked;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {{}, 2, {2}},
+        {{4}, 1, {1, 2, 3, 4}},    // anchor above: the first selected
+        {{0, 1}, 3, {0, 1, 2, 3}}, // anchor below: the last selected
+        {{1, 5}, 3, {1, 3, 4, 5}}, // the first selected is below: the last one anchors
+        {{3}, 3, {3}},
+    };
+    AddFigures({0, 1, 2, 3, 4, 5});
+    for (const Case& c : cases) {
+        scene.DeselectAll();
+        for (int i : c.selected)
+            scene.GetObjectAt(i)->SetSelected(1);
+        scene.SelectRangeTo(scene.GetObjectAt(c.clicked));
+        std::vector<int> selected;
+        for (int i = 0; i < scene.GetObjectCount(); ++i) {
+            if (scene.GetObjectAt(i)->IsSelected())
+                selected.push_back(i);
+        }
+        EXPECT_EQ(selected, c.expected) << "clicked " << c.clicked;
+    }
+}
+
+TEST_F(SceneManager, RemovingSelectedFigures) {
+    scene.AddObject(Figure(1, 0, 10));
+    scene.AddObject(Figure(2, 50, 60));
+    scene.AddObject(Figure(3, 0, 10));
+    scene.SelectAll();
+    scene.GetObjectAt(2)->SetSelected(0);
+    CCountingObserver observer;
+    observer.Attach(&scene);
+    scene.SetCurrentFrame(5, false);
+    scene.SetModified(0);
+    scene.RemoveSelectedObjects(); // the visible selected one only
+    EXPECT_EQ(Tags(), (std::vector<float>{2, 3}));
+    EXPECT_TRUE(scene.IsModified());
+    EXPECT_EQ(observer.updates, 0);
+    scene.RemoveAllSelectedObjects();
+    EXPECT_EQ(Tags(), (std::vector<float>{3}));
+    EXPECT_EQ(observer.updates, 1);
+}
+
+// --- Frames ------------------------------------------------------------------
+
+TEST_F(SceneManager, TheCurrentFrameStaysInsideTheProject) {
+    scene.SetFrameRange(0, 125);
+    struct Case {
+        int asked, expected, playback;
+    };
+    for (const Case& c : {Case{-5, 0, 0}, Case{0, 0, 0}, Case{124, 124, 124}, Case{128, 124, 125},
+                          Case{125, 124, 125}}) {
+        scene.SetCurrentFrame(c.asked, true);
+        EXPECT_EQ(scene.GetCurrentFrame(), c.expected) << c.asked;
+        scene.ShowPlaybackFrame(c.asked);
+        EXPECT_EQ(scene.GetCurrentFrame(), c.playback) << c.asked;
+    }
+}
+
+TEST_F(SceneManager, SettingTheFrameAppliesTheTracksAndTellsTheListeners) {
+    auto figure = Figure(1.0f, 0, 100);
+    figure->ApplyKeys(0, 1);
+    figure->GetOpacity() = 0.0f;
+    figure->ApplyKeys(10, 1);
+    scene.AddObject(std::move(figure));
+    CCountingObserver listener;
+    scene.AddFrameListener(&listener);
+    scene.SetCurrentFrame(5, false);
+    EXPECT_EQ(listener.updates, 0);
+    EXPECT_FLOAT_EQ(scene.GetObjectAt(0)->GetOpacity(), 0.0f);
+    scene.SetCurrentFrame(5, true);
+    EXPECT_EQ(listener.updates, 1);
+    EXPECT_NEAR(scene.GetObjectAt(0)->GetOpacity(), 0.5f, 1e-4);
+}
+
+TEST_F(SceneManager, ProjectLengthCutsAndScalesSpans) {
+    scene.SetFrameRange(0, 40);
+    scene.AddObject(Figure(1, 0, 20));
+    scene.AddObject(Figure(2, 60, 80));
+    scene.AddObject(Figure(3, 0, 0));
+    scene.CutObjectsToProjectLength();
+    EXPECT_EQ(scene.GetObjectAt(0)->GetEndFrame(), 40);
+    EXPECT_EQ(scene.GetObjectAt(1)->GetEndFrame(), 61);
+    EXPECT_EQ(scene.GetObjectAt(2)->GetEndFrame(), 40);
+
+    // Keys at 0 and 10 of a figure ending at 20 scale to 0 and 20 in 40.
+    auto keyed = Figure(1.0f, 0, 20);
+    keyed->ApplyKeys(0, 1);
+    keyed->GetOpacity() = 0.0f;
+    keyed->ApplyKeys(10, 1);
+    scene.AddObject(std::move(keyed));
+    scene.AddObject(Figure(4, 5, 0)); // ends at 0: not scaled, end still set
+    scene.ScaleObjectsToProjectLength();
+    CGraph* scaled = scene.GetObjectAt(3);
+    EXPECT_EQ(scaled->GetEndFrame(), 40);
+    scaled->ApplyKeys(10, 0);
+    EXPECT_NEAR(scaled->GetOpacity(), 0.5f, 1e-4);
+    EXPECT_EQ(scene.GetObjectAt(4)->GetEndFrame(), 40);
+}
+
+TEST_F(SceneManager, SequencingStartsEachSelectedFigureAStepLater) {
+    scene.AddObject(Figure(1, 10, 30));
+    scene.AddObject(Figure(2, 0, 5));
+    scene.AddObject(Figure(3, 50, 90));
+    scene.GetObjectAt(0)->SetSelected(1);
+    scene.GetObjectAt(2)->SetSelected(1);
+    scene.SequenceSelection(7, false);
+    EXPECT_EQ(scene.GetObjectAt(0)->GetStartFrame(), 10);
+    EXPECT_EQ(scene.GetObjectAt(0)->GetEndFrame(), 30);
+    EXPECT_EQ(scene.GetObjectAt(1)->GetStartFrame(), 0);
+    EXPECT_EQ(scene.GetObjectAt(2)->GetStartFrame(), 17);
+    EXPECT_EQ(scene.GetObjectAt(2)->GetEndFrame(), 57);
+    scene.SetCurrentFrame(3, false);
+    scene.SequenceSelection(0, true);
+    EXPECT_EQ(scene.GetObjectAt(0)->GetStartFrame(), 3);
+    EXPECT_EQ(scene.GetObjectAt(2)->GetStartFrame(), 3);
+    EXPECT_EQ(scene.GetObjectAt(2)->GetEndFrame(), 43);
+}
+
+TEST_F(SceneManager, EnsureFrameCountOnlyGrowsTheProject) {
+    CFrameRenderer renderer(scene);
+    scene.SetFrameRange(0, 125);
+    renderer.EnsureFrameCount(300);
+    EXPECT_EQ(renderer.GetFrameCount(), 300);
+    renderer.EnsureFrameCount(20);
+    EXPECT_EQ(renderer.GetFrameCount(), 300);
+    scene.EnsureFrameCount(310, 0, 0);
+    EXPECT_EQ(scene.GetFrameCount(), 310);
+}
+
+// --- Settings ----------------------------------------------------------------
+
+TEST_F(SceneManager, OutputSizeFollowsTheCanvasAtTheOutputScale) {
+    scene.SetCanvasSize(POINT{640, 480});
+    EXPECT_EQ(scene.GetOutputSize(), (POINT{640, 480}));
+    EXPECT_FLOAT_EQ(scene.GetOutputScale(), 1.0f);
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 320;
+    EXPECT_FLOAT_EQ(scene.GetOutputScale(), 0.5f);
+    EXPECT_EQ(scene.GetOutputSize(), (POINT{320, 240}));
+    // The scene the figures see is this one.
+    EXPECT_EQ(&GetScene(), &scene);
+    EXPECT_EQ(GetScene().GetOutputSize(), (POINT{320, 240}));
+}
+
+TEST_F(SceneManager, ANewSceneStartsAtTheDefaultLengthWhateverTheSettingsFileSays) {
+    CProjectSettings stored;
+    ProjectSettingsDefaults(stored);
+    stored[ProjectWord::CanvasWidth] = 800;
+    stored[ProjectWord::FrameCount] = 9;
+    ASSERT_TRUE(SaveProjectSettings(stored));
+    CSceneManager fromFiles(SceneSettingsFiles::Use);
+    EXPECT_EQ(fromFiles.GetCanvasSize().x, 800);
+    EXPECT_EQ(fromFiles.GetFrameCount(), 125);
+    EXPECT_EQ(scene.GetCanvasSize().x, 256);
+}
+
+TEST_F(SceneManager, ResettingLeavesAnEmptyProjectOfTheDefaultLength) {
+    AddFigures({1, 2});
+    scene.SetCanvasSize(POINT{300, 200});
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 150;
+    scene.SetFrameRange(0, 7);
+    scene.SetCurrentFrame(5, false);
+    CCountingObserver observer;
+    observer.Attach(&scene);
+    scene.ResetProject();
+    EXPECT_EQ(scene.GetObjectCount(), 0);
+    EXPECT_EQ(scene.GetFrameCount(), 125);
+    EXPECT_EQ(scene.GetCurrentFrame(), 0);
+    EXPECT_EQ(scene.GetOutputSize(), (POINT{300, 200}));
+    EXPECT_EQ(observer.updates, 1);
+}
+
+// --- Project files -----------------------------------------------------------
+
+TEST_F(SceneManager, AWrittenFileStartsWithTheProgramsVersionHeader) {
+    const std::vector<uint8_t> bytes = Saved();
+    ASSERT_GE(bytes.size(), 20u);
+    const std::vector<uint8_t> header(bytes.begin(), bytes.begin() + 20);
+    EXPECT_EQ(header, (std::vector<uint8_t>{1, 0, 0, 0, 0, 0, 0x3E, 0, 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0,    0, 1, 0}));
+}
+
+// Every kind the factory makes (but the bare base) survives a save and a
+// load byte for byte, alone and together in one project.
+TEST_F(SceneManager, ProjectsOfEveryFigureKindRoundTripByteForByte) {
+    std::vector<std::string> kinds;
+    for (const std::string& kind : GetFigureKindNames()) {
+        if (kind != "Graph")
+            kinds.push_back(kind);
+    }
+    ASSERT_GE(kinds.size(), 3u);
+    auto build = [](const std::string& kind, int n) {
+        std::unique_ptr<CGraph> figure = CreateObjectByType(kind);
+        if (auto* ellipse = dynamic_cast<CElipseObject*>(figure.get())) {
+            const RECT rect{0, 0, 40 + n, 30};
+            ellipse->RebuildPath(&rect);
+        } else if (auto* star = dynamic_cast<CStarObject*>(figure.get())) {
+            star->radius = 20.0f + float(n);
+            star->SetStarParams(0.4f, 6, 0.2f, 10.0f, 1);
+        } else if (auto* curver = dynamic_cast<CCurverObject*>(figure.get())) {
+            CBezierPath path;
+            path.AddNode(0, 0);
+            path.AddNode(float(30 + n), 10);
+            path.AddNode(5, 40);
+            path.SetClosed(1);
+            curver->SetOutlinePath(path);
+            curver->SetLineWidth(2);
+        }
+        figure->SetSpan(n, 50 + n);
+        figure->GetTransform().position = CFPoint(float(10 * n), 20);
+        figure->ApplyKeys(n, 1);
+        figure->GetOpacity() = 0.5f;
+        figure->ApplyKeys(n + 10, 1);
+        return figure;
+    };
+    std::vector<std::vector<std::string>> projects;
+    for (const std::string& kind : kinds)
+        projects.push_back({kind});
+    projects.push_back(kinds);
+    for (const auto& project : projects) {
+        scene.ClearProject();
+        int n = 0;
+        for (const std::string& kind : project)
+            scene.AddObject(build(kind, n++));
+        scene.SetCurrentFrame(3, false);
+        const std::vector<uint8_t> first = Saved();
+
+        CSceneManager other(SceneSettingsFiles::Ignore);
+        CMemFile file(first.data(), first.size());
+        CArchive ar(&file, CArchive::load);
+        std::string error;
+        ASSERT_TRUE(other.SerializeProject(ar, error)) << project.front() << ": " << error;
+        EXPECT_EQ(ar.BytesLeft(), 0u);
+        ASSERT_EQ(other.GetObjectCount(), int(project.size()));
+        for (size_t i = 0; i < project.size(); ++i)
+            EXPECT_EQ(other.GetObjectAt(int(i))->GetTypeName(), project[i]);
+        EXPECT_EQ(other.GetCurrentFrame(), 3);
+        CMemFile again;
+        CArchive store(&again, CArchive::store);
+        ASSERT_TRUE(other.SerializeProject(store, error)) << error;
+        EXPECT_EQ(again.Detach(), first) << project.front() << " (" << project.size() << ")";
+    }
+}
+
+TEST_F(SceneManager, ProjectFilesOpenWhateverTheCaseOfTheirExtension) {
+    AddFigures({1, 2});
+    for (const char* name : {"a.qrv", "b.QRV", "c.Qrv", "d.qRv"}) {
+        const std::string path = home.Path() + "/" + name;
+        ASSERT_TRUE(scene.SaveFile(path)) << name;
+        CSceneManager other(SceneSettingsFiles::Ignore);
+        other.SetModified(1);
+        EXPECT_TRUE(other.OpenFile(path, RECT{0, 0, 0, 0})) << name;
+        EXPECT_EQ(other.GetObjectCount(), 2) << name;
+        EXPECT_FALSE(other.IsModified()) << name;
+        EXPECT_EQ(GetDocumentVersion(), kProgramDocumentVersion);
+    }
+    // Other files need importers this program does not have yet.
+    CCapturingReportSink reports;
+    WriteFileBytes(home.Path() + "/picture.png", {1, 2, 3});
+    EXPECT_FALSE(scene.OpenFile(home.Path() + "/picture.png", RECT{0, 0, 0, 0}));
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].text, "Open File error!");
+    EXPECT_EQ(scene.GetObjectCount(), 2);
+}
+
+TEST_F(SceneManager, AProjectWithoutFiguresLoadsEmpty) {
+    const std::string path = home.Path() + "/empty.QRV";
+    ASSERT_TRUE(scene.SaveFile(path));
+    AddFigures({1, 2});
+    ASSERT_TRUE(scene.OpenFile(path, RECT{0, 0, 0, 0}));
+    EXPECT_EQ(scene.GetObjectCount(), 0);
+}
+
+TEST_F(SceneManager, OpeningTellsObserversOnceAndLeavesTheProjectUnmodified) {
+    const std::string path = home.Path() + "/p.QRV";
+    AddFigures({1});
+    ASSERT_TRUE(scene.SaveFile(path));
+    CCountingObserver observer;
+    observer.Attach(&scene);
+    scene.SetModified(1);
+    ASSERT_TRUE(scene.OpenFile(path, RECT{0, 0, 0, 0}));
+    EXPECT_EQ(observer.updates, 1);
+    EXPECT_FALSE(scene.IsModified());
+}
+
+TEST_F(SceneManager, TheStoredCurrentFrameIsClampedIntoTheProject) {
+    struct Case {
+        int32_t stored, expected;
+    };
+    for (const Case& c : {Case{5, 5}, Case{-7, 0}, Case{60, 59}, Case{INT32_MAX, 59}}) {
+        CProjectRecord record;
+        ProjectSettingsDefaults(record.settings);
+        record.settings[ProjectWord::FrameCount] = 60;
+        record.currentFrame = c.stored;
+        class CNone : public IFigureRecords {
+        public:
+            int32_t GetFigureCount() const override { return 0; }
+            std::string GetFigureTypeName(int32_t) const override { return {}; }
+            void StoreFigure(CArchive&, int32_t) override {}
+            bool LoadFigure(CArchive&, const std::string&) override { return false; }
+        } none;
+        const std::string path = home.Path() + "/frame.QRV";
+        std::string detail;
+        ASSERT_TRUE(SaveProjectFile(path, record, none, detail)) << detail;
+        ASSERT_TRUE(scene.OpenFile(path, RECT{0, 0, 0, 0}));
+        EXPECT_EQ(scene.GetCurrentFrame(), c.expected) << c.stored;
+    }
+}
+
+// A damaged file is reported and the open project stays exactly as it was.
+TEST_F(SceneManager, AFileThatCannotBeReadLeavesTheOpenProjectUntouched) {
+    AddFigures({1, 2, 3});
+    scene.SetFrameRange(0, 80);
+    scene.SetCurrentFrame(42, false);
+    scene.SetModified(1);
+    const std::vector<uint8_t> before = Saved();
+
+    // A valid project of two figures, then ways to spoil it.
+    auto project = [](std::unique_ptr<CGraph> a, std::unique_ptr<CGraph> b) {
+        CSceneManager source(SceneSettingsFiles::Ignore);
+        source.AddObject(std::move(a));
+        source.AddObject(std::move(b));
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        std::string error;
+        EXPECT_TRUE(source.SerializeProject(ar, error)) << error;
+        return file.Detach();
+    };
+    const std::vector<uint8_t> valid = project(Figure(7), Figure(8));
+    const std::vector<uint8_t> bareBase = project(Figure(7), std::make_unique<CGraph>());
+    // Figure count: after header (20), settings (52), audio path (1),
+    // current frame (4) and movie path (1).
+    constexpr size_t kCountAt = 78;
+    auto withCount = [&](int32_t count) {
+        std::vector<uint8_t> bytes = valid;
+        for (int i = 0; i < 4; ++i)
+            bytes[kCountAt + size_t(i)] = uint8_t(uint32_t(count) >> (8 * i));
+        return bytes;
+    };
+    auto withType = [&](const std::string& from, const std::string& to) {
+        std::vector<uint8_t> bytes = valid;
+        const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+        std::copy(to.begin(), to.end(), at);
+        return bytes;
+    };
+    auto withCanvasWidth = [&](int32_t width) {
+        std::vector<uint8_t> bytes = valid;
+        for (int i = 0; i < 4; ++i)
+            bytes[20 + size_t(i)] = uint8_t(uint32_t(width) >> (8 * i));
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* detail;
+    };
+    const Case cases[] = {
+        {"truncated header", std::vector<uint8_t>(valid.begin(), valid.begin() + 10),
+         "version header"},
+        {"truncated figure", std::vector<uint8_t>(valid.begin(), valid.end() - 9), "figure 1"},
+        {"one figure more", withCount(3), "figure 2"},
+        {"negative count", withCount(-1), "figure count"},
+        {"absurd count", withCount(0x7fffffff), "figure count"},
+        {"unknown type", withType("star", "stab"), "unknown figure type \"stab\""},
+        {"the bare figure base", bareBase, "unknown figure type \"Graph\""},
+        {"canvas width 0", withCanvasWidth(0), "project settings"},
+        {"empty file", {}, "version header"},
+    };
+    for (const Case& c : cases) {
+        const std::string path = home.Path() + "/damaged.QRV";
+        WriteFileBytes(path, c.bytes);
+        CCapturingReportSink reports;
+        EXPECT_FALSE(scene.OpenFile(path, RECT{0, 0, 0, 0})) << c.name;
+        ASSERT_EQ(reports.entries.size(), 1u) << c.name;
+        EXPECT_EQ(reports.entries[0].text, "Load File Error!") << c.name;
+        EXPECT_NE(reports.entries[0].detail.find(c.detail), std::string::npos)
+            << c.name << ": " << reports.entries[0].detail;
+        EXPECT_EQ(Saved(), before) << c.name;
+        EXPECT_EQ(scene.GetCurrentFrame(), 42) << c.name;
+        EXPECT_TRUE(scene.IsModified()) << c.name;
+        EXPECT_EQ(GetDocumentVersion(), kProgramDocumentVersion) << c.name;
+    }
+
+    CCapturingReportSink reports;
+    EXPECT_FALSE(scene.OpenFile(home.Path() + "/missing.QRV", RECT{0, 0, 0, 0}));
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].text, "Open File error!");
+    EXPECT_EQ(Saved(), before);
+}
+
+namespace {
+
+// A figure whose record cannot be written.
+class CUnwritableFigure : public CStarObject {
+public:
+    void Serialize(CArchive& ar) override {
+        CStarObject::Serialize(ar);
+        if (ar.IsStoring())
+            ar.Fail("no space left on device");
+    }
+};
+
+} // namespace
+
+TEST_F(SceneManager, AFailedSaveKeepsThePreviousFileAndLeavesNoTemporaryFile) {
+    const std::string folder = home.Path() + "/projects";
+    fs::create_directories(folder);
+    const std::string path = folder + "/p.QRV";
+    AddFigures({1});
+    ASSERT_TRUE(scene.SaveFile(path));
+    const std::vector<uint8_t> before = ReadFileBytes(path);
+
+    scene.AddObject(std::make_unique<CUnwritableFigure>());
+    CCapturingReportSink reports;
+    EXPECT_FALSE(scene.SaveFile(path));
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].text, "Save File Error!");
+    EXPECT_NE(reports.entries[0].detail.find("no space left on device"), std::string::npos);
+    EXPECT_TRUE(scene.IsModified());
+    EXPECT_EQ(ReadFileBytes(path), before);
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
+
+    EXPECT_FALSE(scene.SaveFile(home.Path() + "/no/such/folder/p.QRV"));
+    EXPECT_EQ(reports.entries.size(), 2u);
+}
+
+// Files as older versions of the program wrote them, made with our archive:
+// the settings block's form and the audio path follow the version.
+TEST_F(SceneManager, OlderDocumentVersionsOpen) {
+    struct Case {
+        uint16_t version;
+        std::vector<int32_t> settings;
+        bool audioPath;
+        POINT canvas, output;
+        int32_t frameCount;
+    };
+    // The present frame count is kept by documents without the block.
+    const Case cases[] = {
+        {12,
+         {320, 200, 0x11223344, 2, 1, 1, 5, 1, 256, 0, 9, 9, 20, 20, 20, 10},
+         false,
+         {320, 200},
+         {320, 200},
+         125},
+        {38,
+         {320, 200, 0x11223344, 2, 1, 1, 5, 1, 256, 0, 9, 9, 20, 20, 20, 10, 0, 0, 0, 1},
+         true,
+         {320, 200},
+         {320, 200},
+         125},
+        {40, {640, 360, 0x11223344, 2, 1, 15, 0, 0, 1, 0, 90}, true, {640, 360}, {640, 360}, 90},
+        {41,
+         {640, 360, 0x11223344, 2, 1, 15, 320, 180, 0, 0, 1, 0, 90},
+         true,
+         {640, 360},
+         {320, 180},
+         90},
+    };
+    for (const Case& c : cases) {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            ar << uint32_t(1) << uint32_t(c.version) * 0x10000u << uint32_t(0) << uint32_t(0)
+               << uint32_t(0x00010000u);
+            for (int32_t word : c.settings)
+                ar << word;
+            if (c.audioPath)
+                ar << std::string();
+            ar << int32_t(4) << std::string("old.mov") << int32_t(0);
+        }
+        const std::string path = home.Path() + "/old.QRV";
+        WriteFileBytes(path, file.Detach());
+        CSceneManager opened(SceneSettingsFiles::Ignore);
+        ASSERT_TRUE(opened.OpenFile(path, RECT{0, 0, 0, 0})) << c.version;
+        EXPECT_EQ(opened.GetCanvasSize(), c.canvas) << c.version;
+        EXPECT_EQ(opened.GetOutputSize(), c.output) << c.version;
+        EXPECT_EQ(opened.GetFrameCount(), c.frameCount) << c.version;
+        EXPECT_EQ(uint32_t(opened.GetBackgroundColor()), 0x11223344u) << c.version;
+        EXPECT_EQ(opened.GetCurrentFrame(), 4) << c.version;
+        EXPECT_EQ(opened.GetMovieTrack().GetPath(), "old.mov") << c.version;
+        EXPECT_EQ(opened.GetObjectCount(), 0) << c.version;
+        EXPECT_EQ(GetDocumentVersion(), kProgramDocumentVersion);
+    }
+}

@@ -1,6 +1,7 @@
 // The built-in sample project: what the headless renderer renders when no
 // project is named, made through the model so that anyone can make it
-// again (data/Samples/Sample.QRV is this project saved).
+// again (data/Sample/Sample.QRV is this project saved; the program lists
+// the project files of the "Sample" folder beside it).
 #pragma once
 
 class CSceneManager;

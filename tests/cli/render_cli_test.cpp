@@ -263,6 +263,20 @@ TEST_F(RenderCli, AFrameRangeRenderedAloneEqualsTheSameFramesOfAFullRender) {
     EXPECT_NE(ReadFileBytes(Path("full/f_041.png")), ReadFileBytes(Path("full/f_042.png")));
 }
 
+TEST_F(RenderCli, TheStoredSampleFileRendersLikeTheBuiltInSample) {
+    const std::string sample =
+        std::string(QUORVANE_TEST_SOURCE_DIR) + "/../../data/Sample/Sample.QRV";
+    const CRun builtIn = Run({"-o", "b_%d.png", "--frames", "30-31", "--size", "160x120"});
+    ASSERT_EQ(builtIn.exitCode, 0) << builtIn.err;
+    const CRun stored = Run({sample, "-o", "s_%d.png", "--frames", "30-31", "--size", "160x120"});
+    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    for (const char* frame : {"30", "31"}) {
+        EXPECT_EQ(ReadFileBytes(Path(std::string("s_") + frame + ".png")),
+                  ReadFileBytes(Path(std::string("b_") + frame + ".png")))
+            << frame;
+    }
+}
+
 TEST_F(RenderCli, StatsReportTheFramesTheSpeedAndTheStages) {
     const CRun run = Run({"-o", "s_%d.png", "--frames", "0-1", "--size", "16x8", "--stats"});
     ASSERT_EQ(run.exitCode, 0) << run.err;

@@ -94,6 +94,14 @@ int Flatten(const CFPoint* p, std::vector<COutlinePoint>& out, int depth) {
 } // namespace
 
 int FlattenCubicToOutline(const CFPoint* p, std::vector<COutlinePoint>& out) {
+    // A coordinate that is not a number is never flat, and one far beyond
+    // any picture stays curved at the tolerance: every split would go to the
+    // depth limit, a million pieces for one damaged stored curve.
+    for (int i = 0; i < 4; ++i) {
+        if (!(std::fabs(p[i].x) <= kMaxFlattenCoordinate) ||
+            !(std::fabs(p[i].y) <= kMaxFlattenCoordinate))
+            return 0;
+    }
     return Flatten(p, out, 0);
 }
 

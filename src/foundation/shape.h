@@ -44,7 +44,9 @@ struct COutlinePoint {
 // (shape units): a piece is straight when the curve's midpoint lies within
 // 0.1 of the chord's on each axis, and one quadratic serves where its
 // midpoint lies within 0.5 of the cubic's. Returns the number of pieces; a
-// straight cubic that ends where it starts adds none.
+// straight cubic that ends where it starts adds none, nor does a cubic with
+// a point that is not finite or lies beyond kMaxFlattenCoordinate.
+constexpr float kMaxFlattenCoordinate = 1e7f;
 int FlattenCubicToOutline(const CFPoint* p, std::vector<COutlinePoint>& out);
 
 class CShape {

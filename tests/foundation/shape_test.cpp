@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -115,6 +116,24 @@ TEST(Shape, ControlBounds) {
     EXPECT_EQ(r.top, -3.0f);
     EXPECT_EQ(r.right, 5.0f);
     EXPECT_EQ(r.bottom, 9.25f);
+}
+
+// A stored curve with a coordinate that is not a number or far beyond any
+// picture adds no pieces rather than splitting to the depth limit.
+TEST(Shape, ACubicWithANonFinitePointFlattensToNothing) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (int at = 0; at < 4; ++at) {
+        for (const CFPoint bad :
+             {CFPoint(nan, 0), CFPoint(0, nan), CFPoint(inf, 0), CFPoint(0, -inf),
+              CFPoint(-1.5e38f, 87), CFPoint(0, 2 * kMaxFlattenCoordinate)}) {
+            CFPoint p[4] = {{0, 0}, {10, 50}, {90, 50}, {100, 0}};
+            p[at] = bad;
+            std::vector<COutlinePoint> out;
+            EXPECT_EQ(FlattenCubicToOutline(p, out), 0) << at;
+            EXPECT_TRUE(out.empty()) << at;
+        }
+    }
 }
 
 TEST(Shape, FlattenCubicToOutline) {

@@ -1,0 +1,30 @@
+#include "project_fuzz.h"
+
+#include "archive.h"
+#include "figure_factory.h"
+#include "no_effect.h"
+#include "scene_manager.h"
+
+bool ReadProjectBytes(const uint8_t* data, size_t size, std::string& error) {
+    RegisterNoEffectPlaceholders();
+    RegisterBuiltinFigures();
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    CMemFile file(data, size);
+    CArchive ar(&file, CArchive::load);
+    if (!scene.SerializeProject(ar, error))
+        return false;
+    // What was read must be whole enough to be written again.
+    CMemFile out;
+    CArchive store(&out, CArchive::store);
+    std::string storeError;
+    if (!scene.SerializeProject(store, storeError)) {
+        error = "read, but cannot be written again: " + storeError;
+        return false;
+    }
+    return true;
+}
+
+void FuzzProjectFile(const uint8_t* data, size_t size) {
+    std::string error;
+    ReadProjectBytes(data, size, error);
+}

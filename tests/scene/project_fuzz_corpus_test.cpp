@@ -1,0 +1,78 @@
+// Replays the project reader's fuzz corpus (tests/fuzz/project/) through its
+// fuzz entry, so the sanitizer build runs the reader over valid, damaged
+// and hand-broken files. Good files must read; hand-broken ones, each made
+// to break one check, must fail with a reason. Every good file is also cut
+// at every length and has an int32 of awkward value laid at every offset.
+#include "project_fuzz.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+const std::filesystem::path kCorpus =
+    std::filesystem::path(QUORVANE_TEST_SOURCE_DIR) / ".." / "fuzz" / "project";
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+} // namespace
+
+TEST(ProjectFuzzCorpus, ReplaysEveryFile) {
+    int files = 0, good = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
+        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+        const std::string name = entry.path().filename().string();
+        FuzzProjectFile(bytes.data(), bytes.size());
+        std::string error;
+        const bool ok = ReadProjectBytes(bytes.data(), bytes.size(), error);
+        if (StartsWith(name, "good-")) {
+            EXPECT_TRUE(ok) << name << ": " << error;
+            ++good;
+        }
+        if (StartsWith(name, "hand-")) {
+            EXPECT_FALSE(ok) << name;
+            EXPECT_FALSE(error.empty()) << name;
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 8);
+    EXPECT_GE(good, 1);
+}
+
+TEST(ProjectFuzzCorpus, EveryTruncationOfAGoodFileFailsCleanly) {
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
+        const std::string name = entry.path().filename().string();
+        if (!StartsWith(name, "good-"))
+            continue;
+        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+        for (size_t size = 0; size < bytes.size(); ++size) {
+            // A copy of exactly that size, so that a read past it is caught.
+            const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(size));
+            std::string error;
+            EXPECT_FALSE(ReadProjectBytes(cut.data(), cut.size(), error)) << name << " at " << size;
+            ASSERT_FALSE(error.empty()) << name << " at " << size;
+        }
+    }
+}
+
+TEST(ProjectFuzzCorpus, AwkwardCountsAnywhereDoNotBreakTheReader) {
+    const int32_t values[] = {-1, 0x7fffffff, 0x00010000};
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
+        const std::string name = entry.path().filename().string();
+        if (!StartsWith(name, "good-"))
+            continue;
+        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+        for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
+            for (int32_t value : values) {
+                std::vector<uint8_t> flipped = bytes;
+                std::memcpy(flipped.data() + at, &value, 4);
+                FuzzProjectFile(flipped.data(), flipped.size());
+            }
+        }
+    }
+}

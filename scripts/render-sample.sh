@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/bootstrap.sh
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --target quorvane-render
 build/release/src/cli/quorvane-render --version
 rm -rf build/sample-frames
 mkdir -p build/sample-frames

@@ -262,6 +262,66 @@ int CSceneManager::CountVisibleSelected() const {
     }));
 }
 
+CGraph* CSceneManager::ObjectFromPoint(const POINT& point, int* hitCode) {
+    auto hittable = [this](const CGraph& figure) {
+        return figure.IsVisible() && IsObjectVisible(&figure);
+    };
+    int index = -1;
+    for (auto it = m_figures.rbegin(); it != m_figures.rend(); ++it) {
+        CGraph& figure = **it;
+        if (!hittable(figure) || !figure.IsSelected())
+            continue;
+        const int code = figure.HitTestHandles(point, index);
+        if (code != kFigureHitOutside && code != kFigureHitBody) {
+            if (hitCode)
+                *hitCode = code;
+            return &figure;
+        }
+    }
+    for (auto it = m_figures.rbegin(); it != m_figures.rend(); ++it) {
+        CGraph& figure = **it;
+        if (!hittable(figure))
+            continue;
+        if (!figure.IsSelected() && !figure.HitTest(point))
+            continue;
+        const int code = figure.HitTestHandles(point, index);
+        if (figure.IsSelected() && code == kFigureHitOutside)
+            continue;
+        if (hitCode)
+            *hitCode = code;
+        return &figure;
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The tool's id, or its active member's when it is a group.
+int32_t ActiveMemberId(const CTool* tool) {
+    if (const auto* group = dynamic_cast<const CToolGroup*>(tool)) {
+        if (const CTool* member = group->GetActiveMember())
+            return member->GetId();
+    }
+    return tool ? tool->GetId() : 0;
+}
+
+} // namespace
+
+bool CSceneManager::IsEditingObject(const CGraph* figure) const {
+    const CTool* tool = GetCurrentTool();
+    if (!figure || figure != GetCurrentObject() || !tool || !tool->IsSelectionTool())
+        return false;
+    if (tool->GetId() == kMaskToolId && ActiveMemberId(tool) == kMaskToolId)
+        return false;
+    return !m_playing && !m_exporting;
+}
+
+bool CSceneManager::IsSimControlToolActive() const {
+    const CTool* tool = GetCurrentTool();
+    return tool && tool->GetId() == kSimControlToolId &&
+           ActiveMemberId(tool) == kSimControlToolId && !m_playing && !m_exporting;
+}
+
 // --- Frames ------------------------------------------------------------------
 
 void CSceneManager::GetFrameRange(int& first, int& count) const {

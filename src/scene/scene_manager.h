@@ -78,6 +78,20 @@ public:
     // anchor (the first selected figure at or above it, else the last one).
     void SelectRangeTo(CGraph* clicked);
     int CountVisibleSelected() const;
+    // The figure under a canvas-window point, from the top of the z-order,
+    // among figures shown and visible at the current frame: first a
+    // selected figure whose handles are hit (a code other than outside and
+    // body), then a selected figure hit anywhere or an unselected one whose
+    // body is hit. Null when none; hitCode gets CGraph::HitTestHandles's
+    // code.
+    CGraph* ObjectFromPoint(const POINT& point, int* hitCode);
+    // True for the current figure while a selection tool (other than the
+    // mask tool's own member) is current and neither playback nor an export
+    // runs: its edit handles show.
+    bool IsEditingObject(const CGraph* figure) const;
+    // The simulated-control maker's own member is current, with neither
+    // playback nor an export running.
+    bool IsSimControlToolActive() const;
 
     // --- Frames ---
     int GetCurrentFrame() const override { return m_currentFrame; }

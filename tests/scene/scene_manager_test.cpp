@@ -5,6 +5,7 @@
 #include "curver_object.h"
 #include "doc_version.h"
 #include "elipse_object.h"
+#include "figure_edit_state.h"
 #include "figure_factory.h"
 #include "frame_renderer.h"
 #include "no_effect.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 
@@ -205,6 +207,97 @@ TEST_F(SceneManager, RemovingSelectedFigures) {
     scene.RemoveAllSelectedObjects();
     EXPECT_EQ(Tags(), (std::vector<float>{3}));
     EXPECT_EQ(observer.updates, 1);
+}
+
+TEST_F(SceneManager, HitsGoToTheTopmostShownFigureAndSelectedHandlesFirst) {
+    auto at = [](float x) {
+        auto figure = std::make_unique<CStarObject>();
+        figure->radius = 30;
+        figure->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+        figure->SetSpan(0, 50);
+        figure->GetTransform().position = CFPoint(x, 50);
+        return figure;
+    };
+    scene.AddObject(at(50)); // about x 20..80
+    scene.AddObject(at(70)); // about x 40..100, on top
+    CGraph* back = scene.GetObjectAt(0);
+    CGraph* top = scene.GetObjectAt(1);
+    int code = -1;
+    EXPECT_EQ(scene.ObjectFromPoint(POINT{60, 50}, &code), top);
+    EXPECT_NE(code, kFigureHitOutside);
+    EXPECT_EQ(scene.ObjectFromPoint(POINT{28, 50}, &code), back);
+    EXPECT_EQ(scene.ObjectFromPoint(POINT{200, 200}, &code), nullptr);
+
+    // A selected figure's handle wins over a figure above it.
+    back->SetSelected(1);
+    CFPoint handles[kHandlePointCount];
+    back->GetEditState()->GetAllHandlePoints(handles);
+    // The middle of its right edge.
+    const POINT handle{int(std::lround(handles[6].x)), int(std::lround(handles[6].y))};
+    ASSERT_TRUE(top->HitTest(handle));
+    EXPECT_EQ(scene.ObjectFromPoint(handle, &code), back);
+    EXPECT_EQ(code, kFigureHitHandle);
+    back->SetSelected(0);
+
+    // Hidden rows and figures outside their span at the current frame are
+    // not hit.
+    top->SetVisible(0);
+    EXPECT_EQ(scene.ObjectFromPoint(POINT{60, 50}, &code), back);
+    scene.SetFrameRange(0, 100);
+    scene.SetCurrentFrame(60, false);
+    EXPECT_EQ(scene.ObjectFromPoint(POINT{60, 50}, &code), nullptr);
+}
+
+namespace {
+
+class CSelectionTool : public CTool {
+public:
+    explicit CSelectionTool(int32_t id) : CTool(id) { m_selectionTool = true; }
+};
+
+} // namespace
+
+TEST_F(SceneManager, OnlyTheCurrentFigureUnderASelectionToolIsEdited) {
+    AddFigures({1, 2});
+    CGraph* figure = scene.GetObjectAt(1);
+    figure->SetSelected(1);
+    EXPECT_FALSE(scene.IsEditingObject(figure)); // no tool
+    scene.GetToolManager().AddTool(std::make_unique<CSelectionTool>(kArrowToolId));
+    scene.GetToolManager().AddTool(std::make_unique<CSelectionTool>(kMaskToolId));
+    scene.GetToolManager().AddTool(std::make_unique<CTool>(kPainterToolId));
+    auto group = std::make_unique<CToolGroup>(kSimControlToolId);
+    group->AddMember(std::make_unique<CTool>(kSimControlToolId));
+    group->AddMember(std::make_unique<CTool>(kSimControlToolId + 1));
+    scene.GetToolManager().AddTool(std::move(group));
+    struct Case {
+        int32_t tool;
+        bool playing, exporting;
+        bool editing, simControl;
+    };
+    const Case cases[] = {
+        {kArrowToolId, false, false, true, false},
+        {kArrowToolId, true, false, false, false},
+        {kArrowToolId, false, true, false, false},
+        {kMaskToolId, false, false, false, false},
+        {kPainterToolId, false, false, false, false},
+        {kSimControlToolId, false, false, false, true},
+        {kSimControlToolId, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        scene.GetToolManager().SelectToolById(c.tool);
+        ASSERT_EQ(scene.GetCurrentTool()->GetId(), c.tool);
+        if (c.playing)
+            scene.BeginPlayback(0);
+        scene.SetExporting(c.exporting);
+        EXPECT_EQ(scene.IsEditingObject(figure), c.editing) << c.tool;
+        EXPECT_FALSE(scene.IsEditingObject(scene.GetObjectAt(0))) << c.tool;
+        EXPECT_EQ(scene.IsSimControlToolActive(), c.simControl) << c.tool;
+        scene.EndPlayback();
+        scene.SetExporting(false);
+    }
+    // The maker's other member is not the maker.
+    scene.GetToolManager().SelectTool(1000 + 1000 * 3 + 1);
+    EXPECT_FALSE(scene.IsSimControlToolActive());
 }
 
 // --- Frames ------------------------------------------------------------------

@@ -380,6 +380,8 @@ void CGraph::Serialize(CArchive& ar) {
 void CGraph::FinishLoad(CArchive& ar) {
     formEffect->SetChangeCallback(&CFigureEditState::NotifyEffectChanged);
     RECT rect{0, 0, 0, 0};
+    if (std::string why; ar.IsOk() && !CheckStoredGeometry(why))
+        ar.Fail(why);
     if (picture)
         rect = picture->rect;
     else if (ar.IsOk())

@@ -140,6 +140,101 @@ RECT WalkDecoratedBounds(const RECT& base, const CAdronList& list, const CAdron*
     return result;
 }
 
+namespace {
+
+bool InReach(float value, float limit) {
+    return std::fabs(value) <= limit; // false for a value that is not a number
+}
+
+bool NodesInReach(const CBezierNodeArray& nodes, const char* what, std::string& why) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const CBezierNode& n = nodes[i];
+        for (const CFPoint& p : {n.anchor, n.inHandle, n.outHandle}) {
+            if (!InReach(p.x, kMaxFigureCoordinate) || !InReach(p.y, kMaxFigureCoordinate)) {
+                why = std::string(what) + " node " + std::to_string(i) + " at (" +
+                      std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool DecorationInReach(const CAdron& d, std::string& why) {
+    const float limit = kMaxDecorationReach;
+    auto fail = [&why](const char* field, double value) {
+        why = std::string("decoration ") + field + " " + std::to_string(value);
+        return false;
+    };
+    if (d.blur < 0 || d.blur > limit)
+        return fail("blur", d.blur);
+    switch (d.kind) {
+    case CAdron::kEdge: {
+        const float width = static_cast<const CEdgeAdron&>(d).width;
+        return InReach(width, limit) ? true : fail("edge width", width);
+    }
+    case CAdron::kShadow: {
+        const auto& shadow = static_cast<const CShadowAdron&>(d);
+        if (!InReach(shadow.distance, limit))
+            return fail("shadow distance", shadow.distance);
+        if (!std::isfinite(shadow.angle))
+            return fail("shadow angle", shadow.angle);
+        for (float c : {shadow.castPoint.x, shadow.castPoint.y, shadow.castPoint.z}) {
+            if (!InReach(c, limit))
+                return fail("shadow cast point", c);
+        }
+        return true;
+    }
+    case CAdron::kFrame: {
+        const auto& frame = static_cast<const CFrameAdron&>(d);
+        for (int32_t v : {frame.margins.left, frame.margins.top, frame.margins.right,
+                          frame.margins.bottom, frame.thickness, frame.cornerRadius}) {
+            if (std::abs(int64_t(v)) > int64_t(limit))
+                return fail("frame size", v);
+        }
+        return true;
+    }
+    case CAdron::kBrush: {
+        const float size = static_cast<const CBrushAdron&>(d).brush.size;
+        return InReach(size, limit) ? true : fail("brush size", size);
+    }
+    case CAdron::kPipe: {
+        const float width = static_cast<const CPipeAdron&>(d).width;
+        return InReach(width, limit) ? true : fail("pipe width", width);
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool CGraphObject::CheckStoredGeometry(std::string& why) const {
+    for (float v : {perspective.x, perspective.y, shear.x, shear.y}) {
+        if (!InReach(v, kMaxDecorationReach)) {
+            why = "distortion " + std::to_string(v);
+            return false;
+        }
+    }
+    if (outline) {
+        for (const auto& contour : outline->contours) {
+            if (!NodesInReach(contour->nodes, "outline", why))
+                return false;
+        }
+    }
+    if (!NodesInReach(mask.maskPath.nodes, "mask", why))
+        return false;
+    if (renderMode == kRenderBrush && !InReach(brush.size, kMaxDecorationReach)) {
+        why = "brush size " + std::to_string(brush.size);
+        return false;
+    }
+    for (const auto& decoration : decorations->decorations) {
+        if (!DecorationInReach(*decoration, why))
+            return false;
+    }
+    return true;
+}
+
 void CGraphObject::GetDecoratedBounds(RECT& out) const {
     CShape shape;
     BuildDistorted(shape);

@@ -15,10 +15,16 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CAdron;
 class CBezierPath;
 class CByteMask;
+
+// Largest outline coordinate a stored figure may have, in pixels.
+constexpr float kMaxFigureCoordinate = 1e6f;
+// Largest blur, width, distance or margin of a stored decoration, pixels.
+constexpr float kMaxDecorationReach = 4096.0f;
 
 class CGraphObject {
 public:
@@ -53,6 +59,12 @@ public:
     // The picture's rectangle: the distorted outline's bounds grown by what
     // the decorations draw around it (or by the brush in brush mode).
     void GetDecoratedBounds(RECT& out) const;
+    // False, with the field and its value in why, when a stored value would
+    // make a picture no canvas can show, or overflow its arithmetic: an
+    // outline or mask point beyond kMaxFigureCoordinate or not a number, a
+    // decoration reaching beyond kMaxDecorationReach, a distortion that is
+    // not a number.
+    bool CheckStoredGeometry(std::string& why) const;
     // The rectangle a cast shadow (a Shadow in mode 2) is cast from: the
     // layer its decoration shadows. Empty when the decoration is not a cast
     // shadow of this object's list.

@@ -217,19 +217,24 @@ const DiscTables& GetDiscTables();
 
 } // namespace outline
 
-// One edge of a monotone chain, ready for stepping: x + 0.5 = q + r / den
-// on a row, with den = 2 x the edge's height, so the rounded x of every row
-// is q with no drift however tall the edge.
+// One edge of a monotone chain, ready for stepping. On each of its rows
+// x + 0.5 is a fraction of denominator den = 2 x height; the scan carries
+// it in 32.32 fixed point rounded up, which the slope, rounded up as well,
+// moves on without division. The error grows by less than 2^-32 a row and
+// the integer part (the rounded x) stays exact while the error is at most
+// 1 / den, the least distance from a fraction below the next integer to
+// it: on every row of an edge of up to kSteppedHeight rows. Taller edges
+// start afresh from the exact fraction on every row.
 struct OutlineChainEdge {
     int32_t topRow;
     int32_t topX;
     int32_t endRow;
     int32_t endX;
-    int32_t den;
-    int32_t qStep;
-    int32_t rStep;
-    double inverse; // 1 / den
+    int64_t slope; // x change per row, 32.32, rounded up
 };
+
+// h steps of error below 2^-32 stay within 1 / (2 h) while 2 h^2 <= 2^32.
+constexpr int32_t kSteppedHeight = 46340;
 
 // Edges of one contour that continue each other in one direction, top to
 // bottom: while one of them ends on the row where the next starts at the
@@ -245,67 +250,104 @@ struct OutlineChain {
 
 // The current edge of an active chain.
 struct OutlineScanEdge {
-    int32_t q;
-    int32_t r;
-    int32_t den;
-    int32_t qStep;
-    int32_t rStep;
+    int64_t fx;     // x + 0.5 on the current row, 32.32, rounded up
+    int64_t slope;  // as in OutlineChainEdge
+    int32_t topRow; // of the current edge
+    int32_t topX;
+    int32_t dx; // width and height of the current edge
+    int32_t dy;
     int32_t endRow;  // of the current edge
     int32_t lastRow; // of the chain
     int32_t id;
     int32_t direction;
-    int32_t dx; // width and height of the current edge, for the slope order
-    int32_t dy;
-    double inverse;
     const OutlineChainEdge* next; // the chain's edges still to come
     const OutlineChainEdge* stop;
 
+    // The rounded x on the current row.
+    int32_t X() const { return int32_t(fx >> 32); }
+    bool Tall() const { return dy > kSteppedHeight; }
+    // x + 0.5 on the row times 2 dy, exact: |x| and the rows stay below
+    // 2^29, so every product is below 2^60.
+    int64_t Numerator(int row) const {
+        return 2 * int64_t(topX) * dy + dy + 2 * (int64_t(row) - topRow) * dx;
+    }
+    // The rounded x on the row without stepping (any edge).
+    int32_t XAt(int row) const {
+        const int64_t den = 2 * int64_t(dy), n = Numerator(row);
+        int64_t q = n / den;
+        q -= (n % den) < 0;
+        return int32_t(q);
+    }
+    // fx on the row from the exact fraction: q + ceil(r 2^32 / den) with
+    // r < den <= 2^30.
+    void Anchor(int row) {
+        const int64_t den = 2 * int64_t(dy), n = Numerator(row);
+        int64_t q = n / den, r = n % den;
+        if (r < 0) {
+            r += den;
+            --q;
+        }
+        fx = q * (int64_t(1) << 32) + ((r << 32) + den - 1) / den;
+    }
     void Load(const OutlineChainEdge& e) {
-        q = e.topX;
-        r = e.den / 2;
-        den = e.den;
-        qStep = e.qStep;
-        rStep = e.rStep;
-        endRow = e.endRow;
-        inverse = e.inverse;
+        topRow = e.topRow;
+        topX = e.topX;
         dx = e.endX - e.topX;
         dy = e.endRow - e.topRow;
+        endRow = e.endRow;
+        slope = e.slope;
+        fx = int64_t(topX) * (int64_t(1) << 32) + (int64_t(1) << 31);
+    }
+    // Onto row `row` of the current edge from its top row or any later row.
+    void SetRow(int row) {
+        if (Tall())
+            Anchor(row);
+        else
+            fx = int64_t(topX) * (int64_t(1) << 32) + (int64_t(1) << 31) +
+                 (int64_t(row) - topRow) * slope;
     }
     // Steps onto row `row`; true when the chain moved on to its next edge
     // there (a change of edge the pairing has to see).
     bool StepTo(int row) {
-        q += qStep;
-        r += rStep;
-        if (r >= den) {
-            r -= den;
-            ++q;
+        if (row == endRow && next != stop) {
+            Load(*next++);
+            return true;
         }
-        if (row != endRow || next == stop)
-            return false;
-        Load(*next++);
-        return true;
+        if (Tall())
+            Anchor(row);
+        else
+            fx += slope;
+        return false;
     }
-    // n rows at once within the current edge.
-    void Advance(int n) {
-        const int64_t rr = int64_t(r) + int64_t(n) * rStep;
-        const int64_t carry = rr / den;
-        q = int32_t(q + int64_t(n) * qStep + carry);
-        r = int32_t(rr - carry * den);
+    // From row `row` n rows on within the current edge.
+    void Advance(int row, int n) {
+        if (Tall())
+            Anchor(row + n);
+        else
+            fx += int64_t(n) * slope;
     }
 };
 
-// x, ties by slope, both ascending.
-inline bool ScanEdgeLess(const OutlineScanEdge& a, const OutlineScanEdge& b) {
-    if (a.q != b.q)
-        return a.q < b.q;
-    const int64_t ra = int64_t(a.r) * b.den, rb = int64_t(b.r) * a.den;
-    if (ra != rb)
-        return ra < rb;
+// x on the row, ties by slope, both ascending.
+inline bool ScanEdgeLess(const OutlineScanEdge& a, const OutlineScanEdge& b, int row) {
+    const int32_t xa = a.X(), xb = b.X();
+    if (xa != xb)
+        return xa < xb;
+    // The same rounded x: the fractions r / den decide, r < den <= 2^30.
+    const int64_t da = 2 * int64_t(a.dy), db = 2 * int64_t(b.dy);
+    const int64_t ra = a.Numerator(row) - int64_t(xa) * da;
+    const int64_t rb = b.Numerator(row) - int64_t(xb) * db;
+    if (ra * db != rb * da)
+        return ra * db < rb * da;
     return int64_t(a.dx) * b.dy < int64_t(b.dx) * a.dy;
 }
 
-inline bool ScanEdgeSameX(const OutlineScanEdge& a, const OutlineScanEdge& b) {
-    return a.q == b.q && int64_t(a.r) * b.den == int64_t(b.r) * a.den;
+inline bool ScanEdgeSameX(const OutlineScanEdge& a, const OutlineScanEdge& b, int row) {
+    if (a.X() != b.X())
+        return false;
+    const int64_t da = 2 * int64_t(a.dy), db = 2 * int64_t(b.dy);
+    return (a.Numerator(row) - int64_t(a.X()) * da) * db ==
+           (b.Numerator(row) - int64_t(b.X()) * db) * da;
 }
 
 struct OutlineScanParams {
@@ -400,6 +442,7 @@ public:
     }
     // Every active chain onto row `row`.
     void StepAll(int row) {
+        m_row = row;
         bool switched = false;
         for (OutlineScanEdge& e : m_s->active)
             switched |= e.StepTo(row);
@@ -446,4 +489,5 @@ private:
     bool m_switched = false;
     bool m_neighbours = false;
     int m_flagBase = 0;
+    int m_row = 0; // the row the active chains stand on
 };

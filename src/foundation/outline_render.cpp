@@ -38,8 +38,6 @@ bool MaskUsable(const CByteMask& mask) {
 
 using Span = std::pair<int32_t, int32_t>; // first and last sample column
 
-constexpr double kNudge = 1.0 / 68719476736.0; // 2^-36
-
 void SortSpans(std::vector<Span>& spans) {
     for (size_t i = 1; i < spans.size(); ++i) {
         const Span s = spans[i];
@@ -281,36 +279,35 @@ void RowSpans(COutlineScan& scan, int32_t low, int32_t high, std::vector<Span>& 
     spans.clear();
     const std::vector<OutlineScanEdge>& active = scan.Active();
     for (const auto& [a, b] : scan.Pairs()) {
-        int32_t f = std::clamp(active[size_t(a)].q, low, high);
-        int32_t g = std::clamp(active[size_t(b)].q, low, high);
+        int32_t f = std::clamp(active[size_t(a)].X(), low, high);
+        int32_t g = std::clamp(active[size_t(b)].X(), low, high);
         if (f > g)
             std::swap(f, g);
         spans.push_back({f, g});
     }
 }
 
-// Rounded x of the next `rows` rows of the chain's current edge into out,
-// moving the edge on by those rows; returns the sum of the carries. Row k
-// is q + k qStep + floor((r + k rStep) / den): the floor is below 17 and
-// taken in double, where the product is off by less than 2^-47 and a nudge
-// of 2^-36 lifts exact quotients clear of that, while a true fraction keeps
-// at least 1 / den >= 2^-30 to the next integer. The remainders stay whole
-// numbers below 2^35, exact in a double, and k qStep stays within the
-// edge's width. No row waits for the one before.
-int64_t RowsOfEdge(OutlineScanEdge& c, int rows, int32_t* out) {
-    const double r0 = c.r, rStep = c.rStep, inverse = c.inverse;
-    const int32_t q0 = c.q, qStep = c.qStep;
-    int64_t carries = 0;
-    for (int k = 0; k < rows; ++k) {
-        const int32_t t = int32_t((r0 + k * rStep) * inverse + kNudge);
-        out[k] = q0 + k * qStep + t;
-        carries += t;
+// Rounded x of rows y .. y + rows - 1 of the chain's current edge into
+// out, moving the edge on by those rows; returns their sum.
+int64_t RowsOfEdge(OutlineScanEdge& c, int y, int rows, int32_t* out) {
+    int64_t sum = 0;
+    if (c.Tall()) {
+        for (int k = 0; k < rows; ++k) {
+            out[k] = c.XAt(y + k);
+            sum += out[k];
+        }
+        c.Anchor(y + rows);
+        return sum;
     }
-    const double end = r0 + rows * rStep;
-    const int32_t t = int32_t(end * inverse + kNudge);
-    c.q = q0 + rows * qStep + t;
-    c.r = int32_t(int64_t(end) - int64_t(t) * c.den);
-    return carries;
+    int64_t fx = c.fx;
+    const int64_t slope = c.slope;
+    for (int k = 0; k < rows; ++k) {
+        out[k] = int32_t(fx >> 32);
+        sum += out[k];
+        fx += slope;
+    }
+    c.fx = fx;
+    return sum;
 }
 
 // Rows y .. y + n - 1 of one band, during which no chain comes or goes.
@@ -328,7 +325,7 @@ void BoxStretch(COutlineScan& scan, CBoxBand& band, int y, int n, int32_t high) 
     for (size_t e = 0; e < active.size(); ++e) {
         OutlineScanEdge& c = active[e];
         int32_t* out = &s.xs[e * kStride];
-        int32_t low = c.q, top = c.q;
+        int32_t low = c.X(), top = low;
         int64_t sum = 0;
         int j = 0;
         while (true) {
@@ -336,12 +333,10 @@ void BoxStretch(COutlineScan& scan, CBoxBand& band, int y, int n, int32_t high) 
             // rows bound it. The stepping state sits in locals, which the
             // stores to out cannot alias.
             const int m = std::min(n, c.endRow - y);
-            low = std::min(low, c.q);
-            top = std::max(top, c.q);
-            const int first = j, rows = m - first;
-            const int64_t q0 = c.q, qStep = c.qStep;
-            sum += rows * q0 + qStep * (int64_t(rows) * (rows - 1) / 2) +
-                   RowsOfEdge(c, rows, out + first);
+            low = std::min(low, c.X());
+            top = std::max(top, c.X());
+            const int first = j;
+            sum += RowsOfEdge(c, y + first, m - first, out + first);
             j = m;
             low = std::min(low, out[j - 1]);
             top = std::max(top, out[j - 1]);

@@ -119,22 +119,11 @@ void COutlineScan::BuildChains(OutlineScanStorage::Contour& c) {
         ce.topX = e.topX;
         ce.endRow = e.endRow;
         ce.endX = e.endX;
-        const int32_t dy = e.endRow - e.topRow, dx = e.endX - e.topX;
-        ce.den = 2 * dy;
-        ce.inverse = 1.0 / ce.den;
-        // floor(dx / dy) through the reciprocal, made exact by the integer
-        // remainder, which ends in [0, dy).
-        int32_t qStep = int32_t(Floor(2.0 * dx * ce.inverse));
-        int32_t rem = dx - qStep * dy;
-        if (rem < 0) {
-            rem += dy;
-            --qStep;
-        } else if (rem >= dy) {
-            rem -= dy;
-            ++qStep;
-        }
-        ce.qStep = qStep;
-        ce.rStep = 2 * rem;
+        // ceil(dx 2^32 / dy): the quotient truncates toward zero, which is
+        // up already for a negative one.
+        const int64_t n = int64_t(e.endX - e.topX) * (int64_t(1) << 32);
+        const int64_t dy = e.endRow - e.topRow;
+        ce.slope = n / dy + (n % dy > 0);
         return ce;
     };
     // Builders emit a contour's edges in order along it: a run that keeps
@@ -241,19 +230,8 @@ void COutlineScan::AddChain(const OutlineScanStorage::Contour& c, const OutlineC
     s.direction = chain.direction;
     s.next = e + 1;
     s.stop = stop;
-    if (y > e->topRow) {
-        // Started above the scan: x + 0.5 on row y times den, exact in 64
-        // bits within the coordinate limit (|x|, dy and rows < 2^29).
-        const int64_t den = s.den;
-        const int64_t n = 2 * int64_t(e->topX) * s.dy + 2 * (int64_t(y) - e->topRow) * s.dx + s.dy;
-        int64_t q = n / den, r = n % den;
-        if (r < 0) {
-            r += den;
-            --q;
-        }
-        s.q = int32_t(q);
-        s.r = int32_t(r);
-    }
+    if (y > e->topRow)
+        s.SetRow(y); // started above the scan
     m_s->active.push_back(s);
 }
 
@@ -272,10 +250,11 @@ void COutlineScan::PrepareRow(int y) {
     }
     const bool repair = m_first || m_changed || m_switched || m_s->active.size() != before;
     m_first = m_changed = m_switched = false;
+    m_row = y;
     if (repair)
         Repair();
     if (m_params.orient && Flagged(y) && !AllOriented()) {
-        if (!m_raster.CheckOrientation(m_s->active))
+        if (!m_raster.CheckOrientation(m_s->active, y))
             FlagRow(y + 1);
     }
 }
@@ -285,14 +264,14 @@ void COutlineScan::SortActive() {
     // one row leaves for the next.
     std::vector<OutlineScanEdge>& a = m_s->active;
     for (size_t i = 1; i < a.size(); ++i) {
-        if (!ScanEdgeLess(a[i], a[i - 1]))
+        if (!ScanEdgeLess(a[i], a[i - 1], m_row))
             continue;
         const OutlineScanEdge e = a[i];
         size_t j = i;
         do {
             a[j] = a[j - 1];
             --j;
-        } while (j > 0 && ScanEdgeLess(e, a[j - 1]));
+        } while (j > 0 && ScanEdgeLess(e, a[j - 1], m_row));
         a[j] = e;
     }
 }
@@ -387,11 +366,12 @@ int COutlineScan::QuietRows(int y, int limit) const {
 
 void COutlineScan::Skip(int y, int n) {
     const int target = y + n;
+    m_row = target;
     for (OutlineScanEdge& e : m_s->active) {
         int row = y;
         while (row < target) {
             const int k = std::min(target, e.endRow) - row;
-            e.Advance(k);
+            e.Advance(row, k);
             row += k;
             if (row == e.endRow && e.next != e.stop)
                 e.Load(*e.next++);

@@ -14,7 +14,7 @@ packages=(
     # OpenGL 1.1 + GLU, off-screen EGL on Mesa
     libgl-dev libopengl-dev libglu1-mesa-dev libgl1-mesa-dri libegl-dev libegl-mesa0
     # glyph outlines and fonts
-    libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core
+    libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonts-urw-base35
     # image codecs and compression
     libpng-dev libjpeg-dev libtiff-dev libgif-dev zlib1g-dev
     # geometry kits

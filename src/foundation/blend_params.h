@@ -15,6 +15,12 @@ public:
     std::string path;
 
     virtual ~CBlendParams() = default;
+    void Copy(const CBlendParams& other) {
+        mode = other.mode;
+        amount = other.amount;
+        scale = other.scale;
+        path = other.path;
+    }
     // Writes amount, path, scale, mode. Reads amount and path from document
     // version 29, scale from 50 and mode from 51 on.
     virtual void Serialize(CArchive& ar);

@@ -13,6 +13,32 @@ void LerpColor(uint32_t a, uint32_t b, uint32_t& out, float t) {
     out = result;
 }
 
+void FillColorRamp(uint32_t* destination, uint32_t first, uint32_t last, int n) {
+    if (n <= 0)
+        return;
+    if (n == 1) {
+        uint32_t mean = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+            mean |= ((((first >> shift) & 0xFF) + ((last >> shift) & 0xFF)) >> 1) << shift;
+        destination[0] = mean;
+        return;
+    }
+    destination[0] = first;
+    destination[n - 1] = last;
+    const int steps = n - 1;
+    for (int k = 1; k < steps; ++k) {
+        uint32_t colour = 0;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int a = int((first >> shift) & 0xFF);
+            const int b = int((last >> shift) & 0xFF);
+            // 255 k leaves the int range for ramps of more than 2^23 entries.
+            const int c = a + int(int64_t(b - a) * k / steps);
+            colour |= uint32_t(c) << shift;
+        }
+        destination[k] = colour;
+    }
+}
+
 void HsvToRgb(float h, float s, float v, float& r, float& g, float& b) {
     if (s == 0.0f) {
         r = g = b = v;

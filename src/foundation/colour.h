@@ -7,6 +7,11 @@
 // unchanged unless 0 <= t <= 1.
 void LerpColor(uint32_t a, uint32_t b, uint32_t& out, float t);
 
+// Writes n colours running from first (entry 0) to last (entry n - 1), every
+// channel first + (last - first) k / (n - 1) with the division truncated
+// toward zero; n = 1 writes the channel means rounded down, n <= 0 nothing.
+void FillColorRamp(uint32_t* destination, uint32_t first, uint32_t last, int n);
+
 // Hue in degrees (0..360), saturation 0..1; r, g, b on the scale of v.
 void HsvToRgb(float h, float s, float v, float& r, float& g, float& b);
 void RgbToHsv(float r, float g, float b, float& h, float& s, float& v);

@@ -5,6 +5,9 @@
 #include "doc_version.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <type_traits>
 
 CGradientFill::CGradientFill() {
     const uint32_t firstColours[5] = {0xff0000ff, 0xff00ff00, 0xffff0000, 0xffffff00, 0xff00ffff};
@@ -22,10 +25,11 @@ CGradientFill::CGradientFill() {
 
 void CGradientFill::Serialize(CArchive& ar) {
     if (ar.IsStoring()) {
-        ar << stopCount;
-        for (int i = 0; i < stopCount; ++i) {
+        const int n = StopsInUse();
+        ar << uint16_t(n);
+        for (int i = 0; i < n; ++i) {
             ar << colours[size_t(i)] << positions[size_t(i)];
-            if (i < stopCount - 1)
+            if (i < n - 1)
                 ar << midPoints[size_t(i)];
         }
         ar << repeatCount << angle << repeatMode << shapeKind;
@@ -107,41 +111,6 @@ void CGradientPairFill::Serialize(CArchive& ar) {
     second.Serialize(ar);
 }
 
-int CTextureRef::ParameterCount(const std::string& textureName) {
-    struct Known {
-        const char* name;
-        int count;
-    };
-    static const Known known[] = {{"NoEffect", 0}, {"Cellular", 7}, {"Marble", 5}, {"Metal", 3},
-                                  {"Scaratch", 6}, {"Stone", 7},    {"Wood", 8}};
-    for (const Known& k : known)
-        if (textureName == k.name)
-            return k.count;
-    return -1;
-}
-
-void CTextureRef::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        ar << name;
-        for (uint32_t word : parameters)
-            ar << word;
-        return;
-    }
-    std::string readName;
-    ar >> readName;
-    if (ar.IsBad())
-        return;
-    const int count = ParameterCount(readName);
-    if (count < 0) {
-        ar.Fail("fill texture: unknown texture name \"" + readName + "\"");
-        return;
-    }
-    name = readName;
-    parameters.assign(size_t(count), 0);
-    for (uint32_t& word : parameters)
-        ar >> word;
-}
-
 static std::unique_ptr<CImageFill> CopyImageFill(const CImageFill& other) {
     auto part = std::make_unique<CImageFill>();
     part->partKind = other.partKind;
@@ -168,6 +137,89 @@ void CFillStyle::Copy(const CFillStyle& other) {
     else if (const CGradientPairFill* pair = other.GradientPart())
         typedPart = std::make_unique<CGradientPairFill>(*pair);
     texture = other.texture;
+}
+
+namespace {
+
+template <class T> bool SameWords(const T& a, const T& b) {
+    static_assert(std::is_trivially_copyable_v<T>);
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+bool SamePlacement(const CTexturePlacement& a, const CTexturePlacement& b) {
+    return SameWords(a.brightness, b.brightness) && SameWords(a.hue, b.hue) &&
+           SameWords(a.saturation, b.saturation) && SameWords(a.contrast, b.contrast) &&
+           a.flip == b.flip && a.mirror == b.mirror && a.fillStyle == b.fillStyle;
+}
+
+// The whole record word for word, the stops past the count included.
+bool SameGradient(const CGradientFill& a, const CGradientFill& b) {
+    if (!SameWords(a.colours, b.colours) || !SameWords(a.positions, b.positions) ||
+        !SameWords(a.midPoints, b.midPoints) || a.stopCount != b.stopCount)
+        return false;
+    if (a.repeatCount != b.repeatCount || !SameWords(a.angle, b.angle) ||
+        a.repeatMode != b.repeatMode || a.shapeKind != b.shapeKind || a.extraValue != b.extraValue)
+        return false;
+    for (size_t i = 0; i < a.points.size(); ++i)
+        if (!SameWords(a.points[i].x, b.points[i].x) || !SameWords(a.points[i].y, b.points[i].y))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool CFillStyle::IsEqual(const CFillStyle& other) const {
+    if (kind != other.kind || (kind == 0 && colour != other.colour))
+        return false;
+    if (!texture.IsEqual(other.texture))
+        return false;
+    if (!typedPart || !other.typedPart)
+        return true;
+    if (typedPart->partKind != other.typedPart->partKind)
+        return false;
+    if (const CImageFill* image = other.ImagePart()) {
+        const CImageFill* mine = ImagePart();
+        return mine && mine->path == image->path &&
+               SamePlacement(mine->placement, image->placement);
+    }
+    if (const CGradientPairFill* pair = other.GradientPart()) {
+        const CGradientPairFill* mine = GradientPart();
+        return mine && SameGradient(mine->first, pair->first);
+    }
+    return true;
+}
+
+void CFillStyle::SetGradient(const CGradientFill& gradient) {
+    auto pair = std::make_unique<CGradientPairFill>();
+    pair->first = gradient;
+    typedPart = std::move(pair);
+}
+
+bool CFillStyle::GetGradient(CGradientFill& out) const {
+    const CGradientPairFill* pair = GradientPart();
+    if (!pair)
+        return false;
+    out = pair->first;
+    return true;
+}
+
+void CFillStyle::SetImageFile(const std::string& path) {
+    if (kind != 2 || !ImagePart())
+        typedPart = std::make_unique<CImageFill>();
+    static_cast<CImageFill&>(*typedPart).path = path;
+}
+
+bool CFillStyle::GetImageFile(std::string& out) const {
+    const CImageFill* image = ImagePart();
+    if (!image)
+        return false;
+    out = image->path;
+    return true;
+}
+
+bool CFillStyle::UsesImageFile(const std::string& path) const {
+    const CImageFill* image = ImagePart();
+    return kind == 2 && image && image->path == path;
 }
 
 void CFillStyle::SetSolidColour(uint32_t argb) {
@@ -232,8 +284,14 @@ void CFillStyle::Serialize(CArchive& ar) {
             typedPart = std::make_unique<CImageFill>();
         else if (partKind == 4)
             typedPart = std::make_unique<CGradientPairFill>();
-        if (typedPart)
+        if (typedPart) {
             typedPart->Serialize(ar);
+            if (ar.IsOk() && typedPart->partKind != partKind) {
+                ar.Fail("fill: part kind " + std::to_string(typedPart->partKind) +
+                        " inside a part of kind " + std::to_string(partKind));
+                return;
+            }
+        }
     }
     if (GetDocumentVersion() >= 61)
         texture.Serialize(ar);
@@ -241,12 +299,12 @@ void CFillStyle::Serialize(CArchive& ar) {
 
 void InterpolateGradient(const CGradientFill& from, const CGradientFill& to, float t,
                          CGradientFill& out) {
-    const int n = std::min(from.stopCount, to.stopCount);
+    const int n = std::min(from.StopsInUse(), to.StopsInUse());
     for (int i = 0; i < n; ++i) {
         const size_t k = size_t(i);
         LerpColor(from.colours[k], to.colours[k], out.colours[k], t);
         out.positions[k] = (1 - t) * from.positions[k] + t * to.positions[k];
-        if (i < from.stopCount - 1)
+        if (i < from.StopsInUse() - 1)
             out.midPoints[k] = (1 - t) * from.midPoints[k] + t * to.midPoints[k];
     }
     out.stopCount = uint16_t(n);
@@ -265,7 +323,7 @@ static CGradientPairFill& EnsureGradientPart(CFillStyle& fill) {
 }
 
 static CGradientFill WithAllStops(CGradientFill gradient, uint32_t colour) {
-    for (int i = 0; i < gradient.stopCount; ++i)
+    for (int i = 0; i < gradient.StopsInUse(); ++i)
         gradient.colours[size_t(i)] = colour;
     return gradient;
 }

@@ -1,13 +1,10 @@
 // Fill styles: how an area is painted (a solid colour, a gradient or an image
 // file, with a named procedural texture laid over it), their parts, copy,
-// interpolation and archive form.
-//
-// The texture reference here keeps a texture's name and its parameter words
-// as stored; the texture objects that interpret them live with the texture
-// registry higher up.
+// comparison, interpolation and archive form.
 #pragma once
 
 #include "geometry.h"
+#include "texture_ref.h"
 #include "transform.h"
 
 #include <array>
@@ -46,6 +43,8 @@ public:
     std::array<CFPoint, 4> points{};
 
     CGradientFill();
+    // The stops the arrays hold: a count set past 256 is taken as 256.
+    int StopsInUse() const { return stopCount < kMaxStops ? stopCount : kMaxStops; }
     // uint16 count n; per stop colour, position and (but the last) mid-point;
     // repeat count, angle, repeat mode, shape kind, four points, extra value.
     void Serialize(CArchive& ar);
@@ -101,19 +100,6 @@ public:
     void Serialize(CArchive& ar) override;
 };
 
-// A procedural texture by name with its stored parameter words ("NoEffect"
-// has none). Loading a name that no known texture carries fails the archive:
-// the length of its parameter block would be unknown.
-class CTextureRef {
-public:
-    std::string name = "NoEffect";
-    std::vector<uint32_t> parameters;
-
-    void Serialize(CArchive& ar);
-    // Number of 4-byte parameters stored for a texture name, -1 for none known.
-    static int ParameterCount(const std::string& textureName);
-};
-
 class CFillStyle {
 public:
     int32_t kind = 0; // 0 colour, 1 gradient, 2 image file
@@ -132,12 +118,29 @@ public:
 
     // Deep copy; onto itself it does nothing.
     void Copy(const CFillStyle& other);
+    // Same kind, the same colour for kind 0, equal textures and equal typed
+    // parts (an image part's path and placement, a gradient part's first
+    // gradient word for word); a missing typed part on either side counts
+    // as equal. The two optional image parts take no part.
+    bool IsEqual(const CFillStyle& other) const;
     void SetSolidColour(uint32_t argb);
+    // The typed part becomes a gradient part whose first gradient is a copy
+    // of the one given; the kind stays.
+    void SetGradient(const CGradientFill& gradient);
+    // The first gradient of a gradient part; false without one.
+    bool GetGradient(CGradientFill& out) const;
+    // The typed part becomes an image part of that file; a kind-2 fill keeps
+    // the placement of the image part it has. The kind stays.
+    void SetImageFile(const std::string& path);
+    bool GetImageFile(std::string& out) const;
+    // A kind-2 fill painting exactly that file (byte-wise comparison).
+    bool UsesImageFile(const std::string& path) const;
     // The typed part as a gradient pair, or null.
     const CGradientPairFill* GradientPart() const;
     const CImageFill* ImagePart() const;
     // int32 kind, uint32 colour, three flagged parts, the texture reference
-    // (read from document version 61 on). Loading first drops the parts.
+    // (read from document version 61 on). Loading first drops the parts; a
+    // typed part whose own record names another kind fails the archive.
     void Serialize(CArchive& ar);
 };
 

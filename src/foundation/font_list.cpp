@@ -1,12 +1,12 @@
 #include "font_list.h"
 
+#include "font_config_p.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <cstdlib>
 #include <mutex>
 #include <set>
-
-namespace {
 
 // fontconfig keeps its configuration for the life of the process; release
 // it at exit so leak checkers see a clean run.
@@ -17,8 +17,6 @@ void EnsureFontconfig() {
         std::atexit([] { FcFini(); });
     });
 }
-
-} // namespace
 
 void EnumTrueTypeFamilies(std::vector<std::string>& families) {
     EnsureFontconfig();

@@ -18,6 +18,20 @@ bool IntersectRect(RECT& out, const RECT& a, const RECT& b) {
     return true;
 }
 
+bool UnionRect(RECT& out, const RECT& a, const RECT& b) {
+    if (IsRectEmpty(a) || IsRectEmpty(b)) {
+        if (IsRectEmpty(a) && IsRectEmpty(b)) {
+            out = RECT{0, 0, 0, 0};
+            return false;
+        }
+        out = IsRectEmpty(a) ? b : a;
+        return true;
+    }
+    out = RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+               std::max(a.bottom, b.bottom)};
+    return true;
+}
+
 float SqrtFloat(float v) { return std::sqrt(v); }
 
 float CFPoint::Length() const { return std::sqrt(x * x + y * y); }

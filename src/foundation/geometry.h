@@ -30,6 +30,9 @@ inline int32_t RectHeight(const RECT& r) { return r.bottom - r.top; }
 inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 // Intersection of two rectangles; false (and an empty out) when they do not overlap.
 bool IntersectRect(RECT& out, const RECT& a, const RECT& b);
+// Smallest rectangle holding both; an empty rectangle adds nothing. False
+// (and an all-zero out) when both are empty.
+bool UnionRect(RECT& out, const RECT& a, const RECT& b);
 
 class CFPoint {
 public:

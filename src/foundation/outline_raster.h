@@ -10,6 +10,7 @@
 #pragma once
 
 #include "byte_mask.h"
+#include "figure_text_outline.h"
 #include "geometry.h"
 
 #include <cstddef>
@@ -18,7 +19,10 @@
 #include <string>
 #include <vector>
 
+class CFont;
 class CMatrix3;
+class CSegmentGrid;
+struct CSegmentGridEntry;
 class CPerspectiveWarp;
 class CQuadWarp;
 class COutlineScan;
@@ -204,11 +208,39 @@ public:
     // start and one end per leg.
     void BuildOffsetLegs(int contour, int width, std::vector<CFPoint>& starts,
                          std::vector<CFPoint>& ends) const;
+    // Glyph and Figure Text outlines (glyph_import.cpp, figure_text_outline.cpp).
+    // ImportGlyph replaces the contours by the character's glyph, its points
+    // in pixels with y down, and fills metrics (left overhang, top = minus
+    // the ascent, right = advance, bottom = descent; on its side when
+    // turned). False, contours kept and bounds (0, 0, 0, 0), for a character
+    // without an outline, whose metrics then come from its widths.
+    bool ImportGlyph(char32_t code, const CFont& font, RECT& metrics, int turned);
+    void FromFigureTextOutline(const CFigureTextOutline& outline);
+    // One segment per contour: every record point, the start left out.
+    void ToFigureTextOutline(CFigureTextOutline& outline) const;
+    // Segment lists and the per-pixel segment grid (outline_segments.cpp).
+    // The grid's pixels must be in the raster's units, relative to its
+    // top-left corner; strokes reaching past it are clipped.
+    void FillSegmentGrid(CSegmentGrid& grid, int width);
+    void BuildSegmentLists();
+    void FreeSegmentLists();
+    // Null until the lists are built, or for a contour the raster lacks.
+    const std::vector<OutlineSegment>* GetSegmentList(int contour) const;
+    // Distance from (x, y) to the entry's segment, its nearest point in
+    // out; FLT_MAX for an entry that names no segment of this raster.
+    float DistanceToSegment(int x, int y, const CSegmentGridEntry& entry, CFPoint& out) const;
+    // One segment run there and back, so that its outline grown by width is
+    // the stroke around it.
+    static std::unique_ptr<COutlineRaster> FromLineSegment(float x0, float y0, float x1, float y1,
+                                                           int width);
+    static std::unique_ptr<COutlineRaster> FromQuadSegment(const CFPoint& p0, const CFPoint& p1,
+                                                           const CFPoint& p2, int width);
     // 3 x 3 sharpening in place, 15 at the centre and -1 around, / 7.
     static void SharpenMask(uint8_t* bytes, int width, int height);
 
 private:
     friend class COutlineScan;
+    void ScanIntoGrid(CSegmentGrid& grid, int width, int32_t contour, int32_t segment);
 
     template <class Map> void MapAllPoints(const Map& map);
     // map(out, in) over every point, then RecalcBounds.

@@ -1,6 +1,6 @@
 #include "triangulator.h"
 
-#include "segment_grid_p.h"
+#include "obstacle_grid_p.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +95,7 @@ void CTriangulator::Load(const std::vector<CFPoint>& points,
     // About one vertex per cell.
     const float w = bounds.Width(), h = bounds.Height();
     const float cell = std::max({std::sqrt(w * h / float(n)), std::max(w, h) / float(n), 1e-3f});
-    m_grid = std::make_unique<CSegmentGrid>();
+    m_grid = std::make_unique<CObstacleGrid>();
     if (!m_grid->Reset(bounds, cell, m_inputEdges.size() + 3 * n))
         m_grid.reset();
 }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class CSegmentGrid;
+class CObstacleGrid;
 
 class CTriangulator {
 public:
@@ -118,7 +118,7 @@ private:
     // Obstacles by place: input edge e is id e, made edge m id (input edge
     // count + m). Null when a coordinate is not finite; then every obstacle
     // is tested.
-    std::unique_ptr<CSegmentGrid> m_grid;
+    std::unique_ptr<CObstacleGrid> m_grid;
 };
 
 // Triangulates the polygons and appends the triangles to out.

@@ -2,6 +2,7 @@
 #include "doc_version.h"
 #include "fill_style.h"
 #include "test_support.h"
+#include "test_textures.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +24,7 @@ TEST(FillStyle, GradientAndTextureRoundTrip) {
     pair->first.colours[2] = 0xFF123456;
     fill.typedPart = std::move(pair);
     fill.placedPart = std::make_unique<CPlacedImageFill>();
-    fill.texture.name = "Metal";
-    fill.texture.parameters = {1, 2, 3};
+    COffsetTexture::SetInto(fill.texture, 3.0f);
     const std::vector<uint8_t> bytes = Store(fill);
     CFillStyle read;
     ASSERT_TRUE(Load(bytes, read, kProgramDocumentVersion));
@@ -33,7 +33,7 @@ TEST(FillStyle, GradientAndTextureRoundTrip) {
     EXPECT_EQ(read.GradientPart()->first.colours[2], 0xFF123456u);
     ASSERT_NE(read.placedPart, nullptr);
     EXPECT_EQ(read.placedPart->transform.position, CFPoint(0.5f, 0.5f));
-    EXPECT_EQ(read.texture.name, "Metal");
+    EXPECT_TRUE(read.texture.IsEqual(fill.texture));
     EXPECT_EQ(Store(read), bytes);
 }
 
@@ -42,10 +42,13 @@ TEST(FillStyle, OlderDocumentsCarryNoTextureReference) {
     std::vector<uint8_t> bytes = Store(fill);
     bytes.resize(bytes.size() - 9); // without "NoEffect"
     CFillStyle read;
-    read.texture.name = "Wood";
-    read.texture.parameters.assign(8, 0);
+    COffsetTexture::SetInto(read.texture, 8.0f);
     EXPECT_TRUE(Load(bytes, read, 60));
-    EXPECT_EQ(read.texture.name, "Wood");
+    EXPECT_EQ(read.texture.name, COffsetTexture::kName);
+    EXPECT_EQ(static_cast<COffsetTexture&>(*read.texture.texture).offset, 8.0f);
+    CFillStyle fresh;
+    EXPECT_TRUE(Load(bytes, fresh, 60));
+    EXPECT_EQ(fresh.texture.name, "NoEffect");
 }
 
 TEST(FillStyle, UnknownTextureOrTooManyStopsFailTheLoad) {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-class CSegmentGrid {
+class CObstacleGrid {
 public:
     // Cells of about `cellSize` over the bounds; false (and no grid) when
     // the bounds are not finite.

@@ -1,0 +1,71 @@
+// Named procedural textures laid over a fill: the texture object interface,
+// the registry that makes texture objects by name, and the reference a fill
+// style holds.
+//
+// The registry is filled by explicit registration at start-up.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CArchive;
+class CArgbImage;
+
+class CTextureEffect {
+public:
+    virtual ~CTextureEffect() = default;
+    // Reads or writes the parameters: 4-byte fields in the texture's fixed
+    // order, no header, no version.
+    virtual void Serialize(CArchive& ar) = 0;
+    // Copies every parameter of a texture of the same kind.
+    virtual void CopyFrom(const CTextureEffect& other) = 0;
+    // True for a texture of the same kind with equal parameters.
+    virtual bool IsEqual(const CTextureEffect& other) const = 0;
+    // Changes the colour bytes in place, never the alpha or the size.
+    virtual void Apply(CArgbImage& image) const = 0;
+};
+
+class CTextureRegistry {
+public:
+    using Factory = std::unique_ptr<CTextureEffect> (*)();
+
+    // Appends an entry; the first entry of a name wins every look-up.
+    void Register(const std::string& name, Factory factory);
+    // A new texture with its default parameters. A texture kind of the
+    // program whose class is not registered keeps its stored parameters
+    // as they are; null for a name that is no texture kind.
+    std::unique_ptr<CTextureEffect> Create(const std::string& name) const;
+
+private:
+    struct CEntry {
+        std::string name;
+        Factory factory;
+    };
+    std::vector<CEntry> m_entries;
+};
+
+// The process-wide registry, made on first use.
+CTextureRegistry& GetTextureRegistry();
+
+class CTextureRef {
+public:
+    // The name of "no texture", which stores no parameters.
+    static constexpr const char* kNoTexture = "NoEffect";
+
+    std::string name = kNoTexture;
+    std::unique_ptr<CTextureEffect> texture; // made by name; null when unregistered
+
+    CTextureRef();
+    CTextureRef(const CTextureRef&) = delete;
+    // Takes the other's name, makes a new texture object by it and copies
+    // the other's parameters into it.
+    CTextureRef& operator=(const CTextureRef& other);
+
+    // Same name and equal texture parameters.
+    bool IsEqual(const CTextureRef& other) const;
+    // The name, then the texture's own parameters. Loading makes the
+    // texture again by the name read; a name that is no texture kind fails
+    // the archive, because the length of its parameters is unknown.
+    void Serialize(CArchive& ar);
+};

@@ -4,6 +4,7 @@
 
 #include "outline_raster.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -147,9 +148,23 @@ inline DPoint PointAt(const uint8_t* points, int i) {
 }
 
 // Collects the edges of one contour.
+// The thread's scratch room of edge sinks: it only grows, so that writing
+// an edge needs neither a capacity check nor the construction of a slot.
+std::vector<RasterEdge>& EdgeScratch();
+
+// Collects the edges of one contour. They are written through a cursor
+// into the thread's scratch room and appended to the table by the
+// destructor, so the table is complete once the sink is gone. Only one
+// sink per thread is alive at a time.
 class CEdgeSink {
 public:
-    explicit CEdgeSink(RasterEdgeTable& table) : m_table(table) {}
+    explicit CEdgeSink(RasterEdgeTable& table) : m_table(table), m_edges(EdgeScratch()) {}
+    ~CEdgeSink() {
+        m_table.edges.insert(m_table.edges.end(), m_edges.begin(),
+                             m_edges.begin() + ptrdiff_t(m_used));
+    }
+    CEdgeSink(const CEdgeSink&) = delete;
+    CEdgeSink& operator=(const CEdgeSink&) = delete;
 
     // End points rounded as the truncation of v + 0.5.
     void Line(DPoint a, DPoint b, int id) {
@@ -172,6 +187,9 @@ public:
     // halved while the curve's midpoint lies more than 0.2 units off the
     // chord on either axis.
     void Quad(DPoint p0, DPoint p2, DPoint d, int id);
+    // The same in whole numbers, when they give the same ends; false when
+    // they might not.
+    bool QuadOnGrid(DPoint p0, DPoint p2, DPoint d, int m, int id);
     // Integer end points (possibly far outside the coordinate limit).
     void Add(double x0, double y0, double x1, double y1, int id);
 
@@ -180,28 +198,31 @@ private:
         const int i = int(v);
         return i - (double(i) > v);
     }
+    // Room for n more edges after the ones made.
+    RasterEdge* Room(size_t n) {
+        if (m_edges.size() - m_used < n)
+            m_edges.resize(m_used + std::max(n, m_edges.size()));
+        return m_edges.data() + m_used;
+    }
+    // Writes the edge between the points, upper point first; the caller
+    // keeps it only when y0 != y1.
+    static void Store(RasterEdge* e, int x0, int y0, int x1, int y1, int id) {
+        const bool down = y1 > y0;
+        e->id = id;
+        e->direction = down;
+        e->topRow = down ? y0 : y1;
+        e->topX = down ? x0 : x1;
+        e->endRow = down ? y1 : y0;
+        e->endX = down ? x1 : x0;
+    }
     void PushInt(int x0, int y0, int x1, int y1, int id) {
-        if (y0 == y1)
-            return;
-        RasterEdge e;
-        e.id = id;
-        if (y0 < y1) {
-            e.direction = 1;
-            e.topRow = y0;
-            e.topX = x0;
-            e.endRow = y1;
-            e.endX = x1;
-        } else {
-            e.direction = 0;
-            e.topRow = y1;
-            e.topX = x1;
-            e.endRow = y0;
-            e.endX = x0;
-        }
-        m_table.edges.push_back(e);
+        Store(Room(1), x0, y0, x1, y1, id);
+        m_used += y0 != y1;
     }
     void Push(double x0, double y0, double x1, double y1, int direction, int id);
     RasterEdgeTable& m_table;
+    std::vector<RasterEdge>& m_edges;
+    size_t m_used = 0; // edges made, at the start of m_edges
 };
 
 // The disc filter of the smooth renderer: weights of the 16 x 16 samples

@@ -382,14 +382,17 @@ struct OutlineScanParams {
     bool pair = true;    // renderers pair the active edges; orientation does not
 };
 
-// One chain's rounded x over the rows of a stretch of the box renderer,
-// with their smallest and largest value and the sum of their sample
-// offsets within the pixel (x & 15).
-struct ChainRows {
-    const int32_t* x;
-    int32_t low;
-    int32_t high;
-    int32_t fractions;
+// A chain over a stretch of the box renderer (rows within one band during
+// which no chain comes or goes).
+struct StretchChain {
+    int32_t sign;      // -1 left end of a span, 1 right end, 0 neither
+    int32_t x0;        // the rounded x of a left end on the first row
+    int32_t low;       // least and greatest rounded x of its rows, clamped to
+    int32_t high;      // the columns -1 .. W
+    const int32_t* xs; // its rows, once listed
+    // Where it stood, for a stretch scanned again row by row.
+    int64_t fx;
+    const OutlineChainEdge* next;
 };
 
 // Working storage of a scan, kept per thread so that a render allocates
@@ -408,7 +411,6 @@ struct OutlineScanStorage {
     std::vector<std::unique_ptr<Contour>> contours; // active ones first
     size_t activeContours = 0;
     std::vector<OutlineScanEdge> active;
-    std::vector<OutlineScanEdge> saved;
     std::vector<std::pair<int, int>> pairs;
     std::vector<int> order;
     std::vector<int> face;
@@ -420,10 +422,9 @@ struct OutlineScanStorage {
     std::vector<int32_t> area;
     std::vector<int32_t> cover;
     std::vector<uint64_t> touched;
-    std::vector<uint32_t> touchedWords;
     std::vector<int32_t> xs;
-    std::vector<ChainRows> rows;
-    std::vector<std::pair<const ChainRows*, const ChainRows*>> sides;
+    std::vector<StretchChain> stretchChains;
+    std::vector<std::pair<int, int>> sides;
     std::vector<std::pair<int32_t, int32_t>> spans;
 };
 

@@ -97,14 +97,18 @@ bool CEdgeSink::QuadOnGrid(DPoint p0, DPoint p2, DPoint d, int m, int id) {
     int x0 = int(nx >> shift), y0 = int(ny >> shift);
     RasterEdge* const first = Room(size_t(1) << m);
     RasterEdge* at = first;
+    // y runs one way on either side of the curve's one turning point, so
+    // the branches below change at most twice.
     for (int i = 0; i < (1 << m); ++i) {
         nx += stepX;
         ny += stepY;
         stepX += twiceX;
         stepY += twiceY;
         const int x1 = int(nx >> shift), y1 = int(ny >> shift);
-        Store(at, x0, y0, x1, y1, id);
-        at += y0 != y1;
+        if (y1 > y0)
+            *at++ = RasterEdge{id, y0, x0, y1, x1, 1};
+        else if (y1 < y0)
+            *at++ = RasterEdge{id, y1, x1, y0, x0, 0};
         x0 = x1;
         y0 = y1;
     }

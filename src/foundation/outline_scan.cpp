@@ -110,55 +110,49 @@ bool COutlineScan::Flagged(int row) const {
 }
 
 void COutlineScan::BuildChains(OutlineScanStorage::Contour& c) {
-    const std::vector<RasterEdge>& edges = c.table.edges;
-    c.edges.clear();
+    const RasterEdge* edges = c.table.edges.data();
+    const size_t n = c.table.edges.size();
+    // The chain edges are written in place; the vector only grows.
+    if (c.edges.size() < n)
+        c.edges.resize(n);
+    OutlineChainEdge* out = c.edges.data();
     c.chains.clear();
-    auto chainEdge = [](const RasterEdge& e) {
-        OutlineChainEdge ce;
-        ce.topRow = e.topRow;
-        ce.topX = e.topX;
-        ce.endRow = e.endRow;
-        ce.endX = e.endX;
-        // ceil(dx 2^32 / dy): the quotient truncates toward zero, which is
-        // up already for a negative one.
-        const int64_t n = int64_t(e.endX - e.topX) * (int64_t(1) << 32);
-        const int64_t dy = e.endRow - e.topRow;
-        ce.slope = n / dy + (n % dy > 0);
-        return ce;
-    };
     // Builders emit a contour's edges in order along it: a run that keeps
     // its direction, id and joins end to start is one chain. Upward runs
     // are stored top first.
     size_t i = 0;
-    while (i < edges.size()) {
-        size_t j = i + 1;
+    while (i < n) {
         const RasterEdge& first = edges[i];
-        while (j < edges.size()) {
-            const RasterEdge& prev = edges[j - 1];
-            const RasterEdge& e = edges[j];
-            if (e.id != first.id || e.direction != first.direction)
-                break;
-            const bool joined = first.direction == 1
-                                    ? e.topRow == prev.endRow && e.topX == prev.endX
-                                    : e.endRow == prev.topRow && e.endX == prev.topX;
-            if (!joined)
-                break;
-            ++j;
+        size_t j = i + 1;
+        if (first.direction == 1) {
+            while (j < n && edges[j].id == first.id && edges[j].direction == 1 &&
+                   edges[j].topRow == edges[j - 1].endRow && edges[j].topX == edges[j - 1].endX)
+                ++j;
+        } else {
+            while (j < n && edges[j].id == first.id && edges[j].direction == 0 &&
+                   edges[j].endRow == edges[j - 1].topRow && edges[j].endX == edges[j - 1].topX)
+                ++j;
         }
         OutlineChain chain;
-        chain.first = uint32_t(c.edges.size());
+        chain.first = uint32_t(i);
         chain.count = uint32_t(j - i);
         chain.id = first.id;
         chain.direction = first.direction;
-        if (first.direction == 1) {
-            for (size_t k = i; k < j; ++k)
-                c.edges.push_back(chainEdge(edges[k]));
-        } else {
-            for (size_t k = j; k-- > i;)
-                c.edges.push_back(chainEdge(edges[k]));
+        for (size_t k = i; k < j; ++k) {
+            const RasterEdge& e = edges[k];
+            OutlineChainEdge& ce = out[first.direction == 1 ? k : i + j - 1 - k];
+            ce.topRow = e.topRow;
+            ce.topX = e.topX;
+            ce.endRow = e.endRow;
+            ce.endX = e.endX;
+            // ceil(dx 2^32 / dy): the quotient truncates toward zero, which
+            // is up already for a negative one.
+            const int64_t dx = int64_t(e.endX - e.topX) * (int64_t(1) << 32);
+            const int64_t dy = e.endRow - e.topRow;
+            ce.slope = dx / dy + (dx % dy > 0);
         }
-        chain.topRow = c.edges[chain.first].topRow;
-        chain.endRow = c.edges[chain.first + chain.count - 1].endRow;
+        chain.topRow = out[i].topRow;
+        chain.endRow = out[j - 1].endRow;
         c.chains.push_back(chain);
         i = j;
     }

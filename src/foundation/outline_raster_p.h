@@ -457,7 +457,7 @@ public:
     template <class RowFn> void ScanRows(int y, int n, const RowFn& fn) {
         for (int j = 0; j < n; ++j) {
             if (j > 0 && m_switched)
-                Repair();
+                RepairIfMoved();
             fn(y + j);
             StepAll(y + j + 1);
         }
@@ -479,7 +479,11 @@ public:
     void Retire(int y);
     // Stops the orientation pass once every contour is settled.
     bool AllOriented() const;
+    // Sorts the active chains and pairs them.
     void Repair();
+    // The same after chains moved on to their next edges: the pairs stay
+    // when the order does.
+    void RepairIfMoved();
 
     std::vector<OutlineScanEdge>& Active() { return m_s->active; }
     // Index pairs into Active(), each bounding one span: fill pairs, then
@@ -496,7 +500,11 @@ private:
     void BuildChains(OutlineScanStorage::Contour& c);
     void AddChain(const OutlineScanStorage::Contour& c, const OutlineChain& chain, int y);
     void PairFill(const std::vector<int>& order);
-    void SortActive();
+    void PairSorted();
+    // True when it moved a chain.
+    bool SortActive();
+    // The first row from which a contour or chain comes or goes.
+    void FindNextEvent();
     void FlagRow(int row);
     bool Flagged(int row) const;
 
@@ -511,5 +519,6 @@ private:
     bool m_switched = false;
     bool m_neighbours = false;
     int m_flagBase = 0;
-    int m_row = 0; // the row the active chains stand on
+    int m_row = 0;                   // the row the active chains stand on
+    int64_t m_nextEvent = INT64_MIN; // see FindNextEvent
 };

@@ -230,36 +230,59 @@ void COutlineScan::AddChain(const OutlineScanStorage::Contour& c, const OutlineC
 }
 
 void COutlineScan::PrepareRow(int y) {
-    std::vector<OutlineStartNode>& starts = m_s->starts;
-    while (m_nextStart < starts.size() && starts[m_nextStart].startRow <= y) {
-        const OutlineStartNode& node = starts[m_nextStart++];
-        if (node.endRow > y)
-            Activate(node, y);
-    }
     const size_t before = m_s->active.size();
-    for (size_t i = 0; i < m_s->activeContours; ++i) {
-        OutlineScanStorage::Contour& c = *m_s->contours[i];
-        while (c.cursor < c.chains.size() && c.chains[c.cursor].topRow <= y)
-            AddChain(c, c.chains[c.cursor++], y);
+    if (y >= m_nextEvent) {
+        std::vector<OutlineStartNode>& starts = m_s->starts;
+        while (m_nextStart < starts.size() && starts[m_nextStart].startRow <= y) {
+            const OutlineStartNode& node = starts[m_nextStart++];
+            if (node.endRow > y)
+                Activate(node, y);
+        }
+        for (size_t i = 0; i < m_s->activeContours; ++i) {
+            OutlineScanStorage::Contour& c = *m_s->contours[i];
+            while (c.cursor < c.chains.size() && c.chains[c.cursor].topRow <= y)
+                AddChain(c, c.chains[c.cursor++], y);
+        }
+        FindNextEvent();
     }
-    const bool repair = m_first || m_changed || m_switched || m_s->active.size() != before;
+    const bool changed = m_first || m_changed || m_s->active.size() != before;
+    const bool switched = m_switched;
     m_first = m_changed = m_switched = false;
     m_row = y;
-    if (repair)
+    if (changed)
         Repair();
+    else if (switched)
+        RepairIfMoved();
     if (m_params.orient && Flagged(y) && !AllOriented()) {
         if (!m_raster.CheckOrientation(m_s->active, y))
             FlagRow(y + 1);
     }
 }
 
-void COutlineScan::SortActive() {
+void COutlineScan::FindNextEvent() {
+    int64_t next = INT64_MAX;
+    for (const OutlineScanEdge& e : m_s->active)
+        next = std::min<int64_t>(next, e.lastRow);
+    for (size_t i = 0; i < m_s->activeContours; ++i) {
+        const OutlineScanStorage::Contour& c = *m_s->contours[i];
+        next = std::min<int64_t>(next, c.endRow);
+        if (c.cursor < c.chains.size())
+            next = std::min<int64_t>(next, c.chains[c.cursor].topRow);
+    }
+    if (m_nextStart < m_s->starts.size())
+        next = std::min<int64_t>(next, m_s->starts[m_nextStart].startRow);
+    m_nextEvent = next;
+}
+
+bool COutlineScan::SortActive() {
     // Insertion sort: stable, and linear on the nearly ordered list that
     // one row leaves for the next.
     std::vector<OutlineScanEdge>& a = m_s->active;
+    bool moved = false;
     for (size_t i = 1; i < a.size(); ++i) {
         if (!ScanEdgeLess(a[i], a[i - 1], m_row))
             continue;
+        moved = true;
         const OutlineScanEdge e = a[i];
         size_t j = i;
         do {
@@ -268,6 +291,7 @@ void COutlineScan::SortActive() {
         } while (j > 0 && ScanEdgeLess(e, a[j - 1], m_row));
         a[j] = e;
     }
+    return moved;
 }
 
 void COutlineScan::PairFill(const std::vector<int>& order) {
@@ -307,6 +331,17 @@ void COutlineScan::Repair() {
     if (!m_params.pair)
         return;
     SortActive();
+    PairSorted();
+}
+
+void COutlineScan::RepairIfMoved() {
+    // The same chains in the same order pair the same way.
+    if (m_params.pair && SortActive())
+        PairSorted();
+}
+
+void COutlineScan::PairSorted() {
+    m_s->pairs.clear();
     const std::vector<OutlineScanEdge>& a = m_s->active;
     std::vector<int>& order = m_s->order;
     std::vector<int>& face = m_s->face;
@@ -338,17 +373,7 @@ void COutlineScan::Repair() {
 }
 
 int COutlineScan::QuietRows(int y, int limit) const {
-    int64_t n = limit;
-    for (const OutlineScanEdge& e : m_s->active)
-        n = std::min<int64_t>(n, int64_t(e.lastRow) - y);
-    for (size_t i = 0; i < m_s->activeContours; ++i) {
-        const OutlineScanStorage::Contour& c = *m_s->contours[i];
-        n = std::min<int64_t>(n, int64_t(c.endRow) - y);
-        if (c.cursor < c.chains.size())
-            n = std::min<int64_t>(n, int64_t(c.chains[c.cursor].topRow) - y);
-    }
-    if (m_nextStart < m_s->starts.size())
-        n = std::min<int64_t>(n, int64_t(m_s->starts[m_nextStart].startRow) - y);
+    int64_t n = std::min<int64_t>(limit, m_nextEvent - y);
     if (!m_s->flags.empty())
         for (int64_t k = 1; k < n; ++k)
             if (Flagged(int(y + k))) {
@@ -376,6 +401,9 @@ void COutlineScan::Skip(int y, int n) {
 }
 
 void COutlineScan::Retire(int y) {
+    // Nothing ends before the next event.
+    if (y < m_nextEvent)
+        return;
     std::vector<OutlineScanEdge>& a = m_s->active;
     size_t w = 0;
     for (size_t i = 0; i < a.size(); ++i)

@@ -23,6 +23,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace outline;
 
 namespace {
@@ -75,8 +79,10 @@ class CBoxBand {
 public:
     // The arrays are all zero between bands; they only grow.
     CBoxBand(int width, OutlineScanStorage& s)
-        : m_width(width), m_area(s.area), m_cover(s.cover), m_touched(s.touched) {
-        const size_t columns = size_t(width) + 2;
+        : m_width(width), m_narrow(width <= kNarrow), m_area(s.area), m_cover(s.cover),
+          m_touched(s.touched) {
+        // Room for whole groups of 8 columns past the last.
+        const size_t columns = size_t(width) + 2 + 8;
         if (m_area.size() < columns) {
             m_area.resize(columns, 0);
             m_cover.resize(columns, 0);
@@ -114,13 +120,23 @@ public:
     void Flush(uint8_t* row);
 
 private:
+    // Masks at most kNarrow columns wide are written column by column,
+    // eight at a time, without looking for the columns spans ended in;
+    // wider ones so where a band's columns are at most kDense.
+    static constexpr int kNarrow = 96;
+    static constexpr int kDense = 32;
+
     int32_t& Area(int c) { return m_area[size_t(c + 1)]; }
     int32_t& Cover(int c) { return m_cover[size_t(c + 1)]; }
     void Touch(int c) {
+        if (m_narrow)
+            return;
         const unsigned i = unsigned(c + 1);
         m_touched[i >> 6] |= uint64_t(1) << (i & 63);
     }
     void TouchRange(int c0, int c1) {
+        if (m_narrow)
+            return;
         unsigned i = unsigned(c0 + 1);
         const unsigned last = unsigned(c1 + 1);
         while (true) {
@@ -148,7 +164,10 @@ private:
         return uint8_t(v > 127 ? v - 1 : v);
     }
 
+    void FlushDense(uint8_t* row, int lo, int hi, int run);
+
     int m_width;
+    bool m_narrow; // no column bits kept
     std::vector<int32_t>& m_area;
     std::vector<int32_t>& m_cover;
     std::vector<uint64_t>& m_touched;
@@ -254,9 +273,60 @@ void CBoxBand::Row(std::vector<Span>& spans) {
     });
 }
 
+void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run) {
+    int32_t* area = &Area(lo);
+    int32_t* cover = &Cover(lo);
+    int c = lo;
+#if defined(__SSE2__)
+    // Eight columns at a time: the running cover is a prefix sum within
+    // each group of four, the value is saturated to 16 bits, clamped to
+    // 0 .. 256, less one above 127, and packed into bytes.
+    __m128i carry = _mm_set1_epi32(run);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    const __m128i half = _mm_set1_epi16(127);
+    auto prefix = [](__m128i v) {
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        return _mm_add_epi32(v, _mm_slli_si128(v, 8));
+    };
+    for (; c + 7 <= hi; c += 8, area += 8, cover += 8, row += 8) {
+        __m128i a =
+            _mm_add_epi32(prefix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cover))), carry);
+        carry = _mm_shuffle_epi32(a, 0xff);
+        __m128i b = _mm_add_epi32(
+            prefix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + 4))), carry);
+        carry = _mm_shuffle_epi32(b, 0xff);
+        a = _mm_add_epi32(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(area)));
+        b = _mm_add_epi32(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(area + 4)));
+        __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), full);
+        v = _mm_add_epi16(v, _mm_cmpgt_epi16(v, half));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_packus_epi16(v, v));
+    }
+    run = _mm_cvtsi128_si32(carry);
+#endif
+    for (; c <= hi; ++c, ++area, ++cover, ++row) {
+        run += *cover;
+        *row = Value(*area + run);
+    }
+}
+
 void CBoxBand::Flush(uint8_t* row) {
     if (m_min > m_max)
         return;
+    if (m_narrow || m_max - m_min <= kDense) {
+        const int lo = std::max(m_min, 0), hi = std::min(m_max, m_width - 1);
+        if (lo <= hi)
+            FlushDense(row + lo, lo, hi, Cover(-1));
+        // Everything written lies in m_min .. m_max.
+        const size_t from = size_t(m_min + 1), count = size_t(m_max - m_min + 1);
+        std::memset(&m_area[from], 0, count * sizeof(int32_t));
+        std::memset(&m_cover[from], 0, count * sizeof(int32_t));
+        if (!m_narrow)
+            for (unsigned w = unsigned(m_min + 1) >> 6; w <= unsigned(m_max + 1) >> 6; ++w)
+                m_touched[w] = 0;
+        m_min = INT_MAX;
+        m_max = INT_MIN;
+        return;
+    }
     // Every written column lies in m_min .. m_max; only the words with bits
     // set there are visited, wide bands being mostly runs of one value.
     const unsigned firstWord = unsigned(m_min + 1) >> 6, lastWord = unsigned(m_max + 1) >> 6;

@@ -5,6 +5,7 @@
 #include "outline_raster.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -424,7 +425,10 @@ struct OutlineScanStorage {
     std::vector<uint64_t> touched;
     std::vector<int32_t> xs;
     std::vector<StretchChain> stretchChains;
-    std::vector<std::pair<int, int>> sides;
+    // The pairs as (left, right, x of the left on the first row), in order
+    // of that x, and the chains in no pair.
+    std::vector<std::array<int32_t, 3>> sides;
+    std::vector<int32_t> unpaired;
     std::vector<std::pair<int32_t, int32_t>> spans;
 };
 
@@ -493,6 +497,8 @@ public:
     // sorted list and no edge is left over: then a later re-sort that keeps
     // the pairs apart gives the same pairs.
     bool PairsAreNeighbours() const { return m_neighbours; }
+    // Changes whenever the active list is paired anew.
+    uint32_t Pairing() const { return m_pairing; }
     OutlineScanStorage& Storage() { return *m_s; }
 
 private:
@@ -521,4 +527,5 @@ private:
     int m_flagBase = 0;
     int m_row = 0;                   // the row the active chains stand on
     int64_t m_nextEvent = INT64_MIN; // see FindNextEvent
+    uint32_t m_pairing = 0;
 };

@@ -375,7 +375,7 @@ void RowSpans(COutlineScan& scan, int32_t low, int32_t high, std::vector<Span>& 
 
 // Rows y .. y + n - 1 of one band, during which no chain comes or goes.
 // Every chain is stepped through the stretch edge by edge, and each of its
-// pieces (its rows on one edge) adds its span ends to the band at once, on
+// pieces (its rows on one edge) adds its span end to the band at once, on
 // the hope that the pairs keep apart on every row, as they nearly always
 // do. When they do not, the same pieces are taken off again, the chains go
 // back to where they stood and the rows are scanned again one by one.
@@ -386,9 +386,12 @@ public:
     void Run(int y, int n);
 
 private:
-    // Steps the chain through the stretch; its pieces add as the end says,
-    // or not at all without one.
-    void Walk(OutlineScanEdge& c, StretchChain& sc, const CBoxBand::End* end);
+    using End = CBoxBand::End;
+    // The pairs as sides, after the pairing changed.
+    void TakePairs();
+    // Steps the chain through the stretch; with kAdds its pieces add as the
+    // end says.
+    template <bool kAdds> void Walk(size_t e, End end);
     // The chain's rounded x on every row of the stretch, clamped.
     const int32_t* Rows(size_t e);
     bool Clean();
@@ -400,13 +403,41 @@ private:
     OutlineScanStorage& m_s;
     CBoxBand& m_band;
     int32_t m_high; // 16 W: -1 and 16 W stand for anything beyond the mask
+    uint32_t m_pairing = 0;
+    bool m_paired = false;
     int m_y = 0;
     int m_n = 0;
     bool m_switchedInside = false;
     bool m_switchedLast = false;
 };
 
-void CBoxStretch::Walk(OutlineScanEdge& c, StretchChain& sc, const CBoxBand::End* end) {
+void CBoxStretch::TakePairs() {
+    m_pairing = m_scan.Pairing();
+    m_paired = true;
+    const size_t count = m_s.active.size();
+    if (m_s.stretchChains.size() < count)
+        m_s.stretchChains.resize(count);
+    if (m_s.xs.size() < 16 * (count + 1))
+        m_s.xs.resize(16 * (count + 1));
+    std::vector<std::array<int32_t, 3>>& sides = m_s.sides;
+    sides.clear();
+    std::vector<uint8_t>& used = m_s.paired;
+    used.assign(count, 0);
+    for (const auto& [l, r] : m_scan.Pairs()) {
+        sides.push_back({l, r, 0});
+        used[size_t(l)] = used[size_t(r)] = 1;
+    }
+    m_s.unpaired.clear();
+    for (size_t e = 0; e < count; ++e)
+        if (!used[e])
+            m_s.unpaired.push_back(int32_t(e));
+}
+
+template <bool kAdds> void CBoxStretch::Walk(size_t e, End end) {
+    OutlineScanEdge& c = m_s.active[e];
+    StretchChain& sc = m_s.stretchChains[e];
+    sc.fx = c.fx;
+    sc.next = c.next;
     const int y = m_y, n = m_n;
     int32_t low = INT32_MAX, high = INT32_MIN;
     int j = 0;
@@ -418,16 +449,16 @@ void CBoxStretch::Walk(OutlineScanEdge& c, StretchChain& sc, const CBoxBand::End
             low = std::min(low, a);
             high = std::max(high, b);
             if (a >= -1 && b <= m_high) {
-                if (end)
-                    m_band.StepEnd(c.fx, c.slope, rows, *end);
+                if (kAdds)
+                    m_band.StepEnd(c.fx, c.slope, rows, end);
             } else {
                 // Outside the mask: clamped row by row.
                 int32_t* xs = &m_s.xs[0];
                 int64_t fx = c.fx;
                 for (int k = 0; k < rows; ++k, fx += c.slope)
                     xs[k] = std::clamp(int32_t(fx >> 32), -1, m_high);
-                if (end)
-                    m_band.ListedEnd(xs, rows, *end);
+                if (kAdds)
+                    m_band.ListedEnd(xs, rows, end);
             }
             c.fx += rows * c.slope;
         } else {
@@ -438,8 +469,8 @@ void CBoxStretch::Walk(OutlineScanEdge& c, StretchChain& sc, const CBoxBand::End
                 high = std::max(high, x);
                 xs[k] = std::clamp(x, -1, m_high);
             }
-            if (end)
-                m_band.ListedEnd(xs, rows, *end);
+            if (kAdds)
+                m_band.ListedEnd(xs, rows, end);
             c.Anchor(y + j + rows);
         }
         j += rows;
@@ -452,6 +483,7 @@ void CBoxStretch::Walk(OutlineScanEdge& c, StretchChain& sc, const CBoxBand::End
     }
     sc.low = std::clamp(low, -1, m_high);
     sc.high = std::clamp(high, -1, m_high);
+    sc.xs = nullptr;
 }
 
 void CBoxStretch::Restore(size_t e) {
@@ -502,14 +534,14 @@ bool CBoxStretch::Clean() {
     // neighbours that a new sort leaves together.
     if (m_switchedInside && !m_scan.PairsAreNeighbours())
         return false;
-    const std::vector<std::pair<int, int>>& sides = m_s.sides;
+    const std::vector<std::array<int32_t, 3>>& sides = m_s.sides;
     const std::vector<StretchChain>& chains = m_s.stretchChains;
     for (size_t i = 0; i < sides.size(); ++i) {
-        const size_t l = size_t(sides[i].first), r = size_t(sides[i].second);
+        const size_t l = size_t(sides[i][0]), r = size_t(sides[i][1]);
         if (chains[l].high > chains[r].low && !ApartOnEveryRow(l, r, true))
             return false;
         if (i + 1 < sides.size()) {
-            const size_t next = size_t(sides[i + 1].first);
+            const size_t next = size_t(sides[i + 1][0]);
             if (chains[r].high >= chains[next].low && !ApartOnEveryRow(r, next, false))
                 return false;
         }
@@ -537,65 +569,59 @@ void CBoxStretch::SamePixel(size_t l, size_t r) {
 void CBoxStretch::Run(int y, int n) {
     m_y = y;
     m_n = n;
+    m_switchedInside = m_switchedLast = false;
+    if (!m_paired || m_scan.Pairing() != m_pairing)
+        TakePairs();
     std::vector<OutlineScanEdge>& active = m_s.active;
-    const size_t count = active.size();
-    m_s.stretchChains.resize(count);
-    if (m_s.xs.size() < 16 * (count + 1))
-        m_s.xs.resize(16 * (count + 1));
-    // Each pair's left and right chain by their x on the first row.
-    for (size_t e = 0; e < count; ++e) {
-        StretchChain& sc = m_s.stretchChains[e];
-        sc.sign = 0;
-        sc.xs = nullptr;
-    }
-    // In order of the left chain: the pairs come so from the pairing, but
-    // chains may have crossed since.
-    std::vector<std::pair<int, int>>& sides = m_s.sides;
-    sides.clear();
-    for (auto [l, r] : m_scan.Pairs()) {
-        const int32_t xl = active[size_t(l)].X(), xr = active[size_t(r)].X();
-        if (xr < xl)
-            std::swap(l, r);
-        const int32_t x = std::min(xl, xr);
-        m_s.stretchChains[size_t(l)].sign = -1;
-        m_s.stretchChains[size_t(l)].x0 = x;
-        m_s.stretchChains[size_t(r)].sign = 1;
-        size_t j = sides.size();
-        sides.push_back({l, r});
-        while (j > 0 && m_s.stretchChains[size_t(sides[j - 1].first)].x0 > x) {
-            sides[j] = sides[j - 1];
-            --j;
+    // Each pair's left and right chain by their x on the first row, in
+    // order of the left: the pairs come so from the pairing, but chains may
+    // have crossed since.
+    std::vector<std::array<int32_t, 3>>& sides = m_s.sides;
+    bool sorted = true;
+    int32_t before = INT32_MIN;
+    for (std::array<int32_t, 3>& side : sides) {
+        int32_t xl = active[size_t(side[0])].X(), xr = active[size_t(side[1])].X();
+        if (xr < xl) {
+            std::swap(side[0], side[1]);
+            std::swap(xl, xr);
         }
-        sides[j] = {l, r};
+        side[2] = xl;
+        sorted &= xl >= before;
+        before = xl;
     }
-    for (size_t e = 0; e < count; ++e) {
-        OutlineScanEdge& c = active[e];
-        StretchChain& sc = m_s.stretchChains[e];
-        sc.fx = c.fx;
-        sc.next = c.next;
-        const CBoxBand::End end = sc.sign < 0 ? CBoxBand::kLeft : CBoxBand::kRight;
-        Walk(c, sc, sc.sign != 0 ? &end : nullptr);
+    if (!sorted)
+        std::stable_sort(sides.begin(), sides.end(),
+                         [](const std::array<int32_t, 3>& a, const std::array<int32_t, 3>& b) {
+                             return a[2] < b[2];
+                         });
+    for (const std::array<int32_t, 3>& side : sides) {
+        Walk<true>(size_t(side[0]), CBoxBand::kLeft);
+        Walk<true>(size_t(side[1]), CBoxBand::kRight);
     }
+    for (const int32_t e : m_s.unpaired)
+        Walk<false>(size_t(e), CBoxBand::kLeft);
     if (Clean()) {
-        for (const auto& [l, r] : sides) {
-            m_band.Range(m_s.stretchChains[size_t(l)].low >> 4,
-                         m_s.stretchChains[size_t(r)].high >> 4);
-            SamePixel(size_t(l), size_t(r));
+        int low = INT_MAX, high = INT_MIN;
+        for (const std::array<int32_t, 3>& side : sides) {
+            low = std::min(low, m_s.stretchChains[size_t(side[0])].low >> 4);
+            high = std::max(high, m_s.stretchChains[size_t(side[1])].high >> 4);
+            SamePixel(size_t(side[0]), size_t(side[1]));
         }
+        if (!sides.empty())
+            m_band.Range(low, high);
         m_scan.SetSwitched(m_switchedLast);
         return;
     }
     // Every piece taken off again, and back to where every chain stood.
-    for (size_t e = 0; e < count; ++e) {
-        StretchChain& sc = m_s.stretchChains[e];
-        Restore(e);
-        if (sc.sign != 0) {
-            const CBoxBand::End end =
-                CBoxBand::Reverse(sc.sign < 0 ? CBoxBand::kLeft : CBoxBand::kRight);
-            Walk(active[e], sc, &end);
+    for (const std::array<int32_t, 3>& side : sides) {
+        for (int k = 0; k < 2; ++k) {
+            const size_t e = size_t(side[size_t(k)]);
             Restore(e);
+            Walk<true>(e, CBoxBand::Reverse(k == 0 ? CBoxBand::kLeft : CBoxBand::kRight));
         }
     }
+    for (size_t e = 0; e < active.size(); ++e)
+        Restore(e);
     m_scan.ScanRows(y, n, [&](int) {
         RowSpans(m_scan, -1, m_high, m_s.spans);
         m_band.Row(m_s.spans);
@@ -630,7 +656,7 @@ void RenderBox(COutlineScan& scan, uint8_t* bytes, int width, int height) {
     if (std::max(scan.FirstRow(), 0) >= end)
         return;
     CBoxBand band(width, scan.Storage());
-    const int32_t high = 16 * width;
+    CBoxStretch stretch(scan, band, 16 * width);
     int current = std::max(scan.FirstRow(), 0) >> 4;
     DriveScan(
         scan, end,
@@ -641,7 +667,7 @@ void RenderBox(COutlineScan& scan, uint8_t* bytes, int width, int height) {
             }
             return (current + 1) * 16 - y;
         },
-        [&](int y, int n) { CBoxStretch(scan, band, high).Run(y, n); });
+        [&](int y, int n) { stretch.Run(y, n); });
     band.Flush(bytes + size_t(current) * size_t(width));
 }
 

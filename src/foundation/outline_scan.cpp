@@ -328,6 +328,7 @@ void COutlineScan::PairFill(const std::vector<int>& order) {
 
 void COutlineScan::Repair() {
     m_s->pairs.clear();
+    ++m_pairing;
     if (!m_params.pair)
         return;
     SortActive();
@@ -342,6 +343,7 @@ void COutlineScan::RepairIfMoved() {
 
 void COutlineScan::PairSorted() {
     m_s->pairs.clear();
+    ++m_pairing;
     const std::vector<OutlineScanEdge>& a = m_s->active;
     std::vector<int>& order = m_s->order;
     std::vector<int>& face = m_s->face;

@@ -193,10 +193,34 @@ void CBoxBand::StepEnd(int64_t fx, int64_t slope, int rows, End end) {
         Touch(ca);
         return;
     }
-    for (int k = 0; k < rows; ++k, fx += slope) {
-        const int32_t x = int32_t(fx >> 32);
-        Area(x >> 4) += end.sign * (x & 15) + end.extra;
-        Cover(x >> 4) -= end.sign * 16;
+    if (slope >= int64_t(16) << 32 || slope <= -(int64_t(16) << 32)) {
+        // A column or more a row: no two rows share a cell.
+        for (int k = 0; k < rows; ++k, fx += slope) {
+            const int32_t x = int32_t(fx >> 32);
+            Area(x >> 4) += end.sign * (x & 15) + end.extra;
+            Cover(x >> 4) -= end.sign * 16;
+        }
+    } else {
+        // Less than a column a row: the rows in one column are summed first,
+        // as in ListedEnd, adding to the same cell row by row would wait on
+        // the store before. Their offsets are the sum of their x less 16
+        // column a row; x reaches 2^28, so the sum is kept in 64 bits.
+        int col = ca, count = 0;
+        int64_t sum = 0;
+        for (int k = 0; k < rows; ++k, fx += slope) {
+            const int32_t x = int32_t(fx >> 32);
+            if (x >> 4 != col) {
+                Area(col) +=
+                    end.sign * int32_t(sum - int64_t(16) * col * count) + end.extra * count;
+                Cover(col) -= end.sign * 16 * count;
+                col = x >> 4;
+                sum = count = 0;
+            }
+            sum += x;
+            ++count;
+        }
+        Area(col) += end.sign * int32_t(sum - int64_t(16) * col * count) + end.extra * count;
+        Cover(col) -= end.sign * 16 * count;
     }
     TouchRange(std::min(ca, cb), std::max(ca, cb));
 }

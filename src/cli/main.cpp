@@ -1,5 +1,6 @@
 // quorvane-render: renders a project headless and writes the chosen output.
 #include "argb_image.h"
+#include "brush_services.h"
 #include "builtin_effects.h"
 #include "doc_version.h"
 #include "headless_renderer.h"
@@ -124,6 +125,7 @@ int Render(const CRenderOptions& options) {
 
 int main(int argc, char** argv) {
     RegisterBuiltinEffects();
+    RegisterFigureBrushServices();
     CRenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc, argv, options, error)) {

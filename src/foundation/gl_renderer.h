@@ -33,6 +33,10 @@
 #include <memory>
 
 class CArgbImage;
+class CByteMask;
+class CFillStyle;
+class CPaintBrush;
+class CShape;
 
 // The two system settings the renderer reads; the scene manager, which owns
 // the settings block, implements them.
@@ -85,6 +89,31 @@ public:
     // The context an index stands for, or null.
     CGLContext* GetContext(int index) const;
 
+    // --- Mask passes, drawn in the off-screen context and read back ---
+    // The destination (given the source's size) becomes the union of
+    // trunc(2 distance) copies of the source spread evenly from offset 0 to
+    // (trunc(distance cos angle), trunc(distance sin angle)), angle in
+    // radians, y down. Below two copies the mask is placed once, unmoved;
+    // a distance below 0.5 leaves the destination all 0.
+    void SmearMask(const CByteMask& source, CByteMask& destination, float distance, float angle);
+    // The destination (given the source's size) becomes the part of the
+    // source inside objectRect laid down onto the rect's bottom edge as a
+    // cast shadow: direction.x throws it sideways, direction.y sets how far
+    // it reaches (0 would put the light level with the top: the reach is
+    // capped, see CastShadowLift), direction.z lifts or drops it.
+    void ProjectShadowMask(const CByteMask& source, CByteMask& destination, const RECT& objectRect,
+                           const CVector3& direction);
+
+    // --- Fills and brush outlines (defined with the figure model) ---
+    // The image becomes the fill: a colour, a gradient (one following the
+    // outline of mask, lit by light when given) or a picture file, then the
+    // fill's procedural texture. spline: scale pictures by splines.
+    void RenderFill(const CFillStyle& fill, CArgbImage& image, int spline, const CByteMask* mask,
+                    const CByteMask* light);
+    // Strokes the shape's contours (image pixel coordinates) with the brush
+    // over transparent black; the fill takes the colour the stroke sets.
+    void RenderBrushOutline(CShape& shape, CPaintBrush& brush, CFillStyle& fill, CArgbImage& image);
+
     // glFinish, then shows the current context's back buffer.
     void SwapBuffers();
     // Makes no context current and deletes both.
@@ -99,6 +128,19 @@ private:
     int m_gridCellSize = 10;
     const IGLRendererSettings* m_settings = nullptr;
 };
+
+// How far towards the light a point heightAbove pixels over the ground line
+// of an objectHeight-pixel object is thrown by a cast shadow whose direction
+// has y = directionY: heightAbove / (objectHeight (directionY + 1)), the
+// shadow's stretch being 1 / (1 - lift). A point level with the light or
+// above it would be thrown without end, so the lift stops at 0.99 (a
+// shadow at most 100 times the object's height); an object of no height
+// gives 0.
+float CastShadowLift(float heightAbove, float objectHeight, float directionY);
+
+// SmearMask on the current renderer; without one the destination is
+// cleared.
+void SmearMask(const CByteMask& source, CByteMask& destination, float distance, float angle);
 
 // The current renderer: set when the canvas is bound, none at shutdown.
 void SetGLRenderer(CGLRenderer* renderer);

@@ -1,0 +1,71 @@
+// Shared pieces of the figure rendering tests: a headless OpenGL renderer
+// for each test, pixel probes and golden pictures.
+#pragma once
+
+#include "argb_image.h"
+#include "byte_mask.h"
+#include "fill_style.h"
+#include "gl_renderer.h"
+#include "render_flags.h"
+#include "transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+// Context 0 is an off-screen EGL context, current, with the output flags of
+// a render for export.
+class FigureGL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitRenderFlags();
+        GetViewTransform().SetScale(1.0f);
+        ASSERT_EQ(renderer.Create(nullptr, 64, 64, 0), 1);
+        SetGLRenderer(&renderer);
+        SetRenderForOutput(1);
+    }
+    void TearDown() override {
+        SetGLRenderer(nullptr);
+        InitRenderFlags();
+    }
+
+    CGLRenderer renderer;
+};
+
+// The pixel at (x, y) of the image's own coordinates (its rect); outside
+// the picture nothing is drawn: transparent black.
+inline uint32_t PixelAt(const CArgbImage& image, int x, int y) {
+    if (x < image.rect.left || x >= image.rect.right || y < image.rect.top ||
+        y >= image.rect.bottom)
+        return 0;
+    return image.Row(y - image.rect.top)[x - image.rect.left];
+}
+inline uint32_t Alpha(uint32_t pixel) {
+    return pixel >> 24;
+}
+
+// A gradient of two stops at 0 and 1 with the mid-point halfway.
+inline CGradientFill TwoStopGradient(uint32_t first, uint32_t last, int shapeKind,
+                                     float angle = 0.0f) {
+    CGradientFill g;
+    g.stopCount = 2;
+    g.colours[0] = first;
+    g.colours[1] = last;
+    g.positions[0] = 0.0f;
+    g.positions[1] = 1.0f;
+    g.midPoints[0] = 0.5f;
+    g.shapeKind = shapeKind;
+    g.angle = angle;
+    return g;
+}
+
+// Writes the picture to a PNG that any viewer reads (test output only).
+bool WriteArgbPng(const std::string& path, const CArgbImage& image);
+// Compares the picture with tests/figures/golden/<name>.png: every channel
+// of every pixel within tolerance. On failure (or when the golden is
+// missing) writes <name>.actual.png and <name>.expected.png beside the test
+// binary and says where; QUORVANE_UPDATE_GOLDEN=1 rewrites the golden.
+::testing::AssertionResult MatchesGolden(const CArgbImage& image, const std::string& name,
+                                         int tolerance);

@@ -1,0 +1,258 @@
+#include "adron_part.h"
+#include "figure_fixture.h"
+#include "fill_render.h"
+#include "fill_style.h"
+#include "image_file_reader.h"
+#include "test_support.h"
+#include "texture_ref.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+using FillRender = FigureGL;
+
+// Every channel within tolerance.
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 32; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+CArgbImage Blank(int width, int height, uint32_t colour = 0x12345678) {
+    CArgbImage image(RECT{0, 0, width, height});
+    image.Fill(colour);
+    return image;
+}
+
+CFillStyle GradientFill(const CGradientFill& g) {
+    CFillStyle fill;
+    fill.kind = 1;
+    fill.SetGradient(g);
+    return fill;
+}
+
+TEST_F(FillRender, SolidColourFillsEveryPixelExactly) {
+    CFillStyle fill;
+    fill.kind = 0;
+    fill.colour = 0x80FF0000;
+    CArgbImage image = Blank(7, 5);
+    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    for (size_t i = 0; i < image.PixelCount(); ++i)
+        ASSERT_EQ(image.Pixels()[i], 0x80FF0000u) << i;
+}
+
+TEST_F(FillRender, GradientKindsMatchTheirRenderers) {
+    for (int kind = 0; kind < 3; ++kind) {
+        const CGradientFill g = TwoStopGradient(0xFFFF0000, 0xFF0000FF, kind);
+        CArgbImage image = Blank(32, 20);
+        renderer.RenderFill(GradientFill(g), image, 0, nullptr, nullptr);
+        const std::unique_ptr<uint32_t[]> block = RenderGradientFill(32, 20, g);
+        ASSERT_TRUE(block);
+        for (size_t i = 0; i < image.PixelCount(); ++i)
+            ASSERT_EQ(image.Pixels()[i], block[i]) << "kind " << kind << " pixel " << i;
+    }
+    // Linear at angle 0: the first column takes the first stop, the last
+    // column (nearly: the ramp puts the last stop one entry further) the
+    // last one, every row alike.
+    const std::unique_ptr<uint32_t[]> linear =
+        RenderGradientFill(256, 3, TwoStopGradient(0xFFFF0000, 0xFF0000FF, 0));
+    for (int y = 0; y < 3; ++y) {
+        EXPECT_EQ(linear[size_t(y) * 256], 0xFFFF0000u);
+        EXPECT_TRUE(Near(linear[size_t(y) * 256 + 255], 0xFF0000FF, 2));
+        EXPECT_EQ(linear[size_t(y) * 256 + 100], linear[100]);
+    }
+}
+
+TEST_F(FillRender, GradientFillWithoutAGradientPartPaintsTheDefaultGradient) {
+    CFillStyle fill;
+    fill.kind = 1;
+    CArgbImage image = Blank(16, 16);
+    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    const std::unique_ptr<uint32_t[]> block = RenderGradientFill(16, 16, CGradientFill());
+    for (size_t i = 0; i < image.PixelCount(); ++i)
+        ASSERT_EQ(image.Pixels()[i], block[i]) << i;
+}
+
+TEST_F(FillRender, OutlineGradientRunsFromTheMaskEdgeInwards) {
+    // Shape kind 3 (linear profile) over a 30 x 30 square mask in a 40 x 40
+    // image: the edge takes the first stop, the middle the last.
+    CByteMask mask(40, 40);
+    for (int y = 5; y < 35; ++y)
+        for (int x = 5; x < 35; ++x)
+            mask.Data()[size_t(y) * 40 + size_t(x)] = 255;
+    CArgbImage image = Blank(40, 40);
+    renderer.RenderFill(GradientFill(TwoStopGradient(0xFFFF0000, 0xFF0000FF, 3)), image, 0, &mask,
+                        nullptr);
+    const uint32_t edge = image.Row(20)[5], centre = image.Row(20)[20];
+    EXPECT_GT((edge >> 16) & 0xFF, 200u) << std::hex << edge;
+    EXPECT_GT(centre & 0xFF, 200u) << std::hex << centre;
+    EXPECT_EQ(Alpha(centre), 255u);
+    // Left and right, top and bottom mirror each other.
+    EXPECT_EQ(image.Row(20)[8], image.Row(20)[31]);
+    EXPECT_EQ(image.Row(8)[20], image.Row(31)[20]);
+    // A gradient block of an outline kind follows the block's own edges.
+    const std::unique_ptr<uint32_t[]> block =
+        RenderGradientFill(21, 21, TwoStopGradient(0xFFFF0000, 0xFF0000FF, 3));
+    EXPECT_GT((block[10 * 21] >> 16) & 0xFF, 200u);
+    EXPECT_GT(block[10 * 21 + 10] & 0xFF, 150u);
+}
+
+TEST_F(FillRender, MissingOrNonImageFilesGiveATransparentFill) {
+    CTempHome home;
+    const std::string text = home.Path() + "/notes.txt";
+    std::ofstream(text) << "not a picture";
+    for (const std::string& path : {home.Path() + "/missing.png", text}) {
+        CFillStyle fill;
+        fill.kind = 2;
+        fill.SetImageFile(path);
+        CArgbImage image = Blank(4, 4);
+        renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+        for (size_t i = 0; i < image.PixelCount(); ++i)
+            ASSERT_EQ(image.Pixels()[i], 0u) << path;
+    }
+}
+
+TEST_F(FillRender, UnreadablePictureIsReportedAndLeavesTheImage) {
+    CTempHome home;
+    CCapturingReportSink sink;
+    const std::string path = home.Path() + "/broken.png";
+    std::ofstream(path) << "this is not a PNG file";
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    CArgbImage image = Blank(4, 4, 0xFF00FF00);
+    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, path + "cound not read!");
+    EXPECT_EQ(image.Pixels()[5], 0xFF00FF00u);
+}
+
+// A 4 x 2 picture of eight colours saved as PNG.
+std::string SaveTile(const std::string& folder, uint32_t (&pixels)[8]) {
+    for (int i = 0; i < 8; ++i)
+        pixels[i] = 0xFF000000u | uint32_t(i * 30) << 16 | uint32_t(255 - i * 30) << 8 | 0x40;
+    const std::string path = folder + "/tile.png";
+    CImageFileReader writer;
+    EXPECT_EQ(writer.Save(path, 0, 0, 4, 2, pixels, 0), 1);
+    return path;
+}
+
+TEST_F(FillRender, PictureTilesFlipsMirrorsAndCrops) {
+    CTempHome home;
+    uint32_t tile[8];
+    const std::string path = SaveTile(home.Path(), tile);
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    auto part = static_cast<CImageFill*>(fill.typedPart.get());
+    ASSERT_NE(part, nullptr);
+
+    part->placement.fillStyle = 1; // repeat from the top-left corner
+    CArgbImage tiled = Blank(10, 5);
+    renderer.RenderFill(fill, tiled, 0, nullptr, nullptr);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 10; ++x)
+            ASSERT_EQ(tiled.Row(y)[x], tile[(y % 2) * 4 + x % 4]) << x << "," << y;
+
+    part->placement.flip = 1;
+    part->placement.mirror = 1;
+    renderer.RenderFill(fill, tiled, 0, nullptr, nullptr);
+    EXPECT_EQ(tiled.Row(0)[0], tile[7]);
+    EXPECT_EQ(tiled.Row(1)[3], tile[0]);
+
+    // Full size: stretched to the image, then flipped. The splines pass
+    // through the picture's corner pixels; OpenGL's scaler blends more, but
+    // its top row still comes from the picture's bottom row.
+    part->placement.fillStyle = 0;
+    part->placement.mirror = 0;
+    CArgbImage spline = Blank(4, 8);
+    renderer.RenderFill(fill, spline, 1, nullptr, nullptr);
+    EXPECT_EQ(spline.Row(0)[0], tile[4]);
+    EXPECT_EQ(spline.Row(7)[3], tile[3]);
+    CArgbImage scaled = Blank(4, 8);
+    renderer.RenderFill(fill, scaled, 0, nullptr, nullptr);
+    auto distance = [](uint32_t a, uint32_t b) {
+        return std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF));
+    };
+    EXPECT_LT(distance(scaled.Row(0)[0], tile[4]), distance(scaled.Row(0)[0], tile[0]));
+    EXPECT_LT(distance(scaled.Row(7)[0], tile[0]), distance(scaled.Row(7)[0], tile[4]));
+
+    // A crop of one pixel fills the image with it, unflipped.
+    part->crop = RECT{2, 1, 3, 2};
+    CArgbImage cropped = Blank(4, 3);
+    renderer.RenderFill(fill, cropped, 0, nullptr, nullptr);
+    for (size_t i = 0; i < cropped.PixelCount(); ++i)
+        EXPECT_EQ(cropped.Pixels()[i], tile[6]) << i;
+}
+
+TEST_F(FillRender, PictureIsReadOnceWhileItsFileIsUnchanged) {
+    CTempHome home;
+    const std::string path = home.Path() + "/once.bmp";
+    const uint32_t red[1] = {0xFFFF0000}, green[1] = {0xFF00FF00};
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(path, 0, 0, 1, 1, red, 0), 1);
+    const auto stamp = std::filesystem::last_write_time(path);
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    CArgbImage image = Blank(2, 2);
+    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    EXPECT_EQ(image.Row(0)[0], 0xFFFF0000u);
+
+    // Same size, same time: the cached picture is drawn, the file not read.
+    ASSERT_EQ(writer.Save(path, 0, 0, 1, 1, green, 0), 1);
+    std::filesystem::last_write_time(path, stamp);
+    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    EXPECT_EQ(image.Row(0)[0], 0xFFFF0000u);
+    // A changed file is read again.
+    std::filesystem::last_write_time(path, stamp + std::chrono::seconds(5));
+    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    EXPECT_EQ(image.Row(0)[0], 0xFF00FF00u);
+}
+
+TEST_F(FillRender, PictureColourAdjustmentInPercent) {
+    CTempHome home;
+    const uint32_t red[1] = {0xFFFF0000};
+    const std::string path = home.Path() + "/red.png";
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(path, 0, 0, 1, 1, red, 0), 1);
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    static_cast<CImageFill*>(fill.typedPart.get())->placement.hue = 100.0f;
+    CArgbImage image = Blank(3, 3);
+    renderer.RenderFill(fill, image, 1, nullptr, nullptr);
+    EXPECT_EQ(image.Row(1)[1], 0xFF00FFFFu);
+}
+
+class CInvertTexture : public CTextureEffect {
+public:
+    void Serialize(CArchive&) override {}
+    void CopyFrom(const CTextureEffect&) override {}
+    bool IsEqual(const CTextureEffect&) const override { return true; }
+    void Apply(CArgbImage& image) const override {
+        for (size_t i = 0; i < image.PixelCount(); ++i)
+            image.Pixels()[i] ^= 0x00FFFFFFu;
+    }
+};
+
+TEST_F(FillRender, ProceduralTextureGoesOverTheFillLast) {
+    GetTextureRegistry().Register("Test Invert", [] {
+        return std::unique_ptr<CTextureEffect>(std::make_unique<CInvertTexture>());
+    });
+    CFillStyle fill;
+    fill.kind = 0;
+    fill.colour = 0xFF102030;
+    CTextureRef reference;
+    reference.name = "Test Invert";
+    reference.texture = GetTextureRegistry().Create("Test Invert");
+    fill.texture = reference;
+    CArgbImage image = Blank(2, 2);
+    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    EXPECT_EQ(image.Row(1)[1], 0xFFEFDFCFu);
+}
+
+} // namespace

@@ -1,0 +1,299 @@
+// A star figure rendered off screen with each kind of fill, decoration and
+// border part, checked by colours at named points, coverage and offsets,
+// and a few pictures against stored goldens.
+#include "adron.h"
+#include "adron_list.h"
+#include "adron_part.h"
+#include "figure_fixture.h"
+#include "graph_object.h"
+#include "image_file_reader.h"
+#include "star_shape.h"
+#include "test_support.h"
+
+#include <cstdlib>
+
+namespace {
+
+using StarRender = FigureGL;
+
+constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
+int Channel(uint32_t p, int shift) {
+    return int((p >> shift) & 0xFF);
+}
+// Largest channel difference.
+int Difference(uint32_t a, uint32_t b) {
+    int d = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        d = std::max(d, std::abs(Channel(a, shift) - Channel(b, shift)));
+    return d;
+}
+
+struct CStar {
+    CGraphObject object;
+
+    CStar() { object.outline = MakeStar(40, 17); }
+
+    template <class T> T& Add(uint32_t colour = 0xFFFF0000) {
+        return AddDecoration<T>(*object.decorations, colour);
+    }
+    const CArgbImage& Render() {
+        object.RenderImage();
+        return *object.picture;
+    }
+    int Covered(uint32_t minimumAlpha = 1) const {
+        int n = 0;
+        for (size_t i = 0; i < object.picture->PixelCount(); ++i)
+            n += Alpha(object.picture->Pixels()[i]) >= minimumAlpha;
+        return n;
+    }
+};
+
+CGradientFill RedToBlue(int kind) {
+    return TwoStopGradient(kRed, kBlue, kind);
+}
+
+struct GradientCase {
+    const char* name;
+    int kind;
+    // Points from the picture's centre where the first and the last stop
+    // show.
+    POINT redPoint;
+    POINT bluePoint;
+};
+
+TEST_F(StarRender, FaceFilledWithEachGradientKind) {
+    const GradientCase cases[] = {
+        // Linear at 0 degrees: left to right over the picture.
+        {"linear", 0, POINT{-30, -6}, POINT{30, -6}},
+        // Radial: from the picture's centre out to its corners.
+        {"radial", 1, POINT{0, 0}, POINT{-21, 32}},
+        // Angular: a turn starting along +x and turning down (clockwise on
+        // screen), closing just above +x.
+        {"angular", 2, POINT{12, 2}, POINT{12, -5}},
+        // Following the outline: the edge first, the middle last.
+        {"outline", 3, POINT{0, -34}, POINT{0, 4}},
+    };
+    for (const GradientCase& c : cases) {
+        CStar star;
+        CFaceAdron& face = star.Add<CFaceAdron>();
+        face.fill.kind = 1;
+        face.fill.SetGradient(RedToBlue(c.kind));
+        const CArgbImage& p = star.Render();
+        const int cx = p.rect.left + p.Width() / 2, cy = p.rect.top + p.Height() / 2;
+        const uint32_t red = PixelAt(p, cx + c.redPoint.x, cy + c.redPoint.y);
+        const uint32_t blue = PixelAt(p, cx + c.bluePoint.x, cy + c.bluePoint.y);
+        EXPECT_EQ(Alpha(red), 255u) << c.name;
+        EXPECT_EQ(Alpha(blue), 255u) << c.name;
+        EXPECT_GT(Channel(red, 16), Channel(red, 0) + 64) << c.name << std::hex << " " << red;
+        EXPECT_GT(Channel(blue, 0), Channel(blue, 16) + 64) << c.name << std::hex << " " << blue;
+        EXPECT_EQ(Alpha(PixelAt(p, 30, 30)), 0u) << c.name; // outside the star
+    }
+}
+
+TEST_F(StarRender, FaceFilledWithATiledPicture) {
+    CTempHome home;
+    const uint32_t tile[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+    const std::string path = home.Path() + "/tile.png";
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(path, 0, 0, 2, 2, tile, 0), 1);
+    CStar star;
+    CFaceAdron& face = star.Add<CFaceAdron>();
+    face.fill.kind = 2;
+    face.fill.SetImageFile(path);
+    static_cast<CImageFill*>(face.fill.typedPart.get())->placement.fillStyle = 1;
+    const CArgbImage& p = star.Render();
+    // Tiles run from the picture's top-left corner.
+    for (const POINT at : {POINT{0, 0}, POINT{1, 0}, POINT{0, 1}, POINT{-5, 10}, POINT{3, -20}}) {
+        const int tx = (at.x - p.rect.left) % 2, ty = (at.y - p.rect.top) % 2;
+        EXPECT_EQ(PixelAt(p, at.x, at.y), tile[ty * 2 + tx]) << at.x << "," << at.y;
+    }
+}
+
+TEST_F(StarRender, EveryDecorationKindDrawsWhereItShould) {
+    // Face: the star's own area.
+    {
+        CStar star;
+        star.Add<CFaceAdron>(kRed);
+        const CArgbImage& p = star.Render();
+        EXPECT_EQ(PixelAt(p, 0, 0), kRed);
+        EXPECT_EQ(Alpha(PixelAt(p, 0, -44)), 0u);
+    }
+    // Edge: a ring outside the outline (mode 1, default).
+    {
+        CStar star;
+        star.Add<CEdgeAdron>(kBlue);
+        const CArgbImage& p = star.Render();
+        EXPECT_EQ(Alpha(PixelAt(p, 0, 0)), 0u);
+        EXPECT_EQ(PixelAt(p, 0, -42), kBlue);
+    }
+    // Shadow, directional smear: after a face it trails to the lower right.
+    {
+        CStar star;
+        star.Add<CFaceAdron>(kRed);
+        CShadowAdron& shadow = star.Add<CShadowAdron>(0xFF000000);
+        shadow.blur = 0;
+        shadow.distance = 6;
+        const CArgbImage& p = star.Render();
+        RECT bounds;
+        star.object.GetDecoratedBounds(bounds);
+        EXPECT_EQ(p.rect, bounds);
+        // Below the bottom-right point of the star: shadow; mirrored on
+        // the left: nothing.
+        EXPECT_GT(Alpha(PixelAt(p, 26, 35)), 0u);
+        EXPECT_LT(Channel(PixelAt(p, 26, 35), 16), 40);
+        EXPECT_EQ(Alpha(PixelAt(p, -26, 29)), 0u);
+    }
+    // Frame: a band inside the decorated bounds, none in the middle.
+    {
+        CStar star;
+        star.object.decorations->fill.colour = 0;
+        CFrameAdron& frame = star.Add<CFrameAdron>(0xFF9F6F00);
+        frame.clip = 0;
+        const CArgbImage& p = star.Render();
+        EXPECT_EQ(PixelAt(p, 0, p.rect.top + 6), 0xFF9F6F00u);
+        EXPECT_EQ(Alpha(PixelAt(p, 0, 0)), 0u);
+    }
+    // Brush: stroke mode 2 paints the stroke along the outline everywhere.
+    {
+        CStar star;
+        CBrushAdron& brush = star.Add<CBrushAdron>(kRed);
+        brush.brush.paint.colour = 0xFF00FF00;
+        brush.brush.size = 6.0f;
+        const CArgbImage& p = star.Render();
+        EXPECT_GT(Alpha(PixelAt(p, 0, -40)), 0u);
+        EXPECT_GT(Channel(PixelAt(p, 0, -40), 8), 200);
+        EXPECT_EQ(Alpha(PixelAt(p, 0, 0)), 0u);
+    }
+    // Pipe: a band on both sides of the outline.
+    {
+        CStar star;
+        star.Add<CPipeAdron>(kBlue);
+        const CArgbImage& p = star.Render();
+        EXPECT_EQ(PixelAt(p, 0, -40), kBlue);
+        EXPECT_EQ(Alpha(PixelAt(p, 0, -20)), 0u);
+        EXPECT_EQ(Alpha(PixelAt(p, 0, 0)), 0u);
+    }
+}
+
+struct PartCase {
+    const char* name;
+    std::unique_ptr<CAdronPart> (*make)();
+};
+
+std::unique_ptr<CAdronPart> ConcaveConvex() {
+    return std::make_unique<CConcaveConvexPart>();
+}
+std::unique_ptr<CAdronPart> Relief3D() {
+    return std::make_unique<CReliefPart>(CAdronPart::kStyle3D);
+}
+std::unique_ptr<CAdronPart> Drill() {
+    return std::make_unique<CReliefPart>(CAdronPart::kDrill);
+}
+std::unique_ptr<CAdronPart> Emboss() {
+    return std::make_unique<CReliefPart>(CAdronPart::kEmboss);
+}
+std::unique_ptr<CAdronPart> GradientPart() {
+    auto part = std::make_unique<CGradientPart>();
+    part->gradient = RedToBlue(0);
+    return part;
+}
+std::unique_ptr<CAdronPart> LitBevel() {
+    auto part = std::make_unique<CLightPart>();
+    part->light.direction = CVector3(-0.5f, -0.5f, 0.7f);
+    part->depth = 8.0f;
+    return part;
+}
+
+TEST_F(StarRender, EveryBorderPartShadesTheFace) {
+    CStar plain;
+    plain.Add<CFaceAdron>(0xFF808080);
+    const CArgbImage flat = plain.Render();
+    const int flatCovered = plain.Covered(128);
+    const PartCase cases[] = {
+        {"concave convex", ConcaveConvex},
+        {"3D style", Relief3D},
+        {"drill", Drill},
+        {"emboss", Emboss},
+        {"gradient", GradientPart},
+        {"lit bevel", LitBevel},
+    };
+    for (const PartCase& c : cases) {
+        CStar star;
+        CFaceAdron& face = star.Add<CFaceAdron>(0xFF808080);
+        face.part = c.make();
+        const CArgbImage& p = star.Render();
+        ASSERT_EQ(p.rect, flat.rect) << c.name;
+        int changed = 0;
+        for (size_t i = 0; i < p.PixelCount(); ++i)
+            changed += Difference(p.Pixels()[i], flat.Pixels()[i]) > 8;
+        EXPECT_GT(changed, 100) << c.name;
+        // The relief sits on the star: its middle is still drawn.
+        EXPECT_GT(Alpha(PixelAt(p, 0, 0)), 200u) << c.name;
+        if (face.part->kind != CAdronPart::kDrill && face.part->kind != CAdronPart::kEmboss) {
+            EXPECT_NEAR(star.Covered(128), flatCovered, flatCovered / 20) << c.name;
+        }
+    }
+    // The lit bevel stands highest on the outline and falls inwards, so with
+    // the light from the upper left the inner slope along the top point's
+    // right edge (facing left) is the brighter one.
+    CStar lit;
+    lit.Add<CFaceAdron>(0xFF808080).part = LitBevel();
+    const CArgbImage& p = lit.Render();
+    EXPECT_GT(Channel(PixelAt(p, 5, -25), 8), Channel(PixelAt(p, -5, -25), 8));
+}
+
+TEST_F(StarRender, LitBevelOfNoDepthIsTheLimitOfAShallowOne) {
+    // Depth 0 would divide the distance by 0; it draws as every pixel lying
+    // beyond the rounded part, which a very shallow bevel approaches.
+    CStar flat, shallow;
+    auto part = [](float depth) {
+        auto p = std::make_unique<CLightPart>();
+        p->light.direction = CVector3(-0.5f, -0.5f, 0.7f);
+        p->depth = depth;
+        return p;
+    };
+    flat.Add<CFaceAdron>(0xFF808080).part = part(0.0f);
+    shallow.Add<CFaceAdron>(0xFF808080).part = part(0.001f);
+    const CArgbImage& a = flat.Render();
+    const CArgbImage& b = shallow.Render();
+    ASSERT_EQ(a.rect, b.rect);
+    int differing = 0;
+    for (size_t i = 0; i < a.PixelCount(); ++i)
+        differing += Difference(a.Pixels()[i], b.Pixels()[i]) > 2;
+    EXPECT_LT(differing, 10);
+    EXPECT_GT(Alpha(PixelAt(a, 0, 0)), 200u);
+}
+
+TEST_F(StarRender, Goldens) {
+    // A gradient face with an edge and a soft shadow.
+    {
+        CStar star;
+        CFaceAdron& face = star.Add<CFaceAdron>();
+        face.fill.kind = 1;
+        face.fill.SetGradient(RedToBlue(1));
+        star.Add<CEdgeAdron>(0xFF202020);
+        CShadowAdron& shadow = star.Add<CShadowAdron>(0x80000000);
+        shadow.distance = 5;
+        EXPECT_TRUE(MatchesGolden(star.Render(), "star_radial_face_edge_shadow", 3));
+    }
+    // A lit "3D Style" face on a frame.
+    {
+        CStar star;
+        star.Add<CFaceAdron>(0xFF3070C0).part = Relief3D();
+        star.Add<CFrameAdron>(0xFF9F6F00).clip = 0;
+        EXPECT_TRUE(MatchesGolden(star.Render(), "star_relief3d_face_frame", 3));
+    }
+    // Concave-convex face, pipe and a cast shadow.
+    {
+        CStar star;
+        star.Add<CFaceAdron>(0xFFE0C020).part = ConcaveConvex();
+        star.Add<CPipeAdron>(0xFF20A040);
+        CShadowAdron& cast = star.Add<CShadowAdron>(0xFF000000);
+        cast.mode = 2;
+        cast.blur = 2;
+        EXPECT_TRUE(MatchesGolden(star.Render(), "star_concave_pipe_cast_shadow", 3));
+    }
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include "byte_mask.h"
+#include "gl_fixture.h"
+
+#include <cmath>
+
+namespace {
+
+using MaskPasses = HeadlessGL;
+
+uint8_t At(const CByteMask& mask, int x, int y) {
+    return mask.Data()[size_t(y) * size_t(mask.width) + size_t(x)];
+}
+
+// The rows and columns that hold any coverage; an empty rect for none.
+RECT Coverage(const CByteMask& mask, uint8_t threshold = 0) {
+    RECT r{mask.width, mask.height, 0, 0};
+    for (int y = 0; y < mask.height; ++y)
+        for (int x = 0; x < mask.width; ++x)
+            if (At(mask, x, y) > threshold) {
+                r.left = std::min(r.left, int32_t(x));
+                r.top = std::min(r.top, int32_t(y));
+                r.right = std::max(r.right, int32_t(x + 1));
+                r.bottom = std::max(r.bottom, int32_t(y + 1));
+            }
+    return r;
+}
+
+CByteMask Dot(int width, int height, int x, int y) {
+    CByteMask mask(width, height);
+    mask.Data()[size_t(y) * size_t(width) + size_t(x)] = 255;
+    return mask;
+}
+
+TEST_F(MaskPasses, SmearTurnsADotIntoAStreakAlongTheAngle) {
+    const CByteMask dot = Dot(40, 20, 5, 8);
+    CByteMask streak;
+    renderer.SmearMask(dot, streak, 10.0f, 0.0f);
+    ASSERT_EQ(streak.width, 40);
+    ASSERT_EQ(streak.height, 20);
+    // Twenty copies from offset 0 to 10: every pixel of the run is covered
+    // (copies between pixels are filtered over two).
+    for (int x = 5; x <= 15; ++x)
+        EXPECT_GT(At(streak, x, 8), 100) << x;
+    EXPECT_EQ(Coverage(streak), (RECT{5, 8, 16, 9}));
+
+    // Downwards at a quarter turn (y grows down).
+    CByteMask down;
+    renderer.SmearMask(dot, down, 6.0f, float(M_PI / 2));
+    EXPECT_EQ(Coverage(down), (RECT{5, 8, 6, 15}));
+}
+
+TEST_F(MaskPasses, SmearOfTinyDistances) {
+    const CByteMask dot = Dot(16, 16, 7, 7);
+    CByteMask none;
+    renderer.SmearMask(dot, none, 0.4f, 1.0f);
+    EXPECT_TRUE(IsRectEmpty(Coverage(none)));
+    // One copy: placed unmoved rather than at 0 / 0 of the way.
+    CByteMask one;
+    renderer.SmearMask(dot, one, 0.75f, 0.0f);
+    EXPECT_EQ(Coverage(one), (RECT{7, 7, 8, 8}));
+    EXPECT_EQ(At(one, 7, 7), 255);
+}
+
+TEST_F(MaskPasses, SmearKeepsPartialCoverageAsTheUnionOfCopies) {
+    CByteMask half(8, 4);
+    half.Fill(0);
+    half.Data()[1 * 8 + 2] = 128;
+    CByteMask out;
+    renderer.SmearMask(half, out, 1.0f, 0.0f); // two copies, at 0 and 1
+    EXPECT_NEAR(At(out, 2, 1), 128, 1);
+    EXPECT_NEAR(At(out, 3, 1), 128, 1);
+}
+
+TEST_F(MaskPasses, PassesGiveBackContextScalePageAndClearFlag) {
+    const RECT page{3, 4, 50, 40};
+    renderer.SetPageRect(page);
+    GetViewTransform().SetScale(2.5f);
+    SetRenderClearFlag(0);
+    const CByteMask dot = Dot(16, 16, 7, 7);
+    CByteMask out;
+    renderer.SmearMask(dot, out, 3.0f, 0.0f);
+    EXPECT_EQ(renderer.GetCurrentContext(), 0);
+    EXPECT_EQ(renderer.GetPageRect(), page);
+    EXPECT_FLOAT_EQ(GetViewTransform().GetScale(), 2.5f);
+    EXPECT_EQ(GetRenderFlags().clearOnSetup, 1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+
+    SetRenderClearFlag(0);
+    renderer.ProjectShadowMask(dot, out, RECT{4, 4, 12, 12}, CVector3(0.5f, 0.5f, 10.0f));
+    EXPECT_EQ(renderer.GetPageRect(), page);
+    EXPECT_FLOAT_EQ(GetViewTransform().GetScale(), 2.5f);
+    EXPECT_EQ(GetRenderFlags().clearOnSetup, 1);
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+}
+
+TEST_F(MaskPasses, SmearWithoutARendererClearsTheDestination) {
+    SetGLRenderer(nullptr);
+    const CByteMask dot = Dot(8, 8, 3, 3);
+    CByteMask out(8, 8);
+    out.Fill(9);
+    SmearMask(dot, out, 4.0f, 0.0f);
+    EXPECT_TRUE(IsRectEmpty(Coverage(out)));
+}
+
+CByteMask Square(int width, int height, const RECT& r) {
+    CByteMask mask(width, height);
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            mask.Data()[size_t(y) * size_t(width) + size_t(x)] = 255;
+    return mask;
+}
+
+TEST_F(MaskPasses, ShadowLiesDownBelowTheGroundLine) {
+    const RECT object{10, 4, 30, 24};
+    const CByteMask square = Square(64, 48, object);
+    CByteMask shadow;
+    // y = 1: the top is lifted by half; z = 10 drops it H below the ground
+    // line; x = 0: straight down, widened towards the top by 1 / (1 - 0.5).
+    renderer.ProjectShadowMask(square, shadow, object, CVector3(0.0f, 1.0f, 10.0f));
+    const RECT covered = Coverage(shadow, 127);
+    EXPECT_EQ(covered.top, object.bottom);
+    EXPECT_NEAR(covered.bottom, object.bottom + 20, 1);
+    EXPECT_EQ(covered.left, object.left);
+    EXPECT_NEAR(covered.right, object.left + 40, 1);
+    // Nothing stays where the object stood.
+    for (int y = 0; y < object.bottom; ++y)
+        for (int x = 0; x < 64; ++x)
+            ASSERT_EQ(At(shadow, x, y), 0) << x << "," << y;
+}
+
+TEST_F(MaskPasses, ShadowWithoutLiftFlattensOntoTheGroundLine) {
+    const RECT object{10, 4, 30, 24};
+    const CByteMask square = Square(64, 48, object);
+    CByteMask shadow;
+    renderer.ProjectShadowMask(square, shadow, object, CVector3(0.0f, 1.0f, 0.0f));
+    // Every projected point lies on the bottom edge: no area is left.
+    EXPECT_TRUE(IsRectEmpty(Coverage(shadow)));
+}
+
+TEST_F(MaskPasses, ShadowOfALightLevelWithTheTopStaysFinite) {
+    const RECT object{20, 20, 28, 28};
+    const CByteMask square = Square(64, 48, object);
+    CByteMask shadow;
+    renderer.ProjectShadowMask(square, shadow, object, CVector3(0.5f, 0.0f, 0.2f));
+    const RECT covered = Coverage(shadow);
+    ASSERT_FALSE(IsRectEmpty(covered));
+    EXPECT_GE(covered.top, object.bottom);
+    // A rect thinner than two cells still casts a shadow.
+    const RECT thin{20, 10, 22, 30};
+    renderer.ProjectShadowMask(Square(64, 48, thin), shadow, thin, CVector3(0.0f, 1.0f, 10.0f));
+    EXPECT_FALSE(IsRectEmpty(Coverage(shadow)));
+}
+
+struct LiftCase {
+    float above, height, y, lift;
+};
+
+TEST(CastShadowLift, CapsTheThrowOfPointsLevelWithTheLight) {
+    const LiftCase cases[] = {
+        {20, 20, 1, 0.5f},  {10, 20, 1, 0.25f},  {0, 20, 0, 0.0f},
+        {20, 20, 0, 0.99f}, {20, 20, -1, 0.99f}, {5, 20, -0.5f, 0.5f},
+        {20, 0, 1, 0.0f},   {20, 20, -3, -0.5f}, {20, 20, std::nanf(""), 0.0f},
+    };
+    for (const LiftCase& c : cases)
+        EXPECT_FLOAT_EQ(CastShadowLift(c.above, c.height, c.y), c.lift)
+            << c.above << " " << c.height << " " << c.y;
+}
+
+} // namespace

@@ -4,6 +4,12 @@ namespace {
 
 ISceneServices* g_services = nullptr;
 
+// The answers of a scene that holds one new project and no figures.
+class CNoScene : public ISceneServices {
+public:
+    void SetModified(int flag) override { (void)flag; }
+};
+
 } // namespace
 
 void SetSceneServices(ISceneServices* services) {
@@ -14,7 +20,11 @@ ISceneServices* GetSceneServices() {
     return g_services;
 }
 
+ISceneServices& GetScene() {
+    static CNoScene noScene;
+    return g_services ? *g_services : noScene;
+}
+
 void SetSceneModified(int flag) {
-    if (g_services)
-        g_services->SetModified(flag);
+    GetScene().SetModified(flag);
 }

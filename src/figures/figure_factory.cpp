@@ -1,0 +1,47 @@
+#include "figure_factory.h"
+
+#include "curver_object.h"
+#include "elipse_object.h"
+#include "graph.h"
+#include "star_object.h"
+
+#include <map>
+
+namespace {
+
+std::map<std::string, FigureMaker>& Makers() {
+    static std::map<std::string, FigureMaker> makers;
+    return makers;
+}
+
+} // namespace
+
+void RegisterFigureKind(const std::string& typeName, FigureMaker make) {
+    if (make)
+        Makers()[typeName] = make;
+}
+
+std::unique_ptr<CGraph> CreateObjectByType(const std::string& typeName) {
+    const auto found = Makers().find(typeName);
+    if (found == Makers().end())
+        return nullptr;
+    return found->second();
+}
+
+std::vector<std::string> GetFigureKindNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : Makers())
+        names.push_back(entry.first);
+    return names;
+}
+
+void RegisterBuiltinFigures() {
+    RegisterFigureKind("Graph",
+                       []() -> std::unique_ptr<CGraph> { return std::make_unique<CGraph>(); });
+    RegisterFigureKind(
+        "Curver", []() -> std::unique_ptr<CGraph> { return std::make_unique<CCurverObject>(); });
+    RegisterFigureKind(
+        "Elipse", []() -> std::unique_ptr<CGraph> { return std::make_unique<CElipseObject>(); });
+    RegisterFigureKind("star",
+                       []() -> std::unique_ptr<CGraph> { return std::make_unique<CStarObject>(); });
+}

@@ -1,0 +1,135 @@
+// A scene stand-in for the figure tests, installed while it lives, and
+// helpers for building figure records by hand.
+#pragma once
+
+#include "archive.h"
+#include "effect_registry.h"
+#include "effect_test_support.h"
+#include "form_effect.h"
+#include "image_effect.h"
+#include "no_effect.h"
+#include "scene_services.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+class CTestScene : public ISceneServices {
+public:
+    CTestScene() : m_previous(GetSceneServices()) { SetSceneServices(this); }
+    ~CTestScene() override { SetSceneServices(m_previous); }
+    CTestScene(const CTestScene&) = delete;
+    CTestScene& operator=(const CTestScene&) = delete;
+
+    void SetModified(int flag) override {
+        ++modifiedMarks;
+        (void)flag;
+    }
+    int GetCurrentFrame() const override { return currentFrame; }
+    int GetDefaultFigureLength() const override { return defaultLength; }
+    int GetFrameCount() const override { return frameCount; }
+    void EnsureFrameCount(int count, int, int) override {
+        if (count > frameCount)
+            frameCount = count;
+    }
+    POINT GetOutputSize() const override { return outputSize; }
+    int GetSmoothing() const override { return smoothing; }
+    const CAdronList* GetCurrentAdronList() const override { return currentAdrons; }
+    const CPaintBrush* GetBrushToolBrush() const override { return brushToolBrush; }
+    void RedrawCanvas() override { ++redraws; }
+    void RecordObjectChange(CGraph&, int, int) override { ++snapshots; }
+
+    int currentFrame = 0;
+    int defaultLength = 100;
+    int frameCount = 100;
+    POINT outputSize{320, 240};
+    int smoothing = 0;
+    const CAdronList* currentAdrons = nullptr;
+    const CPaintBrush* brushToolBrush = nullptr;
+    int modifiedMarks = 0;
+    int redraws = 0;
+    int snapshots = 0;
+
+private:
+    ISceneServices* m_previous;
+};
+
+// A little-endian record written field by field through our own archive.
+class CRecordWriter {
+public:
+    CRecordWriter() : m_archive(&m_file, CArchive::store) {}
+    template <class T> CRecordWriter& operator<<(const T& v) {
+        m_archive << v;
+        return *this;
+    }
+    CArchive& Archive() { return m_archive; }
+    std::vector<uint8_t> Bytes() { return m_file.Detach(); }
+
+private:
+    CMemFile m_file;
+    CArchive m_archive;
+};
+
+// Effects of one keyed float (presets 0, 10, 20: CTestParam) under ids 300
+// (form) and 301 (image), registered with the placeholders.
+constexpr int kRampFormId = 300;
+constexpr int kRampImageId = 301;
+using CRampParam = CTestParam<1>;
+
+class CRampFormEffect : public CFormEffectT<CRampParam> {
+public:
+    CRampFormEffect() : CFormEffectT(kRampFormId) { key = CRampParam(kRampFormId); }
+    std::string GetName() const override { return "Ramp Form"; }
+    std::unique_ptr<CFormMesh> CreateRenderer() override { return nullptr; }
+};
+
+// Counts its passes; its output is 5 pixels wider than its input.
+class CRampImageEffect : public CImageEffectT<CRampParam> {
+public:
+    CRampImageEffect() : CImageEffectT(kRampImageId) { key = CRampParam(kRampImageId); }
+    std::string GetName() const override { return "Ramp Image"; }
+    int Prepare(const uint32_t*, CPixelSize size, int) override {
+        source = size;
+        return 1;
+    }
+    void Process(const uint32_t*, CPixelSize, uint32_t* destination, CPixelSize size) override {
+        ++passes;
+        processed = size;
+        for (int64_t i = 0; i < int64_t(size.cx) * size.cy; ++i)
+            destination[i] = 0xFF00FF00u;
+    }
+    CPixelSize GetOutputSize() const override { return {source.cx + 5, source.cy}; }
+
+    CPixelSize source{0, 0};
+    CPixelSize processed{0, 0};
+    int passes = 0;
+};
+
+template <class TEffect> void RegisterRampEffect(int id) {
+    CEffectRegInfo info;
+    if constexpr (std::is_base_of_v<CFormEffect, TEffect>) {
+        info.createFormEffect = []() -> std::unique_ptr<CFormEffect> {
+            return std::make_unique<TEffect>();
+        };
+    } else {
+        info.createImageEffect = []() -> std::unique_ptr<CImageEffect> {
+            return std::make_unique<TEffect>();
+        };
+    }
+    info.createKey = []() -> std::unique_ptr<CEffectParam> {
+        return TEffect().GetParamKey()->CreateNew();
+    };
+    info.name = TEffect().GetName();
+    if constexpr (std::is_base_of_v<CFormEffect, TEffect>)
+        GetFormEffectRegistry().Register(id, info);
+    else
+        GetImageEffectRegistry().Register(id, info);
+}
+
+inline void RegisterFigureTestEffects() {
+    RegisterNoEffectPlaceholders();
+    RegisterRampEffect<CRampFormEffect>(kRampFormId);
+    RegisterRampEffect<CRampImageEffect>(kRampImageId);
+}

@@ -146,12 +146,12 @@ TEST_F(FigureText, RecordIsTheBaseRecordThenTheCountedPoints) {
     EXPECT_TRUE(std::equal(base.begin(), base.end(), stored.begin()));
     // The counts and the first point by hand: selected, control, x, y.
     std::vector<uint8_t> head;
-    PutInt(head, 2);
-    PutInt(head, 5);
-    PutInt(head, 0);
-    PutInt(head, 0);
-    PutFloat(head, 0.0f);
-    PutFloat(head, 0.0f);
+    AppendInt32(head, 2);
+    AppendInt32(head, 5);
+    AppendInt32(head, 0);
+    AppendInt32(head, 0);
+    AppendFloat32(head, 0.0f);
+    AppendFloat32(head, 0.0f);
     EXPECT_TRUE(std::equal(head.begin(), head.end(), stored.begin() + std::ptrdiff_t(base.size())));
 
     RegisterBuiltinFigures();

@@ -2,8 +2,10 @@
 
 #include "curver_object.h"
 #include "elipse_object.h"
+#include "figure_text_object.h"
 #include "graph.h"
 #include "star_object.h"
+#include "text_object.h"
 
 #include <map>
 
@@ -44,4 +46,9 @@ void RegisterBuiltinFigures() {
         "Elipse", []() -> std::unique_ptr<CGraph> { return std::make_unique<CElipseObject>(); });
     RegisterFigureKind("star",
                        []() -> std::unique_ptr<CGraph> { return std::make_unique<CStarObject>(); });
+    RegisterFigureKind("Text",
+                       []() -> std::unique_ptr<CGraph> { return std::make_unique<CTextObject>(); });
+    RegisterFigureKind("Figure Text", []() -> std::unique_ptr<CGraph> {
+        return std::make_unique<CFigureTextObject>();
+    });
 }

@@ -20,6 +20,6 @@ std::unique_ptr<CGraph> CreateObjectByType(const std::string& typeName);
 // The registered type names in ascending order.
 std::vector<std::string> GetFigureKindNames();
 
-// Registers the kinds of the figure model: "Graph", "Curver", "Elipse" and
-// "star". Calling it again changes nothing.
+// Registers the kinds of the figure model: "Graph", "Curver", "Elipse",
+// "star", "Text" and "Figure Text". Calling it again changes nothing.
 void RegisterBuiltinFigures();

@@ -1,5 +1,7 @@
 #include "scene_services.h"
 
+#include "graph.h"
+
 namespace {
 
 ISceneServices* g_services = nullptr;
@@ -27,4 +29,10 @@ ISceneServices& GetScene() {
 
 void SetSceneModified(int flag) {
     GetScene().SetModified(flag);
+}
+
+std::unique_ptr<CGraph> ISceneServices::ReplaceObjectAt(int index, std::unique_ptr<CGraph> figure) {
+    (void)index;
+    (void)figure;
+    return nullptr;
 }

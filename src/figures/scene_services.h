@@ -7,6 +7,7 @@
 #include "geometry.h"
 
 #include <cstdint>
+#include <memory>
 
 class CAdronList;
 class CGraph;
@@ -57,6 +58,19 @@ public:
         (void)figure;
         return -1;
     }
+
+    // The figure the scene's edits apply to; null for none.
+    virtual CGraph* GetCurrentObject() const { return nullptr; }
+    // Puts figure at index of the list, and its timeline row at index of
+    // the root row, in place of the figure there and its row; hands back
+    // the figure it replaced. Null, with figure dropped, when index is not a
+    // figure's.
+    virtual std::unique_ptr<CGraph> ReplaceObjectAt(int index, std::unique_ptr<CGraph> figure);
+    // Clears the selection and selects figure alone.
+    virtual void SelectOnly(CGraph& figure) { (void)figure; }
+    // Tells the scene's observers of a change; hint as the observers take
+    // it (4: the figure list changed).
+    virtual void NotifyObservers(int hint) { (void)hint; }
 
     // The decoration panel's current list, which every new figure copies;
     // null for none (the figure keeps an empty list).

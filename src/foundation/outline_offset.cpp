@@ -12,6 +12,11 @@ using namespace outline;
 // ---------------------------------------------------------------------------
 // CEdgeSink
 
+std::vector<RasterEdge>& outline::EdgeScratch() {
+    thread_local std::vector<RasterEdge> scratch(256);
+    return scratch;
+}
+
 void CEdgeSink::Quad(DPoint p0, DPoint p2, DPoint d, int id) {
     // The curve's midpoint lies d / 4 off the chord's midpoint and both
     // halves have a quarter of the second difference, so the halving goes
@@ -28,9 +33,11 @@ void CEdgeSink::Quad(DPoint p0, DPoint p2, DPoint d, int id) {
         Line(p0, p2, id);
         return;
     }
+    if (QuadOnGrid(p0, p2, d, m, id))
+        return;
     const int pieces = 1 << m;
-    const double step = 1.0 / pieces;
     const DPoint b = p2 - p0 - d;
+    const double step = 1.0 / pieces;
     DPoint from = p0;
     for (int i = 1; i < pieces; ++i) {
         const double t = i * step;
@@ -41,10 +48,78 @@ void CEdgeSink::Quad(DPoint p0, DPoint p2, DPoint d, int id) {
     Line(from, p2, id);
 }
 
+bool CEdgeSink::QuadOnGrid(DPoint p0, DPoint p2, DPoint d, int m, int id) {
+    // When p0, p2 and d are whole multiples of 2^-s (glyph points are, on a
+    // quarter of a unit), the curve points times 2^(s + 2m) are the whole
+    // numbers N_i = P 4^m + i (B 2^m + i D), with P = p0 2^s, B = b 2^s and
+    // D = d 2^s; every step of the evaluation above is then exact in a
+    // double as long as its magnitude, at most 2^(2m + 2) times the largest
+    // of |P|, |P + B + D|, |B|, |D|, stays below 2^52. N_i then follows by
+    // forward differences, N_(i+1) - N_i = B 2^m + (2i + 1) D, and rounds
+    // as (N_i + 2^(s + 2m - 1)) >> (s + 2m).
+    constexpr double kNear = 8388608.0;       // 2^23
+    constexpr double kFine = 1099511627776.0; // 2^40
+    if (!(std::fabs(p0.x) < kNear && std::fabs(p0.y) < kNear && std::fabs(p2.x) < kNear &&
+          std::fabs(p2.y) < kNear && std::fabs(d.x) < kNear && std::fabs(d.y) < kNear))
+        return false;
+    // On the grid of 2^-40 (below 2^63 there), and the coarsest grid they
+    // all lie on.
+    const double fine[6] = {p0.x * kFine, p0.y * kFine, p2.x * kFine,
+                            p2.y * kFine, d.x * kFine,  d.y * kFine};
+    int64_t v[6];
+    uint64_t bits = 0;
+    bool whole = true;
+    for (int i = 0; i < 6; ++i) {
+        v[i] = int64_t(fine[i]);
+        whole &= double(v[i]) == fine[i];
+        bits |= uint64_t(v[i]);
+    }
+    if (!whole)
+        return false;
+    const int low = bits == 0 ? 40 : std::min(__builtin_ctzll(bits), 40);
+    const int s = 40 - low;
+    if (s + 2 * m > 60)
+        return false;
+    const int64_t px = v[0] >> low, py = v[1] >> low, ex = v[2] >> low, ey = v[3] >> low;
+    const int64_t dx = v[4] >> low, dy = v[5] >> low;
+    const int64_t bx = ex - px - dx, by = ey - py - dy;
+    const uint64_t largest =
+        std::max({uint64_t(std::abs(px)), uint64_t(std::abs(py)), uint64_t(std::abs(ex)),
+                  uint64_t(std::abs(ey)), uint64_t(std::abs(bx)), uint64_t(std::abs(by)),
+                  uint64_t(std::abs(dx)), uint64_t(std::abs(dy))});
+    if (largest >= (uint64_t(1) << (50 - 2 * m)))
+        return false;
+    const int shift = s + 2 * m;
+    const int64_t half = int64_t(1) << (shift - 1);
+    int64_t nx = (px << (2 * m)) + half, ny = (py << (2 * m)) + half;
+    int64_t stepX = (bx << m) + dx, stepY = (by << m) + dy;
+    const int64_t twiceX = 2 * dx, twiceY = 2 * dy;
+    int x0 = int(nx >> shift), y0 = int(ny >> shift);
+    RasterEdge* const first = Room(size_t(1) << m);
+    RasterEdge* at = first;
+    // y runs one way on either side of the curve's one turning point, so
+    // the branches below change at most twice.
+    for (int i = 0; i < (1 << m); ++i) {
+        nx += stepX;
+        ny += stepY;
+        stepX += twiceX;
+        stepY += twiceY;
+        const int x1 = int(nx >> shift), y1 = int(ny >> shift);
+        if (y1 > y0)
+            *at++ = RasterEdge{id, y0, x0, y1, x1, 1};
+        else if (y1 < y0)
+            *at++ = RasterEdge{id, y1, x1, y0, x0, 0};
+        x0 = x1;
+        y0 = y1;
+    }
+    m_used += size_t(at - first);
+    return true;
+}
+
 void CEdgeSink::Push(double x0, double y0, double x1, double y1, int direction, int id) {
     if (y0 == y1)
         return;
-    RasterEdge e;
+    RasterEdge& e = *Room(1);
     e.id = id;
     e.direction = direction;
     if (y0 < y1) {
@@ -58,7 +133,7 @@ void CEdgeSink::Push(double x0, double y0, double x1, double y1, int direction, 
         e.endRow = int(y0);
         e.endX = int(x0);
     }
-    m_table.edges.push_back(e);
+    ++m_used;
 }
 
 void CEdgeSink::Add(double x0, double y0, double x1, double y1, int id) {

@@ -432,7 +432,7 @@ void COutlineRaster::BuildEdges(int contour, int rows, RasterEdgeTable& table) {
 // ---------------------------------------------------------------------------
 // Orientation
 
-int COutlineRaster::CheckOrientation(const std::vector<OutlineScanEdge>& active) {
+int COutlineRaster::CheckOrientation(const std::vector<OutlineScanEdge>& active, int row) {
     const size_t n = active.size();
     if (n == 0)
         return 1;
@@ -442,9 +442,10 @@ int COutlineRaster::CheckOrientation(const std::vector<OutlineScanEdge>& active)
     sorted.reserve(n);
     for (const OutlineScanEdge& e : active)
         sorted.push_back(&e);
-    std::stable_sort(
-        sorted.begin(), sorted.end(),
-        [](const OutlineScanEdge* a, const OutlineScanEdge* b) { return ScanEdgeLess(*a, *b); });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [row](const OutlineScanEdge* a, const OutlineScanEdge* b) {
+                         return ScanEdgeLess(*a, *b, row);
+                     });
     auto contourOf = [this](const OutlineScanEdge* e) {
         return e->id >= 0 && e->id < ContourCount() ? e->id : -1;
     };
@@ -473,8 +474,8 @@ int COutlineRaster::CheckOrientation(const std::vector<OutlineScanEdge>& active)
             })->second;
         if (sorted[last]->direction == e.direction)
             return 0;
-        if ((i > 0 && ScanEdgeSameX(*sorted[i - 1], e)) ||
-            (i + 1 < n && ScanEdgeSameX(*sorted[i + 1], e)))
+        if ((i > 0 && ScanEdgeSameX(*sorted[i - 1], e, row)) ||
+            (i + 1 < n && ScanEdgeSameX(*sorted[i + 1], e, row)))
             return 0;
         const bool entering = winding != 0;
         const int expected = entering == upward ? 2 : 1;

@@ -246,9 +246,9 @@ private:
     // map(out, in) over every point, then RecalcBounds.
     template <class Map> void MapPointsAndBounds(const Map& map);
     std::vector<OutlineStartNode> BuildStartTable(int offset, int extentLow, int extentHigh) const;
-    // 1 when the active edges decide every contour they cross that is still
-    // unknown, 0 when the row cannot tell.
-    int CheckOrientation(const std::vector<OutlineScanEdge>& active);
+    // 1 when the active edges (standing on the row) decide every contour
+    // they cross that is still unknown, 0 when the row cannot tell.
+    int CheckOrientation(const std::vector<OutlineScanEdge>& active, int row);
 
     std::vector<OutlineContourEntry> m_contours;
     RECT m_bounds;

@@ -4,6 +4,8 @@
 
 #include "outline_raster.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -147,9 +149,23 @@ inline DPoint PointAt(const uint8_t* points, int i) {
 }
 
 // Collects the edges of one contour.
+// The thread's scratch room of edge sinks: it only grows, so that writing
+// an edge needs neither a capacity check nor the construction of a slot.
+std::vector<RasterEdge>& EdgeScratch();
+
+// Collects the edges of one contour. They are written through a cursor
+// into the thread's scratch room and appended to the table by the
+// destructor, so the table is complete once the sink is gone. Only one
+// sink per thread is alive at a time.
 class CEdgeSink {
 public:
-    explicit CEdgeSink(RasterEdgeTable& table) : m_table(table) {}
+    explicit CEdgeSink(RasterEdgeTable& table) : m_table(table), m_edges(EdgeScratch()) {}
+    ~CEdgeSink() {
+        m_table.edges.insert(m_table.edges.end(), m_edges.begin(),
+                             m_edges.begin() + ptrdiff_t(m_used));
+    }
+    CEdgeSink(const CEdgeSink&) = delete;
+    CEdgeSink& operator=(const CEdgeSink&) = delete;
 
     // End points rounded as the truncation of v + 0.5.
     void Line(DPoint a, DPoint b, int id) {
@@ -172,6 +188,9 @@ public:
     // halved while the curve's midpoint lies more than 0.2 units off the
     // chord on either axis.
     void Quad(DPoint p0, DPoint p2, DPoint d, int id);
+    // The same in whole numbers, when they give the same ends; false when
+    // they might not.
+    bool QuadOnGrid(DPoint p0, DPoint p2, DPoint d, int m, int id);
     // Integer end points (possibly far outside the coordinate limit).
     void Add(double x0, double y0, double x1, double y1, int id);
 
@@ -180,28 +199,31 @@ private:
         const int i = int(v);
         return i - (double(i) > v);
     }
+    // Room for n more edges after the ones made.
+    RasterEdge* Room(size_t n) {
+        if (m_edges.size() - m_used < n)
+            m_edges.resize(m_used + std::max(n, m_edges.size()));
+        return m_edges.data() + m_used;
+    }
+    // Writes the edge between the points, upper point first; the caller
+    // keeps it only when y0 != y1.
+    static void Store(RasterEdge* e, int x0, int y0, int x1, int y1, int id) {
+        const bool down = y1 > y0;
+        e->id = id;
+        e->direction = down;
+        e->topRow = down ? y0 : y1;
+        e->topX = down ? x0 : x1;
+        e->endRow = down ? y1 : y0;
+        e->endX = down ? x1 : x0;
+    }
     void PushInt(int x0, int y0, int x1, int y1, int id) {
-        if (y0 == y1)
-            return;
-        RasterEdge e;
-        e.id = id;
-        if (y0 < y1) {
-            e.direction = 1;
-            e.topRow = y0;
-            e.topX = x0;
-            e.endRow = y1;
-            e.endX = x1;
-        } else {
-            e.direction = 0;
-            e.topRow = y1;
-            e.topX = x1;
-            e.endRow = y0;
-            e.endX = x0;
-        }
-        m_table.edges.push_back(e);
+        Store(Room(1), x0, y0, x1, y1, id);
+        m_used += y0 != y1;
     }
     void Push(double x0, double y0, double x1, double y1, int direction, int id);
     RasterEdgeTable& m_table;
+    std::vector<RasterEdge>& m_edges;
+    size_t m_used = 0; // edges made, at the start of m_edges
 };
 
 // The disc filter of the smooth renderer: weights of the 16 x 16 samples
@@ -217,19 +239,24 @@ const DiscTables& GetDiscTables();
 
 } // namespace outline
 
-// One edge of a monotone chain, ready for stepping: x + 0.5 = q + r / den
-// on a row, with den = 2 x the edge's height, so the rounded x of every row
-// is q with no drift however tall the edge.
+// One edge of a monotone chain, ready for stepping. On each of its rows
+// x + 0.5 is a fraction of denominator den = 2 x height; the scan carries
+// it in 32.32 fixed point rounded up, which the slope, rounded up as well,
+// moves on without division. The error grows by less than 2^-32 a row and
+// the integer part (the rounded x) stays exact while the error is at most
+// 1 / den, the least distance from a fraction below the next integer to
+// it: on every row of an edge of up to kSteppedHeight rows. Taller edges
+// start afresh from the exact fraction on every row.
 struct OutlineChainEdge {
     int32_t topRow;
     int32_t topX;
     int32_t endRow;
     int32_t endX;
-    int32_t den;
-    int32_t qStep;
-    int32_t rStep;
-    double inverse; // 1 / den
+    int64_t slope; // x change per row, 32.32, rounded up
 };
+
+// h steps of error below 2^-32 stay within 1 / (2 h) while 2 h^2 <= 2^32.
+constexpr int32_t kSteppedHeight = 46340;
 
 // Edges of one contour that continue each other in one direction, top to
 // bottom: while one of them ends on the row where the next starts at the
@@ -245,67 +272,104 @@ struct OutlineChain {
 
 // The current edge of an active chain.
 struct OutlineScanEdge {
-    int32_t q;
-    int32_t r;
-    int32_t den;
-    int32_t qStep;
-    int32_t rStep;
+    int64_t fx;     // x + 0.5 on the current row, 32.32, rounded up
+    int64_t slope;  // as in OutlineChainEdge
+    int32_t topRow; // of the current edge
+    int32_t topX;
+    int32_t dx; // width and height of the current edge
+    int32_t dy;
     int32_t endRow;  // of the current edge
     int32_t lastRow; // of the chain
     int32_t id;
     int32_t direction;
-    int32_t dx; // width and height of the current edge, for the slope order
-    int32_t dy;
-    double inverse;
     const OutlineChainEdge* next; // the chain's edges still to come
     const OutlineChainEdge* stop;
 
+    // The rounded x on the current row.
+    int32_t X() const { return int32_t(fx >> 32); }
+    bool Tall() const { return dy > kSteppedHeight; }
+    // x + 0.5 on the row times 2 dy, exact: |x| and the rows stay below
+    // 2^29, so every product is below 2^60.
+    int64_t Numerator(int row) const {
+        return 2 * int64_t(topX) * dy + dy + 2 * (int64_t(row) - topRow) * dx;
+    }
+    // The rounded x on the row without stepping (any edge).
+    int32_t XAt(int row) const {
+        const int64_t den = 2 * int64_t(dy), n = Numerator(row);
+        int64_t q = n / den;
+        q -= (n % den) < 0;
+        return int32_t(q);
+    }
+    // fx on the row from the exact fraction: q + ceil(r 2^32 / den) with
+    // r < den <= 2^30.
+    void Anchor(int row) {
+        const int64_t den = 2 * int64_t(dy), n = Numerator(row);
+        int64_t q = n / den, r = n % den;
+        if (r < 0) {
+            r += den;
+            --q;
+        }
+        fx = q * (int64_t(1) << 32) + ((r << 32) + den - 1) / den;
+    }
     void Load(const OutlineChainEdge& e) {
-        q = e.topX;
-        r = e.den / 2;
-        den = e.den;
-        qStep = e.qStep;
-        rStep = e.rStep;
-        endRow = e.endRow;
-        inverse = e.inverse;
+        topRow = e.topRow;
+        topX = e.topX;
         dx = e.endX - e.topX;
         dy = e.endRow - e.topRow;
+        endRow = e.endRow;
+        slope = e.slope;
+        fx = int64_t(topX) * (int64_t(1) << 32) + (int64_t(1) << 31);
+    }
+    // Onto row `row` of the current edge from its top row or any later row.
+    void SetRow(int row) {
+        if (Tall())
+            Anchor(row);
+        else
+            fx = int64_t(topX) * (int64_t(1) << 32) + (int64_t(1) << 31) +
+                 (int64_t(row) - topRow) * slope;
     }
     // Steps onto row `row`; true when the chain moved on to its next edge
     // there (a change of edge the pairing has to see).
     bool StepTo(int row) {
-        q += qStep;
-        r += rStep;
-        if (r >= den) {
-            r -= den;
-            ++q;
+        if (row == endRow && next != stop) {
+            Load(*next++);
+            return true;
         }
-        if (row != endRow || next == stop)
-            return false;
-        Load(*next++);
-        return true;
+        if (Tall())
+            Anchor(row);
+        else
+            fx += slope;
+        return false;
     }
-    // n rows at once within the current edge.
-    void Advance(int n) {
-        const int64_t rr = int64_t(r) + int64_t(n) * rStep;
-        const int64_t carry = rr / den;
-        q = int32_t(q + int64_t(n) * qStep + carry);
-        r = int32_t(rr - carry * den);
+    // From row `row` n rows on within the current edge.
+    void Advance(int row, int n) {
+        if (Tall())
+            Anchor(row + n);
+        else
+            fx += int64_t(n) * slope;
     }
 };
 
-// x, ties by slope, both ascending.
-inline bool ScanEdgeLess(const OutlineScanEdge& a, const OutlineScanEdge& b) {
-    if (a.q != b.q)
-        return a.q < b.q;
-    const int64_t ra = int64_t(a.r) * b.den, rb = int64_t(b.r) * a.den;
-    if (ra != rb)
-        return ra < rb;
+// x on the row, ties by slope, both ascending.
+inline bool ScanEdgeLess(const OutlineScanEdge& a, const OutlineScanEdge& b, int row) {
+    const int32_t xa = a.X(), xb = b.X();
+    if (xa != xb)
+        return xa < xb;
+    // The same rounded x: the fractions r / den decide, r < den <= 2^30.
+    const int64_t da = 2 * int64_t(a.dy), db = 2 * int64_t(b.dy);
+    const int64_t ra = a.Numerator(row) - int64_t(xa) * da;
+    const int64_t rb = b.Numerator(row) - int64_t(xb) * db;
+    if (ra * db != rb * da)
+        return ra * db < rb * da;
     return int64_t(a.dx) * b.dy < int64_t(b.dx) * a.dy;
 }
 
-inline bool ScanEdgeSameX(const OutlineScanEdge& a, const OutlineScanEdge& b) {
-    return a.q == b.q && int64_t(a.r) * b.den == int64_t(b.r) * a.den;
+inline bool ScanEdgeSameX(const OutlineScanEdge& a, const OutlineScanEdge& b, int row) {
+    if (a.X() != b.X())
+        return false;
+    const int64_t da = 2 * int64_t(a.dy), db = 2 * int64_t(b.dy);
+    return (a.Numerator(row) - int64_t(a.X()) * da) * db ==
+           (b.Numerator(row) - int64_t(b.X()) * db) * da;
 }
 
 struct OutlineScanParams {
@@ -319,14 +383,17 @@ struct OutlineScanParams {
     bool pair = true;    // renderers pair the active edges; orientation does not
 };
 
-// One chain's rounded x over the rows of a stretch of the box renderer,
-// with their smallest and largest value and the sum of their sample
-// offsets within the pixel (x & 15).
-struct ChainRows {
-    const int32_t* x;
-    int32_t low;
-    int32_t high;
-    int32_t fractions;
+// A chain over a stretch of the box renderer (rows within one band during
+// which no chain comes or goes).
+struct StretchChain {
+    int32_t sign;      // -1 left end of a span, 1 right end, 0 neither
+    int32_t x0;        // the rounded x of a left end on the first row
+    int32_t low;       // least and greatest rounded x of its rows, clamped to
+    int32_t high;      // the columns -1 .. W
+    const int32_t* xs; // its rows, once listed
+    // Where it stood, for a stretch scanned again row by row.
+    int64_t fx;
+    const OutlineChainEdge* next;
 };
 
 // Working storage of a scan, kept per thread so that a render allocates
@@ -345,7 +412,6 @@ struct OutlineScanStorage {
     std::vector<std::unique_ptr<Contour>> contours; // active ones first
     size_t activeContours = 0;
     std::vector<OutlineScanEdge> active;
-    std::vector<OutlineScanEdge> saved;
     std::vector<std::pair<int, int>> pairs;
     std::vector<int> order;
     std::vector<int> face;
@@ -357,10 +423,12 @@ struct OutlineScanStorage {
     std::vector<int32_t> area;
     std::vector<int32_t> cover;
     std::vector<uint64_t> touched;
-    std::vector<uint32_t> touchedWords;
     std::vector<int32_t> xs;
-    std::vector<ChainRows> rows;
-    std::vector<std::pair<const ChainRows*, const ChainRows*>> sides;
+    std::vector<StretchChain> stretchChains;
+    // The pairs as (left, right, x of the left on the first row), in order
+    // of that x, and the chains in no pair.
+    std::vector<std::array<int32_t, 3>> sides;
+    std::vector<int32_t> unpaired;
     std::vector<std::pair<int32_t, int32_t>> spans;
 };
 
@@ -393,13 +461,14 @@ public:
     template <class RowFn> void ScanRows(int y, int n, const RowFn& fn) {
         for (int j = 0; j < n; ++j) {
             if (j > 0 && m_switched)
-                Repair();
+                RepairIfMoved();
             fn(y + j);
             StepAll(y + j + 1);
         }
     }
     // Every active chain onto row `row`.
     void StepAll(int row) {
+        m_row = row;
         bool switched = false;
         for (OutlineScanEdge& e : m_s->active)
             switched |= e.StepTo(row);
@@ -414,7 +483,11 @@ public:
     void Retire(int y);
     // Stops the orientation pass once every contour is settled.
     bool AllOriented() const;
+    // Sorts the active chains and pairs them.
     void Repair();
+    // The same after chains moved on to their next edges: the pairs stay
+    // when the order does.
+    void RepairIfMoved();
 
     std::vector<OutlineScanEdge>& Active() { return m_s->active; }
     // Index pairs into Active(), each bounding one span: fill pairs, then
@@ -424,6 +497,8 @@ public:
     // sorted list and no edge is left over: then a later re-sort that keeps
     // the pairs apart gives the same pairs.
     bool PairsAreNeighbours() const { return m_neighbours; }
+    // Changes whenever the active list is paired anew.
+    uint32_t Pairing() const { return m_pairing; }
     OutlineScanStorage& Storage() { return *m_s; }
 
 private:
@@ -431,7 +506,11 @@ private:
     void BuildChains(OutlineScanStorage::Contour& c);
     void AddChain(const OutlineScanStorage::Contour& c, const OutlineChain& chain, int y);
     void PairFill(const std::vector<int>& order);
-    void SortActive();
+    void PairSorted();
+    // True when it moved a chain.
+    bool SortActive();
+    // The first row from which a contour or chain comes or goes.
+    void FindNextEvent();
     void FlagRow(int row);
     bool Flagged(int row) const;
 
@@ -446,4 +525,7 @@ private:
     bool m_switched = false;
     bool m_neighbours = false;
     int m_flagBase = 0;
+    int m_row = 0;                   // the row the active chains stand on
+    int64_t m_nextEvent = INT64_MIN; // see FindNextEvent
+    uint32_t m_pairing = 0;
 };

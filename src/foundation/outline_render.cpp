@@ -23,6 +23,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 using namespace outline;
 
 namespace {
@@ -37,8 +41,6 @@ bool MaskUsable(const CByteMask& mask) {
 }
 
 using Span = std::pair<int32_t, int32_t>; // first and last sample column
-
-constexpr double kNudge = 1.0 / 68719476736.0; // 2^-36
 
 void SortSpans(std::vector<Span>& spans) {
     for (size_t i = 1; i < spans.size(); ++i) {
@@ -71,15 +73,16 @@ template <class Fn> void ForEachCluster(std::vector<Span>& spans, const Fn& fn) 
 }
 
 // Area and cover of one band of 16 edge rows, columns -1 .. W (the two
-// outer columns take what lies left and right of the mask).
+// outer columns take what lies left and right of the mask), and a bit per
+// column that either of them was written.
 class CBoxBand {
 public:
     // The arrays are all zero between bands; they only grow.
     CBoxBand(int width, OutlineScanStorage& s)
-        : m_width(width), m_area(s.area), m_cover(s.cover), m_touched(s.touched),
-          m_words(s.touchedWords) {
-        m_words.clear();
-        const size_t columns = size_t(width) + 2;
+        : m_width(width), m_narrow(width <= kNarrow), m_area(s.area), m_cover(s.cover),
+          m_touched(s.touched) {
+        // Room for whole groups of 8 columns past the last.
+        const size_t columns = size_t(width) + 2 + 8;
         if (m_area.size() < columns) {
             m_area.resize(columns, 0);
             m_cover.resize(columns, 0);
@@ -88,10 +91,28 @@ public:
             m_touched.resize((columns + 63) / 64, 0);
     }
 
-    // The left or right ends of a pair's spans over n rows.
-    void SpanEnd(const ChainRows& c, int n, bool left);
+    // The ends of spans that keep apart: per row a left end at sample x
+    // adds -(x & 15) - 1 to its column's area and 16 to its cover, a right
+    // end x & 15 and -16; in general sign (x & 15) + extra and -16 sign,
+    // which also takes either off again.
+    struct End {
+        int sign;
+        int extra;
+    };
+    static constexpr End kLeft{-1, -1}, kRight{1, 0};
+    static End Reverse(End e) { return {-e.sign, -e.extra}; }
+    // One end over `rows` rows of stepped x, starting at fx.
+    void StepEnd(int64_t fx, int64_t slope, int rows, End end);
+    // One end over listed rows.
+    void ListedEnd(const int32_t* xs, int rows, End end);
     // A span inside one pixel counts G - F, one more than its two ends add.
-    void SamePixel(const ChainRows& l, const ChainRows& r, int n);
+    void SamePixel(int column, int rows) { Area(column) += rows; }
+    // The columns of a stretch's left ends start the band's written range,
+    // those of its right ends close it.
+    void Range(int a, int b) {
+        m_min = std::min(m_min, a);
+        m_max = std::max(m_max, b);
+    }
     // One row of spans that may overlap or cross.
     void Row(std::vector<Span>& spans);
     // Writes the band's columns from the smallest first to the largest last
@@ -99,22 +120,35 @@ public:
     void Flush(uint8_t* row);
 
 private:
+    // Masks at most kNarrow columns wide are written column by column,
+    // eight at a time, without looking for the columns spans ended in;
+    // wider ones so where a band's columns are at most kDense.
+    static constexpr int kNarrow = 96;
+    static constexpr int kDense = 32;
+
     int32_t& Area(int c) { return m_area[size_t(c + 1)]; }
     int32_t& Cover(int c) { return m_cover[size_t(c + 1)]; }
     void Touch(int c) {
+        if (m_narrow)
+            return;
         const unsigned i = unsigned(c + 1);
-        uint64_t& word = m_touched[i >> 6];
-        if (word == 0)
-            m_words.push_back(i >> 6);
-        word |= uint64_t(1) << (i & 63);
+        m_touched[i >> 6] |= uint64_t(1) << (i & 63);
     }
     void TouchRange(int c0, int c1) {
-        for (int c = c0; c <= c1; ++c)
-            Touch(c);
-    }
-    void Range(int a, int b) {
-        m_min = std::min(m_min, a);
-        m_max = std::max(m_max, b);
+        if (m_narrow)
+            return;
+        unsigned i = unsigned(c0 + 1);
+        const unsigned last = unsigned(c1 + 1);
+        while (true) {
+            // The bits i .. min(last, end of i's word) at once.
+            const unsigned end = std::min(last, i | 63);
+            const uint64_t high =
+                end % 64 == 63 ? ~uint64_t(0) : (uint64_t(1) << (end % 64 + 1)) - 1;
+            m_touched[i >> 6] |= high & ~((uint64_t(1) << (i % 64)) - 1);
+            if (end == last)
+                return;
+            i = end + 1;
+        }
     }
     // Short gaps are cheaper written in place than through memset.
     static void Fill(uint8_t* at, uint8_t v, int count) {
@@ -130,61 +164,89 @@ private:
         return uint8_t(v > 127 ? v - 1 : v);
     }
 
+    void FlushDense(uint8_t* row, int lo, int hi, int run);
+
     int m_width;
+    bool m_narrow; // no column bits kept
     std::vector<int32_t>& m_area;
     std::vector<int32_t>& m_cover;
     std::vector<uint64_t>& m_touched;
-    // The words of m_touched that have a bit set, in the order first set.
-    std::vector<uint32_t>& m_words;
     int m_min = INT_MAX;
     int m_max = INT_MIN;
 };
 
-void CBoxBand::SpanEnd(const ChainRows& c, int n, bool left) {
-    // Per row a left end adds -(f + 1) to its column's area and 16 to its
-    // cover, a right end f and -16.
-    const int sign = left ? -1 : 1, extra = left ? -1 : 0;
-    auto add = [&](int col, int fractions, int rows) {
-        Area(col) += sign * fractions + extra * rows;
-        Cover(col) -= sign * 16 * rows;
-    };
-    const int c0 = c.low >> 4, c1 = c.high >> 4;
-    Range(left ? c0 : INT_MAX, left ? INT_MIN : c1);
-    if (c0 == c1) {
-        add(c0, c.fractions, n);
-        Touch(c0);
+void CBoxBand::StepEnd(int64_t fx, int64_t slope, int rows, End end) {
+    const int32_t xa = int32_t(fx >> 32), xb = int32_t((fx + (rows - 1) * slope) >> 32);
+    const int ca = xa >> 4, cb = xb >> 4;
+    if (ca == cb) {
+        // All rows in one column: their offsets within the pixel are the sum
+        // of their x less 16 column a row.
+        int64_t sum = int64_t(xa) * rows;
+        if (xa != xb) {
+            sum = 0;
+            for (int k = 0; k < rows; ++k, fx += slope)
+                sum += fx >> 32;
+        }
+        const int32_t offsets = int32_t(sum - int64_t(16) * ca * rows);
+        Area(ca) += end.sign * offsets + end.extra * rows;
+        Cover(ca) -= end.sign * 16 * rows;
+        Touch(ca);
         return;
     }
-    // Rows in one column are summed first: adding to the same cell row by
-    // row would wait on the store before.
-    int col = c.x[0] >> 4, fractions = 0, rows = 0;
-    for (int j = 0; j < n; ++j) {
-        const int here = c.x[j] >> 4;
-        if (here != col) {
-            add(col, fractions, rows);
-            col = here;
-            fractions = rows = 0;
+    if (slope >= int64_t(16) << 32 || slope <= -(int64_t(16) << 32)) {
+        // A column or more a row: no two rows share a cell.
+        for (int k = 0; k < rows; ++k, fx += slope) {
+            const int32_t x = int32_t(fx >> 32);
+            Area(x >> 4) += end.sign * (x & 15) + end.extra;
+            Cover(x >> 4) -= end.sign * 16;
         }
-        fractions += c.x[j] & 15;
-        ++rows;
+    } else {
+        // Less than a column a row: the rows in one column are summed first,
+        // as in ListedEnd, adding to the same cell row by row would wait on
+        // the store before. Their offsets are the sum of their x less 16
+        // column a row; x reaches 2^28, so the sum is kept in 64 bits.
+        int col = ca, count = 0;
+        int64_t sum = 0;
+        for (int k = 0; k < rows; ++k, fx += slope) {
+            const int32_t x = int32_t(fx >> 32);
+            if (x >> 4 != col) {
+                Area(col) +=
+                    end.sign * int32_t(sum - int64_t(16) * col * count) + end.extra * count;
+                Cover(col) -= end.sign * 16 * count;
+                col = x >> 4;
+                sum = count = 0;
+            }
+            sum += x;
+            ++count;
+        }
+        Area(col) += end.sign * int32_t(sum - int64_t(16) * col * count) + end.extra * count;
+        Cover(col) -= end.sign * 16 * count;
     }
-    add(col, fractions, rows);
-    TouchRange(c0, c1);
+    TouchRange(std::min(ca, cb), std::max(ca, cb));
 }
 
-void CBoxBand::SamePixel(const ChainRows& l, const ChainRows& r, int n) {
-    const int l0 = l.low >> 4, l1 = l.high >> 4, r0 = r.low >> 4, r1 = r.high >> 4;
-    if (l1 < r0)
-        return;
-    if (l0 == l1 && r0 == r1) {
-        Area(l0) += n;
-        return;
+void CBoxBand::ListedEnd(const int32_t* xs, int rows, End end) {
+    const int sign = end.sign, extra = end.extra;
+    int low = INT_MAX, high = INT_MIN;
+    // Rows in one column are summed first: adding to the same cell row by
+    // row would wait on the store before.
+    int col = xs[0] >> 4, offsets = 0, count = 0;
+    for (int j = 0; j < rows; ++j) {
+        const int here = xs[j] >> 4;
+        if (here != col) {
+            Area(col) += sign * offsets + extra * count;
+            Cover(col) -= sign * 16 * count;
+            low = std::min(low, col);
+            high = std::max(high, col);
+            col = here;
+            offsets = count = 0;
+        }
+        offsets += xs[j] & 15;
+        ++count;
     }
-    for (int j = 0; j < n; ++j) {
-        const int c = l.x[j] >> 4;
-        if (c == r.x[j] >> 4)
-            Area(c) += 1;
-    }
+    Area(col) += sign * offsets + extra * count;
+    Cover(col) -= sign * 16 * count;
+    TouchRange(std::min(low, col), std::max(high, col));
 }
 
 void CBoxBand::Row(std::vector<Span>& spans) {
@@ -235,42 +297,88 @@ void CBoxBand::Row(std::vector<Span>& spans) {
     });
 }
 
+void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run) {
+    int32_t* area = &Area(lo);
+    int32_t* cover = &Cover(lo);
+    int c = lo;
+#if defined(__SSE2__)
+    // Eight columns at a time: the running cover is a prefix sum within
+    // each group of four, the value is saturated to 16 bits, clamped to
+    // 0 .. 256, less one above 127, and packed into bytes.
+    __m128i carry = _mm_set1_epi32(run);
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi16(256);
+    const __m128i half = _mm_set1_epi16(127);
+    auto prefix = [](__m128i v) {
+        v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
+        return _mm_add_epi32(v, _mm_slli_si128(v, 8));
+    };
+    for (; c + 7 <= hi; c += 8, area += 8, cover += 8, row += 8) {
+        __m128i a =
+            _mm_add_epi32(prefix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cover))), carry);
+        carry = _mm_shuffle_epi32(a, 0xff);
+        __m128i b = _mm_add_epi32(
+            prefix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + 4))), carry);
+        carry = _mm_shuffle_epi32(b, 0xff);
+        a = _mm_add_epi32(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(area)));
+        b = _mm_add_epi32(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(area + 4)));
+        __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), full);
+        v = _mm_add_epi16(v, _mm_cmpgt_epi16(v, half));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_packus_epi16(v, v));
+    }
+    run = _mm_cvtsi128_si32(carry);
+#endif
+    for (; c <= hi; ++c, ++area, ++cover, ++row) {
+        run += *cover;
+        *row = Value(*area + run);
+    }
+}
+
 void CBoxBand::Flush(uint8_t* row) {
-    // Only the words with touched columns are visited: wide bands are mostly
-    // runs of one value between them.
-    std::sort(m_words.begin(), m_words.end());
+    if (m_min > m_max)
+        return;
+    if (m_narrow || m_max - m_min <= kDense) {
+        const int lo = std::max(m_min, 0), hi = std::min(m_max, m_width - 1);
+        if (lo <= hi)
+            FlushDense(row + lo, lo, hi, Cover(-1));
+        // Everything written lies in m_min .. m_max.
+        const size_t from = size_t(m_min + 1), count = size_t(m_max - m_min + 1);
+        std::memset(&m_area[from], 0, count * sizeof(int32_t));
+        std::memset(&m_cover[from], 0, count * sizeof(int32_t));
+        if (!m_narrow)
+            for (unsigned w = unsigned(m_min + 1) >> 6; w <= unsigned(m_max + 1) >> 6; ++w)
+                m_touched[w] = 0;
+        m_min = INT_MAX;
+        m_max = INT_MIN;
+        return;
+    }
+    // Every written column lies in m_min .. m_max; only the words with bits
+    // set there are visited, wide bands being mostly runs of one value.
+    const unsigned firstWord = unsigned(m_min + 1) >> 6, lastWord = unsigned(m_max + 1) >> 6;
     const int lo = std::max(m_min, 0), hi = std::min(m_max, m_width - 1);
-    if (m_min <= m_max && lo <= hi) {
-        int run = Cover(-1);
-        int p = lo;
-        for (const uint32_t w : m_words) {
-            uint64_t bits = m_touched[w];
-            while (bits) {
-                const int c = int(w * 64 + unsigned(__builtin_ctzll(bits))) - 1;
-                bits &= bits - 1;
-                if (c < lo || c > hi)
-                    continue;
+    int run = Cover(-1);
+    int p = lo;
+    for (unsigned w = firstWord; w <= lastWord; ++w) {
+        uint64_t bits = m_touched[w];
+        if (bits == 0)
+            continue;
+        m_touched[w] = 0;
+        while (bits) {
+            const unsigned i = w * 64 + unsigned(__builtin_ctzll(bits));
+            bits &= bits - 1;
+            const int c = int(i) - 1;
+            if (c >= lo && c <= hi) {
                 if (c > p)
                     Fill(row + p, Value(run), c - p);
                 run += Cover(c);
                 row[c] = Value(Area(c) + run);
                 p = c + 1;
             }
-        }
-        if (p <= hi)
-            Fill(row + p, Value(run), hi - p + 1);
-    }
-    for (const uint32_t w : m_words) {
-        uint64_t bits = m_touched[w];
-        while (bits) {
-            const unsigned i = w * 64 + unsigned(__builtin_ctzll(bits));
-            bits &= bits - 1;
             m_area[i] = 0;
             m_cover[i] = 0;
         }
-        m_touched[w] = 0;
     }
-    m_words.clear();
+    if (p <= hi)
+        Fill(row + p, Value(run), hi - p + 1);
     m_min = INT_MAX;
     m_max = INT_MIN;
 }
@@ -281,138 +389,266 @@ void RowSpans(COutlineScan& scan, int32_t low, int32_t high, std::vector<Span>& 
     spans.clear();
     const std::vector<OutlineScanEdge>& active = scan.Active();
     for (const auto& [a, b] : scan.Pairs()) {
-        int32_t f = std::clamp(active[size_t(a)].q, low, high);
-        int32_t g = std::clamp(active[size_t(b)].q, low, high);
+        int32_t f = std::clamp(active[size_t(a)].X(), low, high);
+        int32_t g = std::clamp(active[size_t(b)].X(), low, high);
         if (f > g)
             std::swap(f, g);
         spans.push_back({f, g});
     }
 }
 
-// Rounded x of the next `rows` rows of the chain's current edge into out,
-// moving the edge on by those rows; returns the sum of the carries. Row k
-// is q + k qStep + floor((r + k rStep) / den): the floor is below 17 and
-// taken in double, where the product is off by less than 2^-47 and a nudge
-// of 2^-36 lifts exact quotients clear of that, while a true fraction keeps
-// at least 1 / den >= 2^-30 to the next integer. The remainders stay whole
-// numbers below 2^35, exact in a double, and k qStep stays within the
-// edge's width. No row waits for the one before.
-int64_t RowsOfEdge(OutlineScanEdge& c, int rows, int32_t* out) {
-    const double r0 = c.r, rStep = c.rStep, inverse = c.inverse;
-    const int32_t q0 = c.q, qStep = c.qStep;
-    int64_t carries = 0;
-    for (int k = 0; k < rows; ++k) {
-        const int32_t t = int32_t((r0 + k * rStep) * inverse + kNudge);
-        out[k] = q0 + k * qStep + t;
-        carries += t;
+// Rows y .. y + n - 1 of one band, during which no chain comes or goes.
+// Every chain is stepped through the stretch edge by edge, and each of its
+// pieces (its rows on one edge) adds its span end to the band at once, on
+// the hope that the pairs keep apart on every row, as they nearly always
+// do. When they do not, the same pieces are taken off again, the chains go
+// back to where they stood and the rows are scanned again one by one.
+class CBoxStretch {
+public:
+    CBoxStretch(COutlineScan& scan, CBoxBand& band, int32_t high)
+        : m_scan(scan), m_s(scan.Storage()), m_band(band), m_high(high) {}
+    void Run(int y, int n);
+
+private:
+    using End = CBoxBand::End;
+    // The pairs as sides, after the pairing changed.
+    void TakePairs();
+    // Steps the chain through the stretch; with kAdds its pieces add as the
+    // end says.
+    template <bool kAdds> void Walk(size_t e, End end);
+    // The chain's rounded x on every row of the stretch, clamped.
+    const int32_t* Rows(size_t e);
+    bool Clean();
+    bool ApartOnEveryRow(size_t a, size_t b, bool touching);
+    void SamePixel(size_t l, size_t r);
+    void Restore(size_t e);
+
+    COutlineScan& m_scan;
+    OutlineScanStorage& m_s;
+    CBoxBand& m_band;
+    int32_t m_high; // 16 W: -1 and 16 W stand for anything beyond the mask
+    uint32_t m_pairing = 0;
+    bool m_paired = false;
+    int m_y = 0;
+    int m_n = 0;
+    bool m_switchedInside = false;
+    bool m_switchedLast = false;
+};
+
+void CBoxStretch::TakePairs() {
+    m_pairing = m_scan.Pairing();
+    m_paired = true;
+    const size_t count = m_s.active.size();
+    if (m_s.stretchChains.size() < count)
+        m_s.stretchChains.resize(count);
+    if (m_s.xs.size() < 16 * (count + 1))
+        m_s.xs.resize(16 * (count + 1));
+    std::vector<std::array<int32_t, 3>>& sides = m_s.sides;
+    sides.clear();
+    std::vector<uint8_t>& used = m_s.paired;
+    used.assign(count, 0);
+    for (const auto& [l, r] : m_scan.Pairs()) {
+        sides.push_back({l, r, 0});
+        used[size_t(l)] = used[size_t(r)] = 1;
     }
-    const double end = r0 + rows * rStep;
-    const int32_t t = int32_t(end * inverse + kNudge);
-    c.q = q0 + rows * qStep + t;
-    c.r = int32_t(int64_t(end) - int64_t(t) * c.den);
-    return carries;
+    m_s.unpaired.clear();
+    for (size_t e = 0; e < count; ++e)
+        if (!used[e])
+            m_s.unpaired.push_back(int32_t(e));
 }
 
-// Rows y .. y + n - 1 of one band, during which no chain comes or goes.
-// Every chain's rounded x is listed first; where the pairs keep apart on
-// every row, each span end adds up on its own. Otherwise the rows are
-// scanned again one by one.
-void BoxStretch(COutlineScan& scan, CBoxBand& band, int y, int n, int32_t high) {
-    OutlineScanStorage& s = scan.Storage();
-    std::vector<OutlineScanEdge>& active = s.active;
-    s.saved.assign(active.begin(), active.end());
-    constexpr size_t kStride = 16;
-    s.xs.resize(active.size() * kStride);
-    s.rows.resize(active.size());
-    bool switchedInside = false, switchedLast = false;
-    for (size_t e = 0; e < active.size(); ++e) {
-        OutlineScanEdge& c = active[e];
-        int32_t* out = &s.xs[e * kStride];
-        int32_t low = c.q, top = c.q;
-        int64_t sum = 0;
-        int j = 0;
-        while (true) {
-            // One edge at a time; its x runs one way, so its first and last
-            // rows bound it. The stepping state sits in locals, which the
-            // stores to out cannot alias.
-            const int m = std::min(n, c.endRow - y);
-            low = std::min(low, c.q);
-            top = std::max(top, c.q);
-            const int first = j, rows = m - first;
-            const int64_t q0 = c.q, qStep = c.qStep;
-            sum += rows * q0 + qStep * (int64_t(rows) * (rows - 1) / 2) +
-                   RowsOfEdge(c, rows, out + first);
-            j = m;
-            low = std::min(low, out[j - 1]);
-            top = std::max(top, out[j - 1]);
-            if (y + j != c.endRow || c.next == c.stop)
-                break;
-            c.Load(*c.next++);
-            (j < n ? switchedInside : switchedLast) = true;
-            if (j == n)
-                break;
-        }
-        // The offsets within the pixel add up to this when the whole run
-        // stays in one column, the only case that reads them.
-        int32_t fractions = int32_t(sum - int64_t(16) * (low >> 4) * n);
-        if (low < -1 || top > high) {
-            // Outside the mask: -1 and 16 W stand for anything beyond.
-            low = std::clamp(low, -1, high);
-            top = std::clamp(top, -1, high);
-            fractions = 0;
-            for (int k = 0; k < n; ++k) {
-                out[k] = std::clamp(out[k], -1, high);
-                fractions += out[k] & 15;
+template <bool kAdds> void CBoxStretch::Walk(size_t e, End end) {
+    OutlineScanEdge& c = m_s.active[e];
+    StretchChain& sc = m_s.stretchChains[e];
+    sc.fx = c.fx;
+    sc.next = c.next;
+    const int y = m_y, n = m_n;
+    int32_t low = INT32_MAX, high = INT32_MIN;
+    int j = 0;
+    while (true) {
+        const int rows = std::min(n, c.endRow - y) - j;
+        if (!c.Tall()) {
+            const int32_t xa = c.X(), xb = int32_t((c.fx + (rows - 1) * c.slope) >> 32);
+            const int32_t a = std::min(xa, xb), b = std::max(xa, xb);
+            low = std::min(low, a);
+            high = std::max(high, b);
+            if (a >= -1 && b <= m_high) {
+                if (kAdds)
+                    m_band.StepEnd(c.fx, c.slope, rows, end);
+            } else {
+                // Outside the mask: clamped row by row.
+                int32_t* xs = &m_s.xs[0];
+                int64_t fx = c.fx;
+                for (int k = 0; k < rows; ++k, fx += c.slope)
+                    xs[k] = std::clamp(int32_t(fx >> 32), -1, m_high);
+                if (kAdds)
+                    m_band.ListedEnd(xs, rows, end);
             }
+            c.fx += rows * c.slope;
+        } else {
+            int32_t* xs = &m_s.xs[0];
+            for (int k = 0; k < rows; ++k) {
+                const int32_t x = c.XAt(y + j + k);
+                low = std::min(low, x);
+                high = std::max(high, x);
+                xs[k] = std::clamp(x, -1, m_high);
+            }
+            if (kAdds)
+                m_band.ListedEnd(xs, rows, end);
+            c.Anchor(y + j + rows);
         }
-        s.rows[e] = {out, low, top, fractions};
+        j += rows;
+        if (y + j != c.endRow || c.next == c.stop)
+            break;
+        c.Load(*c.next++);
+        (j < n ? m_switchedInside : m_switchedLast) = true;
+        if (j == n)
+            break;
     }
-    std::vector<std::pair<const ChainRows*, const ChainRows*>>& sides = s.sides;
-    sides.clear();
-    for (const auto& [a, b] : scan.Pairs()) {
-        const ChainRows* l = &s.rows[size_t(a)];
-        const ChainRows* r = &s.rows[size_t(b)];
-        if (r->x[0] < l->x[0])
-            std::swap(l, r);
-        size_t j = sides.size();
-        sides.push_back({l, r});
-        while (j > 0 && sides[j - 1].first->x[0] > l->x[0]) {
-            sides[j] = sides[j - 1];
-            --j;
-        }
-        sides[j] = {l, r};
+    sc.low = std::clamp(low, -1, m_high);
+    sc.high = std::clamp(high, -1, m_high);
+    sc.xs = nullptr;
+}
+
+void CBoxStretch::Restore(size_t e) {
+    OutlineScanEdge& c = m_s.active[e];
+    const StretchChain& sc = m_s.stretchChains[e];
+    if (c.next != sc.next) {
+        c.next = sc.next;
+        c.Load(*(sc.next - 1));
     }
+    c.fx = sc.fx;
+}
+
+const int32_t* CBoxStretch::Rows(size_t e) {
+    StretchChain& sc = m_s.stretchChains[e];
+    if (sc.xs)
+        return sc.xs;
+    // Stepped again from where the chain stood, on a copy.
+    OutlineScanEdge c = m_s.active[e];
+    if (c.next != sc.next) {
+        c.next = sc.next;
+        c.Load(*(sc.next - 1));
+    }
+    c.fx = sc.fx;
+    int32_t* out = &m_s.xs[16 * (e + 1)];
+    for (int j = 0; j < m_n; ++j) {
+        out[j] = std::clamp(c.Tall() ? c.XAt(m_y + j) : c.X(), -1, m_high);
+        c.StepTo(m_y + j + 1);
+    }
+    sc.xs = out;
+    return out;
+}
+
+bool CBoxStretch::ApartOnEveryRow(size_t a, size_t b, bool touching) {
+    // a left of b on every row: a's x at most b's (touching allowed), or
+    // below it.
+    const int32_t* ax = Rows(a);
+    const int32_t* bx = Rows(b);
+    for (int j = 0; j < m_n; ++j)
+        if (touching ? ax[j] > bx[j] : ax[j] >= bx[j])
+            return false;
+    return true;
+}
+
+bool CBoxStretch::Clean() {
     // Clean when on every row each pair runs left to right and ends before
     // the next pair starts, and, where a chain moves on to its next edge in
     // between (a point where the pairing is made again), the pairs are
     // neighbours that a new sort leaves together.
-    bool clean = !switchedInside || scan.PairsAreNeighbours();
-    for (size_t i = 0; i < sides.size() && clean; ++i) {
-        const ChainRows& l = *sides[i].first;
-        const ChainRows& r = *sides[i].second;
-        if (l.high > r.low)
-            for (int j = 0; j < n; ++j)
-                clean &= l.x[j] <= r.x[j];
+    if (m_switchedInside && !m_scan.PairsAreNeighbours())
+        return false;
+    const std::vector<std::array<int32_t, 3>>& sides = m_s.sides;
+    const std::vector<StretchChain>& chains = m_s.stretchChains;
+    for (size_t i = 0; i < sides.size(); ++i) {
+        const size_t l = size_t(sides[i][0]), r = size_t(sides[i][1]);
+        if (chains[l].high > chains[r].low && !ApartOnEveryRow(l, r, true))
+            return false;
         if (i + 1 < sides.size()) {
-            const ChainRows& next = *sides[i + 1].first;
-            if (r.high >= next.low)
-                for (int j = 0; j < n; ++j)
-                    clean &= r.x[j] < next.x[j];
+            const size_t next = size_t(sides[i + 1][0]);
+            if (chains[r].high >= chains[next].low && !ApartOnEveryRow(r, next, false))
+                return false;
         }
     }
-    if (clean) {
-        for (const auto& [l, r] : sides) {
-            band.SpanEnd(*l, n, true);
-            band.SpanEnd(*r, n, false);
-            band.SamePixel(*l, *r, n);
-        }
-        scan.SetSwitched(switchedLast);
+    return true;
+}
+
+void CBoxStretch::SamePixel(size_t l, size_t r) {
+    const StretchChain& lc = m_s.stretchChains[l];
+    const StretchChain& rc = m_s.stretchChains[r];
+    const int l0 = lc.low >> 4, l1 = lc.high >> 4, r0 = rc.low >> 4, r1 = rc.high >> 4;
+    if (l1 < r0)
+        return;
+    if (l0 == l1 && r0 == r1) {
+        m_band.SamePixel(l0, m_n);
         return;
     }
-    active.assign(s.saved.begin(), s.saved.end());
-    scan.ScanRows(y, n, [&](int) {
-        RowSpans(scan, -1, high, s.spans);
-        band.Row(s.spans);
+    const int32_t* lx = Rows(l);
+    const int32_t* rx = Rows(r);
+    for (int j = 0; j < m_n; ++j)
+        if (lx[j] >> 4 == rx[j] >> 4)
+            m_band.SamePixel(lx[j] >> 4, 1);
+}
+
+void CBoxStretch::Run(int y, int n) {
+    m_y = y;
+    m_n = n;
+    m_switchedInside = m_switchedLast = false;
+    if (!m_paired || m_scan.Pairing() != m_pairing)
+        TakePairs();
+    std::vector<OutlineScanEdge>& active = m_s.active;
+    // Each pair's left and right chain by their x on the first row, in
+    // order of the left: the pairs come so from the pairing, but chains may
+    // have crossed since.
+    std::vector<std::array<int32_t, 3>>& sides = m_s.sides;
+    bool sorted = true;
+    int32_t before = INT32_MIN;
+    for (std::array<int32_t, 3>& side : sides) {
+        int32_t xl = active[size_t(side[0])].X(), xr = active[size_t(side[1])].X();
+        if (xr < xl) {
+            std::swap(side[0], side[1]);
+            std::swap(xl, xr);
+        }
+        side[2] = xl;
+        sorted &= xl >= before;
+        before = xl;
+    }
+    if (!sorted)
+        std::stable_sort(sides.begin(), sides.end(),
+                         [](const std::array<int32_t, 3>& a, const std::array<int32_t, 3>& b) {
+                             return a[2] < b[2];
+                         });
+    for (const std::array<int32_t, 3>& side : sides) {
+        Walk<true>(size_t(side[0]), CBoxBand::kLeft);
+        Walk<true>(size_t(side[1]), CBoxBand::kRight);
+    }
+    for (const int32_t e : m_s.unpaired)
+        Walk<false>(size_t(e), CBoxBand::kLeft);
+    if (Clean()) {
+        int low = INT_MAX, high = INT_MIN;
+        for (const std::array<int32_t, 3>& side : sides) {
+            low = std::min(low, m_s.stretchChains[size_t(side[0])].low >> 4);
+            high = std::max(high, m_s.stretchChains[size_t(side[1])].high >> 4);
+            SamePixel(size_t(side[0]), size_t(side[1]));
+        }
+        if (!sides.empty())
+            m_band.Range(low, high);
+        m_scan.SetSwitched(m_switchedLast);
+        return;
+    }
+    // Every piece taken off again, and back to where every chain stood.
+    for (const std::array<int32_t, 3>& side : sides) {
+        for (int k = 0; k < 2; ++k) {
+            const size_t e = size_t(side[size_t(k)]);
+            Restore(e);
+            Walk<true>(e, CBoxBand::Reverse(k == 0 ? CBoxBand::kLeft : CBoxBand::kRight));
+        }
+    }
+    for (size_t e = 0; e < active.size(); ++e)
+        Restore(e);
+    m_scan.ScanRows(y, n, [&](int) {
+        RowSpans(m_scan, -1, m_high, m_s.spans);
+        m_band.Row(m_s.spans);
     });
 }
 
@@ -444,7 +680,7 @@ void RenderBox(COutlineScan& scan, uint8_t* bytes, int width, int height) {
     if (std::max(scan.FirstRow(), 0) >= end)
         return;
     CBoxBand band(width, scan.Storage());
-    const int32_t high = 16 * width;
+    CBoxStretch stretch(scan, band, 16 * width);
     int current = std::max(scan.FirstRow(), 0) >> 4;
     DriveScan(
         scan, end,
@@ -455,7 +691,7 @@ void RenderBox(COutlineScan& scan, uint8_t* bytes, int width, int height) {
             }
             return (current + 1) * 16 - y;
         },
-        [&](int y, int n) { BoxStretch(scan, band, y, n, high); });
+        [&](int y, int n) { stretch.Run(y, n); });
     band.Flush(bytes + size_t(current) * size_t(width));
 }
 

@@ -110,66 +110,49 @@ bool COutlineScan::Flagged(int row) const {
 }
 
 void COutlineScan::BuildChains(OutlineScanStorage::Contour& c) {
-    const std::vector<RasterEdge>& edges = c.table.edges;
-    c.edges.clear();
+    const RasterEdge* edges = c.table.edges.data();
+    const size_t n = c.table.edges.size();
+    // The chain edges are written in place; the vector only grows.
+    if (c.edges.size() < n)
+        c.edges.resize(n);
+    OutlineChainEdge* out = c.edges.data();
     c.chains.clear();
-    auto chainEdge = [](const RasterEdge& e) {
-        OutlineChainEdge ce;
-        ce.topRow = e.topRow;
-        ce.topX = e.topX;
-        ce.endRow = e.endRow;
-        ce.endX = e.endX;
-        const int32_t dy = e.endRow - e.topRow, dx = e.endX - e.topX;
-        ce.den = 2 * dy;
-        ce.inverse = 1.0 / ce.den;
-        // floor(dx / dy) through the reciprocal, made exact by the integer
-        // remainder, which ends in [0, dy).
-        int32_t qStep = int32_t(Floor(2.0 * dx * ce.inverse));
-        int32_t rem = dx - qStep * dy;
-        if (rem < 0) {
-            rem += dy;
-            --qStep;
-        } else if (rem >= dy) {
-            rem -= dy;
-            ++qStep;
-        }
-        ce.qStep = qStep;
-        ce.rStep = 2 * rem;
-        return ce;
-    };
     // Builders emit a contour's edges in order along it: a run that keeps
     // its direction, id and joins end to start is one chain. Upward runs
     // are stored top first.
     size_t i = 0;
-    while (i < edges.size()) {
-        size_t j = i + 1;
+    while (i < n) {
         const RasterEdge& first = edges[i];
-        while (j < edges.size()) {
-            const RasterEdge& prev = edges[j - 1];
-            const RasterEdge& e = edges[j];
-            if (e.id != first.id || e.direction != first.direction)
-                break;
-            const bool joined = first.direction == 1
-                                    ? e.topRow == prev.endRow && e.topX == prev.endX
-                                    : e.endRow == prev.topRow && e.endX == prev.topX;
-            if (!joined)
-                break;
-            ++j;
+        size_t j = i + 1;
+        if (first.direction == 1) {
+            while (j < n && edges[j].id == first.id && edges[j].direction == 1 &&
+                   edges[j].topRow == edges[j - 1].endRow && edges[j].topX == edges[j - 1].endX)
+                ++j;
+        } else {
+            while (j < n && edges[j].id == first.id && edges[j].direction == 0 &&
+                   edges[j].endRow == edges[j - 1].topRow && edges[j].endX == edges[j - 1].topX)
+                ++j;
         }
         OutlineChain chain;
-        chain.first = uint32_t(c.edges.size());
+        chain.first = uint32_t(i);
         chain.count = uint32_t(j - i);
         chain.id = first.id;
         chain.direction = first.direction;
-        if (first.direction == 1) {
-            for (size_t k = i; k < j; ++k)
-                c.edges.push_back(chainEdge(edges[k]));
-        } else {
-            for (size_t k = j; k-- > i;)
-                c.edges.push_back(chainEdge(edges[k]));
+        for (size_t k = i; k < j; ++k) {
+            const RasterEdge& e = edges[k];
+            OutlineChainEdge& ce = out[first.direction == 1 ? k : i + j - 1 - k];
+            ce.topRow = e.topRow;
+            ce.topX = e.topX;
+            ce.endRow = e.endRow;
+            ce.endX = e.endX;
+            // ceil(dx 2^32 / dy): the quotient truncates toward zero, which
+            // is up already for a negative one.
+            const int64_t dx = int64_t(e.endX - e.topX) * (int64_t(1) << 32);
+            const int64_t dy = e.endRow - e.topRow;
+            ce.slope = dx / dy + (dx % dy > 0);
         }
-        chain.topRow = c.edges[chain.first].topRow;
-        chain.endRow = c.edges[chain.first + chain.count - 1].endRow;
+        chain.topRow = out[i].topRow;
+        chain.endRow = out[j - 1].endRow;
         c.chains.push_back(chain);
         i = j;
     }
@@ -241,60 +224,74 @@ void COutlineScan::AddChain(const OutlineScanStorage::Contour& c, const OutlineC
     s.direction = chain.direction;
     s.next = e + 1;
     s.stop = stop;
-    if (y > e->topRow) {
-        // Started above the scan: x + 0.5 on row y times den, exact in 64
-        // bits within the coordinate limit (|x|, dy and rows < 2^29).
-        const int64_t den = s.den;
-        const int64_t n = 2 * int64_t(e->topX) * s.dy + 2 * (int64_t(y) - e->topRow) * s.dx + s.dy;
-        int64_t q = n / den, r = n % den;
-        if (r < 0) {
-            r += den;
-            --q;
-        }
-        s.q = int32_t(q);
-        s.r = int32_t(r);
-    }
+    if (y > e->topRow)
+        s.SetRow(y); // started above the scan
     m_s->active.push_back(s);
 }
 
 void COutlineScan::PrepareRow(int y) {
-    std::vector<OutlineStartNode>& starts = m_s->starts;
-    while (m_nextStart < starts.size() && starts[m_nextStart].startRow <= y) {
-        const OutlineStartNode& node = starts[m_nextStart++];
-        if (node.endRow > y)
-            Activate(node, y);
-    }
     const size_t before = m_s->active.size();
-    for (size_t i = 0; i < m_s->activeContours; ++i) {
-        OutlineScanStorage::Contour& c = *m_s->contours[i];
-        while (c.cursor < c.chains.size() && c.chains[c.cursor].topRow <= y)
-            AddChain(c, c.chains[c.cursor++], y);
+    if (y >= m_nextEvent) {
+        std::vector<OutlineStartNode>& starts = m_s->starts;
+        while (m_nextStart < starts.size() && starts[m_nextStart].startRow <= y) {
+            const OutlineStartNode& node = starts[m_nextStart++];
+            if (node.endRow > y)
+                Activate(node, y);
+        }
+        for (size_t i = 0; i < m_s->activeContours; ++i) {
+            OutlineScanStorage::Contour& c = *m_s->contours[i];
+            while (c.cursor < c.chains.size() && c.chains[c.cursor].topRow <= y)
+                AddChain(c, c.chains[c.cursor++], y);
+        }
+        FindNextEvent();
     }
-    const bool repair = m_first || m_changed || m_switched || m_s->active.size() != before;
+    const bool changed = m_first || m_changed || m_s->active.size() != before;
+    const bool switched = m_switched;
     m_first = m_changed = m_switched = false;
-    if (repair)
+    m_row = y;
+    if (changed)
         Repair();
+    else if (switched)
+        RepairIfMoved();
     if (m_params.orient && Flagged(y) && !AllOriented()) {
-        if (!m_raster.CheckOrientation(m_s->active))
+        if (!m_raster.CheckOrientation(m_s->active, y))
             FlagRow(y + 1);
     }
 }
 
-void COutlineScan::SortActive() {
+void COutlineScan::FindNextEvent() {
+    int64_t next = INT64_MAX;
+    for (const OutlineScanEdge& e : m_s->active)
+        next = std::min<int64_t>(next, e.lastRow);
+    for (size_t i = 0; i < m_s->activeContours; ++i) {
+        const OutlineScanStorage::Contour& c = *m_s->contours[i];
+        next = std::min<int64_t>(next, c.endRow);
+        if (c.cursor < c.chains.size())
+            next = std::min<int64_t>(next, c.chains[c.cursor].topRow);
+    }
+    if (m_nextStart < m_s->starts.size())
+        next = std::min<int64_t>(next, m_s->starts[m_nextStart].startRow);
+    m_nextEvent = next;
+}
+
+bool COutlineScan::SortActive() {
     // Insertion sort: stable, and linear on the nearly ordered list that
     // one row leaves for the next.
     std::vector<OutlineScanEdge>& a = m_s->active;
+    bool moved = false;
     for (size_t i = 1; i < a.size(); ++i) {
-        if (!ScanEdgeLess(a[i], a[i - 1]))
+        if (!ScanEdgeLess(a[i], a[i - 1], m_row))
             continue;
+        moved = true;
         const OutlineScanEdge e = a[i];
         size_t j = i;
         do {
             a[j] = a[j - 1];
             --j;
-        } while (j > 0 && ScanEdgeLess(e, a[j - 1]));
+        } while (j > 0 && ScanEdgeLess(e, a[j - 1], m_row));
         a[j] = e;
     }
+    return moved;
 }
 
 void COutlineScan::PairFill(const std::vector<int>& order) {
@@ -331,9 +328,22 @@ void COutlineScan::PairFill(const std::vector<int>& order) {
 
 void COutlineScan::Repair() {
     m_s->pairs.clear();
+    ++m_pairing;
     if (!m_params.pair)
         return;
     SortActive();
+    PairSorted();
+}
+
+void COutlineScan::RepairIfMoved() {
+    // The same chains in the same order pair the same way.
+    if (m_params.pair && SortActive())
+        PairSorted();
+}
+
+void COutlineScan::PairSorted() {
+    m_s->pairs.clear();
+    ++m_pairing;
     const std::vector<OutlineScanEdge>& a = m_s->active;
     std::vector<int>& order = m_s->order;
     std::vector<int>& face = m_s->face;
@@ -365,17 +375,7 @@ void COutlineScan::Repair() {
 }
 
 int COutlineScan::QuietRows(int y, int limit) const {
-    int64_t n = limit;
-    for (const OutlineScanEdge& e : m_s->active)
-        n = std::min<int64_t>(n, int64_t(e.lastRow) - y);
-    for (size_t i = 0; i < m_s->activeContours; ++i) {
-        const OutlineScanStorage::Contour& c = *m_s->contours[i];
-        n = std::min<int64_t>(n, int64_t(c.endRow) - y);
-        if (c.cursor < c.chains.size())
-            n = std::min<int64_t>(n, int64_t(c.chains[c.cursor].topRow) - y);
-    }
-    if (m_nextStart < m_s->starts.size())
-        n = std::min<int64_t>(n, int64_t(m_s->starts[m_nextStart].startRow) - y);
+    int64_t n = std::min<int64_t>(limit, m_nextEvent - y);
     if (!m_s->flags.empty())
         for (int64_t k = 1; k < n; ++k)
             if (Flagged(int(y + k))) {
@@ -387,11 +387,12 @@ int COutlineScan::QuietRows(int y, int limit) const {
 
 void COutlineScan::Skip(int y, int n) {
     const int target = y + n;
+    m_row = target;
     for (OutlineScanEdge& e : m_s->active) {
         int row = y;
         while (row < target) {
             const int k = std::min(target, e.endRow) - row;
-            e.Advance(k);
+            e.Advance(row, k);
             row += k;
             if (row == e.endRow && e.next != e.stop)
                 e.Load(*e.next++);
@@ -402,6 +403,9 @@ void COutlineScan::Skip(int y, int n) {
 }
 
 void COutlineScan::Retire(int y) {
+    // Nothing ends before the next event.
+    if (y < m_nextEvent)
+        return;
     std::vector<OutlineScanEdge>& a = m_s->active;
     size_t w = 0;
     for (size_t i = 0; i < a.size(); ++i)

@@ -3,24 +3,12 @@
 #pragma once
 
 #include "archive.h"
+#include "record_bytes.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstring>
 #include <vector>
-
-inline void PutInt(std::vector<uint8_t>& b, int32_t v) {
-    uint8_t raw[4];
-    std::memcpy(raw, &v, 4);
-    b.insert(b.end(), raw, raw + 4);
-}
-
-inline void PutFloat(std::vector<uint8_t>& b, float v) {
-    uint8_t raw[4];
-    std::memcpy(raw, &v, 4);
-    b.insert(b.end(), raw, raw + 4);
-}
 
 // The bytes record.Serialize writes; the archive must stay good.
 template <class T> std::vector<uint8_t> StoreRecord(T& record) {

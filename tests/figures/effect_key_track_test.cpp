@@ -113,12 +113,12 @@ TEST_F(EffectKeyTrack, ArchiveRecordIsTimeIdParametersNodeModeSelected) {
     Record(3, 2.5f);
     track.GetKey(0)->selected = 1;
     std::vector<uint8_t> expected;
-    PutInt(expected, 1);   // key count
-    PutInt(expected, 3);   // time
-    PutInt(expected, 200); // effect id
-    PutFloat(expected, 2.5f);
-    PutInt(expected, 0); // nodeMode
-    PutInt(expected, 1); // selected
+    AppendInt32(expected, 1);   // key count
+    AppendInt32(expected, 3);   // time
+    AppendInt32(expected, 200); // effect id
+    AppendFloat32(expected, 2.5f);
+    AppendInt32(expected, 0); // nodeMode
+    AppendInt32(expected, 1); // selected
     EXPECT_EQ(StoreRecord(track), expected);
 }
 
@@ -152,16 +152,16 @@ TEST_F(EffectKeyTrack, StoredKeysAreReadFromTheRegistryOfTheTracksKind) {
 
 TEST_F(EffectKeyTrack, UnknownEffectIdFailsTheLoadAndKeepsTheKeysBeforeIt) {
     std::vector<uint8_t> bytes;
-    PutInt(bytes, 2);
-    PutInt(bytes, 0);   // first key: time
-    PutInt(bytes, 200); // id
-    PutFloat(bytes, 9);
-    PutInt(bytes, 0);
-    PutInt(bytes, 0);
-    PutInt(bytes, 5);    // second key: time
-    PutInt(bytes, 9999); // an id no registry knows
+    AppendInt32(bytes, 2);
+    AppendInt32(bytes, 0);   // first key: time
+    AppendInt32(bytes, 200); // id
+    AppendFloat32(bytes, 9);
+    AppendInt32(bytes, 0);
+    AppendInt32(bytes, 0);
+    AppendInt32(bytes, 5);    // second key: time
+    AppendInt32(bytes, 9999); // an id no registry knows
     for (int i = 0; i < 6; ++i)
-        PutInt(bytes, 0);
+        AppendInt32(bytes, 0);
     CMemFile file(bytes);
     CArchive ar(&file, CArchive::load);
     track.Serialize(ar);

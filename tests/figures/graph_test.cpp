@@ -531,7 +531,7 @@ TEST_F(GraphTest, FactoryMakesTheRegisteredKinds) {
         EXPECT_EQ(figure->GetTypeName(), name);
     }
     EXPECT_NE(dynamic_cast<CStarObject*>(CreateObjectByType("star").get()), nullptr);
-    for (const char* name : {"Star", "", "Text", "Elipse "})
+    for (const char* name : {"Star", "", "text", "Elipse "})
         EXPECT_EQ(CreateObjectByType(name), nullptr) << name;
 }
 

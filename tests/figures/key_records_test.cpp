@@ -117,27 +117,27 @@ TEST(KeyRecords, PointKeyRecordHoldsControlPointsOnlyWhenFlagged) {
     key.selected = 1;
 
     std::vector<uint8_t> bare;
-    PutInt(bare, 7);
-    PutFloat(bare, 1.5f);
-    PutFloat(bare, -2);
-    PutInt(bare, 1);
-    PutInt(bare, 1);
+    AppendInt32(bare, 7);
+    AppendFloat32(bare, 1.5f);
+    AppendFloat32(bare, -2);
+    AppendInt32(bare, 1);
+    AppendInt32(bare, 1);
     EXPECT_EQ(StoreRecord(key), bare);
     EXPECT_EQ(bare.size(), 4u + 8 + 4 + 4);
 
     key.hasControlPoints = 1;
     std::vector<uint8_t> full;
-    PutInt(full, 7);
-    PutFloat(full, 1.5f);
-    PutFloat(full, -2);
-    PutInt(full, 7); // incoming control point
-    PutFloat(full, 3);
-    PutFloat(full, 4);
-    PutInt(full, 7); // outgoing control point
-    PutFloat(full, 5);
-    PutFloat(full, 6);
-    PutInt(full, 1);
-    PutInt(full, 1);
+    AppendInt32(full, 7);
+    AppendFloat32(full, 1.5f);
+    AppendFloat32(full, -2);
+    AppendInt32(full, 7); // incoming control point
+    AppendFloat32(full, 3);
+    AppendFloat32(full, 4);
+    AppendInt32(full, 7); // outgoing control point
+    AppendFloat32(full, 5);
+    AppendFloat32(full, 6);
+    AppendInt32(full, 1);
+    AppendInt32(full, 1);
     EXPECT_EQ(StoreRecord(key), full);
     EXPECT_EQ(full.size(), bare.size() + 24);
 }
@@ -199,8 +199,8 @@ TEST(KeyRecords, MorpherValuesStartAtFourPercentAndStoreIdThenProgress) {
     EXPECT_EQ(values.id, 2);
     EXPECT_EQ(values.progress, 4.0f);
     std::vector<uint8_t> expected;
-    PutInt(expected, 2);
-    PutFloat(expected, 4.0f);
+    AppendInt32(expected, 2);
+    AppendFloat32(expected, 4.0f);
     EXPECT_EQ(StoreRecord(values), expected);
     values.progress = 75;
     CMorpherKeyValues read;

@@ -30,12 +30,12 @@ protected:
 // 0, selected 0.
 void PutKeyWithHandlesOnIt(std::vector<uint8_t>& b, int time, std::vector<float> payload) {
     for (int record = 0; record < 3; ++record) {
-        PutInt(b, time);
+        AppendInt32(b, time);
         for (float v : payload)
-            PutFloat(b, v);
+            AppendFloat32(b, v);
     }
-    PutInt(b, 0);
-    PutInt(b, 0);
+    AppendInt32(b, 0);
+    AppendInt32(b, 0);
 }
 
 std::vector<int> Times(const CKeyTrack& track) {
@@ -179,21 +179,21 @@ TEST_F(KeyTrackSet, ArchiveHoldsTheSevenTrackRecordsInOrder) {
     figure.FormKey().values[0] = 7;
     set.ApplyFormEffect(5, 1);
     std::vector<uint8_t> expected;
-    PutInt(expected, 1); // position
+    AppendInt32(expected, 1); // position
     PutKeyWithHandlesOnIt(expected, 0, {10, 20});
-    PutInt(expected, 0); // pivot: no keys
-    PutInt(expected, 1); // scale
+    AppendInt32(expected, 0); // pivot: no keys
+    AppendInt32(expected, 1); // scale
     PutKeyWithHandlesOnIt(expected, 0, {1, 1});
-    PutInt(expected, 1); // angle
+    AppendInt32(expected, 1); // angle
     PutKeyWithHandlesOnIt(expected, 0, {0});
-    PutInt(expected, 0); // opacity: no keys
-    PutInt(expected, 1); // form effect: time, id, parameters, no control points
-    PutInt(expected, 5);
-    PutInt(expected, 200);
-    PutFloat(expected, 7);
-    PutInt(expected, 0);
-    PutInt(expected, 0);
-    PutInt(expected, 0); // image effect: no keys
+    AppendInt32(expected, 0); // opacity: no keys
+    AppendInt32(expected, 1); // form effect: time, id, parameters, no control points
+    AppendInt32(expected, 5);
+    AppendInt32(expected, 200);
+    AppendFloat32(expected, 7);
+    AppendInt32(expected, 0);
+    AppendInt32(expected, 0);
+    AppendInt32(expected, 0); // image effect: no keys
     EXPECT_EQ(StoreRecord(set), expected);
 }
 

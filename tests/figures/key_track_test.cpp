@@ -54,10 +54,10 @@ void Load(CKeyTrack& track, const std::vector<uint8_t>& bytes, bool expectOk = t
 
 // A float key record without control points: time, value, nodeMode, selected.
 void PutBareFloatKey(std::vector<uint8_t>& b, int time, float value) {
-    PutInt(b, time);
-    PutFloat(b, value);
-    PutInt(b, 0);
-    PutInt(b, 0);
+    AppendInt32(b, time);
+    AppendFloat32(b, value);
+    AppendInt32(b, 0);
+    AppendInt32(b, 0);
 }
 
 TEST(KeyTrack, EmptyTrackLeavesTheTargetAlone) {
@@ -402,7 +402,7 @@ TEST(KeyTrack, ArchiveRoundTripIsByteExact) {
     EXPECT_EQ(pointBytes.size(), 4u + 2 * 44);
     const std::vector<uint8_t> floatBytes = StoreRecord(floats);
     std::vector<uint8_t> expected;
-    PutInt(expected, 1);
+    AppendInt32(expected, 1);
     PutBareFloatKey(expected, 3, 0.5f);
     EXPECT_EQ(floatBytes, expected);
 
@@ -423,7 +423,7 @@ TEST(KeyTrack, LoadingReplacesTheKeys) {
     CFloatKeyTrack track(&value, 0);
     FillFloatTrack(track, {1, 2, 3});
     std::vector<uint8_t> bytes;
-    PutInt(bytes, 1);
+    AppendInt32(bytes, 1);
     PutBareFloatKey(bytes, 9, 4);
     Load(track, bytes);
     EXPECT_EQ(Times(track), (std::vector<int>{9}));
@@ -431,7 +431,7 @@ TEST(KeyTrack, LoadingReplacesTheKeys) {
 
 TEST(KeyTrack, CountBeyondTheBytesLeftFailsBeforeAllocating) {
     std::vector<uint8_t> bytes;
-    PutInt(bytes, 2);
+    AppendInt32(bytes, 2);
     PutBareFloatKey(bytes, 1, 1); // one 16-byte key where two are promised
     float value = 0;
     CFloatKeyTrack track(&value, 0);
@@ -439,17 +439,17 @@ TEST(KeyTrack, CountBeyondTheBytesLeftFailsBeforeAllocating) {
     EXPECT_EQ(track.GetKeyCount(), 0);
 
     std::vector<uint8_t> huge;
-    PutInt(huge, 0x7FFFFFFF);
+    AppendInt32(huge, 0x7FFFFFFF);
     Load(track, huge, false);
     std::vector<uint8_t> negative;
-    PutInt(negative, -1);
+    AppendInt32(negative, -1);
     Load(track, negative, false);
     EXPECT_EQ(track.GetKeyCount(), 0);
 }
 
 TEST(KeyTrack, StoredKeysOutOfOrderAreSortedAndMergedOnLoad) {
     std::vector<uint8_t> bytes;
-    PutInt(bytes, 4);
+    AppendInt32(bytes, 4);
     PutBareFloatKey(bytes, 20, 2);
     PutBareFloatKey(bytes, 5, 1);
     PutBareFloatKey(bytes, 20, 3);

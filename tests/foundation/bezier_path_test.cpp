@@ -1,6 +1,7 @@
 #include "archive.h"
 #include "bezier_path.h"
 #include "doc_version.h"
+#include "record_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -31,24 +32,24 @@ std::vector<uint8_t> Store(CBezierPath& path) {
 }
 
 // Little-endian writers for hand-built streams.
-void PutInt(std::vector<uint8_t>& b, int32_t v) {
+void AppendInt32(std::vector<uint8_t>& b, int32_t v) {
     uint8_t raw[4];
     std::memcpy(raw, &v, 4);
     b.insert(b.end(), raw, raw + 4);
 }
-void PutFloat(std::vector<uint8_t>& b, float v) {
+void AppendFloat32(std::vector<uint8_t>& b, float v) {
     uint8_t raw[4];
     std::memcpy(raw, &v, 4);
     b.insert(b.end(), raw, raw + 4);
 }
 void PutNode(std::vector<uint8_t>& b, const CBezierNode& n, bool withSelected) {
-    PutInt(b, n.smooth);
+    AppendInt32(b, n.smooth);
     for (const CFPoint* p : {&n.anchor, &n.inHandle, &n.outHandle}) {
-        PutFloat(b, p->x);
-        PutFloat(b, p->y);
+        AppendFloat32(b, p->x);
+        AppendFloat32(b, p->y);
     }
     if (withSelected)
-        PutInt(b, n.selected);
+        AppendInt32(b, n.selected);
 }
 
 TEST(BezierPath, StartsAsAnEmptyOpenFreePath) {
@@ -432,13 +433,13 @@ TEST(BezierPathArchive, StoresTwentyPlusThirtyTwoBytesANode) {
     path.origin = POINT{-3, 70000};
     path.SetClosed(1);
     std::vector<uint8_t> want;
-    PutInt(want, 9);
-    PutInt(want, 2);
+    AppendInt32(want, 9);
+    AppendInt32(want, 2);
     PutNode(want, path.nodes[0], true);
     PutNode(want, path.nodes[1], true);
-    PutInt(want, -3);
-    PutInt(want, 70000);
-    PutInt(want, 1);
+    AppendInt32(want, -3);
+    AppendInt32(want, 70000);
+    AppendInt32(want, 1);
     EXPECT_EQ(Store(path), want);
 
     for (int n : {0, 1, 3, 17}) {
@@ -472,13 +473,13 @@ TEST(BezierPathArchive, RoundTripIsByteExact) {
 TEST(BezierPathArchive, OldDocumentsHaveNoSelectedFlags) {
     const CBezierNode a{{1, 2}, {3, 4}, {5, 6}, 1, 1};
     std::vector<uint8_t> bytes;
-    PutInt(bytes, 10);
-    PutInt(bytes, 2);
+    AppendInt32(bytes, 10);
+    AppendInt32(bytes, 2);
     PutNode(bytes, a, false);
     PutNode(bytes, a, false);
-    PutInt(bytes, 0);
-    PutInt(bytes, 0);
-    PutInt(bytes, 0);
+    AppendInt32(bytes, 0);
+    AppendInt32(bytes, 0);
+    AppendInt32(bytes, 0);
     ASSERT_EQ(bytes.size(), 20u + 2 * 28);
 
     CDocumentVersionScope version(56);
@@ -507,8 +508,8 @@ TEST(BezierPathArchive, HostileStreamsFailCleanly) {
     std::vector<Case> cases;
     auto header = [](int32_t count) {
         std::vector<uint8_t> b;
-        PutInt(b, 0);
-        PutInt(b, count);
+        AppendInt32(b, 0);
+        AppendInt32(b, count);
         return b;
     };
     cases.push_back({"negative count", header(-1), true});

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 
 namespace {
@@ -295,6 +296,83 @@ TEST(OutlineRaster, MappingsReachEveryPointAndRecomputeBounds) {
 
 // ---------------------------------------------------------------------------
 // Direction
+
+// The plain builder's edges of a spline record against a literal halving:
+// a piece whose second difference quartered still exceeds 0.2 units on
+// either axis is split at the curve's midpoint, and every flat piece
+// becomes the edge between its rounded ends. The points lie on grids of
+// 2^-2 .. 2^-12 units, where every step of the halving is exact.
+TEST(OutlineRaster, QuadraticPiecesAreHalvedUntilFlat) {
+    struct Point {
+        double x, y;
+    };
+    std::function<void(Point, Point, Point, std::vector<Point>&)> halve =
+        [&](Point p0, Point p2, Point d, std::vector<Point>& out) {
+            const Point q{d.x / 4, d.y / 4};
+            if (std::fabs(q.x) > 0.2 || std::fabs(q.y) > 0.2) {
+                const Point m{(p0.x + p2.x) / 2 - q.x, (p0.y + p2.y) / 2 - q.y};
+                halve(p0, m, q, out);
+                halve(m, p2, q, out);
+                return;
+            }
+            out.push_back(p2);
+        };
+    std::mt19937 random(77);
+    for (int round = 0; round < 400; ++round) {
+        const int bits = 2 + round % 11;
+        const double grid = std::ldexp(1.0, -bits);
+        const double size = round % 4 == 0 ? 60000 : 3000;
+        std::uniform_real_distribution<double> coord(0, size);
+        auto onGrid = [&] { return float(std::round(coord(random) / grid) * grid); };
+        // A record of two to four control points: implied on-curve points
+        // lie midway between neighbours.
+        const CFPoint start(onGrid(), onGrid());
+        std::vector<CFPoint> controls;
+        const int count = 2 + round % 3;
+        for (int i = 0; i < count; ++i)
+            controls.push_back(CFPoint(onGrid(), onGrid()));
+        COutlinePolygonBuilder builder(start);
+        builder.AddQuadSpline(controls.data(), count);
+        COutlineRaster raster;
+        raster.AddContour(builder.Finish());
+        RasterEdgeTable table;
+        raster.BuildEdges(0, 1 << 20, table);
+
+        std::vector<Point> points{{start.x, start.y}};
+        for (int i = 0; i + 1 < count; ++i) {
+            const Point p0 = points.back(), c{controls[i].x, controls[i].y};
+            const Point p2 = i + 2 < count ? Point{(double(controls[i].x) + controls[i + 1].x) / 2,
+                                                   (double(controls[i].y) + controls[i + 1].y) / 2}
+                                           : Point{controls[i + 1].x, controls[i + 1].y};
+            halve(p0, p2, {p0.x + p2.x - 2 * c.x, p0.y + p2.y - 2 * c.y}, points);
+        }
+        points.push_back({start.x, start.y}); // the record back to the start
+        std::vector<RasterEdge> expected;
+        for (size_t i = 0; i + 1 < points.size(); ++i) {
+            const int x0 = int(points[i].x + 0.5), y0 = int(points[i].y + 0.5);
+            const int x1 = int(points[i + 1].x + 0.5), y1 = int(points[i + 1].y + 0.5);
+            if (y0 == y1)
+                continue;
+            RasterEdge e;
+            e.direction = y1 > y0 ? 1 : 0;
+            e.topRow = std::min(y0, y1);
+            e.topX = y0 < y1 ? x0 : x1;
+            e.endRow = std::max(y0, y1);
+            e.endX = y0 < y1 ? x1 : x0;
+            expected.push_back(e);
+        }
+        ASSERT_EQ(table.edges.size(), expected.size()) << "round " << round;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const RasterEdge& a = table.edges[i];
+            const RasterEdge& b = expected[i];
+            ASSERT_TRUE(a.id == 0 && a.topRow == b.topRow && a.topX == b.topX &&
+                        a.endRow == b.endRow && a.endX == b.endX && a.direction == b.direction)
+                << "round " << round << ", edge " << i << ": (" << a.topX << ", " << a.topRow
+                << ") - (" << a.endX << ", " << a.endRow << "), expected (" << b.topX << ", "
+                << b.topRow << ") - (" << b.endX << ", " << b.endRow << ")";
+        }
+    }
+}
 
 TEST(OutlineRaster, ReverseContourRunsThePointsBackwardsRecordByRecord) {
     const CFPoint s(0, 0), a(40, 0), b0(60, 20), b1(40, 60);

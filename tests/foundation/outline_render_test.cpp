@@ -517,6 +517,34 @@ TEST(OutlineRender, TallSlantedEdgesDoNotDrift) {
     EXPECT_NEAR(double(low), 100 * 255.0, 100 * 255.0 * 0.005);
 }
 
+TEST(OutlineRender, TallEdgesMatchTheLiteralModel) {
+    // Slivers whose sides are tens of thousands of edge rows tall, some
+    // starting far above the mask, at slopes whose rounded x falls on exact
+    // halves on some rows: the rows of tall edges must round as exactly as
+    // those of short ones, at every height around the point where stepping
+    // a row at a time stops being exact.
+    struct Sliver {
+        float top, bottom, x, dxLeft, dxRight;
+    };
+    const std::vector<Sliver> slivers = {
+        {16, 16 + 46339, 20, 7, 9},           {16, 16 + 46340, 40, 11, -13},
+        {16, 16 + 46341, 70, -17, 19},        {24, 24 + 49000, 110, 1, 3},
+        {-200000, 49400, 140, 23, 41},        {-3000000, 49300, 190, -96, 64},
+        {300.5f, 300.5f + 46341, 250, 5, -3},
+    };
+    const int width = 20, height = 3100;
+    for (const Sliver& s : slivers) {
+        COutlineRaster raster;
+        FillRaster(raster, {PolygonOf({{s.x, s.top},
+                                       {s.x + 24, s.top},
+                                       {s.x + 24 + s.dxRight, s.bottom},
+                                       {s.x + s.dxLeft, s.bottom}})});
+        ExpectSameAsReference(raster, width, height, Renderer::Box, {},
+                              "sliver from " + std::to_string(s.top) + " to " +
+                                  std::to_string(s.bottom));
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The other renderers and modes
 

@@ -124,6 +124,14 @@ void CSceneManager::RemoveObjectAt(int index) {
     m_figures.erase(m_figures.begin() + index);
 }
 
+std::unique_ptr<CGraph> CSceneManager::ReplaceObjectAt(int index, std::unique_ptr<CGraph> figure) {
+    if (index < 0 || index >= int(m_figures.size()) || !figure)
+        return nullptr;
+    std::swap(m_figures[size_t(index)], figure);
+    SetModified(1);
+    return figure;
+}
+
 int CSceneManager::FindObject(const CGraph* figure) const {
     for (size_t i = 0; i < m_figures.size(); ++i) {
         if (m_figures[i].get() == figure)
@@ -229,6 +237,11 @@ bool CSceneManager::IsObjectVisible(const CGraph* figure) const {
 void CSceneManager::DeselectAll() {
     for (auto& figure : m_figures)
         figure->SetSelected(0);
+}
+
+void CSceneManager::SelectOnly(CGraph& figure) {
+    DeselectAll();
+    figure.SetSelected(1);
 }
 
 void CSceneManager::SelectAll() {

@@ -45,6 +45,9 @@ public:
     void InsertObject(std::unique_ptr<CGraph> figure, int index);
     // Deletes the figure; an index that is not a figure's does nothing.
     void RemoveObjectAt(int index);
+    // Puts figure in place of the one at index and hands that one back;
+    // null, with figure dropped, when index is not a figure's.
+    std::unique_ptr<CGraph> ReplaceObjectAt(int index, std::unique_ptr<CGraph> figure) override;
     int FindObject(const CGraph* figure) const override;
     // Null when index is not a figure's.
     CGraph* GetObjectAt(int index) const override;
@@ -56,6 +59,10 @@ public:
     void RemoveAllSelectedObjects();
     // No figures, current frame 0; the movie path goes with them.
     void ClearProject();
+
+    using CSceneObservers::NotifyObservers;
+    // Every observer is told (no sender).
+    void NotifyObservers(int hint) override { NotifyObservers(nullptr, hint); }
 
     // --- Z-order: nothing for null or a figure not in the list ---
     void SendBackward(CGraph* figure);
@@ -69,7 +76,9 @@ public:
     // --- Selection ---
     // The first selected figure visible at the current frame (from the
     // back), else the first selected figure, else null.
-    CGraph* GetCurrentObject() const;
+    CGraph* GetCurrentObject() const override;
+    // Clears the selection and selects figure alone.
+    void SelectOnly(CGraph& figure) override;
     // start <= current frame < end.
     bool IsObjectVisible(const CGraph* figure) const;
     void DeselectAll();

@@ -102,6 +102,28 @@ TEST_F(SceneManager, IndexesOutsideTheListDoNothing) {
     EXPECT_EQ(scene.FindObject(nullptr), -1);
 }
 
+TEST_F(SceneManager, ReplacingAFigureHandsTheOldOneBack) {
+    AddFigures({1, 2});
+    std::unique_ptr<CGraph> old = scene.ReplaceObjectAt(1, Figure(5));
+    ASSERT_NE(old, nullptr);
+    EXPECT_FLOAT_EQ(old->GetOpacity(), 2);
+    EXPECT_EQ(Tags(), (std::vector<float>{1, 5}));
+    EXPECT_TRUE(scene.IsModified());
+    for (int index : {-1, 2})
+        EXPECT_EQ(scene.ReplaceObjectAt(index, Figure(9)), nullptr) << index;
+    EXPECT_EQ(Tags(), (std::vector<float>{1, 5}));
+
+    scene.SelectAll();
+    scene.SelectOnly(*scene.GetObjectAt(1));
+    EXPECT_FALSE(scene.GetObjectAt(0)->IsSelected());
+    EXPECT_TRUE(scene.GetObjectAt(1)->IsSelected());
+    // What the figures ask of their scene reaches the observers.
+    CCountingObserver observer;
+    observer.Attach(&scene);
+    GetScene().NotifyObservers(kHintProject);
+    EXPECT_EQ(observer.updates, 1);
+}
+
 TEST_F(SceneManager, ZOrderMoves) {
     using Move = void (CSceneManager::*)(CGraph*);
     struct Case {

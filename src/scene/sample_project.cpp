@@ -4,8 +4,11 @@
 #include "adron_list.h"
 #include "elipse_object.h"
 #include "fill_style.h"
+#include "motion_path_track.h"
 #include "scene_manager.h"
 #include "star_object.h"
+#include "text_attrib.h"
+#include "text_object.h"
 
 #include <memory>
 
@@ -58,13 +61,57 @@ std::unique_ptr<CStarObject> TurningStar() {
     shadow->blur = 6;
     star->decorations->decorations.push_back(std::move(shadow));
     star->SetSpan(0, kSampleFrames);
-    star->GetTransform().position = CFPoint(490, 150);
+    star->GetTransform().position = CFPoint(530, 170);
     star->GetTransform().angle = 0;
     star->ApplyKeys(0, 1);
     star->GetTransform().angle = 360;
     star->ApplyKeys(kLastFrame, 1);
     star->ApplyKeys(0, 0);
     return star;
+}
+
+// Frames the title takes to reach its place along its path.
+constexpr int kTitleArrives = 60;
+
+// The title: bold text with a sunset gradient, a dark edge and a shadow,
+// rising along a curved path from the lower left to the top of the canvas,
+// where it stays.
+std::unique_ptr<CTextObject> MovingTitle() {
+    auto title = std::make_unique<CTextObject>();
+    CTextAttrib text;
+    text.text = "Quorvane";
+    // Installed with the program's fonts, so the sample looks the same on
+    // every machine.
+    text.fontStyle.faceName = "Liberation Sans";
+    text.fontStyle.width = 80;
+    text.fontStyle.height = 80;
+    text.fontStyle.bold = 1;
+    title->SetTextAttrib(text);
+    title->decorations->decorations.push_back(GradientFace(0xffffd040, 0xffe02060, 90.0f));
+    auto edge = std::make_unique<CEdgeAdron>();
+    edge->width = 3.0f;
+    edge->fill.SetSolidColour(0xff301040);
+    title->decorations->decorations.push_back(std::move(edge));
+    auto shadow = std::make_unique<CShadowAdron>();
+    shadow->distance = 6.0f;
+    shadow->blur = 4;
+    title->decorations->decorations.push_back(std::move(shadow));
+    title->SetSpan(0, kSampleFrames);
+
+    // The path: a cubic from the lower left, bowing out to the left, up to
+    // the top middle.
+    const CFPoint path[4] = {{230, 440}, {-60, 330}, {40, 60}, {220, 60}};
+    title->GetTransform().position = path[0];
+    title->ApplyKeys(0, 1);
+    title->GetTransform().position = path[3];
+    title->ApplyKeys(kTitleArrives, 1);
+    CMotionPathTrack* position = title->GetKeyTracks().GetPositionTrack();
+    if (position && position->GetKeyCount() == 2) {
+        position->GetTypedKey(0)->controlPoints[1].point = path[1];
+        position->GetTypedKey(1)->controlPoints[0].point = path[2];
+    }
+    title->ApplyKeys(0, 0);
+    return title;
 }
 
 } // namespace
@@ -80,6 +127,7 @@ void BuildSampleProject(CSceneManager& scene) {
     scene.SetFrameRange(0, kSampleFrames);
     scene.AddObject(FadingEllipse());
     scene.AddObject(TurningStar());
+    scene.AddObject(MovingTitle());
     scene.SetCurrentFrame(0, true);
     scene.SetModified(0);
 }

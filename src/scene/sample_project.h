@@ -12,6 +12,8 @@ constexpr int kSampleHeight = 480;
 constexpr int kSampleFrames = 100;
 constexpr int kSampleFrameRate = 25;
 
-// Replaces the scene's project by the sample: a fading ellipse at the back
-// and a turning star, on a dark blue canvas. The project is unmodified.
+// Replaces the scene's project by the sample, on a dark blue canvas: a
+// fading ellipse at the back, a turning star, and in front a title with a
+// gradient fill and decorations moving along a curved motion path. The
+// project is unmodified.
 void BuildSampleProject(CSceneManager& scene);

@@ -226,21 +226,39 @@ TEST_F(RenderCli, TheBuiltInSampleRendersEveryFrameAtItsOwnSize) {
     EXPECT_TRUE(fs::exists(Path("f99.png")));
 
     fs::create_directories(Path("one"));
-    const CRun one = Run({"-o", "one/100%%_%02d.PNG", "--frames", "7-7"});
+    const CRun one = Run({"-o", "one/100%%_%02d.PNG", "--frames", "70-70"});
     ASSERT_EQ(one.exitCode, 0) << one.err;
-    EXPECT_EQ(Files(Path("one")), std::vector<std::string>{"100%_07.PNG"});
-    ExpectPng(Path("one/100%_07.PNG"), 640, 480);
-    // The sample's dark blue canvas in the corner, its gold star turning
-    // about (490, 150) and its blue ellipse low in the middle.
-    const CArgbImage frame = ReadPng(Path("one/100%_07.PNG"));
+    EXPECT_EQ(Files(Path("one")), std::vector<std::string>{"100%_70.PNG"});
+    ExpectPng(Path("one/100%_70.PNG"), 640, 480);
+    const CArgbImage frame = ReadPng(Path("one/100%_70.PNG"));
     ASSERT_EQ(frame.Width(), 640);
+    // The sample's dark blue canvas in the corner, its gold star turning
+    // about (530, 170), its ellipse fading low in the middle (bluer than the
+    // canvas still), and by now its warm-coloured title at the top.
     EXPECT_EQ(frame.Row(2)[2], 0xff101830u);
-    const uint32_t star = frame.Row(150)[490];
+    const uint32_t star = frame.Row(170)[530];
     EXPECT_GT((star >> 16) & 0xFF, 0xC0u) << std::hex << star;
     EXPECT_LT(star & 0xFF, 0x80u) << std::hex << star;
-    const uint32_t ellipse = frame.Row(400)[320];
-    EXPECT_GT(ellipse & 0xFF, 0xC0u) << std::hex << ellipse;
-    EXPECT_LT((ellipse >> 16) & 0xFF, 0x80u) << std::hex << ellipse;
+    const uint32_t ellipse = frame.Row(380)[320];
+    EXPECT_GT(ellipse & 0xFF, 0x60u) << std::hex << ellipse;
+    EXPECT_GT((ellipse & 0xFF) - ((ellipse >> 16) & 0xFF), 0x30u) << std::hex << ellipse;
+    auto warmPixels = [](const CArgbImage& image, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y) {
+            for (int x = 0; x < image.Width(); ++x) {
+                const uint32_t p = image.Row(y)[x];
+                count += ((p >> 16) & 0xFF) > 0xC0 && (p & 0xFF) < 0x80 && x < 440;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(warmPixels(frame, 20, 100), 2000);
+    const CRun first = Run({"-o", "one/first_%d.png", "--frames", "0-0"});
+    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const CArgbImage start = ReadPng(Path("one/first_0.png"));
+    ASSERT_EQ(start.Width(), 640);
+    EXPECT_EQ(warmPixels(start, 20, 100), 0);
+    EXPECT_GT(warmPixels(start, 400, 480), 2000);
 }
 
 // Frames rendered alone are the frames of a full render, byte for byte:

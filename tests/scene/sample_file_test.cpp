@@ -56,5 +56,5 @@ TEST_F(SampleFile, TheStoredSampleOpensAsTheSample) {
     std::vector<std::string> kinds;
     for (int i = 0; i < scene.GetObjectCount(); ++i)
         kinds.push_back(scene.GetObjectAt(i)->GetTypeName());
-    EXPECT_EQ(kinds, (std::vector<std::string>{"Elipse", "star"}));
+    EXPECT_EQ(kinds, (std::vector<std::string>{"Elipse", "star", "Text"}));
 }

@@ -7,6 +7,7 @@
 #include "elipse_object.h"
 #include "figure_edit_state.h"
 #include "figure_factory.h"
+#include "figure_text_object.h"
 #include "frame_renderer.h"
 #include "no_effect.h"
 #include "project_file.h"
@@ -14,6 +15,8 @@
 #include "scene_manager.h"
 #include "star_object.h"
 #include "test_support.h"
+#include "text_attrib.h"
+#include "text_object.h"
 
 #include <gtest/gtest.h>
 
@@ -472,7 +475,17 @@ TEST_F(SceneManager, ProjectsOfEveryFigureKindRoundTripByteForByte) {
     ASSERT_GE(kinds.size(), 3u);
     auto build = [](const std::string& kind, int n) {
         std::unique_ptr<CGraph> figure = CreateObjectByType(kind);
-        if (auto* ellipse = dynamic_cast<CElipseObject*>(figure.get())) {
+        CTextAttrib text;
+        text.text = "Title " + std::to_string(n);
+        text.fontStyle.faceName = "Liberation Sans";
+        text.fontStyle.width = text.fontStyle.height = 40;
+        if (auto* title = dynamic_cast<CTextObject*>(figure.get())) {
+            title->SetTextAttrib(text);
+        } else if (dynamic_cast<CFigureTextObject*>(figure.get())) {
+            CTextObject source;
+            source.SetTextAttrib(text);
+            figure = source.CreateFigureText();
+        } else if (auto* ellipse = dynamic_cast<CElipseObject*>(figure.get())) {
             const RECT rect{0, 0, 40 + n, 30};
             ellipse->RebuildPath(&rect);
         } else if (auto* star = dynamic_cast<CStarObject*>(figure.get())) {

@@ -1,7 +1,31 @@
 #include "frame_renderer.h"
 
+#include "gl_renderer.h"
 #include "scene_manager.h"
 #include "transform.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+bool ReadFrameBack(CArgbImage& target) {
+    const int width = target.Width(), height = target.Height();
+    CArgbImage read(RECT{0, 0, width, height});
+    glFinish();
+    if (!ReadGLBackBuffer(read)) {
+        target.Fill(0);
+        return false;
+    }
+    // A read outside the surface sets an error that later GL code must not
+    // take for its own.
+    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    // R, G, B, A bytes are 0xAABBGGRR words.
+    read.SwapRedBlue();
+    for (int y = 0; y < height; ++y)
+        std::copy(read.Row(height - 1 - y), read.Row(height - 1 - y) + width, target.Row(y));
+    return true;
+}
 
 CFrameRenderer::CFrameRenderer(CSceneManager& scene) : m_scene(scene) {
     const CSystemSettings& system = scene.GetSystemSettings();

@@ -10,6 +10,12 @@
 
 class CSceneManager;
 
+// Reads the current context's frame of target's size from the back buffer
+// into target as top-down 0xAARRGGBB rows (OpenGL gives the bottom row
+// first). Returns false, with target transparent black, when no context is
+// current.
+bool ReadFrameBack(CArgbImage& target);
+
 // The settings of frame images: the default figure length, the palette
 // colour count and a crop rectangle (all 0: the whole frame).
 struct CFrameImageParams {

@@ -6,7 +6,6 @@
 #include "figure_factory.h"
 #include "frame_renderer.h"
 #include "graph.h"
-#include "headless_renderer.h"
 #include "project_file.h"
 #include "render_flags.h"
 #include "render_stages.h"

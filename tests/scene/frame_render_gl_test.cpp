@@ -8,11 +8,14 @@
 #include "frame_renderer.h"
 #include "gl_renderer.h"
 #include "no_effect.h"
+#include "render_flags.h"
 #include "sample_project.h"
 #include "scene_manager.h"
 #include "star_object.h"
 #include "test_support.h"
 #include "transform.h"
+
+#include <GL/gl.h>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +84,37 @@ TEST_F(FrameRender, AnEmptyProjectIsTheFillColourAtTheOutputSize) {
     // The picture is kept while the output size stays.
     EXPECT_EQ(renderer.RenderCurrentFrame(1), picture);
     EXPECT_FLOAT_EQ(GetViewTransform().GetScale(), 1.0f);
+}
+
+TEST_F(FrameRender, TheReadBackIsTopDownArgb) {
+    constexpr int kW = 24, kH = 10;
+    CArgbImage frame(RECT{0, 0, kW, kH});
+    // The frame's top four rows in one colour (frame coordinates run y
+    // down), the rest left clear.
+    const CRenderForOutputScope output;
+    GetGLRenderer()->SetupFrame(kW, kH, -1, -1, 0);
+    glDisable(GL_BLEND);
+    glDisable(GL_TEXTURE_2D);
+    glColor4ub(0x11, 0x22, 0x33, 0xff);
+    glBegin(GL_QUADS);
+    glVertex2f(0, 0);
+    glVertex2f(kW, 0);
+    glVertex2f(kW, 4);
+    glVertex2f(0, 4);
+    glEnd();
+    ASSERT_TRUE(ReadFrameBack(frame));
+    for (int y = 0; y < kH; ++y) {
+        const uint32_t expected = y < 4 ? 0xff112233u : 0u;
+        for (int x = 0; x < kW; ++x)
+            ASSERT_EQ(frame.Row(y)[x], expected) << "pixel " << x << ", " << y;
+    }
+}
+
+TEST(FrameRenderWithoutRenderer, RendersNothing) {
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    CArgbImage frame(RECT{0, 0, 4, 4});
+    EXPECT_FALSE(scene.RenderScene(&frame, 0));
+    EXPECT_EQ(scene.GetFrameRenderer(), nullptr);
 }
 
 TEST_F(FrameRender, TheFrameIsRenderedAtItsOwnTimeAndTheCurrentFrameStays) {

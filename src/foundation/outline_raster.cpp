@@ -28,15 +28,19 @@ int SaturatingAdd(int a, int b) {
     return int(std::clamp(int64_t(a) + b, int64_t(INT_MIN / 2), int64_t(INT_MAX / 2)));
 }
 
+// Grown in place and written there: inserting a small array made GCC 12 at
+// -O3 warn of a bounds overrun that cannot happen.
 void AppendU16(std::vector<uint8_t>& bytes, uint16_t v) {
-    const uint8_t b[2] = {uint8_t(v & 0xff), uint8_t(v >> 8)};
-    bytes.insert(bytes.end(), b, b + 2);
+    const size_t at = bytes.size();
+    bytes.resize(at + 2);
+    bytes[at] = uint8_t(v & 0xff);
+    bytes[at + 1] = uint8_t(v >> 8);
 }
 
 void AppendPoint(std::vector<uint8_t>& bytes, const CFPoint& p) {
-    uint8_t b[8];
-    WritePoint(b, p);
-    bytes.insert(bytes.end(), b, b + 8);
+    const size_t at = bytes.size();
+    bytes.resize(at + 8);
+    WritePoint(bytes.data() + at, p);
 }
 
 bool SameBits(const CFPoint& a, const CFPoint& b) {

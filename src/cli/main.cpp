@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -97,7 +98,16 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     double renderSeconds = 0, writeSeconds = 0;
     for (int32_t i = first; i <= last; ++i) {
         const auto renderStart = std::chrono::steady_clock::now();
-        if (!renderer.RenderFrame(i, frame)) {
+        bool rendered = false;
+        try {
+            rendered = renderer.RenderFrame(i, frame);
+        } catch (const std::bad_alloc&) {
+            // A figure's picture larger than the memory there is.
+            std::fprintf(stderr,
+                         "quorvane-render: frame %d could not be rendered: not enough memory\n", i);
+            return kExitFailure;
+        }
+        if (!rendered) {
             std::fprintf(stderr, "quorvane-render: frame %d could not be rendered\n", i);
             return kExitFailure;
         }

@@ -1,7 +1,13 @@
 // Runs quorvane-render as a user would and judges what it writes.
+#include "adron.h"
+#include "adron_list.h"
 #include "argb_image.h"
+#include "figure_factory.h"
 #include "image_file_reader.h"
+#include "no_effect.h"
 #include "project_file.h"
+#include "scene_manager.h"
+#include "star_object.h"
 #include "test_support.h"
 
 #include <sys/wait.h>
@@ -341,6 +347,37 @@ TEST_F(RenderCli, ProjectsThatCannotBeReadFailWithTheSystemsMessage) {
     EXPECT_EQ(cutRun.exitCode, 1);
     EXPECT_NE(cutRun.err.find("Load File Error!"), std::string::npos) << cutRun.err;
     EXPECT_NE(cutRun.err.find("figure 0 (Curver)"), std::string::npos) << cutRun.err;
+    EXPECT_FALSE(fs::exists(Path("f_0.png")));
+}
+
+// A valid project whose figure's picture needs more memory than there is
+// fails cleanly. (The address sanitizer reserves far more address space
+// than the limit leaves, so the run needs a build without it.)
+TEST_F(RenderCli, AFigureTooLargeForTheMemoryFailsCleanly) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "needs a build without the address sanitizer";
+#endif
+    RegisterNoEffectPlaceholders();
+    RegisterBuiltinFigures();
+    const std::string path = Path("huge.QRV");
+    {
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        auto star = std::make_unique<CStarObject>();
+        star->radius = 60000; // a picture of about 120000 pixels a side
+        star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+        star->decorations->decorations.push_back(std::make_unique<CFaceAdron>());
+        star->SetSpan(0, 10);
+        scene.AddObject(std::move(star));
+        ASSERT_TRUE(scene.SaveFile(path));
+    }
+    std::string output;
+    const int code =
+        Shell("cd " + Quote(home.Path()) + " && ulimit -v 2000000 && " +
+                  Quote(QUORVANE_RENDER_BIN) + " huge.QRV -o f_%d.png --frames 0-0 2>&1",
+              output);
+    EXPECT_EQ(code, 1) << output;
+    EXPECT_NE(output.find("frame 0 could not be rendered: not enough memory"), std::string::npos)
+        << output;
     EXPECT_FALSE(fs::exists(Path("f_0.png")));
 }
 

@@ -120,7 +120,7 @@ void SplineBezierControlPoints(const CFPoint* p, int n, std::vector<CFPoint>& ou
     ry[last] = 3 * dy(last - 1) / h[last - 1];
     SolveTridiagonalColumns(a, b, c, rx, ry);
     for (size_t i = 0; i < count; ++i) {
-        const CFPoint t(float(rx[i]), float(ry[i]));
+        const CFPoint t{float(rx[i]), float(ry[i])};
         if (i > 0) {
             const float k = float(h[i - 1] / 3);
             out.push_back(CFPoint(p[i].x - t.x * k, p[i].y - t.y * k));

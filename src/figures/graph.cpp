@@ -435,8 +435,7 @@ bool CGraph::HitTest(const POINT& point) {
         return false;
     RECT canvas;
     GetViewTransform().MapRectToScreen(canvas, formEffect->GetBounds(transform));
-    return point.x >= canvas.left && point.x < canvas.right && point.y >= canvas.top &&
-           point.y < canvas.bottom;
+    return PtInRect(canvas, point);
 }
 
 int CGraph::HitTestHandles(const POINT& point, int& index) {

@@ -80,10 +80,6 @@ bool HitCurrentNodeHandles(const CBezierPath& path, const POINT& p, int& node) {
     return false;
 }
 
-bool InRect(const RECT& r, const POINT& p) {
-    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
-}
-
 } // namespace
 
 bool IsInSquare(const CFPoint& centre, int reach, const POINT& p) {
@@ -92,7 +88,7 @@ bool IsInSquare(const CFPoint& centre, int reach, const POINT& p) {
 }
 
 int HitTestPathNodes(const CBezierPath& path, const POINT& point, int& node) {
-    if (!InRect(path.GetInflatedBounds(), point))
+    if (!PtInRect(path.GetInflatedBounds(), point))
         return kPathHitOutside;
     const int mode = path.GetEditMode();
     const bool anyHandle = (mode == 1 || mode == 2) && path.shapeType != kShapeArc &&

@@ -28,6 +28,10 @@ inline bool operator==(const RECT& a, const RECT& b) {
 inline int32_t RectWidth(const RECT& r) { return r.right - r.left; }
 inline int32_t RectHeight(const RECT& r) { return r.bottom - r.top; }
 inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+// Right and bottom edges lie outside, as a pixel rectangle's do.
+inline bool PtInRect(const RECT& r, const POINT& p) {
+    return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+}
 // Intersection of two rectangles; false (and an empty out) when they do not overlap.
 bool IntersectRect(RECT& out, const RECT& a, const RECT& b);
 // Smallest rectangle holding both; an empty rectangle adds nothing. False

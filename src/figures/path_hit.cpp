@@ -24,30 +24,28 @@ struct CHandleRef {
     int side; // 0 in handle, 1 out handle
 };
 
-// The handles of every node, each tested once, corner nodes skipped in edit
-// mode 1.
+// The handles of every node, corner nodes skipped in edit mode 1: the last
+// node's out handle first, as it leads into node 0, then each node's in and
+// out handles in order.
 bool HitAnyHandle(const CBezierPath& path, const POINT& p, int& node) {
     const int n = path.GetNodeCount();
-    std::vector<bool> visited(size_t(n), false);
+    const bool skipCorners = path.GetEditMode() == 1;
+    const auto hits = [&](const CHandleRef& h) {
+        const CBezierNode& owner = path.nodes[size_t(h.node)];
+        if (skipCorners && IsCornerNode(owner))
+            return false;
+        if (!IsInSquare(HandleOf(owner, h.side), kHandleReach, p))
+            return false;
+        node = h.node;
+        return true;
+    };
+    if (n == 0)
+        return false;
+    if (hits({n - 1, 1}))
+        return true;
     for (int i = 0; i < n; ++i) {
-        const int prev = (i + n - 1) % n, next = (i + 1) % n;
-        std::vector<CHandleRef> candidates;
-        if (!visited[size_t(prev)])
-            candidates.push_back({prev, 1});
-        candidates.push_back({i, 0});
-        candidates.push_back({i, 1});
-        visited[size_t(i)] = true;
-        if (!visited[size_t(next)])
-            candidates.push_back({next, 0});
-        for (const CHandleRef& c : candidates) {
-            const CBezierNode& owner = path.nodes[size_t(c.node)];
-            if (path.GetEditMode() == 1 && IsCornerNode(owner))
-                continue;
-            if (IsInSquare(HandleOf(owner, c.side), kHandleReach, p)) {
-                node = c.node;
-                return true;
-            }
-        }
+        if (hits({i, 0}) || hits({i, 1}))
+            return true;
     }
     return false;
 }

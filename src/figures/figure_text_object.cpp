@@ -100,7 +100,6 @@ CGraph* ConvertTextToFigureText(CGraph& figure) {
         return nullptr;
     scene.SelectOnly(*result);
     result->SetModified(1);
-    scene.SetModified(1);
     scene.NotifyObservers(kHintFigureListChanged);
     { CObjectChangeCmd after(*result, 1, 0); }
     return result;

@@ -133,7 +133,6 @@ void CGraph::SetAdronList(const CAdronList& list) {
     decorations = std::move(copy);
     ApplyKeys(GetScene().GetCurrentFrame(), 1);
     SetModified(1);
-    SetSceneModified(1);
 }
 
 int CGraph::SetFormEffect(std::unique_ptr<CFormEffect> effect, const CEffectTiming* durations) {

@@ -139,11 +139,8 @@ void CTextObject::Tween(CGraph& from, CGraph& to, float t, int frame) {
     if (a.size() != b.size())
         return;
     CTextAttrib step = textAttrib;
-    for (size_t k = 0; k < a.size(); ++k) {
-        step.baseline[k].anchor = a[k].anchor * (1 - t) + b[k].anchor * t;
-        step.baseline[k].inHandle = a[k].inHandle * (1 - t) + b[k].inHandle * t;
-        step.baseline[k].outHandle = a[k].outHandle * (1 - t) + b[k].outHandle * t;
-    }
+    for (size_t k = 0; k < a.size(); ++k)
+        BlendNodePoints(step.baseline[k], a[k], b[k], t);
     std::unique_ptr<CTextModel> model = BuildModel(step);
     if (!model)
         return;

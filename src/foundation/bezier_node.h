@@ -17,5 +17,13 @@ struct CBezierNode {
     int32_t selected;  // non-zero: selected in the editor
 };
 
+// Sets out's anchor and handles part way from a's (t 0) to b's (t 1); its
+// flags stay as they are.
+inline void BlendNodePoints(CBezierNode& out, const CBezierNode& a, const CBezierNode& b, float t) {
+    out.anchor = a.anchor * (1 - t) + b.anchor * t;
+    out.inHandle = a.inHandle * (1 - t) + b.inHandle * t;
+    out.outHandle = a.outHandle * (1 - t) + b.outHandle * t;
+}
+
 // Growing the array zero-fills the new nodes (value initialisation).
 using CBezierNodeArray = std::vector<CBezierNode>;

@@ -68,10 +68,6 @@ void ApplyToPoints(CBezierNodeArray& nodes, auto&& f) {
     }
 }
 
-CFPoint Blend(const CFPoint& a, const CFPoint& b, float t) {
-    return a * (1.0f - t) + b * t;
-}
-
 } // namespace
 
 RECT GetArcBounds(const CFPoint& p0, const CFPoint& p1, const CFPoint& p2, float* radius,
@@ -339,11 +335,8 @@ void CBezierPath::InterpolateFrom(const CBezierPath& a, const CBezierPath& b, fl
         return;
     // Nodes beyond the keys' count have nothing to blend and stay.
     const size_t n = std::min(nodes.size(), na.size());
-    for (size_t i = 0; i < n; ++i) {
-        nodes[i].anchor = Blend(na[i].anchor, nb[i].anchor, t);
-        nodes[i].inHandle = Blend(na[i].inHandle, nb[i].inHandle, t);
-        nodes[i].outHandle = Blend(na[i].outHandle, nb[i].outHandle, t);
-    }
+    for (size_t i = 0; i < n; ++i)
+        BlendNodePoints(nodes[i], na[i], nb[i], t);
 }
 
 void CBezierPath::FlattenOpenPath(std::vector<CFPoint>& out) const {

@@ -111,14 +111,8 @@ void CContour::Interpolate(const CContour& from, const CContour& to, float t) {
     if (from.nodes.size() != to.nodes.size())
         return;
     const size_t n = std::min(nodes.size(), from.nodes.size());
-    for (size_t i = 0; i < n; ++i) {
-        CBezierNode& d = nodes[i];
-        const CBezierNode& a = from.nodes[i];
-        const CBezierNode& b = to.nodes[i];
-        d.anchor = a.anchor * (1 - t) + b.anchor * t;
-        d.inHandle = a.inHandle * (1 - t) + b.inHandle * t;
-        d.outHandle = a.outHandle * (1 - t) + b.outHandle * t;
-    }
+    for (size_t i = 0; i < n; ++i)
+        BlendNodePoints(nodes[i], from.nodes[i], to.nodes[i], t);
 }
 
 void CContour::Serialize(CArchive& ar) {

@@ -80,6 +80,7 @@ void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius);
 int BuildGaussianKernel(int* weights, int radius);
 void ConvolveSeparable(uint8_t* bytes, CByteSize size, const int* weights, int length);
 // Box blur with half-widths rx, ry, each held to half the map; borders fade.
+// destination may be source.
 void BoxBlurBytes(const uint8_t* source, CByteSize size, int rx, int ry, uint8_t* destination);
 // Separable box blur in place: every row becomes the sum over the window
 // [x - rx, x + rx) cut to the row, divided by 2 rx (the divisor stays at the

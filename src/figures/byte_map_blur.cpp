@@ -1,47 +1,6 @@
 #include "byte_map_blur.h"
 
-#include <algorithm>
 #include <vector>
-
-namespace {
-
-// One line of count bytes, step apart, replaced by its running window sums.
-void BoxBlurLine(uint8_t* line, int count, size_t step, int radius, std::vector<uint8_t>& copy) {
-    copy.resize(size_t(count));
-    for (int i = 0; i < count; ++i)
-        copy[size_t(i)] = line[size_t(i) * step];
-    const int divisor = 2 * radius;
-    // The window of x is [x - radius, x + radius): add what enters on the
-    // right, drop what leaves on the left.
-    int sum = 0;
-    for (int i = 0; i < std::min(radius, count); ++i)
-        sum += copy[size_t(i)];
-    for (int x = 0; x < count; ++x) {
-        line[size_t(x) * step] = uint8_t(sum / divisor);
-        const int enter = x + radius, leave = x - radius;
-        if (enter < count)
-            sum += copy[size_t(enter)];
-        if (leave >= 0)
-            sum -= copy[size_t(leave)];
-    }
-}
-
-} // namespace
-
-void BoxBlurBytesInPlace(uint8_t* bytes, CByteSize size, int rx, int ry) {
-    const int width = size.width, height = size.height;
-    if (!bytes || width <= 0 || height <= 0)
-        return;
-    std::vector<uint8_t> copy;
-    if (rx > 0) {
-        for (int y = 0; y < height; ++y)
-            BoxBlurLine(bytes + size_t(y) * size_t(width), width, 1, rx, copy);
-    }
-    if (ry > 0) {
-        for (int x = 0; x < width; ++x)
-            BoxBlurLine(bytes + x, height, size_t(width), ry, copy);
-    }
-}
 
 void SmoothBytes3x3(uint8_t* bytes, CByteSize size) {
     const int width = size.width, height = size.height;

@@ -22,21 +22,7 @@ uint32_t PlacePixelUnder(uint32_t source, uint32_t destination) {
 }
 
 uint32_t PlacePixelOver(uint32_t source, uint32_t destination) {
-    const uint32_t a = source >> 24, w = destination >> 24;
-    if (a == 0)
-        return destination;
-    if (a == 255 || w == 0)
-        return source;
-    // The products of negative differences shift arithmetically.
-    auto mix = [&](int shift, int weight) {
-        const int g = int((source >> shift) & 0xFF), d = int((destination >> shift) & 0xFF);
-        return uint32_t(d + (((g - d) * weight) >> 8)) << shift;
-    };
-    if (w == 255)
-        return 0xFF000000u | mix(16, int(a)) | mix(8, int(a)) | mix(0, int(a));
-    const uint32_t coverage = 255 - (((255 - w) * (255 - a)) >> 8);
-    const int weight = int(256 * a / coverage);
-    return (coverage << 24) | mix(16, weight) | mix(8, weight) | mix(0, weight);
+    return BlendPixelOver(source, destination);
 }
 
 uint32_t ShadePixel(uint32_t colour, const float specular[3], float exponent,

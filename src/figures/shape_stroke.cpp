@@ -25,10 +25,8 @@ std::unique_ptr<CByteMask> CreatePathMask(const CBezierPath& path, const RECT& c
     CByteMask raster(bounds.left, bounds.top, bounds.right, bounds.bottom);
     shape.RasterizeToMask(raster, 1, 0.0f, 0.0f, 0.0f);
     if (radius > 0) {
-        CByteMask blurred(raster.width, raster.height);
         BoxBlurBytes(raster.Data(), CByteSize{raster.width, raster.height}, radius, radius,
-                     blurred.Data());
-        std::copy_n(blurred.Data(), raster.ByteCount(), raster.Data());
+                     raster.Data());
     }
     auto mask =
         std::make_unique<CByteMask>(clipRect.left, clipRect.top, clipRect.right, clipRect.bottom);

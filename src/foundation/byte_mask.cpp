@@ -18,7 +18,9 @@ std::unique_ptr<uint8_t[]> AllocateBytes(size_t count) {
 
 } // namespace
 
-CByteMask::CByteMask(int32_t w, int32_t h) { Allocate(w, h, 0); }
+CByteMask::CByteMask(int32_t w, int32_t h) {
+    Allocate(w, h, 0);
+}
 
 CByteMask::CByteMask(int32_t l, int32_t t, int32_t r, int32_t b) : left(l), top(t) {
     Allocate(r - l, b - t, 0);
@@ -59,7 +61,9 @@ void CByteMask::CopyTo(CByteMask& other) const {
         std::memcpy(other.m_data.get(), m_data.get(), ByteCount());
 }
 
-void CByteMask::CopyFrom(const CByteMask& other) { other.CopyTo(*this); }
+void CByteMask::CopyFrom(const CByteMask& other) {
+    other.CopyTo(*this);
+}
 
 void CByteMask::CopyRectTo(int x, int y, CByteMask& target) const {
     if (!m_data || !target.m_data || x < 0 || y < 0)
@@ -268,57 +272,62 @@ void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius) {
     // What the borders and truncations lost is added back in proportion.
     uint8_t table[256];
     for (int i = 0; i < 256; ++i)
-        table[i] = after == 0 ? uint8_t(i)
-                              : uint8_t(std::min<double>(255.0, std::trunc(double(before) /
-                                                                            double(after) * i)));
+        table[i] =
+            after == 0
+                ? uint8_t(i)
+                : uint8_t(std::min<double>(255.0, std::trunc(double(before) / double(after) * i)));
     for (size_t i = 0; i < n; ++i)
         bytes[i] = table[bytes[i]];
+}
+
+namespace {
+
+// One line of count bytes, step apart, replaced by its running window sums.
+void BoxBlurLine(uint8_t* line, int count, size_t step, int radius, std::vector<uint8_t>& copy) {
+    copy.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        copy[size_t(i)] = line[size_t(i) * step];
+    const int divisor = 2 * radius;
+    // The window of x is [x - radius, x + radius): add what enters on the
+    // right, drop what leaves on the left.
+    int sum = 0;
+    for (int i = 0; i < std::min(radius, count); ++i)
+        sum += copy[size_t(i)];
+    for (int x = 0; x < count; ++x) {
+        line[size_t(x) * step] = uint8_t(sum / divisor);
+        const int enter = x + radius, leave = x - radius;
+        if (enter < count)
+            sum += copy[size_t(enter)];
+        if (leave >= 0)
+            sum -= copy[size_t(leave)];
+    }
+}
+
+} // namespace
+
+void BoxBlurBytesInPlace(uint8_t* bytes, CByteSize size, int rx, int ry) {
+    const int width = size.width, height = size.height;
+    if (!bytes || width <= 0 || height <= 0)
+        return;
+    std::vector<uint8_t> copy;
+    if (rx > 0) {
+        for (int y = 0; y < height; ++y)
+            BoxBlurLine(bytes + size_t(y) * size_t(width), width, 1, rx, copy);
+    }
+    if (ry > 0) {
+        for (int x = 0; x < width; ++x)
+            BoxBlurLine(bytes + x, height, size_t(width), ry, copy);
+    }
 }
 
 void BoxBlurBytes(const uint8_t* source, CByteSize size, int rx, int ry, uint8_t* destination) {
     const int width = size.width, height = size.height;
     if (width <= 0 || height <= 0)
         return;
-    // Half-widths beyond half the map would read past its ends.
-    rx = std::clamp(rx, 0, width / 2);
-    ry = std::clamp(ry, 0, height / 2);
-    const size_t n = size_t(width) * height;
-    if (rx == 0 && ry == 0) {
-        std::memcpy(destination, source, n);
-        return;
-    }
-    std::vector<uint8_t> pass;
-    const uint8_t* input = source;
-    if (rx > 0) {
-        uint8_t* out = ry > 0 ? (pass.resize(n), pass.data()) : destination;
-        for (int y = 0; y < height; ++y) {
-            const uint8_t* row = source + size_t(y) * width;
-            uint8_t* o = out + size_t(y) * width;
-            int sum = 0;
-            for (int i = 0; i < rx; ++i)
-                sum += row[i];
-            for (int x = 0; x < width; ++x) {
-                o[x] = uint8_t(sum / (2 * rx));
-                if (x + rx < width)
-                    sum += row[x + rx];
-                if (x - rx >= 0)
-                    sum -= row[x - rx];
-            }
-        }
-        input = out;
-    }
-    if (ry > 0) {
-        for (int x = 0; x < width; ++x) {
-            int sum = 0;
-            for (int i = 0; i < ry; ++i)
-                sum += input[size_t(i) * width + x];
-            for (int y = 0; y < height; ++y) {
-                destination[size_t(y) * width + x] = uint8_t(sum / (2 * ry));
-                if (y + ry < height)
-                    sum += input[size_t(y + ry) * width + x];
-                if (y - ry >= 0)
-                    sum -= input[size_t(y - ry) * width + x];
-            }
-        }
-    }
+    if (destination != source)
+        std::memcpy(destination, source, size_t(width) * size_t(height));
+    // The half-widths are held to half the map, which also keeps the
+    // divisor there.
+    BoxBlurBytesInPlace(destination, size, std::clamp(rx, 0, width / 2),
+                        std::clamp(ry, 0, height / 2));
 }

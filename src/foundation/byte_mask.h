@@ -79,5 +79,11 @@ void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius);
 // weights needs room for 33 entries; returns the kernel length.
 int BuildGaussianKernel(int* weights, int radius);
 void ConvolveSeparable(uint8_t* bytes, CByteSize size, const int* weights, int length);
-// Box blur with half-widths rx, ry; borders fade.
+// Box blur with half-widths rx, ry, each held to half the map; borders fade.
+// destination may be source.
 void BoxBlurBytes(const uint8_t* source, CByteSize size, int rx, int ry, uint8_t* destination);
+// Separable box blur in place: every row becomes the sum over the window
+// [x - rx, x + rx) cut to the row, divided by 2 rx (the divisor stays at the
+// ends, so the borders fade), then every column the same with ry. A
+// half-width of 0 leaves that direction alone.
+void BoxBlurBytesInPlace(uint8_t* bytes, CByteSize size, int rx, int ry);

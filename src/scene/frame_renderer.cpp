@@ -65,6 +65,5 @@ int CFrameRenderer::GetFrameCount() const {
 }
 
 void CFrameRenderer::EnsureFrameCount(int n) {
-    if (m_scene.GetFrameCount() < n)
-        m_scene.SetFrameRange(0, n);
+    m_scene.EnsureFrameCount(n, 0, 0);
 }

@@ -1,12 +1,11 @@
 #include "frame_renderer.h"
 
 #include "gl_renderer.h"
+#include "pixel_rows.h"
 #include "scene_manager.h"
 #include "transform.h"
 
 #include <GL/gl.h>
-
-#include <algorithm>
 
 bool ReadFrameBack(CArgbImage& target) {
     const int width = target.Width(), height = target.Height();
@@ -22,8 +21,7 @@ bool ReadFrameBack(CArgbImage& target) {
     }
     // R, G, B, A bytes are 0xAABBGGRR words.
     read.SwapRedBlue();
-    for (int y = 0; y < height; ++y)
-        std::copy(read.Row(height - 1 - y), read.Row(height - 1 - y) + width, target.Row(y));
+    CopyPixelRectFlipped(target.Pixels(), read.rect, read.Pixels(), width);
     return true;
 }
 
@@ -65,6 +63,5 @@ int CFrameRenderer::GetFrameCount() const {
 }
 
 void CFrameRenderer::EnsureFrameCount(int n) {
-    if (m_scene.GetFrameCount() < n)
-        m_scene.SetFrameRange(0, n);
+    m_scene.EnsureFrameCount(n, 0, 0);
 }

@@ -22,6 +22,11 @@ public:
     CProjectSerializationScope& operator=(const CProjectSerializationScope&) = delete;
 };
 
+// The file and the system's reason for the last failure on it.
+std::string ErrnoDetail(const std::string& path) {
+    return path + ": " + std::error_code(errno, std::generic_category()).message();
+}
+
 bool Failed(const CArchive& ar, const std::string& field, std::string& error) {
     if (ar.IsOk())
         return false;
@@ -142,7 +147,7 @@ ProjectFileStatus LoadProjectFile(const std::string& path, CProjectRecord& recor
                                   IFigureRecords& figures, std::string& detail) {
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::Read)) {
-        detail = path + ": " + std::error_code(errno, std::generic_category()).message();
+        detail = ErrnoDetail(path);
         return ProjectFileStatus::OpenFailed;
     }
     CArchive ar(&file, CArchive::load);
@@ -158,7 +163,7 @@ bool SaveProjectFile(const std::string& path, CProjectRecord& record, IFigureRec
                      std::string& detail) {
     CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::AtomicWrite)) {
-        detail = path + ": " + std::error_code(errno, std::generic_category()).message();
+        detail = ErrnoDetail(path);
         return false;
     }
     CArchive ar(&file, CArchive::store);
@@ -169,7 +174,7 @@ bool SaveProjectFile(const std::string& path, CProjectRecord& record, IFigureRec
         return false;
     }
     if (!file.Close()) {
-        detail = path + ": " + std::error_code(errno, std::generic_category()).message();
+        detail = ErrnoDetail(path);
         return false;
     }
     return true;

@@ -16,8 +16,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <system_error>
 
 namespace {
 
@@ -62,11 +60,6 @@ std::string LowerExtension(const std::string& path) {
     for (char& c : tail)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return tail;
-}
-
-// The file and the system's reason for the last failure on it.
-std::string ErrnoDetail(const std::string& path) {
-    return path + ": " + std::error_code(errno, std::generic_category()).message();
 }
 
 CSceneManager*& Singleton() {
@@ -479,32 +472,39 @@ void CSceneManager::ResetProject() {
 
 // --- Project file ------------------------------------------------------------
 
+void CSceneManager::FillProjectRecord(CProjectRecord& record) const {
+    record.settings = m_project;
+    record.audioPath = m_audioPath;
+    record.currentFrame = m_currentFrame;
+    record.movieTrack.SetPath(m_movieTrack.GetPath());
+}
+
+void CSceneManager::TakeLoadedProject(const CProjectRecord& record,
+                                      std::vector<std::unique_ptr<CGraph>> figures) {
+    ClearProject();
+    m_project = record.settings;
+    m_audioPath = record.audioPath;
+    m_movieTrack.SetPath(record.movieTrack.GetPath());
+    m_figures = std::move(figures);
+    // A stored frame outside the project would show no frame at all.
+    SetCurrentFrame(record.currentFrame, false);
+}
+
 bool CSceneManager::SerializeProject(CArchive& ar, std::string& error) {
+    CProjectRecord record;
     if (ar.IsStoring()) {
-        CProjectRecord record;
-        record.settings = m_project;
-        record.audioPath = m_audioPath;
-        record.currentFrame = m_currentFrame;
-        record.movieTrack.SetPath(m_movieTrack.GetPath());
+        FillProjectRecord(record);
         CFigureListRecords figures(m_figures);
         return SerializeProjectStream(ar, record, figures, error);
     }
 
     // Old documents keep all but five settings words: read over the present.
-    CProjectRecord record;
     record.settings = m_project;
     std::vector<std::unique_ptr<CGraph>> loaded;
     CFigureListRecords figures(loaded);
     if (!SerializeProjectStream(ar, record, figures, error))
         return false;
-
-    ClearProject();
-    m_project = record.settings;
-    m_audioPath = record.audioPath;
-    m_movieTrack.SetPath(record.movieTrack.GetPath());
-    m_figures = std::move(loaded);
-    // A stored frame outside the project would show no frame at all.
-    SetCurrentFrame(record.currentFrame, false);
+    TakeLoadedProject(record, std::move(loaded));
     return true;
 }
 
@@ -516,19 +516,23 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
                       path + ": only project files (.QRV) can be opened yet");
         return false;
     }
-    CDiskFile file;
-    if (!file.Open(path, CDiskFile::Mode::Read)) {
-        ReportMessage(kOpenFileErrorText, ReportKind::Error, ErrnoDetail(path));
+    // Read over the present settings, as SerializeProject does.
+    CProjectRecord record;
+    record.settings = m_project;
+    std::vector<std::unique_ptr<CGraph>> loaded;
+    CFigureListRecords figures(loaded);
+    std::string detail;
+    switch (LoadProjectFile(path, record, figures, detail)) {
+    case ProjectFileStatus::OpenFailed:
+        ReportMessage(kOpenFileErrorText, ReportKind::Error, detail);
         return false;
+    case ProjectFileStatus::ReadFailed:
+        ReportMessage(kLoadFileErrorText, ReportKind::Error, detail);
+        return false;
+    case ProjectFileStatus::Ok:
+        break;
     }
-    std::string error;
-    {
-        CArchive ar(&file, CArchive::load);
-        if (!SerializeProject(ar, error)) {
-            ReportMessage(kLoadFileErrorText, ReportKind::Error, path + ": " + error);
-            return false;
-        }
-    }
+    TakeLoadedProject(record, std::move(loaded));
     NotifyObservers(nullptr, kHintProject);
     if (CTool* tool = GetCurrentTool())
         tool->Activate();
@@ -538,22 +542,12 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
 }
 
 bool CSceneManager::SaveFile(const std::string& path) {
-    CDiskFile file;
-    if (!file.Open(path, CDiskFile::Mode::AtomicWrite)) {
-        ReportMessage(kSaveFileErrorText, ReportKind::Error, ErrnoDetail(path));
-        return false;
-    }
-    std::string error;
-    {
-        CArchive ar(&file, CArchive::store);
-        if (!SerializeProject(ar, error)) {
-            file.Abandon();
-            ReportMessage(kSaveFileErrorText, ReportKind::Error, path + ": " + error);
-            return false;
-        }
-    }
-    if (!file.Close()) {
-        ReportMessage(kSaveFileErrorText, ReportKind::Error, ErrnoDetail(path));
+    CProjectRecord record;
+    FillProjectRecord(record);
+    CFigureListRecords figures(m_figures);
+    std::string detail;
+    if (!SaveProjectFile(path, record, figures, detail)) {
+        ReportMessage(kSaveFileErrorText, ReportKind::Error, detail);
         return false;
     }
     SetModified(0);

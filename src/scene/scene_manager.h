@@ -25,6 +25,7 @@ class CArchive;
 class CArgbImage;
 class CFrameRenderer;
 class CGLContext;
+struct CProjectRecord;
 
 // Whether the manager reads its settings blocks from their data files when
 // it is built and writes them back when it goes. The headless renderer
@@ -210,6 +211,11 @@ public:
     bool ShowCanvasGrid() const override { return m_system[SystemWord::ShowGrid] != 0; }
 
 private:
+    // The project as its stream record holds it, for writing.
+    void FillProjectRecord(CProjectRecord& record) const;
+    // Replaces the project by one read whole.
+    void TakeLoadedProject(const CProjectRecord& record,
+                           std::vector<std::unique_ptr<CGraph>> figures);
     // Sets the warp-mesh tolerances of the project's quality.
     void ApplyQualityTolerances() const;
     void SetTextureFilters() const;

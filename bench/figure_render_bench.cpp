@@ -7,6 +7,7 @@
 #include "adron_list.h"
 #include "adron_part.h"
 #include "decoration_compose.h"
+#include "fill_render.h"
 #include "gl_renderer.h"
 #include "graph_object.h"
 #include "relief.h"
@@ -117,7 +118,7 @@ void BM_FigurePictureStages(benchmark::State& state) {
 
         t = Clock::now();
         CArgbImage layer(bounds);
-        renderer.RenderFill(face.fill, layer, 0, nullptr, nullptr);
+        RenderFill(face.fill, layer, false, nullptr, nullptr);
         fill += since(t);
 
         t = Clock::now();
@@ -171,7 +172,7 @@ pixman_color_t PixmanColour(uint32_t argb) {
 // through the same mask, alternately in one loop. ratio: our time over
 // pixman's.
 void BM_GradientThroughMaskVsPixman(benchmark::State& state) {
-    CGLRenderer& renderer = Renderer();
+    Renderer();
     const std::unique_ptr<CShape> star = Star();
     star->BuildRaster();
     const RECT bounds = star->CalcBounds();
@@ -207,7 +208,7 @@ void BM_GradientThroughMaskVsPixman(benchmark::State& state) {
     for (auto _ : state) {
         auto t = Clock::now();
         result.Fill(0);
-        renderer.RenderFill(fill, layer, 0, nullptr, nullptr);
+        RenderFill(fill, layer, false, nullptr, nullptr);
         ComposeLayerUnder(mask, layer, result);
         benchmark::DoNotOptimize(result.Pixels());
         ours += std::chrono::duration<double>(Clock::now() - t).count();

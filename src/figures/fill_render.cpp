@@ -223,8 +223,8 @@ void RenderGradientKind(const CFillStyle& fill, CArgbImage& image, const CByteMa
 
 } // namespace
 
-void CGLRenderer::RenderFill(const CFillStyle& fill, CArgbImage& image, int spline,
-                             const CByteMask* mask, const CByteMask* light) {
+void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
+                const CByteMask* light) {
     if (!image.HasPixels())
         return;
     switch (fill.kind) {
@@ -248,10 +248,9 @@ void CGLRenderer::RenderFill(const CFillStyle& fill, CArgbImage& image, int spli
 }
 
 bool RenderFillToImage(const CFillStyle& fill, CArgbImage& image) {
-    CGLRenderer* renderer = GetGLRenderer();
-    if (!renderer)
+    if (!GetGLRenderer())
         return false;
-    renderer->RenderFill(fill, image, 0, nullptr, nullptr);
+    RenderFill(fill, image, false, nullptr, nullptr);
     return true;
 }
 

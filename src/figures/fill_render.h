@@ -1,7 +1,5 @@
-// Turning fill styles, paths and shapes into pixels: gradient blocks, the
-// feathered mask of a path, and a shape's outline painted with a brush.
-// CGLRenderer::RenderFill and CGLRenderer::RenderBrushOutline, declared with
-// the renderer, are defined beside these.
+// Turning fill styles, paths and shapes into pixels: fills, gradient blocks,
+// the feathered mask of a path, and a shape's outline painted with a brush.
 #pragma once
 
 #include "argb_image.h"
@@ -17,8 +15,13 @@ class CGradientFill;
 class CPaintBrush;
 class CShape;
 
-// CGLRenderer::RenderFill on the current renderer, without spline scaling
-// or masks; false when there is no renderer.
+// The image becomes the fill: a colour, a gradient (one following the
+// outline of mask, lit by light when given) or a picture file, then the
+// fill's procedural texture. spline: scale pictures by splines.
+void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
+                const CByteMask* light);
+// RenderFill without spline scaling or masks, when a renderer is current;
+// false when there is none.
 bool RenderFillToImage(const CFillStyle& fill, CArgbImage& image);
 
 // The gradient over width x height pixels, rows from the top, or null when
@@ -39,3 +42,7 @@ std::unique_ptr<CByteMask> CreatePathMask(const CBezierPath& path, const RECT& c
 // pixels the target already covers.
 void StrokeShapeWithBrush(const CShape& shape, CPaintBrush& brush, CArgbImage& target, int mode,
                           const CFPoint& offset);
+
+// Strokes the shape's contours (image pixel coordinates) with the brush
+// over transparent black; the fill takes the colour the stroke sets.
+void RenderBrushOutline(CShape& shape, CPaintBrush& brush, CFillStyle& fill, CArgbImage& image);

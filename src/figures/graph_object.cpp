@@ -292,9 +292,9 @@ int CGraphObject::RenderImage() {
     GetDecoratedBounds(bounds);
     picture = std::make_unique<CArgbImage>(bounds);
     picture->Fill(0);
-    if (CGLRenderer* renderer = GetGLRenderer()) {
+    if (GetGLRenderer()) {
         CPaintBrush stroke;
-        renderer->RenderBrushOutline(*outline, stroke, fill, *picture);
+        RenderBrushOutline(*outline, stroke, fill, *picture);
     }
     m.SetTranslation(CFPoint(float(before.left), float(before.top)));
     outline->Transform(m);

@@ -178,9 +178,9 @@ private:
         const int partKind = d.part ? d.part->kind : 0;
         const bool deferred = d.kind != CAdron::kBrush && IsOutlineGradient(d.fill) &&
                               partKind != CAdronPart::kDrill && partKind != CAdronPart::kEmboss;
-        CGLRenderer* renderer = GetGLRenderer();
-        if (d.kind != CAdron::kBrush && !deferred && renderer)
-            renderer->RenderFill(d.fill, layer, 0, nullptr, nullptr);
+        const bool haveRenderer = GetGLRenderer() != nullptr;
+        if (d.kind != CAdron::kBrush && !deferred && haveRenderer)
+            RenderFill(d.fill, layer, false, nullptr, nullptr);
 
         switch (d.kind) {
         case CAdron::kFace:
@@ -228,13 +228,13 @@ private:
                 GaussianBlurMask(m_frameClip.Data(), Size(), blur);
         }
 
-        if (deferred && renderer) {
+        if (deferred && haveRenderer) {
             if (d.kind == CAdron::kPipe) {
                 const CByteMask soft =
                     SoftStroke(100, static_cast<const CPipeAdron&>(d).width * 0.5f);
-                renderer->RenderFill(d.fill, layer, 0, &mask, &soft);
+                RenderFill(d.fill, layer, false, &mask, &soft);
             } else {
-                renderer->RenderFill(d.fill, layer, 0, &mask, nullptr);
+                RenderFill(d.fill, layer, false, &mask, nullptr);
             }
         }
 
@@ -360,8 +360,8 @@ void CGraphObject::RenderLayers() {
     CShape& shape = GetDistortedShape();
     picture = std::make_unique<CArgbImage>(bounds);
     picture->Fill(0);
-    if (CGLRenderer* renderer = GetGLRenderer())
-        renderer->RenderFill(decorations->fill, *picture, 0, nullptr, nullptr);
+    if (GetGLRenderer())
+        RenderFill(decorations->fill, *picture, false, nullptr, nullptr);
     CLayerRenderer(*this, bounds, shape).Run(*picture);
 }
 

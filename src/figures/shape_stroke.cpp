@@ -5,7 +5,6 @@
 #include "brush_contour_stroke.h"
 #include "brush_stroke.h"
 #include "fill_render.h"
-#include "gl_renderer.h"
 #include "shape.h"
 
 #include <algorithm>
@@ -83,8 +82,7 @@ void StrokeShapeWithBrush(const CShape& shape, CPaintBrush& brush, CArgbImage& t
     }
 }
 
-void CGLRenderer::RenderBrushOutline(CShape& shape, CPaintBrush& brush, CFillStyle& fill,
-                                     CArgbImage& image) {
+void RenderBrushOutline(CShape& shape, CPaintBrush& brush, CFillStyle& fill, CArgbImage& image) {
     std::vector<CBrushContour> contours;
     contours.reserve(shape.contours.size());
     for (const auto& contour : shape.contours)

@@ -2,6 +2,8 @@
 
 #include "bezier_curve.h"
 #include "colour.h"
+#include "matrix.h"
+#include "transform_handles.h"
 
 #include <GL/gl.h>
 
@@ -170,4 +172,38 @@ void GLDrawMarchingAnts(const std::vector<CFPoint>& points, int animate, int pha
 
 void GLDrawMarchingAntsOpen(const std::vector<CFPoint>& points, int animate, int phase) {
     DrawMarchingAnts(points, animate, phase, false);
+}
+
+void GLDrawTransformHandles(const CTransformHandles& handles, const CMatrix3& toWindow,
+                            const POINT& origin, int viewScaled) {
+    const CFRect& rect = handles.rect;
+    if (rect.Width() == 0 || rect.Height() == 0)
+        return;
+    CFPoint p[CTransformHandles::kHandleCount];
+    handles.ComputeHandlePoints(p, viewScaled);
+    const CFPoint shift = PointToFPoint(origin);
+    for (CFPoint& q : p)
+        q = toWindow.MapPoint(q) + shift;
+
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO); // inverts what lies below
+    glColor4ub(255, 255, 255, 255);
+    if (handles.showOutline) {
+        glBegin(GL_LINE_STRIP);
+        for (int i : {1, 2, 3, 0, 1})
+            glVertex2f(p[i].x, p[i].y);
+        glEnd();
+    }
+    const float hw = float(handles.handleWidth) / 2, hh = float(handles.handleHeight) / 2;
+    for (const CFPoint& q : p) {
+        glBegin(GL_LINE_LOOP);
+        glVertex2f(q.x - hw, q.y - hh);
+        glVertex2f(q.x + hw, q.y - hh);
+        glVertex2f(q.x + hw, q.y + hh);
+        glVertex2f(q.x - hw, q.y + hh);
+        glEnd();
+    }
+    glPopAttrib();
 }

@@ -15,6 +15,9 @@
 #include <cstdint>
 #include <vector>
 
+class CMatrix3;
+class CTransformHandles;
+
 // One quad over the rect grown by one pixel at the top and at the right:
 // (left, top - 1) to (right + 1, bottom).
 void GLFillRect(const RECT& rect, uint32_t colour, int invert);
@@ -46,3 +49,8 @@ void GLDrawXorPolyline(const std::vector<POINT>& points);
 void GLDrawMarchingAnts(const std::vector<CFPoint>& points, int animate, int phase);
 // The same without the closing segment.
 void GLDrawMarchingAntsOpen(const std::vector<CFPoint>& points, int animate, int phase);
+
+// The box's outline and handle squares, inverting what lies below. toWindow
+// maps the box's scene points to frame coordinates; origin is added after it.
+void GLDrawTransformHandles(const CTransformHandles& handles, const CMatrix3& toWindow,
+                            const POINT& origin, int viewScaled);

@@ -34,9 +34,6 @@
 
 class CArgbImage;
 class CByteMask;
-class CFillStyle;
-class CPaintBrush;
-class CShape;
 
 // The two system settings the renderer reads; the scene manager, which owns
 // the settings block, implements them.
@@ -103,16 +100,6 @@ public:
     // capped, see CastShadowLift), direction.z lifts or drops it.
     void ProjectShadowMask(const CByteMask& source, CByteMask& destination, const RECT& objectRect,
                            const CVector3& direction);
-
-    // --- Fills and brush outlines (defined with the figure model) ---
-    // The image becomes the fill: a colour, a gradient (one following the
-    // outline of mask, lit by light when given) or a picture file, then the
-    // fill's procedural texture. spline: scale pictures by splines.
-    void RenderFill(const CFillStyle& fill, CArgbImage& image, int spline, const CByteMask* mask,
-                    const CByteMask* light);
-    // Strokes the shape's contours (image pixel coordinates) with the brush
-    // over transparent black; the fill takes the colour the stroke sets.
-    void RenderBrushOutline(CShape& shape, CPaintBrush& brush, CFillStyle& fill, CArgbImage& image);
 
     // glFinish, then shows the current context's back buffer.
     void SwapBuffers();

@@ -3,8 +3,6 @@
 #include "cursor.h"
 #include "transform.h"
 
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -235,36 +233,4 @@ void CTransformHandles::RotateByDrag(const POINT& from, const POINT& to, const P
     }
     angle += delta;
     matrix = ConjugateBySpace(space, RotationAbout(centre, delta));
-}
-
-void CTransformHandles::Draw(const CMatrix3& toWindow, const POINT& origin, int viewScaled) const {
-    if (rect.Width() == 0 || rect.Height() == 0)
-        return;
-    CFPoint p[kHandleCount];
-    ComputeHandlePoints(p, viewScaled);
-    const CFPoint shift = PointToFPoint(origin);
-    for (CFPoint& q : p)
-        q = toWindow.MapPoint(q) + shift;
-
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT | GL_ENABLE_BIT);
-    glDisable(GL_TEXTURE_2D);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO); // inverts what lies below
-    glColor4ub(255, 255, 255, 255);
-    if (showOutline) {
-        glBegin(GL_LINE_STRIP);
-        for (int i : {1, 2, 3, 0, 1})
-            glVertex2f(p[i].x, p[i].y);
-        glEnd();
-    }
-    const float hw = float(handleWidth) / 2, hh = float(handleHeight) / 2;
-    for (const CFPoint& q : p) {
-        glBegin(GL_LINE_LOOP);
-        glVertex2f(q.x - hw, q.y - hh);
-        glVertex2f(q.x + hw, q.y - hh);
-        glVertex2f(q.x + hw, q.y + hh);
-        glVertex2f(q.x - hw, q.y + hh);
-        glEnd();
-    }
-    glPopAttrib();
 }

@@ -45,10 +45,6 @@ public:
     void RotateByDrag(const POINT& from, const POINT& to, const POINT& pivotOffset,
                       const CMatrix3& space);
 
-    // Outline and handle squares in the current OpenGL context, inverting
-    // what lies below. toWindow as for HitTest; origin is added after it.
-    void Draw(const CMatrix3& toWindow, const POINT& origin, int viewScaled) const;
-
     float angle = 0; // degrees, clockwise on the y-down screen
     CMatrix3 matrix; // the change made by the last drag step
     CFRect rect;     // the unturned box

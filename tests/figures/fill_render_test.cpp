@@ -39,7 +39,7 @@ TEST_F(FillRender, SolidColourFillsEveryPixelExactly) {
     fill.kind = 0;
     fill.colour = 0x80FF0000;
     CArgbImage image = Blank(7, 5);
-    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    RenderFill(fill, image, false, nullptr, nullptr);
     for (size_t i = 0; i < image.PixelCount(); ++i)
         ASSERT_EQ(image.Pixels()[i], 0x80FF0000u) << i;
 }
@@ -48,7 +48,7 @@ TEST_F(FillRender, GradientKindsMatchTheirRenderers) {
     for (int kind = 0; kind < 3; ++kind) {
         const CGradientFill g = TwoStopGradient(0xFFFF0000, 0xFF0000FF, kind);
         CArgbImage image = Blank(32, 20);
-        renderer.RenderFill(GradientFill(g), image, 0, nullptr, nullptr);
+        RenderFill(GradientFill(g), image, false, nullptr, nullptr);
         const std::unique_ptr<uint32_t[]> block = RenderGradientFill(32, 20, g);
         ASSERT_TRUE(block);
         for (size_t i = 0; i < image.PixelCount(); ++i)
@@ -70,7 +70,7 @@ TEST_F(FillRender, GradientFillWithoutAGradientPartPaintsTheDefaultGradient) {
     CFillStyle fill;
     fill.kind = 1;
     CArgbImage image = Blank(16, 16);
-    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    RenderFill(fill, image, false, nullptr, nullptr);
     const std::unique_ptr<uint32_t[]> block = RenderGradientFill(16, 16, CGradientFill());
     for (size_t i = 0; i < image.PixelCount(); ++i)
         ASSERT_EQ(image.Pixels()[i], block[i]) << i;
@@ -84,7 +84,7 @@ TEST_F(FillRender, OutlineGradientRunsFromTheMaskEdgeInwards) {
         for (int x = 5; x < 35; ++x)
             mask.Data()[size_t(y) * 40 + size_t(x)] = 255;
     CArgbImage image = Blank(40, 40);
-    renderer.RenderFill(GradientFill(TwoStopGradient(0xFFFF0000, 0xFF0000FF, 3)), image, 0, &mask,
+    RenderFill(GradientFill(TwoStopGradient(0xFFFF0000, 0xFF0000FF, 3)), image, false, &mask,
                         nullptr);
     const uint32_t edge = image.Row(20)[5], centre = image.Row(20)[20];
     EXPECT_GT((edge >> 16) & 0xFF, 200u) << std::hex << edge;
@@ -109,7 +109,7 @@ TEST_F(FillRender, MissingOrNonImageFilesGiveATransparentFill) {
         fill.kind = 2;
         fill.SetImageFile(path);
         CArgbImage image = Blank(4, 4);
-        renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+        RenderFill(fill, image, false, nullptr, nullptr);
         for (size_t i = 0; i < image.PixelCount(); ++i)
             ASSERT_EQ(image.Pixels()[i], 0u) << path;
     }
@@ -124,7 +124,7 @@ TEST_F(FillRender, UnreadablePictureIsReportedAndLeavesTheImage) {
     fill.kind = 2;
     fill.SetImageFile(path);
     CArgbImage image = Blank(4, 4, 0xFF00FF00);
-    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    RenderFill(fill, image, false, nullptr, nullptr);
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].text, path + "cound not read!");
     EXPECT_EQ(image.Pixels()[5], 0xFF00FF00u);
@@ -152,14 +152,14 @@ TEST_F(FillRender, PictureTilesFlipsMirrorsAndCrops) {
 
     part->placement.fillStyle = 1; // repeat from the top-left corner
     CArgbImage tiled = Blank(10, 5);
-    renderer.RenderFill(fill, tiled, 0, nullptr, nullptr);
+    RenderFill(fill, tiled, false, nullptr, nullptr);
     for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 10; ++x)
             ASSERT_EQ(tiled.Row(y)[x], tile[(y % 2) * 4 + x % 4]) << x << "," << y;
 
     part->placement.flip = 1;
     part->placement.mirror = 1;
-    renderer.RenderFill(fill, tiled, 0, nullptr, nullptr);
+    RenderFill(fill, tiled, false, nullptr, nullptr);
     EXPECT_EQ(tiled.Row(0)[0], tile[7]);
     EXPECT_EQ(tiled.Row(1)[3], tile[0]);
 
@@ -169,11 +169,11 @@ TEST_F(FillRender, PictureTilesFlipsMirrorsAndCrops) {
     part->placement.fillStyle = 0;
     part->placement.mirror = 0;
     CArgbImage spline = Blank(4, 8);
-    renderer.RenderFill(fill, spline, 1, nullptr, nullptr);
+    RenderFill(fill, spline, true, nullptr, nullptr);
     EXPECT_EQ(spline.Row(0)[0], tile[4]);
     EXPECT_EQ(spline.Row(7)[3], tile[3]);
     CArgbImage scaled = Blank(4, 8);
-    renderer.RenderFill(fill, scaled, 0, nullptr, nullptr);
+    RenderFill(fill, scaled, false, nullptr, nullptr);
     auto distance = [](uint32_t a, uint32_t b) {
         return std::abs(int((a >> 16) & 0xFF) - int((b >> 16) & 0xFF));
     };
@@ -183,7 +183,7 @@ TEST_F(FillRender, PictureTilesFlipsMirrorsAndCrops) {
     // A crop of one pixel fills the image with it, unflipped.
     part->crop = RECT{2, 1, 3, 2};
     CArgbImage cropped = Blank(4, 3);
-    renderer.RenderFill(fill, cropped, 0, nullptr, nullptr);
+    RenderFill(fill, cropped, false, nullptr, nullptr);
     for (size_t i = 0; i < cropped.PixelCount(); ++i)
         EXPECT_EQ(cropped.Pixels()[i], tile[6]) << i;
 }
@@ -199,17 +199,17 @@ TEST_F(FillRender, PictureIsReadOnceWhileItsFileIsUnchanged) {
     fill.kind = 2;
     fill.SetImageFile(path);
     CArgbImage image = Blank(2, 2);
-    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    RenderFill(fill, image, false, nullptr, nullptr);
     EXPECT_EQ(image.Row(0)[0], 0xFFFF0000u);
 
     // Same size, same time: the cached picture is drawn, the file not read.
     ASSERT_EQ(writer.Save(path, 0, 0, 1, 1, green, 0), 1);
     std::filesystem::last_write_time(path, stamp);
-    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    RenderFill(fill, image, false, nullptr, nullptr);
     EXPECT_EQ(image.Row(0)[0], 0xFFFF0000u);
     // A changed file is read again.
     std::filesystem::last_write_time(path, stamp + std::chrono::seconds(5));
-    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    RenderFill(fill, image, false, nullptr, nullptr);
     EXPECT_EQ(image.Row(0)[0], 0xFF00FF00u);
 }
 
@@ -224,7 +224,7 @@ TEST_F(FillRender, PictureColourAdjustmentInPercent) {
     fill.SetImageFile(path);
     static_cast<CImageFill*>(fill.typedPart.get())->placement.hue = 100.0f;
     CArgbImage image = Blank(3, 3);
-    renderer.RenderFill(fill, image, 1, nullptr, nullptr);
+    RenderFill(fill, image, true, nullptr, nullptr);
     EXPECT_EQ(image.Row(1)[1], 0xFF00FFFFu);
 }
 
@@ -251,7 +251,7 @@ TEST_F(FillRender, ProceduralTextureGoesOverTheFillLast) {
     reference.texture = GetTextureRegistry().Create("Test Invert");
     fill.texture = reference;
     CArgbImage image = Blank(2, 2);
-    renderer.RenderFill(fill, image, 0, nullptr, nullptr);
+    RenderFill(fill, image, false, nullptr, nullptr);
     EXPECT_EQ(image.Row(1)[1], 0xFFEFDFCFu);
 }
 

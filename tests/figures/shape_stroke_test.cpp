@@ -91,7 +91,7 @@ TEST_F(ShapeStroke, BrushOutlineStrokesAndSetsTheFillColour) {
     CFillStyle fill;
     fill.colour = 0xFF123456;
     CArgbImage image(RECT{0, 0, 64, 64});
-    renderer.RenderBrushOutline(*star, brush, fill, image);
+    RenderBrushOutline(*star, brush, fill, image);
     EXPECT_EQ(fill.colour, 0xFF00FF00u);
     EXPECT_GT(Alpha(image.Row(12)[32]), 0u); // the top point
     EXPECT_EQ(Alpha(image.Row(32)[32]), 0u); // the middle

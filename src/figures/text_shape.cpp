@@ -29,7 +29,7 @@ CTextShape::~CTextShape() = default;
 int CTextShape::CreateGlyph(char32_t code, const CFont& font, int turned) {
     RemoveAllContours();
     auto glyph = std::make_unique<COutlineRaster>();
-    glyph->ImportGlyph(code, font, metrics, turned);
+    ImportGlyph(*glyph, code, font, metrics, turned);
     for (int i = 0; i < glyph->ContourCount(); ++i) {
         const OutlinePolygon& polygon = glyph->Contour(i).polygon;
         auto c = std::make_unique<CContour>();

@@ -35,11 +35,8 @@ int CountOutlineRecords(const CFigureTextSegment& segment) {
 void COutlineRaster::FromFigureTextOutline(const CFigureTextOutline& source) {
     // The outline may belong to this raster's owner and change under us.
     const CFigureTextOutline outline = source;
-    m_contours.clear();
-    FreeSegmentLists();
     // A new outline: its direction is unknown until a render settles it.
-    m_side = 0;
-    m_orientedCount = 0;
+    ClearContours();
     for (const CFigureTextSegment& segment : outline) {
         if (segment.empty()) {
             // An empty segment keeps its place as a contour without records.

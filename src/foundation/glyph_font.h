@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class COutlineRaster;
+
 // Weights of a font request.
 constexpr int32_t FW_NORMAL = 400;
 constexpr int32_t FW_MEDIUM = 500;
@@ -104,14 +106,16 @@ void ClearGlyphCache();
 // pair makes one spline record of two points.
 void AppendCubicAsQuadratics(const CFPoint* p, float tolerance, std::vector<CFPoint>& out);
 
-// Where the polyline points of a glyph's outline polygon block double back so
-// that two straight pieces two points apart cross, the two points between
-// them change places (the start follows a moved closing point). Spline
-// points never move.
-void UncrossGlyphPolylines(std::vector<uint8_t>& block);
-
 // The left and right of a glyph cell from the character's widths (left
 // bearing a, black box b, right bearing c), for a character without an
 // outline: left is the overhang of a negative bearing in whole pixels (0
 // otherwise), right the rounded width.
 void CellFromWidths(float a, float b, float c, RECT& metrics);
+
+// The raster's contours become the character's glyph, its points in pixels
+// with y down, and metrics are filled (left overhang, top = minus the
+// ascent, right = advance, bottom = descent; on its side when turned).
+// False, contours kept and bounds (0, 0, 0, 0), for a character without an
+// outline, whose metrics then come from its widths.
+bool ImportGlyph(COutlineRaster& raster, char32_t code, const CFont& font, RECT& metrics,
+                 int turned);

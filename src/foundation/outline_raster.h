@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-class CFont;
 class CMatrix3;
 class CSegmentGrid;
 struct CSegmentGridEntry;
@@ -143,6 +142,12 @@ public:
     virtual void LineTo(int x, int y) = 0;
 };
 
+// Where the polyline points of a glyph's outline polygon block double back so
+// that two straight pieces two points apart cross, the two points between
+// them change places (the start follows a moved closing point). Spline
+// points never move.
+void UncrossGlyphPolylines(std::vector<uint8_t>& block);
+
 class COutlineRaster {
 public:
     COutlineRaster();
@@ -208,13 +213,13 @@ public:
     // start and one end per leg.
     void BuildOffsetLegs(int contour, int width, std::vector<CFPoint>& starts,
                          std::vector<CFPoint>& ends) const;
-    // Glyph and Figure Text outlines (glyph_import.cpp, figure_text_outline.cpp).
-    // ImportGlyph replaces the contours by the character's glyph, its points
-    // in pixels with y down, and fills metrics (left overhang, top = minus
-    // the ascent, right = advance, bottom = descent; on its side when
-    // turned). False, contours kept and bounds (0, 0, 0, 0), for a character
-    // without an outline, whose metrics then come from its widths.
-    bool ImportGlyph(char32_t code, const CFont& font, RECT& metrics, int turned);
+    // Glyph and Figure Text outlines (outline_glyphs.cpp, figure_text_outline.cpp).
+    // No contours, no segment lists; the direction is unknown again.
+    void ClearContours();
+    // The contours become the glyph's outline polygon blocks (blocks that do
+    // not read as polygons are left out), each with its crossed polyline
+    // points put right; the bounds follow them.
+    void SetGlyphContours(const std::vector<std::vector<uint8_t>>& blocks);
     void FromFigureTextOutline(const CFigureTextOutline& outline);
     // One segment per contour: every record point, the start left out.
     void ToFigureTextOutline(CFigureTextOutline& outline) const;

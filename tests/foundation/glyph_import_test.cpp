@@ -31,7 +31,7 @@ TEST(GlyphImport, OutlineAndMetrics) {
     for (const Case& c : cases) {
         COutlineRaster raster;
         RECT metrics{9, 9, 9, 9};
-        ASSERT_TRUE(raster.ImportGlyph(c.code, *font, metrics, 0));
+        ASSERT_TRUE(ImportGlyph(raster, c.code, *font, metrics, 0));
         EXPECT_EQ(raster.ContourCount(), c.contours) << char(c.code);
         CGlyphOutline glyph;
         font->GetGlyphOutline(c.code, 0, glyph);
@@ -60,7 +60,7 @@ TEST(GlyphImport, OutlineAndMetrics) {
     // Arial's j hangs left of its origin.
     COutlineRaster raster;
     RECT metrics;
-    raster.ImportGlyph(U'j', *font, metrics, 0);
+    ImportGlyph(raster, U'j', *font, metrics, 0);
     EXPECT_GT(metrics.left, 0);
 }
 
@@ -70,7 +70,7 @@ TEST(GlyphImport, ClosingRecords) {
     const auto font = Arial(100);
     COutlineRaster h;
     RECT metrics;
-    h.ImportGlyph(U'H', *font, metrics, 0);
+    ImportGlyph(h, U'H', *font, metrics, 0);
     const OutlineContourEntry& straight = h.Contour(0);
     std::vector<COutlineTestRecord> records =
         ParseOutlineRecords(straight.polygon.Data(), straight.polygon.Size());
@@ -82,7 +82,7 @@ TEST(GlyphImport, ClosingRecords) {
     EXPECT_EQ(straight.polygon.Size(), glyph.contours[0].size() + 12);
 
     COutlineRaster o;
-    o.ImportGlyph(U'O', *font, metrics, 0);
+    ImportGlyph(o, U'O', *font, metrics, 0);
     font->GetGlyphOutline(U'O', 0, glyph);
     for (int i = 0; i < o.ContourCount(); ++i) {
         records = ParseOutlineRecords(o.Contour(i).polygon.Data(), o.Contour(i).polygon.Size());
@@ -95,7 +95,7 @@ TEST(GlyphImport, CharactersWithoutOutlineKeepTheirWidth) {
     const auto font = Arial(144);
     COutlineRaster raster;
     RECT metrics{};
-    EXPECT_FALSE(raster.ImportGlyph(U' ', *font, metrics, 0));
+    EXPECT_FALSE(ImportGlyph(raster, U' ', *font, metrics, 0));
     EXPECT_EQ(raster.ContourCount(), 0);
     RECT bounds;
     raster.GetBounds(bounds);
@@ -108,8 +108,8 @@ TEST(GlyphImport, CharactersWithoutOutlineKeepTheirWidth) {
     EXPECT_EQ(metrics.bottom, font->GetDescent());
 
     // The contours of an earlier glyph are left as they were.
-    ASSERT_TRUE(raster.ImportGlyph(U'I', *font, metrics, 0));
-    EXPECT_FALSE(raster.ImportGlyph(0xA0, *font, metrics, 0)); // no-break space
+    ASSERT_TRUE(ImportGlyph(raster, U'I', *font, metrics, 0));
+    EXPECT_FALSE(ImportGlyph(raster, 0xA0, *font, metrics, 0)); // no-break space
     EXPECT_EQ(raster.ContourCount(), 1);
 }
 
@@ -135,8 +135,8 @@ TEST(GlyphImport, TurnedGlyphsExchangeAdvanceAndAscent) {
     const auto font = Arial(100);
     COutlineRaster upright, turned;
     RECT m{}, t{};
-    upright.ImportGlyph(U'L', *font, m, 0);
-    turned.ImportGlyph(U'L', *font, t, 1);
+    ImportGlyph(upright, U'L', *font, m, 0);
+    ImportGlyph(turned, U'L', *font, t, 1);
     EXPECT_EQ(t.left, -font->GetDescent());
     EXPECT_EQ(t.right, font->GetAscent());
     EXPECT_EQ(t.bottom, m.right);

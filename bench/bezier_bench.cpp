@@ -1,7 +1,7 @@
 // Cubic segment flattening: every outline, stroke and motion path goes
 // through it, afresh on every call.
-#include "bezier_chain.h"
-#include "bezier_curve.h"
+#include "foundation/geometry/bezier_chain.h"
+#include "foundation/geometry/bezier_curve.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // Colour reduction of a 640 x 480 frame to 256 colours with full
 // Floyd-Steinberg dithering: palette choice, mapping, and both together.
-#include "colour_reduction.h"
+#include "foundation/raster/colour_reduction.h"
 #include "synthetic_frames.h"
 
 #include <benchmark/benchmark.h>

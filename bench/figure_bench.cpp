@@ -3,12 +3,12 @@
 // edit; and the same followed by the form-effect draw into an output frame.
 // The rates are frames per wall-clock second (llvmpipe draws on worker
 // threads).
-#include "adron.h"
-#include "adron_list.h"
-#include "gl_renderer.h"
-#include "no_effect.h"
-#include "render_flags.h"
-#include "star_object.h"
+#include "effects/core/no_effect.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/render_flags.h"
 
 #include <GL/gl.h>
 

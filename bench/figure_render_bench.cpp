@@ -3,17 +3,17 @@
 // second and the share of a picture's time that each stage takes, and
 // times the plain gradient fill through the star's mask against pixman's
 // linear gradient composited through the same mask.
-#include "adron.h"
-#include "adron_list.h"
-#include "adron_part.h"
-#include "decoration_compose.h"
-#include "fill_render.h"
-#include "gl_renderer.h"
-#include "graph_object.h"
-#include "relief.h"
-#include "render_flags.h"
-#include "shape.h"
-#include "transform.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/decorations/adron_part.h"
+#include "figures/decorations/decoration_compose.h"
+#include "figures/decorations/fill_render.h"
+#include "figures/decorations/graph_object.h"
+#include "figures/decorations/relief.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/raster/shape.h"
 
 #include <pixman.h>
 

@@ -3,9 +3,9 @@
 // arrays, or sent vertex by vertex. Frames per second tell later effects
 // which path to take on the driver at hand (Mesa's llvmpipe on machines
 // without a GPU).
-#include "form_mesh_2d.h"
-#include "gl_renderer.h"
-#include "render_flags.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/mesh/form_mesh_2d.h"
 
 #include <GL/gl.h>
 

@@ -1,5 +1,5 @@
 // Kernels of the foundation: the mask blur that shadows and feathering use.
-#include "byte_mask.h"
+#include "foundation/raster/byte_mask.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,10 +1,10 @@
 // Off-screen OpenGL throughput: a 640 x 480 picture uploaded as a texture,
 // drawn into a cleared output frame and read back, as every exported frame
 // does.
-#include "argb_image.h"
-#include "gl_renderer.h"
-#include "gl_texture.h"
-#include "render_flags.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/gl_texture.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/raster/argb_image.h"
 
 #include <GL/gl.h>
 

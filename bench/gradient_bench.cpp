@@ -2,8 +2,8 @@
 // build, then one sample per pixel), and pixman's linear gradient drawn with
 // the SRC operator as the yardstick. Both make their gradient afresh for
 // every fill, as a figure does when its fill changes.
-#include "argb_image.h"
-#include "gradient_renderer.h"
+#include "foundation/fill/gradient_renderer.h"
+#include "foundation/raster/argb_image.h"
 
 #include <pixman.h>
 

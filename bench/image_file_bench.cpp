@@ -4,10 +4,10 @@
 //
 // The cached benchmarks enable the file watcher, which cannot be undone:
 // they are registered last, so the others run with the cache off.
-#include "argb_image.h"
-#include "file_watcher.h"
-#include "image_codecs.h"
-#include "image_file_reader.h"
+#include "foundation/imagefile/image_codecs.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/file_watcher.h"
+#include "foundation/raster/argb_image.h"
 
 #include <fcntl.h>
 #include <jpeglib.h>

@@ -1,15 +1,15 @@
 // Setting the current frame evaluates the key tracks of every figure of the
 // project: the cost per frame grows with the figure count, and a curved
 // position segment builds its length table afresh on each evaluation.
-#include "bezier_path.h"
-#include "effect_key_track.h"
-#include "float_key_track.h"
-#include "form_effect.h"
-#include "image_effect.h"
-#include "key_track_owner.h"
-#include "key_track_set.h"
-#include "motion_path_track.h"
-#include "transform.h"
+#include "effects/core/form_effect.h"
+#include "effects/core/image_effect.h"
+#include "figures/animation/effect_key_track.h"
+#include "figures/animation/float_key_track.h"
+#include "figures/animation/key_track_owner.h"
+#include "figures/animation/key_track_set.h"
+#include "figures/animation/motion_path_track.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/transform.h"
 
 #include <benchmark/benchmark.h>
 

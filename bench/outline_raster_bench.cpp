@@ -3,8 +3,8 @@
 // 512 px outline of 200 quadratic pieces. Both render into cleared masks;
 // the Compare runs time them alternately and report ours / FreeType as the
 // "ratio" counter.
+#include "foundation/raster/outline_raster.h"
 #include "freetype_reference.h"
-#include "outline_raster.h"
 
 #include <benchmark/benchmark.h>
 

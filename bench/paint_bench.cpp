@@ -1,7 +1,7 @@
 // The brush engine's hot path: a long stroke of a soft round brush, and the
 // same dabs composited by pixman's OVER operator as the yardstick.
-#include "brush_stroke.h"
-#include "paint_brush.h"
+#include "paint/brush_stroke.h"
+#include "paint/paint_brush.h"
 
 #include <pixman.h>
 

@@ -4,15 +4,15 @@
 // of 500 figures saved and opened, against writing the same bytes with one
 // fwrite. The save flushes the temporary file to the disk (fsync) before it
 // renames it into place, which the bare fwrite does not.
-#include "archive.h"
-#include "argb_image.h"
-#include "figure_factory.h"
-#include "frame_renderer.h"
-#include "no_effect.h"
-#include "render_stages.h"
-#include "sample_project.h"
-#include "scene_manager.h"
-#include "star_object.h"
+#include "effects/core/no_effect.h"
+#include "figures/kinds/figure_factory.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/gl/render_stages.h"
+#include "foundation/io/archive.h"
+#include "foundation/raster/argb_image.h"
+#include "scene/frame_renderer.h"
+#include "scene/sample_project.h"
+#include "scene/scene_manager.h"
 
 #include <unistd.h>
 

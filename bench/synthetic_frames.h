@@ -5,8 +5,8 @@
 // the same pixels.
 #pragma once
 
-#include "colour.h"
-#include "random_generator.h"
+#include "foundation/io/random_generator.h"
+#include "foundation/raster/colour.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 // outlines and rasterised into its mask, as a Text figure does after every
 // edit. Glyphs per second, with the glyph-outline cache warm and with it off
 // (every glyph read and converted from the font again).
-#include "byte_mask.h"
-#include "glyph_font.h"
-#include "text_model.h"
+#include "figures/text/text_model.h"
+#include "foundation/raster/byte_mask.h"
+#include "foundation/text/glyph_font.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Constrained triangulation of 10,000 random points inside a square
 // outline: the sweep, the flips and the read-out, in triangles per second.
-#include "random_generator.h"
-#include "triangulator.h"
+#include "foundation/io/random_generator.h"
+#include "foundation/mesh/triangulator.h"
 
 #include <benchmark/benchmark.h>
 

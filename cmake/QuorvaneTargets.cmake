@@ -13,15 +13,25 @@ if(QUORVANE_SANITIZE)
     add_link_options(-fsanitize=${QUORVANE_SANITIZE})
 endif()
 
-# quorvane_add_library(<name> [DEPS <targets...>] [PUBLIC_DEPS <targets...>])
-# Builds a static library from every .cpp of the calling folder. Folders add
-# files often and in parallel; the glob keeps the lists out of the merges.
+# quorvane_add_library(<name> [FOLDERS <dirs...>] [DEPS <targets...>]
+#                      [PUBLIC_DEPS <targets...>])
+# Builds a static library from every .cpp of the calling folder, or of the
+# sub-folders named by FOLDERS. Folders add files often and in parallel; the
+# glob keeps the lists out of the merges. Includes name the folder from
+# src/ ("foundation/gl/gl_renderer.h"), so src/ is the one include folder.
 function(quorvane_add_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS;PUBLIC_DEPS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
-    file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h")
-    add_library(${name} STATIC ${sources} ${headers})
-    target_include_directories(${name} PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}")
+    cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS;PUBLIC_DEPS" ${ARGN})
+    if(NOT ARG_FOLDERS)
+        set(ARG_FOLDERS ".")
+    endif()
+    set(sources "")
+    foreach(folder IN LISTS ARG_FOLDERS)
+        file(GLOB found CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp"
+                                          "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.h")
+        list(APPEND sources ${found})
+    endforeach()
+    add_library(${name} STATIC ${sources})
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
     quorvane_set_warnings(${name})
 endfunction()

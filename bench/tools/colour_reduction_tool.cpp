@@ -5,7 +5,7 @@
 //                                              dithering, N times, prints the
 //                                              best time as "ms=..." and writes
 //                                              the result to OUT
-#include "colour_reduction.h"
+#include "foundation/raster/colour_reduction.h"
 #include "synthetic_frames.h"
 
 #include <chrono>

@@ -1,15 +1,15 @@
 // quorvane-render: renders a project headless and writes the chosen output.
-#include "argb_image.h"
-#include "brush_services.h"
-#include "builtin_effects.h"
-#include "doc_version.h"
-#include "figure_factory.h"
-#include "frame_renderer.h"
-#include "image_file_reader.h"
-#include "render_options.h"
-#include "render_stages.h"
-#include "sample_project.h"
-#include "scene_manager.h"
+#include "cli/render_options.h"
+#include "effects/builtin/builtin_effects.h"
+#include "figures/decorations/brush_services.h"
+#include "figures/kinds/figure_factory.h"
+#include "foundation/gl/render_stages.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/raster/argb_image.h"
+#include "scene/frame_renderer.h"
+#include "scene/sample_project.h"
+#include "scene/scene_manager.h"
 
 #include <chrono>
 #include <cstdio>

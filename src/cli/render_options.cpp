@@ -1,6 +1,6 @@
-#include "render_options.h"
+#include "cli/render_options.h"
 
-#include "settings_records.h"
+#include "scene/settings_records.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
-#include "brush_contour_stroke.h"
+#include "paint/brush_contour_stroke.h"
 
-#include "path_sampler.h"
-#include "pixel_blend.h"
+#include "foundation/geometry/path_sampler.h"
+#include "paint/pixel_blend.h"
 
 #include <cmath>
 

@@ -2,10 +2,10 @@
 // steps along each contour, the "brush" render mode of figures.
 #pragma once
 
-#include "argb_image.h"
-#include "bezier_node.h"
-#include "fill_style.h"
-#include "paint_brush.h"
+#include "foundation/fill/fill_style.h"
+#include "foundation/geometry/bezier_node.h"
+#include "foundation/raster/argb_image.h"
+#include "paint/paint_brush.h"
 
 #include <vector>
 

@@ -1,10 +1,10 @@
 // The dab engine: tips from shape and transparency curve, the painting
 // styles, the texture layers, and the per-stamp pattern, pressure and
 // direction.
-#include "brush_dab_p.h"
-#include "image_rotation.h"
-#include "oil_paint_stamper.h"
-#include "paint_brush.h"
+#include "foundation/raster/image_rotation.h"
+#include "paint/brush_dab_p.h"
+#include "paint/oil_paint_stamper.h"
+#include "paint/paint_brush.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,10 @@
 // Private helpers of the dab engine.
 #pragma once
 
-#include "argb_image.h"
-#include "byte_mask.h"
-#include "fill_style.h"
-#include "matrix.h"
+#include "foundation/fill/fill_style.h"
+#include "foundation/geometry/matrix.h"
+#include "foundation/raster/argb_image.h"
+#include "foundation/raster/byte_mask.h"
 
 // The quad one dab is drawn on: a square of half-side size/2 + 3 scaled by
 // (1, aspect), then turned by the angle (degrees), centred on the origin.

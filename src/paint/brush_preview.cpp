@@ -1,6 +1,6 @@
 // Library and control pictures of a brush: a sample stroke and a single dab
 // on white, drawn with the brush shrunk to fit the cell.
-#include "paint_brush.h"
+#include "paint/paint_brush.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
-#include "brush_set.h"
+#include "paint/brush_set.h"
 
-#include "archive.h"
-#include "data_files.h"
-#include "doc_version.h"
-#include "report.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/data_files.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/io/report.h"
 
 #include <filesystem>
 #include <system_error>

@@ -2,7 +2,7 @@
 // int32 count, then the records, with no header or version.
 #pragma once
 
-#include "paint_brush.h"
+#include "paint/paint_brush.h"
 
 #include <string>
 #include <vector>

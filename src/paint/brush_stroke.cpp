@@ -1,7 +1,7 @@
-#include "brush_stroke.h"
+#include "paint/brush_stroke.h"
 
-#include "curve_fit.h"
-#include "line_walk.h"
+#include "foundation/geometry/curve_fit.h"
+#include "paint/line_walk.h"
 
 #include <algorithm>
 #include <cmath>

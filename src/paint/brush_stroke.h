@@ -4,9 +4,9 @@
 // steps).
 #pragma once
 
-#include "geometry.h"
-#include "paint_brush.h"
-#include "pixel_blend.h"
+#include "foundation/geometry/geometry.h"
+#include "paint/paint_brush.h"
+#include "paint/pixel_blend.h"
 
 #include <vector>
 

@@ -1,11 +1,11 @@
 // Turned and squashed dabs drawn once through the off-screen OpenGL context:
 // the unturned dab as a texture on the brush quad, read back into the dab.
-#include "brush_dab_p.h"
-#include "gl_context.h"
-#include "gl_renderer.h"
-#include "gl_texture.h"
-#include "render_flags.h"
-#include "transform.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_context.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/gl_texture.h"
+#include "foundation/gl/render_flags.h"
+#include "paint/brush_dab_p.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "brush_dab_p.h"
+#include "paint/brush_dab_p.h"
 
 #include <algorithm>
 #include <cmath>

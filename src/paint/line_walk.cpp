@@ -1,4 +1,4 @@
-#include "line_walk.h"
+#include "paint/line_walk.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 // axis late: a pixel moves sideways only when the error is strictly positive).
 #pragma once
 
-#include "geometry.h"
+#include "foundation/geometry/geometry.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "oil_paint_stamper.h"
+#include "paint/oil_paint_stamper.h"
 
-#include "colour.h"
+#include "foundation/raster/colour.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // buffer that wet stamping fills) and its opacity broken by a jitter.
 #pragma once
 
-#include "paint_brush.h"
+#include "paint/paint_brush.h"
 
 #include <vector>
 

@@ -1,8 +1,8 @@
-#include "paint_brush.h"
+#include "paint/paint_brush.h"
 
-#include "archive.h"
-#include "doc_version.h"
-#include "oil_paint_stamper.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "paint/oil_paint_stamper.h"
 
 #include <algorithm>
 

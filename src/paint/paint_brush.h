@@ -4,12 +4,12 @@
 // copy drops).
 #pragma once
 
-#include "argb_image.h"
-#include "blend_params.h"
-#include "byte_mask.h"
-#include "fill_style.h"
-#include "random_generator.h"
-#include "tone_curve.h"
+#include "foundation/fill/blend_params.h"
+#include "foundation/fill/fill_style.h"
+#include "foundation/geometry/tone_curve.h"
+#include "foundation/io/random_generator.h"
+#include "foundation/raster/argb_image.h"
+#include "foundation/raster/byte_mask.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "pixel_blend.h"
+#include "paint/pixel_blend.h"
 
-#include "colour.h"
-#include "pixel_blend_p.h"
+#include "foundation/raster/colour.h"
+#include "paint/pixel_blend_p.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,8 +2,8 @@
 // stamping dabs into a pixel block through its selection mask.
 #pragma once
 
-#include "geometry.h"
-#include "paint_brush.h"
+#include "foundation/geometry/geometry.h"
+#include "paint/paint_brush.h"
 
 #include <cstdint>
 

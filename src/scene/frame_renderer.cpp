@@ -1,9 +1,9 @@
-#include "frame_renderer.h"
+#include "scene/frame_renderer.h"
 
-#include "gl_renderer.h"
-#include "pixel_rows.h"
-#include "scene_manager.h"
-#include "transform.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/raster/pixel_rows.h"
+#include "scene/scene_manager.h"
 
 #include <GL/gl.h>
 

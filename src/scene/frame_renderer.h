@@ -2,8 +2,8 @@
 // printing and the headless renderer take from the scene.
 #pragma once
 
-#include "argb_image.h"
-#include "geometry.h"
+#include "foundation/geometry/geometry.h"
+#include "foundation/raster/argb_image.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "movie_track.h"
+#include "scene/movie_track.h"
 
 void CQuickTimeTrack::Serialize(CArchive& ar) {
     if (ar.IsStoring())

@@ -3,7 +3,7 @@
 // has been read.
 #pragma once
 
-#include "archive.h"
+#include "foundation/io/archive.h"
 
 #include <string>
 

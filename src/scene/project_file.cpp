@@ -1,6 +1,6 @@
-#include "project_file.h"
+#include "scene/project_file.h"
 
-#include "archive.h"
+#include "foundation/io/archive.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -20,9 +20,9 @@
 // read. A failed read leaves the open project as it was.
 #pragma once
 
-#include "doc_version.h"
-#include "movie_track.h"
-#include "settings_records.h"
+#include "foundation/io/doc_version.h"
+#include "scene/movie_track.h"
+#include "scene/settings_records.h"
 
 #include <cstdint>
 #include <string>

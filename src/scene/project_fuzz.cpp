@@ -1,9 +1,9 @@
-#include "project_fuzz.h"
+#include "scene/project_fuzz.h"
 
-#include "archive.h"
-#include "figure_factory.h"
-#include "no_effect.h"
-#include "scene_manager.h"
+#include "effects/core/no_effect.h"
+#include "figures/kinds/figure_factory.h"
+#include "foundation/io/archive.h"
+#include "scene/scene_manager.h"
 
 bool ReadProjectBytes(const uint8_t* data, size_t size, std::string& error) {
     RegisterNoEffectPlaceholders();

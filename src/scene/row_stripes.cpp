@@ -1,6 +1,6 @@
-#include "row_stripes.h"
+#include "scene/row_stripes.h"
 
-#include "colour.h"
+#include "foundation/raster/colour.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // this hands it.
 #pragma once
 
-#include "geometry.h"
+#include "foundation/geometry/geometry.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,14 +1,14 @@
-#include "sample_project.h"
+#include "scene/sample_project.h"
 
-#include "adron.h"
-#include "adron_list.h"
-#include "elipse_object.h"
-#include "fill_style.h"
-#include "motion_path_track.h"
-#include "scene_manager.h"
-#include "star_object.h"
-#include "text_attrib.h"
-#include "text_object.h"
+#include "figures/animation/motion_path_track.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/kinds/elipse_object.h"
+#include "figures/kinds/star_object.h"
+#include "figures/kinds/text_object.h"
+#include "figures/text/text_attrib.h"
+#include "foundation/fill/fill_style.h"
+#include "scene/scene_manager.h"
 
 #include <memory>
 

@@ -1,16 +1,16 @@
-#include "scene_manager.h"
+#include "scene/scene_manager.h"
 
-#include "archive.h"
-#include "argb_image.h"
-#include "bicubic_patch.h"
-#include "figure_factory.h"
-#include "frame_renderer.h"
-#include "graph.h"
-#include "project_file.h"
-#include "render_flags.h"
-#include "render_stages.h"
-#include "report.h"
-#include "transform.h"
+#include "figures/kinds/figure_factory.h"
+#include "figures/kinds/graph.h"
+#include "foundation/geometry/bicubic_patch.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/gl/render_stages.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/report.h"
+#include "foundation/raster/argb_image.h"
+#include "scene/frame_renderer.h"
+#include "scene/project_file.h"
 
 #include <GL/gl.h>
 

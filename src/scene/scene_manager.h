@@ -7,14 +7,14 @@
 // installs itself when it is built and takes itself out when it goes.
 #pragma once
 
-#include "geometry.h"
-#include "gl_renderer.h"
-#include "graph.h"
-#include "movie_track.h"
-#include "scene_observer.h"
-#include "scene_services.h"
-#include "settings_records.h"
-#include "tool_manager.h"
+#include "figures/kinds/graph.h"
+#include "figures/kinds/scene_services.h"
+#include "foundation/geometry/geometry.h"
+#include "foundation/gl/gl_renderer.h"
+#include "scene/movie_track.h"
+#include "scene/scene_observer.h"
+#include "scene/settings_records.h"
+#include "scene/tool_manager.h"
 
 #include <cstdint>
 #include <memory>

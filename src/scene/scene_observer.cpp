@@ -1,6 +1,6 @@
-#include "scene_observer.h"
+#include "scene/scene_observer.h"
 
-#include "data_files.h"
+#include "foundation/io/data_files.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 // hint list takes the hint gets OnSceneUpdate.
 #pragma once
 
-#include "geometry.h"
+#include "foundation/geometry/geometry.h"
 
 #include <cstdint>
 #include <string>

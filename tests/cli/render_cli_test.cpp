@@ -1,13 +1,13 @@
 // Runs quorvane-render as a user would and judges what it writes.
-#include "adron.h"
-#include "adron_list.h"
-#include "argb_image.h"
-#include "figure_factory.h"
-#include "image_file_reader.h"
-#include "no_effect.h"
-#include "project_file.h"
-#include "scene_manager.h"
-#include "star_object.h"
+#include "effects/core/no_effect.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/kinds/figure_factory.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/raster/argb_image.h"
+#include "scene/project_file.h"
+#include "scene/scene_manager.h"
 #include "test_support.h"
 
 #include <sys/wait.h>

@@ -1,8 +1,8 @@
-#include "argb_image.h"
-#include "canvas_window.h"
-#include "gl_display_lists.h"
-#include "image_effect.h"
-#include "no_effect.h"
+#include "effects/core/canvas_window.h"
+#include "effects/core/gl_display_lists.h"
+#include "effects/core/image_effect.h"
+#include "effects/core/no_effect.h"
+#include "foundation/raster/argb_image.h"
 #include "test_effects.h"
 
 #include <gtest/gtest.h>

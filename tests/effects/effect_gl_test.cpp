@@ -1,11 +1,11 @@
 // The form effects drawn off screen.
-#include "argb_image.h"
-#include "gl_context.h"
-#include "gl_display_lists.h"
-#include "gl_renderer.h"
-#include "gl_texture.h"
-#include "no_effect.h"
-#include "render_flags.h"
+#include "effects/core/gl_display_lists.h"
+#include "effects/core/no_effect.h"
+#include "foundation/gl/gl_context.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/gl_texture.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/raster/argb_image.h"
 #include "test_effects.h"
 #include "test_support.h"
 

@@ -1,5 +1,5 @@
-#include "effect_keys.h"
-#include "no_effect.h"
+#include "effects/core/effect_keys.h"
+#include "effects/core/no_effect.h"
 #include "test_effects.h"
 
 #include <gtest/gtest.h>

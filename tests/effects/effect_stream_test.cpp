@@ -1,7 +1,7 @@
-#include "archive.h"
-#include "builtin_effects.h"
-#include "effect_registry.h"
-#include "no_effect.h"
+#include "effects/builtin/builtin_effects.h"
+#include "effects/core/effect_registry.h"
+#include "effects/core/no_effect.h"
+#include "foundation/io/archive.h"
 #include "test_effects.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "flag_mesh.h"
-#include "form_mesh_3d.h"
-#include "gl_camera.h"
-#include "matrix.h"
-#include "water_grid_mesh.h"
+#include "effects/core/flag_mesh.h"
+#include "effects/core/form_mesh_3d.h"
+#include "effects/core/water_grid_mesh.h"
+#include "foundation/geometry/matrix.h"
+#include "foundation/gl/gl_camera.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "archive.h"
-#include "builtin_effects.h"
-#include "effect_registry.h"
-#include "form_effect.h"
-#include "image_effect.h"
-#include "no_effect.h"
+#include "effects/builtin/builtin_effects.h"
+#include "effects/core/effect_registry.h"
+#include "effects/core/form_effect.h"
+#include "effects/core/image_effect.h"
+#include "effects/core/no_effect.h"
+#include "foundation/io/archive.h"
 #include "test_effects.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "test_effects.h"
 
-#include "archive.h"
+#include "foundation/io/archive.h"
 
 CScopedRegistries::CScopedRegistries(EStart start)
     : m_form(GetFormEffectRegistry()), m_image(GetImageEffectRegistry()) {

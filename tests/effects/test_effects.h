@@ -3,9 +3,9 @@
 // program's "Twist" and "Gray" are.
 #pragma once
 
-#include "effect_registry.h"
-#include "form_effect.h"
-#include "image_effect.h"
+#include "effects/core/effect_registry.h"
+#include "effects/core/form_effect.h"
+#include "effects/core/image_effect.h"
 
 #include <string>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "wave_params.h"
+#include "effects/core/wave_params.h"
 
 #include <gtest/gtest.h>
 

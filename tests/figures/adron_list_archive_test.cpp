@@ -1,6 +1,6 @@
-#include "adron_list.h"
-#include "archive.h"
-#include "doc_version.h"
+#include "figures/decorations/adron_list.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

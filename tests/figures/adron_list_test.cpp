@@ -1,7 +1,7 @@
-#include "adron_list.h"
-#include "archive.h"
-#include "colour.h"
-#include "doc_version.h"
+#include "figures/decorations/adron_list.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/raster/colour.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

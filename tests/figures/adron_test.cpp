@@ -1,7 +1,7 @@
-#include "adron.h"
-#include "archive.h"
-#include "colour.h"
-#include "doc_version.h"
+#include "figures/decorations/adron.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/raster/colour.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

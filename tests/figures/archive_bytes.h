@@ -2,7 +2,7 @@
 // tests.
 #pragma once
 
-#include "archive.h"
+#include "foundation/io/archive.h"
 #include "record_bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "brush_services.h"
 #include "figure_fixture.h"
-#include "paint_brush.h"
+#include "figures/decorations/brush_services.h"
+#include "paint/paint_brush.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "bezier_path.h"
-#include "curve_paths.h"
+#include "figures/kinds/curve_paths.h"
+#include "foundation/geometry/bezier_path.h"
 
 #include <gtest/gtest.h>
 

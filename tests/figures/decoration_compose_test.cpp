@@ -1,5 +1,5 @@
-#include "byte_map_blur.h"
-#include "decoration_compose.h"
+#include "figures/decorations/byte_map_blur.h"
+#include "figures/decorations/decoration_compose.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "archive_bytes.h"
-#include "effect_key_track.h"
 #include "effect_test_support.h"
+#include "figures/animation/effect_key_track.h"
 
 #include <gtest/gtest.h>
 

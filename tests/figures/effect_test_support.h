@@ -4,14 +4,14 @@
 // 200 and 203.
 #pragma once
 
-#include "archive.h"
-#include "bezier_path.h"
-#include "effect_registry.h"
-#include "form_effect.h"
-#include "image_effect.h"
-#include "key_track_owner.h"
-#include "scene_services.h"
-#include "transform.h"
+#include "effects/core/effect_registry.h"
+#include "effects/core/form_effect.h"
+#include "effects/core/image_effect.h"
+#include "figures/animation/key_track_owner.h"
+#include "figures/kinds/scene_services.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/io/archive.h"
 
 #include <array>
 #include <memory>

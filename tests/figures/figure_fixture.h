@@ -2,12 +2,12 @@
 // for each test, pixel probes and golden pictures.
 #pragma once
 
-#include "argb_image.h"
-#include "byte_mask.h"
-#include "fill_style.h"
-#include "gl_renderer.h"
-#include "render_flags.h"
-#include "transform.h"
+#include "foundation/fill/fill_style.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/raster/argb_image.h"
+#include "foundation/raster/byte_mask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,18 +1,18 @@
 // Figures drawn frame by frame off screen through the three passes of the
 // frame renderer, judged by what the read-back frames show.
-#include "adron.h"
-#include "adron_list.h"
-#include "argb_image.h"
-#include "bezier_path.h"
-#include "curver_object.h"
 #include "figure_test_support.h"
-#include "gl_renderer.h"
-#include "motion_path_track.h"
-#include "render_flags.h"
-#include "star_object.h"
+#include "figures/animation/motion_path_track.h"
+#include "figures/animation/timeline_item.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/kinds/curver_object.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/raster/argb_image.h"
 #include "test_support.h"
-#include "timeline_item.h"
-#include "transform.h"
 
 #include <GL/gl.h>
 

@@ -2,13 +2,13 @@
 // helpers for building figure records by hand.
 #pragma once
 
-#include "archive.h"
-#include "effect_registry.h"
 #include "effect_test_support.h"
-#include "form_effect.h"
-#include "image_effect.h"
-#include "no_effect.h"
-#include "scene_services.h"
+#include "effects/core/effect_registry.h"
+#include "effects/core/form_effect.h"
+#include "effects/core/image_effect.h"
+#include "effects/core/no_effect.h"
+#include "figures/kinds/scene_services.h"
+#include "foundation/io/archive.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,14 +1,14 @@
 #include "archive_bytes.h"
-#include "curver_object.h"
-#include "figure_factory.h"
 #include "figure_test_support.h"
-#include "figure_text_object.h"
-#include "float_key_track.h"
-#include "key_track_set.h"
-#include "motion_path_track.h"
+#include "figures/animation/float_key_track.h"
+#include "figures/animation/key_track_set.h"
+#include "figures/animation/motion_path_track.h"
+#include "figures/animation/timeline_item.h"
+#include "figures/kinds/curver_object.h"
+#include "figures/kinds/figure_factory.h"
+#include "figures/kinds/figure_text_object.h"
+#include "figures/kinds/text_object.h"
 #include "test_support.h"
-#include "text_object.h"
-#include "timeline_item.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "archive.h"
-#include "figure_text_points.h"
+#include "figures/kinds/figure_text_points.h"
+#include "foundation/io/archive.h"
 #include "record_bytes.h"
 
 #include <gtest/gtest.h>

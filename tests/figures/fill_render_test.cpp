@@ -1,10 +1,10 @@
-#include "adron_part.h"
 #include "figure_fixture.h"
-#include "fill_render.h"
-#include "fill_style.h"
-#include "image_file_reader.h"
+#include "figures/decorations/adron_part.h"
+#include "figures/decorations/fill_render.h"
+#include "foundation/fill/fill_style.h"
+#include "foundation/fill/texture_ref.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "test_support.h"
-#include "texture_ref.h"
 
 #include <filesystem>
 #include <fstream>

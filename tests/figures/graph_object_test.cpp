@@ -1,8 +1,8 @@
-#include "adron.h"
-#include "adron_list.h"
-#include "adron_part.h"
 #include "figure_fixture.h"
-#include "graph_object.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/decorations/adron_part.h"
+#include "figures/decorations/graph_object.h"
 #include "star_shape.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "archive_bytes.h"
-#include "key_item.h"
-#include "morpher_key_values.h"
+#include "figures/animation/key_item.h"
+#include "figures/animation/morpher_key_values.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "archive_bytes.h"
-#include "effect_key_track.h"
 #include "effect_test_support.h"
-#include "float_key_track.h"
-#include "key_track_set.h"
-#include "motion_path_track.h"
-#include "timeline_item.h"
+#include "figures/animation/effect_key_track.h"
+#include "figures/animation/float_key_track.h"
+#include "figures/animation/key_track_set.h"
+#include "figures/animation/motion_path_track.h"
+#include "figures/animation/timeline_item.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "archive_bytes.h"
-#include "bezier_curve.h"
-#include "float_key_track.h"
-#include "point_key_track.h"
+#include "figures/animation/float_key_track.h"
+#include "figures/animation/point_key_track.h"
+#include "foundation/geometry/bezier_curve.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "adron_part.h"
-#include "bezier_path.h"
-#include "decoration_compose.h"
-#include "light_params.h"
-#include "outline_raster.h"
-#include "segment_grid.h"
-#include "shape.h"
+#include "figures/decorations/adron_part.h"
+#include "figures/decorations/decoration_compose.h"
+#include "foundation/fill/light_params.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/segment_grid.h"
+#include "foundation/raster/outline_raster.h"
+#include "foundation/raster/shape.h"
 
 #include <gtest/gtest.h>
 

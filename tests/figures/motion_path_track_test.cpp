@@ -1,6 +1,6 @@
-#include "bezier_curve.h"
-#include "bezier_path.h"
-#include "motion_path_track.h"
+#include "figures/animation/motion_path_track.h"
+#include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/bezier_path.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "brush_quad_mesh.h"
-#include "object_attr.h"
+#include "figures/decorations/brush_quad_mesh.h"
+#include "figures/decorations/object_attr.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

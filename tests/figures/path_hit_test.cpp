@@ -1,5 +1,5 @@
-#include "bezier_path.h"
-#include "path_hit_p.h"
+#include "figures/kinds/path_hit_p.h"
+#include "foundation/geometry/bezier_path.h"
 
 #include <gtest/gtest.h>
 

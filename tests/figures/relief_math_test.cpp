@@ -1,4 +1,4 @@
-#include "relief.h"
+#include "figures/decorations/relief.h"
 
 #include <gtest/gtest.h>
 

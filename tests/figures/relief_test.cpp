@@ -1,7 +1,7 @@
-#include "adron_part.h"
-#include "decoration_compose.h"
 #include "figure_fixture.h"
-#include "relief.h"
+#include "figures/decorations/adron_part.h"
+#include "figures/decorations/decoration_compose.h"
+#include "figures/decorations/relief.h"
 
 #include <gtest/gtest.h>
 

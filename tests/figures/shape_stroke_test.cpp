@@ -1,8 +1,8 @@
-#include "bezier_curve.h"
 #include "figure_fixture.h"
-#include "fill_render.h"
-#include "fill_style.h"
-#include "paint_brush.h"
+#include "figures/decorations/fill_render.h"
+#include "foundation/fill/fill_style.h"
+#include "foundation/geometry/bezier_curve.h"
+#include "paint/paint_brush.h"
 #include "star_shape.h"
 
 namespace {

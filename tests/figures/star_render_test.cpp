@@ -1,12 +1,12 @@
 // A star figure rendered off screen with each kind of fill, decoration and
 // border part, checked by colours at named points, coverage and offsets,
 // and a few pictures against stored goldens.
-#include "adron.h"
-#include "adron_list.h"
-#include "adron_part.h"
 #include "figure_fixture.h"
-#include "graph_object.h"
-#include "image_file_reader.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/decorations/adron_part.h"
+#include "figures/decorations/graph_object.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "star_shape.h"
 #include "test_support.h"
 

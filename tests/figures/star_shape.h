@@ -2,10 +2,10 @@
 // and decorations of a solid colour added to a list.
 #pragma once
 
-#include "adron.h"
-#include "adron_list.h"
-#include "bezier_path.h"
-#include "shape.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/raster/shape.h"
 
 #include <cmath>
 #include <memory>

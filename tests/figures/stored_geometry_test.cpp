@@ -1,10 +1,10 @@
 // Stored figures whose values would overflow the picture arithmetic or make
 // a picture no canvas can show fail to load, naming the field.
-#include "adron.h"
-#include "adron_list.h"
-#include "doc_version.h"
 #include "figure_test_support.h"
-#include "star_object.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/io/doc_version.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "style_font.h"
-#include "text_attrib.h"
+#include "figures/text/style_font.h"
+#include "figures/text/text_attrib.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "archive.h"
-#include "data_files.h"
-#include "doc_version.h"
+#include "figures/text/text_attrib.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/data_files.h"
+#include "foundation/io/doc_version.h"
 #include "record_bytes.h"
 #include "test_support.h"
-#include "text_attrib.h"
 
 #include <gtest/gtest.h>
 

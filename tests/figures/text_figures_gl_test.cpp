@@ -1,12 +1,12 @@
 // Text and Figure Text figures rendered off screen with their fills and
 // decorations, as every other figure is.
-#include "adron.h"
-#include "adron_list.h"
 #include "figure_fixture.h"
 #include "figure_test_support.h"
-#include "figure_text_object.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/kinds/figure_text_object.h"
+#include "figures/kinds/text_object.h"
 #include "star_shape.h"
-#include "text_object.h"
 
 #include <cstdlib>
 

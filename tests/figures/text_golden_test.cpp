@@ -6,9 +6,9 @@
 // failure the actual and expected pictures are written to the test's
 // temporary folder. Set QUORVANE_UPDATE_GOLDEN=1 to write the stored
 // pictures anew.
-#include "byte_mask.h"
-#include "image_io.h"
-#include "text_model.h"
+#include "figures/text/text_model.h"
+#include "foundation/imagefile/image_io.h"
+#include "foundation/raster/byte_mask.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "byte_mask.h"
-#include "outline_raster.h"
-#include "style_font.h"
+#include "figures/text/style_font.h"
+#include "figures/text/text_model.h"
+#include "foundation/raster/byte_mask.h"
+#include "foundation/raster/outline_raster.h"
 #include "test_support.h"
-#include "text_model.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 #include "archive_bytes.h"
-#include "bezier_path.h"
-#include "curver_object.h"
-#include "figure_factory.h"
 #include "figure_test_support.h"
-#include "figure_text_object.h"
-#include "float_key_track.h"
-#include "key_track_set.h"
-#include "text_model.h"
-#include "text_object.h"
-#include "timeline_item.h"
+#include "figures/animation/float_key_track.h"
+#include "figures/animation/key_track_set.h"
+#include "figures/animation/timeline_item.h"
+#include "figures/kinds/curver_object.h"
+#include "figures/kinds/figure_factory.h"
+#include "figures/kinds/figure_text_object.h"
+#include "figures/kinds/text_object.h"
+#include "figures/text/text_model.h"
+#include "foundation/geometry/bezier_path.h"
 
 #include <gtest/gtest.h>
 

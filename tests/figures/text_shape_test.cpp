@@ -1,8 +1,8 @@
-#include "outline_raster.h"
-#include "quad_warp.h"
-#include "style_font.h"
-#include "text_attrib.h"
-#include "text_shape.h"
+#include "figures/text/style_font.h"
+#include "figures/text/text_attrib.h"
+#include "figures/text/text_shape.h"
+#include "foundation/geometry/quad_warp.h"
+#include "foundation/raster/outline_raster.h"
 
 #include <gtest/gtest.h>
 

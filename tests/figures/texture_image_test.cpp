@@ -1,7 +1,7 @@
-#include "image_cache.h"
-#include "image_file_reader.h"
+#include "figures/decorations/texture_image.h"
+#include "foundation/imagefile/image_cache.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "test_support.h"
-#include "texture_image.h"
 
 #include <gtest/gtest.h>
 

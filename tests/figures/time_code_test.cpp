@@ -1,4 +1,4 @@
-#include "time_code.h"
+#include "figures/animation/time_code.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "timeline_item.h"
+#include "figures/animation/timeline_item.h"
 
 #include <gtest/gtest.h>
 

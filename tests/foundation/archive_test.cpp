@@ -1,5 +1,5 @@
-#include "archive.h"
-#include "doc_version.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
 
 #include <gtest/gtest.h>
 

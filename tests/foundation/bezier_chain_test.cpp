@@ -1,7 +1,7 @@
-#include "bezier_chain.h"
-#include "bezier_curve.h"
-#include "bezier_path.h"
-#include "grid_warp.h"
+#include "foundation/geometry/bezier_chain.h"
+#include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/grid_warp.h"
 
 #include <gtest/gtest.h>
 

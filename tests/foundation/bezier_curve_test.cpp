@@ -1,5 +1,5 @@
-#include "bezier_curve.h"
-#include "path_sampler.h"
+#include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/path_sampler.h"
 
 #include <gtest/gtest.h>
 

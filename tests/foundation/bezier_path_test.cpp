@@ -1,6 +1,6 @@
-#include "archive.h"
-#include "bezier_path.h"
-#include "doc_version.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
 #include "record_bytes.h"
 
 #include <gtest/gtest.h>

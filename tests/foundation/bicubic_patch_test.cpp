@@ -1,5 +1,5 @@
-#include "bezier_curve.h"
-#include "bicubic_patch.h"
+#include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/bicubic_patch.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "gl_camera.h"
+#include "foundation/gl/gl_camera.h"
 
 #include <gtest/gtest.h>
 

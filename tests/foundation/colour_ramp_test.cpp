@@ -1,4 +1,4 @@
-#include "colour.h"
+#include "foundation/raster/colour.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "colour_reduction.h"
-#include "random_generator.h"
+#include "foundation/io/random_generator.h"
+#include "foundation/raster/colour_reduction.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "curve_fit.h"
+#include "foundation/geometry/curve_fit.h"
 
 #include <gtest/gtest.h>
 

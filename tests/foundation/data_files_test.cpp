@@ -1,6 +1,6 @@
-#include "archive.h"
-#include "data_files.h"
-#include "font_list.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/data_files.h"
+#include "foundation/text/font_list.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "argb_image.h"
-#include "device_bitmap.h"
-#include "image_file_reader.h"
+#include "foundation/imagefile/device_bitmap.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/raster/argb_image.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "arc_rubber_band.h"
-#include "bezier_curve.h"
-#include "bezier_path.h"
-#include "ellipse_arc.h"
+#include "foundation/geometry/arc_rubber_band.h"
+#include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/ellipse_arc.h"
 
 #include <gtest/gtest.h>
 

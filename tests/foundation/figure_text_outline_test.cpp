@@ -1,5 +1,5 @@
-#include "figure_text_outline.h"
-#include "outline_raster.h"
+#include "foundation/raster/figure_text_outline.h"
+#include "foundation/raster/outline_raster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "archive.h"
-#include "colour.h"
-#include "doc_version.h"
-#include "fill_style.h"
+#include "foundation/fill/fill_style.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/raster/colour.h"
 #include "test_support.h"
 #include "test_textures.h"
 

@@ -1,6 +1,6 @@
-#include "archive.h"
-#include "doc_version.h"
-#include "fill_style.h"
+#include "foundation/fill/fill_style.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
 #include "test_support.h"
 #include "test_textures.h"
 

@@ -1,4 +1,4 @@
-#include "gl_overlay.h"
+#include "foundation/gl/gl_overlay.h"
 
 #include <gtest/gtest.h>
 

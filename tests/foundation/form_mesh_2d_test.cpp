@@ -1,6 +1,6 @@
-#include "form_mesh_2d.h"
-#include "matrix.h"
-#include "transform.h"
+#include "foundation/geometry/matrix.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/mesh/form_mesh_2d.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "archive.h"
-#include "geometry.h"
+#include "foundation/geometry/geometry.h"
+#include "foundation/io/archive.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "bezier_curve.h"
-#include "glyph_font.h"
+#include "foundation/geometry/bezier_curve.h"
+#include "foundation/text/glyph_font.h"
 
 #include <gtest/gtest.h>
 

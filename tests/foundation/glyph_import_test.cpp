@@ -1,6 +1,6 @@
-#include "glyph_font.h"
+#include "foundation/raster/outline_raster.h"
+#include "foundation/text/glyph_font.h"
 #include "outline_blocks.h"
-#include "outline_raster.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "argb_image.h"
-#include "colour.h"
-#include "gradient_renderer.h"
+#include "foundation/fill/gradient_renderer.h"
+#include "foundation/raster/argb_image.h"
+#include "foundation/raster/colour.h"
 
 #include <gtest/gtest.h>
 

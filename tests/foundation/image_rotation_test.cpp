@@ -1,6 +1,6 @@
-#include "argb_image.h"
-#include "byte_mask.h"
-#include "image_rotation.h"
+#include "foundation/raster/argb_image.h"
+#include "foundation/raster/byte_mask.h"
+#include "foundation/raster/image_rotation.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

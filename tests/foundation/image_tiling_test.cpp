@@ -1,5 +1,5 @@
-#include "argb_image.h"
-#include "image_tiling.h"
+#include "foundation/raster/argb_image.h"
+#include "foundation/raster/image_tiling.h"
 
 #include <gtest/gtest.h>
 

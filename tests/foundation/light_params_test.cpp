@@ -1,6 +1,6 @@
-#include "archive.h"
-#include "doc_version.h"
-#include "light_params.h"
+#include "foundation/fill/light_params.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
 
 #include <gtest/gtest.h>
 

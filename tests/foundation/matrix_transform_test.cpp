@@ -1,8 +1,8 @@
-#include "archive.h"
-#include "data_files.h"
-#include "matrix.h"
+#include "foundation/geometry/matrix.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/data_files.h"
 #include "test_support.h"
-#include "transform.h"
 
 #include <gtest/gtest.h>
 

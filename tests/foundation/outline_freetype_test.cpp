@@ -2,8 +2,8 @@
 // glyphs of two fonts and large shapes. Both fill the same pixels (ours in
 // sixteenths of a pixel, FreeType exactly), so their totals and their
 // pixels agree closely.
+#include "foundation/raster/outline_raster.h"
 #include "freetype_reference.h"
-#include "outline_raster.h"
 
 #include <gtest/gtest.h>
 

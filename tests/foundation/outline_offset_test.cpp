@@ -1,4 +1,4 @@
-#include "outline_raster.h"
+#include "foundation/raster/outline_raster.h"
 #include "outline_shapes.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Writes masks of the rasteriser as PNG files that any viewer opens, and
 // lets ImageMagick read them back when it is installed.
-#include "outline_raster.h"
+#include "foundation/raster/outline_raster.h"
 #include "outline_shapes.h"
 #include "png_file.h"
 #include "test_support.h"

@@ -1,9 +1,9 @@
-#include "grid_warp.h"
-#include "matrix.h"
-#include "outline_raster.h"
+#include "foundation/geometry/grid_warp.h"
+#include "foundation/geometry/matrix.h"
+#include "foundation/geometry/quad_warp.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/raster/outline_raster.h"
 #include "outline_shapes.h"
-#include "quad_warp.h"
-#include "transform.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // can be checked against it exactly.
 #pragma once
 
-#include "outline_raster.h"
+#include "foundation/raster/outline_raster.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
-#include "matrix.h"
-#include "outline_raster.h"
+#include "foundation/geometry/matrix.h"
+#include "foundation/raster/outline_raster.h"
 #include "outline_reference.h"
 #include "outline_shapes.h"
 

@@ -1,6 +1,6 @@
-#include "outline_raster.h"
-#include "segment_grid.h"
-#include "shape.h"
+#include "foundation/geometry/segment_grid.h"
+#include "foundation/raster/outline_raster.h"
+#include "foundation/raster/shape.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // quadratic pieces, in outline units.
 #pragma once
 
-#include "byte_mask.h"
-#include "outline_raster.h"
+#include "foundation/raster/byte_mask.h"
+#include "foundation/raster/outline_raster.h"
 
 #include <cstdint>
 #include <vector>

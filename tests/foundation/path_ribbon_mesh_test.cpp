@@ -1,4 +1,4 @@
-#include "path_ribbon_mesh.h"
+#include "foundation/mesh/path_ribbon_mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "archive.h"
-#include "argb_image.h"
-#include "byte_mask.h"
-#include "colour.h"
+#include "foundation/io/archive.h"
+#include "foundation/raster/argb_image.h"
+#include "foundation/raster/byte_mask.h"
+#include "foundation/raster/colour.h"
 
 #include <gtest/gtest.h>
 

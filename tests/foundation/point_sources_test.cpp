@@ -1,5 +1,5 @@
-#include "point_sources.h"
-#include "random_generator.h"
+#include "foundation/geometry/point_sources.h"
+#include "foundation/io/random_generator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "polygon_booleans.h"
+#include "foundation/geometry/polygon_booleans.h"
 
 #include <gtest/gtest.h>
 

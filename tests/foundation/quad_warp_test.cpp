@@ -1,4 +1,4 @@
-#include "quad_warp.h"
+#include "foundation/geometry/quad_warp.h"
 
 #include <gtest/gtest.h>
 

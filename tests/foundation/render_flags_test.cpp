@@ -1,5 +1,5 @@
-#include "render_flags.h"
-#include "transform.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/render_flags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "render_stages.h"
+#include "foundation/gl/render_stages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "argb_image.h"
-#include "colour.h"
-#include "scatter.h"
+#include "foundation/raster/argb_image.h"
+#include "foundation/raster/colour.h"
+#include "foundation/raster/scatter.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "archive.h"
-#include "bezier_curve.h"
-#include "bezier_path.h"
-#include "byte_mask.h"
-#include "doc_version.h"
+#include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/raster/byte_mask.h"
+#include "foundation/raster/outline_raster.h"
+#include "foundation/raster/shape.h"
 #include "outline_blocks.h"
-#include "outline_raster.h"
 #include "record_bytes.h"
-#include "shape.h"
 
 #include <gtest/gtest.h>
 

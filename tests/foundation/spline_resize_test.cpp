@@ -1,4 +1,4 @@
-#include "spline_resize.h"
+#include "foundation/raster/spline_resize.h"
 
 #include <gtest/gtest.h>
 

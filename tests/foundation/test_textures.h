@@ -2,8 +2,8 @@
 // no real texture uses.
 #pragma once
 
-#include "archive.h"
-#include "texture_ref.h"
+#include "foundation/fill/texture_ref.h"
+#include "foundation/io/archive.h"
 
 #include <memory>
 

@@ -1,5 +1,5 @@
-#include "gl_renderer.h"
-#include "gl_texture.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/gl_texture.h"
 
 #include <gtest/gtest.h>
 

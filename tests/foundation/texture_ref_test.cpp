@@ -1,7 +1,7 @@
-#include "archive.h"
-#include "argb_image.h"
+#include "foundation/fill/texture_ref.h"
+#include "foundation/io/archive.h"
+#include "foundation/raster/argb_image.h"
 #include "test_textures.h"
-#include "texture_ref.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tone_curve.h"
+#include "foundation/geometry/tone_curve.h"
 
 #include <gtest/gtest.h>
 

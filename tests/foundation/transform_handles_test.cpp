@@ -1,6 +1,6 @@
-#include "cursor.h"
-#include "transform.h"
-#include "transform_handles.h"
+#include "foundation/geometry/cursor.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/geometry/transform_handles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "mesh_face.h"
-#include "random_generator.h"
-#include "rect_clipper.h"
-#include "triangulator.h"
+#include "foundation/io/random_generator.h"
+#include "foundation/mesh/mesh_face.h"
+#include "foundation/mesh/rect_clipper.h"
+#include "foundation/mesh/triangulator.h"
 
 #include <gtest/gtest.h>
 

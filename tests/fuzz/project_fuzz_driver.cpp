@@ -1,5 +1,5 @@
 // libFuzzer entry around the project file reader's fuzz entry.
-#include "project_fuzz.h"
+#include "scene/project_fuzz.h"
 
 #include <cstddef>
 #include <cstdint>

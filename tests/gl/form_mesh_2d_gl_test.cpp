@@ -1,4 +1,4 @@
-#include "form_mesh_2d.h"
+#include "foundation/mesh/form_mesh_2d.h"
 #include "gl_fixture.h"
 
 #include <GL/gl.h>

@@ -1,4 +1,4 @@
-#include "gl_camera.h"
+#include "foundation/gl/gl_camera.h"
 #include "gl_fixture.h"
 
 #include <GL/gl.h>

@@ -2,10 +2,10 @@
 // current and set up with a cleared output frame of the fixture's size.
 #pragma once
 
-#include "argb_image.h"
-#include "gl_renderer.h"
-#include "render_flags.h"
-#include "transform.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/raster/argb_image.h"
 
 #include <GL/gl.h>
 

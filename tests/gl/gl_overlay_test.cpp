@@ -1,6 +1,6 @@
-#include "bezier_curve.h"
+#include "foundation/geometry/bezier_curve.h"
+#include "foundation/gl/gl_overlay.h"
 #include "gl_fixture.h"
-#include "gl_overlay.h"
 
 #include <GL/gl.h>
 

@@ -1,10 +1,10 @@
 // Behaviour that only a fresh process shows: each test runs its body in a
 // new copy of this executable (GoogleTest's threadsafe death-test style) and
 // passes when that copy exits with 0.
-#include "argb_image.h"
-#include "gl_renderer.h"
-#include "gl_texture.h"
-#include "render_flags.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/gl_texture.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/raster/argb_image.h"
 #include "test_support.h"
 
 #include <GL/gl.h>

@@ -1,5 +1,5 @@
-#include "gl_camera.h"
-#include "gl_context.h"
+#include "foundation/gl/gl_camera.h"
+#include "foundation/gl/gl_context.h"
 #include "gl_fixture.h"
 #include "test_support.h"
 

@@ -1,7 +1,7 @@
-#include "gl_context.h"
+#include "foundation/gl/gl_context.h"
+#include "foundation/gl/gl_texture.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "gl_fixture.h"
-#include "gl_texture.h"
-#include "image_file_reader.h"
 #include "test_support.h"
 
 #include <GL/gl.h>

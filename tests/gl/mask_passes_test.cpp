@@ -1,4 +1,4 @@
-#include "byte_mask.h"
+#include "foundation/raster/byte_mask.h"
 #include "gl_fixture.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The BMP writer's bytes and the bitmap kinds read back, the PNG writer's
 // true width, and GIF transparency and interlacing.
-#include "bmp_file.h"
-#include "image_codecs.h"
-#include "image_file_reader.h"
+#include "foundation/imagefile/bmp_file.h"
+#include "foundation/imagefile/image_codecs.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "image_test_support.h"
 #include "test_support.h"
 

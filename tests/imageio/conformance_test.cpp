@@ -2,7 +2,7 @@
 // decode to the expected pixels at awkward sizes, and a file of another
 // format, a truncated file and an unwritable output fail with a report that
 // names the file and the format.
-#include "image_file_reader.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "image_test_support.h"
 #include "test_support.h"
 

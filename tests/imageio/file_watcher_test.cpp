@@ -1,6 +1,6 @@
 // The file watcher: one announcement per change of a registered file's
 // last-write time, to that file's receiver only.
-#include "file_watcher.h"
+#include "foundation/io/file_watcher.h"
 #include "image_test_support.h"
 #include "test_support.h"
 #include "watch_receiver.h"

@@ -2,8 +2,8 @@
 // so the sanitizer build runs every reader over good, damaged and
 // hand-broken files. Good files must decode; hand-broken ones, each made to
 // break one check, must fail with a reason.
-#include "image_codecs.h"
-#include "image_fuzz.h"
+#include "foundation/imagefile/image_codecs.h"
+#include "foundation/imagefile/image_fuzz.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

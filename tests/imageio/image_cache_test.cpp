@@ -1,8 +1,8 @@
 // The five-entry image cache: keyed by path and file stamp, filled only
 // while the file watcher is enabled, registering files it serves again.
-#include "file_watcher.h"
-#include "image_cache.h"
-#include "image_file_reader.h"
+#include "foundation/imagefile/image_cache.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/file_watcher.h"
 #include "image_test_support.h"
 #include "test_support.h"
 #include "watch_receiver.h"

@@ -1,8 +1,8 @@
 // The image file reader's kinds, types and picture folders.
-#include "data_files.h"
-#include "image_file_reader.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/data_files.h"
+#include "foundation/io/string_array.h"
 #include "image_test_support.h"
-#include "string_array.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

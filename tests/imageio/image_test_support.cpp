@@ -1,6 +1,6 @@
 #include "image_test_support.h"
 
-#include "image_codecs.h"
+#include "foundation/imagefile/image_codecs.h"
 #include "test_support.h"
 
 #include <fcntl.h>

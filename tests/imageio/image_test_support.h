@@ -2,7 +2,7 @@
 // (ImageMagick) for the image file tests.
 #pragma once
 
-#include "argb_image.h"
+#include "foundation/raster/argb_image.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 // ImageMagick judges the files we write (size, type and pixels), and makes
 // files of the kinds we read with another program's idea of each format.
-#include "image_file_reader.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "image_test_support.h"
 #include "test_support.h"
 

@@ -1,9 +1,9 @@
 // The program's own TGA codec: the bytes it writes, the kinds and
 // orientations it reads, and what it leaves to the general TGA decoder.
-#include "image_file_reader.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/imagefile/tga_file.h"
 #include "image_test_support.h"
 #include "test_support.h"
-#include "tga_file.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A file-watch receiver that records what it is told, for the tests.
 #pragma once
 
-#include "file_watcher.h"
+#include "foundation/io/file_watcher.h"
 
 #include <algorithm>
 #include <chrono>

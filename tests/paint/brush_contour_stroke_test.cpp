@@ -1,4 +1,4 @@
-#include "brush_contour_stroke.h"
+#include "paint/brush_contour_stroke.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "paint_brush.h"
+#include "paint/paint_brush.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "archive.h"
-#include "brush_set.h"
+#include "foundation/io/archive.h"
+#include "paint/brush_set.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

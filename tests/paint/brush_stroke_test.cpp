@@ -1,5 +1,5 @@
-#include "brush_stroke.h"
-#include "line_walk.h"
+#include "paint/brush_stroke.h"
+#include "paint/line_walk.h"
 
 #include <gtest/gtest.h>
 

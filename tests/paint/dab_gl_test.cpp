@@ -1,10 +1,10 @@
 // Turned dabs drawn through the off-screen OpenGL context against the
 // software drawing of the same quad: the two paths must agree.
-#include "brush_dab_p.h"
-#include "gl_renderer.h"
-#include "paint_brush.h"
-#include "render_flags.h"
-#include "transform.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/render_flags.h"
+#include "paint/brush_dab_p.h"
+#include "paint/paint_brush.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "archive.h"
-#include "doc_version.h"
-#include "paint_brush.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "paint/paint_brush.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "pixel_blend.h"
+#include "paint/pixel_blend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,19 +1,19 @@
 // Frames of the scene rendered off screen into pictures, judged by their
 // pixels and by what the render did to the figures and the GL state.
-#include "adron.h"
-#include "adron_list.h"
-#include "argb_image.h"
-#include "bicubic_patch.h"
-#include "figure_factory.h"
-#include "frame_renderer.h"
-#include "gl_renderer.h"
-#include "no_effect.h"
-#include "render_flags.h"
-#include "sample_project.h"
-#include "scene_manager.h"
-#include "star_object.h"
+#include "effects/core/no_effect.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/kinds/figure_factory.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/geometry/bicubic_patch.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/raster/argb_image.h"
+#include "scene/frame_renderer.h"
+#include "scene/sample_project.h"
+#include "scene/scene_manager.h"
 #include "test_support.h"
-#include "transform.h"
 
 #include <GL/gl.h>
 

@@ -1,6 +1,6 @@
-#include "archive.h"
-#include "doc_version.h"
-#include "project_file.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "scene/project_file.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "row_stripes.h"
+#include "scene/row_stripes.h"
 
 #include <gtest/gtest.h>
 

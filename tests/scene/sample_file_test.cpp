@@ -4,11 +4,11 @@
 //
 //   QUORVANE_UPDATE_SAMPLE=1 build/dev/tests/scene/quorvane_scene_tests
 //       --gtest_filter='SampleFile.*'   (one command line)
-#include "archive.h"
-#include "figure_factory.h"
-#include "no_effect.h"
-#include "sample_project.h"
-#include "scene_manager.h"
+#include "effects/core/no_effect.h"
+#include "figures/kinds/figure_factory.h"
+#include "foundation/io/archive.h"
+#include "scene/sample_project.h"
+#include "scene/scene_manager.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "data_files.h"
-#include "scene_observer.h"
+#include "foundation/io/data_files.h"
+#include "scene/scene_observer.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "archive.h"
-#include "data_files.h"
-#include "doc_version.h"
-#include "path_colours.h"
-#include "settings_records.h"
+#include "foundation/geometry/path_colours.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/data_files.h"
+#include "foundation/io/doc_version.h"
+#include "scene/settings_records.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

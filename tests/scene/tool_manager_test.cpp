@@ -1,4 +1,4 @@
-#include "tool_manager.h"
+#include "scene/tool_manager.h"
 
 #include <gtest/gtest.h>
 

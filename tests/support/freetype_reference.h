@@ -4,7 +4,7 @@
 // and the benchmarks only.
 #pragma once
 
-#include "outline_raster.h"
+#include "foundation/raster/outline_raster.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

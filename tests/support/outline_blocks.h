@@ -3,7 +3,7 @@
 // many float32 point pairs.
 #pragma once
 
-#include "geometry.h"
+#include "foundation/geometry/geometry.h"
 #include "record_bytes.h"
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // Helpers shared by the test executables.
 #pragma once
 
-#include "archive.h"
-#include "doc_version.h"
-#include "report.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/io/report.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "builtin_effects.h"
+#include "effects/builtin/builtin_effects.h"
 
-#include "no_effect.h"
+#include "effects/core/no_effect.h"
 
 void RegisterBuiltinEffects() {
     RegisterNoEffectPlaceholders();

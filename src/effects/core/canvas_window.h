@@ -3,7 +3,7 @@
 // a nested event loop); tests script it.
 #pragma once
 
-#include "geometry.h"
+#include "foundation/geometry/geometry.h"
 
 class ICanvasWindow {
 public:

@@ -1,4 +1,4 @@
-#include "effect_keys.h"
+#include "effects/core/effect_keys.h"
 
 #include <algorithm>
 #include <limits>

@@ -5,7 +5,7 @@
 // the figure's; these rules work on a view of its keys.
 #pragma once
 
-#include "effect_param.h"
+#include "effects/core/effect_param.h"
 
 #include <cstdint>
 #include <functional>

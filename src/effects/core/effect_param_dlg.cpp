@@ -1,4 +1,4 @@
-#include "effect_param_dlg.h"
+#include "effects/core/effect_param_dlg.h"
 
 #include <utility>
 

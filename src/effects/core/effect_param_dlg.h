@@ -4,7 +4,7 @@
 // only the link, which either side clears when it goes.
 #pragma once
 
-#include "effect_param.h"
+#include "effects/core/effect_param.h"
 
 #include <functional>
 

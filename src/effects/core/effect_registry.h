@@ -5,7 +5,7 @@
 // (builtin_effects.h), before the first figure is made.
 #pragma once
 
-#include "effect_param.h"
+#include "effects/core/effect_param.h"
 
 #include <cstdint>
 #include <map>

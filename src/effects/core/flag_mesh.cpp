@@ -1,6 +1,6 @@
-#include "flag_mesh.h"
+#include "effects/core/flag_mesh.h"
 
-#include "mesh_clip_p.h"
+#include "effects/core/mesh_clip_p.h"
 
 #include <algorithm>
 #include <cmath>

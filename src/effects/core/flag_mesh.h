@@ -1,8 +1,8 @@
 // A flat picture cut into horizontal strips and waved like a flag.
 #pragma once
 
-#include "projected_mesh.h"
-#include "wave_params.h"
+#include "effects/core/projected_mesh.h"
+#include "effects/core/wave_params.h"
 
 class CFlagMesh3D : public CProjectedMesh3D {
 public:

@@ -1,7 +1,7 @@
-#include "form_effect.h"
+#include "effects/core/form_effect.h"
 
-#include "canvas_window.h"
-#include "render_flags.h"
+#include "effects/core/canvas_window.h"
+#include "foundation/gl/render_flags.h"
 
 #include <GL/gl.h>
 

@@ -4,11 +4,11 @@
 // itself), and the template layer of the simple effects.
 #pragma once
 
-#include "effect_param.h"
-#include "effect_param_dlg.h"
-#include "gl_display_lists.h"
-#include "quad_mesh.h"
-#include "transform.h"
+#include "effects/core/effect_param.h"
+#include "effects/core/effect_param_dlg.h"
+#include "effects/core/gl_display_lists.h"
+#include "effects/core/quad_mesh.h"
+#include "foundation/geometry/transform.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "form_mesh_3d.h"
+#include "effects/core/form_mesh_3d.h"
 
-#include "gl_camera.h"
-#include "matrix.h"
-#include "transform.h"
+#include "foundation/geometry/matrix.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_camera.h"
 
 #include <GL/gl.h>
 

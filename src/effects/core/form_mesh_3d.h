@@ -2,8 +2,8 @@
 // texture coordinates in eye space, and triangular faces.
 #pragma once
 
-#include "form_mesh_2d.h"
-#include "mesh_face.h"
+#include "foundation/mesh/form_mesh_2d.h"
+#include "foundation/mesh/mesh_face.h"
 
 #include <vector>
 

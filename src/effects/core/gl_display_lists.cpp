@@ -1,6 +1,6 @@
-#include "gl_display_lists.h"
+#include "effects/core/gl_display_lists.h"
 
-#include "gl_context.h"
+#include "foundation/gl/gl_context.h"
 
 #include <GL/gl.h>
 

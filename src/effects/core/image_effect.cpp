@@ -1,6 +1,6 @@
-#include "image_effect.h"
+#include "effects/core/image_effect.h"
 
-#include "argb_image.h"
+#include "foundation/raster/argb_image.h"
 
 RECT GrowRectToSize(const RECT& r, CPixelSize size) {
     const int32_t dx = size.cx - RectWidth(r);

@@ -3,9 +3,9 @@
 // the figure's texture.
 #pragma once
 
-#include "effect_param.h"
-#include "effect_param_dlg.h"
-#include "geometry.h"
+#include "effects/core/effect_param.h"
+#include "effects/core/effect_param_dlg.h"
+#include "foundation/geometry/geometry.h"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
-#include "no_effect.h"
+#include "effects/core/no_effect.h"
 
-#include "effect_registry.h"
+#include "effects/core/effect_registry.h"
 
 #include <GL/gl.h>
 

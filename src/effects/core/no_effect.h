@@ -3,9 +3,9 @@
 // placeholder still draws the picture, as one flat textured quad.
 #pragma once
 
-#include "effect_param.h"
-#include "form_effect.h"
-#include "image_effect.h"
+#include "effects/core/effect_param.h"
+#include "effects/core/form_effect.h"
+#include "effects/core/image_effect.h"
 
 // The key of both placeholders: the id -1 and no parameters, no presets and
 // no stream.

@@ -1,6 +1,6 @@
-#include "projected_mesh.h"
+#include "effects/core/projected_mesh.h"
 
-#include "gl_camera.h"
+#include "foundation/gl/gl_camera.h"
 
 #include <cmath>
 

@@ -3,8 +3,8 @@
 // the figure (its centre, object transform and the view zoom).
 #pragma once
 
-#include "form_mesh_3d.h"
-#include "transform.h"
+#include "effects/core/form_mesh_3d.h"
+#include "foundation/geometry/transform.h"
 
 class CProjectedMesh3D : public CFormMesh3D {
 public:

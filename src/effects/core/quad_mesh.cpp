@@ -1,4 +1,4 @@
-#include "quad_mesh.h"
+#include "effects/core/quad_mesh.h"
 
 int CQuadMesh::Build() {
     const float l = float(rect.left), t = float(rect.top);

@@ -2,7 +2,7 @@
 // the mesh of "No Form FX" and of the effects that draw the picture flat.
 #pragma once
 
-#include "form_mesh_2d.h"
+#include "foundation/mesh/form_mesh_2d.h"
 
 class CQuadMesh : public CFormMesh2D {
 public:

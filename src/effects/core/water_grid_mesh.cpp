@@ -1,6 +1,6 @@
-#include "water_grid_mesh.h"
+#include "effects/core/water_grid_mesh.h"
 
-#include "mesh_clip_p.h"
+#include "effects/core/mesh_clip_p.h"
 
 #include <cmath>
 #include <map>

@@ -3,8 +3,8 @@
 // following a circular wave on every draw.
 #pragma once
 
-#include "projected_mesh.h"
-#include "wave_params.h"
+#include "effects/core/projected_mesh.h"
+#include "effects/core/wave_params.h"
 
 class CWaterGridMesh3D : public CProjectedMesh3D {
 public:

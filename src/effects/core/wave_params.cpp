@@ -1,4 +1,4 @@
-#include "wave_params.h"
+#include "effects/core/wave_params.h"
 
 void CWaveParams::Interpolate(const CWaveParams& a, const CWaveParams& b, float t) {
     strength = a.strength + (b.strength - a.strength) * t;

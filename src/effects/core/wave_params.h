@@ -2,7 +2,7 @@
 // and handed to the water and flag meshes.
 #pragma once
 
-#include "archive.h"
+#include "foundation/io/archive.h"
 
 #include <cstdint>
 

@@ -1,0 +1,276 @@
+#include "figures/decorations/fill_render.h"
+
+#include "figures/decorations/adron_part.h"
+#include "figures/decorations/relief.h"
+#include "foundation/fill/fill_style.h"
+#include "foundation/fill/gradient_renderer.h"
+#include "foundation/gl/gl_context.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/imagefile/image_cache.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/report.h"
+#include "foundation/raster/image_tiling.h"
+#include "foundation/raster/spline_resize.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// A picture larger than this many pixels is not read: a damaged header
+// must not make us allocate gigabytes.
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 28;
+
+// An outline-following gradient starts from opaque black, so that its
+// alpha is the mask's.
+constexpr uint32_t kContourGradientBase = 0xFF000000u;
+
+bool IsContourKind(int shapeKind) {
+    return shapeKind >= 3 && shapeKind <= 6;
+}
+
+CGradientPart ContourPart(const CGradientFill& gradient) {
+    CGradientPart part;
+    part.profile = gradient.shapeKind - 3;
+    part.gradient = gradient;
+    return part;
+}
+
+// The picture file of an image fill, w x h pixels, or false after the
+// program's message. The decoded picture stays in the image cache, so a
+// figure drawn again does not read its file again while it is unchanged.
+bool ReadPicture(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height) {
+    CImageFileReader reader;
+    int x = 0, y = 0;
+    if (!reader.Open(path) || !reader.GetInfo(x, y, width, height) || width <= 0 || height <= 0 ||
+        int64_t(width) * height > kMaxPicturePixels) {
+        ReportMessage(path + "cound not read!", ReportKind::Warning, reader.GetError());
+        return false;
+    }
+    pixels.assign(size_t(width) * size_t(height), 0);
+    if (!reader.ReadPixels(pixels.data(), width, height)) {
+        ReportMessage(path + " cound not load!", ReportKind::Warning, reader.GetError());
+        return false;
+    }
+    reader.Close();
+    CImageCache& cache = GetImageCache();
+    if (cache.Find(path) < 0)
+        cache.Store(path, pixels.data(), width, height);
+    return true;
+}
+
+void FlipRows(uint32_t* pixels, int width, int height) {
+    for (int y = 0; y < height / 2; ++y)
+        std::swap_ranges(pixels + size_t(y) * size_t(width), pixels + size_t(y + 1) * size_t(width),
+                         pixels + size_t(height - 1 - y) * size_t(width));
+}
+
+void MirrorColumns(uint32_t* pixels, int width, int height) {
+    for (int y = 0; y < height; ++y)
+        std::reverse(pixels + size_t(y) * size_t(width), pixels + size_t(y + 1) * size_t(width));
+}
+
+void AdjustColours(uint32_t* pixels, int width, int height, const CTexturePlacement& placement) {
+    const float params[4] = {placement.brightness * 0.01f, placement.hue * 0.01f,
+                             placement.saturation * 0.01f, placement.contrast * 0.01f};
+    CPixelArea area{pixels, width, height, width};
+    AdjustImageHsv(area, area, RECT{0, 0, width, height}, params);
+}
+
+// The picture scaled to the image's size: by splines, or as OpenGL's
+// scaler does it. gluScaleImage needs a current context for its pixel
+// store modes; without one the nearest pixel is taken.
+void ScalePicture(const uint32_t* pixels, int width, int height, CArgbImage& image, int spline) {
+    const int w = image.Width(), h = image.Height();
+    if (spline) {
+        ResizeImageSpline(pixels, image.Pixels(), width, height, w, h);
+        return;
+    }
+    if (CGLContext::GetCurrent()) {
+        // Packed rows both ways while GLU reads and writes.
+        GLint pack[4], unpack[4];
+        const GLenum packNames[4] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
+                                     GL_PACK_SKIP_PIXELS};
+        const GLenum unpackNames[4] = {GL_UNPACK_ALIGNMENT, GL_UNPACK_ROW_LENGTH,
+                                       GL_UNPACK_SKIP_ROWS, GL_UNPACK_SKIP_PIXELS};
+        for (int i = 0; i < 4; ++i) {
+            glGetIntegerv(packNames[i], &pack[i]);
+            glGetIntegerv(unpackNames[i], &unpack[i]);
+            glPixelStorei(packNames[i], i == 0 ? 4 : 0);
+            glPixelStorei(unpackNames[i], i == 0 ? 4 : 0);
+        }
+        const GLint ok = gluScaleImage(GL_BGRA, width, height, GL_UNSIGNED_BYTE, pixels, w, h,
+                                       GL_UNSIGNED_BYTE, image.Pixels());
+        for (int i = 0; i < 4; ++i) {
+            glPixelStorei(packNames[i], pack[i]);
+            glPixelStorei(unpackNames[i], unpack[i]);
+        }
+        if (ok == 0)
+            return;
+    }
+    CArgbImage source(RECT{0, 0, width, height});
+    std::copy_n(pixels, size_t(width) * size_t(height), source.Pixels());
+    source.ScaleInto(image);
+}
+
+// Kind 2. False when the picture could not be read (the image is left as
+// it was and no texture is laid over it).
+bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline) {
+    const std::string path = ResolveImagePath(part.path);
+    std::error_code error;
+    const bool exists = !path.empty() && std::filesystem::is_regular_file(path, error);
+    // Type 0 is a movie file, not a picture.
+    if (!exists || ImageTypeFromExtension(path) <= 0) {
+        image.Fill(0);
+        return true;
+    }
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    if (!ReadPicture(path, pixels, width, height))
+        return false;
+    if (!image.HasPixels() || image.Width() == 0 || image.Height() == 0)
+        return true;
+
+    const CTexturePlacement& placement = part.placement;
+    const RECT& crop = part.crop;
+    if (RectWidth(crop) >= 1 && RectHeight(crop) >= 1) {
+        CArgbImage whole(RECT{0, 0, width, height});
+        std::copy(pixels.begin(), pixels.end(), whole.Pixels());
+        CArgbImage cut;
+        cut.CropFrom(whole, crop);
+        if (!cut.HasPixels()) {
+            // A crop outside the picture leaves nothing to show.
+            image.Fill(0);
+            return true;
+        }
+        ScalePicture(cut.Pixels(), cut.Width(), cut.Height(), image, spline);
+        return true;
+    }
+    if (placement.fillStyle != 0) {
+        if (placement.flip)
+            FlipRows(pixels.data(), width, height);
+        if (placement.mirror)
+            MirrorColumns(pixels.data(), width, height);
+        AdjustColours(pixels.data(), width, height, placement);
+        TileImage(placement.fillStyle, pixels.data(), width, height, image);
+        return true;
+    }
+    ScalePicture(pixels.data(), width, height, image, spline);
+    if (placement.flip)
+        FlipRows(image.Pixels(), image.Width(), image.Height());
+    if (placement.mirror)
+        MirrorColumns(image.Pixels(), image.Width(), image.Height());
+    AdjustColours(image.Pixels(), image.Width(), image.Height(), placement);
+    return true;
+}
+
+// Every pixel of the renderer's kind, row by row; the final classes let
+// the per-pixel sample be inlined.
+template <class Renderer>
+void SampleWith(const CGradientFill& gradient, int width, int height, uint32_t* out) {
+    Renderer renderer;
+    if (!renderer.Build(gradient, width, height)) {
+        std::fill_n(out, size_t(width) * size_t(height), 0u);
+        return;
+    }
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            *out++ = renderer.Sample(x, y);
+}
+
+// The linear, radial or angular gradient into width x height pixels.
+void SampleGradient(const CGradientFill& gradient, int width, int height, uint32_t* out) {
+    switch (gradient.shapeKind) {
+    case 1:
+        SampleWith<CRadialGradientRenderer>(gradient, width, height, out);
+        return;
+    case 2:
+        SampleWith<CAngularGradientRenderer>(gradient, width, height, out);
+        return;
+    default:
+        // Kinds outside 0 to 6 come only from damaged data: drawn linear.
+        SampleWith<CLinearGradientRenderer>(gradient, width, height, out);
+        return;
+    }
+}
+
+void RenderGradientKind(const CFillStyle& fill, CArgbImage& image, const CByteMask* mask,
+                        const CByteMask* light) {
+    CGradientFill gradient;
+    fill.GetGradient(gradient);
+    const int width = image.Width(), height = image.Height();
+    if (!IsContourKind(gradient.shapeKind)) {
+        SampleGradient(gradient, width, height, image.Pixels());
+        return;
+    }
+    CByteMask full;
+    if (!mask || mask->width != width || mask->height != height || !mask->HasData()) {
+        full.Allocate(width, height, 255);
+        mask = &full;
+    }
+    const CGradientPart part = ContourPart(gradient);
+    image.Fill(kContourGradientBase);
+    if (light && light->width == width && light->height == height && light->HasData())
+        RenderHeightGradient(part, image, *mask, *light);
+    else
+        RenderContourGradient(part, image, *mask);
+}
+
+} // namespace
+
+void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
+                const CByteMask* light) {
+    if (!image.HasPixels())
+        return;
+    switch (fill.kind) {
+    case 0:
+        image.Fill(fill.colour);
+        break;
+    case 1:
+        RenderGradientKind(fill, image, mask, light);
+        break;
+    case 2:
+        if (const CImageFill* part = fill.ImagePart(); part && part->partKind == 1) {
+            if (!RenderImageFill(*part, image, spline))
+                return;
+        }
+        break;
+    default:
+        break;
+    }
+    if (fill.texture.texture)
+        fill.texture.texture->Apply(image);
+}
+
+bool RenderFillToImage(const CFillStyle& fill, CArgbImage& image) {
+    if (!GetGLRenderer())
+        return false;
+    RenderFill(fill, image, false, nullptr, nullptr);
+    return true;
+}
+
+std::unique_ptr<uint32_t[]> RenderGradientFill(int width, int height,
+                                               const CGradientFill& gradient) {
+    if (width <= 0 || height <= 0 || int64_t(width) * height > kMaxPicturePixels)
+        return nullptr;
+    const size_t count = size_t(width) * size_t(height);
+    std::unique_ptr<uint32_t[]> block(new (std::nothrow) uint32_t[count]);
+    if (!block)
+        return nullptr;
+    if (IsContourKind(gradient.shapeKind)) {
+        CArgbImage image(RECT{0, 0, width, height});
+        image.Fill(kContourGradientBase);
+        CByteMask full;
+        full.Allocate(width, height, 255);
+        RenderContourGradient(ContourPart(gradient), image, full);
+        std::copy_n(image.Pixels(), count, block.get());
+        return block;
+    }
+    SampleGradient(gradient, width, height, block.get());
+    return block;
+}

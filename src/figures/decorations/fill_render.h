@@ -1,0 +1,48 @@
+// Turning fill styles, paths and shapes into pixels: fills, gradient blocks,
+// the feathered mask of a path, and a shape's outline painted with a brush.
+#pragma once
+
+#include "foundation/geometry/geometry.h"
+#include "foundation/raster/argb_image.h"
+#include "foundation/raster/byte_mask.h"
+
+#include <cstdint>
+#include <memory>
+
+class CBezierPath;
+class CFillStyle;
+class CGradientFill;
+class CPaintBrush;
+class CShape;
+
+// The image becomes the fill: a colour, a gradient (one following the
+// outline of mask, lit by light when given) or a picture file, then the
+// fill's procedural texture. spline: scale pictures by splines.
+void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
+                const CByteMask* light);
+// RenderFill without spline scaling or masks, when a renderer is current;
+// false when there is none.
+bool RenderFillToImage(const CFillStyle& fill, CArgbImage& image);
+
+// The gradient over width x height pixels, rows from the top, or null when
+// the size is empty or too large to allocate. Outline-following kinds (3 to
+// 6) follow the edges of the block.
+std::unique_ptr<uint32_t[]> RenderGradientFill(int width, int height,
+                                               const CGradientFill& gradient);
+
+// The path as one closed outline, rasterised, blurred by a box of the
+// radius on each side, and cut to clipRect (the mask's origin is the
+// rect's top-left). Null for a path without nodes.
+std::unique_ptr<CByteMask> CreatePathMask(const CBezierPath& path, const RECT& clipRect,
+                                          int radius);
+
+// Paints every contour of the shape with the brush into target, moved by
+// offset: a whole number of evenly spaced dabs per contour (a contour
+// shorter than half the brush spacing gets none). mode 1 only recolours
+// pixels the target already covers.
+void StrokeShapeWithBrush(const CShape& shape, CPaintBrush& brush, CArgbImage& target, int mode,
+                          const CFPoint& offset);
+
+// Strokes the shape's contours (image pixel coordinates) with the brush
+// over transparent black; the fill takes the colour the stroke sets.
+void RenderBrushOutline(CShape& shape, CPaintBrush& brush, CFillStyle& fill, CArgbImage& image);

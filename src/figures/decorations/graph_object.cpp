@@ -1,0 +1,310 @@
+#include "figures/decorations/graph_object.h"
+
+#include "figures/decorations/adron.h"
+#include "figures/decorations/fill_render.h"
+#include "figures/decorations/graph_object_p.h"
+#include "foundation/geometry/matrix.h"
+#include "foundation/gl/gl_renderer.h"
+
+#include <cmath>
+
+CGraphObject::CGraphObject()
+    : outline(nullptr), decorations(std::make_unique<CAdronList>()),
+      distortedOutline(std::make_unique<CShape>()) {}
+
+CGraphObject::~CGraphObject() = default;
+
+void CGraphObject::SetAttr(const CObjectAttr& attr) {
+    mask.CopyFrom(attr);
+}
+
+void CGraphObject::SetPath(const CBezierPath& path) {
+    mask.maskPath.Copy(path);
+}
+
+void CGraphObject::BuildDistorted(CShape& target) const {
+    if (outline)
+        target.Copy(*outline);
+    else
+        target.RemoveAllContours();
+    target.ApplyPerspective(perspective * 0.01f);
+    CMatrix3 m;
+    m.SetShear(shear * 0.01f);
+    target.Transform(m);
+}
+
+CShape& CGraphObject::GetDistortedShape() {
+    BuildDistorted(*distortedOutline);
+    return *distortedOutline;
+}
+
+namespace {
+
+// Half as much again as the blur: how far a Gaussian of that radius reaches.
+int BlurReach(const CAdron& decoration) {
+    return decoration.blur * 3 / 2;
+}
+
+// The rectangle of a cast shadow of layer p towards the cast point, before
+// the shadow's offset: the layer laid down onto its bottom edge.
+RECT CastShadowRect(const RECT& p, const CVector3& castPoint) {
+    const float W = float(RectWidth(p)), H = float(RectHeight(p));
+    const float lift = CastShadowLift(H, H, castPoint.y);
+    const float J = lift * W * castPoint.x;
+    const float K = 1.0f - lift;
+    const int left = int(-J / K), right = int((W - J) / K);
+    const int reach = int(H * lift * castPoint.z * 0.1f / K);
+    // The laid-down top of the layer ends reach pixels below the ground
+    // line when positive, above it when negative; the ground line is the
+    // layer's bottom.
+    RECT r{p.left + std::min(left, 0), std::min(p.bottom, p.bottom + reach),
+           p.left + std::max(right, RectWidth(p)), std::max(p.bottom, p.bottom + reach)};
+    return r;
+}
+
+} // namespace
+
+RECT WalkDecoratedBounds(const RECT& base, const CAdronList& list, const CAdron* stop) {
+    RECT result = base, layer = base;
+    int growth = 0;
+    POINT offset{0, 0};
+    for (const auto& owned : list.decorations) {
+        const CAdron& d = *owned;
+        const int reach = BlurReach(d);
+        switch (d.kind) {
+        case CAdron::kFace:
+            result = InflateBy(result, reach, reach);
+            break;
+        case CAdron::kEdge: {
+            const auto& edge = static_cast<const CEdgeAdron&>(d);
+            growth += int(edge.width) + 2;
+            const RECT q = OffsetBy(InflateBy(base, growth + reach, growth + reach), offset);
+            result = Unite(result, q);
+            layer = q;
+            break;
+        }
+        case CAdron::kShadow: {
+            const auto& shadow = static_cast<const CShadowAdron&>(d);
+            if (stop == &d)
+                return shadow.mode == 2 ? layer : RECT{0, 0, 0, 0};
+            const POINT shift = ShadowShift(shadow);
+            if (shadow.mode == 2) {
+                RECT cast = CastShadowRect(layer, shadow.castPoint);
+                cast = InflateBy(InflateBy(OffsetBy(cast, shift), reach, reach), 2, 2);
+                const RECT q = Unite(cast, InflateBy(OffsetBy(layer, shift), reach, reach));
+                result = Unite(result, q);
+                layer = q;
+                break;
+            }
+            const RECT q = InflateBy(OffsetBy(layer, shift), reach, reach);
+            result = Unite(result, q);
+            layer = q;
+            offset.x += shift.x;
+            offset.y += shift.y;
+            break;
+        }
+        case CAdron::kFrame: {
+            const auto& frame = static_cast<const CFrameAdron&>(d);
+            result = InflateBy(result, reach, reach);
+            result.left -= frame.margins.left;
+            result.top -= frame.margins.top;
+            result.right += frame.margins.right;
+            result.bottom += frame.margins.bottom;
+            break;
+        }
+        case CAdron::kBrush: {
+            const auto& brushAdron = static_cast<const CBrushAdron&>(d);
+            result = InflateBy(result, reach, reach);
+            // Mode 0 keeps the stroke inside the outline; the others show it
+            // outside too.
+            if (brushAdron.strokeMode != 0) {
+                const int half = int(brushAdron.brush.size * 0.5f + 2.0f);
+                result = InflateBy(result, half, half);
+            }
+            break;
+        }
+        case CAdron::kPipe: {
+            if (stop)
+                break;
+            const auto& pipe = static_cast<const CPipeAdron&>(d);
+            const int half = int(pipe.width * 0.5f);
+            result = InflateBy(InflateBy(result, half, half), reach, reach);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (stop)
+        return RECT{0, 0, 0, 0};
+    return result;
+}
+
+namespace {
+
+bool InReach(float value, float limit) {
+    return std::fabs(value) <= limit; // false for a value that is not a number
+}
+
+bool NodesInReach(const CBezierNodeArray& nodes, const char* what, std::string& why) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const CBezierNode& n = nodes[i];
+        for (const CFPoint& p : {n.anchor, n.inHandle, n.outHandle}) {
+            if (!InReach(p.x, kMaxFigureCoordinate) || !InReach(p.y, kMaxFigureCoordinate)) {
+                why = std::string(what) + " node " + std::to_string(i) + " at (" +
+                      std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool DecorationInReach(const CAdron& d, std::string& why) {
+    const float limit = kMaxDecorationReach;
+    auto fail = [&why](const char* field, double value) {
+        why = std::string("decoration ") + field + " " + std::to_string(value);
+        return false;
+    };
+    if (d.blur < 0 || d.blur > limit)
+        return fail("blur", d.blur);
+    switch (d.kind) {
+    case CAdron::kEdge: {
+        const float width = static_cast<const CEdgeAdron&>(d).width;
+        return InReach(width, limit) ? true : fail("edge width", width);
+    }
+    case CAdron::kShadow: {
+        const auto& shadow = static_cast<const CShadowAdron&>(d);
+        if (!InReach(shadow.distance, limit))
+            return fail("shadow distance", shadow.distance);
+        if (!std::isfinite(shadow.angle))
+            return fail("shadow angle", shadow.angle);
+        for (float c : {shadow.castPoint.x, shadow.castPoint.y, shadow.castPoint.z}) {
+            if (!InReach(c, limit))
+                return fail("shadow cast point", c);
+        }
+        return true;
+    }
+    case CAdron::kFrame: {
+        const auto& frame = static_cast<const CFrameAdron&>(d);
+        for (int32_t v : {frame.margins.left, frame.margins.top, frame.margins.right,
+                          frame.margins.bottom, frame.thickness, frame.cornerRadius}) {
+            if (std::abs(int64_t(v)) > int64_t(limit))
+                return fail("frame size", v);
+        }
+        return true;
+    }
+    case CAdron::kBrush: {
+        const float size = static_cast<const CBrushAdron&>(d).brush.size;
+        return InReach(size, limit) ? true : fail("brush size", size);
+    }
+    case CAdron::kPipe: {
+        const float width = static_cast<const CPipeAdron&>(d).width;
+        return InReach(width, limit) ? true : fail("pipe width", width);
+    }
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+bool CGraphObject::CheckStoredGeometry(std::string& why) const {
+    for (float v : {perspective.x, perspective.y, shear.x, shear.y}) {
+        if (!InReach(v, kMaxDecorationReach)) {
+            why = "distortion " + std::to_string(v);
+            return false;
+        }
+    }
+    if (outline) {
+        for (const auto& contour : outline->contours) {
+            if (!NodesInReach(contour->nodes, "outline", why))
+                return false;
+        }
+    }
+    if (!NodesInReach(mask.maskPath.nodes, "mask", why))
+        return false;
+    if (renderMode == kRenderBrush && !InReach(brush.size, kMaxDecorationReach)) {
+        why = "brush size " + std::to_string(brush.size);
+        return false;
+    }
+    for (const auto& decoration : decorations->decorations) {
+        if (!DecorationInReach(*decoration, why))
+            return false;
+    }
+    return true;
+}
+
+void CGraphObject::GetDecoratedBounds(RECT& out) const {
+    CShape shape;
+    BuildDistorted(shape);
+    shape.BuildRaster();
+    const RECT base = shape.CalcBounds();
+    if (renderMode == kRenderBrush) {
+        RECT dab;
+        brush.GetDabRect(dab);
+        const int dx = RectWidth(dab) / 2 + 1, dy = RectHeight(dab) / 2 + 1;
+        out = InflateBy(base, dx, dy);
+        return;
+    }
+    out = WalkDecoratedBounds(base, *decorations, nullptr);
+}
+
+void CGraphObject::GetShadowSourceRect(RECT& out, const CAdron& decoration) const {
+    CShape shape;
+    BuildDistorted(shape);
+    const RECT base = shape.CalcBounds();
+    out = WalkDecoratedBounds(base, *decorations, &decoration);
+}
+
+void CGraphObject::Interpolate(const CGraphObject& from, const CGraphObject& to, float t,
+                               int withOutline) {
+    mask.Interpolate(from.mask, to.mask, t);
+    decorations->Interpolate(*from.decorations, *to.decorations, t);
+    if (withOutline && outline && from.outline && to.outline)
+        outline->Interpolate(*from.outline, *to.outline, t);
+    perspective = from.perspective * (1.0f - t) + to.perspective * t;
+    shear = from.shear * (1.0f - t) + to.shear * t;
+}
+
+int CGraphObject::RenderImage() {
+    if (renderMode == kRenderLayers) {
+        RenderLayers();
+        RECT bounds;
+        GetDecoratedBounds(bounds);
+        std::unique_ptr<CByteMask> clip = CreatePathMask(mask.maskPath, bounds, mask.feather);
+        if (!clip)
+            return 0;
+        picture->ApplyMaskToAlpha(*clip, 0, 0);
+        return 1;
+    }
+    if (renderMode != kRenderBrush)
+        return 0;
+
+    RECT before;
+    GetDecoratedBounds(before);
+    if (!outline)
+        outline = std::make_unique<CShape>();
+    CMatrix3 m;
+    m.SetTranslation(CFPoint(float(-before.left), float(-before.top)));
+    outline->Transform(m);
+    RECT bounds;
+    GetDecoratedBounds(bounds);
+    picture = std::make_unique<CArgbImage>(bounds);
+    picture->Fill(0);
+    if (GetGLRenderer()) {
+        CPaintBrush stroke;
+        RenderBrushOutline(*outline, stroke, fill, *picture);
+    }
+    m.SetTranslation(CFPoint(float(before.left), float(before.top)));
+    outline->Transform(m);
+    return 0;
+}
+
+int CGraphObject::UpdateTexture() {
+    if (!picture || !picture->HasPixels())
+        return 0;
+    const RECT& r = picture->rect;
+    texture.SetImageRect(r, 1);
+    return texture.SetImage(picture->Pixels(), r.left, r.top, r.right, r.bottom, 1);
+}

@@ -1,0 +1,497 @@
+#include "figures/kinds/graph.h"
+
+#include "effects/core/effect_registry.h"
+#include "effects/core/form_effect.h"
+#include "effects/core/image_effect.h"
+#include "figures/animation/effect_key_track.h"
+#include "figures/animation/motion_path_track.h"
+#include "figures/animation/timeline_item.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/kinds/figure_edit_state.h"
+#include "figures/kinds/path_hit_p.h"
+#include "figures/kinds/scene_services.h"
+#include "foundation/geometry/bezier_curve.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/raster/argb_image.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <limits>
+
+namespace {
+
+// Half sizes of the handle squares of the hit test.
+constexpr int kHandleReach = 2;
+constexpr int kPivotReach = 8;
+
+// Restores the document version record in force before it, which a nested
+// read (a copy made while a document loads) must leave as it found it.
+class CDocumentVersionRestore {
+public:
+    CDocumentVersionRestore() : m_saved(GetDocumentVersionRecord()) {}
+    ~CDocumentVersionRestore() { SetDocumentVersionRecord(m_saved); }
+    CDocumentVersionRestore(const CDocumentVersionRestore&) = delete;
+    CDocumentVersionRestore& operator=(const CDocumentVersionRestore&) = delete;
+
+private:
+    CDocVersionHeader m_saved;
+};
+
+// Alpha of the form effect's draw: the opacity in 0..255, truncated.
+int OpacityAlpha(float opacity) {
+    if (!(opacity > 0.0f))
+        return 0;
+    if (opacity >= 1.0f)
+        return 255;
+    return int(opacity * 255.0f);
+}
+
+} // namespace
+
+int FramesToAppend(int start, int end, const CEffectTiming& durations, int frameCount) {
+    const int64_t needed = int64_t(start) + std::max(durations.in, 0) +
+                           std::max(durations.stay, 0) + std::max(durations.out, 0) + 1;
+    if (needed > end && needed > frameCount)
+        return int(std::min<int64_t>(needed - frameCount, std::numeric_limits<int32_t>::max()));
+    return 0;
+}
+
+CGraph::CGraph() {
+    ISceneServices& scene = GetScene();
+    startFrame = scene.GetCurrentFrame();
+    endFrame = int32_t(std::min<int64_t>(int64_t(startFrame) + scene.GetDefaultFigureLength(),
+                                         std::numeric_limits<int32_t>::max()));
+    if (const CAdronList* current = scene.GetCurrentAdronList())
+        decorations->Copy(*current);
+    formEffect = CreateFormEffect(-1);
+    imageEffect = CreateImageEffect(-1);
+    formEffect->SetChangeCallback(&CFigureEditState::NotifyEffectChanged);
+    keyTracks.BuildTracks(this);
+    BindEditState();
+}
+
+CGraph::~CGraph() {
+    // The tracks point into the effects and the edit state.
+    keyTracks.DeleteTracks();
+    ReleaseOwned();
+}
+
+void CGraph::ReleaseOwned() {
+    outline.reset();
+    formEffect.reset();
+    imageEffect.reset();
+    editState.reset();
+    timelineItem.reset();
+}
+
+void CGraph::BindEditState() {
+    editState = std::make_unique<CFigureEditState>(*this);
+    if (CMotionPathTrack* position = keyTracks.GetPositionTrack())
+        position->SetPath(&editState->motionPathEditor);
+}
+
+CBezierPath* CGraph::GetMotionPath() {
+    return editState ? &editState->motionPathEditor : nullptr;
+}
+
+int CGraph::IsVisible() const {
+    return timelineItem ? timelineItem->visible : visible;
+}
+
+void CGraph::SetVisible(int flag) {
+    visible = flag;
+    if (timelineItem)
+        timelineItem->visible = flag;
+}
+
+CTCItem* CGraph::GetTimelineItem() {
+    if (!timelineItem) {
+        timelineItem = keyTracks.BuildTimelineItem(this);
+        if (timelineItem)
+            timelineItem->visible = visible;
+    }
+    return timelineItem.get();
+}
+
+void CGraph::SetModified(int flag) {
+    reRender = flag;
+    textureModified = 1;
+    SetSceneModified(1);
+}
+
+void CGraph::SetTextureRect(const RECT& rect) {
+    texture.SetUpdateRect(rect.left, rect.top, rect.right, rect.bottom);
+}
+
+void CGraph::SetAdronList(const CAdronList& list) {
+    auto copy = std::make_unique<CAdronList>();
+    copy->Copy(list);
+    decorations = std::move(copy);
+    ApplyKeys(GetScene().GetCurrentFrame(), 1);
+    SetModified(1);
+}
+
+int CGraph::SetFormEffect(std::unique_ptr<CFormEffect> effect, const CEffectTiming* durations) {
+    if (!effect)
+        return 0;
+    const int before = GetScene().GetFrameCount();
+    formEffect = std::move(effect);
+    formEffect->SetSourceImage(picture.get());
+    RECT rect = texture.GetImageRect();
+    if (typeName == "Movie" && outline)
+        rect = outline->CalcBounds();
+    formEffect->SetRect(rect);
+    CFPoint u, v;
+    texture.GetTexCoordRange(u, v);
+    formEffect->SetTexCoordRange(u.x, u.y, v.x, v.y);
+    formEffect->SetTransform(transform);
+    formEffect->SetChangeCallback(&CFigureEditState::NotifyEffectChanged);
+    formEffect->SetModified(1);
+    formEffect->SetShape(&GetDistortedShape());
+    keyTracks.ResetFormEffectTrack(durations);
+    if (timelineItem) {
+        if (CTCItem* row = timelineItem->GetChildAt(2))
+            row->label = formEffect->GetName();
+    }
+    return GetScene().GetFrameCount() - before;
+}
+
+int CGraph::SetImageEffect(std::unique_ptr<CImageEffect> effect, const CEffectTiming* durations) {
+    if (!effect)
+        return 0;
+    const int before = GetScene().GetFrameCount();
+    imageEffect = std::move(effect);
+    keyTracks.ResetImageEffectTrack(durations);
+    textureModified = 1;
+    if (timelineItem) {
+        if (CTCItem* row = timelineItem->GetChildAt(3))
+            row->label = imageEffect->GetName();
+    }
+    return GetScene().GetFrameCount() - before;
+}
+
+int CGraph::GetFramesToAppend(const CEffectTiming& durations) const {
+    return FramesToAppend(startFrame, endFrame, durations, GetScene().GetFrameCount());
+}
+
+void CGraph::RenderImageIfModified() {
+    if (reRender)
+        RenderImage();
+}
+
+int CGraph::UpdateTexture() {
+    if (!reRender && !textureModified) {
+        if (!imageEffect)
+            return 0;
+        if (imageEffect->GetId() == -1)
+            return -1;
+    }
+    if (imageEffect && imageEffect->GetId() != -1 && picture && picture->HasPixels()) {
+        const CPixelSize size{picture->Width(), picture->Height()};
+        imageEffect->Prepare(picture->Pixels(), size, 0);
+        // A component of 0 (or less) keeps the picture's size on that axis.
+        CPixelSize wanted = imageEffect->GetOutputSize();
+        if (wanted.cx <= 0)
+            wanted.cx = size.cx;
+        if (wanted.cy <= 0)
+            wanted.cy = size.cy;
+        const RECT r = GrowRectToSize(picture->rect, wanted);
+        CArgbImage processed(r);
+        imageEffect->Process(picture->Pixels(), size, processed.Pixels(),
+                             CPixelSize{processed.Width(), processed.Height()});
+        texture.SetImage(processed.Pixels(), r.left, r.top, r.right, r.bottom, 1);
+    } else {
+        CGraphObject::UpdateTexture();
+    }
+    if (formEffect) {
+        formEffect->SetModified(1);
+        formEffect->SetSourceImage(picture.get());
+    }
+    reRender = 0;
+    textureModified = 0;
+    return 1;
+}
+
+void CGraph::SetEffectRenderFlags() {
+    if (!formEffect)
+        return;
+    int flags = 0;
+    if (GetScene().GetSmoothing())
+        flags |= 1;
+    if (texture.GetMipmaps())
+        flags |= 2;
+    if (decorations && decorations->rasterMode == 3)
+        flags |= 4;
+    formEffect->SetRenderFlags(flags);
+}
+
+void CGraph::UpdateFormEffect() {
+    if (!formEffect || !GetGLRenderer())
+        return;
+    formEffect->SetRect(texture.GetImageRect());
+    CFPoint u, v;
+    texture.GetTexCoordRange(u, v);
+    formEffect->SetTexCoordRange(u.x, u.y, v.x, v.y);
+    formEffect->SetTransform(transform);
+    if (CMotionPathTrack* position = keyTracks.GetPositionTrack())
+        formEffect->SetAnchor(position->GetDirectionAt(GetScene().GetCurrentFrame()));
+    effectOutline.Copy(GetDistortedShape());
+    formEffect->SetShape(&effectOutline);
+    const int name = texture.GetTextureName();
+    formEffect->SetTexture(name > 0 ? unsigned(name) : 0u);
+    SetEffectRenderFlags();
+    formEffect->Render(OpacityAlpha(opacity));
+}
+
+void CGraph::Prepare(int frame) {
+    (void)frame;
+    if (!IsVisible())
+        return;
+    CGLRenderer* renderer = GetGLRenderer();
+    if (!renderer) {
+        RenderImageIfModified();
+        UpdateTexture();
+        prepared = 1;
+        return;
+    }
+    const int screenContext = renderer->GetCurrentContext();
+    {
+        CRenderForOutputScope output;
+        renderer->SelectContext(1);
+        RenderImageIfModified();
+    }
+    renderer->SelectContext(screenContext);
+    ISceneServices& scene = GetScene();
+    const POINT output = scene.GetOutputSize();
+    RECT page{0, 0, output.x, output.y};
+    GetViewTransform().MapRectToScreen(page, RECT{0, 0, output.x, output.y});
+    renderer->SetPageRect(page);
+    const POINT client = scene.GetCanvasClientSize();
+    renderer->SetupFrame(client.x, client.y, -1, -1, 0);
+    const GLint filter = (scene.GetSmoothing() && texture.GetMipmaps()) ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    UpdateTexture();
+    prepared = 1;
+}
+
+void CGraph::GoToFrame(int frame) {
+    if (reRender && !IsInSpan(frame))
+        return;
+    if (formEffect)
+        formEffect->SetModified(1);
+    keyTracks.ApplyTransform(frame, 0);
+    keyTracks.ApplyOpacity(frame, 0);
+    keyTracks.ApplyFormEffect(frame, 0);
+    keyTracks.ApplyImageEffect(frame, 0);
+}
+
+void CGraph::ApplyKeys(int frame, int record) {
+    if (!IsInSpan(frame))
+        return;
+    if (formEffect)
+        formEffect->SetModified(1);
+    keyTracks.ApplyTransform(frame, record);
+    keyTracks.ApplyOpacity(frame, record);
+    keyTracks.ApplyFormEffect(frame, record);
+    keyTracks.ApplyImageEffect(frame, record);
+}
+
+void CGraph::Tween(CGraph& from, CGraph& to, float t, int frame) {
+    TweenAttributes(from, to, t, frame);
+    if (from.typeName == to.typeName)
+        Interpolate(from, to, t, 1);
+}
+
+void CGraph::TweenAttributes(CGraph& from, CGraph& to, float t, int frame) {
+    opacity = (1.0f - t) * from.opacity + t * to.opacity;
+    transform.Interpolate(from.transform, to.transform, t);
+    startFrame = frame;
+    endFrame = frame == std::numeric_limits<int32_t>::max() ? frame : frame + 1;
+    ApplyKeys(frame, 1);
+}
+
+// Base record, in this order:
+//   string type name
+//   int32 selected, int32 start frame, int32 end frame, float32 opacity
+//   the mask record (read from document version 10 on, always written)
+//   int32 visible, int32 render mode, int32 form-effect id, int32 image-effect id
+//   float32 x2 perspective, float32 x2 shear (read from version 30 on)
+//   the transform (11 float32)
+//   the form effect's own record, the image effect's own record
+//   the outline shape, the decoration list
+//   the seven key tracks in array order
+void CGraph::Serialize(CArchive& ar) {
+    const uint16_t version = GetDocumentVersion();
+    if (ar.IsStoring()) {
+        ar << typeName;
+        ar << selected << startFrame << endFrame << opacity;
+        mask.Serialize(ar);
+        ar << int32_t(IsVisible()) << renderMode;
+        ar << int32_t(formEffect ? formEffect->GetId() : -1);
+        ar << int32_t(imageEffect ? imageEffect->GetId() : -1);
+        ar << perspective << shear;
+        transform.Serialize(ar);
+        if (formEffect)
+            formEffect->Serialize(ar);
+        if (imageEffect)
+            imageEffect->Serialize(ar);
+        CShape none;
+        (outline ? *outline : none).Serialize(ar);
+        decorations->Serialize(ar);
+        keyTracks.Serialize(ar);
+        return;
+    }
+    // The tracks point into the effects and the edit state about to go.
+    keyTracks.DeleteTracks();
+    ReleaseOwned();
+    ar >> typeName;
+    ar >> selected >> startFrame >> endFrame >> opacity;
+    if (version >= kFigureMaskSince)
+        mask.Serialize(ar);
+    int32_t formId = -1, imageId = -1;
+    ar >> visible >> renderMode >> formId;
+    formEffect = CreateFormEffectForLoad(formId, ar);
+    ar >> imageId;
+    if (version >= kFigureDistortionSince)
+        ar >> perspective >> shear;
+    imageEffect = CreateImageEffectForLoad(imageId, ar);
+    outline = std::make_unique<CShape>();
+    // Past a failure nothing more is read: an unknown effect's record has
+    // no length to skip it by.
+    if (ar.IsOk())
+        transform.Serialize(ar);
+    if (ar.IsOk())
+        formEffect->Serialize(ar);
+    if (ar.IsOk())
+        imageEffect->Serialize(ar);
+    if (ar.IsOk())
+        outline->Serialize(ar);
+    if (ar.IsOk())
+        decorations->Serialize(ar);
+    FinishLoad(ar);
+}
+
+void CGraph::FinishLoad(CArchive& ar) {
+    formEffect->SetChangeCallback(&CFigureEditState::NotifyEffectChanged);
+    RECT rect{0, 0, 0, 0};
+    if (std::string why; ar.IsOk() && !CheckStoredGeometry(why))
+        ar.Fail(why);
+    if (picture)
+        rect = picture->rect;
+    else if (ar.IsOk())
+        GetDecoratedBounds(rect);
+    texture.SetImageRect(rect, 1);
+    formEffect->SetRect(texture.GetImageRect());
+    formEffect->SetTransform(transform);
+    CFPoint u, v;
+    texture.GetTexCoordRange(u, v);
+    formEffect->SetTexCoordRange(u.x, u.y, v.x, v.y);
+    keyTracks.BuildTracks(this);
+    if (ar.IsOk())
+        keyTracks.Serialize(ar);
+    BindEditState();
+    SetModified(1);
+    textureModified = 1;
+}
+
+bool CGraph::CopyFrom(CGraph& other) {
+    const std::string kept = typeName;
+    CMemFile stored;
+    {
+        CArchive out(&stored, CArchive::store);
+        other.CGraph::Serialize(out);
+    }
+    CMemFile file(stored.Detach());
+    bool ok = false;
+    {
+        // The record was written in this program's layout, whatever
+        // document is being read around the copy.
+        CDocumentVersionRestore restore;
+        ResetDocumentVersion();
+        CArchive in(&file, CArchive::load);
+        CGraph::Serialize(in);
+        ok = in.IsOk();
+    }
+    typeName = kept;
+    return ok;
+}
+
+bool CGraph::HitTest(const POINT& point) {
+    if (editState) {
+        CFPoint handles[kHandlePointCount];
+        editState->GetAllHandlePoints(handles);
+        const CFPoint p = PointToFPoint(point);
+        if (IsPointInTriangle(handles[0], handles[1], handles[2], p) ||
+            IsPointInTriangle(handles[0], handles[2], handles[3], p))
+            return true;
+    }
+    if (!formEffect)
+        return false;
+    RECT canvas;
+    GetViewTransform().MapRectToScreen(canvas, formEffect->GetBounds(transform));
+    return PtInRect(canvas, point);
+}
+
+int CGraph::HitTestHandles(const POINT& point, int& index) {
+    index = -1;
+    if (!editState)
+        return HitTest(point) ? kFigureHitBody : kFigureHitOutside;
+    // A copy mapped to the canvas, so that the path itself keeps its scene
+    // coordinates exactly.
+    CBezierPath onCanvas;
+    onCanvas.Copy(editState->motionPathEditor);
+    CMatrix3 view;
+    GetViewTransform().BuildMatrix(view);
+    onCanvas.Transform(view);
+    int node = -1;
+    const int pathHit = HitTestPathNodes(onCanvas, point, node);
+    if (pathHit == kPathHitAnchor || pathHit == kPathHitHandle) {
+        index = node;
+        return pathHit;
+    }
+    CFPoint handles[kHandlePointCount];
+    editState->GetAllHandlePoints(handles);
+    for (int i = 0; i < kHandlePointCount; ++i) {
+        const int reach = i == kPivotHandle ? kPivotReach : kHandleReach;
+        if (IsInSquare(handles[i], reach, point)) {
+            index = i;
+            return kFigureHitHandle;
+        }
+    }
+    return HitTest(point) ? kFigureHitBody : kFigureHitOutside;
+}
+
+void CGraph::DrawOutline() {
+    if (!outline)
+        return;
+    CMatrix3 canvas;
+    transform.BuildScreenMatrix(canvas);
+    const CShape& shape = GetDistortedShape();
+    std::vector<CFPoint> points;
+    for (const auto& contour : shape.contours) {
+        const CBezierNodeArray& nodes = contour->nodes;
+        if (nodes.empty())
+            continue;
+        points.clear();
+        points.push_back(nodes.front().anchor);
+        const size_t segments = contour->closed ? nodes.size() : nodes.size() - 1;
+        for (size_t i = 0; i < segments; ++i) {
+            const CBezierNode& a = nodes[i];
+            const CBezierNode& b = nodes[(i + 1) % nodes.size()];
+            const CFPoint cubic[4] = {a.anchor, a.outHandle, b.inHandle, b.anchor};
+            FlattenBezierSegment(cubic, points);
+            points.push_back(b.anchor);
+        }
+        glBegin(GL_LINE_STRIP);
+        for (const CFPoint& p : points) {
+            const CFPoint q = canvas.MapPoint(p);
+            glVertex2f(q.x, q.y);
+        }
+        glEnd();
+    }
+}

@@ -1,0 +1,192 @@
+// The figure base ("Graph"): what makes a graphic object a figure of the
+// scene. It adds the type name that streams, the clipboard, undo records and
+// the factory use; the life span in frames; the opacity; the object
+// transform; the one form effect and the one image effect the figure owns;
+// the key-frame tracks; the timeline row; the edit state; and the passes by
+// which the scene turns the figure into a textured mesh for one frame:
+//
+//   Prepare (once, when the frame first enters the span) / GoToFrame (tracks)
+//   ApplyKeys (frame, 0)   tracks at the frame, for an output image
+//   RenderImageIfModified  outline, fill, decorations -> picture
+//   UpdateTexture          image effect, upload
+//   UpdateFormEffect       form effect draws the texture with the transform
+//                          and alpha = opacity x 255
+//
+// Each pass runs over every figure of the frame before the next starts.
+#pragma once
+
+#include "effects/core/effect_keys.h"
+#include "figures/animation/key_track_owner.h"
+#include "figures/animation/key_track_set.h"
+#include "figures/decorations/graph_object.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/raster/shape.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CAdronList;
+class CFigureEditState;
+class CFormEffect;
+class CImageEffect;
+class CTCItem;
+
+// Codes of CGraph::HitTestHandles.
+enum : int {
+    kFigureHitOutside = 10,
+    kFigureHitMotionAnchor = 11,
+    kFigureHitMotionHandle = 12,
+    kFigureHitHandle = 13,
+    kFigureHitBody = 15,
+};
+
+// Document versions from which the base record holds its later fields.
+constexpr uint16_t kFigureMaskSince = 10;
+constexpr uint16_t kFigureDistortionSince = 30;
+
+class CGraph : public CGraphObject, public IKeyTrackOwner {
+public:
+    CGraph();
+    ~CGraph() override;
+    CGraph(const CGraph&) = delete;
+    CGraph& operator=(const CGraph&) = delete;
+
+    // Image-effect pass and upload: an image effect other than "No Image
+    // FX" runs on every call, otherwise only after a change. Returns 1 after
+    // an upload, 0 (no image effect) or -1 ("No Image FX") when nothing
+    // changed.
+    int UpdateTexture() override;
+    CTransform2D& GetTransform() override { return transform; }
+    // Rebuilds derived state after loading; 1.
+    virtual int PostLoad() { return 1; }
+    // Hands the texture, the transform, the motion direction and the
+    // distorted outline to the form effect and lets it draw with the
+    // opacity; nothing without a current renderer.
+    virtual void UpdateFormEffect();
+    // Renders the picture off screen and uploads it, once per playback;
+    // only while the timeline row is switched on.
+    virtual void Prepare(int frame);
+    virtual void Unprepare() { prepared = 0; }
+    // Evaluates the tracks at the frame (the pivot track excepted). While
+    // the picture waits for its render, frames outside the span do nothing.
+    virtual void GoToFrame(int frame);
+    // Outside the span nothing; otherwise record 0 evaluates the tracks at
+    // the frame and record 1 stores the attributes as keys there.
+    virtual void ApplyKeys(int frame, int record);
+    // The base record (see the .cpp for its layout). Loading replaces
+    // everything the figure owns; an effect id no registry knows fails the
+    // archive, and the figure then still has effects, tracks and an edit
+    // state.
+    virtual void Serialize(CArchive& ar);
+    // This figure as the blend of from and to at t, living on frame alone;
+    // the keys are recorded there.
+    virtual void Tween(CGraph& from, CGraph& to, float t, int frame);
+    // The figure's row, made on the first call with the figure's visibility.
+    virtual CTCItem* GetTimelineItem();
+
+    // Deletes the outline, the effects, the edit state and the timeline row.
+    void ReleaseOwned();
+
+    std::string GetTypeName() const override { return typeName; }
+    int GetKindNumber() const override { return timelineKind; }
+    float& GetOpacity() override { return opacity; }
+    CFormEffect* GetFormEffect() override { return formEffect.get(); }
+    CImageEffect* GetImageEffect() override { return imageEffect.get(); }
+    CBezierPath* GetMotionPath() override;
+    int GetStartFrame() const override { return startFrame; }
+    int GetEndFrame() const { return endFrame; }
+    void SetSpan(int start, int end) {
+        startFrame = start;
+        endFrame = end;
+    }
+    // start <= frame <= end.
+    bool IsInSpan(int frame) const { return frame >= startFrame && frame <= endFrame; }
+    // The switch of the timeline row when there is one, else the figure's.
+    int IsVisible() const;
+    void SetVisible(int flag);
+
+    void SetSelected(int flag) { selected = flag; }
+    int IsSelected() const { return selected; }
+    // The picture is rendered again when flag is set; the texture always
+    // uploads again; the project is modified.
+    void SetModified(int flag);
+    int IsModified() const { return reRender; }
+    void SetTextureModified(int flag) { textureModified = flag; }
+    int IsTextureModified() const { return textureModified; }
+    // The part of the picture the next upload sends (the paint tools).
+    void SetTextureRect(const RECT& rect);
+    // The decorations become a copy of list; the keys are recorded at the
+    // current frame.
+    void SetAdronList(const CAdronList& list);
+    void SetTransform(const CTransform2D& t) { transform = t; }
+
+    // Install a new effect, keyed over {in, stay, out} from the start frame
+    // (no keys without durations). Return how many frames the project grew
+    // by meanwhile.
+    int SetFormEffect(std::unique_ptr<CFormEffect> effect, const CEffectTiming* durations);
+    int SetImageEffect(std::unique_ptr<CImageEffect> effect, const CEffectTiming* durations);
+    // Frames the project must grow by so that an effect of these durations
+    // fits after the start frame.
+    int GetFramesToAppend(const CEffectTiming& durations) const;
+
+    // The kind's picture render, when the picture must be rendered again.
+    void RenderImageIfModified();
+    // Bit 0 the project's smoothing, bit 1 the texture's smoothing, bit 2
+    // the decorations drawn in raster mode 3.
+    void SetEffectRenderFlags();
+    int IsPrepared() const { return prepared; }
+
+    // The other's base record copied through a memory stream; this figure's
+    // type name and its kind's own fields stay. False when the copy could
+    // not be read back.
+    bool CopyFrom(CGraph& other);
+
+    // Canvas-window points. On the figure: inside the transformed bounds of
+    // the outline or of the form effect's mesh.
+    bool HitTest(const POINT& point);
+    // kFigureHit...: the motion path's anchors and handles first, then the
+    // ten handle points, then the figure. index: the node or handle, -1.
+    int HitTestHandles(const POINT& point, int& index);
+    // The distorted outline's contours under the canvas matrix, as lines.
+    void DrawOutline();
+
+    CFigureEditState* GetEditState() const { return editState.get(); }
+    CKeyTrackSet& GetKeyTracks() { return keyTracks; }
+
+    int32_t timelineKind = 1;
+    int32_t motionPathEditing = 0; // set while the motion path is dragged
+
+protected:
+    // Opacity and transform blended, the span frame to frame + 1, the keys
+    // recorded at the frame.
+    void TweenAttributes(CGraph& from, CGraph& to, float t, int frame);
+
+    std::string typeName = "Graph";
+    int32_t selected = 0;
+    int32_t visible = 1;
+    int32_t startFrame = 0;
+    int32_t endFrame = 0;
+    std::unique_ptr<CTCItem> timelineItem;
+    int32_t reRender = 1;
+    int32_t textureModified = 1;
+    std::unique_ptr<CFormEffect> formEffect;
+    std::unique_ptr<CImageEffect> imageEffect;
+    CTransform2D transform;
+    CKeyTrackSet keyTracks;
+    float opacity = 1.0f;
+    std::unique_ptr<CFigureEditState> editState;
+    int32_t prepared = 0;
+    CShape effectOutline;
+
+private:
+    // After the decorations of a load: effects bound, texture rectangle,
+    // fresh tracks read, a new edit state.
+    void FinishLoad(CArchive& ar);
+    void BindEditState();
+};
+
+// start + in + stay + out + 1 frames are needed; the project grows by what
+// is missing when that passes both the end frame and the frame count.
+// Negative durations count as 0.
+int FramesToAppend(int start, int end, const CEffectTiming& durations, int frameCount);

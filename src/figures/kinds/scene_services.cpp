@@ -1,0 +1,38 @@
+#include "figures/kinds/scene_services.h"
+
+#include "figures/kinds/graph.h"
+
+namespace {
+
+ISceneServices* g_services = nullptr;
+
+// The answers of a scene that holds one new project and no figures.
+class CNoScene : public ISceneServices {
+public:
+    void SetModified(int flag) override { (void)flag; }
+};
+
+} // namespace
+
+void SetSceneServices(ISceneServices* services) {
+    g_services = services;
+}
+
+ISceneServices* GetSceneServices() {
+    return g_services;
+}
+
+ISceneServices& GetScene() {
+    static CNoScene noScene;
+    return g_services ? *g_services : noScene;
+}
+
+void SetSceneModified(int flag) {
+    GetScene().SetModified(flag);
+}
+
+std::unique_ptr<CGraph> ISceneServices::ReplaceObjectAt(int index, std::unique_ptr<CGraph> figure) {
+    (void)index;
+    (void)figure;
+    return nullptr;
+}

@@ -1,7 +1,0 @@
-#include "object_change_cmd.h"
-
-#include "scene_services.h"
-
-CObjectChangeCmd::CObjectChangeCmd(CGraph& figure, int keepRedo, int extra) {
-    GetScene().RecordObjectChange(figure, keepRedo, extra);
-}

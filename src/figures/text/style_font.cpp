@@ -1,0 +1,41 @@
+#include "figures/text/style_font.h"
+
+#include "figures/text/text_attrib.h"
+
+#include <algorithm>
+
+namespace {
+
+// The size of a font made without a style.
+constexpr float kDefaultWidth = 72.0f;
+constexpr float kDefaultHeight = 57.6f;
+// Sizes below this many pixels count as this.
+constexpr int32_t kSmallestSize = 4;
+
+} // namespace
+
+LOGFONT MakeStyleLogFont(const CFontStyle* style) {
+    float width = kDefaultWidth, height = kDefaultHeight;
+    LOGFONT lf;
+    lf.lfWeight = FW_MEDIUM;
+    if (style) {
+        width = float(std::max(style->width, kSmallestSize));
+        height = float(std::max(style->height, kSmallestSize));
+        lf.lfWeight = style->bold ? FW_HEAVY : FW_MEDIUM;
+        lf.lfItalic = uint8_t(style->italic);
+        lf.lfFaceName = style->faceName;
+    }
+    lf.lfHeight = -int32_t(height + 0.5f);
+    lf.lfWidth = int32_t((width + 1.0f) / 2.0f);
+    if (lf.lfFaceName.empty())
+        lf.lfFaceName = GetFirstTrueTypeFace();
+    return lf;
+}
+
+std::unique_ptr<CFont> CreateStyleFont(const CFontStyle* style) {
+    return CFont::CreateFontIndirect(MakeStyleLogFont(style));
+}
+
+void DeleteStyleFont(std::unique_ptr<CFont>& font) {
+    font.reset();
+}

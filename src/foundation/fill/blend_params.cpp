@@ -1,0 +1,18 @@
+#include "foundation/fill/blend_params.h"
+
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+
+void CBlendParams::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << amount << path << scale << mode;
+        return;
+    }
+    const uint16_t version = GetDocumentVersion();
+    if (version > 28)
+        ar >> amount >> path;
+    if (version >= 50)
+        ar >> scale;
+    if (version > 50)
+        ar >> mode;
+}

@@ -1,0 +1,107 @@
+// The object transform every figure carries, the canvas view transform and
+// the perspective point mapper.
+#pragma once
+
+#include "foundation/geometry/matrix.h"
+
+class CArchive;
+
+class CTransform2D {
+public:
+    CFPoint position{0, 0};
+    CFPoint pivot{0, 0};   // centre of rotation, in the scaled object space
+    float angle = 0;       // degrees
+    CFPoint scale{1, 1};
+    CFPoint reserved1{0, 0}; // kept and archived; nothing reads them
+    CFPoint reserved2{0, 0};
+
+    // Compares position, scale, angle and pivot only.
+    bool operator==(const CTransform2D& o) const;
+    bool operator!=(const CTransform2D& o) const { return !(*this == o); }
+
+    // M = M x (scale, -pivot, rotate, +pivot, position).
+    void BuildMatrix(CMatrix3& m) const;
+    // The same chain followed by the view matrix: object to canvas window.
+    void BuildScreenMatrix(CMatrix3& m) const;
+
+    void MapPointToScreen(POINT& out, const POINT& in, int inverse) const;
+    void MapFPointToScreenInt(POINT& out, const CFPoint& in, int inverse) const;
+    void MapFPointToSceneInt(POINT& out, const CFPoint& in, int inverse) const;
+    void MapFPointToScreen(CFPoint& out, const CFPoint& in, int inverse) const;
+
+    // Eleven floats: position, reserved2, reserved1, scale, angle, pivot.
+    void Serialize(CArchive& ar);
+
+    // (1 - t) a + t b for position, scale, pivot and angle.
+    void Interpolate(const CTransform2D& a, const CTransform2D& b, float t);
+
+    // Edits by dragging; from and to are canvas-window points.
+    void TranslateByDrag(const POINT& from, const POINT& to);
+    void MovePivotByDrag(const POINT& from, const POINT& to);
+    void RotateByDrag(const POINT& from, const POINT& to);
+    // points: the four corners of the transformed frame and the rotation
+    // handle, canvas-window coordinates; converted to scene ones in place.
+    void ResizeByHandle(CFPoint* points, int handle, const POINT& from, const POINT& to);
+};
+
+class CViewTransform {
+public:
+    void SetZoom(float zoom) { m_zoom = zoom; }
+    float GetZoom() const { return m_identityMode ? 1.0f : m_zoom; }
+    void SetZoomCenter(const CFPoint& c) { m_zoomCenter = c; }
+    CFPoint GetZoomCenter() const { return m_zoomCenter; }
+    void SetPanOffset(const CFPoint& p) { m_panOffset = p; }
+    CFPoint GetPanOffset() const { return m_identityMode ? CFPoint(0, 0) : m_panOffset; }
+    void SetScale(float s) { m_outputScale = s; }
+    float GetScale() const { return m_outputScale; }
+    void SetIdentityMode(int flag) { m_identityMode = flag; }
+    int GetIdentityMode() const { return m_identityMode; }
+
+    // Outside identity mode M becomes the view matrix (or its inverse); in
+    // identity mode M is left as it is.
+    void BuildMatrix(CMatrix3& m) const;
+    void BuildInverseMatrix(CMatrix3& m) const;
+    void MapRectToScreen(RECT& out, const RECT& in) const;
+    void MapRectToScene(RECT& out, const RECT& in) const;
+
+    // "Scene Form": zoom, output scale, pan x, pan y (16 bytes).
+    void LoadSceneForm(const CFPoint& defaultPan);
+    void SaveSceneForm() const;
+
+private:
+    float m_zoom = 1.0f;
+    CFPoint m_zoomCenter{0, 0};
+    CFPoint m_panOffset{0, 0};
+    float m_outputScale = 1.0f;
+    int m_identityMode = 0;
+};
+
+// The single canvas view of the program.
+CViewTransform& GetViewTransform();
+
+// Restores identity mode on scope exit; renderers set it around drawing for
+// output so that figures draw in scene coordinates.
+class CViewIdentityScope {
+public:
+    CViewIdentityScope() : m_old(GetViewTransform().GetIdentityMode()) {
+        GetViewTransform().SetIdentityMode(1);
+    }
+    ~CViewIdentityScope() { GetViewTransform().SetIdentityMode(m_old); }
+    CViewIdentityScope(const CViewIdentityScope&) = delete;
+    CViewIdentityScope& operator=(const CViewIdentityScope&) = delete;
+
+private:
+    int m_old;
+};
+
+// Tapers a shape inside its bounding rectangle.
+class CPerspectiveWarp {
+public:
+    virtual ~CPerspectiveWarp() = default;
+    virtual void Init(float kx, float ky, const RECT& rect);
+    virtual void MapPoint(CFPoint& out, const CFPoint& in) const;
+
+    float kx = 0;
+    float ky = 0;
+    RECT rect{0, 0, 0, 0};
+};

@@ -1,0 +1,114 @@
+#include "foundation/gl/gl_camera.h"
+
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/render_flags.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+// Half a degree in radians: tan(fov x this) is the tangent of half the view.
+constexpr float kHalfDegreeToRadians = 0.008726646f;
+
+std::unique_ptr<CGLCamera> g_camera;
+
+} // namespace
+
+CGLCamera::CGLCamera() {
+    SetPerspectiveParams(fov, zNear, zFar, aspect);
+}
+
+void CGLCamera::SetPerspectiveParams(float newFov, float newNear, float newFar, float newAspect) {
+    fov = newFov;
+    zNear = newNear;
+    zFar = newFar;
+    aspect = newAspect;
+    frustumHeight = std::tan(fov * kHalfDegreeToRadians) * 2.0f * zNear;
+    frustumWidth = frustumHeight * aspect;
+    depthFactor = 2.0f * zNear * zFar / (zNear - zFar);
+}
+
+void CGLCamera::SetWindowSize(const CFPoint& size) {
+    windowWidth = size.x;
+    windowHeight = size.y;
+}
+
+void CGLCamera::SetViewport(const RECT& rect, int windowHeight) {
+    viewport = rect;
+    viewportWindowHeight = windowHeight;
+}
+
+void CGLCamera::SetupOrtho() const {
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, windowWidth, windowHeight, 0, -10, 10000);
+    float width = windowWidth, height = windowHeight;
+    if (GetRenderFlags().renderForOutput) {
+        const float s = GetViewTransform().GetScale();
+        width *= s;
+        height *= s;
+    }
+    SetGLViewport(0, 0, int(width), int(height));
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void CGLCamera::SetupPerspective() const {
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    const int width = RectWidth(viewport);
+    const int height = RectHeight(viewport);
+    int viewWidth = width, viewHeight = height;
+    if (GetRenderFlags().renderForOutput) {
+        const float s = GetViewTransform().GetScale();
+        const int extra = std::fabs(s - 1.0f) < 0.0001f ? 0 : 1;
+        viewWidth = int(float(width) * s) + extra;
+        viewHeight = int(float(height) * s) + extra;
+    }
+    SetGLViewport(viewport.left, viewportWindowHeight - viewport.bottom, viewWidth, viewHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    // An empty frame area has no aspect; the projection stays the identity.
+    if (height != 0)
+        gluPerspective(fov, double(width) / double(height), zNear, zFar);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+}
+
+void CGLCamera::ScreenToEye(const CFPoint& point, CVector3& eye) const {
+    const float depth = eye.z;
+    const float nx = (point.x - float(viewport.left)) / float(RectWidth(viewport)) * 2.0f - 1.0f;
+    const float ny = (point.y - float(viewport.top)) / float(RectHeight(viewport)) * 2.0f - 1.0f;
+    eye.x = nx / depthFactor * (-1.0f / zNear) * frustumWidth * depth;
+    eye.y = depth * (ny / depthFactor / zNear * frustumHeight);
+    eye.z = -depth;
+}
+
+void CGLCamera::EyeToScreen(CFPoint& point, const CVector3& eye) const {
+    const float f = -(zNear / eye.z * depthFactor);
+    point.x = float(RectWidth(viewport)) * (1.0f - f / frustumWidth * eye.x) * 0.5f +
+              float(viewport.left);
+    point.y = float(RectHeight(viewport)) * (f / frustumHeight * eye.y + 1.0f) * 0.5f +
+              float(viewport.top);
+}
+
+float CGLCamera::ScreenToEyeLength(float pixels, float depth) const {
+    CVector3 left(0, 0, depth), right(0, 0, depth);
+    ScreenToEye(CFPoint(-pixels, 0), left);
+    ScreenToEye(CFPoint(pixels, 0), right);
+    return std::fabs(right.x - left.x) * 0.5f;
+}
+
+CGLCamera& GetGLCamera() {
+    if (!g_camera)
+        g_camera = std::make_unique<CGLCamera>();
+    return *g_camera;
+}
+
+void ReleaseGLCamera() {
+    g_camera.reset();
+}

@@ -1,0 +1,220 @@
+// The two mask passes that OpenGL draws in one frame each: a mask smeared
+// along a direction and a mask laid down as a cast shadow. The mask goes up
+// as the alpha of a green texture; blending with (alpha, 1 - alpha) makes
+// the green channel of the frame the union of everything drawn (a_new +
+// a_old (1 - a_new)), and the green bytes read back are the new mask.
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/gl_texture.h"
+#include "foundation/gl/render_flags.h"
+#include "foundation/raster/argb_image.h"
+#include "foundation/raster/byte_mask.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Green 255 with the mask byte as alpha; a byte of 0 gives transparent
+// black so that linear filtering does not bleed green into the margins.
+std::vector<uint32_t> MaskTexels(const CByteMask& source, const RECT& part) {
+    const int width = RectWidth(part), height = RectHeight(part);
+    std::vector<uint32_t> texels(size_t(width) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
+        const int sy = part.top + y;
+        if (sy < 0 || sy >= source.height)
+            continue;
+        const uint8_t* row = source.Data() + size_t(sy) * size_t(source.width);
+        uint32_t* out = texels.data() + size_t(y) * size_t(width);
+        for (int x = 0; x < width; ++x) {
+            const int sx = part.left + x;
+            if (sx < 0 || sx >= source.width || row[sx] == 0)
+                continue;
+            out[x] = (uint32_t(row[sx]) << 24) | 0x0000FF00u;
+        }
+    }
+    return texels;
+}
+
+// Everything a pass changes and gives back afterwards.
+class CMaskPassScope {
+public:
+    CMaskPassScope(CGLRenderer& renderer, int width, int height)
+        : m_renderer(renderer), m_context(renderer.GetCurrentContext()),
+          m_scale(GetViewTransform().GetScale()), m_pageRect(renderer.GetPageRect()) {
+        renderer.SelectContext(1);
+        GetViewTransform().SetScale(1.0f);
+        renderer.SetPageRect(RECT{0, 0, width, height});
+        renderer.SetupFrame(width, height, -1, -1, 0);
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glEnable(GL_TEXTURE_2D);
+    }
+    ~CMaskPassScope() {
+        // The texture goes first, while its context is still current.
+        m_texture.Release();
+        glDisable(GL_TEXTURE_2D);
+        GetViewTransform().SetScale(m_scale);
+        SetRenderClearFlag(1);
+        m_renderer.SetPageRect(m_pageRect);
+        m_renderer.SelectContext(m_context);
+    }
+    CMaskPassScope(const CMaskPassScope&) = delete;
+    CMaskPassScope& operator=(const CMaskPassScope&) = delete;
+
+    // Uploads the texels and binds them; false when nothing could be made.
+    bool BindTexture(const std::vector<uint32_t>& texels, int width, int height) {
+        m_texture.SetImageRect(RECT{0, 0, width, height}, 1);
+        if (!m_texture.SetImage(texels.data(), 0, 0, width, height, 1))
+            return false;
+        glBindTexture(GL_TEXTURE_2D, GLuint(m_texture.GetTextureName()));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        const GLint filter = m_texture.GetMipmaps() ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        m_texture.GetTexCoordRange(m_u, m_v);
+        return true;
+    }
+    // Texture coordinates of a point of the picture, fx and fy in 0..1.
+    void TexCoord(float fx, float fy) const {
+        glTexCoord2f(m_u.x + (m_u.y - m_u.x) * fx, m_v.x + (m_v.y - m_v.x) * fy);
+    }
+
+private:
+    CGLRenderer& m_renderer;
+    int m_context;
+    float m_scale;
+    RECT m_pageRect;
+    CGLTexture m_texture;
+    CFPoint m_u{0, 1};
+    CFPoint m_v{0, 1};
+};
+
+// The frame's green bytes into the mask; the read-back's bottom row is the
+// mask's last row.
+void ReadGreenInto(CByteMask& destination) {
+    glFinish();
+    CArgbImage frame(RECT{0, 0, destination.width, destination.height});
+    ReadGLBackBuffer(frame);
+    const int width = destination.width, height = destination.height;
+    for (int k = 0; k < height; ++k) {
+        // R, G, B, A bytes: green is the second byte of each word.
+        const uint32_t* in = frame.Row(k);
+        uint8_t* out = destination.Data() + size_t(height - 1 - k) * size_t(width);
+        for (int x = 0; x < width; ++x)
+            out[x] = uint8_t(in[x] >> 8);
+    }
+}
+
+// Gives the destination the source's size and origin, all 0.
+void PrepareDestination(const CByteMask& source, CByteMask& destination) {
+    if (destination.width != source.width || destination.height != source.height ||
+        !destination.HasData())
+        destination.Allocate(source.width, source.height, 0);
+    else
+        destination.Fill(0);
+    destination.left = source.left;
+    destination.top = source.top;
+}
+
+} // namespace
+
+float CastShadowLift(float heightAbove, float objectHeight, float directionY) {
+    constexpr float kMaxLift = 0.99f;
+    if (!(objectHeight > 0.0f) || heightAbove == 0.0f)
+        return 0.0f;
+    const float lightHeight = objectHeight * (directionY + 1.0f);
+    // A light on the ground line throws every point above it the furthest.
+    if (lightHeight == 0.0f)
+        return heightAbove > 0.0f ? kMaxLift : 0.0f;
+    const float lift = heightAbove / lightHeight;
+    return std::isfinite(lift) ? std::min(kMaxLift, lift) : 0.0f;
+}
+
+void CGLRenderer::SmearMask(const CByteMask& source, CByteMask& destination, float distance,
+                            float angle) {
+    PrepareDestination(source, destination);
+    const int width = source.width, height = source.height;
+    const int copies = int(2.0f * distance);
+    if (copies < 1 || width <= 0 || height <= 0 || !source.HasData())
+        return;
+
+    CMaskPassScope pass(*this, width, height);
+    if (!pass.BindTexture(MaskTexels(source, RECT{0, 0, width, height}), width, height))
+        return;
+    const int dx = int(distance * std::cos(angle)), dy = int(distance * std::sin(angle));
+    glColor4ub(255, 255, 255, 255);
+    glBegin(GL_QUADS);
+    for (int k = 0; k < copies; ++k) {
+        // A single copy stays where it is.
+        const float share = copies > 1 ? float(k) / float(copies - 1) : 0.0f;
+        const float x = float(dx) * share, y = float(dy) * share;
+        pass.TexCoord(0, 0);
+        glVertex2f(x, y);
+        pass.TexCoord(0, 1);
+        glVertex2f(x, y + float(height));
+        pass.TexCoord(1, 1);
+        glVertex2f(x + float(width), y + float(height));
+        pass.TexCoord(1, 0);
+        glVertex2f(x + float(width), y);
+    }
+    glEnd();
+    ReadGreenInto(destination);
+}
+
+void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destination,
+                                    const RECT& objectRect, const CVector3& direction) {
+    PrepareDestination(source, destination);
+    const int width = source.width, height = source.height;
+    const int w = RectWidth(objectRect), h = RectHeight(objectRect);
+    if (w <= 0 || h <= 0 || width <= 0 || height <= 0 || !source.HasData())
+        return;
+
+    CMaskPassScope pass(*this, width, height);
+    if (!pass.BindTexture(MaskTexels(source, objectRect), w, h))
+        return;
+    // Cells of about two pixels; at least one cell across, so that a thin
+    // rect still has both of its edges.
+    const int columns = std::max(2, w / 2), rows = std::max(2, h / 2);
+    const float W = float(w), H = float(h);
+    std::vector<CFPoint> projected(size_t(columns) * size_t(rows));
+    for (int j = 0; j < rows; ++j) {
+        const float y = H * float(j) / float(rows - 1);
+        const float a = CastShadowLift(H - y, H, direction.y);
+        const float stretch = 1.0f / (1.0f - a);
+        for (int i = 0; i < columns; ++i) {
+            const float x = W * float(i) / float(columns - 1);
+            projected[size_t(j) * size_t(columns) + size_t(i)] =
+                CFPoint(float(objectRect.left) + (x - W * direction.x * a) * stretch,
+                        float(objectRect.top) + H + 0.1f * H * direction.z * a * stretch);
+        }
+    }
+    glColor4ub(255, 255, 255, 255);
+    glBegin(GL_QUADS);
+    for (int j = 0; j + 1 < rows; ++j) {
+        for (int i = 0; i + 1 < columns; ++i) {
+            const int corners[4][2] = {{i, j}, {i, j + 1}, {i + 1, j + 1}, {i + 1, j}};
+            for (const auto& c : corners) {
+                const CFPoint& p = projected[size_t(c[1]) * size_t(columns) + size_t(c[0])];
+                pass.TexCoord(float(c[0]) / float(columns - 1), float(c[1]) / float(rows - 1));
+                glVertex2f(p.x, p.y);
+            }
+        }
+    }
+    glEnd();
+    ReadGreenInto(destination);
+}
+
+void SmearMask(const CByteMask& source, CByteMask& destination, float distance, float angle) {
+    if (CGLRenderer* renderer = GetGLRenderer()) {
+        renderer->SmearMask(source, destination, distance, angle);
+        return;
+    }
+    PrepareDestination(source, destination);
+}

@@ -1,0 +1,128 @@
+// GIF through giflib: the first picture, placed on the logical screen.
+#include "foundation/imagefile/image_codecs.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct GifSource {
+    const uint8_t* data;
+    size_t size;
+    size_t position;
+};
+
+int GifRead(GifFileType* gif, GifByteType* target, int length) {
+    auto* source = static_cast<GifSource*>(gif->UserData);
+    const size_t n = std::min(size_t(length < 0 ? 0 : length), source->size - source->position);
+    std::memcpy(target, source->data + source->position, n);
+    source->position += n;
+    return int(n);
+}
+
+std::string GifFailure(int code) {
+    const char* text = GifErrorString(code);
+    return std::string("GIF: ") + (text ? text : "unknown error " + std::to_string(code));
+}
+
+// Reads records up to the first picture, keeping the transparent index of a
+// graphic control extension met on the way.
+bool ReadFirstPicture(GifFileType* gif, CImageDecode& decode) {
+    int transparent = -1;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            return decode.Fail(GifFailure(gif->Error));
+        if (type == TERMINATE_RECORD_TYPE)
+            return decode.Fail("GIF: the file ends without a picture");
+        if (type == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+                return decode.Fail(GifFailure(gif->Error));
+            if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+                GraphicsControlBlock control;
+                if (DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK)
+                    transparent = control.TransparentColor;
+            }
+            while (block) {
+                if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+                    return decode.Fail(GifFailure(gif->Error));
+            }
+            continue;
+        }
+        if (type != IMAGE_DESC_RECORD_TYPE)
+            continue;
+        if (DGifGetImageDesc(gif) == GIF_ERROR)
+            return decode.Fail(GifFailure(gif->Error));
+        break;
+    }
+
+    const GifImageDesc& frame = gif->Image;
+    const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    // Every pixel is a palette index: the screen starts as the background
+    // index, the picture's indices are placed on it, and the transparent
+    // index (if any) gives transparent black.
+    uint32_t colours[256];
+    for (int i = 0; i < 256; ++i) {
+        uint32_t colour = 0xFF000000u;
+        if (map && i < map->ColorCount) {
+            const GifColorType& c = map->Colors[i];
+            colour |= (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+        }
+        colours[i] = i == transparent ? 0 : colour;
+    }
+    const int width = decode.Width(), height = decode.Height();
+    std::fill(decode.Pixels(), decode.Pixels() + decode.PixelCount(),
+              colours[gif->SBackGroundColor & 0xFF]);
+    if (frame.Width <= 0 || frame.Height <= 0)
+        return decode.Fail("GIF: picture size " + std::to_string(frame.Width) + "x" +
+                           std::to_string(frame.Height) + " holds no pixels");
+    std::vector<GifPixelType> line(size_t(frame.Width));
+    auto place = [&](int row) {
+        const int y = frame.Top + row;
+        if (y < 0 || y >= height)
+            return;
+        uint32_t* out = decode.Row(y);
+        for (int i = 0; i < frame.Width; ++i) {
+            const int x = frame.Left + i;
+            if (x >= 0 && x < width)
+                out[x] = colours[line[size_t(i)]];
+        }
+    };
+    // Interlaced pictures store rows 0, 8, 16..., then 4, 12..., then 2,
+    // 6..., then the odd rows.
+    static const int kStart[4] = {0, 4, 2, 1};
+    static const int kStep[4] = {8, 8, 4, 2};
+    const int passes = frame.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int start = frame.Interlace ? kStart[pass] : 0;
+        const int step = frame.Interlace ? kStep[pass] : 1;
+        for (int row = start; row < frame.Height; row += step) {
+            if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)
+                return decode.Fail(GifFailure(gif->Error) + " in picture row " +
+                                   std::to_string(row));
+            place(row);
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool DecodeGif(const uint8_t* data, size_t size, CImageDecode& decode) {
+    if (size < 6 || (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
+        return decode.Fail("GIF: the file does not begin with \"GIF87a\" or \"GIF89a\"");
+    GifSource source{data, size, 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&source, GifRead, &error);
+    if (!gif)
+        return decode.Fail(GifFailure(error));
+    bool ok = decode.SetSize("GIF", gif->SWidth, gif->SHeight);
+    if (ok && decode.WantsPixels())
+        ok = ReadFirstPicture(gif, decode);
+    DGifCloseFile(gif, &error);
+    return ok;
+}

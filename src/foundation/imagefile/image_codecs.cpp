@@ -1,0 +1,87 @@
+#include "foundation/imagefile/image_codecs.h"
+
+#include "foundation/io/archive.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+bool CImageDecode::SetSize(const char* format, int64_t width, int64_t height) {
+    if (width <= 0 || height <= 0)
+        return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
+                    std::to_string(height) + " holds no pixels");
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
+        return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
+                    std::to_string(height) + " exceeds the largest picture accepted (sides up to " +
+                    std::to_string(kMaxImageSide) + ", " + std::to_string(kMaxImagePixels) +
+                    " pixels)");
+    if (m_pixels && (width != m_bufferWidth || height != m_bufferHeight))
+        return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
+                    std::to_string(height) + " differs from the " + std::to_string(m_bufferWidth) +
+                    "x" + std::to_string(m_bufferHeight) + " buffer given");
+    m_width = int(width);
+    m_height = int(height);
+    return true;
+}
+
+bool CImageDecode::Fail(std::string why) {
+    if (m_error.empty())
+        m_error = std::move(why);
+    return false;
+}
+
+bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+    constexpr uint64_t kMaxFileBytes = uint64_t(1) << 30;
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::Read)) {
+        error = path + ": cannot be opened (" + std::strerror(errno) + ")";
+        return false;
+    }
+    const uint64_t length = file.GetLength();
+    if (length > kMaxFileBytes) {
+        error = path + ": file size " + std::to_string(length) + " exceeds the " +
+                std::to_string(kMaxFileBytes) + " bytes an image file may have";
+        return false;
+    }
+    bytes.resize(size_t(length));
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size()) {
+        error = path + ": could not read its " + std::to_string(length) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+bool WriteImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& error) {
+    if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
+        error = path + ": the file is read-only";
+        return false;
+    }
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::AtomicWrite)) {
+        error = path + ": cannot be created (" + std::strerror(errno) + ")";
+        return false;
+    }
+    if (!file.Write(bytes.data(), bytes.size())) {
+        const int code = errno;
+        file.Abandon();
+        error = path + ": writing " + std::to_string(bytes.size()) + " bytes failed (" +
+                std::strerror(code) + ")";
+        return false;
+    }
+    if (!file.Close()) {
+        error = path + ": could not be written (" + std::strerror(errno) + ")";
+        return false;
+    }
+    return true;
+}
+
+int SaveEncodedImage(const std::string& path, bool encoded, const std::vector<uint8_t>& bytes,
+                     std::string& error) {
+    if (!encoded) {
+        error = path + ": " + error;
+        return 0;
+    }
+    return WriteImageFile(path, bytes, error) ? 1 : 0;
+}

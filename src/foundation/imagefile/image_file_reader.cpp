@@ -1,0 +1,331 @@
+#include "foundation/imagefile/image_file_reader.h"
+
+#include "foundation/imagefile/bmp_file.h"
+#include "foundation/imagefile/image_cache.h"
+#include "foundation/imagefile/image_io.h"
+#include "foundation/imagefile/psd_reader.h"
+#include "foundation/imagefile/tga_file.h"
+#include "foundation/io/data_files.h"
+#include "foundation/io/file_watcher.h"
+#include "foundation/io/report.h"
+#include "foundation/io/string_array.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+std::string UpperExtension3(const std::string& path) {
+    std::string ext = LowerExtension3(path);
+    for (char& c : ext)
+        c = char(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+CImageFileReader::Kind KindFromExtension(const std::string& path) {
+    const std::string ext = UpperExtension3(path);
+    if (ext == "TGA")
+        return CImageFileReader::kTga;
+    if (ext == "BMP")
+        return CImageFileReader::kBmp;
+    if (ext == "JPG")
+        return CImageFileReader::kJpg;
+    if (ext == "GIF")
+        return CImageFileReader::kGif;
+    if (ext == "PSD")
+        return CImageFileReader::kPsd;
+    return CImageFileReader::kOther;
+}
+
+bool IsRegularFile(const std::string& path) {
+    struct stat st;
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
+
+// A path "names a folder" when a separator follows its first character; a
+// bare file name does not. Stored paths may use either separator.
+bool NamesFolder(const std::string& path) {
+    return path.size() > 1 && std::any_of(path.begin() + 1, path.end(), IsSeparator);
+}
+
+std::string FileNameOf(const std::string& path) {
+    const size_t at = path.find_last_of("/\\");
+    return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string JoinFolder(const std::string& folder, const std::string& name) {
+    if (folder.empty() || IsSeparator(folder.back()))
+        return folder + name;
+    return folder + "/" + name;
+}
+
+// A folder of the program's directory, made when missing (a read-only
+// install simply has none, and nothing is found there).
+std::string ProgramSubFolder(std::string folder) {
+    std::replace(folder.begin(), folder.end(), '\\', '/');
+    if (folder.empty() || folder.front() != '/')
+        folder.insert(folder.begin(), '/');
+    if (folder.back() != '/')
+        folder.push_back('/');
+    const std::string dir = GetExeDir() + folder;
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return dir;
+}
+
+} // namespace
+
+int CImageFileReader::Open(const std::string& path) {
+    m_path = path;
+    m_error.clear();
+    // The kind is known even for a cached file, so that a read after the
+    // file changed on disk goes to the right decoder.
+    m_kind = KindFromExtension(path);
+    int x = 0, y = 0, width = 0, height = 0;
+    if (GetImageCache().GetInfo(path, x, y, width, height)) {
+        m_info = ImageFileInfo{x, y, width, height, 32, 0, 0};
+        return 1;
+    }
+    m_info = ImageFileInfo{};
+    int ok = 0;
+    CImageIO io;
+    switch (m_kind) {
+    case kTga: {
+        CTgaFile tga;
+        ok = tga.ReadHeader(path, m_info);
+        m_error = tga.GetError();
+        break;
+    }
+    case kBmp: {
+        CBmpFile bmp;
+        ok = bmp.ReadHeader(path, m_info);
+        // Rows stored top down give a negative height; the picture's size
+        // is what the caller allocates.
+        m_info.height = std::abs(m_info.height);
+        if (!ok) {
+            // Not a Windows bitmap: a wireless bitmap (".wbmp") is read
+            // through the same extension.
+            ok = io.GetInfoByExtension(path, m_info);
+            m_error = io.GetError();
+        }
+        break;
+    }
+    case kJpg:
+        ok = io.GetJpegInfo(path, m_info);
+        m_error = io.GetError();
+        break;
+    case kGif:
+        ok = io.GetGifInfo(path, m_info);
+        m_error = io.GetError();
+        break;
+    case kPsd: {
+        CPsdReader psd;
+        ok = psd.Load(path) == 0;
+        m_error = psd.GetError();
+        if (ok)
+            m_info = ImageFileInfo{0, 0, psd.Width(), psd.Height(), 32, 0, 0};
+        break;
+    }
+    default:
+        ok = io.GetInfoByExtension(path, m_info);
+        m_error = io.GetError();
+        break;
+    }
+    if (!ok) {
+        m_kind = kNoImage;
+        return 0;
+    }
+    return 1;
+}
+
+int CImageFileReader::GetInfo(int& x, int& y, int& width, int& height) {
+    if (GetImageCache().GetInfo(m_path, x, y, width, height))
+        return 1;
+    if (m_kind == kNoImage || m_kind == kUnopened)
+        return 0;
+    x = m_info.x;
+    y = m_info.y;
+    width = m_info.width;
+    height = m_info.height;
+    return 1;
+}
+
+int CImageFileReader::Decode(uint32_t* pixels, int width, int height) {
+    CImageIO io;
+    switch (m_kind) {
+    case kTga: {
+        CTgaFile tga;
+        if (tga.ReadPixels(m_path, pixels, width, height))
+            return 1;
+        // Run-length and other kinds the own decoder leaves alone; this
+        // path delivers opaque pixels.
+        const int ok = io.LoadJpegOrTga(m_path, pixels, width, height);
+        m_error = io.GetError();
+        return ok;
+    }
+    case kJpg: {
+        const int ok = io.LoadJpegOrTga(m_path, pixels, width, height);
+        m_error = io.GetError();
+        return ok;
+    }
+    case kGif: {
+        const int ok = io.LoadGif(m_path, pixels, width, height);
+        m_error = io.GetError();
+        return ok;
+    }
+    case kPsd: {
+        CPsdReader psd;
+        if (psd.Load(m_path) != 0) {
+            m_error = psd.GetError();
+            return 0;
+        }
+        if (psd.Width() != width || psd.Height() != height) {
+            m_error = m_path + ": PSD: size " + std::to_string(psd.Width()) + "x" +
+                      std::to_string(psd.Height()) + " differs from the " + std::to_string(width) +
+                      "x" + std::to_string(height) + " buffer given";
+            return 0;
+        }
+        const uint32_t* source = psd.Pixels();
+        for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i)
+            pixels[i] = source[i] | 0xFF000000u;
+        return 1;
+    }
+    default: {
+        const int ok = io.LoadByExtension(m_path, pixels, width, height);
+        m_error = io.GetError();
+        return ok;
+    }
+    }
+}
+
+int CImageFileReader::ReadPixels(uint32_t* pixels, int width, int height) {
+    m_error.clear();
+    CImageCache& cache = GetImageCache();
+    if (cache.Find(m_path) >= 0) {
+        if (cache.ReadPixels(m_path, pixels, width, height))
+            return 1;
+        m_error = m_path + ": the cached picture is not " + std::to_string(width) + "x" +
+                  std::to_string(height);
+        return 0;
+    }
+    if (m_kind == kNoImage || m_kind == kUnopened) {
+        m_error = (m_path.empty() ? std::string("image reader") : m_path) + ": no file is open";
+        return 0;
+    }
+    if (!pixels) {
+        m_error = m_path + ": no pixel buffer given";
+        return 0;
+    }
+    if (!Decode(pixels, width, height))
+        return 0;
+    if (IsFileWatcherEnabled())
+        cache.Store(m_path, pixels, width, height);
+    return 1;
+}
+
+int CImageFileReader::Close() {
+    m_readState = 0;
+    return 1;
+}
+
+int CImageFileReader::Save(const std::string& path, int x, int y, int width, int height,
+                           const uint32_t* pixels, int flags) {
+    (void)flags;
+    m_error.clear();
+    if (!pixels) {
+        m_error = path + ": no pixels given";
+        return 0;
+    }
+    const std::string ext = UpperExtension3(path);
+    if (ext == "TGA") {
+        CTgaFile tga;
+        const int ok = tga.Write(path, x, y, width, height, 32, pixels);
+        m_error = tga.GetError();
+        return ok;
+    }
+    if (ext == "BMP") {
+        CBmpFile bmp;
+        const int ok = bmp.Write(path, width, height, 24, pixels);
+        m_error = bmp.GetError();
+        return ok;
+    }
+    CImageIO io;
+    int ok = 0;
+    if (ext == "JPG") {
+        m_path = path;
+        ok = io.SaveJpeg(path, width, height, m_quality, pixels);
+    } else if (ext == "PNG") {
+        m_path = path;
+        ok = io.SaveByExtension(path, width, height, pixels);
+    } else {
+        m_error = path + ": extension \"" + ext + "\" is not written (TGA, BMP, JPG or PNG)";
+        return 0;
+    }
+    m_error = io.GetError();
+    return ok;
+}
+
+void CImageFileReader::ReportReadFailure() const {
+    ReportMessage("cound not read!", ReportKind::Warning, m_error);
+}
+
+int ImageTypeFromExtension(const std::string& path) {
+    auto lower = [](std::string s) {
+        for (char& c : s)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    if (path.size() >= 4 && lower(path.substr(path.size() - 4)) == "wbmp")
+        return 10;
+    if (path.size() <= 3 || path[path.size() - 4] != '.')
+        return -1;
+    static const struct {
+        const char* ext;
+        int type;
+    } kTypes[] = {{"avi", 0}, {"gif", 1}, {"tga", 2}, {"bmp", 3}, {"jpg", 4}, {"pcx", 5},
+                  {"ico", 6}, {"emf", 7}, {"wmf", 7}, {"png", 8}, {"tif", 9}, {"psd", 11}};
+    const std::string ext = lower(path.substr(path.size() - 3));
+    for (const auto& t : kTypes)
+        if (ext == t.ext)
+            return t.type;
+    return -1;
+}
+
+std::string ResolveImagePath(const std::string& path) {
+    const bool namesFolder = NamesFolder(path);
+    if (namesFolder && IsRegularFile(path))
+        return path;
+    const std::string name = FileNameOf(path);
+    CStringArray folders;
+    LoadDataObject("IAMGE_PATH", folders);
+    for (const std::string& folder : folders.items) {
+        const std::string candidate = JoinFolder(folder, name);
+        if (!name.empty() && IsRegularFile(candidate))
+            return candidate;
+    }
+    const std::string candidate = ProgramSubFolder("/Image/") + name;
+    if (!namesFolder || name.empty() || !IsRegularFile(candidate))
+        return {};
+    return candidate;
+}
+
+std::string ResolveResourcePath(const std::string& path, const std::string& folder) {
+    const bool namesFolder = NamesFolder(path);
+    if (namesFolder && IsRegularFile(path))
+        return path;
+    const std::string name = FileNameOf(path);
+    const std::string candidate = ProgramSubFolder(folder) + name;
+    if (name.empty() || !IsRegularFile(candidate))
+        return {};
+    if (!namesFolder && name.find('.', 1) == std::string::npos)
+        return {};
+    return candidate;
+}

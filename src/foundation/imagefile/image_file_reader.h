@@ -1,0 +1,81 @@
+// The one door through which the program reads and writes image files.
+//
+// A reader lives for one file operation: Open, GetInfo, allocate the
+// pixels, ReadPixels, Close; or SetQuality and Save. The codec is chosen by
+// the last three characters of the path, never by the file's contents.
+// Pixels are 0xAARRGGBB, top row first. Decoded pictures go through the
+// image cache while the file watcher is enabled.
+//
+// Nothing here shows a message: on failure GetError() holds the file, the
+// field, the value found and the one expected, and a caller that wants the
+// program's message calls ReportReadFailure().
+#pragma once
+
+#include "foundation/imagefile/image_codecs.h"
+
+#include <cstdint>
+#include <string>
+
+class CImageFileReader {
+public:
+    // What the reader holds, chosen by the extension.
+    enum Kind : int32_t {
+        kTga = 0,
+        kBmp = 1,
+        kOther = 2, // served by CImageIO's extension table
+        kJpg = 3,
+        kGif = 4,
+        kPsd = 10,
+        kNoImage = 11, // the last Open failed
+        kUnopened = 12,
+    };
+
+    void SetQuality(int quality) { m_quality = quality; }
+    // 1 when the file is cached or its header reads; 0 otherwise.
+    int Open(const std::string& path);
+    // 0 when no file is open (or the last Open failed).
+    int GetInfo(int& x, int& y, int& width, int& height);
+    // Fills width x height pixels, which must be the size GetInfo reported.
+    int ReadPixels(uint32_t* pixels, int width, int height);
+    int Close();
+    // "TGA" (32 bits, x and y its origin), "BMP" (24 bits), "JPG" (with the
+    // quality) or "PNG"; any other extension writes nothing and returns 0.
+    // flags: 0. Does not touch the cache.
+    int Save(const std::string& path, int x, int y, int width, int height, const uint32_t* pixels,
+             int flags);
+
+    Kind GetKind() const { return m_kind; }
+    const std::string& GetPath() const { return m_path; }
+    const std::string& GetError() const { return m_error; }
+    // Shows the program's "cound not read!" with the reason as its detail.
+    void ReportReadFailure() const;
+
+private:
+    int Decode(uint32_t* pixels, int width, int height);
+
+    Kind m_kind = kUnopened;
+    std::string m_path;
+    ImageFileInfo m_info;
+    int32_t m_readState = 0;
+    int32_t m_quality = 75;
+    std::string m_error;
+};
+
+// The image type number of a file name: 10 for "wbmp" in any case; else, for
+// a name whose fourth character from the end is a dot, "avi" 0, "gif" 1,
+// "tga" 2, "bmp" 3, "jpg" 4, "pcx" 5, "ico" 6, "emf" and "wmf" 7, "png" 8,
+// "tif" 9, "psd" 11 in any case; -1 for anything else.
+int ImageTypeFromExtension(const std::string& path);
+
+// Finds a picture the project names: the path itself when the file exists
+// and the path names a folder; otherwise its file name (after the last '/'
+// or '\') in the image folders of the "IAMGE_PATH" settings block, in list
+// order, and then in the program's "Image" folder (made when missing). A bare
+// file name is looked for in the listed folders only. "" when not found.
+std::string ResolveImagePath(const std::string& path);
+
+// Finds a resource picture: the path itself when the file exists and the
+// path names a folder; otherwise its file name in the program's folder
+// named by folder (such as "\Material\" or "/Material/"; made when missing).
+// "" when not found, or when a bare name has no extension.
+std::string ResolveResourcePath(const std::string& path, const std::string& folder);

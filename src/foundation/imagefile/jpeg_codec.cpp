@@ -1,0 +1,154 @@
+// JPEG through libjpeg-turbo, decoding straight into 0xAARRGGBB rows (its
+// BGRA output is that layout in memory). Errors come back by longjmp: the
+// functions that call setjmp hold only trivially destructible locals.
+#include "foundation/imagefile/image_codecs.h"
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+struct JpegErrors {
+    jpeg_error_mgr manager;
+    std::jmp_buf jump;
+    bool endedEarly = false;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr info) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    info->err->format_message(info, errors->message);
+    std::longjmp(errors->jump, 1);
+}
+
+// Warnings are dropped, except the one that says the data ran out: the
+// library then pads the picture with grey, which would hide a truncated file.
+void JpegEmitMessage(j_common_ptr info, int level) {
+    auto* errors = reinterpret_cast<JpegErrors*>(info->err);
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        errors->endedEarly = true;
+}
+
+void JpegOutputMessage(j_common_ptr) {}
+
+void InstallErrors(JpegErrors& errors) {
+    jpeg_std_error(&errors.manager);
+    errors.manager.error_exit = JpegErrorExit;
+    errors.manager.emit_message = JpegEmitMessage;
+    errors.manager.output_message = JpegOutputMessage;
+}
+
+// Inks of CMYK files; Adobe's files store them inverted.
+void CmykRowToArgb(const uint8_t* cmyk, uint32_t* out, int width, bool inverted) {
+    for (int x = 0; x < width; ++x, cmyk += 4) {
+        unsigned c = cmyk[0], m = cmyk[1], y = cmyk[2], k = cmyk[3];
+        if (!inverted) {
+            c = 255 - c, m = 255 - m, y = 255 - y, k = 255 - k;
+        }
+        out[x] = 0xFF000000u | ((c * k / 255) << 16) | ((m * k / 255) << 8) | (y * k / 255);
+    }
+}
+
+bool ReadJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const uint8_t* data, size_t size,
+              CImageDecode& decode, std::vector<uint8_t>& cmykRow) {
+    if (setjmp(errors.jump))
+        return false;
+    jpeg_create_decompress(&info);
+    jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&info, TRUE);
+    if (!decode.SetSize("JPEG", info.image_width, info.image_height) || !decode.WantsPixels())
+        return true;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    jpeg_start_decompress(&info);
+    if (info.output_width != JDIMENSION(decode.Width()) ||
+        info.output_height != JDIMENSION(decode.Height()))
+        return decode.Fail("JPEG: output size differs from the header's");
+    if (cmyk)
+        cmykRow.resize(size_t(decode.Width()) * 4);
+    while (info.output_scanline < info.output_height) {
+        uint32_t* out = decode.Row(int(info.output_scanline));
+        JSAMPROW row = cmyk ? cmykRow.data() : reinterpret_cast<JSAMPROW>(out);
+        if (jpeg_read_scanlines(&info, &row, 1) != 1)
+            return decode.Fail("JPEG: the data ended before the last row");
+        if (cmyk)
+            CmykRowToArgb(cmykRow.data(), out, decode.Width(), info.saw_Adobe_marker);
+    }
+    jpeg_finish_decompress(&info);
+    return true;
+}
+
+struct JpegOutput {
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+};
+
+bool WriteJpeg(jpeg_compress_struct& info, JpegErrors& errors, JpegOutput& output,
+               const uint32_t* pixels, int width, int height, int quality) {
+    if (setjmp(errors.jump))
+        return false;
+    jpeg_create_compress(&info);
+    jpeg_mem_dest(&info, &output.bytes, &output.size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_EXT_BGRA;
+    jpeg_set_defaults(&info);
+    jpeg_set_quality(&info, quality, TRUE);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(pixels) +
+                                                  size_t(info.next_scanline) * size_t(width));
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    return true;
+}
+
+} // namespace
+
+bool DecodeJpeg(const uint8_t* data, size_t size, CImageDecode& decode) {
+    if (size < 3 || data[0] != 0xFF || data[1] != 0xD8 || data[2] != 0xFF)
+        return decode.Fail("JPEG: the file does not begin with a start-of-image marker (FF D8 FF)");
+    jpeg_decompress_struct info{};
+    JpegErrors errors;
+    InstallErrors(errors);
+    info.err = &errors.manager;
+    std::vector<uint8_t> cmykRow;
+    const bool ok = ReadJpeg(info, errors, data, size, decode, cmykRow);
+    jpeg_destroy_decompress(&info);
+    if (!ok)
+        return decode.Fail(std::string("JPEG: ") + errors.message);
+    if (errors.endedEarly)
+        return decode.Fail("JPEG: the file ends before the picture's last row (" +
+                           std::to_string(size) + " bytes)");
+    return decode.Error().empty();
+}
+
+bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality,
+                std::vector<uint8_t>& out, std::string& error) {
+    CImageDecode limits;
+    if (!limits.SetSize("JPEG", width, height)) {
+        error = limits.Error();
+        return false;
+    }
+    jpeg_compress_struct info{};
+    JpegErrors errors;
+    InstallErrors(errors);
+    info.err = &errors.manager;
+    JpegOutput output;
+    const bool ok =
+        WriteJpeg(info, errors, output, pixels, width, height, std::clamp(quality, 0, 100));
+    jpeg_destroy_compress(&info);
+    if (ok)
+        out.assign(output.bytes, output.bytes + output.size);
+    std::free(output.bytes);
+    if (!ok)
+        error = std::string("JPEG: ") + errors.message;
+    return ok;
+}

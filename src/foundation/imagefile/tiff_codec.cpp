@@ -1,0 +1,127 @@
+// TIFF through libtiff: the first picture, read as RGBA and made opaque.
+#include "foundation/imagefile/image_codecs.h"
+
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+struct TiffSource {
+    const uint8_t* data;
+    size_t size;
+    uint64_t position;
+    std::string error;
+};
+
+tmsize_t TiffRead(thandle_t handle, void* target, tmsize_t length) {
+    auto* source = static_cast<TiffSource*>(handle);
+    if (length <= 0 || source->position >= source->size)
+        return 0;
+    const size_t n = std::min<size_t>(size_t(length), source->size - size_t(source->position));
+    std::memcpy(target, source->data + source->position, n);
+    source->position += n;
+    return tmsize_t(n);
+}
+
+tmsize_t TiffWrite(thandle_t, void*, tmsize_t) {
+    return 0;
+}
+
+toff_t TiffSeek(thandle_t handle, toff_t offset, int whence) {
+    auto* source = static_cast<TiffSource*>(handle);
+    uint64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = source->position;
+    else if (whence == SEEK_END)
+        base = source->size;
+    if (offset > UINT64_MAX - base)
+        return toff_t(-1);
+    source->position = base + offset;
+    return source->position;
+}
+
+int TiffClose(thandle_t) {
+    return 0;
+}
+toff_t TiffSize(thandle_t handle) {
+    return static_cast<TiffSource*>(handle)->size;
+}
+int TiffMap(thandle_t, void**, toff_t*) {
+    return 0;
+}
+void TiffUnmap(thandle_t, void*, toff_t) {}
+
+// Keeps the first error for the report; warnings are dropped. Returning 1
+// stops libtiff from printing either.
+int TiffOnError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+    auto* source = static_cast<TiffSource*>(user);
+    if (source->error.empty()) {
+        char text[300];
+        std::vsnprintf(text, sizeof text, format, args);
+        source->error = std::string(module ? module : "TIFF") + ": " + text;
+    }
+    return 1;
+}
+
+int TiffOnWarning(TIFF*, void*, const char*, const char*, va_list) {
+    return 1;
+}
+
+} // namespace
+
+bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
+    if (size < 4 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
+        return decode.Fail(
+            "TIFF: the file does not begin with a byte-order mark (\"II\" or \"MM\")");
+    TiffSource source{data, size, 0, {}};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxImagePixels) * 4);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffOnError, &source);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffOnWarning, &source);
+    TIFF* tiff = TIFFClientOpenExt("TIFF", "rm", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
+                                   TiffSize, TiffMap, TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    if (!tiff)
+        return decode.Fail("TIFF: " + (source.error.empty() ? "not a TIFF file" : source.error));
+    uint32_t width = 0, height = 0;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+    uint16_t extraCount = 0;
+    uint16_t* extraKinds = nullptr;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
+    // libtiff hands out unassociated alpha multiplied into the colours;
+    // the picture is made opaque, so they are divided back out.
+    const bool unassociated = extraCount > 0 && extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
+    bool ok = decode.SetSize("TIFF", width, height);
+    char why[1024] = {};
+    if (ok && decode.WantsPixels()) {
+        if (!TIFFRGBAImageOK(tiff, why)) {
+            ok = decode.Fail(std::string("TIFF: ") + why);
+        } else if (!TIFFReadRGBAImageOriented(tiff, width, height, decode.Pixels(),
+                                              ORIENTATION_TOPLEFT, 1)) {
+            ok = decode.Fail(
+                "TIFF: " + (source.error.empty() ? "the picture could not be read" : source.error));
+        } else {
+            // libtiff packs R in the low byte (R, G, B, A in memory); the
+            // picture becomes blue, green, red and an opaque alpha.
+            uint32_t* p = decode.Pixels();
+            for (size_t i = 0, n = decode.PixelCount(); i < n; ++i) {
+                const uint32_t v = p[i];
+                uint32_t red = v & 0xFF, green = (v >> 8) & 0xFF, blue = (v >> 16) & 0xFF;
+                const uint32_t alpha = v >> 24;
+                if (unassociated && alpha > 0 && alpha < 255) {
+                    red = std::min(255u, (red * 255 + alpha / 2) / alpha);
+                    green = std::min(255u, (green * 255 + alpha / 2) / alpha);
+                    blue = std::min(255u, (blue * 255 + alpha / 2) / alpha);
+                }
+                p[i] = 0xFF000000u | (red << 16) | (green << 8) | blue;
+            }
+        }
+    }
+    TIFFClose(tiff);
+    return ok;
+}

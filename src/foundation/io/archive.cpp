@@ -1,0 +1,363 @@
+#include "foundation/io/archive.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// --- CMemFile ---------------------------------------------------------------
+
+size_t CMemFile::Read(void* buffer, size_t size) {
+    const uint64_t length = GetLength();
+    if (m_position >= length)
+        return 0;
+    const size_t n = size_t(std::min<uint64_t>(size, length - m_position));
+    std::memcpy(buffer, Data() + m_position, n);
+    m_position += n;
+    return n;
+}
+
+bool CMemFile::Write(const void* buffer, size_t size) {
+    if (m_view)
+        return false;
+    if (size == 0)
+        return true;
+    const uint64_t end = m_position + size;
+    if (end > m_bytes.size())
+        m_bytes.resize(size_t(end));
+    std::memcpy(m_bytes.data() + m_position, buffer, size);
+    m_position = end;
+    return true;
+}
+
+bool CMemFile::Seek(uint64_t position) {
+    if (position > GetLength())
+        return false;
+    m_position = position;
+    return true;
+}
+
+std::vector<uint8_t> CMemFile::Detach() {
+    std::vector<uint8_t> out;
+    out.swap(m_bytes);
+    m_position = 0;
+    return out;
+}
+
+// --- CDiskFile --------------------------------------------------------------
+
+CDiskFile::~CDiskFile() {
+    if (m_mode == Mode::AtomicWrite)
+        Abandon();
+    else
+        Close();
+}
+
+bool CDiskFile::Open(const std::string& path, Mode mode) {
+    if (m_file)
+        Close();
+    m_path = path;
+    m_mode = mode;
+    m_failed = false;
+    m_length = 0;
+    switch (mode) {
+    case Mode::Read: {
+        m_file = std::fopen(path.c_str(), "rb");
+        if (!m_file)
+            return false;
+        std::error_code ec;
+        if (std::filesystem::is_directory(path, ec)) {
+            std::fclose(m_file);
+            m_file = nullptr;
+            errno = EISDIR;
+            return false;
+        }
+        std::fseek(m_file, 0, SEEK_END);
+        const long end = std::ftell(m_file);
+        std::fseek(m_file, 0, SEEK_SET);
+        m_length = end > 0 ? uint64_t(end) : 0;
+        return true;
+    }
+    case Mode::Write:
+        m_file = std::fopen(path.c_str(), "wb");
+        return m_file != nullptr;
+    case Mode::AtomicWrite: {
+        std::string temp = path + ".XXXXXX";
+        const int fd = mkstemp(temp.data());
+        if (fd < 0)
+            return false;
+        m_file = fdopen(fd, "wb");
+        if (!m_file) {
+            ::close(fd);
+            std::remove(temp.c_str());
+            return false;
+        }
+        m_tempPath = temp;
+        return true;
+    }
+    }
+    return false;
+}
+
+bool CDiskFile::Close() {
+    if (!m_file)
+        return !m_failed;
+    bool ok = !m_failed;
+    if (m_mode != Mode::Read) {
+        ok = std::fflush(m_file) == 0 && ok;
+        if (m_mode == Mode::AtomicWrite)
+            ok = fsync(fileno(m_file)) == 0 && ok;
+    }
+    ok = std::fclose(m_file) == 0 && ok;
+    m_file = nullptr;
+    if (m_mode == Mode::AtomicWrite && !m_tempPath.empty()) {
+        // mkstemp makes the file readable by its owner only; give it the
+        // permissions a plain create would have.
+        const mode_t mask = umask(0);
+        umask(mask);
+        chmod(m_tempPath.c_str(), 0666 & ~mask);
+        if (ok)
+            ok = std::rename(m_tempPath.c_str(), m_path.c_str()) == 0;
+        if (!ok)
+            std::remove(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+    m_failed = !ok;
+    return ok;
+}
+
+void CDiskFile::Abandon() {
+    if (m_file) {
+        std::fclose(m_file);
+        m_file = nullptr;
+    }
+    if (!m_tempPath.empty()) {
+        std::remove(m_tempPath.c_str());
+        m_tempPath.clear();
+    }
+}
+
+size_t CDiskFile::Read(void* buffer, size_t size) {
+    if (!m_file || size == 0)
+        return 0;
+    return std::fread(buffer, 1, size, m_file);
+}
+
+bool CDiskFile::Write(const void* buffer, size_t size) {
+    if (!m_file || m_mode == Mode::Read) {
+        m_failed = true;
+        return false;
+    }
+    if (size == 0)
+        return true;
+    if (std::fwrite(buffer, 1, size, m_file) != size) {
+        m_failed = true;
+        return false;
+    }
+    m_length += size;
+    return true;
+}
+
+uint64_t CDiskFile::GetPosition() const {
+    if (!m_file)
+        return 0;
+    const long p = std::ftell(m_file);
+    return p > 0 ? uint64_t(p) : 0;
+}
+
+bool CDiskFile::Seek(uint64_t position) {
+    if (!m_file || position > uint64_t(std::numeric_limits<long>::max()))
+        return false;
+    return std::fseek(m_file, long(position), SEEK_SET) == 0;
+}
+
+// --- CArchive ---------------------------------------------------------------
+
+void CArchive::Fail(const std::string& why) {
+    if (m_bad)
+        return;
+    m_bad = true;
+    m_error = why;
+}
+
+uint64_t CArchive::BytesLeft() const {
+    if (!m_file || m_bad)
+        return 0;
+    const uint64_t length = m_file->GetLength();
+    const uint64_t position = m_file->GetPosition();
+    return position < length ? length - position : 0;
+}
+
+bool CArchive::Read(void* buffer, size_t size) {
+    if (size == 0)
+        return !m_bad;
+    if (m_bad || !m_file || !IsLoading()) {
+        std::memset(buffer, 0, size);
+        Fail("read from an archive that cannot be read");
+        return false;
+    }
+    const size_t got = m_file->Read(buffer, size);
+    if (got != size) {
+        std::memset(buffer, 0, size);
+        Fail("unexpected end of data: needed " + std::to_string(size) + " bytes, " +
+             std::to_string(got) + " left");
+        return false;
+    }
+    return true;
+}
+
+void CArchive::Write(const void* buffer, size_t size) {
+    if (m_bad || size == 0)
+        return;
+    if (!m_file || !IsStoring() || !m_file->Write(buffer, size))
+        Fail("write failed");
+}
+
+bool CArchive::CheckCount(int64_t count, size_t elementSize, const char* what) {
+    if (m_bad)
+        return false;
+    if (count < 0) {
+        Fail(std::string(what) + ": negative count " + std::to_string(count));
+        return false;
+    }
+    const uint64_t left = BytesLeft();
+    if (elementSize != 0 && uint64_t(count) > left / elementSize) {
+        Fail(std::string(what) + ": count " + std::to_string(count) + " of " +
+             std::to_string(elementSize) + "-byte records exceeds the " + std::to_string(left) +
+             " bytes left");
+        return false;
+    }
+    return true;
+}
+
+size_t CArchive::StringRecordSize(size_t length) {
+    if (length < 255)
+        return 1 + length;
+    if (length < 0xFFFE)
+        return 3 + length;
+    return 7 + length;
+}
+
+CArchive& CArchive::operator<<(const std::string& s) {
+    const size_t length = s.size();
+    if (length < 255) {
+        *this << uint8_t(length);
+    } else if (length < 0xFFFE) {
+        *this << uint8_t(0xFF) << uint16_t(length);
+    } else {
+        if (length > 0xFFFFFFFFu) {
+            Fail("string too long to store");
+            return *this;
+        }
+        *this << uint8_t(0xFF) << uint16_t(0xFFFF) << uint32_t(length);
+    }
+    Write(s.data(), length);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(std::string& s) {
+    s.clear();
+    uint8_t b = 0;
+    *this >> b;
+    uint32_t length = b;
+    if (b == 0xFF) {
+        uint16_t w = 0;
+        *this >> w;
+        length = w;
+        if (w == 0xFFFE) {
+            // The framework's marker of a wide-character string; never
+            // written by this program.
+            Fail("wide-character string record is not supported");
+            return *this;
+        }
+        if (w == 0xFFFF)
+            *this >> length;
+    }
+    if (!CheckCount(length, 1, "string"))
+        return *this;
+    std::string bytes(length, '\0');
+    Read(bytes.data(), length);
+    if (m_bad)
+        return *this;
+    s = TextToUtf8(bytes);
+    return *this;
+}
+
+// --- text -------------------------------------------------------------------
+
+bool IsValidUtf8(const std::string& bytes) {
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    size_t i = 0;
+    while (i < n) {
+        const unsigned c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra;
+        uint32_t cp;
+        if ((c & 0xE0) == 0xC0) {
+            extra = 1;
+            cp = c & 0x1F;
+        } else if ((c & 0xF0) == 0xE0) {
+            extra = 2;
+            cp = c & 0x0F;
+        } else if ((c & 0xF8) == 0xF0) {
+            extra = 3;
+            cp = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + size_t(extra) >= n)
+            return false;
+        for (int k = 1; k <= extra; ++k) {
+            const unsigned cc = p[i + k];
+            if ((cc & 0xC0) != 0x80)
+                return false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+        static const uint32_t kMin[4] = {0, 0x80, 0x800, 0x10000};
+        if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += size_t(extra) + 1;
+    }
+    return true;
+}
+
+static void AppendUtf8(std::string& out, uint32_t cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string TextToUtf8(const std::string& bytes) {
+    if (IsValidUtf8(bytes))
+        return bytes;
+    // Windows-1252 positions 0x80..0x9F; the undefined ones map to the C1
+    // controls of the same value, as the platform's converter does.
+    static const uint16_t kHigh[32] = {
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    std::string out;
+    out.reserve(bytes.size() * 2);
+    for (unsigned char c : bytes) {
+        if (c >= 0x80 && c < 0xA0)
+            AppendUtf8(out, kHigh[c - 0x80]);
+        else
+            AppendUtf8(out, c);
+    }
+    return out;
+}

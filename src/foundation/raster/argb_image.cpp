@@ -1,0 +1,264 @@
+#include "foundation/raster/argb_image.h"
+
+#include "foundation/io/archive.h"
+#include "foundation/raster/byte_mask.h"
+#include "foundation/raster/pixel_rows.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+std::unique_ptr<uint32_t[]> AllocatePixels(size_t count) {
+    if (count == 0)
+        return nullptr;
+    return std::unique_ptr<uint32_t[]>(new uint32_t[count]);
+}
+
+} // namespace
+
+uint32_t BlendPixelOver(uint32_t s, uint32_t d) {
+    const int as = int(s >> 24);
+    if (as == 0)
+        return d;
+    if (as == 255)
+        return s;
+    const int ad = int(d >> 24);
+    if (ad == 0)
+        return s;
+    const int sr = int((s >> 16) & 0xFF), sg = int((s >> 8) & 0xFF), sb = int(s & 0xFF);
+    const int dr = int((d >> 16) & 0xFF), dg = int((d >> 8) & 0xFF), db = int(d & 0xFF);
+    int k, ao;
+    if (ad == 255) {
+        k = as;
+        ao = 255;
+    } else {
+        ao = 255 - (((255 - ad) * (255 - as)) >> 8);
+        k = as * 256 / ao;
+    }
+    // Arithmetic shifts: negative differences round down.
+    const int r = dr + (((sr - dr) * k) >> 8);
+    const int g = dg + (((sg - dg) * k) >> 8);
+    const int b = db + (((sb - db) * k) >> 8);
+    return (uint32_t(ao) << 24) | (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) |
+           uint32_t(b & 0xFF);
+}
+
+CArgbImage::CArgbImage(const RECT& r) : rect(r), m_pixels(AllocatePixels(PixelCount())) {}
+
+CArgbImage::CArgbImage(const CArgbImage& other) : rect(other.rect) {
+    if (other.m_pixels) {
+        m_pixels = AllocatePixels(PixelCount());
+        if (m_pixels)
+            CopyDwords(m_pixels.get(), other.m_pixels.get(), PixelCount());
+    }
+}
+
+CArgbImage& CArgbImage::operator=(const CArgbImage& other) {
+    if (this == &other)
+        return *this;
+    rect = other.rect;
+    m_pixels.reset();
+    if (other.m_pixels) {
+        m_pixels = AllocatePixels(PixelCount());
+        if (m_pixels)
+            CopyDwords(m_pixels.get(), other.m_pixels.get(), PixelCount());
+    }
+    return *this;
+}
+
+void CArgbImage::Allocate(const RECT& r) {
+    m_pixels.reset();
+    rect = r;
+    m_pixels = AllocatePixels(PixelCount());
+}
+
+void CArgbImage::Fill(uint32_t colour) {
+    if (m_pixels)
+        FillDwords(m_pixels.get(), colour, PixelCount());
+}
+
+void CArgbImage::SwapRedBlue() {
+    if (!m_pixels)
+        return;
+    uint32_t* p = m_pixels.get();
+    for (size_t i = 0, n = PixelCount(); i < n; ++i) {
+        const uint32_t v = p[i];
+        p[i] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+    }
+}
+
+int CArgbImage::ComparePixels(const CArgbImage& other) const {
+    const size_t n = PixelCount();
+    if (n == 0)
+        return 1;
+    if (!m_pixels || !other.m_pixels || other.PixelCount() < n)
+        return 0;
+    return std::memcmp(m_pixels.get(), other.m_pixels.get(), n * 4) == 0 ? 1 : 0;
+}
+
+void CArgbImage::BlendOverColor(uint32_t colour) {
+    if (!m_pixels)
+        return;
+    uint32_t* p = m_pixels.get();
+    for (size_t i = 0, n = PixelCount(); i < n; ++i)
+        p[i] = BlendPixelOver(p[i], colour);
+}
+
+void CArgbImage::ApplyMaskToAlpha(const CByteMask& mask, int dx, int dy) {
+    const int w = Width(), h = Height();
+    if (!m_pixels || w < dx + mask.width || h < dy + mask.height || dx < 0 || dy < 0)
+        return;
+    if (mask.HasData()) {
+        for (int j = 0; j < mask.height; ++j) {
+            const uint8_t* m = mask.Data() + size_t(j) * mask.width;
+            uint32_t* row = Row(dy + j) + dx;
+            for (int i = 0; i < mask.width; ++i) {
+                const uint32_t mv = m[i];
+                if (mv == 255)
+                    continue;
+                const uint32_t a = row[i] >> 24;
+                uint32_t na;
+                if (mv == 0 || a == 0)
+                    na = 0;
+                else if (a == 255)
+                    na = mv;
+                else
+                    na = (a * mv) >> 8;
+                row[i] = (row[i] & 0x00FFFFFFu) | (na << 24);
+            }
+        }
+    }
+    // The borders outside a centred mask become transparent.
+    auto clearAlpha = [](uint32_t* p, int n) {
+        for (int i = 0; i < n; ++i)
+            p[i] &= 0x00FFFFFFu;
+    };
+    const int band = std::min(dy, h);
+    for (int y = 0; y < band; ++y) {
+        clearAlpha(Row(y), w);
+        clearAlpha(Row(h - 1 - y), w);
+    }
+    const int side = std::min(dx, w);
+    for (int y = 0; y < h; ++y) {
+        clearAlpha(Row(y), side);
+        clearAlpha(Row(y) + (w - side), side);
+    }
+}
+
+void CArgbImage::SetAlphaFromMask(const CByteMask& mask, int stride) {
+    if (!m_pixels)
+        return;
+    const int w = Width(), h = Height();
+    if (stride <= 0 || stride > w)
+        stride = w;
+    uint32_t* p = m_pixels.get();
+    for (size_t i = 0, n = PixelCount(); i < n; ++i)
+        p[i] &= 0x00FFFFFFu;
+    if (!mask.HasData())
+        return;
+    const int x0 = std::max(0, mask.left), y0 = std::max(0, mask.top);
+    const int x1 = std::min(stride, mask.left + mask.width);
+    const int y1 = std::min(h, mask.top + mask.height);
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* m = mask.Data() + size_t(y - mask.top) * mask.width - mask.left;
+        uint32_t* row = p + size_t(y) * stride;
+        for (int x = x0; x < x1; ++x)
+            row[x] = (row[x] & 0x00FFFFFFu) | (uint32_t(m[x]) << 24);
+    }
+}
+
+void CArgbImage::BlendFrom(const CArgbImage& source) {
+    RECT area;
+    if (!m_pixels || !source.m_pixels || !IntersectRect(area, rect, source.rect))
+        return;
+    for (int y = area.top; y < area.bottom; ++y) {
+        uint32_t* d = Row(y - rect.top) + (area.left - rect.left);
+        const uint32_t* s = source.Row(y - source.rect.top) + (area.left - source.rect.left);
+        for (int x = 0, n = area.right - area.left; x < n; ++x)
+            d[x] = BlendPixelOver(s[x], d[x]);
+    }
+}
+
+void CArgbImage::CopyRectFrom(const CArgbImage& source) {
+    RECT area;
+    if (!m_pixels || !source.m_pixels || !IntersectRect(area, rect, source.rect))
+        return;
+    for (int y = area.top; y < area.bottom; ++y)
+        CopyDwords(Row(y - rect.top) + (area.left - rect.left),
+                   source.Row(y - source.rect.top) + (area.left - source.rect.left),
+                   size_t(area.right - area.left));
+}
+
+void CArgbImage::CropFrom(const CArgbImage& source, const RECT& r) {
+    m_pixels.reset();
+    RECT area;
+    if (!IntersectRect(area, source.rect, r)) {
+        rect = area;
+        return;
+    }
+    Allocate(area);
+    if (!m_pixels || !source.m_pixels)
+        return;
+    for (int y = area.top; y < area.bottom; ++y)
+        CopyDwords(Row(y - area.top), source.Row(y - source.rect.top) + (area.left - source.rect.left),
+                   size_t(Width()));
+}
+
+void CArgbImage::ScaleInto(CArgbImage& target, std::optional<uint32_t> background) const {
+    const int sw = Width(), sh = Height(), dw = target.Width(), dh = target.Height();
+    if (!m_pixels || !target.m_pixels || sw == 0 || sh == 0)
+        return;
+    for (int y = 0; y < dh; ++y) {
+        const uint32_t* s = Row(int(int64_t(y) * sh / dh));
+        uint32_t* d = target.Row(y);
+        for (int x = 0; x < dw; ++x) {
+            const uint32_t p = s[int64_t(x) * sw / dw];
+            d[x] = background ? BlendPixelOver(p, *background) : p;
+        }
+    }
+}
+
+void CArgbImage::Inflate(int dx, int dy) {
+    dx = std::max(dx, 0);
+    dy = std::max(dy, 0);
+    const int oldWidth = Width(), oldHeight = Height();
+    const RECT bigger{rect.left - dx, rect.top - dy, rect.right + dx, rect.bottom + dy};
+    std::unique_ptr<uint32_t[]> old = std::move(m_pixels);
+    Allocate(bigger);
+    Fill(0);
+    if (!old || !m_pixels)
+        return;
+    for (int y = 0; y < oldHeight; ++y)
+        CopyDwords(Row(y + dy) + dx, old.get() + size_t(y) * oldWidth, size_t(oldWidth));
+}
+
+void CArgbImage::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << rect.left << rect.top << rect.right << rect.bottom;
+        if (m_pixels)
+            ar.Write(m_pixels.get(), PixelCount() * 4);
+        else if (PixelCount() != 0)
+            ar.Fail("image without pixels");
+        return;
+    }
+    m_pixels.reset();
+    RECT r{0, 0, 0, 0};
+    ar >> r.left >> r.top >> r.right >> r.bottom;
+    const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
+    // The pixel count is checked against the bytes left before allocating.
+    if (ar.IsBad() || w < 0 || h < 0 || (w > 0 && h > INT64_MAX / 4 / w) ||
+        !ar.CheckCount(w * h, 4, "image pixels")) {
+        ar.Fail("image rect " + std::to_string(w) + " x " + std::to_string(h) +
+                " does not fit the data");
+        rect = RECT{0, 0, 0, 0};
+        return;
+    }
+    Allocate(r);
+    if (m_pixels)
+        ar.Read(m_pixels.get(), PixelCount() * 4);
+    if (ar.IsBad()) {
+        m_pixels.reset();
+        rect = RECT{0, 0, 0, 0};
+    }
+}

@@ -85,7 +85,7 @@ TEST_F(FillRender, OutlineGradientRunsFromTheMaskEdgeInwards) {
             mask.Data()[size_t(y) * 40 + size_t(x)] = 255;
     CArgbImage image = Blank(40, 40);
     RenderFill(GradientFill(TwoStopGradient(0xFFFF0000, 0xFF0000FF, 3)), image, false, &mask,
-                        nullptr);
+               nullptr);
     const uint32_t edge = image.Row(20)[5], centre = image.Row(20)[20];
     EXPECT_GT((edge >> 16) & 0xFF, 200u) << std::hex << edge;
     EXPECT_GT(centre & 0xFF, 200u) << std::hex << centre;

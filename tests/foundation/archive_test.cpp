@@ -96,7 +96,8 @@ TEST(Archive, LegacyTextIsConvertedToUtf8) {
     CArchive ar(&in, CArchive::load);
     std::string s;
     ar >> s;
-    EXPECT_EQ(s, "c\xC3\xA9\xE2\x82\xAC" "x"); // c, e-acute, euro sign, x
+    EXPECT_EQ(s, "c\xC3\xA9\xE2\x82\xAC"
+                 "x"); // c, e-acute, euro sign, x
     // Valid UTF-8 passes unchanged.
     EXPECT_EQ(TextToUtf8("\xE2\x82\xAC"), "\xE2\x82\xAC");
     EXPECT_FALSE(IsValidUtf8("\xC0\x80"));     // overlong

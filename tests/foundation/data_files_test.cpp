@@ -126,8 +126,9 @@ TEST(Fonts, ListsScalableFamiliesOnce) {
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(std::adjacent_find(sorted.begin(), sorted.end()), sorted.end());
     EXPECT_NE(std::find_if(families.begin(), families.end(),
-                           [](const std::string& f) { return f.find("DejaVu") == 0 ||
-                                                             f.find("Liberation") == 0; }),
+                           [](const std::string& f) {
+                               return f.find("DejaVu") == 0 || f.find("Liberation") == 0;
+                           }),
               families.end());
 }
 

@@ -122,15 +122,19 @@ TEST(Geometry, SegmentIntersectParamsSharedEnds) {
         EXPECT_EQ(u, c.u);
     }
     float s, u;
-    EXPECT_EQ(SegmentIntersectParams(CFPoint(0, 0), CFPoint(1, 0), CFPoint(5, 5), CFPoint(6, 6), s, u), 0);
+    EXPECT_EQ(
+        SegmentIntersectParams(CFPoint(0, 0), CFPoint(1, 0), CFPoint(5, 5), CFPoint(6, 6), s, u),
+        0);
 }
 
 TEST(Geometry, SegmentIntersectionAlwaysWritesLinePoint) {
     CFPoint out;
     // The lines cross at (3, 0), outside the first segment.
-    EXPECT_EQ(SegmentIntersection(CFPoint(0, 0), CFPoint(1, 0), CFPoint(3, -1), CFPoint(3, 1), out), 0);
+    EXPECT_EQ(SegmentIntersection(CFPoint(0, 0), CFPoint(1, 0), CFPoint(3, -1), CFPoint(3, 1), out),
+              0);
     EXPECT_NEAR(out.x, 3, 1e-5);
-    EXPECT_EQ(SegmentIntersection(CFPoint(0, 0), CFPoint(4, 0), CFPoint(3, -1), CFPoint(3, 1), out), 1);
+    EXPECT_EQ(SegmentIntersection(CFPoint(0, 0), CFPoint(4, 0), CFPoint(3, -1), CFPoint(3, 1), out),
+              1);
 }
 
 TEST(Geometry, PointInTriangleExcludesEdgesForBothWindings) {
@@ -210,7 +214,9 @@ TEST(Geometry, QuadBezierDistance) {
     EXPECT_NEAR(out.x, 5, 0.1);
     EXPECT_NEAR(out.y, 5, 0.05);
     // Evenly spaced collinear control points: the segment itself.
-    EXPECT_NEAR(QuadBezierDistance(CFPoint(5, 2), CFPoint(0, 0), CFPoint(5, 0), CFPoint(10, 0), out), 2, 1e-5);
+    EXPECT_NEAR(
+        QuadBezierDistance(CFPoint(5, 2), CFPoint(0, 0), CFPoint(5, 0), CFPoint(10, 0), out), 2,
+        1e-5);
 }
 
 } // namespace

@@ -166,8 +166,8 @@ TEST(ArgbImage, ArchiveWorkedBytes) {
     CMemFile file;
     CArchive ar(&file, CArchive::store);
     img.Serialize(ar);
-    const std::vector<uint8_t> expected = {0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, 0, 1, 0, 0, 0,
-                                           48, 32, 16, 255, 0, 0, 0, 0};
+    const std::vector<uint8_t> expected = {0, 0, 0, 0, 0,  0,  0,  0,   2, 0, 0, 0,
+                                           1, 0, 0, 0, 48, 32, 16, 255, 0, 0, 0, 0};
     EXPECT_EQ(file.Bytes(), expected);
 
     CMemFile in(file.Bytes());
@@ -179,7 +179,8 @@ TEST(ArgbImage, ArchiveWorkedBytes) {
 }
 
 TEST(ArgbImage, TruncatedArchiveFailsCleanly) {
-    const std::vector<uint8_t> bytes = {0, 0, 0, 0, 0, 0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 1, 2, 3};
+    const std::vector<uint8_t> bytes = {0, 0, 0,   0, 0, 0, 0, 0, 100, 0,
+                                        0, 0, 100, 0, 0, 0, 1, 2, 3};
     CMemFile in(bytes.data(), bytes.size());
     CArchive load(&in, CArchive::load);
     CArgbImage img;

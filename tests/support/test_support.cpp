@@ -6,7 +6,8 @@
 #include <iterator>
 
 CTempHome::CTempHome() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
     if (!mkdtemp(pattern.data()))
         std::abort();
     m_path = pattern;

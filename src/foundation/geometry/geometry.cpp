@@ -32,9 +32,13 @@ bool UnionRect(RECT& out, const RECT& a, const RECT& b) {
     return true;
 }
 
-float SqrtFloat(float v) { return std::sqrt(v); }
+float SqrtFloat(float v) {
+    return std::sqrt(v);
+}
 
-float CFPoint::Length() const { return std::sqrt(x * x + y * y); }
+float CFPoint::Length() const {
+    return std::sqrt(x * x + y * y);
+}
 
 void CFPoint::Normalize() {
     const float sq = x * x + y * y;
@@ -99,7 +103,9 @@ bool CFRect::operator==(const CFRect& r) const {
     return left == r.left && right == r.right && top == r.top && bottom == r.bottom;
 }
 
-CFPoint CFRect::CenterPoint() const { return CFPoint((left + right) / 2, (top + bottom) / 2); }
+CFPoint CFRect::CenterPoint() const {
+    return CFPoint((left + right) / 2, (top + bottom) / 2);
+}
 
 void CFRect::InflateRect(float dx, float dy) {
     left -= dx;
@@ -115,8 +121,12 @@ void CFRect::OffsetRect(float dx, float dy) {
     bottom += dy;
 }
 
-POINT CFRect::TopLeft() const { return POINT{int32_t(left), int32_t(top)}; }
-POINT CFRect::BottomRight() const { return POINT{int32_t(right), int32_t(bottom)}; }
+POINT CFRect::TopLeft() const {
+    return POINT{int32_t(left), int32_t(top)};
+}
+POINT CFRect::BottomRight() const {
+    return POINT{int32_t(right), int32_t(bottom)};
+}
 RECT CFRect::ToRect() const {
     return RECT{int32_t(left), int32_t(top), int32_t(right), int32_t(bottom)};
 }
@@ -150,10 +160,18 @@ CFRect BoundingRectOfPoints(const CFPoint* points, int count) {
 
 // --- archive forms ----------------------------------------------------------
 
-CArchive& operator<<(CArchive& ar, const CFPoint& p) { return ar << p.x << p.y; }
-CArchive& operator>>(CArchive& ar, CFPoint& p) { return ar >> p.x >> p.y; }
-CArchive& operator<<(CArchive& ar, const CVector3& v) { return ar << v.x << v.y << v.z; }
-CArchive& operator>>(CArchive& ar, CVector3& v) { return ar >> v.x >> v.y >> v.z; }
+CArchive& operator<<(CArchive& ar, const CFPoint& p) {
+    return ar << p.x << p.y;
+}
+CArchive& operator>>(CArchive& ar, CFPoint& p) {
+    return ar >> p.x >> p.y;
+}
+CArchive& operator<<(CArchive& ar, const CVector3& v) {
+    return ar << v.x << v.y << v.z;
+}
+CArchive& operator>>(CArchive& ar, CVector3& v) {
+    return ar >> v.x >> v.y >> v.z;
+}
 CArchive& operator<<(CArchive& ar, const CFRect& r) {
     return ar << r.left << r.right << r.top << r.bottom;
 }
@@ -163,8 +181,12 @@ CArchive& operator>>(CArchive& ar, CFRect& r) {
 
 // --- points -----------------------------------------------------------------
 
-POINT FPointToPoint(const CFPoint& p) { return POINT{int32_t(p.x), int32_t(p.y)}; }
-CFPoint PointToFPoint(const POINT& p) { return CFPoint(float(p.x), float(p.y)); }
+POINT FPointToPoint(const CFPoint& p) {
+    return POINT{int32_t(p.x), int32_t(p.y)};
+}
+CFPoint PointToFPoint(const POINT& p) {
+    return CFPoint(float(p.x), float(p.y));
+}
 
 void ScaleRect(RECT& r, float factor) {
     r.left = int32_t(std::lround(r.left * factor));
@@ -233,7 +255,9 @@ int IntersectLines(const CFPoint& p1, const CFPoint& p2, const CFPoint& p3, cons
     return 1;
 }
 
-static inline float Cross(const CFPoint& u, const CFPoint& v) { return u.x * v.y - u.y * v.x; }
+static inline float Cross(const CFPoint& u, const CFPoint& v) {
+    return u.x * v.y - u.y * v.x;
+}
 
 int SegmentCrossPoint(float ax, float ay, float bx, float by, const CFPoint& c, const CFPoint& d,
                       CFPoint& out) {
@@ -254,8 +278,8 @@ int SegmentCrossPoint(float ax, float ay, float bx, float by, const CFPoint& c, 
     return 1;
 }
 
-int SegmentIntersection(const CFPoint& p1, const CFPoint& p2, const CFPoint& p3,
-                        const CFPoint& p4, CFPoint& out) {
+int SegmentIntersection(const CFPoint& p1, const CFPoint& p2, const CFPoint& p3, const CFPoint& p4,
+                        CFPoint& out) {
     const float e = (p4.x - p3.x) * (p2.y - p1.y) - (p4.y - p3.y) * (p2.x - p1.x);
     if (std::fabs(e) <= 1e-6f)
         return 0;
@@ -267,8 +291,8 @@ int SegmentIntersection(const CFPoint& p1, const CFPoint& p2, const CFPoint& p3,
     return (b >= 1e-6f && b <= 0.999999f) ? 1 : 0;
 }
 
-int SegmentIntersectParams(const CFPoint& a, const CFPoint& b, const CFPoint& c,
-                           const CFPoint& d, float& s, float& u) {
+int SegmentIntersectParams(const CFPoint& a, const CFPoint& b, const CFPoint& c, const CFPoint& d,
+                           float& s, float& u) {
     if (a == c) {
         s = 0;
         u = 0;
@@ -342,7 +366,8 @@ int CollinearOverlap(float ax, float ay, float cx, float cy, float ex, float ey,
     };
     if (onOrIn(ax, ay) && onOrIn(cx, cy))
         return -1;
-    if (IsPointInSegmentBox(ax, ay, ex, ey, gx, gy) || IsPointInSegmentBox(cx, cy, ex, ey, gx, gy) ||
+    if (IsPointInSegmentBox(ax, ay, ex, ey, gx, gy) ||
+        IsPointInSegmentBox(cx, cy, ex, ey, gx, gy) ||
         IsPointInSegmentBox(ex, ey, ax, ay, cx, cy) || IsPointInSegmentBox(gx, gy, ax, ay, cx, cy))
         return 1;
     return -1;
@@ -363,7 +388,9 @@ int IsPointInTriangle(const CFPoint& a, const CFPoint& b, const CFPoint& c, cons
     return XYInTriangle(a, b, c, p.x, p.y);
 }
 
-int IsXYInTriangle(const CFPoint* t, float x, float y) { return XYInTriangle(t[0], t[1], t[2], x, y); }
+int IsXYInTriangle(const CFPoint* t, float x, float y) {
+    return XYInTriangle(t[0], t[1], t[2], x, y);
+}
 
 // --- Bezier helpers ---------------------------------------------------------
 
@@ -456,8 +483,8 @@ float FindCubicRoot(const CFPoint* curve, float lo, float hi) {
     return FindCubicRootAt(curve, lo, hi, 0);
 }
 
-float QuadBezierDistance(const CFPoint& p, const CFPoint& p0, const CFPoint& p1,
-                         const CFPoint& p2, CFPoint& out) {
+float QuadBezierDistance(const CFPoint& p, const CFPoint& p0, const CFPoint& p1, const CFPoint& p2,
+                         CFPoint& out) {
     // Q(t) = p0 + 2 t A + t^2 B; the nearest point solves (Q - p) . Q' = 0,
     // a cubic in t: BB t^3 + 3 AB t^2 + (2 AA + DB) t + DA = 0.
     const CFPoint A = p1 - p0;

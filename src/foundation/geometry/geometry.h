@@ -21,13 +21,21 @@ struct RECT {
     int32_t bottom;
 };
 
-inline bool operator==(const POINT& a, const POINT& b) { return a.x == b.x && a.y == b.y; }
+inline bool operator==(const POINT& a, const POINT& b) {
+    return a.x == b.x && a.y == b.y;
+}
 inline bool operator==(const RECT& a, const RECT& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
-inline int32_t RectWidth(const RECT& r) { return r.right - r.left; }
-inline int32_t RectHeight(const RECT& r) { return r.bottom - r.top; }
-inline bool IsRectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+inline int32_t RectWidth(const RECT& r) {
+    return r.right - r.left;
+}
+inline int32_t RectHeight(const RECT& r) {
+    return r.bottom - r.top;
+}
+inline bool IsRectEmpty(const RECT& r) {
+    return r.right <= r.left || r.bottom <= r.top;
+}
 // Right and bottom edges lie outside, as a pixel rectangle's do.
 inline bool PtInRect(const RECT& r, const POINT& p) {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
@@ -74,14 +82,20 @@ public:
     void Normalize();
 };
 
-inline CFPoint operator+(const CFPoint& a, const CFPoint& b) { return CFPoint(a.x + b.x, a.y + b.y); }
-inline CFPoint operator-(const CFPoint& a, const CFPoint& b) { return CFPoint(a.x - b.x, a.y - b.y); }
+inline CFPoint operator+(const CFPoint& a, const CFPoint& b) {
+    return CFPoint(a.x + b.x, a.y + b.y);
+}
+inline CFPoint operator-(const CFPoint& a, const CFPoint& b) {
+    return CFPoint(a.x - b.x, a.y - b.y);
+}
 inline CFPoint operator/(const CFPoint& a, float f) {
     CFPoint r = a;
     r /= f;
     return r;
 }
-inline float FPointDot(const CFPoint& a, const CFPoint& b) { return a.x * b.x + a.y * b.y; }
+inline float FPointDot(const CFPoint& a, const CFPoint& b) {
+    return a.x * b.x + a.y * b.y;
+}
 
 class CVector3 {
 public:
@@ -224,10 +238,10 @@ int IntersectLines(const CFPoint& p1, const CFPoint& p2, const CFPoint& p3, cons
                    CFPoint& out);
 int SegmentCrossPoint(float ax, float ay, float bx, float by, const CFPoint& c, const CFPoint& d,
                       CFPoint& out);
-int SegmentIntersection(const CFPoint& p1, const CFPoint& p2, const CFPoint& p3,
-                        const CFPoint& p4, CFPoint& out);
-int SegmentIntersectParams(const CFPoint& a, const CFPoint& b, const CFPoint& c,
-                           const CFPoint& d, float& s, float& u);
+int SegmentIntersection(const CFPoint& p1, const CFPoint& p2, const CFPoint& p3, const CFPoint& p4,
+                        CFPoint& out);
+int SegmentIntersectParams(const CFPoint& a, const CFPoint& b, const CFPoint& c, const CFPoint& d,
+                           float& s, float& u);
 int IsTurnNonPositive(float ax, float ay, float bx, float by, float cx, float cy);
 int IsPointInSegmentBox(float px, float py, float ex, float ey, float fx, float fy);
 int CollinearOverlap(float ax, float ay, float cx, float cy, float ex, float ey, float gx,
@@ -240,5 +254,5 @@ void SplitCubicBezierTail(const CFPoint* in, CFPoint* out, float t);
 // Control points hold (parameter, value) pairs of an explicit cubic; returns
 // a parameter where the value crosses 0, or -1.
 float FindCubicRoot(const CFPoint* curve, float lo, float hi);
-float QuadBezierDistance(const CFPoint& p, const CFPoint& p0, const CFPoint& p1,
-                         const CFPoint& p2, CFPoint& out);
+float QuadBezierDistance(const CFPoint& p, const CFPoint& p0, const CFPoint& p1, const CFPoint& p2,
+                         CFPoint& out);

@@ -66,7 +66,8 @@ void CMatrix3::Multiply(const CMatrix3& o) {
     float r[9];
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
-            r[i * 3 + j] = m[i * 3] * o.m[j] + m[i * 3 + 1] * o.m[3 + j] + m[i * 3 + 2] * o.m[6 + j];
+            r[i * 3 + j] =
+                m[i * 3] * o.m[j] + m[i * 3 + 1] * o.m[3 + j] + m[i * 3 + 2] * o.m[6 + j];
     std::memcpy(m, r, sizeof m);
 }
 

@@ -10,7 +10,9 @@ namespace {
 constexpr float kDegToRad = 0.017453292f;
 constexpr float kRadToDeg = 57.295784f;
 
-void MultiplyBy(CMatrix3& m, const CMatrix3& step) { m.Multiply(step); }
+void MultiplyBy(CMatrix3& m, const CMatrix3& step) {
+    m.Multiply(step);
+}
 
 // Canvas-window point to integer scene point through the inverted view.
 POINT WindowToScene(const POINT& p) {
@@ -136,9 +138,15 @@ void CTransform2D::ResizeByHandle(CFPoint* points, int handle, const POINT& from
     bool changeX = true, changeY = true;
     CFPoint goal(float(target.x), float(target.y));
     switch (handle) {
-    case 1: b = 1; break;
-    case 2: b = 2; break;
-    case 3: b = 3; break;
+    case 1:
+        b = 1;
+        break;
+    case 2:
+        b = 2;
+        break;
+    case 3:
+        b = 3;
+        break;
     case 5:
         b = 0;
         changeX = false;
@@ -159,7 +167,9 @@ void CTransform2D::ResizeByHandle(CFPoint* points, int handle, const POINT& from
         changeY = false;
         goal.y = (points[3].y + points[0].y) / 2;
         break;
-    default: b = 0; break;
+    default:
+        b = 0;
+        break;
     }
     const int k = (b + 2) % 4;
     const CFPoint c = points[k];
@@ -267,9 +277,9 @@ void CPerspectiveWarp::MapPoint(CFPoint& out, const CFPoint& in) const {
     const float top = float(rect.top), bottom = float(rect.bottom);
     const float h = bottom - top, w = right - left;
     // A flat rectangle has no taper to apply along that axis.
-    const float x = h != 0.0f ? in.x + ((in.y - top) * 2 / h - 1) * (left + right - 2 * in.x) * kx
-                              : in.x;
-    const float y = w != 0.0f ? in.y + ((x - left) * 2 / w - 1) * (top + bottom - 2 * in.y) * ky
-                              : in.y;
+    const float x =
+        h != 0.0f ? in.x + ((in.y - top) * 2 / h - 1) * (left + right - 2 * in.x) * kx : in.x;
+    const float y =
+        w != 0.0f ? in.y + ((x - left) * 2 / w - 1) * (top + bottom - 2 * in.y) * ky : in.y;
     out = CFPoint(x, y);
 }

@@ -9,8 +9,8 @@ class CArchive;
 class CTransform2D {
 public:
     CFPoint position{0, 0};
-    CFPoint pivot{0, 0};   // centre of rotation, in the scaled object space
-    float angle = 0;       // degrees
+    CFPoint pivot{0, 0}; // centre of rotation, in the scaled object space
+    float angle = 0;     // degrees
     CFPoint scale{1, 1};
     CFPoint reserved1{0, 0}; // kept and archived; nothing reads them
     CFPoint reserved2{0, 0};

@@ -1,12 +1,12 @@
 #include "foundation/io/archive.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <limits>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 // --- CMemFile ---------------------------------------------------------------
 

@@ -61,7 +61,9 @@ std::string GetDataDir() {
     return config + "/quorvane/Data/";
 }
 
-std::string GetDataFilePath(const std::string& name) { return GetDataDir() + name + ".dat"; }
+std::string GetDataFilePath(const std::string& name) {
+    return GetDataDir() + name + ".dat";
+}
 
 bool LoadDataFile(const std::string& name, std::vector<uint8_t>& block) {
     if (!IsPlainName(name))

@@ -24,8 +24,12 @@ IReportSink* g_sink = &g_stderrSink;
 
 } // namespace
 
-void SetReportSink(IReportSink* sink) { g_sink = sink ? sink : &g_stderrSink; }
-IReportSink* GetReportSink() { return g_sink; }
+void SetReportSink(IReportSink* sink) {
+    g_sink = sink ? sink : &g_stderrSink;
+}
+IReportSink* GetReportSink() {
+    return g_sink;
+}
 
 ReportAnswer ReportMessage(const std::string& text, ReportKind kind, const std::string& detail) {
     return g_sink->Show(kind, text, detail);
@@ -39,4 +43,6 @@ std::string LastErrorText() {
     return text ? std::string(text) : std::string("error ") + std::to_string(code);
 }
 
-void ShowLastErrorMessage() { ReportMessage(LastErrorText(), ReportKind::Information); }
+void ShowLastErrorMessage() {
+    ReportMessage(LastErrorText(), ReportKind::Information);
+}

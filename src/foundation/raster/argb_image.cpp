@@ -201,7 +201,8 @@ void CArgbImage::CropFrom(const CArgbImage& source, const RECT& r) {
     if (!m_pixels || !source.m_pixels)
         return;
     for (int y = area.top; y < area.bottom; ++y)
-        CopyDwords(Row(y - area.top), source.Row(y - source.rect.top) + (area.left - source.rect.left),
+        CopyDwords(Row(y - area.top),
+                   source.Row(y - source.rect.top) + (area.left - source.rect.left),
                    size_t(Width()));
 }
 

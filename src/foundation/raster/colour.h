@@ -19,7 +19,15 @@ void RgbToHsv(float r, float g, float b, float& h, float& s, float& v);
 inline uint32_t MakeArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
-inline uint32_t ArgbAlpha(uint32_t c) { return c >> 24; }
-inline uint32_t ArgbRed(uint32_t c) { return (c >> 16) & 0xFF; }
-inline uint32_t ArgbGreen(uint32_t c) { return (c >> 8) & 0xFF; }
-inline uint32_t ArgbBlue(uint32_t c) { return c & 0xFF; }
+inline uint32_t ArgbAlpha(uint32_t c) {
+    return c >> 24;
+}
+inline uint32_t ArgbRed(uint32_t c) {
+    return (c >> 16) & 0xFF;
+}
+inline uint32_t ArgbGreen(uint32_t c) {
+    return (c >> 8) & 0xFF;
+}
+inline uint32_t ArgbBlue(uint32_t c) {
+    return c & 0xFF;
+}

@@ -19,5 +19,4 @@ void CopyPixelRect(uint32_t* destination, const RECT& rect, const uint32_t* sour
 void CopyPixelRectFlipped(uint32_t* destination, const RECT& rect, const uint32_t* source,
                           int sourceWidth);
 // rect's rows as B, G, R bytes, alpha dropped, rows packed.
-void PixelsToRgb24(uint8_t* destination, const RECT& rect, const uint32_t* source,
-                   int sourceWidth);
+void PixelsToRgb24(uint8_t* destination, const RECT& rect, const uint32_t* source, int sourceWidth);

@@ -7,8 +7,8 @@
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/star_object.h"
+#include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
-#include "foundation/gl/render_flags.h"
 
 #include <GL/gl.h>
 
@@ -48,7 +48,7 @@ void BM_StarPictureAndTexture(benchmark::State& state) {
     const bool draw = state.range(1) != 0;
     {
         auto star = MakeStar(float(state.range(0)));
-        CRenderForOutputScope output;
+        const CFrameRequest request = CFrameRequest::Output(kFrameWidth, kFrameHeight);
         int frame = 0;
         for (auto _ : state) {
             star->SetModified(1);
@@ -56,11 +56,11 @@ void BM_StarPictureAndTexture(benchmark::State& state) {
             star->RenderImageIfModified();
             star->UpdateTexture();
             if (draw) {
-                renderer.SetupFrame(kFrameWidth, kFrameHeight, -1, -1, 0);
+                renderer.SetupFrame(request);
                 glEnable(GL_TEXTURE_2D);
                 glEnable(GL_BLEND);
                 glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                star->UpdateFormEffect();
+                star->UpdateFormEffect(request);
             }
             glFinish();
         }

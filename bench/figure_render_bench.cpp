@@ -12,7 +12,6 @@
 #include "figures/decorations/relief.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_renderer.h"
-#include "foundation/gl/render_flags.h"
 #include "foundation/raster/shape.h"
 
 #include <pixman.h>
@@ -32,10 +31,8 @@ constexpr float kOuterRadius = 256.0f;
 CGLRenderer& Renderer() {
     static CGLRenderer* renderer = [] {
         auto* r = new CGLRenderer;
-        InitRenderFlags();
         r->Create(nullptr, 64, 64, 0);
         SetGLRenderer(r);
-        SetRenderForOutput(1);
         return r;
     }();
     return *renderer;

@@ -3,8 +3,8 @@
 // arrays, or sent vertex by vertex. Frames per second tell later effects
 // which path to take on the driver at hand (Mesa's llvmpipe on machines
 // without a GPU).
+#include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
-#include "foundation/gl/render_flags.h"
 #include "foundation/mesh/form_mesh_2d.h"
 
 #include <GL/gl.h>
@@ -49,8 +49,7 @@ void RunFrames(benchmark::State& state, const CFormMesh2D& mesh,
     }
     SetGLRenderer(&renderer);
     {
-        CRenderForOutputScope output;
-        renderer.SetupFrame(kSize, kSize, -1, -1, 0);
+        renderer.SetupFrame(CFrameRequest::Output(kSize, kSize));
         std::vector<uint32_t> pixels(size_t(kSize) * kSize);
         for (size_t i = 0; i < pixels.size(); ++i)
             pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);

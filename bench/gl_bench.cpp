@@ -1,9 +1,9 @@
 // Off-screen OpenGL throughput: a 640 x 480 picture uploaded as a texture,
 // drawn into a cleared output frame and read back, as every exported frame
 // does.
+#include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
-#include "foundation/gl/render_flags.h"
 #include "foundation/raster/argb_image.h"
 
 #include <GL/gl.h>
@@ -32,17 +32,16 @@ void BM_UploadDrawReadBack(benchmark::State& state) {
     texture.SetMipmaps(0);
     CArgbImage frame(RECT{0, 0, width, height});
     {
-        CRenderForOutputScope output;
         for (auto _ : state) {
             texture.SetImage(picture.data(), 0, 0, width, height, 1);
-            renderer.SetupFrame(width, height, -1, -1, 0);
+            renderer.SetupFrame(CFrameRequest::Output(width, height));
             glEnable(GL_TEXTURE_2D);
             glEnable(GL_BLEND);
             glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             DrawTextureQuad(RECT{0, 0, width, height}, texture);
-            ReadGLBackBuffer(frame);
+            ReadFramePixels(frame);
             benchmark::DoNotOptimize(frame.Pixels());
         }
     }

@@ -1,34 +1,200 @@
 #include "scene/frame_renderer.h"
 
+#include "figures/kinds/graph.h"
 #include "foundation/geometry/transform.h"
-#include "foundation/gl/gl_renderer.h"
-#include "foundation/raster/pixel_rows.h"
+#include "foundation/gl/render_stages.h"
 #include "scene/scene_manager.h"
 
 #include <GL/gl.h>
 
-bool ReadFrameBack(CArgbImage& target) {
-    const int width = target.Width(), height = target.Height();
-    CArgbImage read(RECT{0, 0, width, height});
-    glFinish();
-    if (!ReadGLBackBuffer(read)) {
-        target.Fill(0);
-        return false;
-    }
-    // A read outside the surface sets an error that later GL code must not
-    // take for its own.
-    for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
-    }
-    // R, G, B, A bytes are 0xAABBGGRR words.
-    read.SwapRedBlue();
-    CopyPixelRectFlipped(target.Pixels(), read.rect, read.Pixels(), width);
-    return true;
+namespace {
+
+// start <= frame < end: the figures a frame shows.
+bool IsShownAt(const CGraph& figure, int frame) {
+    return figure.IsVisible() && figure.GetStartFrame() <= frame && frame < figure.GetEndFrame();
+}
+
+} // namespace
+
+CMeshTolerances MeshTolerancesForQuality(int quality) {
+    static constexpr CMeshTolerances kByQuality[] = {
+        {3.0f, 0.6f, 0.01f}, {1.5f, 0.3f, 0.005f}, {0.75f, 0.15f, 0.0001f}};
+    if (quality < 0 || quality > 2)
+        return CMeshTolerances{};
+    return kByQuality[quality];
+}
+
+void ApplyDrawState() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glEnable(GL_TEXTURE_2D);
 }
 
 CFrameRenderer::CFrameRenderer(CSceneManager& scene) : m_scene(scene) {
     const CSystemSettings& system = scene.GetSystemSettings();
     params.defaultFrames = system[SystemWord::DefaultFrames];
     params.paletteColors = system[SystemWord::PaletteColors];
+}
+
+CFrameRenderer::~CFrameRenderer() {
+    if (GetGLRenderer() == m_renderer.get())
+        SetGLRenderer(nullptr);
+}
+
+bool CFrameRenderer::Attach(std::unique_ptr<CGLContext> canvasContext, int clientWidth,
+                            int clientHeight) {
+    if (m_renderer)
+        return true;
+    m_clientSize = POINT{clientWidth, clientHeight};
+    auto renderer = std::make_unique<CGLRenderer>();
+    renderer->SetSettings(this);
+    if (renderer->Create(std::move(canvasContext), clientWidth, clientHeight,
+                         m_scene.GetBackgroundColor()) != 1)
+        return false;
+    m_renderer = std::move(renderer);
+    SetGLRenderer(m_renderer.get());
+    const POINT canvas = m_scene.GetCanvasSize();
+    GetViewTransform().SetZoomCenter(CFPoint(float(canvas.x) / 2, float(canvas.y) / 2));
+    return true;
+}
+
+bool CFrameRenderer::UseIndependentRenderDevice() const {
+    return m_scene.GetSystemSettings()[SystemWord::IndependentDevice] != 0;
+}
+
+bool CFrameRenderer::ShowCanvasGrid() const {
+    return m_scene.GetSystemSettings()[SystemWord::ShowGrid] != 0;
+}
+
+RECT CFrameRenderer::CanvasPage(const POINT& size) const {
+    RECT page;
+    GetViewTransform().MapRectToScreen(page, RECT{0, 0, size.x, size.y});
+    return page;
+}
+
+CFrameRequest CFrameRenderer::OutputRequest(int frame, int width, int height) const {
+    const POINT canvas = m_scene.GetCanvasSize();
+    CFrameRequest request;
+    request.frame = frame;
+    request.width = width;
+    request.height = height;
+    request.scale = canvas.x > 0 ? float(width) / float(canvas.x) : 1.0f;
+    request.mode = FrameMode::Output;
+    request.background = m_scene.GetBackgroundColor();
+    const POINT units = request.Units();
+    request.page = RECT{0, 0, units.x, units.y};
+    request.tolerances = MeshTolerancesForQuality(m_scene.GetQuality());
+    return request;
+}
+
+CFrameRequest CFrameRenderer::CanvasRequest() const {
+    CFrameRequest request;
+    request.frame = m_scene.GetCurrentFrame();
+    request.width = m_clientSize.x;
+    request.height = m_clientSize.y;
+    request.mode = FrameMode::Canvas;
+    request.background = m_scene.GetBackgroundColor();
+    request.page = CanvasPage(m_scene.GetCanvasSize());
+    request.view = GetViewTransform();
+    request.tolerances = MeshTolerancesForQuality(m_scene.GetQuality());
+    return request;
+}
+
+void CFrameRenderer::SetTextureFilters() const {
+    const GLint filter =
+        m_scene.GetProjectSettings()[ProjectWord::AntiAlias] == 1 ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+}
+
+bool CFrameRenderer::Render(const CFrameRequest& request, CArgbImage* target) {
+    if (!m_renderer)
+        return false;
+    const bool output = target != nullptr;
+    // An output frame shows every figure's tracks at its own frame; the
+    // canvas shows the figures as they stand.
+    if (output) {
+        for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
+            CGraph& figure = *m_scene.GetObjectAt(i);
+            if (IsShownAt(figure, request.frame))
+                figure.ApplyKeys(request.frame, 0);
+        }
+    }
+    // An export shows its frames on the canvas as it goes: every picture is
+    // rendered again around them.
+    const bool exporting = m_scene.IsExporting() && !output;
+    if (exporting)
+        m_scene.MarkAllModified();
+    DrawFrame(request, m_scene.IsPlaying() && !output);
+    bool ok = true;
+    if (output) {
+        const CRenderStageScope stage(RenderStage::ReadBack);
+        ok = ReadFramePixels(*target);
+    }
+    if (exporting)
+        m_scene.MarkAllModified();
+    return ok;
+}
+
+void CFrameRenderer::DrawFrame(const CFrameRequest& request, bool playing) {
+    const GLContextSlot slot =
+        request.IsOutput() ? GLContextSlot::Offscreen : GLContextSlot::Canvas;
+    const int count = m_scene.GetObjectCount();
+    if (playing) {
+        // Playback's pictures were made when the figures were prepared.
+        const CRenderStageScope stage(RenderStage::Draw);
+        m_renderer->SelectContext(GLContextSlot::Canvas);
+        CFrameRequest canvas = request;
+        const POINT size = m_scene.GetCanvasSize();
+        canvas.width = size.x;
+        canvas.height = size.y;
+        m_renderer->SetupFrame(canvas);
+    } else {
+        m_renderer->SelectContext(slot);
+        {
+            const CRenderStageScope stage(RenderStage::Rasterise);
+            for (int i = 0; i < count; ++i) {
+                CGraph& figure = *m_scene.GetObjectAt(i);
+                if (IsShownAt(figure, request.frame))
+                    figure.RenderImageIfModified();
+            }
+        }
+        const CRenderStageScope stage(RenderStage::Draw);
+        if (!request.IsOutput())
+            m_renderer->SetGridCellSize(m_scene.GetSystemSettings()[SystemWord::GridSize]);
+        m_renderer->SetupFrame(request);
+    }
+
+    // Textures made for one target do not serve the other: the figures
+    // rasterise at different scales.
+    const int target = request.IsOutput() ? 1 : 0;
+    const bool targetChanged = m_lastRenderTarget != target;
+    for (int i = 0; i < count; ++i) {
+        CGraph& figure = *m_scene.GetObjectAt(i);
+        if (targetChanged)
+            figure.SetTextureModified(1);
+        if (IsShownAt(figure, request.frame)) {
+            SetTextureFilters();
+            const CRenderStageScope stage(RenderStage::Effects);
+            figure.UpdateTexture();
+        }
+    }
+    m_lastRenderTarget = target;
+
+    const CRenderStageScope stage(RenderStage::Draw);
+    ApplyDrawState();
+    for (int i = 0; i < count; ++i) {
+        CGraph& figure = *m_scene.GetObjectAt(i);
+        if (IsShownAt(figure, request.frame)) {
+            SetTextureFilters();
+            figure.UpdateFormEffect(request);
+        }
+    }
+    glFinish();
+    glDisable(GL_TEXTURE_2D);
 }
 
 CArgbImage* CFrameRenderer::RenderCurrentFrame(int frame) {
@@ -42,12 +208,62 @@ CArgbImage* CFrameRenderer::RenderCurrentFrame(int frame) {
 }
 
 bool CFrameRenderer::RenderFrame(int frame, CArgbImage& target) {
-    const POINT canvas = m_scene.GetCanvasSize();
-    const float scale = canvas.x > 0 ? float(target.Width()) / float(canvas.x) : 1.0f;
-    GetViewTransform().SetScale(scale);
-    const bool ok = m_scene.RenderScene(&target, frame);
-    GetViewTransform().SetScale(1.0f);
-    return ok;
+    return Render(OutputRequest(frame, target.Width(), target.Height()), &target);
+}
+
+bool CFrameRenderer::RenderCanvas() {
+    return Render(CanvasRequest(), nullptr);
+}
+
+void CFrameRenderer::PrepareFigure(CGraph& figure, int frame) {
+    if (!figure.IsVisible())
+        return;
+    if (!m_renderer) {
+        figure.PreparePicture(frame);
+        figure.FinishPrepare();
+        return;
+    }
+    const GLContextSlot screen = m_renderer->GetCurrentContext();
+    m_renderer->SelectContext(GLContextSlot::Offscreen);
+    figure.PreparePicture(frame);
+    m_renderer->SelectContext(screen);
+    // The upload happens on the canvas, whose page is the project's output.
+    CFrameRequest canvas = CanvasRequest();
+    canvas.page = CanvasPage(m_scene.GetOutputSize());
+    m_renderer->SetupFrame(canvas);
+    const bool smooth = m_scene.GetSmoothing() && figure.texture.GetMipmaps();
+    const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    figure.FinishPrepare();
+}
+
+void CFrameRenderer::BeginPlayback(int frame) {
+    m_scene.BeginPlayback();
+    for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
+        CGraph& figure = *m_scene.GetObjectAt(i);
+        if (figure.IsVisible() && !figure.IsPrepared())
+            PrepareFigure(figure, frame);
+    }
+}
+
+void CFrameRenderer::ShowPlaybackFrame(int frame) {
+    m_scene.SetPlaybackFrame(frame);
+    const int current = m_scene.GetCurrentFrame();
+    for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
+        CGraph& figure = *m_scene.GetObjectAt(i);
+        if (!figure.IsVisible() || !figure.IsInSpan(current))
+            continue;
+        if (!figure.IsPrepared())
+            PrepareFigure(figure, current);
+        figure.ApplyKeys(current, 0);
+    }
+    if (RenderCanvas())
+        m_renderer->SwapBuffers();
+}
+
+void CFrameRenderer::EndPlayback() {
+    m_scene.EndPlayback();
 }
 
 void CFrameRenderer::SetCurrentFrame(int frame) {

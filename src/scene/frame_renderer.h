@@ -1,20 +1,30 @@
-// Frames of the project as pictures at the output size: what export,
-// printing and the headless renderer take from the scene.
+// Frames of the project: the one place that turns the scene into pixels. It
+// owns the OpenGL renderer, builds the request of every frame, runs the
+// figures' passes over it and reads output frames back. The scene holds the
+// document and makes no GL call; rendering a frame never moves the scene's
+// current frame.
+//
+// A frame, in order (see docs/architecture.md):
+//   1. for output, every figure shown at the frame applies its tracks there;
+//   2. pictures: each shown figure renders its picture when it changed, in
+//      the off-screen slot (skipped while playing);
+//   3. frame set-up: camera, projection, viewport, clearing (the request);
+//   4. textures: image effects and uploads, in z-order;
+//   5. the drawing state every form effect relies on (ApplyDrawState);
+//   6. form effects: each figure draws its texture through its mesh;
+//   7. for output, the read-back into the target.
 #pragma once
 
 #include "foundation/geometry/geometry.h"
+#include "foundation/gl/frame_request.h"
+#include "foundation/gl/gl_renderer.h"
 #include "foundation/raster/argb_image.h"
 
 #include <cstdint>
 #include <memory>
 
+class CGraph;
 class CSceneManager;
-
-// Reads the current context's frame of target's size from the back buffer
-// into target as top-down 0xAARRGGBB rows (OpenGL gives the bottom row
-// first). Returns false, with target transparent black, when no context is
-// current.
-bool ReadFrameBack(CArgbImage& target);
 
 // The settings of frame images: the default figure length, the palette
 // colour count and a crop rectangle (all 0: the whole frame).
@@ -26,12 +36,35 @@ struct CFrameImageParams {
     RECT crop{0, 0, 0, 0};
 };
 
-class CFrameRenderer {
+// The warp-mesh tolerances of a project quality (0 draft, 1 normal, 2 best);
+// any other quality gets the defaults.
+CMeshTolerances MeshTolerancesForQuality(int quality);
+
+class CFrameRenderer : public IGLRendererSettings {
 public:
     explicit CFrameRenderer(CSceneManager& scene);
+    ~CFrameRenderer() override;
     CFrameRenderer(const CFrameRenderer&) = delete;
     CFrameRenderer& operator=(const CFrameRenderer&) = delete;
 
+    // Makes the renderer on the canvas context (null: an off-screen one of
+    // the client size, for rendering without a window) and installs it as
+    // the program's renderer. False when no context could be made current.
+    bool Attach(std::unique_ptr<CGLContext> canvasContext, int clientWidth, int clientHeight);
+    CGLRenderer* GetRenderer() const { return m_renderer.get(); }
+
+    // The request of the project's frame at width x height pixels for
+    // output: the figures drawn at width / canvas width, cleared to the
+    // project's fill colour.
+    CFrameRequest OutputRequest(int frame, int width, int height) const;
+    // The request of the canvas window at the scene's current frame.
+    CFrameRequest CanvasRequest() const;
+
+    // Renders the request's frame: an output frame into target (its size is
+    // the request's) as top-down 0xAARRGGBB rows, a canvas frame onto the
+    // canvas context (target null). False without a renderer, or when the
+    // read-back failed.
+    bool Render(const CFrameRequest& request, CArgbImage* target);
     // The frame at the project's output size. The picture is kept and
     // reused while the output size stays; null when the frame could not be
     // rendered.
@@ -39,7 +72,19 @@ public:
     // The frame into target, whose size may differ from the output size:
     // the figures are drawn at target width / canvas width.
     bool RenderFrame(int frame, CArgbImage& target);
+    // The scene's current frame onto the canvas context.
+    bool RenderCanvas();
     const CArgbImage* GetPicture() const { return m_picture.get(); }
+    // -1 before the first render, 0 after one onto the canvas, 1 after one
+    // into a picture.
+    int GetLastRenderTarget() const { return m_lastRenderTarget; }
+
+    // Playback: the figures shown are prepared once; each step moves the
+    // scene's current frame, prepares the figures that enter their span,
+    // evaluates their tracks and shows the frame on the canvas.
+    void BeginPlayback(int frame);
+    void ShowPlaybackFrame(int frame);
+    void EndPlayback();
 
     void SetCurrentFrame(int frame);
     int GetCurrentFrame() const;
@@ -47,9 +92,35 @@ public:
     // Grows the project to n frames when it is shorter.
     void EnsureFrameCount(int n);
 
+    // The renderer's two system settings.
+    bool UseIndependentRenderDevice() const override;
+    bool ShowCanvasGrid() const override;
+
     CFrameImageParams params;
 
 private:
-    std::unique_ptr<CArgbImage> m_picture;
+    // The figure's picture and texture for playback, off screen first and
+    // then uploaded in the canvas context.
+    void PrepareFigure(CGraph& figure, int frame);
+    // Passes 2 to 6 of the request's frame.
+    void DrawFrame(const CFrameRequest& request, bool playing);
+    // The texture filter of the project's smoothing, on the texture bound.
+    void SetTextureFilters() const;
+    // The canvas rectangle of the scene's page of the given size, through
+    // the canvas view.
+    RECT CanvasPage(const POINT& size) const;
+
     CSceneManager& m_scene;
+    std::unique_ptr<CGLRenderer> m_renderer;
+    std::unique_ptr<CArgbImage> m_picture;
+    POINT m_clientSize{0, 0};
+    int m_lastRenderTarget = -1;
 };
+
+// The fixed-function state the textures and form effects of a frame are
+// drawn with: blending source over (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
+// textures modulated by the colour (the opacity in its alpha), clamped at
+// their edges, and GL_TEXTURE_2D on. Every form effect draws its mesh in it
+// and leaves it as it found it; the frame renderer sets it once per frame
+// before the form-effect pass and turns texturing off after it.
+void ApplyDrawState();

@@ -2,17 +2,10 @@
 
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/graph.h"
-#include "foundation/geometry/bicubic_patch.h"
-#include "foundation/geometry/transform.h"
-#include "foundation/gl/render_flags.h"
-#include "foundation/gl/render_stages.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/report.h"
-#include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
 #include "scene/project_file.h"
-
-#include <GL/gl.h>
 
 #include <algorithm>
 #include <cctype>
@@ -86,11 +79,6 @@ CSceneManager::~CSceneManager() {
     // Figures free their textures while the renderer's contexts still exist.
     ClearProject();
     m_frameRenderer.reset();
-    if (m_renderer) {
-        if (GetGLRenderer() == m_renderer.get())
-            SetGLRenderer(nullptr);
-        m_renderer.reset();
-    }
     if (m_settingsFiles == SceneSettingsFiles::Use) {
         SaveSystemSettings(m_system);
         SaveProjectSettings(m_project);
@@ -343,17 +331,8 @@ void CSceneManager::SetCurrentFrame(int frame, bool update) {
         listener->OnSceneUpdate();
 }
 
-void CSceneManager::ShowPlaybackFrame(int frame) {
+void CSceneManager::SetPlaybackFrame(int frame) {
     m_currentFrame = std::clamp(frame, 0, std::max(GetFrameCount(), 0));
-    for (auto& figure : m_figures) {
-        if (!figure->IsVisible() || !figure->IsInSpan(m_currentFrame))
-            continue;
-        if (!figure->IsPrepared())
-            figure->Prepare(m_currentFrame);
-        figure->ApplyKeys(m_currentFrame, 0);
-    }
-    if (RenderScene(nullptr, m_currentFrame))
-        m_renderer->SwapBuffers();
 }
 
 void CSceneManager::RefreshFiguresAtCurrentFrame() {
@@ -407,14 +386,6 @@ void CSceneManager::SequenceSelection(int step, bool fromCurrentFrame) {
     NotifyObservers(nullptr, kHintProject);
 }
 
-void CSceneManager::BeginPlayback(int frame) {
-    m_playing = true;
-    for (auto& figure : m_figures) {
-        if (figure->IsVisible() && !figure->IsPrepared())
-            figure->Prepare(frame);
-    }
-}
-
 void CSceneManager::EndPlayback() {
     m_playing = false;
     for (auto& figure : m_figures)
@@ -453,12 +424,6 @@ POINT CSceneManager::GetOutputSize() const {
     const float scale = GetOutputScale();
     return POINT{int(float(m_project[ProjectWord::CanvasWidth]) * scale),
                  int(float(m_project[ProjectWord::CanvasHeight]) * scale)};
-}
-
-POINT CSceneManager::GetCanvasClientSize() const {
-    if (m_clientSize.x > 0 && m_clientSize.y > 0)
-        return m_clientSize;
-    return GetOutputSize();
 }
 
 void CSceneManager::ResetProject() {
@@ -558,153 +523,18 @@ bool CSceneManager::SaveFile(const std::string& path) {
 
 bool CSceneManager::AttachWindow(std::unique_ptr<CGLContext> canvasContext, int clientWidth,
                                  int clientHeight) {
-    if (m_renderer)
+    if (m_frameRenderer)
         return true;
-    m_clientSize = POINT{clientWidth, clientHeight};
-    auto renderer = std::make_unique<CGLRenderer>();
-    renderer->SetSettings(this);
-    if (renderer->Create(std::move(canvasContext), clientWidth, clientHeight,
-                         GetBackgroundColor()) != 1)
+    auto renderer = std::make_unique<CFrameRenderer>(*this);
+    if (!renderer->Attach(std::move(canvasContext), clientWidth, clientHeight))
         return false;
-    m_renderer = std::move(renderer);
-    SetGLRenderer(m_renderer.get());
-    const POINT canvas = GetCanvasSize();
-    GetViewTransform().SetZoomCenter(CFPoint(float(canvas.x) / 2, float(canvas.y) / 2));
-    RECT page;
-    GetViewTransform().MapRectToScreen(page, RECT{0, 0, canvas.x, canvas.y});
-    m_renderer->SetPageRect(page);
-    m_frameRenderer = std::make_unique<CFrameRenderer>(*this);
+    m_frameRenderer = std::move(renderer);
     return true;
 }
 
 void CSceneManager::MarkAllModified() {
     for (auto& figure : m_figures)
         figure->SetModified(1);
-}
-
-void CSceneManager::ApplyQualityTolerances() const {
-    struct Tolerances {
-        float split, split2, minimum;
-    };
-    static constexpr Tolerances kByQuality[] = {
-        {3.0f, 0.6f, 0.01f}, {1.5f, 0.3f, 0.005f}, {0.75f, 0.15f, 0.0001f}};
-    const int quality = GetQuality();
-    // Any other quality keeps the tolerances as they are.
-    if (quality < 0 || quality > 2)
-        return;
-    const Tolerances& t = kByQuality[quality];
-    SetWarpMeshSplitTolerance(t.split);
-    SetWarpMesh2SplitTolerance(t.split2);
-    SetWarpMeshMinTolerance(t.minimum);
-}
-
-void CSceneManager::SetTextureFilters() const {
-    const GLint filter = m_project[ProjectWord::AntiAlias] == 1 ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-}
-
-bool CSceneManager::RenderScene(CArgbImage* target, int frame) {
-    if (!m_renderer)
-        return false;
-    const int rememberedFrame = m_currentFrame;
-    const int oldIdentity = GetViewTransform().GetIdentityMode();
-    if (target) {
-        m_currentFrame = frame;
-        for (auto& figure : m_figures) {
-            if (figure->IsVisible() && IsObjectVisible(figure.get()))
-                figure->ApplyKeys(frame, 0);
-        }
-        GetViewTransform().SetIdentityMode(1);
-    }
-    if (m_exporting && !target)
-        MarkAllModified();
-    ApplyQualityTolerances();
-    DrawFrame(target);
-
-    bool ok = true;
-    if (target) {
-        const CRenderStageScope stage(RenderStage::ReadBack);
-        ok = ReadFrameBack(*target);
-        m_currentFrame = rememberedFrame;
-    }
-    GetViewTransform().SetIdentityMode(oldIdentity);
-    if (m_exporting && !target)
-        MarkAllModified();
-    return ok;
-}
-
-void CSceneManager::DrawFrame(CArgbImage* target) {
-    const int context = target ? 1 : 0;
-    if (m_playing && !target) {
-        const CRenderStageScope stage(RenderStage::Draw);
-        m_renderer->SelectContext(0);
-        const POINT canvas = GetCanvasSize();
-        m_renderer->SetBackgroundColor(GetBackgroundColor());
-        m_renderer->SetupFrame(canvas.x, canvas.y, -1, -1, 0);
-    } else {
-        m_renderer->SelectContext(context);
-        m_renderer->SetBackgroundColor(0);
-        {
-            const CRenderForOutputScope output;
-            const CRenderStageScope stage(RenderStage::Rasterise);
-            for (auto& figure : m_figures) {
-                if (figure->IsVisible() && IsObjectVisible(figure.get()))
-                    figure->RenderImageIfModified();
-            }
-        }
-        const CRenderStageScope stage(RenderStage::Draw);
-        m_renderer->SetBackgroundColor(GetBackgroundColor());
-        if (target) {
-            const float scale = GetViewTransform().GetScale();
-            const float s = scale > 0 ? 1.0f / scale : 1.0f;
-            const int w = int(float(target->Width()) * s);
-            const int h = int(float(target->Height()) * s);
-            m_renderer->SetPageRect(RECT{0, 0, w, h});
-            SetRenderForOutput(1);
-            m_renderer->SetupFrame(w, h, -1, -1, 1);
-            SetRenderForOutput(0);
-        } else {
-            m_renderer->SetGridCellSize(m_system[SystemWord::GridSize]);
-            const POINT canvas = GetCanvasSize();
-            RECT page;
-            GetViewTransform().MapRectToScreen(page, RECT{0, 0, canvas.x, canvas.y});
-            m_renderer->SetPageRect(page);
-            m_renderer->SetupFrame(m_clientSize.x, m_clientSize.y, -1, -1, 0);
-        }
-    }
-
-    // Textures made for one target do not serve the other: the figures
-    // rasterise at different scales.
-    const bool targetChanged = m_lastRenderTarget != context;
-    for (auto& figure : m_figures) {
-        if (targetChanged)
-            figure->SetTextureModified(1);
-        if (figure->IsVisible() && IsObjectVisible(figure.get())) {
-            SetTextureFilters();
-            const CRenderStageScope stage(RenderStage::Effects);
-            figure->UpdateTexture();
-        }
-    }
-    m_lastRenderTarget = context;
-
-    const CRenderStageScope stage(RenderStage::Draw);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glEnable(GL_TEXTURE_2D);
-    SetRenderForOutput(target ? 1 : 0);
-    for (auto& figure : m_figures) {
-        if (figure->IsVisible() && IsObjectVisible(figure.get())) {
-            SetTextureFilters();
-            figure->UpdateFormEffect();
-        }
-    }
-    glFinish();
-    SetRenderForOutput(0);
-    glDisable(GL_TEXTURE_2D);
 }
 
 // --- The program's scene manager ---------------------------------------------

@@ -1,7 +1,7 @@
 // The one model of the open project: the figures in z-order, the selection,
 // the current frame and the frame count, the system and project settings
-// blocks, the observers, the tool manager, the background movie track and
-// the frame rendering through OpenGL.
+// blocks, the observers, the tool manager and the background movie track.
+// It makes no GL call: its frame renderer (AttachWindow) draws it.
 //
 // The manager is also the scene the figures see (ISceneServices): it
 // installs itself when it is built and takes itself out when it goes.
@@ -10,7 +10,6 @@
 #include "figures/kinds/graph.h"
 #include "figures/kinds/scene_services.h"
 #include "foundation/geometry/geometry.h"
-#include "foundation/gl/gl_renderer.h"
 #include "scene/movie_track.h"
 #include "scene/scene_observer.h"
 #include "scene/settings_records.h"
@@ -22,7 +21,6 @@
 #include <vector>
 
 class CArchive;
-class CArgbImage;
 class CFrameRenderer;
 class CGLContext;
 struct CProjectRecord;
@@ -32,7 +30,7 @@ struct CProjectRecord;
 // renders from the project alone and leaves the user's files alone.
 enum class SceneSettingsFiles { Use, Ignore };
 
-class CSceneManager : public CSceneObservers, public ISceneServices, public IGLRendererSettings {
+class CSceneManager : public CSceneObservers, public ISceneServices {
 public:
     explicit CSceneManager(SceneSettingsFiles files = SceneSettingsFiles::Use);
     ~CSceneManager() override;
@@ -109,10 +107,9 @@ public:
     // Clamped into 0..count - 1; with update every figure applies its tracks
     // and the frame listeners are told. Observers are not notified.
     void SetCurrentFrame(int frame, bool update);
-    // The player's step: the frame clamped into 0..count; every shown
-    // figure whose span holds it (end included) is prepared and applies
-    // its tracks.
-    void ShowPlaybackFrame(int frame);
+    // The player's step: the frame clamped into 0..count becomes current
+    // (the frame renderer prepares the figures and shows it).
+    void SetPlaybackFrame(int frame);
     void RefreshFiguresAtCurrentFrame();
     void RecordKeysAtCurrentFrame();
     void SetFrameRange(int first, int count);
@@ -123,7 +120,9 @@ public:
     // each next one step frames later. Then hint 4.
     void SequenceSelection(int step, bool fromCurrentFrame);
     void AddFrameListener(CSceneObserver* listener) { m_frameListeners.push_back(listener); }
-    void BeginPlayback(int frame);
+    // While playing, no figure shows its edit handles; the end of playback
+    // forgets every figure's preparation.
+    void BeginPlayback() { m_playing = true; }
     void EndPlayback();
     bool IsPlaying() const { return m_playing; }
     void SetExporting(bool exporting) { m_exporting = exporting; }
@@ -177,21 +176,13 @@ public:
     bool SaveFile(const std::string& path);
 
     // --- Rendering ---
-    // Makes the OpenGL renderer on the canvas context (null: an off-screen
-    // one of the client size, for rendering without a window) and the frame
-    // renderer. Once; false when no context could be made.
+    // Makes the frame renderer with its OpenGL renderer on the canvas
+    // context (null: an off-screen one of the client size, for rendering
+    // without a window). Once; false when no context could be made.
     bool AttachWindow(std::unique_ptr<CGLContext> canvasContext, int clientWidth, int clientHeight);
-    CGLRenderer* GetRenderer() const { return m_renderer.get(); }
     CFrameRenderer* GetFrameRenderer() const { return m_frameRenderer.get(); }
-    // With a target: frame drawn off screen into target (its rectangle gives
-    // the pixel size) as top-down 0xAARRGGBB rows; the current frame is the
-    // same afterwards. Without: the current frame onto the canvas context.
-    // False when there is no renderer or the read-back failed.
-    bool RenderScene(CArgbImage* target, int frame);
+    // Every figure renders its picture again at the next frame.
     void MarkAllModified();
-    // -1 before the first render, 0 after one onto the canvas, 1 after one
-    // into a picture.
-    int GetLastRenderTarget() const { return m_lastRenderTarget; }
 
     // --- What the figures ask of their scene ---
     int GetDefaultFigureLength() const override { return m_system[SystemWord::DefaultFrames]; }
@@ -201,14 +192,7 @@ public:
     uint32_t GetBackgroundColor() const override {
         return uint32_t(m_project[ProjectWord::FillColor]);
     }
-    POINT GetCanvasClientSize() const override;
     int IsGroupRendering() const override { return 0; }
-
-    // --- The renderer's two system settings ---
-    bool UseIndependentRenderDevice() const override {
-        return m_system[SystemWord::IndependentDevice] != 0;
-    }
-    bool ShowCanvasGrid() const override { return m_system[SystemWord::ShowGrid] != 0; }
 
 private:
     // The project as its stream record holds it, for writing.
@@ -216,26 +200,18 @@ private:
     // Replaces the project by one read whole.
     void TakeLoadedProject(const CProjectRecord& record,
                            std::vector<std::unique_ptr<CGraph>> figures);
-    // Sets the warp-mesh tolerances of the project's quality.
-    void ApplyQualityTolerances() const;
-    void SetTextureFilters() const;
-    // Steps 5 to 9 of a frame: pictures, frame set-up, textures, drawing.
-    void DrawFrame(CArgbImage* target);
 
     std::vector<std::unique_ptr<CGraph>> m_figures;
-    std::unique_ptr<CGLRenderer> m_renderer;
     std::unique_ptr<CFrameRenderer> m_frameRenderer;
     CToolManager m_tools;
     std::vector<CSceneObserver*> m_frameListeners;
     int m_currentFrame = 0;
-    POINT m_clientSize{0, 0};
     CSystemSettings m_system;
     CProjectSettings m_project;
     bool m_modified = false;
     std::string m_audioPath;
     bool m_playing = false;
     bool m_exporting = false;
-    int m_lastRenderTarget = -1;
     CQuickTimeTrack m_movieTrack;
     SceneSettingsFiles m_settingsFiles;
     ISceneServices* m_previousServices = nullptr;

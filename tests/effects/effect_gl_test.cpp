@@ -1,10 +1,10 @@
 // The form effects drawn off screen.
 #include "effects/core/gl_display_lists.h"
 #include "effects/core/no_effect.h"
+#include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_context.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
-#include "foundation/gl/render_flags.h"
 #include "foundation/raster/argb_image.h"
 #include "test_effects.h"
 #include "test_support.h"
@@ -23,13 +23,12 @@ constexpr int kFrameHeight = 120;
 // The frame as 0xAARRGGBB rows, top row first.
 CArgbImage ReadFrame() {
     CArgbImage frame(RECT{0, 0, kFrameWidth, kFrameHeight});
-    std::vector<uint32_t> rows(size_t(kFrameWidth) * kFrameHeight);
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, kFrameWidth, kFrameHeight, GL_BGRA, GL_UNSIGNED_BYTE, rows.data());
-    for (int y = 0; y < kFrameHeight; ++y)
-        std::copy_n(&rows[size_t(kFrameHeight - 1 - y) * kFrameWidth], kFrameWidth, frame.Row(y));
+    ReadFramePixels(frame);
     return frame;
 }
+
+// The output frame the tests draw into.
+const CFrameRequest kFrame = CFrameRequest::Output(kFrameWidth, kFrameHeight);
 
 // Opaque noise, so that any misplaced texel shows.
 CArgbImage NoisePicture(const RECT& rect, uint32_t seed) {
@@ -73,15 +72,11 @@ protected:
         if (!m_renderer.Create(nullptr, kFrameWidth, kFrameHeight, 0))
             GTEST_SKIP() << "no off-screen OpenGL context: " << m_reports.entries.size();
         SetGLRenderer(&m_renderer);
-        SetRenderForOutput(1);
         StartFrame();
     }
-    void TearDown() override {
-        SetRenderForOutput(0);
-        SetGLRenderer(nullptr);
-    }
+    void TearDown() override { SetGLRenderer(nullptr); }
     void StartFrame() {
-        m_renderer.SetupFrame(kFrameWidth, kFrameHeight, -1, -1, 0);
+        m_renderer.SetupFrame(kFrame);
         glEnable(GL_TEXTURE_2D);
         glDisable(GL_BLEND);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -122,7 +117,7 @@ TEST_F(FormEffectGL, NoFormEffectDrawsThePicturePixelForPixel) {
         t.position = c.position;
         effect.SetTransform(t);
         effect.SetRenderFlags(0);
-        effect.Render(255);
+        effect.Render(255, kFrame);
         const CArgbImage frame = ReadFrame();
         EXPECT_EQ(CountDifferences(frame, figure.picture, int(c.position.x), int(c.position.y)), 0)
             << c.rect.left << "," << c.rect.top;
@@ -145,7 +140,7 @@ TEST_F(FormEffectGL, LinearFilteringFollowsRenderFlagBit2) {
         figure.Upload(effect);
         effect.SetTransform(doubled);
         effect.SetRenderFlags(c.flags);
-        effect.Render(255);
+        effect.Render(255, kFrame);
         const CArgbImage frame = ReadFrame();
         // Nearest sampling repeats each texel over a 2 x 2 block.
         int blockPixelsDiffering = 0;
@@ -161,12 +156,12 @@ TEST_F(FormEffectGL, OpacityChangeShowsWithoutARebuild) {
     CTestFormEffect effect;
     CFigurePicture figure{NoisePicture(RECT{10, 10, 30, 30}, 3), {}};
     figure.Upload(effect);
-    effect.Render(255);
+    effect.Render(255, kFrame);
     EXPECT_EQ(effect.renderers, 1);
     EXPECT_EQ(effect.IsModified(), 0);
     EXPECT_EQ(ReadFrame().Row(20)[20] >> 24, 255u);
     StartFrame();
-    effect.Render(128);
+    effect.Render(128, kFrame);
     EXPECT_EQ(effect.renderers, 1);
     EXPECT_NEAR(int(ReadFrame().Row(20)[20] >> 24), 128, 1);
 }
@@ -177,11 +172,11 @@ TEST_F(FormEffectGL, BoundsBuildTheMeshThatRenderRebuildsOnce) {
     figure.Upload(effect);
     effect.GetBounds(CTransform2D());
     EXPECT_EQ(effect.renderers, 1);
-    effect.Render(255);
+    effect.Render(255, kFrame);
     EXPECT_EQ(effect.renderers, 2);
     EXPECT_EQ(effect.IsModified(), 0);
-    effect.Render(255);
-    effect.Render(255);
+    effect.Render(255, kFrame);
+    effect.Render(255, kFrame);
     EXPECT_EQ(effect.renderers, 2);
 }
 
@@ -191,12 +186,12 @@ TEST_F(FormEffectGL, ScissorIsLeftAloneWhileRenderingForOutput) {
     figure.Upload(effect);
     glEnable(GL_SCISSOR_TEST);
     glScissor(0, 0, kFrameWidth, kFrameHeight);
-    effect.Render(255);
+    effect.Render(255, kFrame);
     EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
-    SetRenderForOutput(0);
-    effect.Render(255);
+    CFrameRequest canvas = kFrame;
+    canvas.mode = FrameMode::Canvas;
+    effect.Render(255, canvas);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
-    SetRenderForOutput(1);
 }
 
 // An effect drawn in two contexts compiles its list in each; lists of an
@@ -210,7 +205,7 @@ TEST_F(FormEffectGL, ListsBelongToEachContext) {
     auto effect = std::make_unique<CTestFormEffect>();
     CFigurePicture one{NoisePicture(RECT{10, 10, 50, 40}, 11), {}};
     one.Upload(*effect);
-    effect->Render(255);
+    effect->Render(255, kFrame);
     EXPECT_EQ(CountDifferences(ReadFrame(), one.picture), 0);
     const unsigned firstBase = effect->ListBase();
     const uint64_t firstKey = CurrentGLContextKey();
@@ -232,7 +227,7 @@ TEST_F(FormEffectGL, ListsBelongToEachContext) {
     NearestFiltering(secondTexture);
     effect->SetTexture(unsigned(secondTexture.GetTextureName()));
     // Not modified: the mesh stays, the list is compiled here on first use.
-    effect->Render(255);
+    effect->Render(255, kFrame);
     EXPECT_EQ(CountDifferences(ReadFrame(), one.picture), 0);
     const unsigned secondBase = effect->ListBase();
     EXPECT_TRUE(glIsList(secondBase));

@@ -132,18 +132,18 @@ TEST(FormMesh3D, FacesMustNameVertices) {
 class ProjectedMesh : public ::testing::Test {
 protected:
     void SetUp() override {
-        CGLCamera& camera = GetGLCamera();
         camera.SetPerspectiveParams(45, 1, 10000, 800.0f / 600.0f);
         camera.SetWindowSize(CFPoint(800, 600));
         camera.SetViewport(RECT{0, 0, 800, 600}, 600);
     }
-    void TearDown() override { ReleaseGLCamera(); }
 
-    static CFPoint Screen(const CVector3& eye) {
+    CFPoint Screen(const CVector3& eye) const {
         CFPoint p;
-        GetGLCamera().EyeToScreen(p, eye);
+        camera.EyeToScreen(p, eye);
         return p;
     }
+
+    CGLCamera camera;
 };
 
 // Area of the faces projected on the xy plane, and whether every vertex lies
@@ -169,12 +169,13 @@ CCoverage Coverage(const CFormMesh3D& mesh, float halfWidth, float halfHeight) {
 
 TEST_F(ProjectedMesh, BoundsOfTheProjectedVertices) {
     CFormMesh3D mesh;
+    mesh.SetCamera(camera);
     EXPECT_EQ(mesh.GetBounds(CTransform2D()), (RECT{0, 0, 0, 0}));
     // The eye point on the axis lands on the viewport centre; points beside
     // it where the camera puts them.
     CVector3 left(0, 0, -5), right(0, 0, -5);
-    GetGLCamera().ScreenToEye(CFPoint(100.4f, 299.5f), left);
-    GetGLCamera().ScreenToEye(CFPoint(650.6f, 310), right);
+    camera.ScreenToEye(CFPoint(100.4f, 299.5f), left);
+    camera.ScreenToEye(CFPoint(650.6f, 310), right);
     for (const CVector3& p : {CVector3(0, 0, -5), left, right})
         mesh.AddVertex(Vertex(p.x, p.y, p.z));
     EXPECT_EQ(mesh.GetBounds(CTransform2D()), (RECT{100, 300, 651, 310}));
@@ -185,14 +186,14 @@ TEST_F(ProjectedMesh, BoundsOfTheProjectedVertices) {
 }
 
 TEST_F(ProjectedMesh, CameraDistanceAndEyeSize) {
-    CWaterGridMesh3D water;
+    CWaterGridMesh3D water(camera);
     EXPECT_EQ(water.GetCameraDistance(), 100);
-    CFlagMesh3D flag;
+    CFlagMesh3D flag(camera);
     EXPECT_NEAR(flag.GetCameraDistance(), 600 / std::tan(22.5 * std::numbers::pi / 180) * 0.125,
                 0.01);
     water.SetSize(200, 100);
-    EXPECT_FLOAT_EQ(water.GetEyeWidth(), GetGLCamera().ScreenToEyeLength(200, 100));
-    EXPECT_FLOAT_EQ(water.GetEyeHeight(), GetGLCamera().ScreenToEyeLength(100, 100));
+    EXPECT_FLOAT_EQ(water.GetEyeWidth(), camera.ScreenToEyeLength(200, 100));
+    EXPECT_FLOAT_EQ(water.GetEyeHeight(), camera.ScreenToEyeLength(100, 100));
 }
 
 TEST_F(ProjectedMesh, WaterGridCoversThePictureExactly) {
@@ -201,7 +202,7 @@ TEST_F(ProjectedMesh, WaterGridCoversThePictureExactly) {
         int height;
     };
     for (const Case c : {Case{320, 240}, Case{100, 400}, Case{64, 64}}) {
-        CWaterGridMesh3D water;
+        CWaterGridMesh3D water(camera);
         water.SetSize(c.width, c.height);
         water.SetTexCoordRange(0, 0.625f, 0, 0.9375f);
         ASSERT_EQ(water.Build(), 1);
@@ -220,7 +221,7 @@ TEST_F(ProjectedMesh, WaterGridCoversThePictureExactly) {
 }
 
 TEST_F(ProjectedMesh, WaterUpdateFollowsTheWave) {
-    CWaterGridMesh3D water;
+    CWaterGridMesh3D water(camera);
     water.SetSize(200, 200);
     // A figure centred in the frame with no transform keeps its eye-space
     // layout when placed on the canvas.
@@ -245,7 +246,7 @@ TEST_F(ProjectedMesh, WaterUpdateFollowsTheWave) {
 }
 
 TEST_F(ProjectedMesh, PlacementFollowsTheFigure) {
-    CWaterGridMesh3D centred, moved;
+    CWaterGridMesh3D centred(camera), moved(camera);
     for (CWaterGridMesh3D* mesh : {&centred, &moved}) {
         mesh->SetSize(120, 80);
         mesh->Build();
@@ -267,12 +268,12 @@ TEST_F(ProjectedMesh, PlacementFollowsTheFigure) {
 }
 
 TEST_F(ProjectedMesh, EmptyPictureBuildsNothing) {
-    CWaterGridMesh3D water;
+    CWaterGridMesh3D water(camera);
     water.SetSize(0, 50);
     EXPECT_EQ(water.Build(), 0);
     EXPECT_EQ(water.VertexCount(), 0);
     water.Update();
-    CFlagMesh3D flag;
+    CFlagMesh3D flag(camera);
     flag.SetSize(40, 0);
     EXPECT_EQ(flag.Build(), 0);
     EXPECT_EQ(flag.FaceCount(), 0);
@@ -280,7 +281,7 @@ TEST_F(ProjectedMesh, EmptyPictureBuildsNothing) {
 
 TEST_F(ProjectedMesh, FlagStripsCoverTheTurnedPicture) {
     for (float direction : {0.0f, 30.0f, 90.0f, 200.0f}) {
-        CFlagMesh3D flag;
+        CFlagMesh3D flag(camera);
         flag.direction = direction;
         flag.SetTexCoordRange(0.25f, 0.75f, 0, 1);
         ASSERT_EQ(flag.Build(), 1);
@@ -315,7 +316,7 @@ TEST_F(ProjectedMesh, FlagStripsCoverTheTurnedPicture) {
 }
 
 TEST_F(ProjectedMesh, FlagWaveGrowsFromTheLeftEdge) {
-    CFlagMesh3D flag;
+    CFlagMesh3D flag(camera);
     flag.direction = 0;
     flag.SetCenter(CFPoint(400, 300));
     ASSERT_EQ(flag.Build(), 1);

@@ -3,9 +3,7 @@
 #pragma once
 
 #include "foundation/fill/fill_style.h"
-#include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_renderer.h"
-#include "foundation/gl/render_flags.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/byte_mask.h"
 
@@ -15,21 +13,15 @@
 #include <memory>
 #include <string>
 
-// Context 0 is an off-screen EGL context, current, with the output flags of
-// a render for export.
+// The canvas context is an off-screen EGL context, current; the renderer is
+// the program's, for the passes pictures draw through.
 class FigureGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitRenderFlags();
-        GetViewTransform().SetScale(1.0f);
         ASSERT_EQ(renderer.Create(nullptr, 64, 64, 0), 1);
         SetGLRenderer(&renderer);
-        SetRenderForOutput(1);
     }
-    void TearDown() override {
-        SetGLRenderer(nullptr);
-        InitRenderFlags();
-    }
+    void TearDown() override { SetGLRenderer(nullptr); }
 
     CGLRenderer renderer;
 };

@@ -8,9 +8,8 @@
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/bezier_path.h"
-#include "foundation/geometry/transform.h"
+#include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
-#include "foundation/gl/render_flags.h"
 #include "foundation/raster/argb_image.h"
 #include "test_support.h"
 
@@ -31,25 +30,20 @@ class FigureFrames : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterFigureTestEffects();
-        InitRenderFlags();
-        GetViewTransform().SetScale(1.0f);
         if (!renderer.Create(nullptr, kWidth, kHeight, 0))
             GTEST_SKIP() << "no off-screen OpenGL context";
         SetGLRenderer(&renderer);
         scene.outputSize = POINT{kWidth, kHeight};
         scene.frameCount = 11;
     }
-    void TearDown() override {
-        SetGLRenderer(nullptr);
-        InitRenderFlags();
-    }
+    void TearDown() override { SetGLRenderer(nullptr); }
 
     // One output frame as the frame renderer makes it: the tracks at the
     // frame, then the picture, texture and form-effect passes.
     CArgbImage RenderFrame(CGraph& figure, int frame) {
-        CRenderForOutputScope output;
-        scene.currentFrame = frame;
-        renderer.SetupFrame(kWidth, kHeight, -1, -1, 0);
+        CFrameRequest request = CFrameRequest::Output(kWidth, kHeight);
+        request.frame = frame;
+        renderer.SetupFrame(request);
         glEnable(GL_TEXTURE_2D);
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -57,13 +51,9 @@ protected:
         figure.ApplyKeys(frame, 0);
         figure.RenderImageIfModified();
         figure.UpdateTexture();
-        figure.UpdateFormEffect();
-        CArgbImage read(RECT{0, 0, kWidth, kHeight});
-        ReadGLBackBuffer(read);
-        // Bottom row first: turn it over.
+        figure.UpdateFormEffect(request);
         CArgbImage out(RECT{0, 0, kWidth, kHeight});
-        for (int y = 0; y < kHeight; ++y)
-            std::copy(read.Row(kHeight - 1 - y), read.Row(kHeight - 1 - y) + kWidth, out.Row(y));
+        ReadFramePixels(out);
         return out;
     }
 
@@ -208,20 +198,18 @@ TEST_F(FigureFrames, StarMovesAlongItsPathTurnsAndFades) {
     EXPECT_EQ(star->IsModified(), 0);
 }
 
-TEST_F(FigureFrames, PrepareRendersAndUploadsOnlyFiguresThatAreShown) {
-    auto shown = SquashedStar();
-    shown->Prepare(0);
-    EXPECT_EQ(shown->IsPrepared(), 1);
-    EXPECT_GT(shown->texture.GetTextureName(), 0);
-    EXPECT_EQ(shown->IsModified(), 0);
-    shown->Unprepare();
-    EXPECT_EQ(shown->IsPrepared(), 0);
-
-    auto hidden = SquashedStar();
-    hidden->GetTimelineItem()->visible = 0;
-    hidden->Prepare(0);
-    EXPECT_EQ(hidden->IsPrepared(), 0);
-    EXPECT_EQ(hidden->IsModified(), 1);
+TEST_F(FigureFrames, PreparingRendersThePictureAndUploadsIt) {
+    auto star = SquashedStar();
+    star->PreparePicture(0);
+    ASSERT_NE(star->picture, nullptr);
+    EXPECT_EQ(star->IsPrepared(), 0);
+    EXPECT_EQ(star->texture.GetTextureName(), -1);
+    star->FinishPrepare();
+    EXPECT_EQ(star->IsPrepared(), 1);
+    EXPECT_EQ(star->IsModified(), 0);
+    EXPECT_GT(star->texture.GetTextureName(), 0);
+    star->Unprepare();
+    EXPECT_EQ(star->IsPrepared(), 0);
 }
 
 TEST_F(FigureFrames, ImageEffectOutputGrowsThePictureEvenly) {
@@ -254,8 +242,7 @@ TEST_F(FigureFrames, OutlineIsDrawnThroughTheCanvasMatrix) {
     CCurverObject figure(path, 1);
     figure.GetTransform().position = CFPoint(100, 60);
     figure.GetTransform().angle = 90;
-    CRenderForOutputScope output;
-    renderer.SetupFrame(kWidth, kHeight, -1, -1, 0);
+    renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight));
     std::vector<GLfloat> buffer(4096);
     glFeedbackBuffer(GLsizei(buffer.size()), GL_2D, buffer.data());
     glRenderMode(GL_FEEDBACK);

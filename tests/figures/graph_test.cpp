@@ -28,11 +28,12 @@ namespace {
 
 class GraphTest : public ::testing::Test {
 protected:
+    // Hit tests map through the canvas view: a default one maps nothing.
     void SetUp() override {
         RegisterFigureTestEffects();
-        GetViewTransform().SetIdentityMode(1);
+        GetViewTransform() = CViewTransform();
     }
-    void TearDown() override { GetViewTransform().SetIdentityMode(0); }
+    void TearDown() override { GetViewTransform() = CViewTransform(); }
 
     CTestScene scene;
 };
@@ -512,7 +513,6 @@ TEST_F(GraphTest, MotionPathNodesComeBeforeTheHandles) {
     EXPECT_EQ(figure->HitTestHandles(POINT{402, 297}, index), kFigureHitMotionAnchor);
     EXPECT_EQ(index, 1);
     // Zoomed views map the path to the canvas.
-    GetViewTransform().SetIdentityMode(0);
     GetViewTransform().SetZoom(2.0f);
     CMatrix3 view;
     GetViewTransform().BuildMatrix(view);

@@ -61,11 +61,8 @@ TEST(StrokeShapeWithBrush, WholeNumberOfDabsAlongEachContour) {
     brush.paint.colour = 0xFFFF0000;
     CArgbImage target(RECT{0, 0, 70, 70});
     target.Fill(0);
-    SetFlatteningTolerance(0.25f);
     StrokeShapeWithBrush(shape, brush, target, 0, CFPoint(5, 5));
     EXPECT_FLOAT_EQ(brush.spacing, 50.0f);
-    EXPECT_FLOAT_EQ(GetFlatteningTolerance(), 0.25f);
-    SetFlatteningTolerance(0.1f);
     // The stroke follows the moved outline and leaves the middle empty.
     for (const POINT p : {POINT{15, 15}, POINT{35, 15}, POINT{55, 40}, POINT{30, 55}})
         EXPECT_GT(Alpha(target.Row(p.y)[p.x]), 0u) << p.x << "," << p.y;

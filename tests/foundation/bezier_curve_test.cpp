@@ -38,18 +38,14 @@ double DistanceToPolyline(const CFPoint& q, const std::vector<CFPoint>& line) {
     return best;
 }
 
-std::vector<CFPoint> FlattenWithEnds(const Segment& s) {
+std::vector<CFPoint> FlattenWithEnds(const Segment& s, float tolerance) {
     std::vector<CFPoint> line{s.p[0]};
-    FlattenBezierSegment(s.p, line);
+    FlattenBezierSegment(s.p, line, tolerance);
     line.push_back(s.p[3]);
     return line;
 }
 
-// Restores the process-wide tolerance whatever a test sets.
-class FlatteningTest : public ::testing::Test {
-protected:
-    void TearDown() override { SetFlatteningTolerance(0.1f); }
-};
+using FlatteningTest = ::testing::Test;
 
 const Segment kCurves[] = {
     {{{0, 0}, {0, 55}, {45, 100}, {100, 100}}},                   // quarter-circle-like arc
@@ -60,8 +56,8 @@ const Segment kCurves[] = {
     {{{-4000, 2500}, {9000, -7000}, {-6000, 8000}, {5000, 100}}}, // large
 };
 
-TEST_F(FlatteningTest, InitialToleranceIsOneTenth) {
-    EXPECT_FLOAT_EQ(GetFlatteningTolerance(), 0.1f);
+TEST_F(FlatteningTest, ToleranceIsOneTenth) {
+    EXPECT_FLOAT_EQ(kFlatteningTolerance, 0.1f);
 }
 
 TEST_F(FlatteningTest, PointEvaluationMatchesBernsteinForm) {
@@ -117,14 +113,13 @@ TEST_F(FlatteningTest, SubdivisionStopsAtTheToleranceInclusive) {
     const Case cases[] = {
         {0.5f, 0.375f, true}, // offset exactly at the tolerance
         {0.5f, 0.37f, false},
-        {0.125f, 0.1f, true},    // offset 0.09375 at the initial tolerance
+        {0.125f, 0.1f, true},    // offset 0.09375 at the paths' tolerance
         {0.13348f, 0.1f, false}, // offset 0.10011
     };
     for (const Case& c : cases) {
-        SetFlatteningTolerance(c.tolerance);
         const Segment s{{{0, 0}, {3, c.h}, {6, c.h}, {9, 0}}};
         std::vector<CFPoint> out;
-        FlattenBezierSegment(s.p, out);
+        FlattenBezierSegment(s.p, out, c.tolerance);
         EXPECT_EQ(out.size() == 1, c.onePoint) << c.h << " " << c.tolerance << " " << out.size();
         if (c.onePoint) {
             EXPECT_EQ(out[0], CFPoint(4.5f, 0.75f * c.h));
@@ -134,9 +129,8 @@ TEST_F(FlatteningTest, SubdivisionStopsAtTheToleranceInclusive) {
 
 TEST_F(FlatteningTest, PolylineStaysWithinToleranceOfDenseSamples) {
     for (float tolerance : {0.1f, 0.01f, 1.0f}) {
-        SetFlatteningTolerance(tolerance);
         for (const Segment& s : kCurves) {
-            const std::vector<CFPoint> line = FlattenWithEnds(s);
+            const std::vector<CFPoint> line = FlattenWithEnds(s, tolerance);
             // The midpoint offset and the cross-chord swing are each held
             // to the tolerance per axis: together at most twice it, plus
             // float rounding at the curve's scale.
@@ -226,9 +220,8 @@ TEST_F(FlatteningTest, HostileSegmentsEndWithBoundedOutput) {
     }
     // Neither does a tolerance of zero (or NaN) subdivide for ever.
     for (float tolerance : {0.0f, -1.0f, nan}) {
-        SetFlatteningTolerance(tolerance);
         std::vector<CFPoint> out;
-        FlattenBezierSegment(kCurves[0].p, out);
+        FlattenBezierSegment(kCurves[0].p, out, tolerance);
         EXPECT_LE(out.size(), 65535u);
     }
 }

@@ -369,19 +369,11 @@ TEST(BicubicPatch, SplitTestStopsWhereSplittingCannotEnd) {
     }
 }
 
-TEST(BicubicPatch, QualitySettingsStartAtDefaultsAndKeepWhatIsSet) {
-    EXPECT_EQ(GetWarpMeshSplitTolerance(), 2.0f);
-    EXPECT_EQ(GetWarpMesh2SplitTolerance(), 0.3f);
-    EXPECT_EQ(GetWarpMeshMinTolerance(), 0.0002f);
-    SetWarpMeshSplitTolerance(1.5f);
-    SetWarpMesh2SplitTolerance(0.1f);
-    SetWarpMeshMinTolerance(0.001f);
-    EXPECT_EQ(GetWarpMeshSplitTolerance(), 1.5f);
-    EXPECT_EQ(GetWarpMesh2SplitTolerance(), 0.1f);
-    EXPECT_EQ(GetWarpMeshMinTolerance(), 0.001f);
-    SetWarpMeshSplitTolerance(2.0f);
-    SetWarpMesh2SplitTolerance(0.3f);
-    SetWarpMeshMinTolerance(0.0002f);
+TEST(BicubicPatch, ToleranceDefaultsAreTheProgramsStartingValues) {
+    const CMeshTolerances defaults;
+    EXPECT_EQ(defaults.split, 2.0f);
+    EXPECT_EQ(defaults.split2, 0.3f);
+    EXPECT_EQ(defaults.minimum, 0.0002f);
 }
 
 struct Leaves {
@@ -432,7 +424,7 @@ TEST(BicubicPatch, SubdivisionAtQualitySettingsStaysWithinTolerance) {
         CBicubicPatch root{};
         ASSERT_TRUE(GetGridPatch(controls.data(), 4, 4, 0, 0, root));
         size_t coarseCount = 0;
-        for (const float tolerance : {GetWarpMeshSplitTolerance(), GetWarpMesh2SplitTolerance()}) {
+        for (const float tolerance : {CMeshTolerances().split, CMeshTolerances().split2}) {
             Leaves leaves;
             Subdivide({root, 0, 1, 0, 1}, tolerance, 0, leaves);
             const std::string what = name + " at " + std::to_string(tolerance);

@@ -90,11 +90,4 @@ TEST(GLCamera, EyeLengthOfAPixelRunProjectsBackToThatRun) {
     }
 }
 
-TEST(GLCamera, ReleaseMakesAFreshCamera) {
-    GetGLCamera().SetPerspectiveParams(30, 2, 50, 3);
-    ReleaseGLCamera();
-    EXPECT_EQ(GetGLCamera().fov, 45.0f);
-    EXPECT_EQ(GetGLCamera().aspect, 1.0f);
-}
-
 } // namespace

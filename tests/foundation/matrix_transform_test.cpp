@@ -22,7 +22,6 @@ protected:
         v.SetZoomCenter(CFPoint(0, 0));
         v.SetPanOffset(CFPoint(0, 0));
         v.SetScale(1);
-        v.SetIdentityMode(0);
     }
 };
 
@@ -150,13 +149,19 @@ TEST_F(ViewReset, ViewMapsWorkedExample) {
     EXPECT_EQ(out, (RECT{150, 100, 150, 100}));
 }
 
-TEST_F(ViewReset, IdentityModeActsAsIdentity) {
-    CViewTransform& v = GetViewTransform();
-    v.SetZoom(3);
-    v.SetPanOffset(CFPoint(7, 8));
-    CViewIdentityScope identity;
-    EXPECT_EQ(v.GetZoom(), 1.0f);
-    EXPECT_EQ(v.GetPanOffset(), CFPoint(0, 0));
+// Output frames draw with a default view: it maps every point to itself,
+// wherever its zoom centre is.
+TEST_F(ViewReset, DefaultViewActsAsIdentity) {
+    CViewTransform view;
+    view.SetZoomCenter(CFPoint(320, 240));
+    CMatrix3 m;
+    view.BuildMatrix(m);
+    for (const CFPoint p : {CFPoint(0, 0), CFPoint(-7.5f, 3), CFPoint(640, 480)})
+        EXPECT_EQ(m.MapPoint(p), p);
+    RECT out;
+    view.MapRectToScreen(out, RECT{1, 2, 640, 480});
+    EXPECT_EQ(out, (RECT{1, 2, 640, 480}));
+    GetViewTransform() = view;
     CTransform2D t;
     t.position = CFPoint(3, 4);
     t.angle = 30;

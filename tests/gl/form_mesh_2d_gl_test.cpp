@@ -41,7 +41,7 @@ TEST_F(FormMeshGL, DrawsItsTrianglesInTheColour) {
         uint32_t colour;
     };
     for (const Case c : {Case{0xFFFFFFFF}, Case{0xFF336699}, Case{0x80FF0000}}) {
-        renderer.SetupFrame(kWidth, kHeight, -1, -1, 0);
+        renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight));
         Square(4, 6, 20, 16).Render(c.colour);
         const CArgbImage frame = Frame();
         EXPECT_EQ(CountPixels(frame, c.colour), 16 * 10) << std::hex << c.colour;

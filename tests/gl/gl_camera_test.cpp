@@ -20,14 +20,21 @@ void ExpectViewport(int x, int y, int width, int height) {
 }
 
 TEST_F(HeadlessGL, SetupFrameRefreshesTheCamera) {
-    renderer.SetPageRect(RECT{10, 20, 410, 220});
-    renderer.SetupFrame(800, 600, -1, -1, 0);
-    const CGLCamera& camera = GetGLCamera();
+    CFrameRequest frame = CFrameRequest::Output(800, 600);
+    frame.page = RECT{10, 20, 410, 220};
+    renderer.SetupFrame(frame);
+    const CGLCamera& camera = renderer.GetCamera();
     EXPECT_EQ(camera.GetWindowSize(), CFPoint(800, 600));
     EXPECT_EQ(camera.aspect, 2.0f);
     EXPECT_EQ(camera.fov, 45.0f);
     EXPECT_EQ(camera.viewport, (RECT{10, 20, 410, 220}));
     EXPECT_EQ(camera.viewportWindowHeight, 600);
+    // A page without height takes the frame's aspect.
+    frame.page = RECT{0, 0, 0, 0};
+    EXPECT_EQ(CameraForFrame(frame).aspect, 800.0f / 600.0f);
+    // Output frames are laid out in canvas units: 400 x 300 at scale 2.
+    frame.scale = 2.0f;
+    EXPECT_EQ(CameraForFrame(frame).GetWindowSize(), CFPoint(400, 300));
 }
 
 TEST_F(HeadlessGL, OrthoViewportFollowsTheOutputScale) {
@@ -38,9 +45,8 @@ TEST_F(HeadlessGL, OrthoViewportFollowsTheOutputScale) {
     };
     const Case cases[] = {{1, 0.5f, 400, 300}, {1, 1.5f, 1200, 900}, {0, 0.5f, 800, 600}};
     for (const Case& c : cases) {
-        SetRenderForOutput(c.output);
-        GetViewTransform().SetScale(c.scale);
         CGLCamera camera;
+        camera.SetOutputScale(c.output != 0, c.scale);
         camera.SetWindowSize(CFPoint(800, 600));
         camera.SetupOrtho();
         ExpectViewport(0, 0, c.width, c.height);
@@ -64,9 +70,8 @@ TEST_F(HeadlessGL, PerspectiveViewportSitsOnTheFrameArea) {
                           {1, 2.0f, 801, 601},
                           {1, 0.5f, 201, 151}};
     for (const Case& c : cases) {
-        SetRenderForOutput(c.output);
-        GetViewTransform().SetScale(c.scale);
         CGLCamera camera;
+        camera.SetOutputScale(c.output != 0, c.scale);
         camera.SetViewport(RECT{10, 20, 410, 320}, 600);
         camera.SetupPerspective();
         ExpectViewport(10, 280, c.width, c.height);
@@ -102,9 +107,8 @@ TEST_F(HeadlessGL, EyeToScreenAgreesWithOpenGL) {
 // A point placed with ScreenToEye is drawn by the perspective on that pixel.
 TEST_F(HeadlessGL, ScreenToEyePlacesPointsUnderThePixel) {
     const int w = 200, h = 100;
-    renderer.SetPageRect(RECT{0, 0, w, h});
-    renderer.SetupFrame(w, h, -1, -1, 0);
-    CGLCamera& camera = GetGLCamera();
+    renderer.SetupFrame(CFrameRequest::Output(w, h));
+    const CGLCamera& camera = renderer.GetCamera();
     camera.SetupPerspective();
     glColor4ub(255, 255, 255, 255);
     const POINT pixels[] = {{20, 10}, {150, 75}, {100, 50}};

@@ -2,9 +2,8 @@
 // current and set up with a cleared output frame of the fixture's size.
 #pragma once
 
-#include "foundation/geometry/transform.h"
+#include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
-#include "foundation/gl/render_flags.h"
 #include "foundation/raster/argb_image.h"
 
 #include <GL/gl.h>
@@ -29,33 +28,21 @@ protected:
     static constexpr int kHeight = 48;
 
     void SetUp() override {
-        InitRenderFlags();
-        GetViewTransform().SetScale(1.0f);
         ASSERT_EQ(renderer.Create(nullptr, kWidth, kHeight, 0), 1);
         SetGLRenderer(&renderer);
         renderer.SetSettings(&settings);
-        SetRenderForOutput(1);
-        renderer.SetupFrame(kWidth, kHeight, -1, -1, 0);
+        renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight));
     }
-    void TearDown() override {
-        SetGLRenderer(nullptr);
-        InitRenderFlags();
-        GetViewTransform().SetScale(1.0f);
-    }
+    void TearDown() override { SetGLRenderer(nullptr); }
 
     CTestRendererSettings settings;
     CGLRenderer renderer;
 };
 
-// The width x height frame read back and turned into a top-down 0xAARRGGBB
-// picture.
+// The width x height frame read back as a top-down 0xAARRGGBB picture.
 inline CArgbImage ReadFrame(int width, int height) {
-    CArgbImage read(RECT{0, 0, width, height});
-    ReadGLBackBuffer(read);
-    read.SwapRedBlue();
     CArgbImage frame(RECT{0, 0, width, height});
-    for (int y = 0; y < height; ++y)
-        std::copy(read.Row(height - 1 - y), read.Row(height - 1 - y) + width, frame.Row(y));
+    ReadFramePixels(frame);
     return frame;
 }
 

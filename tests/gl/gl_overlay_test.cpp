@@ -18,8 +18,7 @@ protected:
 
     void SetUp() override {
         HeadlessGL::SetUp();
-        renderer.SetBackgroundColor(kBackground);
-        renderer.SetupFrame(kFrame, kFrame, -1, -1, 1);
+        renderer.SetupFrame(CFrameRequest::Output(kFrame, kFrame, kBackground));
         glMatrixMode(GL_MODELVIEW);
     }
     CArgbImage Frame() const { return ReadFrame(kFrame, kFrame); }
@@ -164,7 +163,7 @@ TEST_F(OverlayGL, MarchingAntsCrawlWithThePhase) {
     // 0x0F0F rotated right by phase mod 16.
     const Case cases[] = {{0, 0x0F0F}, {1, 0x8787}, {4, 0xF0F0}, {17, 0x8787}, {-1, 0x1E1E}};
     for (const Case& c : cases) {
-        renderer.SetupFrame(kFrame, kFrame, -1, -1, 1);
+        renderer.SetupFrame(CFrameRequest::Output(kFrame, kFrame, kBackground));
         glMatrixMode(GL_MODELVIEW);
         // The closed outline starts with the segment from the last point to
         // the first: row 3, from x 10 to 50.
@@ -176,7 +175,7 @@ TEST_F(OverlayGL, MarchingAntsCrawlWithThePhase) {
         glGetIntegerv(GL_LINE_STIPPLE_PATTERN, &pattern);
         EXPECT_EQ(pattern, 0xFFFF);
     }
-    renderer.SetupFrame(kFrame, kFrame, -1, -1, 1);
+    renderer.SetupFrame(CFrameRequest::Output(kFrame, kFrame, kBackground));
     glMatrixMode(GL_MODELVIEW);
     GLDrawMarchingAntsOpen({CFPoint(20.5f, 8.5f), CFPoint(80.5f, 8.5f)}, 1, 1);
     ExpectDashes(Frame(), 8, 20, 80, 20, 0x8787);

@@ -1,9 +1,9 @@
 // Behaviour that only a fresh process shows: each test runs its body in a
 // new copy of this executable (GoogleTest's threadsafe death-test style) and
 // passes when that copy exits with 0.
+#include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
-#include "foundation/gl/render_flags.h"
 #include "foundation/raster/argb_image.h"
 #include "test_support.h"
 
@@ -34,13 +34,13 @@ int RunWithoutEglVendor() {
     if (sink.entries.empty() || sink.entries[0].text != "ChoosePixelFormat failed" ||
         sink.entries[0].kind != ReportKind::Error || sink.entries[0].detail.empty())
         return 2;
-    if (CGLContext::GetCurrent() != nullptr || renderer.GetContext(0)->IsCreated())
+    if (CGLContext::GetCurrent() != nullptr ||
+        renderer.GetContext(GLContextSlot::Canvas)->IsCreated())
         return 3;
     // Everything after goes on without drawing and without crashing.
-    SetRenderForOutput(1);
-    renderer.SetupFrame(32, 32, -1, -1, 1);
-    renderer.SelectContext(1);
-    renderer.SelectContext(0);
+    renderer.SetupFrame(CFrameRequest::Output(32, 32));
+    renderer.SelectContext(GLContextSlot::Offscreen);
+    renderer.SelectContext(GLContextSlot::Canvas);
     renderer.SwapBuffers();
     CArgbImage image(RECT{0, 0, 32, 32});
     image.Fill(0xFFFFFFFF);

@@ -13,11 +13,10 @@ constexpr uint32_t kCanvasGrey = 0xFFA8A8A8;  // 168
 constexpr uint32_t kCheckerGrey = 0xFFD4D4D4; // 212
 
 TEST_F(HeadlessGL, CreateMakesContextZeroCurrent) {
-    EXPECT_EQ(renderer.GetCurrentContext(), 0);
-    ASSERT_NE(renderer.GetContext(0), nullptr);
-    EXPECT_EQ(CGLContext::GetCurrent(), renderer.GetContext(0));
-    EXPECT_TRUE(renderer.GetContext(1)->IsCreated());
-    EXPECT_EQ(renderer.GetContext(2), nullptr);
+    EXPECT_EQ(renderer.GetCurrentContext(), GLContextSlot::Canvas);
+    ASSERT_NE(renderer.GetContext(GLContextSlot::Canvas), nullptr);
+    EXPECT_EQ(CGLContext::GetCurrent(), renderer.GetContext(GLContextSlot::Canvas));
+    EXPECT_TRUE(renderer.GetContext(GLContextSlot::Offscreen)->IsCreated());
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     EXPECT_EQ(GetMaxTextureSize(), size);
@@ -28,25 +27,25 @@ TEST_F(HeadlessGL, CreateMakesContextZeroCurrent) {
 }
 
 TEST_F(HeadlessGL, SelectContextFollowsTheIndependentDeviceSetting) {
-    CGLContext* canvas = renderer.GetContext(0);
-    CGLContext* offscreen = renderer.GetContext(1);
+    CGLContext* canvas = renderer.GetContext(GLContextSlot::Canvas);
+    CGLContext* offscreen = renderer.GetContext(GLContextSlot::Offscreen);
+    constexpr GLContextSlot kCanvas = GLContextSlot::Canvas, kOffscreen = GLContextSlot::Offscreen;
     struct Step {
         bool independent;
-        int index;
+        GLContextSlot slot;
         CGLContext* current;
     };
     const Step steps[] = {
-        {false, 1, canvas}, // off: index 1 is the canvas context
-        {false, 1, canvas}, // again: nothing happens
-        {true, 1, canvas},  // the index is current already: still nothing
-        {true, 0, canvas},  {true, 1, offscreen}, {true, 7, offscreen}, // 7 switches nothing
-        {true, 0, canvas},
+        {false, kOffscreen, canvas}, // off: the off-screen slot is the canvas context
+        {false, kOffscreen, canvas}, // again: nothing happens
+        {true, kOffscreen, canvas},  // the slot is selected already: still nothing
+        {true, kCanvas, canvas},     {true, kOffscreen, offscreen}, {true, kCanvas, canvas},
     };
     for (const Step& step : steps) {
         settings.independent = step.independent;
-        renderer.SelectContext(step.index);
-        EXPECT_EQ(renderer.GetCurrentContext(), step.index);
-        EXPECT_EQ(CGLContext::GetCurrent(), step.current) << step.index;
+        renderer.SelectContext(step.slot);
+        EXPECT_EQ(renderer.GetCurrentContext(), step.slot);
+        EXPECT_EQ(CGLContext::GetCurrent(), step.current) << int(step.slot);
     }
 }
 
@@ -57,8 +56,11 @@ TEST_F(HeadlessGL, OutputViewportFollowsTheOutputScale) {
     };
     const Case cases[] = {{0.5f, 401, 301}, {2.0f, 1602, 1202}, {1.0f, 800, 600}};
     for (const Case& c : cases) {
-        GetViewTransform().SetScale(c.scale);
-        renderer.SetupFrame(800, 600, -1, -1, 0);
+        // 800 x 600 canvas units at the scale.
+        CFrameRequest frame = CFrameRequest::Output(int(800 * c.scale), int(600 * c.scale));
+        frame.scale = c.scale;
+        ASSERT_EQ(frame.Units().x, 800);
+        renderer.SetupFrame(frame);
         GLint viewport[4] = {};
         glGetIntegerv(GL_VIEWPORT, viewport);
         EXPECT_EQ(viewport[0], 0);
@@ -67,9 +69,10 @@ TEST_F(HeadlessGL, OutputViewportFollowsTheOutputScale) {
         EXPECT_EQ(viewport[3], c.height) << c.scale;
     }
     // The canvas ignores the output scale.
-    SetRenderForOutput(0);
-    GetViewTransform().SetScale(2.0f);
-    renderer.SetupFrame(800, 600, -1, -1, 0);
+    CFrameRequest canvas = CFrameRequest::Output(800, 600);
+    canvas.mode = FrameMode::Canvas;
+    canvas.scale = 2.0f;
+    renderer.SetupFrame(canvas);
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[2], 800);
@@ -77,7 +80,7 @@ TEST_F(HeadlessGL, OutputViewportFollowsTheOutputScale) {
 }
 
 TEST_F(HeadlessGL, FrameCoordinatesRunDownFromTheTopLeft) {
-    renderer.SetupFrame(kWidth, kHeight, -1, -1, 0);
+    renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight));
     glColor4ub(255, 0, 0, 255);
     glRectf(3, 2, 4, 3);
     const CArgbImage frame = ReadFrame(kWidth, kHeight);
@@ -91,8 +94,10 @@ TEST_F(HeadlessGL, FrameCoordinatesRunDownFromTheTopLeft) {
 }
 
 TEST_F(HeadlessGL, OffsetFrameMapsItsCornerToTheOffset) {
-    renderer.SetupFrame(20, 20, -1, -1, 0);
-    renderer.SetupFrame(16, 16, 2, 3, 0);
+    renderer.SetupFrame(CFrameRequest::Output(20, 20));
+    CFrameRequest part = CFrameRequest::Output(16, 16);
+    part.origin = POINT{2, 3};
+    renderer.SetupFrame(part);
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
     EXPECT_EQ(viewport[0], 2);
@@ -110,27 +115,27 @@ TEST_F(HeadlessGL, OffsetFrameMapsItsCornerToTheOffset) {
 }
 
 TEST_F(HeadlessGL, OutputFramesClearToBackgroundOrTransparent) {
-    renderer.SetBackgroundColor(0x80336699);
-    renderer.SetupFrame(kWidth, kHeight, -1, -1, 1);
+    renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight, 0x80336699));
     EXPECT_EQ(ReadFrame(kWidth, kHeight).Row(10)[10], 0x80336699u);
-    renderer.SetupFrame(kWidth, kHeight, -1, -1, 0);
+    renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight));
     EXPECT_EQ(ReadFrame(kWidth, kHeight).Row(10)[10], 0u);
 }
 
 TEST_F(HeadlessGL, WithoutTheClearFlagTheFrameIsKept) {
     glColor4ub(0, 255, 0, 255);
     glRectf(0, 0, 8, 8);
-    SetRenderClearFlag(0);
-    renderer.SetupFrame(kWidth, kHeight, -1, -1, 0);
+    CFrameRequest kept = CFrameRequest::Output(kWidth, kHeight);
+    kept.clear = false;
+    renderer.SetupFrame(kept);
     EXPECT_EQ(ReadFrame(kWidth, kHeight).Row(4)[4], 0xFF00FF00u);
 }
 
 TEST_F(HeadlessGL, CanvasFrameShowsThePageOnGrey) {
-    SetRenderForOutput(0);
-    renderer.SetBackgroundColor(0xFF2040C0);
+    CFrameRequest canvas = CFrameRequest::Output(kWidth, kHeight, 0xFF2040C0);
+    canvas.mode = FrameMode::Canvas;
     const RECT page{10, 5, 50, 40};
-    renderer.SetPageRect(page);
-    renderer.SetupFrame(kWidth, kHeight, -1, -1, 0);
+    canvas.page = page;
+    renderer.SetupFrame(canvas);
     const CArgbImage frame = ReadFrame(kWidth, kHeight);
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
@@ -141,11 +146,12 @@ TEST_F(HeadlessGL, CanvasFrameShowsThePageOnGrey) {
 }
 
 TEST_F(HeadlessGL, CanvasGridSettingDrawsTheCheckerboard) {
-    SetRenderForOutput(0);
     settings.grid = true;
     renderer.SetGridCellSize(10);
-    renderer.SetPageRect(RECT{0, 0, 40, 20});
-    renderer.SetupFrame(kWidth, kHeight, -1, -1, 0);
+    CFrameRequest canvas = CFrameRequest::Output(kWidth, kHeight);
+    canvas.mode = FrameMode::Canvas;
+    canvas.page = RECT{0, 0, 40, 20};
+    renderer.SetupFrame(canvas);
     const CArgbImage frame = ReadFrame(kWidth, kHeight);
     EXPECT_EQ(frame.Row(5)[5], kCheckerGrey);
     EXPECT_EQ(frame.Row(5)[15], 0xFFFFFFFFu);
@@ -184,7 +190,7 @@ TEST_F(HeadlessGL, CheckerboardCells) {
           {{15, 15}, kCheckerGrey}}},
     };
     for (const Case& c : cases) {
-        renderer.SetupFrame(kWidth, kHeight, -1, -1, 0);
+        renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight));
         DrawCheckerboard(c.rect, c.cell);
         const CArgbImage frame = ReadFrame(kWidth, kHeight);
         for (const auto& [p, colour] : c.samples)
@@ -204,6 +210,35 @@ TEST_F(HeadlessGL, ReadBackGivesRgbaBytesBottomRowFirst) {
     EXPECT_EQ(read.Row(0)[0], 0x44332211u);
     EXPECT_EQ(read.Row(kHeight - 1)[5], 0xFFCCBBAAu);
     EXPECT_EQ(read.Row(kHeight - 2)[5], 0x44332211u);
+}
+
+// The frame read-back turns the rows over and gives 0xAARRGGBB words: it
+// equals the raw read (bottom row first, R, G, B, A bytes) turned over and
+// swapped, for every shape of frame, odd heights among them.
+TEST_F(HeadlessGL, FrameReadBackIsTheRawReadTurnedOverAsArgb) {
+    const POINT sizes[] = {{1, 1}, {1, 7}, {7, 1}, {3, 3}, {11, 13}, {301, 301}};
+    for (const POINT& size : sizes) {
+        renderer.SetupFrame(CFrameRequest::Output(size.x, size.y, 0xFF102030));
+        glMatrixMode(GL_MODELVIEW);
+        // A different colour on every row and column.
+        glBegin(GL_POINTS);
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x) {
+                glColor4ub(GLubyte(x), GLubyte(y), GLubyte(x + y), 255);
+                glVertex2f(float(x) + 0.5f, float(y) + 0.5f);
+            }
+        glEnd();
+        CArgbImage raw(RECT{0, 0, size.x, size.y}), frame(RECT{0, 0, size.x, size.y});
+        ASSERT_EQ(ReadGLBackBuffer(raw), 1);
+        ASSERT_TRUE(ReadFramePixels(frame));
+        raw.SwapRedBlue();
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+                ASSERT_EQ(frame.Row(y)[x], raw.Row(size.y - 1 - y)[x])
+                    << size.x << " x " << size.y << " at " << x << ", " << y;
+        EXPECT_EQ(frame.Row(0)[0], 0xFF000000u) << size.x << " x " << size.y;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    }
 }
 
 TEST_F(HeadlessGL, UnpremultipliedReadBackDividesByTheKeptAlpha) {
@@ -235,8 +270,7 @@ TEST_F(HeadlessGL, UnpremultipliedReadBackDividesByTheKeptAlpha) {
 }
 
 TEST_F(HeadlessGL, FramesLargerThanTheFirstSurfaceGrowIt) {
-    renderer.SetBackgroundColor(0xFF102030);
-    renderer.SetupFrame(2000, 1500, -1, -1, 1);
+    renderer.SetupFrame(CFrameRequest::Output(2000, 1500, 0xFF102030));
     glMatrixMode(GL_MODELVIEW);
     glColor4ub(255, 255, 255, 255);
     glRectf(1990, 1490, 2000, 1500); // bottom-right corner of the frame
@@ -248,8 +282,7 @@ TEST_F(HeadlessGL, FramesLargerThanTheFirstSurfaceGrowIt) {
 }
 
 TEST_F(HeadlessGL, FramesBeyondTheAdvertisedPbufferSizeGrowTheSurface) {
-    renderer.SetBackgroundColor(0xFF0000FF);
-    renderer.SetupFrame(5000, 40, -1, -1, 1);
+    renderer.SetupFrame(CFrameRequest::Output(5000, 40, 0xFF0000FF));
     CArgbImage read(RECT{0, 0, 5000, 40});
     ReadGLBackBuffer(read);
     EXPECT_EQ(read.Row(39)[4999], 0xFFFF0000u);
@@ -259,9 +292,8 @@ TEST_F(HeadlessGL, FrameBeyondWhatOpenGLDrawsIsCutWithOneWarning) {
     GLint dims[2] = {0, 0};
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, dims);
     CCapturingReportSink sink;
-    renderer.SetBackgroundColor(0xFF00FF00);
     for (int i = 0; i < 2; ++i)
-        renderer.SetupFrame(dims[0] + 100, 4, -1, -1, 1);
+        renderer.SetupFrame(CFrameRequest::Output(dims[0] + 100, 4, 0xFF00FF00));
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].kind, ReportKind::Warning);
     EXPECT_NE(sink.entries[0].text.find(std::to_string(dims[0] + 100) + " x 4 pixels"),
@@ -286,6 +318,13 @@ TEST(GLContext, ReadBackBeyondTheSurfaceGivesTransparentBlack) {
     EXPECT_EQ(image.Row(15)[16], 0u);
     EXPECT_EQ(image.Row(16)[0], 0u);
     EXPECT_EQ(image.Row(19)[23], 0u);
+    // The frame read-back puts the missing rows at the top.
+    image.Fill(0x12345678);
+    ASSERT_TRUE(ReadFramePixels(image));
+    EXPECT_EQ(image.Row(4)[15], 0xFFFFFFFFu);
+    EXPECT_EQ(image.Row(19)[0], 0xFFFFFFFFu);
+    EXPECT_EQ(image.Row(3)[0], 0u);
+    EXPECT_EQ(image.Row(4)[16], 0u);
     context->DoneCurrent();
     EXPECT_EQ(CGLContext::GetCurrent(), nullptr);
 }
@@ -316,6 +355,9 @@ TEST_F(HeadlessGL, ReadBackWithoutAContextClearsTheImage) {
     CArgbImage image(RECT{0, 0, 4, 4});
     image.Fill(0x12345678);
     EXPECT_EQ(ReadGLBackBuffer(image), 0);
+    EXPECT_EQ(image.Row(3)[3], 0u);
+    image.Fill(0x12345678);
+    EXPECT_FALSE(ReadFramePixels(image));
     EXPECT_EQ(image.Row(3)[3], 0u);
     image.Fill(0xFF000000);
     EXPECT_EQ(ReadGLBackBufferUnpremultiplied(image), 0);

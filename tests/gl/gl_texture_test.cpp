@@ -61,7 +61,7 @@ protected:
 
     void SetUp() override {
         HeadlessGL::SetUp();
-        renderer.SetupFrame(kFrame, kFrame, -1, -1, 0);
+        renderer.SetupFrame(CFrameRequest::Output(kFrame, kFrame));
         glMatrixMode(GL_MODELVIEW);
     }
 };
@@ -79,7 +79,7 @@ TEST_F(TextureGL, PicturesComeBackPixelEqual) {
         CGLTexture texture;
         texture.SetMipmaps(c.mipmaps);
         ASSERT_EQ(texture.SetImage(picture.data(), 0, 0, c.width, c.height, c.fit), 1);
-        renderer.SetupFrame(kFrame, kFrame, -1, -1, 0);
+        renderer.SetupFrame(CFrameRequest::Output(kFrame, kFrame));
         glMatrixMode(GL_MODELVIEW);
         DrawOneToOne(texture, 5, 7);
         const CArgbImage frame = ReadFrame(kFrame, kFrame);
@@ -214,19 +214,19 @@ TEST_F(TextureGL, TextureIsDeletedInTheContextThatMadeIt) {
     settings.independent = true;
     const std::vector<uint32_t> picture = RandomPicture(8, 8, 3);
     auto texture = std::make_unique<CGLTexture>();
-    renderer.SelectContext(1);
+    renderer.SelectContext(GLContextSlot::Offscreen);
     ASSERT_EQ(texture->SetImage(picture.data(), 0, 0, 8, 8, 1), 1);
     const GLuint name = GLuint(texture->GetTextureName());
-    EXPECT_EQ(texture->GetContext(), 1);
+    EXPECT_EQ(texture->GetContext(), GLContextSlot::Offscreen);
     ASSERT_TRUE(glIsTexture(name));
 
     // Back on the canvas context, which has no texture of that name.
-    renderer.SelectContext(0);
+    renderer.SelectContext(GLContextSlot::Canvas);
     EXPECT_FALSE(glIsTexture(name));
     texture.reset();
-    EXPECT_EQ(renderer.GetCurrentContext(), 0);
-    EXPECT_EQ(CGLContext::GetCurrent(), renderer.GetContext(0));
-    renderer.SelectContext(1);
+    EXPECT_EQ(renderer.GetCurrentContext(), GLContextSlot::Canvas);
+    EXPECT_EQ(CGLContext::GetCurrent(), renderer.GetContext(GLContextSlot::Canvas));
+    renderer.SelectContext(GLContextSlot::Offscreen);
     EXPECT_FALSE(glIsTexture(name));
 }
 
@@ -259,7 +259,7 @@ TEST_F(TextureGL, FileBecomesAWhiteTextureWithItsRedAsAlpha) {
     CGLTexture texture;
     ASSERT_EQ(texture.LoadFromFile(path, 1), 1);
     EXPECT_EQ(texture.GetImageRect(), (RECT{0, 0, 4, 2}));
-    EXPECT_EQ(texture.GetContext(), 0);
+    EXPECT_EQ(texture.GetContext(), GLContextSlot::Canvas);
     // Red below 2 keeps its colour with alpha 0; every other pixel is white
     // with alpha = its red.
     const uint32_t expected[] = {0x00000000, 0x0001FFFF, 0x02FFFFFF, 0x80FFFFFF,

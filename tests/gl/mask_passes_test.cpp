@@ -1,6 +1,7 @@
 #include "foundation/raster/byte_mask.h"
 #include "gl_fixture.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -71,26 +72,26 @@ TEST_F(MaskPasses, SmearKeepsPartialCoverageAsTheUnionOfCopies) {
     EXPECT_NEAR(At(out, 3, 1), 128, 1);
 }
 
-TEST_F(MaskPasses, PassesGiveBackContextScalePageAndClearFlag) {
-    const RECT page{3, 4, 50, 40};
-    renderer.SetPageRect(page);
-    GetViewTransform().SetScale(2.5f);
-    SetRenderClearFlag(0);
+TEST_F(MaskPasses, PassesDrawOffScreenAndGiveTheCanvasBack) {
+    settings.independent = true;
+    CGLContext* canvas = renderer.GetContext(GLContextSlot::Canvas);
     const CByteMask dot = Dot(16, 16, 7, 7);
-    CByteMask out;
-    renderer.SmearMask(dot, out, 3.0f, 0.0f);
-    EXPECT_EQ(renderer.GetCurrentContext(), 0);
-    EXPECT_EQ(renderer.GetPageRect(), page);
-    EXPECT_FLOAT_EQ(GetViewTransform().GetScale(), 2.5f);
-    EXPECT_EQ(GetRenderFlags().clearOnSetup, 1);
+    CByteMask smeared, cast;
+    renderer.SmearMask(dot, smeared, 3.0f, 0.0f);
+    EXPECT_EQ(renderer.GetCurrentContext(), GLContextSlot::Canvas);
+    EXPECT_EQ(CGLContext::GetCurrent(), canvas);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
-
-    SetRenderClearFlag(0);
-    renderer.ProjectShadowMask(dot, out, RECT{4, 4, 12, 12}, CVector3(0.5f, 0.5f, 10.0f));
-    EXPECT_EQ(renderer.GetPageRect(), page);
-    EXPECT_FLOAT_EQ(GetViewTransform().GetScale(), 2.5f);
-    EXPECT_EQ(GetRenderFlags().clearOnSetup, 1);
+    renderer.ProjectShadowMask(dot, cast, RECT{4, 4, 12, 12}, CVector3(0.5f, 0.5f, 10.0f));
+    EXPECT_EQ(CGLContext::GetCurrent(), canvas);
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    // Drawn in the independent context, the masks are the same.
+    settings.independent = false;
+    CByteMask smearedOnCanvas, castOnCanvas;
+    renderer.SmearMask(dot, smearedOnCanvas, 3.0f, 0.0f);
+    renderer.ProjectShadowMask(dot, castOnCanvas, RECT{4, 4, 12, 12}, CVector3(0.5f, 0.5f, 10.0f));
+    EXPECT_TRUE(std::equal(smeared.Data(), smeared.Data() + 16 * 16, smearedOnCanvas.Data()));
+    EXPECT_TRUE(std::equal(cast.Data(), cast.Data() + 16 * 16, castOnCanvas.Data()));
+    EXPECT_GT(Coverage(smeared).right, 8);
 }
 
 TEST_F(MaskPasses, SmearWithoutARendererClearsTheDestination) {

@@ -1,8 +1,6 @@
 // Turned dabs drawn through the off-screen OpenGL context against the
 // software drawing of the same quad: the two paths must agree.
-#include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_renderer.h"
-#include "foundation/gl/render_flags.h"
 #include "paint/brush_dab_p.h"
 #include "paint/paint_brush.h"
 
@@ -15,18 +13,19 @@ namespace {
 class TurnedDabGL : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitRenderFlags();
-        GetViewTransform().SetScale(1.0f);
         if (renderer.Create(nullptr, 64, 64, 0) != 1)
             GTEST_SKIP() << "no off-screen OpenGL context";
         SetGLRenderer(&renderer);
+        renderer.SetSettings(&settings);
     }
-    void TearDown() override {
-        SetGLRenderer(nullptr);
-        InitRenderFlags();
-        GetViewTransform().SetScale(1.0f);
-    }
+    void TearDown() override { SetGLRenderer(nullptr); }
 
+    class CSettings : public IGLRendererSettings {
+    public:
+        bool UseIndependentRenderDevice() const override { return independent; }
+        bool ShowCanvasGrid() const override { return false; }
+        bool independent = false;
+    } settings;
     CGLRenderer renderer;
 };
 
@@ -100,14 +99,14 @@ TEST_F(TurnedDabGL, DrawsThroughTheContextOnlyWhenARendererIsInstalled) {
     EXPECT_FALSE(untouched.HasPixels());
 }
 
-TEST_F(TurnedDabGL, RestoresTheContextAndOutputScale) {
-    renderer.SelectContext(0);
-    GetViewTransform().SetScale(2.5f);
-    SetRenderClearFlag(0);
+// With the independent render device the dab draws in a context of its own
+// and gives the canvas's back.
+TEST_F(TurnedDabGL, GivesTheCanvasContextBack) {
+    settings.independent = true;
+    renderer.SelectContext(GLContextSlot::Canvas);
     TurnedDab(24, 0.5f, 45);
-    EXPECT_EQ(renderer.GetCurrentContext(), 0);
-    EXPECT_EQ(GetViewTransform().GetScale(), 2.5f);
-    EXPECT_EQ(GetRenderFlags().clearOnSetup, 1);
+    EXPECT_EQ(renderer.GetCurrentContext(), GLContextSlot::Canvas);
+    EXPECT_EQ(CGLContext::GetCurrent(), renderer.GetContext(GLContextSlot::Canvas));
 }
 
 } // namespace

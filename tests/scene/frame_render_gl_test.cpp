@@ -5,10 +5,8 @@
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/star_object.h"
-#include "foundation/geometry/bicubic_patch.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_renderer.h"
-#include "foundation/gl/render_flags.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
@@ -54,6 +52,7 @@ protected:
         scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(0xff204060u);
         if (!scene.AttachWindow(nullptr, 128, 96))
             GTEST_SKIP() << "no off-screen OpenGL context";
+        renderer = scene.GetFrameRenderer();
     }
 
     CCountingStar& AddStar() {
@@ -70,20 +69,19 @@ protected:
 
     CTempHome home;
     CSceneManager scene{SceneSettingsFiles::Ignore};
+    CFrameRenderer* renderer = nullptr;
 };
 
 } // namespace
 
 TEST_F(FrameRender, AnEmptyProjectIsTheFillColourAtTheOutputSize) {
     scene.GetProjectSettings()[ProjectWord::OutputWidth] = 64;
-    CFrameRenderer& renderer = *scene.GetFrameRenderer();
-    CArgbImage* picture = renderer.RenderCurrentFrame(0);
+    CArgbImage* picture = renderer->RenderCurrentFrame(0);
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->rect, (RECT{0, 0, 64, 48}));
     EXPECT_TRUE(AllPixelsAre(*picture, 0xff204060u));
     // The picture is kept while the output size stays.
-    EXPECT_EQ(renderer.RenderCurrentFrame(1), picture);
-    EXPECT_FLOAT_EQ(GetViewTransform().GetScale(), 1.0f);
+    EXPECT_EQ(renderer->RenderCurrentFrame(1), picture);
 }
 
 TEST_F(FrameRender, TheReadBackIsTopDownArgb) {
@@ -91,8 +89,7 @@ TEST_F(FrameRender, TheReadBackIsTopDownArgb) {
     CArgbImage frame(RECT{0, 0, kW, kH});
     // The frame's top four rows in one colour (frame coordinates run y
     // down), the rest left clear.
-    const CRenderForOutputScope output;
-    GetGLRenderer()->SetupFrame(kW, kH, -1, -1, 0);
+    renderer->GetRenderer()->SetupFrame(CFrameRequest::Output(kW, kH));
     glDisable(GL_BLEND);
     glDisable(GL_TEXTURE_2D);
     glColor4ub(0x11, 0x22, 0x33, 0xff);
@@ -102,7 +99,7 @@ TEST_F(FrameRender, TheReadBackIsTopDownArgb) {
     glVertex2f(kW, 4);
     glVertex2f(0, 4);
     glEnd();
-    ASSERT_TRUE(ReadFrameBack(frame));
+    ASSERT_TRUE(ReadFramePixels(frame));
     for (int y = 0; y < kH; ++y) {
         const uint32_t expected = y < 4 ? 0xff112233u : 0u;
         for (int x = 0; x < kW; ++x)
@@ -112,8 +109,10 @@ TEST_F(FrameRender, TheReadBackIsTopDownArgb) {
 
 TEST(FrameRenderWithoutRenderer, RendersNothing) {
     CSceneManager scene(SceneSettingsFiles::Ignore);
+    CFrameRenderer renderer(scene);
     CArgbImage frame(RECT{0, 0, 4, 4});
-    EXPECT_FALSE(scene.RenderScene(&frame, 0));
+    EXPECT_FALSE(renderer.RenderFrame(0, frame));
+    EXPECT_FALSE(renderer.RenderCanvas());
     EXPECT_EQ(scene.GetFrameRenderer(), nullptr);
 }
 
@@ -126,7 +125,7 @@ TEST_F(FrameRender, TheFrameIsRenderedAtItsOwnTimeAndTheCurrentFrameStays) {
     scene.SetFrameRange(0, 50);
     scene.SetCurrentFrame(5, true);
     CArgbImage picture(RECT{0, 0, 128, 96});
-    ASSERT_TRUE(scene.RenderScene(&picture, 17));
+    ASSERT_TRUE(renderer->RenderFrame(17, picture));
     EXPECT_EQ(scene.GetCurrentFrame(), 5);
     EXPECT_NEAR(star.GetOpacity(), 3.0f / 20.0f, 1e-4);
     // The faint star still shows over the fill in the middle.
@@ -137,28 +136,28 @@ TEST_F(FrameRender, TheFrameIsRenderedAtItsOwnTimeAndTheCurrentFrameStays) {
 TEST_F(FrameRender, AHiddenRowOrAFrameOutsideTheSpanKeepsTheFigureOut) {
     CCountingStar& star = AddStar();
     CArgbImage picture(RECT{0, 0, 128, 96});
-    ASSERT_TRUE(scene.RenderScene(&picture, 10));
+    ASSERT_TRUE(renderer->RenderFrame(10, picture));
     EXPECT_FALSE(AllPixelsAre(picture, 0xff204060u));
     star.SetVisible(0);
-    ASSERT_TRUE(scene.RenderScene(&picture, 10));
+    ASSERT_TRUE(renderer->RenderFrame(10, picture));
     EXPECT_TRUE(AllPixelsAre(picture, 0xff204060u));
     star.SetVisible(1);
-    ASSERT_TRUE(scene.RenderScene(&picture, 50)); // the end frame is outside
+    ASSERT_TRUE(renderer->RenderFrame(50, picture)); // the end frame is outside
     EXPECT_TRUE(AllPixelsAre(picture, 0xff204060u));
 }
 
 TEST_F(FrameRender, TexturesUploadOncePerTargetKind) {
     CCountingStar& star = AddStar();
     CArgbImage picture(RECT{0, 0, 128, 96});
-    EXPECT_EQ(scene.GetLastRenderTarget(), -1);
-    ASSERT_TRUE(scene.RenderScene(&picture, 0));
-    ASSERT_TRUE(scene.RenderScene(&picture, 1));
+    EXPECT_EQ(renderer->GetLastRenderTarget(), -1);
+    ASSERT_TRUE(renderer->RenderFrame(0, picture));
+    ASSERT_TRUE(renderer->RenderFrame(1, picture));
     EXPECT_EQ(star.uploads, 1);
-    EXPECT_EQ(scene.GetLastRenderTarget(), 1);
-    ASSERT_TRUE(scene.RenderScene(nullptr, 0));
-    EXPECT_EQ(scene.GetLastRenderTarget(), 0);
+    EXPECT_EQ(renderer->GetLastRenderTarget(), 1);
+    ASSERT_TRUE(renderer->RenderCanvas());
+    EXPECT_EQ(renderer->GetLastRenderTarget(), 0);
     EXPECT_EQ(star.uploads, 2);
-    ASSERT_TRUE(scene.RenderScene(&picture, 2));
+    ASSERT_TRUE(renderer->RenderFrame(2, picture));
     EXPECT_EQ(star.uploads, 3);
 }
 
@@ -170,15 +169,87 @@ TEST_F(FrameRender, TheQualitySetsTheMeshTolerances) {
     const Case cases[] = {{2, 0.75f, 0.15f, 0.0001f},
                           {0, 3.0f, 0.6f, 0.01f},
                           {1, 1.5f, 0.3f, 0.005f},
-                          {7, 1.5f, 0.3f, 0.005f}}; // any other keeps them
-    CArgbImage picture(RECT{0, 0, 16, 12});
+                          {7, 2.0f, 0.3f, 0.0002f}}; // any other: the defaults
     for (const Case& c : cases) {
         scene.SetQuality(c.quality);
-        ASSERT_TRUE(scene.RenderScene(&picture, 0));
-        EXPECT_FLOAT_EQ(GetWarpMeshSplitTolerance(), c.split) << c.quality;
-        EXPECT_FLOAT_EQ(GetWarpMesh2SplitTolerance(), c.split2) << c.quality;
-        EXPECT_FLOAT_EQ(GetWarpMeshMinTolerance(), c.minimum) << c.quality;
+        for (const CFrameRequest& request :
+             {renderer->OutputRequest(0, 16, 12), renderer->CanvasRequest()}) {
+            EXPECT_FLOAT_EQ(request.tolerances.split, c.split) << c.quality;
+            EXPECT_FLOAT_EQ(request.tolerances.split2, c.split2) << c.quality;
+            EXPECT_FLOAT_EQ(request.tolerances.minimum, c.minimum) << c.quality;
+        }
     }
+}
+
+// What the form effect is handed to draw with: the request of the frame
+// being rendered, whatever the scene's current frame.
+TEST_F(FrameRender, EffectsDrawTheFrameTheyAreAskedFor) {
+    class CRecordingEffect : public CNoFormEffect {
+    public:
+        void Render(int alpha, const CFrameRequest& frame) override {
+            drawn.push_back(frame);
+            CNoFormEffect::Render(alpha, frame);
+        }
+        std::vector<CFrameRequest> drawn;
+    };
+    CCountingStar& star = AddStar();
+    auto effect = std::make_unique<CRecordingEffect>();
+    CRecordingEffect& recorded = *effect;
+    star.SetFormEffect(std::move(effect), nullptr);
+    scene.SetFrameRange(0, 50);
+    scene.SetCurrentFrame(3, false);
+    GetViewTransform().SetZoom(1.5f);
+
+    CArgbImage picture(RECT{0, 0, 256, 192});
+    ASSERT_TRUE(renderer->RenderFrame(17, picture));
+    ASSERT_TRUE(renderer->RenderCanvas());
+    GetViewTransform().SetZoom(1.0f);
+    ASSERT_EQ(recorded.drawn.size(), 2u);
+    const CFrameRequest& output = recorded.drawn[0];
+    EXPECT_EQ(output.frame, 17);
+    EXPECT_TRUE(output.IsOutput());
+    EXPECT_FLOAT_EQ(output.scale, 2.0f);
+    EXPECT_EQ(output.Units().x, 128);
+    EXPECT_EQ(output.view.GetZoom(), 1.0f); // no view on output
+    EXPECT_EQ(output.background, 0xff204060u);
+    const CFrameRequest& canvas = recorded.drawn[1];
+    EXPECT_EQ(canvas.frame, 3);
+    EXPECT_FALSE(canvas.IsOutput());
+    EXPECT_EQ(canvas.view.GetZoom(), 1.5f);
+    EXPECT_EQ(scene.GetCurrentFrame(), 3);
+}
+
+// Playback prepares the figures once, moves the current frame with every
+// step and forgets the preparation at the end.
+TEST_F(FrameRender, PlaybackPreparesOnceAndStepsTheCurrentFrame) {
+    CCountingStar& star = AddStar();
+    star.GetOpacity() = 1.0f;
+    star.ApplyKeys(0, 1);
+    star.GetOpacity() = 0.0f;
+    star.ApplyKeys(20, 1);
+    CCountingStar& hidden = AddStar();
+    hidden.SetVisible(0);
+    scene.SetFrameRange(0, 50);
+    renderer->BeginPlayback(0);
+    EXPECT_TRUE(scene.IsPlaying());
+    EXPECT_TRUE(star.IsPrepared());
+    EXPECT_EQ(star.uploads, 1);
+    // A figure whose row is off is neither prepared nor drawn.
+    EXPECT_FALSE(hidden.IsPrepared());
+    EXPECT_EQ(hidden.IsModified(), 1);
+    renderer->ShowPlaybackFrame(10);
+    EXPECT_EQ(scene.GetCurrentFrame(), 10);
+    EXPECT_NEAR(star.GetOpacity(), 0.5f, 1e-4);
+    // The texture goes up again on the canvas, once; the steps after it
+    // draw what is there.
+    const int uploads = star.uploads;
+    renderer->ShowPlaybackFrame(11);
+    renderer->ShowPlaybackFrame(12);
+    EXPECT_EQ(star.uploads, uploads);
+    EXPECT_EQ(hidden.uploads, 0);
+    renderer->EndPlayback();
+    EXPECT_FALSE(scene.IsPlaying());
+    EXPECT_FALSE(star.IsPrepared());
 }
 
 // The sample's frames do not depend on the order they are rendered in:
@@ -188,10 +259,9 @@ TEST_F(FrameRender, SampleFramesDoNotDependOnTheRenderOrder) {
     BuildSampleProject(scene);
     constexpr int kW = 160, kH = 120;
     std::vector<CArgbImage> forward;
-    CFrameRenderer& renderer = *scene.GetFrameRenderer();
     for (int frame = 0; frame < kSampleFrames; frame += 3) {
         CArgbImage picture(RECT{0, 0, kW, kH});
-        ASSERT_TRUE(renderer.RenderFrame(frame, picture));
+        ASSERT_TRUE(renderer->RenderFrame(frame, picture));
         forward.push_back(std::move(picture));
     }
     std::vector<int> order(forward.size());
@@ -200,7 +270,7 @@ TEST_F(FrameRender, SampleFramesDoNotDependOnTheRenderOrder) {
     std::shuffle(order.begin(), order.end(), std::mt19937(seed));
     CArgbImage picture(RECT{0, 0, kW, kH});
     for (int i : order) {
-        ASSERT_TRUE(renderer.RenderFrame(i * 3, picture));
+        ASSERT_TRUE(renderer->RenderFrame(i * 3, picture));
         EXPECT_TRUE(picture.ComparePixels(forward[size_t(i)]))
             << "frame " << i * 3 << ", seed " << seed;
     }

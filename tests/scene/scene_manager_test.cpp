@@ -312,7 +312,7 @@ TEST_F(SceneManager, OnlyTheCurrentFigureUnderASelectionToolIsEdited) {
         scene.GetToolManager().SelectToolById(c.tool);
         ASSERT_EQ(scene.GetCurrentTool()->GetId(), c.tool);
         if (c.playing)
-            scene.BeginPlayback(0);
+            scene.BeginPlayback();
         scene.SetExporting(c.exporting);
         EXPECT_EQ(scene.IsEditingObject(figure), c.editing) << c.tool;
         EXPECT_FALSE(scene.IsEditingObject(scene.GetObjectAt(0))) << c.tool;
@@ -336,7 +336,7 @@ TEST_F(SceneManager, TheCurrentFrameStaysInsideTheProject) {
                           Case{125, 124, 125}}) {
         scene.SetCurrentFrame(c.asked, true);
         EXPECT_EQ(scene.GetCurrentFrame(), c.expected) << c.asked;
-        scene.ShowPlaybackFrame(c.asked);
+        scene.SetPlaybackFrame(c.asked);
         EXPECT_EQ(scene.GetCurrentFrame(), c.playback) << c.asked;
     }
 }

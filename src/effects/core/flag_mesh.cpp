@@ -13,7 +13,8 @@ constexpr int kMaxStrips = 65536;
 
 } // namespace
 
-CFlagMesh3D::CFlagMesh3D() {
+CFlagMesh3D::CFlagMesh3D(const CGLCamera& frameCamera, float zoom)
+    : CProjectedMesh3D(frameCamera, zoom) {
     eyeWidth = 256;
     eyeHeight = 256;
     spacing = 12.5f;

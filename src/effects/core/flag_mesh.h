@@ -7,7 +7,7 @@
 class CFlagMesh3D : public CProjectedMesh3D {
 public:
     // The picture is 256 x 256 eye units, cut into strips 12.5 high.
-    CFlagMesh3D();
+    explicit CFlagMesh3D(const CGLCamera& frameCamera = CGLCamera(), float zoom = 1.0f);
 
     // The picture quad at z = -cameraDistance, turned by direction degrees
     // about z and cut into horizontal strips of height spacing, each strip

@@ -1,7 +1,6 @@
 #include "effects/core/form_effect.h"
 
 #include "effects/core/canvas_window.h"
-#include "foundation/gl/render_flags.h"
 
 #include <GL/gl.h>
 
@@ -54,8 +53,8 @@ void CFormEffect::BindTexture() const {
     glBindTexture(GL_TEXTURE_2D, texture);
 }
 
-void CFormEffect::EnableScissor(int on) const {
-    if (::GetRenderFlags().renderForOutput)
+void CFormEffect::EnableScissor(bool on, const CFrameRequest& frame) const {
+    if (frame.IsOutput())
         return;
     if (on)
         glEnable(GL_SCISSOR_TEST);
@@ -86,8 +85,7 @@ void CFormEffect::DrawMesh(uint32_t colour) {
         mesh->Render(colour);
 }
 
-void CFormEffect::LoadViewAndObjectMatrix() const {
-    const CViewTransform& view = GetViewTransform();
+void CFormEffect::LoadViewAndObjectMatrix(const CViewTransform& view) const {
     const float zoom = view.GetZoom();
     const CFPoint pan = view.GetPanOffset();
     const CFPoint centre = view.GetZoomCenter();
@@ -103,8 +101,9 @@ void CFormEffect::LoadViewAndObjectMatrix() const {
     glScalef(transform.scale.x, transform.scale.y, 1);
 }
 
-void CFormEffect::RenderMeshList(int alpha) {
-    EnableScissor(1);
+void CFormEffect::RenderMeshList(int alpha, const CFrameRequest& drawing) {
+    frame = drawing;
+    EnableScissor(true, frame);
     if (!mesh || NeedsRebuild()) {
         RebuildMesh();
         modified = 0;
@@ -119,11 +118,11 @@ void CFormEffect::RenderMeshList(int alpha) {
         glEndList();
         listBase.SetContent(ListContent(colour));
     }
-    LoadViewAndObjectMatrix();
+    LoadViewAndObjectMatrix(frame.view);
     if (base)
         glCallList(base);
     else
         DrawMesh(colour);
     glLoadIdentity();
-    EnableScissor(0);
+    EnableScissor(false, frame);
 }

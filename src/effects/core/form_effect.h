@@ -9,6 +9,7 @@
 #include "effects/core/gl_display_lists.h"
 #include "effects/core/quad_mesh.h"
 #include "foundation/geometry/transform.h"
+#include "foundation/gl/frame_request.h"
 
 #include <cstdint>
 #include <memory>
@@ -64,8 +65,8 @@ public:
     virtual int OnSetCursor(ICanvasWindow& window, const POINT& point);
     // The effect's handles, drawn while the edit tool is current.
     virtual void DrawOverlay() {}
-    // Draws the effect with the owner's opacity (0..255).
-    virtual void Render(int alpha) = 0;
+    // Draws the effect into the frame with the owner's opacity (0..255).
+    virtual void Render(int alpha, const CFrameRequest& frame) = 0;
     // Advances an internal animation phase by one step.
     virtual void Step() {}
     // Stores or loads the effect's state; the figure writes the id before.
@@ -89,8 +90,8 @@ public:
     void SetRenderFlags(int flags) { renderFlags = flags; }
     // Binds the owner's texture as GL_TEXTURE_2D.
     void BindTexture() const;
-    // Switches the scissor test; left alone while rendering for output.
-    void EnableScissor(int on) const;
+    // Switches the scissor test on the canvas; output frames leave it alone.
+    void EnableScissor(bool on, const CFrameRequest& frame) const;
 
     const RECT& GetRect() const { return rect; }
     int IsModified() const { return modified; }
@@ -100,8 +101,8 @@ public:
 protected:
     // The shared drawing: the mesh is rebuilt while NeedsRebuild, compiled
     // into the first list of the current context's block and replayed under
-    // the view and object transforms.
-    void RenderMeshList(int alpha);
+    // the frame's view and the object transform.
+    void RenderMeshList(int alpha, const CFrameRequest& frame);
     // What the list holds: by default the texture bound and the mesh drawn in
     // the colour (the opacity in its alpha byte).
     virtual void DrawMesh(uint32_t colour);
@@ -113,9 +114,9 @@ protected:
     void RebuildMesh();
     // One quad over rect showing the picture's texture range unchanged.
     std::unique_ptr<CQuadMesh> CreateQuadMesh() const;
-    // Loads the modelview matrix: identity, view pan and zoom (identity while
-    // rendering for output), then the object transform.
-    void LoadViewAndObjectMatrix() const;
+    // Loads the modelview matrix: identity, the view's pan and zoom (the
+    // identity view of an output frame), then the object transform.
+    void LoadViewAndObjectMatrix(const CViewTransform& view) const;
 
     RECT rect{0, 0, 0, 0};
     float texU0 = 0;
@@ -133,6 +134,9 @@ protected:
     int trackPeriod = 50; // ms, the timer of TrackMouse
     CArgbImage* sourceImage = nullptr;
     CGLDisplayLists listBase{kListCount};
+    // The frame being drawn (the last one drawn between draws): a mesh built
+    // during the draw takes its camera and view from it.
+    CFrameRequest frame;
 };
 
 // The layer of the simple effects: the id, the bound parameter page and the
@@ -141,7 +145,7 @@ template <class TKey> class CFormEffectT : public CFormEffect {
 public:
     int GetId() const override { return id; }
     CEffectParam* GetParamKey() override { return &key; }
-    void Render(int alpha) override { RenderMeshList(alpha); }
+    void Render(int alpha, const CFrameRequest& frame) override { RenderMeshList(alpha, frame); }
     // The key's own stream.
     void Serialize(CArchive& ar) override { key.Serialize(ar); }
     CEffectParamDlg* CreateParamDialog(void* parent) override {

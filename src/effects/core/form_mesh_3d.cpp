@@ -49,7 +49,6 @@ void CFormMesh3D::Render(uint32_t argb) const {
 RECT CFormMesh3D::GetBounds(const CTransform2D& transform) const {
     CMatrix3 m;
     transform.BuildMatrix(m);
-    const CGLCamera& camera = GetGLCamera();
     CRoundedBounds bounds;
     for (const CMeshVertex& v : vertices) {
         CFPoint screen;

@@ -2,6 +2,7 @@
 // texture coordinates in eye space, and triangular faces.
 #pragma once
 
+#include "foundation/gl/gl_camera.h"
 #include "foundation/mesh/form_mesh_2d.h"
 #include "foundation/mesh/mesh_face.h"
 
@@ -14,7 +15,7 @@ public:
     virtual void ApplyMatrix(const CMatrix3& m);
     // One GL_TRIANGLES pass: texture coordinate, normal, position.
     void Render(uint32_t argb) const override;
-    // Every vertex projected through the camera (window pixels), mapped
+    // Every vertex projected through the mesh's camera (window pixels), mapped
     // object-to-scene through the transform and rounded half away from zero.
     RECT GetBounds(const CTransform2D& transform) const override;
     // Computes each face's normal, the normalised (B - A) x (C - B), and
@@ -37,6 +38,9 @@ public:
     bool AddFace(int a, int b, int c);
     void Clear();
 
+    // The camera of the frame the mesh is built for.
+    void SetCamera(const CGLCamera& c) { camera = c; }
+    const CGLCamera& GetCamera() const { return camera; }
     int VertexCount() const { return int(vertices.size()); }
     int FaceCount() const { return int(faces.size()); }
     const std::vector<CMeshVertex>& Vertices() const { return vertices; }
@@ -48,4 +52,5 @@ protected:
 
     std::vector<CMeshVertex> vertices;
     std::vector<CMeshFace> faces;
+    CGLCamera camera;
 };

@@ -4,8 +4,8 @@
 
 #include <cmath>
 
-CProjectedMesh3D::CProjectedMesh3D() {
-    const CGLCamera& camera = GetGLCamera();
+CProjectedMesh3D::CProjectedMesh3D(const CGLCamera& frameCamera, float zoom) : viewZoom(zoom) {
+    camera = frameCamera;
     const float halfFov = camera.fov * 0.5f * 0.017453292f;
     cameraDistance = camera.GetWindowSize().y / std::tan(halfFov) * 0.125f;
 }
@@ -13,7 +13,6 @@ CProjectedMesh3D::CProjectedMesh3D() {
 void CProjectedMesh3D::SetSize(int pixelWidth, int pixelHeight) {
     width = float(pixelWidth);
     height = float(pixelHeight);
-    const CGLCamera& camera = GetGLCamera();
     eyeWidth = camera.ScreenToEyeLength(width, cameraDistance);
     eyeHeight = camera.ScreenToEyeLength(height, cameraDistance);
 }
@@ -32,12 +31,11 @@ CFPoint CProjectedMesh3D::TexCoordAt(float x, float y) const {
 }
 
 CVector3 CProjectedMesh3D::PlaceOnCanvas(const CVector3& eye, bool divideByZoom) const {
-    const CGLCamera& camera = GetGLCamera();
     const RECT& viewport = camera.viewport;
     const CFPoint corner(float(viewport.left), float(viewport.top));
     const CFPoint offset =
         center - CFPoint(float(RectWidth(viewport)) / 2, float(RectHeight(viewport)) / 2);
-    const float zoom = GetViewTransform().GetZoom();
+    const float zoom = viewZoom;
 
     CMatrix3 m;
     m.SetTranslation(offset);

@@ -8,9 +8,9 @@
 
 class CProjectedMesh3D : public CFormMesh3D {
 public:
-    // The camera distance follows the camera: (window height / tan(fov / 2))
-    // x 0.125.
-    CProjectedMesh3D();
+    // The mesh of a frame with this camera and the view's zoom. The camera
+    // distance follows the camera: (window height / tan(fov / 2)) x 0.125.
+    explicit CProjectedMesh3D(const CGLCamera& frameCamera = CGLCamera(), float zoom = 1.0f);
 
     // The picture size in pixels; the eye size is what covers it at the
     // camera distance.
@@ -48,4 +48,5 @@ protected:
     CFPoint center{0, 0};
     CTransform2D transform;
     float cameraDistance = 0;
+    float viewZoom = 1.0f;
 };

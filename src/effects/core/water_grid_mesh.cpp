@@ -16,7 +16,8 @@ constexpr float kShareTolerance = 0.001f;
 
 } // namespace
 
-CWaterGridMesh3D::CWaterGridMesh3D() {
+CWaterGridMesh3D::CWaterGridMesh3D(const CGLCamera& frameCamera, float zoom)
+    : CProjectedMesh3D(frameCamera, zoom) {
     cameraDistance = 100;
     wave.strength = 3;
     wave.frequency = 6;

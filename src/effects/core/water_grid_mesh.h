@@ -9,7 +9,7 @@
 class CWaterGridMesh3D : public CProjectedMesh3D {
 public:
     // Camera distance 100; wave strength 3, frequency 6, velocity 3.
-    CWaterGridMesh3D();
+    explicit CWaterGridMesh3D(const CGLCamera& frameCamera = CGLCamera(), float zoom = 1.0f);
 
     // Copies the four wave values and the constant.
     void SetWave(const CWaveParams& w) { wave = w; }

@@ -5,7 +5,6 @@
 #include "foundation/fill/fill_style.h"
 #include "foundation/fill/gradient_renderer.h"
 #include "foundation/gl/gl_context.h"
-#include "foundation/gl/gl_renderer.h"
 #include "foundation/imagefile/image_cache.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/report.h"
@@ -248,8 +247,6 @@ void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CB
 }
 
 bool RenderFillToImage(const CFillStyle& fill, CArgbImage& image) {
-    if (!GetGLRenderer())
-        return false;
     RenderFill(fill, image, false, nullptr, nullptr);
     return true;
 }

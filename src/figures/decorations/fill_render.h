@@ -20,8 +20,7 @@ class CShape;
 // fill's procedural texture. spline: scale pictures by splines.
 void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
                 const CByteMask* light);
-// RenderFill without spline scaling or masks, when a renderer is current;
-// false when there is none.
+// RenderFill without spline scaling or masks (the brush services' fill); true.
 bool RenderFillToImage(const CFillStyle& fill, CArgbImage& image);
 
 // The gradient over width x height pixels, rows from the top, or null when

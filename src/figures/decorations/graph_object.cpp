@@ -292,10 +292,8 @@ int CGraphObject::RenderImage() {
     GetDecoratedBounds(bounds);
     picture = std::make_unique<CArgbImage>(bounds);
     picture->Fill(0);
-    if (GetGLRenderer()) {
-        CPaintBrush stroke;
-        RenderBrushOutline(*outline, stroke, fill, *picture);
-    }
+    CPaintBrush stroke;
+    RenderBrushOutline(*outline, stroke, fill, *picture);
     m.SetTranslation(CFPoint(float(before.left), float(before.top)));
     outline->Transform(m);
     return 0;

@@ -140,8 +140,7 @@ private:
             m_object.GetShadowSourceRect(source, shadow);
             source = OffsetBy(source, POINT{-m_bounds.left, -m_bounds.top});
             CByteMask cast = NewMask();
-            if (CGLRenderer* renderer = GetGLRenderer())
-                renderer->ProjectShadowMask(*m_previous, cast, source, shadow.castPoint);
+            ProjectShadowMask(*m_previous, cast, source, shadow.castPoint);
             ShiftCopyBytes(mask.Data(), cast.Data(), size, CByteOffset{int(move.x), int(move.y)});
             break;
         }
@@ -178,8 +177,7 @@ private:
         const int partKind = d.part ? d.part->kind : 0;
         const bool deferred = d.kind != CAdron::kBrush && IsOutlineGradient(d.fill) &&
                               partKind != CAdronPart::kDrill && partKind != CAdronPart::kEmboss;
-        const bool haveRenderer = GetGLRenderer() != nullptr;
-        if (d.kind != CAdron::kBrush && !deferred && haveRenderer)
+        if (d.kind != CAdron::kBrush && !deferred)
             RenderFill(d.fill, layer, false, nullptr, nullptr);
 
         switch (d.kind) {
@@ -228,7 +226,7 @@ private:
                 GaussianBlurMask(m_frameClip.Data(), Size(), blur);
         }
 
-        if (deferred && haveRenderer) {
+        if (deferred) {
             if (d.kind == CAdron::kPipe) {
                 const CByteMask soft =
                     SoftStroke(100, static_cast<const CPipeAdron&>(d).width * 0.5f);
@@ -360,8 +358,7 @@ void CGraphObject::RenderLayers() {
     CShape& shape = GetDistortedShape();
     picture = std::make_unique<CArgbImage>(bounds);
     picture->Fill(0);
-    if (GetGLRenderer())
-        RenderFill(decorations->fill, *picture, false, nullptr, nullptr);
+    RenderFill(decorations->fill, *picture, false, nullptr, nullptr);
     CLayerRenderer(*this, bounds, shape).Run(*picture);
 }
 

@@ -11,6 +11,14 @@
 #include <cmath>
 #include <vector>
 
+namespace {
+
+// Brush dabs are spaced along the flattened outline: pieces this fine keep
+// the spacing even round tight curves.
+constexpr float kStrokeFlatteningTolerance = 0.01f;
+
+} // namespace
+
 std::unique_ptr<CByteMask> CreatePathMask(const CBezierPath& path, const RECT& clipRect,
                                           int radius) {
     if (path.GetNodeCount() == 0)
@@ -40,7 +48,6 @@ void StrokeShapeWithBrush(const CShape& shape, CPaintBrush& brush, CArgbImage& t
         return;
     const CPixelBlock block = BlockOf(target);
     const float pressures[2] = {1.0f, 1.0f};
-    const float savedTolerance = GetFlatteningTolerance();
     const float savedSpacing = brush.spacing;
     for (const auto& contour : shape.contours) {
         const CBezierNodeArray& nodes = contour->nodes;
@@ -48,16 +55,14 @@ void StrokeShapeWithBrush(const CShape& shape, CPaintBrush& brush, CArgbImage& t
         if (n < 2)
             continue;
         std::vector<CFPoint> polyline{nodes[0].anchor};
-        SetFlatteningTolerance(0.01f);
         const size_t segments = contour->closed ? n : n - 1;
         for (size_t i = 0; i < segments; ++i) {
             const CBezierNode& a = nodes[i];
             const CBezierNode& b = nodes[(i + 1) % n];
             const CFPoint control[4] = {a.anchor, a.outHandle, b.inHandle, b.anchor};
-            FlattenBezierSegment(control, polyline);
+            FlattenBezierSegment(control, polyline, kStrokeFlatteningTolerance);
             polyline.push_back(b.anchor);
         }
-        SetFlatteningTolerance(savedTolerance);
 
         float length = 0.0f;
         for (size_t i = 1; i < polyline.size(); ++i)

@@ -11,8 +11,7 @@
 #include "figures/kinds/path_hit_p.h"
 #include "figures/kinds/scene_services.h"
 #include "foundation/geometry/bezier_curve.h"
-#include "foundation/gl/gl_renderer.h"
-#include "foundation/gl/render_flags.h"
+#include "foundation/gl/frame_request.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/raster/argb_image.h"
@@ -229,8 +228,8 @@ void CGraph::SetEffectRenderFlags() {
     formEffect->SetRenderFlags(flags);
 }
 
-void CGraph::UpdateFormEffect() {
-    if (!formEffect || !GetGLRenderer())
+void CGraph::UpdateFormEffect(const CFrameRequest& frame) {
+    if (!formEffect)
         return;
     formEffect->SetRect(texture.GetImageRect());
     CFPoint u, v;
@@ -238,43 +237,21 @@ void CGraph::UpdateFormEffect() {
     formEffect->SetTexCoordRange(u.x, u.y, v.x, v.y);
     formEffect->SetTransform(transform);
     if (CMotionPathTrack* position = keyTracks.GetPositionTrack())
-        formEffect->SetAnchor(position->GetDirectionAt(GetScene().GetCurrentFrame()));
+        formEffect->SetAnchor(position->GetDirectionAt(frame.frame));
     effectOutline.Copy(GetDistortedShape());
     formEffect->SetShape(&effectOutline);
     const int name = texture.GetTextureName();
     formEffect->SetTexture(name > 0 ? unsigned(name) : 0u);
     SetEffectRenderFlags();
-    formEffect->Render(OpacityAlpha(opacity));
+    formEffect->Render(OpacityAlpha(opacity), frame);
 }
 
-void CGraph::Prepare(int frame) {
+void CGraph::PreparePicture(int frame) {
     (void)frame;
-    if (!IsVisible())
-        return;
-    CGLRenderer* renderer = GetGLRenderer();
-    if (!renderer) {
-        RenderImageIfModified();
-        UpdateTexture();
-        prepared = 1;
-        return;
-    }
-    const int screenContext = renderer->GetCurrentContext();
-    {
-        CRenderForOutputScope output;
-        renderer->SelectContext(1);
-        RenderImageIfModified();
-    }
-    renderer->SelectContext(screenContext);
-    ISceneServices& scene = GetScene();
-    const POINT output = scene.GetOutputSize();
-    RECT page{0, 0, output.x, output.y};
-    GetViewTransform().MapRectToScreen(page, RECT{0, 0, output.x, output.y});
-    renderer->SetPageRect(page);
-    const POINT client = scene.GetCanvasClientSize();
-    renderer->SetupFrame(client.x, client.y, -1, -1, 0);
-    const GLint filter = (scene.GetSmoothing() && texture.GetMipmaps()) ? GL_LINEAR : GL_NEAREST;
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    RenderImageIfModified();
+}
+
+void CGraph::FinishPrepare() {
     UpdateTexture();
     prepared = 1;
 }

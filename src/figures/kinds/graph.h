@@ -3,16 +3,19 @@
 // the factory use; the life span in frames; the opacity; the object
 // transform; the one form effect and the one image effect the figure owns;
 // the key-frame tracks; the timeline row; the edit state; and the passes by
-// which the scene turns the figure into a textured mesh for one frame:
+// which the frame renderer turns the figure into a textured mesh for one
+// frame (see docs/architecture.md):
 //
-//   Prepare (once, when the frame first enters the span) / GoToFrame (tracks)
+//   PreparePicture + FinishPrepare (once per playback) / GoToFrame (tracks)
 //   ApplyKeys (frame, 0)   tracks at the frame, for an output image
 //   RenderImageIfModified  outline, fill, decorations -> picture
 //   UpdateTexture          image effect, upload
-//   UpdateFormEffect       form effect draws the texture with the transform
-//                          and alpha = opacity x 255
+//   UpdateFormEffect       form effect draws the texture into the frame with
+//                          the transform and alpha = opacity x 255
 //
-// Each pass runs over every figure of the frame before the next starts.
+// Each pass runs over every figure of the frame before the next starts. The
+// figure never selects a context or sets up a frame: the frame renderer
+// does, between the passes.
 #pragma once
 
 #include "effects/core/effect_keys.h"
@@ -27,6 +30,7 @@
 #include <string>
 
 class CAdronList;
+struct CFrameRequest;
 class CFigureEditState;
 class CFormEffect;
 class CImageEffect;
@@ -60,13 +64,15 @@ public:
     CTransform2D& GetTransform() override { return transform; }
     // Rebuilds derived state after loading; 1.
     virtual int PostLoad() { return 1; }
-    // Hands the texture, the transform, the motion direction and the
-    // distorted outline to the form effect and lets it draw with the
-    // opacity; nothing without a current renderer.
-    virtual void UpdateFormEffect();
-    // Renders the picture off screen and uploads it, once per playback;
-    // only while the timeline row is switched on.
-    virtual void Prepare(int frame);
+    // Hands the texture, the transform, the motion direction at the frame and
+    // the distorted outline to the form effect and lets it draw them into
+    // the frame with the opacity.
+    virtual void UpdateFormEffect(const CFrameRequest& frame);
+    // Playback's preparation, once per playback: the picture for the frame
+    // (rendered off screen when it must be), then FinishPrepare uploads it
+    // and marks the figure prepared.
+    virtual void PreparePicture(int frame);
+    void FinishPrepare();
     virtual void Unprepare() { prepared = 0; }
     // Evaluates the tracks at the frame (the pivot track excepted). While
     // the picture waits for its render, frames outside the span do nothing.

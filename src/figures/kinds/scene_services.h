@@ -41,8 +41,6 @@ public:
     virtual int GetQuality() const { return 1; }
     virtual int GetSmoothing() const { return 0; }
     virtual uint32_t GetBackgroundColor() const { return 0xFF000000u; }
-    // Client size of the canvas window; the output size when there is none.
-    virtual POINT GetCanvasClientSize() const { return GetOutputSize(); }
     // 1 while a group renders its children.
     virtual int IsGroupRendering() const { return 0; }
 

@@ -3,16 +3,11 @@
 #include "foundation/geometry/bezier_curve_p.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 using namespace bezier_detail;
 
 namespace {
-
-// Read by every flattening, set around brush strokes; relaxed is enough for
-// a lone float.
-std::atomic<float> g_flatteningTolerance{0.1f};
 
 // A bisection halves the parameter range each round; after this many rounds
 // a float curve has nothing left to halve, so huge coordinates whose box can
@@ -68,14 +63,6 @@ float FindParamNear(const CFPoint& point, const CFPoint* p, float tolerance, flo
 
 } // namespace
 
-float GetFlatteningTolerance() {
-    return g_flatteningTolerance.load(std::memory_order_relaxed);
-}
-
-void SetFlatteningTolerance(float tolerance) {
-    g_flatteningTolerance.store(tolerance, std::memory_order_relaxed);
-}
-
 float BezierCoord(float a, float b, float c, float d, float t) {
     const float s = 1.0f - t;
     return ((s * a + 3.0f * t * b) * (s * s)) + ((3.0f * s * c + t * d) * (t * t));
@@ -95,8 +82,9 @@ void SplitCubicBezier(const CFPoint* p, CFPoint* first, CFPoint* second, float t
     std::copy(tail, tail + 4, second);
 }
 
-void FlattenBezierSegment(const CFPoint* p, std::vector<CFPoint>& out) {
-    FlattenCubic(p, [&](const CFPoint& m, float) { out.push_back(m); });
+void FlattenBezierSegment(const CFPoint* p, std::vector<CFPoint>& out, float tolerance) {
+    FlattenCubic(
+        p, [&](const CFPoint& m, float) { out.push_back(m); }, tolerance);
 }
 
 void BuildBezierSampleList(const CFPoint* p, std::vector<CBezierSample>& out) {

@@ -10,11 +10,10 @@
 #include <cstdint>
 #include <vector>
 
-// The process-wide flattening tolerance (0.1 at start-up): the largest
-// distance, on each axis separately, between a flattened piece and its chord
-// at which subdivision stops.
-float GetFlatteningTolerance();
-void SetFlatteningTolerance(float tolerance);
+// The flattening tolerance of every path operation: the largest distance,
+// on each axis separately, between a flattened piece and its chord at which
+// subdivision stops. Callers that need finer pieces pass their own.
+constexpr float kFlatteningTolerance = 0.1f;
 
 // One sample of a segment. segment is the index of the path segment it
 // belongs to, -1 for a sample of a lone segment.
@@ -36,7 +35,8 @@ void SplitCubicBezier(const CFPoint* p, CFPoint* first, CFPoint* second, float t
 
 // Appends the interior points of the adaptive subdivision in increasing t;
 // the end points are not appended. A straight segment gives its midpoint.
-void FlattenBezierSegment(const CFPoint* p, std::vector<CFPoint>& out);
+void FlattenBezierSegment(const CFPoint* p, std::vector<CFPoint>& out,
+                          float tolerance = kFlatteningTolerance);
 // Appends P0 (t = 0), the interior points and P3 (t = 1), segment -1.
 void BuildBezierSampleList(const CFPoint* p, std::vector<CBezierSample>& out);
 // Replaces table with one (length, t) entry per sample, the first length 0.

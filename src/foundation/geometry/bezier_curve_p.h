@@ -58,11 +58,12 @@ void SubdivideCubic(const CFPoint& a, const CFPoint& b, const CFPoint& e, const 
 // Calls emit(point, t) for the interior points of the flattening in
 // increasing t. A segment with a coordinate that is not finite gives only
 // its middle point.
-template <class Emit> void FlattenCubic(const CFPoint* p, Emit&& emit) {
+template <class Emit>
+void FlattenCubic(const CFPoint* p, Emit&& emit, float tolerance = kFlatteningTolerance) {
     const CFPoint d0 = (p[0] - p[1] * 2.0f + p[2]) * 3.0f;
     const CFPoint d1 = (p[1] - p[2] * 2.0f + p[3]) * 3.0f;
     const int depth = AreFinitePoints(p, 4) ? 0 : kMaxFlattenDepth;
-    SubdivideCubic(p[0], p[3], d0, d1, 0.0f, 1.0f, GetFlatteningTolerance(), depth, emit);
+    SubdivideCubic(p[0], p[3], d0, d1, 0.0f, 1.0f, tolerance, depth, emit);
 }
 
 // The four control points of segment i; the segment after the last node

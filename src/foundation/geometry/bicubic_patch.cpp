@@ -1,17 +1,10 @@
 #include "foundation/geometry/bicubic_patch.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 
 namespace {
-
-// Set by the renderer on the UI thread and read by the meshes; relaxed is
-// enough for lone floats.
-std::atomic<float> g_splitTolerance{2.0f};
-std::atomic<float> g_split2Tolerance{0.3f};
-std::atomic<float> g_minTolerance{0.0002f};
 
 // Each halving quarters the differences it measures, so any positive floor
 // bounds the depth of a subdivision: from 1e6 units down to this takes
@@ -70,30 +63,6 @@ void SplitEdge(const CPatchNode& a, const CPatchNode& b, bool alongU, CPatchNode
 }
 
 } // namespace
-
-float GetWarpMeshSplitTolerance() {
-    return g_splitTolerance.load(std::memory_order_relaxed);
-}
-
-float GetWarpMesh2SplitTolerance() {
-    return g_split2Tolerance.load(std::memory_order_relaxed);
-}
-
-float GetWarpMeshMinTolerance() {
-    return g_minTolerance.load(std::memory_order_relaxed);
-}
-
-void SetWarpMeshSplitTolerance(float tolerance) {
-    g_splitTolerance.store(tolerance, std::memory_order_relaxed);
-}
-
-void SetWarpMesh2SplitTolerance(float tolerance) {
-    g_split2Tolerance.store(tolerance, std::memory_order_relaxed);
-}
-
-void SetWarpMeshMinTolerance(float tolerance) {
-    g_minTolerance.store(tolerance, std::memory_order_relaxed);
-}
 
 void CubicStartSecondDiff(const CFPoint& p0, const CFPoint& p1, const CFPoint& p2,
                           const CFPoint& /*p3*/, CFPoint& out) {

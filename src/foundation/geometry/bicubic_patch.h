@@ -14,16 +14,15 @@
 
 #include <vector>
 
-// Split tolerances the frame renderer sets from the project's quality. The
-// triangle warp mesh subdivides at the split tolerance (2.0 at start-up),
-// the second warp mesh at the second one (0.3); the minimum (0.0002) is
-// kept for the renderer and read by nothing here.
-float GetWarpMeshSplitTolerance();
-float GetWarpMesh2SplitTolerance();
-float GetWarpMeshMinTolerance();
-void SetWarpMeshSplitTolerance(float tolerance);
-void SetWarpMesh2SplitTolerance(float tolerance);
-void SetWarpMeshMinTolerance(float tolerance);
+// Split tolerances of the warp meshes. The triangle warp mesh subdivides at
+// the split tolerance, the second warp mesh at the second one; the minimum
+// is kept for the renderer. A frame carries the set of its project's
+// quality; these defaults serve a project whose quality names none.
+struct CMeshTolerances {
+    float split = 2.0f;
+    float split2 = 0.3f;
+    float minimum = 0.0002f;
+};
 
 struct CPatchNode {
     CFPoint position;

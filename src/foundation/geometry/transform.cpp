@@ -210,8 +210,6 @@ void CTransform2D::ResizeByHandle(CFPoint* points, int handle, const POINT& from
 // --- CViewTransform ---------------------------------------------------------
 
 void CViewTransform::BuildMatrix(CMatrix3& m) const {
-    if (m_identityMode)
-        return;
     m.SetScale(CFPoint(m_zoom, m_zoom));
     m.Multiply(
         TranslationMatrix(CFPoint(m_zoomCenter.x * (1 - m_zoom), m_zoomCenter.y * (1 - m_zoom))));
@@ -219,8 +217,6 @@ void CViewTransform::BuildMatrix(CMatrix3& m) const {
 }
 
 void CViewTransform::BuildInverseMatrix(CMatrix3& m) const {
-    if (m_identityMode)
-        return;
     BuildMatrix(m);
     m.Invert();
 }

@@ -44,21 +44,22 @@ public:
     void ResizeByHandle(CFPoint* points, int handle, const POINT& from, const POINT& to);
 };
 
+// The canvas view: zoom about a centre, then pan. A default view is the
+// identity, which is what every output frame draws with.
 class CViewTransform {
 public:
     void SetZoom(float zoom) { m_zoom = zoom; }
-    float GetZoom() const { return m_identityMode ? 1.0f : m_zoom; }
+    float GetZoom() const { return m_zoom; }
     void SetZoomCenter(const CFPoint& c) { m_zoomCenter = c; }
     CFPoint GetZoomCenter() const { return m_zoomCenter; }
     void SetPanOffset(const CFPoint& p) { m_panOffset = p; }
-    CFPoint GetPanOffset() const { return m_identityMode ? CFPoint(0, 0) : m_panOffset; }
+    CFPoint GetPanOffset() const { return m_panOffset; }
+    // The output scale the window layer keeps in "Scene Form"; frames take
+    // theirs from their request.
     void SetScale(float s) { m_outputScale = s; }
     float GetScale() const { return m_outputScale; }
-    void SetIdentityMode(int flag) { m_identityMode = flag; }
-    int GetIdentityMode() const { return m_identityMode; }
 
-    // Outside identity mode M becomes the view matrix (or its inverse); in
-    // identity mode M is left as it is.
+    // M becomes the view matrix (or its inverse).
     void BuildMatrix(CMatrix3& m) const;
     void BuildInverseMatrix(CMatrix3& m) const;
     void MapRectToScreen(RECT& out, const RECT& in) const;
@@ -73,26 +74,12 @@ private:
     CFPoint m_zoomCenter{0, 0};
     CFPoint m_panOffset{0, 0};
     float m_outputScale = 1.0f;
-    int m_identityMode = 0;
 };
 
-// The single canvas view of the program.
+// The view of the program's canvas window. It belongs to the window layer:
+// editing maps mouse points through it, and the frame renderer copies it
+// into the requests of canvas frames. Rendering reads it nowhere else.
 CViewTransform& GetViewTransform();
-
-// Restores identity mode on scope exit; renderers set it around drawing for
-// output so that figures draw in scene coordinates.
-class CViewIdentityScope {
-public:
-    CViewIdentityScope() : m_old(GetViewTransform().GetIdentityMode()) {
-        GetViewTransform().SetIdentityMode(1);
-    }
-    ~CViewIdentityScope() { GetViewTransform().SetIdentityMode(m_old); }
-    CViewIdentityScope(const CViewIdentityScope&) = delete;
-    CViewIdentityScope& operator=(const CViewIdentityScope&) = delete;
-
-private:
-    int m_old;
-};
 
 // Tapers a shape inside its bounding rectangle.
 class CPerspectiveWarp {

@@ -132,6 +132,7 @@ public:
 
     bool Create(int width, int height);
     void ReserveFrame(int width, int height) override;
+    POINT GetSurfaceSize() const override { return POINT{m_width, m_height}; }
 
 protected:
     bool OnIsCreated() const override { return m_context != EGL_NO_CONTEXT; }

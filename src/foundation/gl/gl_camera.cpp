@@ -1,8 +1,7 @@
 #include "foundation/gl/gl_camera.h"
 
-#include "foundation/geometry/transform.h"
+#include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
-#include "foundation/gl/render_flags.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -14,8 +13,6 @@ namespace {
 
 // Half a degree in radians: tan(fov x this) is the tangent of half the view.
 constexpr float kHalfDegreeToRadians = 0.008726646f;
-
-std::unique_ptr<CGLCamera> g_camera;
 
 } // namespace
 
@@ -43,15 +40,19 @@ void CGLCamera::SetViewport(const RECT& rect, int windowHeight) {
     viewportWindowHeight = windowHeight;
 }
 
+void CGLCamera::SetOutputScale(bool output, float scale) {
+    forOutput = output;
+    outputScale = scale;
+}
+
 void CGLCamera::SetupOrtho() const {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(0, windowWidth, windowHeight, 0, -10, 10000);
     float width = windowWidth, height = windowHeight;
-    if (GetRenderFlags().renderForOutput) {
-        const float s = GetViewTransform().GetScale();
-        width *= s;
-        height *= s;
+    if (forOutput) {
+        width *= outputScale;
+        height *= outputScale;
     }
     SetGLViewport(0, 0, int(width), int(height));
     glMatrixMode(GL_MODELVIEW);
@@ -63,8 +64,8 @@ void CGLCamera::SetupPerspective() const {
     const int width = RectWidth(viewport);
     const int height = RectHeight(viewport);
     int viewWidth = width, viewHeight = height;
-    if (GetRenderFlags().renderForOutput) {
-        const float s = GetViewTransform().GetScale();
+    if (forOutput) {
+        const float s = outputScale;
         const int extra = std::fabs(s - 1.0f) < 0.0001f ? 0 : 1;
         viewWidth = int(float(width) * s) + extra;
         viewHeight = int(float(height) * s) + extra;
@@ -103,12 +104,18 @@ float CGLCamera::ScreenToEyeLength(float pixels, float depth) const {
     return std::fabs(right.x - left.x) * 0.5f;
 }
 
-CGLCamera& GetGLCamera() {
-    if (!g_camera)
-        g_camera = std::make_unique<CGLCamera>();
-    return *g_camera;
-}
-
-void ReleaseGLCamera() {
-    g_camera.reset();
+CGLCamera CameraForFrame(const CFrameRequest& request) {
+    const POINT units = request.Units();
+    const RECT& page = request.page;
+    CGLCamera camera;
+    camera.SetWindowSize(CFPoint(float(units.x), float(units.y)));
+    float aspect = 1.0f;
+    if (RectHeight(page) != 0)
+        aspect = float(RectWidth(page)) / float(RectHeight(page));
+    else if (units.y != 0)
+        aspect = float(units.x) / float(units.y);
+    camera.SetPerspectiveParams(45.0f, 1.0f, 10000.0f, aspect);
+    camera.SetViewport(page, units.y);
+    camera.SetOutputScale(request.IsOutput(), request.scale);
+    return camera;
 }

@@ -1,9 +1,13 @@
-// The single OpenGL projection camera: the flat frame projection the canvas
-// draws with, the perspective the 3-D form effects draw with, and the
-// mappings between window pixels and eye space that place their meshes.
+// The OpenGL projection camera of a frame: the flat frame projection the
+// canvas draws with, the perspective the 3-D form effects draw with, and the
+// mappings between window pixels and eye space that place their meshes. A
+// frame's camera follows from its request alone (CameraForFrame); the
+// renderer keeps the one of the frame it set up last.
 #pragma once
 
 #include "foundation/geometry/geometry.h"
+
+struct CFrameRequest;
 
 class CGLCamera {
 public:
@@ -17,12 +21,16 @@ public:
     // rect: the frame area inside the window, y down; windowHeight turns its
     // y into OpenGL's bottom-up y.
     void SetViewport(const RECT& rect, int windowHeight);
+    // Output frames scale the window's units to their pixels; the canvas
+    // shows them one to one.
+    void SetOutputScale(bool forOutput, float scale);
 
     // Parallel projection over the window (y down, depth -10 to 10000), the
-    // viewport from the origin; leaves the model-view matrix selected.
-    void SetupOrtho() const;
-    // The perspective over the frame area; leaves an identity model-view
+    // viewport from the origin (scaled for output); leaves the model-view
     // matrix selected.
+    void SetupOrtho() const;
+    // The perspective over the frame area (scaled for output, one pixel more
+    // unless the scale is 1); leaves an identity model-view matrix selected.
     void SetupPerspective() const;
 
     // point: window pixels; eye.z holds the depth on entry and gets -depth.
@@ -42,9 +50,11 @@ public:
     float frustumHeight = 0; // 2 zNear tan(fov / 2)
     float frustumWidth = 0;  // frustumHeight x aspect
     float depthFactor = 0;   // 2 zNear zFar / (zNear - zFar)
+    bool forOutput = false;
+    float outputScale = 1.0f;
 };
 
-// The camera, made with the starting values on first use.
-CGLCamera& GetGLCamera();
-// Deletes the camera; the next GetGLCamera makes a new one.
-void ReleaseGLCamera();
+// The camera of the frame: the window is the frame's units, the perspective
+// (45 degrees, depth 1 to 10000) sits on the page with the page's aspect
+// (the frame's own while the page has no height).
+CGLCamera CameraForFrame(const CFrameRequest& request);

@@ -22,8 +22,15 @@
 // context.
 #pragma once
 
+#include "foundation/geometry/geometry.h"
+
 #include <cstdint>
 #include <memory>
+
+// The renderer's two contexts. Offscreen is its own context only while the
+// system asks for an independent render device; otherwise it draws on the
+// canvas context too.
+enum class GLContextSlot { Canvas = 0, Offscreen = 1 };
 
 class CGLContext {
 public:
@@ -56,6 +63,8 @@ public:
     // Only off-screen surfaces grow; a window's surface is its size. The
     // context must be current. Growing loses what the surface held.
     virtual void ReserveFrame(int width, int height);
+    // The surface's size in pixels when the context knows it, else (0, 0).
+    virtual POINT GetSurfaceSize() const { return POINT{0, 0}; }
 
     // Tells this context apart from every other one the process had or will
     // have, including this object after a Delete: a texture keeps the id of

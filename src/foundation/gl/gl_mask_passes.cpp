@@ -3,10 +3,9 @@
 // as the alpha of a green texture; blending with (alpha, 1 - alpha) makes
 // the green channel of the frame the union of everything drawn (a_new +
 // a_old (1 - a_new)), and the green bytes read back are the new mask.
-#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_pass.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
-#include "foundation/gl/render_flags.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/byte_mask.h"
 
@@ -39,16 +38,13 @@ std::vector<uint32_t> MaskTexels(const CByteMask& source, const RECT& part) {
     return texels;
 }
 
-// Everything a pass changes and gives back afterwards.
+// A pass of the mask's size, blending into a frame cleared to transparent
+// black, with texturing on; texturing goes off again at the end.
 class CMaskPassScope {
 public:
-    CMaskPassScope(CGLRenderer& renderer, int width, int height)
-        : m_renderer(renderer), m_context(renderer.GetCurrentContext()),
-          m_scale(GetViewTransform().GetScale()), m_pageRect(renderer.GetPageRect()) {
-        renderer.SelectContext(1);
-        GetViewTransform().SetScale(1.0f);
-        renderer.SetPageRect(RECT{0, 0, width, height});
-        renderer.SetupFrame(width, height, -1, -1, 0);
+    CMaskPassScope(CGLRenderer& renderer, int width, int height) : m_pass(renderer, width, height) {
+        if (!m_pass.IsReady())
+            return;
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
         glEnable(GL_BLEND);
@@ -58,17 +54,16 @@ public:
     ~CMaskPassScope() {
         // The texture goes first, while its context is still current.
         m_texture.Release();
-        glDisable(GL_TEXTURE_2D);
-        GetViewTransform().SetScale(m_scale);
-        SetRenderClearFlag(1);
-        m_renderer.SetPageRect(m_pageRect);
-        m_renderer.SelectContext(m_context);
+        if (m_pass.IsReady())
+            glDisable(GL_TEXTURE_2D);
     }
     CMaskPassScope(const CMaskPassScope&) = delete;
     CMaskPassScope& operator=(const CMaskPassScope&) = delete;
 
     // Uploads the texels and binds them; false when nothing could be made.
     bool BindTexture(const std::vector<uint32_t>& texels, int width, int height) {
+        if (!m_pass.IsReady())
+            return false;
         m_texture.SetImageRect(RECT{0, 0, width, height}, 1);
         if (!m_texture.SetImage(texels.data(), 0, 0, width, height, 1))
             return false;
@@ -87,26 +82,20 @@ public:
     }
 
 private:
-    CGLRenderer& m_renderer;
-    int m_context;
-    float m_scale;
-    RECT m_pageRect;
+    CGLPassScope m_pass;
     CGLTexture m_texture;
     CFPoint m_u{0, 1};
     CFPoint m_v{0, 1};
 };
 
-// The frame's green bytes into the mask; the read-back's bottom row is the
-// mask's last row.
+// The frame's green bytes into the mask.
 void ReadGreenInto(CByteMask& destination) {
-    glFinish();
     CArgbImage frame(RECT{0, 0, destination.width, destination.height});
-    ReadGLBackBuffer(frame);
+    ReadFramePixels(frame);
     const int width = destination.width, height = destination.height;
-    for (int k = 0; k < height; ++k) {
-        // R, G, B, A bytes: green is the second byte of each word.
-        const uint32_t* in = frame.Row(k);
-        uint8_t* out = destination.Data() + size_t(height - 1 - k) * size_t(width);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* in = frame.Row(y);
+        uint8_t* out = destination.Data() + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x)
             out[x] = uint8_t(in[x] >> 8);
     }
@@ -214,6 +203,15 @@ void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destinat
 void SmearMask(const CByteMask& source, CByteMask& destination, float distance, float angle) {
     if (CGLRenderer* renderer = GetGLRenderer()) {
         renderer->SmearMask(source, destination, distance, angle);
+        return;
+    }
+    PrepareDestination(source, destination);
+}
+
+void ProjectShadowMask(const CByteMask& source, CByteMask& destination, const RECT& objectRect,
+                       const CVector3& direction) {
+    if (CGLRenderer* renderer = GetGLRenderer()) {
+        renderer->ProjectShadowMask(source, destination, objectRect, direction);
         return;
     }
     PrepareDestination(source, destination);

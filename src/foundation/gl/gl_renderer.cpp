@@ -1,13 +1,13 @@
 #include "foundation/gl/gl_renderer.h"
 
-#include "foundation/geometry/transform.h"
-#include "foundation/gl/gl_camera.h"
+#include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_overlay.h"
-#include "foundation/gl/render_flags.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/colour.h"
+#include "foundation/raster/pixel_rows.h"
 
 #include <GL/gl.h>
+#include <GL/glext.h>
 
 #include <algorithm>
 #include <cstring>
@@ -44,13 +44,33 @@ bool ReadPixelsInto(CArgbImage& target, GLenum format) {
     return true;
 }
 
+// GL_MESA_pack_invert: glReadPixels hands the rows over top row first. It
+// turns over the part the surface holds, so it serves only reads the
+// surface covers. The extension is looked up once per context, whose id no
+// other context ever has.
+bool CanReadTurnedOver(const CArgbImage& image) {
+    thread_local uint64_t checked = 0;
+    thread_local bool has = false;
+    const CGLContext* context = CGLContext::GetCurrent();
+    if (!context)
+        return false;
+    const POINT surface = context->GetSurfaceSize();
+    if (surface.x < image.Width() || surface.y < image.Height())
+        return false;
+    if (context->GetId() != checked) {
+        const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
+        has = extensions && std::strstr(extensions, "GL_MESA_pack_invert") != nullptr;
+        checked = context->GetId();
+    }
+    return has;
+}
+
 } // namespace
 
 CGLRenderer::CGLRenderer() = default;
 
 CGLRenderer::~CGLRenderer() {
     Release();
-    ReleaseGLCamera();
     // A renderer destroyed while still current would leave a dangling global.
     if (g_renderer == this)
         g_renderer = nullptr;
@@ -63,7 +83,7 @@ int CGLRenderer::Create(std::unique_ptr<CGLContext> canvasContext, int clientWid
     m_sceneContext = canvasContext ? std::move(canvasContext)
                                    : CreateOffscreenGLContext(clientWidth, clientHeight);
     const int current = m_sceneContext->MakeCurrent();
-    m_currentContext = 0;
+    m_currentContext = GLContextSlot::Canvas;
     if (current) {
         GLint size = 0;
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
@@ -71,7 +91,6 @@ int CGLRenderer::Create(std::unique_ptr<CGLContext> canvasContext, int clientWid
             g_maxTextureSize = size;
         m_sceneContext->SelectBackBuffer();
     }
-    m_backgroundColor = backgroundColor;
     SetClearColour(backgroundColor);
     glClearDepth(1.0);
     glDisable(GL_DEPTH_TEST);
@@ -79,49 +98,40 @@ int CGLRenderer::Create(std::unique_ptr<CGLContext> canvasContext, int clientWid
     glShadeModel(GL_SMOOTH);
     glDisable(GL_LIGHTING);
     glEnable(GL_DITHER);
-    SetupFrame(clientWidth, clientHeight, -1, -1, 0);
+    CFrameRequest canvas;
+    canvas.mode = FrameMode::Canvas;
+    canvas.width = clientWidth;
+    canvas.height = clientHeight;
+    canvas.background = backgroundColor;
+    SetupFrame(canvas);
     return current;
 }
 
-CGLContext* CGLRenderer::GetContext(int index) const {
-    if (index == 0)
-        return m_sceneContext.get();
-    if (index == 1)
-        return m_offscreenContext.get();
-    return nullptr;
+CGLContext* CGLRenderer::GetContext(GLContextSlot slot) const {
+    return slot == GLContextSlot::Canvas ? m_sceneContext.get() : m_offscreenContext.get();
 }
 
-void CGLRenderer::SelectContext(int index) {
-    if (index == m_currentContext)
+void CGLRenderer::SelectContext(GLContextSlot slot) {
+    if (slot == m_currentContext)
         return;
-    CGLContext* target = nullptr;
-    if (index == 0)
-        target = m_sceneContext.get();
-    if (index == 1) {
+    CGLContext* target = m_sceneContext.get();
+    if (slot == GLContextSlot::Offscreen) {
         const bool independent = m_settings && m_settings->UseIndependentRenderDevice();
         // An off-screen context that could not be made leaves the drawing on
         // the canvas context rather than on none.
-        target = independent && m_offscreenContext && m_offscreenContext->IsCreated()
-                     ? m_offscreenContext.get()
-                     : m_sceneContext.get();
+        if (independent && m_offscreenContext && m_offscreenContext->IsCreated())
+            target = m_offscreenContext.get();
     }
     if (target)
         target->MakeCurrent();
-    m_currentContext = index;
+    m_currentContext = slot;
 }
 
-void CGLRenderer::SetupFrame(int width, int height, int x, int y, int useBackground) {
-    const CRenderFlags& flags = GetRenderFlags();
-    CGLCamera& camera = GetGLCamera();
-    camera.SetWindowSize(CFPoint(float(width), float(height)));
-    // A page rect not yet set has no shape: the frame's own gives the aspect.
-    float aspect = 1.0f;
-    if (RectHeight(m_pageRect) != 0)
-        aspect = float(RectWidth(m_pageRect)) / float(RectHeight(m_pageRect));
-    else if (height != 0)
-        aspect = float(width) / float(height);
-    camera.SetPerspectiveParams(45.0f, 1.0f, 10000.0f, aspect);
-    camera.SetViewport(m_pageRect, height);
+void CGLRenderer::SetupFrame(const CFrameRequest& request) {
+    m_camera = CameraForFrame(request);
+    const POINT units = request.Units();
+    const int width = units.x, height = units.y;
+    const int x = request.origin.x, y = request.origin.y;
 
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
@@ -129,38 +139,27 @@ void CGLRenderer::SetupFrame(int width, int height, int x, int y, int useBackgro
     glLoadIdentity();
     if (x < 1) {
         glOrtho(0, width, height, 0, -10, 10000);
-        int viewWidth = width, viewHeight = height;
-        if (flags.renderForOutput) {
-            const float s = GetViewTransform().GetScale();
-            if (s < 1.0f) {
-                viewWidth = int(float(width) * s + 1.0f);
-                viewHeight = int(float(height) * s + 1.0f);
-            }
-            if (s > 1.0f) {
-                viewWidth = int(float(width) * s + 2.0f);
-                viewHeight = int(float(height) * s + 2.0f);
-            }
-        }
-        SetGLViewport(0, 0, viewWidth, viewHeight);
+        const POINT viewport = request.Viewport();
+        SetGLViewport(0, 0, viewport.x, viewport.y);
     } else {
         glOrtho(x, x + width, y + height, y, -10, 10000);
         SetGLViewport(x, y, width, height);
     }
 
-    if (!flags.clearOnSetup)
+    if (!request.clear)
         return;
-    if (flags.renderForOutput) {
-        SetClearColour(useBackground ? m_backgroundColor : 0);
+    if (request.IsOutput()) {
+        SetClearColour(request.background);
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
     glClearColor(kCanvasGrey, kCanvasGrey, kCanvasGrey, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     // GLFillRect grows its rect by one pixel at the top and the right.
-    const RECT page{m_pageRect.left, m_pageRect.top + 1, m_pageRect.right - 1, m_pageRect.bottom};
-    GLFillRect(page, m_backgroundColor, 0);
+    const RECT& p = request.page;
+    GLFillRect(RECT{p.left, p.top + 1, p.right - 1, p.bottom}, request.background, 0);
     if (m_settings && m_settings->ShowCanvasGrid())
-        DrawCheckerboard(m_pageRect, m_gridCellSize);
+        DrawCheckerboard(p, m_gridCellSize);
 }
 
 void CGLRenderer::SwapBuffers() {
@@ -218,6 +217,25 @@ void DrawCheckerboard(const RECT& rect, int cellSize) {
         }
     }
     glEnd();
+}
+
+bool ReadFramePixels(CArgbImage& image) {
+    if (!image.HasPixels())
+        return false;
+    const bool invert = CanReadTurnedOver(image);
+    if (invert)
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
+    // B, G, R, A bytes are the 0xAARRGGBB words of a little-endian machine.
+    const bool read = ReadPixelsInto(image, GL_BGRA);
+    if (invert)
+        glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
+    else if (read)
+        FlipRowsInPlace(image.Pixels(), image.Width(), image.Height());
+    // A read outside the surface sets an error that later GL code must not
+    // take for its own.
+    for (int i = 0; i < 8 && read && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    return read;
 }
 
 int ReadGLBackBuffer(CArgbImage& image) {

@@ -2,31 +2,30 @@
 // the frame set-up every drawing starts with, context switching and the
 // read-back of finished frames.
 //
-// Everything that draws goes through the current renderer (GetGLRenderer)
-// and the context it has made current. Frame coordinates after SetupFrame:
-// one unit per pixel, y down, (0, 0) at the top left of the frame. Read-backs
-// come bottom row first (OpenGL's order) as R, G, B, A bytes.
+// Frame coordinates after SetupFrame: one unit per frame unit (canvas units
+// for output, window pixels on the canvas), y down, (0, 0) at the top left
+// of the frame.
 //
-// Headless use (tests, the command-line renderer, exporters without a
-// window): a renderer created without a canvas context makes its own
-// off-screen one as context 0, so a current context of a given size is
+// Headless use (tests, exporters without a window): a renderer created
+// without a canvas context makes its own off-screen one as context 0, so a
+// current context of a given size is
 //
 //     CGLRenderer renderer;
 //     if (!renderer.Create(nullptr, 640, 480, 0))
 //         return; // reported through ReportMessage; nothing will draw
-//     SetGLRenderer(&renderer);
-//     SetRenderForOutput(1);                // or hold a CRenderForOutputScope
-//     renderer.SetupFrame(640, 480, -1, -1, 0); // cleared to transparent black
+//     renderer.SetupFrame(CFrameRequest::Output(640, 480)); // transparent black
 //     ... draw (glEnable(GL_BLEND) etc.) ...
 //     CArgbImage frame(RECT{0, 0, 640, 480});
-//     ReadGLBackBuffer(frame);
-//     SetGLRenderer(nullptr);               // before the renderer goes away
+//     ReadFramePixels(frame);
 //
 // The off-screen surfaces grow to the frames SetupFrame is asked for, so any
-// frame size works without a display.
+// frame size works without a display. The frame renderer (scene) owns the
+// program's renderer and installs it with SetGLRenderer for the passes that
+// draw outside its frames.
 #pragma once
 
 #include "foundation/geometry/geometry.h"
+#include "foundation/gl/gl_camera.h"
 #include "foundation/gl/gl_context.h"
 
 #include <cstdint>
@@ -34,6 +33,7 @@
 
 class CArgbImage;
 class CByteMask;
+struct CFrameRequest;
 
 // The two system settings the renderer reads; the scene manager, which owns
 // the settings block, implements them.
@@ -54,37 +54,37 @@ public:
     CGLRenderer(const CGLRenderer&) = delete;
     CGLRenderer& operator=(const CGLRenderer&) = delete;
 
-    // Binds the renderer to the canvas: makes the off-screen context (1),
-    // takes over the canvas context (0; null makes an off-screen one of the
-    // client size instead, for headless use), makes context 0 current, reads
-    // the largest texture size, sets the starting state and sets up a
-    // clientWidth x clientHeight frame. A context that cannot be made is
-    // reported and creation goes on; returns 1 when context 0 is current.
+    // Binds the renderer to the canvas: makes the off-screen context, takes
+    // over the canvas context (null makes an off-screen one of the client
+    // size instead, for headless use), makes the canvas context current,
+    // reads the largest texture size, sets the starting state and sets up a
+    // clientWidth x clientHeight canvas frame with the background colour. A
+    // context that cannot be made is reported and creation goes on; returns
+    // 1 when the canvas context is current.
     int Create(std::unique_ptr<CGLContext> canvasContext, int clientWidth, int clientHeight,
                uint32_t backgroundColor);
 
-    void SetPageRect(const RECT& rect) { m_pageRect = rect; }
-    const RECT& GetPageRect() const { return m_pageRect; }
-    void SetBackgroundColor(uint32_t argb) { m_backgroundColor = argb; }
-    uint32_t GetBackgroundColor() const { return m_backgroundColor; }
     void SetGridCellSize(int pixels) { m_gridCellSize = pixels; }
     // Not owned; null reads both settings as off.
     void SetSettings(const IGLRendererSettings* settings) { m_settings = settings; }
 
-    // Prepares a width x height frame: camera, projection (left selected),
-    // viewport and, while the clear flag is set, clearing; x and y below 1
-    // mean no offset. useBackground: an output frame is cleared to the
-    // background colour rather than to transparent black.
-    void SetupFrame(int width, int height, int x, int y, int useBackground);
+    // Prepares the frame of the request in the current context: its camera,
+    // the orthographic projection over its units (left selected), the
+    // viewport and, when the request clears, the clearing: an output frame
+    // to its background, a canvas frame to the grey canvas with the page
+    // filled with the background (and the grid over it when the settings
+    // ask).
+    void SetupFrame(const CFrameRequest& request);
+    // The camera of the frame set up last.
+    const CGLCamera& GetCamera() const { return m_camera; }
 
-    // 0 the canvas context, 1 the off-screen one (the canvas context unless
-    // the independent render device is on); other indexes switch nothing.
-    // The index is recorded either way; callers save GetCurrentContext() and
-    // select it again when done.
-    void SelectContext(int index);
-    int GetCurrentContext() const { return m_currentContext; }
-    // The context an index stands for, or null.
-    CGLContext* GetContext(int index) const;
+    // Makes the slot's context current when it is not the slot selected
+    // already; callers save GetCurrentContext() and select it again when
+    // done.
+    void SelectContext(GLContextSlot slot);
+    GLContextSlot GetCurrentContext() const { return m_currentContext; }
+    // The context of the slot, or null.
+    CGLContext* GetContext(GLContextSlot slot) const;
 
     // --- Mask passes, drawn in the off-screen context and read back ---
     // The destination (given the source's size) becomes the union of
@@ -107,11 +107,10 @@ public:
     void Release();
 
 private:
-    RECT m_pageRect{0, 0, 0, 0};
     std::unique_ptr<CGLContext> m_sceneContext;
     std::unique_ptr<CGLContext> m_offscreenContext;
-    int m_currentContext = 0;
-    uint32_t m_backgroundColor = 0;
+    GLContextSlot m_currentContext = GLContextSlot::Canvas;
+    CGLCamera m_camera;
     int m_gridCellSize = 10;
     const IGLRendererSettings* m_settings = nullptr;
 };
@@ -125,11 +124,17 @@ private:
 // gives 0.
 float CastShadowLift(float heightAbove, float objectHeight, float directionY);
 
-// SmearMask on the current renderer; without one the destination is
-// cleared.
+// The mask passes on the program's renderer; without one the destination
+// is cleared.
 void SmearMask(const CByteMask& source, CByteMask& destination, float distance, float angle);
+void ProjectShadowMask(const CByteMask& source, CByteMask& destination, const RECT& objectRect,
+                       const CVector3& direction);
 
-// The current renderer: set when the canvas is bound, none at shutdown.
+// The program's renderer, for the work that draws outside any frame: the
+// mask passes and brush dabs of pictures (CGLPassScope) and the textures
+// that must be deleted in the context that made them. The frame renderer
+// sets it when it makes its renderer and clears it when it goes; nothing
+// else installs one but tests. Read only in this folder.
 void SetGLRenderer(CGLRenderer* renderer);
 CGLRenderer* GetGLRenderer();
 
@@ -146,6 +151,13 @@ void SetGLViewport(int x, int y, int width, int height);
 // evenly; cells with an even row + column are grey 212/255, odd ones white.
 void DrawCheckerboard(const RECT& rect, int cellSize);
 
+// The frame read-back: the image's width x height from (0, 0) of the current
+// read buffer into its pixels as top-down 0xAARRGGBB rows, read straight
+// into them (the driver turns the rows over where it can, else they are
+// swapped in place). Pixels beyond the surface come back 0. False (pixels
+// cleared) when no context is current. Errors the read leaves are cleared,
+// so that later GL code does not take them for its own.
+bool ReadFramePixels(CArgbImage& image);
 // Reads the image's width x height from (0, 0) of the current read buffer as
 // R, G, B, A bytes into its pixels, bottom row first; pixels beyond the
 // surface come back 0. Returns 0 (pixels cleared) when no context is

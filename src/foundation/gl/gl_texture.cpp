@@ -159,7 +159,7 @@ void CGLTexture::Release() {
     if (m_textureName == -1)
         return;
     CGLRenderer* renderer = GetGLRenderer();
-    const int saved = renderer ? renderer->GetCurrentContext() : 0;
+    const GLContextSlot saved = renderer ? renderer->GetCurrentContext() : GLContextSlot::Canvas;
     if (renderer)
         renderer->SelectContext(m_context);
     // The name is only meaningful in the context that made it; after that
@@ -176,7 +176,7 @@ void CGLTexture::Release() {
 
 void CGLTexture::RecordContext() {
     const CGLRenderer* renderer = GetGLRenderer();
-    m_context = renderer ? renderer->GetCurrentContext() : 0;
+    m_context = renderer ? renderer->GetCurrentContext() : GLContextSlot::Canvas;
     const CGLContext* current = CGLContext::GetCurrent();
     m_contextId = current ? current->GetId() : 0;
 }

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "foundation/geometry/geometry.h"
+#include "foundation/gl/gl_context.h"
 
 #include <cstdint>
 #include <string>
@@ -99,8 +100,8 @@ public:
     int GetTextureHeight() const { return m_textureHeight; }
     // The OpenGL name, -1 when there is none.
     int GetTextureName() const { return m_textureName; }
-    // The renderer context index (0 canvas, 1 off-screen) it was made in.
-    int GetContext() const { return m_context; }
+    // The renderer slot whose context it was made in.
+    GLContextSlot GetContext() const { return m_context; }
 
 private:
     void CreateFromPixels(const uint32_t* pixels, int width, int height, int fit);
@@ -113,7 +114,7 @@ private:
     int m_textureHeight = 256;
     int m_textureName = -1;
     int m_mipmaps = 1;
-    int m_context = 0;
+    GLContextSlot m_context = GLContextSlot::Canvas;
     // CGLContext::GetId of the context the name belongs to.
     uint64_t m_contextId = 0;
 };

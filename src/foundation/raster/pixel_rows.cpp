@@ -33,6 +33,14 @@ void CopyPixelRectFlipped(uint32_t* destination, const RECT& rect, const uint32_
                     source + size_t(rect.top + y) * sourceWidth + rect.left, size_t(w) * 4);
 }
 
+void FlipRowsInPlace(uint32_t* pixels, int width, int height) {
+    if (width <= 0 || height <= 1)
+        return;
+    const size_t w = size_t(width);
+    for (size_t top = 0, bottom = size_t(height) - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(pixels + top * w, pixels + (top + 1) * w, pixels + bottom * w);
+}
+
 void PixelsToRgb24(uint8_t* destination, const RECT& rect, const uint32_t* source,
                    int sourceWidth) {
     const int w = RectWidth(rect), h = RectHeight(rect);

@@ -18,5 +18,7 @@ void CopyPixelRect(uint32_t* destination, const RECT& rect, const uint32_t* sour
                    int sourceWidth);
 void CopyPixelRectFlipped(uint32_t* destination, const RECT& rect, const uint32_t* source,
                           int sourceWidth);
+// Turns a packed block of rows upside down in place.
+void FlipRowsInPlace(uint32_t* pixels, int width, int height);
 // rect's rows as B, G, R bytes, alpha dropped, rows packed.
 void PixelsToRgb24(uint8_t* destination, const RECT& rect, const uint32_t* source, int sourceWidth);

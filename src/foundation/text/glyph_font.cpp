@@ -43,9 +43,8 @@ struct CGlyphKey {
     uint64_t font;
     char32_t code;
     int turned;
-    uint32_t tolerance; // bits of the flattening tolerance for cubic faces
     bool operator==(const CGlyphKey& o) const {
-        return font == o.font && code == o.code && turned == o.turned && tolerance == o.tolerance;
+        return font == o.font && code == o.code && turned == o.turned;
     }
 };
 
@@ -53,7 +52,6 @@ struct CGlyphKeyHash {
     size_t operator()(const CGlyphKey& k) const {
         uint64_t h = k.font * 0x9E3779B97F4A7C15ull;
         h ^= (uint64_t(k.code) << 1 | uint64_t(k.turned & 1)) + 0x632BE59BD9B4E019ull + (h << 6);
-        h ^= uint64_t(k.tolerance) + (h >> 2);
         return size_t(h);
     }
 };
@@ -335,10 +333,7 @@ std::unique_ptr<CFont> CFont::CreateFontIndirect(const LOGFONT& request) {
 bool CFont::GetGlyphOutline(char32_t code, int turned, CGlyphOutline& out) const {
     CFontLibrary& library = CFontLibrary::Get();
     std::lock_guard lock(library.mutex);
-    const float tolerance = GetFlatteningTolerance();
-    uint32_t toleranceBits = 0;
-    std::memcpy(&toleranceBits, &tolerance, 4);
-    const CGlyphKey key{m_cacheKey, code, turned ? 1 : 0, toleranceBits};
+    const CGlyphKey key{m_cacheKey, code, turned ? 1 : 0};
     if (library.cacheEnabled) {
         if (auto it = library.cache.find(key); it != library.cache.end()) {
             out = it->second;
@@ -394,7 +389,9 @@ bool CFont::LoadGlyph(char32_t code, int turned, CGlyphOutline& out) const {
         const float y = -float(v.y) * sy;
         return turned ? CFPoint(-y, x) : CFPoint(x, y);
     };
-    const float tolerance = GetFlatteningTolerance();
+    // Cubic (CFF) faces become quadratics within the paths' flattening
+    // tolerance.
+    const float tolerance = kFlatteningTolerance;
     std::vector<CFPoint> pieces;
     int first = 0;
     for (int c = 0; c < outline.n_contours; ++c) {

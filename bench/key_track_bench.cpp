@@ -98,11 +98,11 @@ std::vector<std::unique_ptr<CBenchFigure>> MakeFigures(int count) {
                 v = unit(random);
             for (float& v : static_cast<CBenchParam*>(f->image.GetParamKey())->values)
                 v = unit(random);
-            f->tracks.ApplyTransform(frame, 1);
-            f->tracks.GetPivotTrack()->Apply(frame, 1);
-            f->tracks.ApplyOpacity(frame, 1);
-            f->tracks.ApplyFormEffect(frame, 1);
-            f->tracks.ApplyImageEffect(frame, 1);
+            f->tracks.ApplyTransform(frame, KeyMode::Record);
+            f->tracks.GetPivotTrack()->Apply(frame, KeyMode::Record);
+            f->tracks.ApplyOpacity(frame, KeyMode::Record);
+            f->tracks.ApplyFormEffect(frame, KeyMode::Record);
+            f->tracks.ApplyImageEffect(frame, KeyMode::Record);
         }
         CMotionPathTrack& position = *f->tracks.GetPositionTrack();
         for (int k = 0; k < position.GetKeyCount(); ++k) {
@@ -122,7 +122,7 @@ void BM_EvaluateKeyTracks(benchmark::State& state) {
     for (auto _ : state) {
         for (const auto& f : figures) {
             for (int t = 0; t < CKeyTrackSet::kTrackCount; ++t)
-                f->tracks.GetTrack(t)->Apply(frame, 0);
+                f->tracks.GetTrack(t)->Apply(frame, KeyMode::Evaluate);
             benchmark::DoNotOptimize(f->transform);
         }
     }

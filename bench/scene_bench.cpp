@@ -67,9 +67,9 @@ void FillScene(CSceneManager& scene) {
         star->SetStarParams(0.5f, 5 + i % 4, 0.1f, 0.0f, 1);
         star->SetSpan(0, 100);
         star->GetTransform().position = CFPoint(float(i % 25) * 20, float(i / 25) * 20);
-        star->ApplyKeys(0, 1);
+        star->ApplyKeys(0, KeyMode::Record);
         star->GetOpacity() = 0.5f;
-        star->ApplyKeys(50, 1);
+        star->ApplyKeys(50, KeyMode::Record);
         scene.AddObject(std::move(star));
     }
 }

@@ -120,7 +120,7 @@ bool CFrameRenderer::Render(const CFrameRequest& request, CArgbImage* target) {
         for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
             CGraph& figure = *m_scene.GetObjectAt(i);
             if (IsShownAt(figure, request.frame))
-                figure.ApplyKeys(request.frame, 0);
+                figure.ApplyKeys(request.frame, KeyMode::Evaluate);
         }
     }
     // An export shows its frames on the canvas as it goes: every picture is
@@ -256,7 +256,7 @@ void CFrameRenderer::ShowPlaybackFrame(int frame) {
             continue;
         if (!figure.IsPrepared())
             PrepareFigure(figure, current);
-        figure.ApplyKeys(current, 0);
+        figure.ApplyKeys(current, KeyMode::Evaluate);
     }
     if (RenderCanvas())
         m_renderer->SwapBuffers();
@@ -279,5 +279,5 @@ int CFrameRenderer::GetFrameCount() const {
 }
 
 void CFrameRenderer::EnsureFrameCount(int n) {
-    m_scene.EnsureFrameCount(n, 0, 0);
+    m_scene.EnsureFrameCount(n);
 }

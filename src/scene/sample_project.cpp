@@ -43,10 +43,10 @@ std::unique_ptr<CElipseObject> FadingEllipse() {
     ellipse->SetSpan(0, kSampleFrames);
     ellipse->SetPosition(CFPoint(120, 270));
     ellipse->GetOpacity() = 1.0f;
-    ellipse->ApplyKeys(0, 1);
+    ellipse->ApplyKeys(0, KeyMode::Record);
     ellipse->GetOpacity() = 0.05f;
-    ellipse->ApplyKeys(kLastFrame, 1);
-    ellipse->ApplyKeys(0, 0);
+    ellipse->ApplyKeys(kLastFrame, KeyMode::Record);
+    ellipse->ApplyKeys(0, KeyMode::Evaluate);
     return ellipse;
 }
 
@@ -63,10 +63,10 @@ std::unique_ptr<CStarObject> TurningStar() {
     star->SetSpan(0, kSampleFrames);
     star->GetTransform().position = CFPoint(530, 170);
     star->GetTransform().angle = 0;
-    star->ApplyKeys(0, 1);
+    star->ApplyKeys(0, KeyMode::Record);
     star->GetTransform().angle = 360;
-    star->ApplyKeys(kLastFrame, 1);
-    star->ApplyKeys(0, 0);
+    star->ApplyKeys(kLastFrame, KeyMode::Record);
+    star->ApplyKeys(0, KeyMode::Evaluate);
     return star;
 }
 
@@ -102,15 +102,15 @@ std::unique_ptr<CTextObject> MovingTitle() {
     // the top middle.
     const CFPoint path[4] = {{230, 440}, {-60, 330}, {40, 60}, {220, 60}};
     title->GetTransform().position = path[0];
-    title->ApplyKeys(0, 1);
+    title->ApplyKeys(0, KeyMode::Record);
     title->GetTransform().position = path[3];
-    title->ApplyKeys(kTitleArrives, 1);
+    title->ApplyKeys(kTitleArrives, KeyMode::Record);
     CMotionPathTrack* position = title->GetKeyTracks().GetPositionTrack();
     if (position && position->GetKeyCount() == 2) {
         position->GetTypedKey(0)->controlPoints[1].point = path[1];
         position->GetTypedKey(1)->controlPoints[0].point = path[2];
     }
-    title->ApplyKeys(0, 0);
+    title->ApplyKeys(0, KeyMode::Evaluate);
     return title;
 }
 

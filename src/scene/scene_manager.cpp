@@ -337,12 +337,12 @@ void CSceneManager::SetPlaybackFrame(int frame) {
 
 void CSceneManager::RefreshFiguresAtCurrentFrame() {
     for (auto& figure : m_figures)
-        figure->ApplyKeys(m_currentFrame, 0);
+        figure->ApplyKeys(m_currentFrame, KeyMode::Evaluate);
 }
 
 void CSceneManager::RecordKeysAtCurrentFrame() {
     for (auto& figure : m_figures)
-        figure->ApplyKeys(m_currentFrame, 1);
+        figure->ApplyKeys(m_currentFrame, KeyMode::Record);
 }
 
 void CSceneManager::SetFrameRange(int first, int count) {
@@ -392,9 +392,7 @@ void CSceneManager::EndPlayback() {
         figure->Unprepare();
 }
 
-void CSceneManager::EnsureFrameCount(int count, int flag1, int flag2) {
-    (void)flag1;
-    (void)flag2;
+void CSceneManager::EnsureFrameCount(int count) {
     // Without an open movie nothing fixes the length.
     if (GetFrameCount() < count)
         SetFrameRange(0, count);

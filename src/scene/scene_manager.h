@@ -187,7 +187,7 @@ public:
     // --- What the figures ask of their scene ---
     int GetDefaultFigureLength() const override { return m_system[SystemWord::DefaultFrames]; }
     int GetFrameCount() const override { return m_project[ProjectWord::FrameCount]; }
-    void EnsureFrameCount(int count, int flag1, int flag2) override;
+    void EnsureFrameCount(int count) override;
     int GetSmoothing() const override { return m_project[ProjectWord::AntiAlias]; }
     uint32_t GetBackgroundColor() const override {
         return uint32_t(m_project[ProjectWord::FillColor]);

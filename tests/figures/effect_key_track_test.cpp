@@ -15,11 +15,11 @@ protected:
     // Records the live key with its first value set to v at frame.
     void Record(int frame, float v) {
         live.values[0] = v;
-        track.Apply(frame, 1);
+        track.Apply(frame, KeyMode::Record);
     }
     float FirstValueAt(int frame) {
         live.values[0] = -999;
-        track.Apply(frame, 0);
+        track.Apply(frame, KeyMode::Evaluate);
         return live.values[0];
     }
     const CFormTestParam& ParamOf(int index) {
@@ -56,10 +56,10 @@ TEST_F(EffectKeyTrack, RecordsOnlyParametersThatDifferFromTheTrack) {
     Record(0, 0);
     Record(10, 100);
     live.values[0] = 50;
-    EXPECT_EQ(track.Apply(5, 1), 0);
-    EXPECT_EQ(track.Apply(30, 1), 1); // after the last key 100 answers
+    EXPECT_EQ(track.Apply(5, KeyMode::Record), 0);
+    EXPECT_EQ(track.Apply(30, KeyMode::Record), 1); // after the last key 100 answers
     EXPECT_EQ(track.GetKeyCount(), 3);
-    EXPECT_EQ(track.Apply(40, 1), 0); // the new last key holds 50
+    EXPECT_EQ(track.Apply(40, KeyMode::Record), 0); // the new last key holds 50
     EXPECT_EQ(track.GetKeyCount(), 3);
 }
 
@@ -89,7 +89,7 @@ TEST_F(EffectKeyTrack, KeyWithoutParametersStandsForTheDefaults) {
     bare->SetTime(10);
     track.InsertKey(std::move(bare));
     live.values[0] = 55;
-    track.Apply(10, 0);
+    track.Apply(10, KeyMode::Evaluate);
     EXPECT_EQ(live.values[0], 1); // the class's default
     Record(0, 41);
     EXPECT_EQ(FirstValueAt(5), 21);
@@ -139,13 +139,13 @@ TEST_F(EffectKeyTrack, StoredKeysAreReadFromTheRegistryOfTheTracksKind) {
     CImageTestParam imageLive;
     imageLive.values = {1, 2, 3};
     CEffectKeyTrack image(EEffectKind::Image, &imageLive);
-    image.Apply(6, 1);
+    image.Apply(6, KeyMode::Record);
     const std::vector<uint8_t> imageBytes = StoreRecord(image);
     EXPECT_EQ(imageBytes.size(), 4u + 4 + 4 + 12 + 8);
     CImageTestParam readLive;
     CEffectKeyTrack imageRead(EEffectKind::Image, &readLive);
     ASSERT_TRUE(LoadRecord(imageRead, imageBytes));
-    imageRead.Apply(6, 0);
+    imageRead.Apply(6, KeyMode::Evaluate);
     EXPECT_EQ(readLive.values, (std::array<float, 3>{1, 2, 3}));
     EXPECT_EQ(StoreRecord(imageRead), imageBytes);
 }

@@ -48,7 +48,7 @@ protected:
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        figure.ApplyKeys(frame, 0);
+        figure.ApplyKeys(frame, KeyMode::Evaluate);
         figure.RenderImageIfModified();
         figure.UpdateTexture();
         figure.UpdateFormEffect(request);
@@ -162,11 +162,11 @@ TEST_F(FigureFrames, StarMovesAlongItsPathTurnsAndFades) {
     star->GetTransform().position = arch[0];
     star->GetTransform().angle = 0;
     star->GetOpacity() = 1.0f;
-    star->ApplyKeys(0, 1);
+    star->ApplyKeys(0, KeyMode::Record);
     star->GetTransform().position = arch[3];
     star->GetTransform().angle = 90;
     star->GetOpacity() = 0.2f;
-    star->ApplyKeys(10, 1);
+    star->ApplyKeys(10, KeyMode::Record);
     CMotionPathTrack* position = star->GetKeyTracks().GetPositionTrack();
     ASSERT_EQ(position->GetKeyCount(), 2);
     position->GetTypedKey(0)->controlPoints[1].point = arch[1];

@@ -30,7 +30,7 @@ public:
     int GetCurrentFrame() const override { return currentFrame; }
     int GetDefaultFigureLength() const override { return defaultLength; }
     int GetFrameCount() const override { return frameCount; }
-    void EnsureFrameCount(int count, int, int) override {
+    void EnsureFrameCount(int count) override {
         if (count > frameCount)
             frameCount = count;
     }

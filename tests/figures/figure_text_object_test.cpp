@@ -275,10 +275,10 @@ TEST_F(FigureText, ConversionReplacesTheTextInPlace) {
     auto made = Text("Ab");
     made->SetSpan(5, 30);
     made->GetTransform().position = CFPoint(70, 40);
-    made->ApplyKeys(5, 1);
+    made->ApplyKeys(5, KeyMode::Record);
     made->GetTransform().position = CFPoint(90, 40);
     made->GetTransform().angle = 45;
-    made->ApplyKeys(12, 1);
+    made->ApplyKeys(12, KeyMode::Record);
     made->SetFormEffect(std::make_unique<CRampFormEffect>(), nullptr);
     CGraph* text = scene.Add(std::move(made));
     CGraph* above = scene.Add(std::make_unique<CCurverObject>());

@@ -53,7 +53,7 @@ void RecordAt(CGraph& figure, int frame, CFPoint position, float angle, float op
     figure.GetTransform().position = position;
     figure.GetTransform().angle = angle;
     figure.GetOpacity() = opacity;
-    figure.ApplyKeys(frame, 1);
+    figure.ApplyKeys(frame, KeyMode::Record);
 }
 
 TEST(FramesToAppend, GrowsTheProjectOnlyWhenTheEffectOutlastsSpanAndProject) {
@@ -129,13 +129,13 @@ TEST_F(GraphTest, KeysOutsideTheLifeSpanChangeNothing) {
         RecordAt(figure, frame, {80, 80}, 60, 0.25f);
         EXPECT_EQ(figure.GetKeyTracks().GetPositionTrack()->GetKeyCount(), 1) << frame;
         EXPECT_EQ(figure.GetKeyTracks().GetAngleTrack()->GetKeyCount(), 1) << frame;
-        figure.ApplyKeys(frame, 0);
+        figure.ApplyKeys(frame, KeyMode::Evaluate);
         EXPECT_EQ(figure.GetTransform().position, CFPoint(80, 80)) << frame;
         EXPECT_EQ(figure.GetOpacity(), 0.25f) << frame;
     }
     // The span's ends are inside.
     figure.GetTransform().position = CFPoint(1, 2);
-    figure.ApplyKeys(20, 0);
+    figure.ApplyKeys(20, KeyMode::Evaluate);
     EXPECT_EQ(figure.GetTransform().position, CFPoint(5, 5));
 }
 
@@ -148,7 +148,7 @@ TEST_F(GraphTest, RecordedKeysEvaluateAndRebuildTheMotionPath) {
     const CBezierPath* path = figure.GetMotionPath();
     ASSERT_EQ(path->GetNodeCount(), 2);
     EXPECT_EQ(path->nodes[1].anchor, CFPoint(103, 44));
-    figure.ApplyKeys(10, 0);
+    figure.ApplyKeys(10, KeyMode::Evaluate);
     EXPECT_NEAR(figure.GetTransform().position.x, 50.0f, 1e-3f);
     EXPECT_NEAR(figure.GetTransform().position.y, 20.0f, 1e-3f);
     EXPECT_NEAR(figure.GetTransform().angle, 45.0f, 1e-3f);
@@ -208,7 +208,7 @@ TEST_F(GraphTest, InstallingEffectsKeysThemOverTheirPhasesAndRelabelsTheRows) {
         EXPECT_EQ(static_cast<const CRampParam&>(*key.value.param).values[0], presets[i]) << i;
     }
     // The track drives the new effect's key.
-    figure.ApplyKeys(20, 0);
+    figure.ApplyKeys(20, KeyMode::Evaluate);
     EXPECT_EQ(static_cast<CRampParam*>(figure.GetFormEffect()->GetParamKey())->values[0], 20.0f);
 
     figure.UpdateTexture();
@@ -363,7 +363,7 @@ TEST_F(GraphTest, UnknownEffectIdsFailTheLoadAndLeaveAWorkingFigure) {
         EXPECT_EQ(figure.GetKeyTracks().GetPositionTrack()->GetPath(), figure.GetMotionPath());
         // Still usable: it stores, evaluates and tweens.
         StoreRecord(figure);
-        figure.ApplyKeys(figure.GetStartFrame(), 1);
+        figure.ApplyKeys(figure.GetStartFrame(), KeyMode::Record);
     }
 }
 
@@ -506,7 +506,7 @@ TEST_F(GraphTest, MotionPathNodesComeBeforeTheHandles) {
     figure->SetSpan(0, 10);
     RecordAt(*figure, 0, {200, 150}, 0, 1);
     RecordAt(*figure, 10, {400, 300}, 0, 1);
-    figure->ApplyKeys(0, 0);
+    figure->ApplyKeys(0, KeyMode::Evaluate);
     int index = -1;
     EXPECT_EQ(figure->HitTestHandles(POINT{200, 150}, index), kFigureHitMotionAnchor);
     EXPECT_EQ(index, 0);

@@ -75,17 +75,17 @@ TEST_F(KeyTrackSet, RecordingAndEvaluatingTheTransform) {
     figure.transform.position = CFPoint(0, 0);
     figure.transform.pivot = CFPoint(5, 5);
     figure.transform.angle = 0;
-    set.ApplyTransform(0, 1);
+    set.ApplyTransform(0, KeyMode::Record);
     figure.transform.position = CFPoint(100, 0);
     figure.transform.scale = CFPoint(2, 2);
     figure.transform.angle = 90;
-    set.ApplyTransform(10, 1);
+    set.ApplyTransform(10, KeyMode::Record);
     // The owner's motion path follows the keys, shown at position + pivot.
     ASSERT_EQ(figure.path.GetNodeCount(), 2);
     EXPECT_EQ(figure.path.nodes[1].anchor, CFPoint(105, 5));
 
     figure.transform.pivot = CFPoint(-1, -1);
-    set.ApplyTransform(5, 0);
+    set.ApplyTransform(5, KeyMode::Evaluate);
     EXPECT_EQ(figure.transform.position, CFPoint(50, 0));
     EXPECT_EQ(figure.transform.scale, CFPoint(1.5f, 1.5f));
     EXPECT_EQ(figure.transform.angle, 45);
@@ -97,21 +97,21 @@ TEST_F(KeyTrackSet, OpacityAndEffectTracksApplyAlone) {
     figure.opacity = 0;
     figure.FormKey().values[0] = 0;
     figure.ImageKey().values[2] = 0;
-    set.ApplyOpacity(0, 1);
-    set.ApplyFormEffect(0, 1);
-    set.ApplyImageEffect(0, 1);
+    set.ApplyOpacity(0, KeyMode::Record);
+    set.ApplyFormEffect(0, KeyMode::Record);
+    set.ApplyImageEffect(0, KeyMode::Record);
     figure.opacity = 1;
     figure.FormKey().values[0] = 10;
     figure.ImageKey().values[2] = 20;
-    set.ApplyOpacity(10, 1);
-    set.ApplyFormEffect(10, 1);
-    set.ApplyImageEffect(10, 1);
-    set.ApplyOpacity(4, 0);
+    set.ApplyOpacity(10, KeyMode::Record);
+    set.ApplyFormEffect(10, KeyMode::Record);
+    set.ApplyImageEffect(10, KeyMode::Record);
+    set.ApplyOpacity(4, KeyMode::Evaluate);
     EXPECT_FLOAT_EQ(figure.opacity, 0.4f);
     EXPECT_EQ(figure.FormKey().values[0], 10);
-    set.ApplyFormEffect(4, 0);
+    set.ApplyFormEffect(4, KeyMode::Evaluate);
     EXPECT_FLOAT_EQ(figure.FormKey().values[0], 4);
-    set.ApplyImageEffect(4, 0);
+    set.ApplyImageEffect(4, KeyMode::Evaluate);
     EXPECT_FLOAT_EQ(figure.ImageKey().values[2], 8);
 }
 
@@ -142,7 +142,7 @@ TEST_F(KeyTrackSet, ResetLaysThePresetKeysFromTheFirstFrame) {
 
 TEST_F(KeyTrackSet, ResetImageTrackRebindsToTheNewEffect) {
     figure.ImageKey().values[0] = 4;
-    set.ApplyImageEffect(0, 1);
+    set.ApplyImageEffect(0, KeyMode::Record);
     figure.image = std::make_unique<CTestImageEffect>();
     const CEffectTiming timing{0, 6, 0};
     set.ResetImageEffectTrack(&timing);
@@ -153,9 +153,9 @@ TEST_F(KeyTrackSet, ResetImageTrackRebindsToTheNewEffect) {
 
 TEST_F(KeyTrackSet, ShiftAndScaleMoveEveryTrackAndMarkTheProject) {
     CModifiedCounter modified;
-    set.ApplyTransform(10, 1);
-    set.ApplyOpacity(20, 1);
-    set.ApplyImageEffect(30, 1);
+    set.ApplyTransform(10, KeyMode::Record);
+    set.ApplyOpacity(20, KeyMode::Record);
+    set.ApplyImageEffect(30, KeyMode::Record);
     set.GetPivotTrack()->AddKeyAt(40);
     set.ShiftKeys(-5);
     EXPECT_EQ(Times(*set.GetPositionTrack()), (std::vector<int>{5}));
@@ -175,9 +175,9 @@ TEST_F(KeyTrackSet, EmptySetIsSevenZeroCounts) {
 
 TEST_F(KeyTrackSet, ArchiveHoldsTheSevenTrackRecordsInOrder) {
     figure.transform.position = CFPoint(10, 20);
-    set.ApplyTransform(0, 1); // position, scale (1, 1) and angle 0 at frame 0
+    set.ApplyTransform(0, KeyMode::Record); // position, scale (1, 1) and angle 0 at frame 0
     figure.FormKey().values[0] = 7;
-    set.ApplyFormEffect(5, 1);
+    set.ApplyFormEffect(5, KeyMode::Record);
     std::vector<uint8_t> expected;
     AppendInt32(expected, 1); // position
     PutKeyWithHandlesOnIt(expected, 0, {10, 20});
@@ -205,10 +205,10 @@ TEST_F(KeyTrackSet, ArchiveRoundTripIsByteExact) {
         figure.opacity = 1 - frame / 60.0f;
         figure.FormKey().values[0] = float(frame);
         figure.ImageKey().values = {float(frame), 2, float(-frame)};
-        set.ApplyTransform(frame, 1);
-        set.ApplyOpacity(frame, 1);
-        set.ApplyFormEffect(frame, 1);
-        set.ApplyImageEffect(frame, 1);
+        set.ApplyTransform(frame, KeyMode::Record);
+        set.ApplyOpacity(frame, KeyMode::Record);
+        set.ApplyFormEffect(frame, KeyMode::Record);
+        set.ApplyImageEffect(frame, KeyMode::Record);
     }
     set.GetPivotTrack()->AddKeyAt(3);
     set.GetPositionTrack()->GetTypedKey(1)->controlPoints[0].point = CFPoint(5, 50);
@@ -221,14 +221,14 @@ TEST_F(KeyTrackSet, ArchiveRoundTripIsByteExact) {
     ASSERT_TRUE(LoadRecord(read, bytes));
     EXPECT_EQ(StoreRecord(read), bytes);
     for (int frame : {-4, 0, 7, 12, 21, 30, 44}) {
-        set.ApplyTransform(frame, 0);
-        set.ApplyOpacity(frame, 0);
-        set.ApplyFormEffect(frame, 0);
-        set.ApplyImageEffect(frame, 0);
-        read.ApplyTransform(frame, 0);
-        read.ApplyOpacity(frame, 0);
-        read.ApplyFormEffect(frame, 0);
-        read.ApplyImageEffect(frame, 0);
+        set.ApplyTransform(frame, KeyMode::Evaluate);
+        set.ApplyOpacity(frame, KeyMode::Evaluate);
+        set.ApplyFormEffect(frame, KeyMode::Evaluate);
+        set.ApplyImageEffect(frame, KeyMode::Evaluate);
+        read.ApplyTransform(frame, KeyMode::Evaluate);
+        read.ApplyOpacity(frame, KeyMode::Evaluate);
+        read.ApplyFormEffect(frame, KeyMode::Evaluate);
+        read.ApplyImageEffect(frame, KeyMode::Evaluate);
         EXPECT_EQ(other.transform, figure.transform) << frame;
         EXPECT_EQ(other.opacity, figure.opacity) << frame;
         EXPECT_TRUE(other.FormKey().IsEqual(figure.FormKey())) << frame;
@@ -238,7 +238,7 @@ TEST_F(KeyTrackSet, ArchiveRoundTripIsByteExact) {
 
 TEST_F(KeyTrackSet, TruncatedOrUnbuiltSetsFailTheArchive) {
     figure.opacity = 0.5f;
-    set.ApplyOpacity(2, 1);
+    set.ApplyOpacity(2, KeyMode::Record);
     std::vector<uint8_t> bytes = StoreRecord(set);
     bytes.pop_back();
     CTestFigure other;

@@ -13,11 +13,11 @@ namespace {
 // Records the target at each frame as a key, the way a figure edit does.
 void RecordPoint(CPointKeyTrack& track, CFPoint& target, int frame, CFPoint value) {
     target = value;
-    track.Apply(frame, 1);
+    track.Apply(frame, KeyMode::Record);
 }
 void RecordFloat(CFloatKeyTrack& track, float& target, int frame, float value) {
     target = value;
-    track.Apply(frame, 1);
+    track.Apply(frame, KeyMode::Record);
 }
 
 std::vector<int> Times(const CKeyTrack& track) {
@@ -37,14 +37,14 @@ std::vector<float> FloatValues(const CFloatKeyTrack& track) {
 CFPoint EvaluatePoint(CPointKeyTrack& track, int frame) {
     CFPoint* target = track.GetTarget();
     *target = CFPoint(-999, -999);
-    track.Apply(frame, 0);
+    track.Apply(frame, KeyMode::Evaluate);
     return *target;
 }
 
 float EvaluateFloat(CFloatKeyTrack& track, int frame) {
     float* target = track.GetTarget();
     *target = -999;
-    track.Apply(frame, 0);
+    track.Apply(frame, KeyMode::Evaluate);
     return *target;
 }
 
@@ -63,7 +63,7 @@ void PutBareFloatKey(std::vector<uint8_t>& b, int time, float value) {
 TEST(KeyTrack, EmptyTrackLeavesTheTargetAlone) {
     float angle = 7;
     CFloatKeyTrack track(&angle);
-    EXPECT_EQ(track.Apply(3, 0), 0);
+    EXPECT_EQ(track.Apply(3, KeyMode::Evaluate), 0);
     EXPECT_EQ(angle, 7);
     EXPECT_EQ(track.GetKey(0), nullptr);
     EXPECT_EQ(track.GetKey(-1), nullptr);
@@ -182,17 +182,17 @@ TEST(KeyTrack, EditedFloatHandlesFollowTheBezierInTheFrameValuePlane) {
 TEST(KeyTrack, RecordingTheSameValueAgainAddsNoKey) {
     float angle = 30;
     CFloatKeyTrack track(&angle);
-    EXPECT_EQ(track.Apply(5, 1), 1); // an empty track takes any value
-    EXPECT_EQ(track.Apply(12, 1), 0);
+    EXPECT_EQ(track.Apply(5, KeyMode::Record), 1); // an empty track takes any value
+    EXPECT_EQ(track.Apply(12, KeyMode::Record), 0);
     EXPECT_EQ(track.GetKeyCount(), 1);
     angle = 31;
-    EXPECT_EQ(track.Apply(12, 1), 1);
+    EXPECT_EQ(track.Apply(12, KeyMode::Record), 1);
     EXPECT_EQ(Times(track), (std::vector<int>{5, 12}));
     // Before the first and after the last key the nearest key answers.
     angle = 30;
-    EXPECT_EQ(track.Apply(0, 1), 0);
+    EXPECT_EQ(track.Apply(0, KeyMode::Record), 0);
     angle = 31;
-    EXPECT_EQ(track.Apply(40, 1), 0);
+    EXPECT_EQ(track.Apply(40, KeyMode::Record), 0);
     EXPECT_EQ(track.GetKeyCount(), 2);
 }
 
@@ -202,10 +202,10 @@ TEST(KeyTrack, RecordingTheInterpolatedValueBetweenKeysAddsNoKey) {
     RecordPoint(track, pos, 0, CFPoint(0, 0));
     RecordPoint(track, pos, 10, CFPoint(100, 50));
     pos = EvaluatePoint(track, 4);
-    EXPECT_EQ(track.Apply(4, 1), 0);
+    EXPECT_EQ(track.Apply(4, KeyMode::Record), 0);
     EXPECT_EQ(track.GetKeyCount(), 2);
     pos.x += 1;
-    EXPECT_EQ(track.Apply(4, 1), 1);
+    EXPECT_EQ(track.Apply(4, KeyMode::Record), 1);
     EXPECT_EQ(Times(track), (std::vector<int>{0, 4, 10}));
 }
 
@@ -228,8 +228,8 @@ TEST(KeyTrack, RecordingOnAKeyOverwritesItAndMovesItsHandles) {
 TEST(KeyTrack, NewKeysCarryTheTracksControlPointFlagAndHandlesOnTheirValue) {
     float value = 3;
     CFloatKeyTrack with(&value, 1), without(&value, 0);
-    with.Apply(4, 1);
-    without.Apply(4, 1);
+    with.Apply(4, KeyMode::Record);
+    without.Apply(4, KeyMode::Record);
     EXPECT_EQ(with.GetKey(0)->hasControlPoints, 1);
     EXPECT_EQ(without.GetKey(0)->hasControlPoints, 0);
     const CFloatKey& key = *with.GetTypedKey(0);
@@ -242,21 +242,21 @@ TEST(KeyTrack, NewKeysCarryTheTracksControlPointFlagAndHandlesOnTheirValue) {
 TEST(KeyTrack, DisabledTrackNeitherEvaluatesNorRecords) {
     float value = 1;
     CFloatKeyTrack track(&value);
-    track.Apply(0, 1);
+    track.Apply(0, KeyMode::Record);
     track.SetEnabled(0);
     value = 2;
-    EXPECT_EQ(track.Apply(5, 1), 0);
-    EXPECT_EQ(track.Apply(0, 0), 0);
+    EXPECT_EQ(track.Apply(5, KeyMode::Record), 0);
+    EXPECT_EQ(track.Apply(0, KeyMode::Evaluate), 0);
     EXPECT_EQ(value, 2);
     EXPECT_EQ(track.GetKeyCount(), 1);
     track.SetEnabled(1);
-    EXPECT_EQ(track.Apply(0, 0), 1);
+    EXPECT_EQ(track.Apply(0, KeyMode::Evaluate), 1);
     EXPECT_EQ(value, 1);
 }
 
 TEST(KeyTrack, TrackWithoutTargetDoesNothing) {
     CFloatKeyTrack track;
-    EXPECT_EQ(track.Apply(0, 1), 0);
+    EXPECT_EQ(track.Apply(0, KeyMode::Record), 0);
     EXPECT_EQ(track.AddKeyAt(0), nullptr);
     EXPECT_EQ(track.GetKeyCount(), 0);
 }

@@ -18,7 +18,7 @@ struct CMotionFixture {
     CMotionFixture() { track.SetPath(&path); }
     void Record(int frame, CFPoint p) {
         position = p;
-        track.Apply(frame, 1);
+        track.Apply(frame, KeyMode::Record);
     }
 };
 
@@ -52,9 +52,9 @@ TEST(MotionPathTrack, CurvedSegmentPointsAlongTheMotion) {
     f.track.GetTypedKey(0)->controlPoints[1].point = CFPoint(0, 150);
     f.track.GetTypedKey(1)->controlPoints[0].point = CFPoint(200, 150);
     for (int frame : {2, 7, 10, 15, 18}) {
-        f.track.Apply(frame - 1, 0);
+        f.track.Apply(frame - 1, KeyMode::Evaluate);
         const CFPoint before = f.position;
-        f.track.Apply(frame + 1, 0);
+        f.track.Apply(frame + 1, KeyMode::Evaluate);
         const CFPoint step = f.position - before;
         const CFPoint d = f.track.GetDirectionAt(frame);
         const float cosine = FPointDot(step, d) / (step.Length() * d.Length());
@@ -161,9 +161,9 @@ TEST(MotionPathTrack, EveryKeyChangeKeepsOneNodePerKey) {
 TEST(MotionPathTrack, WithoutAPathTheKeysChangeAlone) {
     CFPoint position{1, 1};
     CMotionPathTrack track(&position, nullptr);
-    track.Apply(0, 1);
+    track.Apply(0, KeyMode::Record);
     position = CFPoint(5, 5);
-    track.Apply(5, 1);
+    track.Apply(5, KeyMode::Record);
     track.GetKey(0)->selected = 1;
     track.RemoveSelectedKeys();
     track.ShiftKeys(3);

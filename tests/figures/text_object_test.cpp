@@ -176,7 +176,7 @@ TEST_F(TextFigure, StoredRecordIsTheAttributesThenTheBaseRecord) {
     auto figure = TextOf(a);
     figure->GetTransform().position = CFPoint(40, 30);
     figure->GetOpacity() = 0.5f;
-    figure->ApplyKeys(0, 1);
+    figure->ApplyKeys(0, KeyMode::Record);
     const std::vector<uint8_t> stored = StoreRecord(*figure);
 
     CRecordWriter attrib;
@@ -303,9 +303,9 @@ TEST_F(TextFigure, FigureTextTakesTheFigureAndAFreshLayout) {
     text->GetTransform().position = CFPoint(60, 50);
     text->GetTransform().angle = 30;
     text->GetOpacity() = 0.75f;
-    text->ApplyKeys(4, 1);
+    text->ApplyKeys(4, KeyMode::Record);
     text->GetTransform().angle = 60;
-    text->ApplyKeys(20, 1);
+    text->ApplyKeys(20, KeyMode::Record);
     // Loaded from a stream, the text holds plain glyph contours only.
     CTextObject loaded;
     ASSERT_TRUE(LoadRecord(loaded, StoreRecord(*text)));

@@ -119,9 +119,9 @@ TEST(FrameRenderWithoutRenderer, RendersNothing) {
 TEST_F(FrameRender, TheFrameIsRenderedAtItsOwnTimeAndTheCurrentFrameStays) {
     CCountingStar& star = AddStar();
     star.GetOpacity() = 1.0f;
-    star.ApplyKeys(0, 1);
+    star.ApplyKeys(0, KeyMode::Record);
     star.GetOpacity() = 0.0f;
-    star.ApplyKeys(20, 1);
+    star.ApplyKeys(20, KeyMode::Record);
     scene.SetFrameRange(0, 50);
     scene.SetCurrentFrame(5, true);
     CArgbImage picture(RECT{0, 0, 128, 96});
@@ -224,9 +224,9 @@ TEST_F(FrameRender, EffectsDrawTheFrameTheyAreAskedFor) {
 TEST_F(FrameRender, PlaybackPreparesOnceAndStepsTheCurrentFrame) {
     CCountingStar& star = AddStar();
     star.GetOpacity() = 1.0f;
-    star.ApplyKeys(0, 1);
+    star.ApplyKeys(0, KeyMode::Record);
     star.GetOpacity() = 0.0f;
-    star.ApplyKeys(20, 1);
+    star.ApplyKeys(20, KeyMode::Record);
     CCountingStar& hidden = AddStar();
     hidden.SetVisible(0);
     scene.SetFrameRange(0, 50);

@@ -343,9 +343,9 @@ TEST_F(SceneManager, TheCurrentFrameStaysInsideTheProject) {
 
 TEST_F(SceneManager, SettingTheFrameAppliesTheTracksAndTellsTheListeners) {
     auto figure = Figure(1.0f, 0, 100);
-    figure->ApplyKeys(0, 1);
+    figure->ApplyKeys(0, KeyMode::Record);
     figure->GetOpacity() = 0.0f;
-    figure->ApplyKeys(10, 1);
+    figure->ApplyKeys(10, KeyMode::Record);
     scene.AddObject(std::move(figure));
     CCountingObserver listener;
     scene.AddFrameListener(&listener);
@@ -369,15 +369,15 @@ TEST_F(SceneManager, ProjectLengthCutsAndScalesSpans) {
 
     // Keys at 0 and 10 of a figure ending at 20 scale to 0 and 20 in 40.
     auto keyed = Figure(1.0f, 0, 20);
-    keyed->ApplyKeys(0, 1);
+    keyed->ApplyKeys(0, KeyMode::Record);
     keyed->GetOpacity() = 0.0f;
-    keyed->ApplyKeys(10, 1);
+    keyed->ApplyKeys(10, KeyMode::Record);
     scene.AddObject(std::move(keyed));
     scene.AddObject(Figure(4, 5, 0)); // ends at 0: not scaled, end still set
     scene.ScaleObjectsToProjectLength();
     CGraph* scaled = scene.GetObjectAt(3);
     EXPECT_EQ(scaled->GetEndFrame(), 40);
-    scaled->ApplyKeys(10, 0);
+    scaled->ApplyKeys(10, KeyMode::Evaluate);
     EXPECT_NEAR(scaled->GetOpacity(), 0.5f, 1e-4);
     EXPECT_EQ(scene.GetObjectAt(4)->GetEndFrame(), 40);
 }
@@ -408,7 +408,7 @@ TEST_F(SceneManager, EnsureFrameCountOnlyGrowsTheProject) {
     EXPECT_EQ(renderer.GetFrameCount(), 300);
     renderer.EnsureFrameCount(20);
     EXPECT_EQ(renderer.GetFrameCount(), 300);
-    scene.EnsureFrameCount(310, 0, 0);
+    scene.EnsureFrameCount(310);
     EXPECT_EQ(scene.GetFrameCount(), 310);
 }
 
@@ -502,9 +502,9 @@ TEST_F(SceneManager, ProjectsOfEveryFigureKindRoundTripByteForByte) {
         }
         figure->SetSpan(n, 50 + n);
         figure->GetTransform().position = CFPoint(float(10 * n), 20);
-        figure->ApplyKeys(n, 1);
+        figure->ApplyKeys(n, KeyMode::Record);
         figure->GetOpacity() = 0.5f;
-        figure->ApplyKeys(n + 10, 1);
+        figure->ApplyKeys(n + 10, KeyMode::Record);
         return figure;
     };
     std::vector<std::vector<std::string>> projects;

@@ -22,12 +22,12 @@ const CKeyValue& CKeyTrack::ValueBetween(int frame, std::unique_ptr<CKeyValue>& 
     return m_keys.back()->GetValue();
 }
 
-int CKeyTrack::Apply(int frame, int add) {
+int CKeyTrack::Apply(int frame, KeyMode mode) {
     if (!m_enabled || !HasTarget())
         return 0;
     const auto atFrame = std::find_if(m_keys.begin(), m_keys.end(),
                                       [&](const auto& key) { return key->GetTime() == frame; });
-    if (!add) {
+    if (mode == KeyMode::Evaluate) {
         if (m_keys.empty())
             return 0;
         if (atFrame != m_keys.end()) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "figures/animation/key_item.h"
+#include "figures/animation/key_mode.h"
 #include "foundation/io/archive.h"
 
 #include <cstddef>
@@ -30,14 +31,15 @@ public:
     // the track makes and into every key before it is archived.
     int HasControlPoints() const { return m_hasControlPoints; }
 
-    // add 0: writes the value at frame into the target: the nearest key's
+    // Evaluate: writes the value at frame into the target: the nearest key's
     // before the first and after the last key, a key's own on its frame,
-    // the interpolation between the keys around it otherwise. add 1: stores
+    // the interpolation between the keys around it otherwise. Record: stores
     // the target's value into the key at frame, or as a new key when it
     // differs from what the track yields at frame. Returns 1 when the target
-    // (add 0) or the keys (add 1) were written. A track without a target, or
-    // disabled, does nothing; evaluating a track without keys does nothing.
-    int Apply(int frame, int add);
+    // (Evaluate) or the keys (Record) were written. A track without a
+    // target, or disabled, does nothing; evaluating a track without keys does
+    // nothing.
+    int Apply(int frame, KeyMode mode);
     // Takes the key and inserts it in time order; a key already at its time
     // is destroyed and replaced. A key of another kind is destroyed and null
     // returned.

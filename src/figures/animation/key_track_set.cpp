@@ -81,33 +81,33 @@ CKeyTrack* CKeyTrackSet::GetTrack(int index) const {
     return m_tracks[size_t(index)].get();
 }
 
-void CKeyTrackSet::ApplyTrack(CKeyTrack* track, int frame, int add) {
+void CKeyTrackSet::ApplyTrack(CKeyTrack* track, int frame, KeyMode mode) {
     if (track)
-        track->Apply(frame, add);
+        track->Apply(frame, mode);
 }
 
-void CKeyTrackSet::ApplyTransform(int frame, int add) {
+void CKeyTrackSet::ApplyTransform(int frame, KeyMode mode) {
     if (!m_position)
         return;
-    m_position->Apply(frame, add);
-    if (add && m_owner) {
+    m_position->Apply(frame, mode);
+    if (mode == KeyMode::Record && m_owner) {
         if (CBezierPath* path = m_owner->GetMotionPath())
             RebuildMotionPath(*m_position, *path, m_owner->GetTransform().pivot);
     }
-    ApplyTrack(m_scale, frame, add);
-    ApplyTrack(m_angle, frame, add);
+    ApplyTrack(m_scale, frame, mode);
+    ApplyTrack(m_angle, frame, mode);
 }
 
-void CKeyTrackSet::ApplyOpacity(int frame, int add) {
-    ApplyTrack(m_opacity, frame, add);
+void CKeyTrackSet::ApplyOpacity(int frame, KeyMode mode) {
+    ApplyTrack(m_opacity, frame, mode);
 }
 
-void CKeyTrackSet::ApplyFormEffect(int frame, int add) {
-    ApplyTrack(m_formEffect, frame, add);
+void CKeyTrackSet::ApplyFormEffect(int frame, KeyMode mode) {
+    ApplyTrack(m_formEffect, frame, mode);
 }
 
-void CKeyTrackSet::ApplyImageEffect(int frame, int add) {
-    ApplyTrack(m_imageEffect, frame, add);
+void CKeyTrackSet::ApplyImageEffect(int frame, KeyMode mode) {
+    ApplyTrack(m_imageEffect, frame, mode);
 }
 
 void CKeyTrackSet::ResetEffectTrack(CEffectKeyTrack* track, CEffectParam* target,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "effects/core/effect_keys.h"
+#include "figures/animation/key_mode.h"
 #include "foundation/io/archive.h"
 
 #include <memory>
@@ -41,13 +42,13 @@ public:
     void BuildTracks(IKeyTrackOwner* figure);
     void DeleteTracks();
 
-    // Evaluate (add 0) or record (add 1) at frame. Recording the transform
-    // also rebuilds the motion path of the owner's edit state. The pivot
-    // track is neither evaluated nor recorded here.
-    void ApplyTransform(int frame, int add);
-    void ApplyOpacity(int frame, int add);
-    void ApplyFormEffect(int frame, int add);
-    void ApplyImageEffect(int frame, int add);
+    // Evaluate or record at frame. Recording the transform also rebuilds
+    // the motion path of the owner's edit state. The pivot track is neither
+    // evaluated nor recorded here.
+    void ApplyTransform(int frame, KeyMode mode);
+    void ApplyOpacity(int frame, KeyMode mode);
+    void ApplyFormEffect(int frame, KeyMode mode);
+    void ApplyImageEffect(int frame, KeyMode mode);
 
     // After the figure's effect was replaced: empties the effect's track,
     // binds it to the new effect's parameter key and, given the in, stay
@@ -90,7 +91,7 @@ public:
 private:
     void ResetEffectTrack(CEffectKeyTrack* track, CEffectParam* target,
                           const CEffectTiming* durations);
-    static void ApplyTrack(CKeyTrack* track, int frame, int add);
+    static void ApplyTrack(CKeyTrack* track, int frame, KeyMode mode);
 
     std::vector<std::unique_ptr<CKeyTrack>> m_tracks;
     IKeyTrackOwner* m_owner = nullptr;

@@ -130,7 +130,7 @@ void CGraph::SetAdronList(const CAdronList& list) {
     auto copy = std::make_unique<CAdronList>();
     copy->Copy(list);
     decorations = std::move(copy);
-    ApplyKeys(GetScene().GetCurrentFrame(), 1);
+    ApplyKeys(GetScene().GetCurrentFrame(), KeyMode::Record);
     SetModified(1);
 }
 
@@ -261,21 +261,21 @@ void CGraph::GoToFrame(int frame) {
         return;
     if (formEffect)
         formEffect->SetModified(1);
-    keyTracks.ApplyTransform(frame, 0);
-    keyTracks.ApplyOpacity(frame, 0);
-    keyTracks.ApplyFormEffect(frame, 0);
-    keyTracks.ApplyImageEffect(frame, 0);
+    keyTracks.ApplyTransform(frame, KeyMode::Evaluate);
+    keyTracks.ApplyOpacity(frame, KeyMode::Evaluate);
+    keyTracks.ApplyFormEffect(frame, KeyMode::Evaluate);
+    keyTracks.ApplyImageEffect(frame, KeyMode::Evaluate);
 }
 
-void CGraph::ApplyKeys(int frame, int record) {
+void CGraph::ApplyKeys(int frame, KeyMode mode) {
     if (!IsInSpan(frame))
         return;
     if (formEffect)
         formEffect->SetModified(1);
-    keyTracks.ApplyTransform(frame, record);
-    keyTracks.ApplyOpacity(frame, record);
-    keyTracks.ApplyFormEffect(frame, record);
-    keyTracks.ApplyImageEffect(frame, record);
+    keyTracks.ApplyTransform(frame, mode);
+    keyTracks.ApplyOpacity(frame, mode);
+    keyTracks.ApplyFormEffect(frame, mode);
+    keyTracks.ApplyImageEffect(frame, mode);
 }
 
 void CGraph::Tween(CGraph& from, CGraph& to, float t, int frame) {
@@ -289,7 +289,7 @@ void CGraph::TweenAttributes(CGraph& from, CGraph& to, float t, int frame) {
     transform.Interpolate(from.transform, to.transform, t);
     startFrame = frame;
     endFrame = frame == std::numeric_limits<int32_t>::max() ? frame : frame + 1;
-    ApplyKeys(frame, 1);
+    ApplyKeys(frame, KeyMode::Record);
 }
 
 // Base record, in this order:

@@ -77,9 +77,9 @@ public:
     // Evaluates the tracks at the frame (the pivot track excepted). While
     // the picture waits for its render, frames outside the span do nothing.
     virtual void GoToFrame(int frame);
-    // Outside the span nothing; otherwise record 0 evaluates the tracks at
-    // the frame and record 1 stores the attributes as keys there.
-    virtual void ApplyKeys(int frame, int record);
+    // Outside the span nothing; otherwise evaluates the tracks at the frame,
+    // or stores the attributes as keys there.
+    virtual void ApplyKeys(int frame, KeyMode mode);
     // The base record (see the .cpp for its layout). Loading replaces
     // everything the figure owns; an effect id no registry knows fails the
     // archive, and the figure then still has effects, tracks and an edit

@@ -28,11 +28,7 @@ public:
     virtual int GetFrameCount() const { return kDefaultFigureLength; }
     // Grows the project to at least count frames, except while an open
     // background movie fixes the frame count.
-    virtual void EnsureFrameCount(int count, int flag1, int flag2) {
-        (void)count;
-        (void)flag1;
-        (void)flag2;
-    }
+    virtual void EnsureFrameCount(int count) { (void)count; }
 
     // The project settings the figures read: output size in pixels, quality
     // 0, 1 or 2, the smoothing option (linear texture filtering) and the

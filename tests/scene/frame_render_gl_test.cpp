@@ -61,6 +61,15 @@ protected:
         scene.AddObject(std::move(star));
         return ref;
     }
+    // A star keyed opaque at frame 0 and clear at frame 20.
+    CCountingStar& AddFadingStar() {
+        CCountingStar& star = AddStar();
+        star.GetOpacity() = 1.0f;
+        star.ApplyKeys(0, KeyMode::Record);
+        star.GetOpacity() = 0.0f;
+        star.ApplyKeys(20, KeyMode::Record);
+        return star;
+    }
 
     static bool AllPixelsAre(const CArgbImage& image, uint32_t colour) {
         return std::all_of(image.Pixels(), image.Pixels() + image.PixelCount(),
@@ -117,11 +126,7 @@ TEST(FrameRenderWithoutRenderer, RendersNothing) {
 }
 
 TEST_F(FrameRender, TheFrameIsRenderedAtItsOwnTimeAndTheCurrentFrameStays) {
-    CCountingStar& star = AddStar();
-    star.GetOpacity() = 1.0f;
-    star.ApplyKeys(0, KeyMode::Record);
-    star.GetOpacity() = 0.0f;
-    star.ApplyKeys(20, KeyMode::Record);
+    CCountingStar& star = AddFadingStar();
     scene.SetFrameRange(0, 50);
     scene.SetCurrentFrame(5, true);
     CArgbImage picture(RECT{0, 0, 128, 96});
@@ -222,11 +227,7 @@ TEST_F(FrameRender, EffectsDrawTheFrameTheyAreAskedFor) {
 // Playback prepares the figures once, moves the current frame with every
 // step and forgets the preparation at the end.
 TEST_F(FrameRender, PlaybackPreparesOnceAndStepsTheCurrentFrame) {
-    CCountingStar& star = AddStar();
-    star.GetOpacity() = 1.0f;
-    star.ApplyKeys(0, KeyMode::Record);
-    star.GetOpacity() = 0.0f;
-    star.ApplyKeys(20, KeyMode::Record);
+    CCountingStar& star = AddFadingStar();
     CCountingStar& hidden = AddStar();
     hidden.SetVisible(0);
     scene.SetFrameRange(0, 50);

@@ -1,5 +1,5 @@
 // libFuzzer entry around one image reader's fuzz entry.
-#include "foundation/imagefile/image_fuzz.h"
+#include "foundation/imagefile/image_codecs.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,6 @@
 // hand-broken files. Good files must decode; hand-broken ones, each made to
 // break one check, must fail with a reason.
 #include "foundation/imagefile/image_codecs.h"
-#include "foundation/imagefile/image_fuzz.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -335,3 +335,7 @@ int CBmpFile::Write(const std::string& path, int width, int height, int bits,
     const bool encoded = EncodeBmp24(pixels, width, height, bytes, m_error);
     return SaveEncodedImage(path, encoded, bytes, m_error);
 }
+
+void FuzzBmp(const uint8_t* data, size_t size) {
+    FuzzDecoder(DecodeBmp, data, size);
+}

@@ -1,11 +1,13 @@
 #include "foundation/imagefile/image_codecs.h"
 
+#include "foundation/imagefile/image_codecs_p.h"
 #include "foundation/io/archive.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 bool CImageDecode::SetSize(const char* format, int64_t width, int64_t height) {
     if (width <= 0 || height <= 0)
@@ -29,6 +31,19 @@ bool CImageDecode::Fail(std::string why) {
     if (m_error.empty())
         m_error = std::move(why);
     return false;
+}
+
+void FuzzDecoder(bool (*decoder)(const uint8_t*, size_t, CImageDecode&), const uint8_t* data,
+                 size_t size) {
+    // Pictures up to 4096 x 4096 are decoded in full; larger headers are still
+    // checked, but their pixels would only slow the fuzzer down.
+    constexpr size_t kFuzzMaxPixels = size_t(1) << 24;
+    CImageDecode header;
+    if (!decoder(data, size, header) || header.PixelCount() > kFuzzMaxPixels)
+        return;
+    auto pixels = std::make_unique<uint32_t[]>(header.PixelCount());
+    CImageDecode decode(pixels.get(), header.Width(), header.Height());
+    decoder(data, size, decode);
 }
 
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {

@@ -6,6 +6,11 @@
 // pixels, top row first, only into a buffer of exactly the decoded size. A
 // decode without a buffer reads the header alone. On failure the decode's
 // error names the format, the field, the value found and the one expected.
+//
+// Every reader of untrusted bytes also has a fuzz entry, FuzzXxx: it decodes
+// the bytes as its format, header first and then, when the picture is of a
+// moderate size, its pixels. It must never crash, hang or read out of bounds,
+// whatever the bytes.
 #pragma once
 
 #include <cstddef>
@@ -70,24 +75,33 @@ bool DecodeTgaStrict(const uint8_t* data, size_t size, CImageDecode& decode);
 // TGA of every common kind (run-length types 9, 10 and 11 too, 15-bit and
 // 16-bit colour maps); the pixels come out opaque.
 bool DecodeTgaAnyKind(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzTga(const uint8_t* data, size_t size);
 // Windows bitmap: 1, 4, 8, 16, 24 and 32 bits, uncompressed, bit fields or
 // run-length 4 and 8; opaque.
 bool DecodeBmp(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzBmp(const uint8_t* data, size_t size);
 // Wireless bitmap, type 0 (one bit per pixel; 1 is white); opaque.
 bool DecodeWbmp(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzWbmp(const uint8_t* data, size_t size);
 // ZSoft PCX: 1, 2, 4 and 8 bits per plane, 1 to 4 planes, run-length; opaque.
 bool DecodePcx(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzPcx(const uint8_t* data, size_t size);
 // Windows icon or cursor, its first image (bitmap or PNG); opaque.
 bool DecodeIco(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzIco(const uint8_t* data, size_t size);
 // PNG; alpha from the file when it has any, else 255.
 bool DecodePng(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzPng(const uint8_t* data, size_t size);
 // JPEG (grey, colour, CMYK); opaque.
 bool DecodeJpeg(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzJpeg(const uint8_t* data, size_t size);
 // TIFF, its first picture; opaque.
 bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzTiff(const uint8_t* data, size_t size);
 // GIF, its first picture on the logical screen; pixels of the transparent
 // index become 0 (transparent black), all others are opaque.
 bool DecodeGif(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzGif(const uint8_t* data, size_t size);
 
 // Encoders: width x height pixels, top row first. False with error set when
 // the size is outside the limits or the library refuses.

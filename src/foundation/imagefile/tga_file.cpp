@@ -272,3 +272,8 @@ int CTgaFile::Write(const std::string& path, int x, int y, int width, int height
     const bool encoded = EncodeTga32(pixels, x, y, width, height, bytes, m_error);
     return SaveEncodedImage(path, encoded, bytes, m_error);
 }
+
+void FuzzTga(const uint8_t* data, size_t size) {
+    FuzzDecoder(DecodeTgaStrict, data, size);
+    FuzzDecoder(DecodeTgaAnyKind, data, size);
+}

@@ -258,6 +258,21 @@ bool DecodeBmp(const uint8_t* data, size_t size, CImageDecode& decode) {
     return DecodeDib(in, offset, false, "BMP", decode);
 }
 
+bool DecodeWbmpOrBmp(const uint8_t* data, size_t size, CImageDecode& decode) {
+    CImageDecode wireless(decode);
+    if (DecodeWbmp(data, size, wireless)) {
+        decode = wireless;
+        return true;
+    }
+    CImageDecode windows(decode);
+    if (DecodeBmp(data, size, windows)) {
+        decode = windows;
+        return true;
+    }
+    const bool looksWindows = size >= 2 && data[0] == 'B' && data[1] == 'M';
+    return decode.Fail(looksWindows ? windows.Error() : wireless.Error());
+}
+
 int CBmpFile::ReadHeader(const std::string& path, ImageFileInfo& info) {
     m_error.clear();
     CDiskFile file;

@@ -25,6 +25,11 @@ private:
     std::string m_error;
 };
 
+// The ".bmp" slot: a wireless bitmap (whose ".wbmp" name ends in the same
+// three letters) first, then a Windows bitmap, with the report of the one
+// the file's first bytes point to.
+bool DecodeWbmpOrBmp(const uint8_t* data, size_t size, CImageDecode& decode);
+
 // The bytes CBmpFile::Write puts in a file.
 bool EncodeBmp24(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out,
                  std::string& error);

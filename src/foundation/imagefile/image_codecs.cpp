@@ -67,6 +67,37 @@ bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
+int ReadImageInfo(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
+                  ImageFileInfo& info, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadImageFile(path, bytes, error))
+        return 0;
+    CImageDecode decode;
+    if (!decoder(bytes.data(), bytes.size(), decode)) {
+        error = path + ": " + decode.Error();
+        return 0;
+    }
+    info = ImageFileInfo{0, 0, decode.Width(), decode.Height(), 32, 0, 0};
+    return 1;
+}
+
+int ReadImagePixels(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
+                    uint32_t* pixels, int width, int height, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadImageFile(path, bytes, error))
+        return 0;
+    if (!pixels) {
+        error = path + ": no pixel buffer given";
+        return 0;
+    }
+    CImageDecode decode(pixels, width, height);
+    if (!decoder(bytes.data(), bytes.size(), decode)) {
+        error = path + ": " + decode.Error();
+        return 0;
+    }
+    return 1;
+}
+
 bool WriteImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
                     std::string& error) {
     if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {

@@ -103,6 +103,9 @@ void FuzzTiff(const uint8_t* data, size_t size);
 bool DecodeGif(const uint8_t* data, size_t size, CImageDecode& decode);
 void FuzzGif(const uint8_t* data, size_t size);
 
+// WMF and EMF: refused, whatever the bytes; Linux has no metafile renderer.
+bool DecodeMetafile(const uint8_t* data, size_t size, CImageDecode& decode);
+
 // Encoders: width x height pixels, top row first. False with error set when
 // the size is outside the limits or the library refuses.
 bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out,
@@ -113,6 +116,13 @@ bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality,
 
 // Whole-file helpers of the codecs. ReadImageFile refuses files above 1 GiB.
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// The file's picture through a decoder: its header alone, reported as 0, 0,
+// width, height, 32, 0, 0; or its pixels into the caller's width x height
+// buffer. 1 on success; else 0 with the reason, prefixed with the path.
+int ReadImageInfo(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
+                  ImageFileInfo& info, std::string& error);
+int ReadImagePixels(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
+                    uint32_t* pixels, int width, int height, std::string& error);
 // Writes through a temporary file renamed into place, so a failed write
 // leaves no partial file and keeps an existing one. Refuses a target that
 // exists but may not be written.

@@ -126,14 +126,9 @@ int CImageFileReader::Open(const std::string& path) {
         ok = io.GetGifInfo(path, m_info);
         m_error = io.GetError();
         break;
-    case kPsd: {
-        CPsdReader psd;
-        ok = psd.Load(path) == 0;
-        m_error = psd.GetError();
-        if (ok)
-            m_info = ImageFileInfo{0, 0, psd.Width(), psd.Height(), 32, 0, 0};
+    case kPsd:
+        ok = ReadPsdInfo(path, m_info, m_error);
         break;
-    }
     default:
         ok = io.GetInfoByExtension(path, m_info);
         m_error = io.GetError();
@@ -181,23 +176,8 @@ int CImageFileReader::Decode(uint32_t* pixels, int width, int height) {
         m_error = io.GetError();
         return ok;
     }
-    case kPsd: {
-        CPsdReader psd;
-        if (psd.Load(m_path) != 0) {
-            m_error = psd.GetError();
-            return 0;
-        }
-        if (psd.Width() != width || psd.Height() != height) {
-            m_error = m_path + ": PSD: size " + std::to_string(psd.Width()) + "x" +
-                      std::to_string(psd.Height()) + " differs from the " + std::to_string(width) +
-                      "x" + std::to_string(height) + " buffer given";
-            return 0;
-        }
-        const uint32_t* source = psd.Pixels();
-        for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i)
-            pixels[i] = source[i] | 0xFF000000u;
-        return 1;
-    }
+    case kPsd:
+        return ReadPsdPixels(m_path, pixels, width, height, m_error);
     default: {
         const int ok = io.LoadByExtension(m_path, pixels, width, height);
         m_error = io.GetError();

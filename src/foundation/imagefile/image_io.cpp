@@ -1,33 +1,9 @@
 #include "foundation/imagefile/image_io.h"
 
+#include "foundation/imagefile/bmp_file.h"
+
 #include <cctype>
 #include <vector>
-
-namespace {
-
-// The ".bmp" slot: a wireless bitmap (whose ".wbmp" name ends in the same
-// three letters) first, then a Windows bitmap, with the report of the one
-// the file's first bytes point to.
-bool DecodeWbmpOrBmp(const uint8_t* data, size_t size, CImageDecode& decode) {
-    CImageDecode wireless(decode);
-    if (DecodeWbmp(data, size, wireless)) {
-        decode = wireless;
-        return true;
-    }
-    CImageDecode windows(decode);
-    if (DecodeBmp(data, size, windows)) {
-        decode = windows;
-        return true;
-    }
-    const bool looksWindows = size >= 2 && data[0] == 'B' && data[1] == 'M';
-    return decode.Fail(looksWindows ? windows.Error() : wireless.Error());
-}
-
-bool DecodeMetafile(const uint8_t*, size_t, CImageDecode& decode) {
-    return decode.Fail("WMF and EMF pictures are not supported on Linux");
-}
-
-} // namespace
 
 std::string LowerExtension3(const std::string& path) {
     if (path.size() < 3)
@@ -58,32 +34,11 @@ CImageIO::Decoder CImageIO::DecoderByExtension(const std::string& path) {
 
 int CImageIO::Load(const std::string& path, Decoder decoder, uint32_t* pixels, int width,
                    int height) {
-    std::vector<uint8_t> bytes;
-    if (!ReadImageFile(path, bytes, m_error))
-        return 0;
-    if (!pixels) {
-        m_error = path + ": no pixel buffer given";
-        return 0;
-    }
-    CImageDecode decode(pixels, width, height);
-    if (!decoder(bytes.data(), bytes.size(), decode)) {
-        m_error = path + ": " + decode.Error();
-        return 0;
-    }
-    return 1;
+    return ReadImagePixels(path, decoder, pixels, width, height, m_error);
 }
 
 int CImageIO::Info(const std::string& path, Decoder decoder, ImageFileInfo& info) {
-    std::vector<uint8_t> bytes;
-    if (!ReadImageFile(path, bytes, m_error))
-        return 0;
-    CImageDecode decode;
-    if (!decoder(bytes.data(), bytes.size(), decode)) {
-        m_error = path + ": " + decode.Error();
-        return 0;
-    }
-    info = ImageFileInfo{0, 0, decode.Width(), decode.Height(), 32, 0, 0};
-    return 1;
+    return ReadImageInfo(path, decoder, info, m_error);
 }
 
 int CImageIO::LoadByExtension(const std::string& path, uint32_t* pixels, int width, int height) {

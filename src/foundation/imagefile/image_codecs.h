@@ -30,6 +30,18 @@ struct ImageFileInfo {
     int32_t reserved = 0;
 };
 
+// A picture to write: width x height 0xAARRGGBB pixels, top row first; the
+// origin for formats whose header holds one (TGA), the quality (0 to 100)
+// for lossy ones (JPEG).
+struct CImageToWrite {
+    const uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+    int quality = 75;
+};
+
 // The largest picture any decoder accepts: a side of 32768 pixels and 2^28
 // pixels in all (1 GiB of 32-bit pixels). A header beyond these is refused
 // before anything is allocated.
@@ -113,6 +125,10 @@ bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_
 // quality: 0 to 100 (clamped), the library's scale.
 bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality,
                 std::vector<uint8_t>& out, std::string& error);
+// The writers of the table of formats: the encoder's bytes written as
+// SaveEncodedImage does. PNG keeps the alpha; JPEG uses the quality.
+int SavePngFile(const std::string& path, const CImageToWrite& picture, std::string& error);
+int SaveJpegFile(const std::string& path, const CImageToWrite& picture, std::string& error);
 
 // Whole-file helpers of the codecs. ReadImageFile refuses files above 1 GiB.
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);

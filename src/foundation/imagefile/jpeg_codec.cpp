@@ -154,6 +154,13 @@ bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality,
     return ok;
 }
 
+int SaveJpegFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
+    std::vector<uint8_t> bytes;
+    const bool encoded =
+        EncodeJpeg(picture.pixels, picture.width, picture.height, picture.quality, bytes, error);
+    return SaveEncodedImage(path, encoded, bytes, error);
+}
+
 void FuzzJpeg(const uint8_t* data, size_t size) {
     FuzzDecoder(DecodeJpeg, data, size);
 }

@@ -146,6 +146,12 @@ bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_
     return ok;
 }
 
+int SavePngFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
+    std::vector<uint8_t> bytes;
+    const bool encoded = EncodePng(picture.pixels, picture.width, picture.height, bytes, error);
+    return SaveEncodedImage(path, encoded, bytes, error);
+}
+
 void FuzzPng(const uint8_t* data, size_t size) {
     FuzzDecoder(DecodePng, data, size);
 }

@@ -201,6 +201,22 @@ bool DecodeTgaAnyKind(const uint8_t* data, size_t size, CImageDecode& decode) {
     return DecodeTga(data, size, decode, true);
 }
 
+bool DecodeTgaFile(const uint8_t* data, size_t size, CImageDecode& decode) {
+    CImageDecode strict(decode);
+    if (DecodeTgaStrict(data, size, strict)) {
+        decode = strict;
+        return true;
+    }
+    return DecodeTgaAnyKind(data, size, decode);
+}
+
+int ReadTgaInfo(const std::string& path, ImageFileInfo& info, std::string& error) {
+    CTgaFile tga;
+    const int ok = tga.ReadHeader(path, info);
+    error = tga.GetError();
+    return ok;
+}
+
 int CTgaFile::ReadHeader(const std::string& path, ImageFileInfo& info) {
     m_error.clear();
     CDiskFile file;
@@ -271,6 +287,14 @@ int CTgaFile::Write(const std::string& path, int x, int y, int width, int height
     std::vector<uint8_t> bytes;
     const bool encoded = EncodeTga32(pixels, x, y, width, height, bytes, m_error);
     return SaveEncodedImage(path, encoded, bytes, m_error);
+}
+
+int SaveTgaFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
+    CTgaFile tga;
+    const int ok =
+        tga.Write(path, picture.x, picture.y, picture.width, picture.height, 32, picture.pixels);
+    error = tga.GetError();
+    return ok;
 }
 
 void FuzzTga(const uint8_t* data, size_t size) {

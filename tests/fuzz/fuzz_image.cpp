@@ -24,9 +24,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     }
     // Fail at once rather than fuzz nothing for the whole run.
     std::string known;
-    for (const CImageFormat& row : ImageFormats())
-        if (row.fuzz)
-            known += std::string(known.empty() ? "" : " ") + row.name;
+    for (const CImageFormat* reader : ImageReaders())
+        known += std::string(known.empty() ? "" : " ") + reader->name;
     const std::string problem =
         name ? "QUORVANE_FUZZ_FORMAT=" + std::string(name) + " names no image reader"
              : std::string("QUORVANE_FUZZ_FORMAT is not set");

@@ -81,18 +81,10 @@ struct FormatCase {
     }
 };
 
-std::vector<const CImageFormat*> Readers() {
-    std::vector<const CImageFormat*> readers;
-    for (const CImageFormat& format : ImageFormats())
-        if (format.fuzz)
-            readers.push_back(&format);
-    return readers;
-}
-
 // Every reader with each way to make its files, or alone when there is none.
 std::vector<FormatCase> AllCases() {
     std::vector<FormatCase> cases;
-    for (const CImageFormat* format : Readers()) {
+    for (const CImageFormat* format : ImageReaders()) {
         const size_t before = cases.size();
         if (format->write) {
             // Lossy formats get smooth pictures, which they keep close.
@@ -224,7 +216,7 @@ TEST_P(ImageReaderSamples, ReadLikeTheDecoder) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllReaders, ImageReaderSamples, testing::ValuesIn(Readers()),
+INSTANTIATE_TEST_SUITE_P(AllReaders, ImageReaderSamples, testing::ValuesIn(ImageReaders()),
                          [](const testing::TestParamInfo<const CImageFormat*>& info) {
                              return std::string(info.param->name);
                          });

@@ -15,15 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The readers of untrusted bytes: the rows with a fuzz entry.
-std::vector<const CImageFormat*> Readers() {
-    std::vector<const CImageFormat*> readers;
-    for (const CImageFormat& format : ImageFormats())
-        if (format.fuzz)
-            readers.push_back(&format);
-    return readers;
-}
-
 // Header, then pixels into a buffer of the header's size.
 bool DecodeWhole(const CImageFormat& format, const std::vector<uint8_t>& bytes,
                  std::string& error) {
@@ -66,7 +57,7 @@ TEST_P(FuzzCorpus, ReplaysEveryFile) {
     EXPECT_GE(good, 1) << folder;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllReaders, FuzzCorpus, testing::ValuesIn(Readers()),
+INSTANTIATE_TEST_SUITE_P(AllReaders, FuzzCorpus, testing::ValuesIn(ImageReaders()),
                          [](const testing::TestParamInfo<const CImageFormat*>& info) {
                              return std::string(info.param->name);
                          });

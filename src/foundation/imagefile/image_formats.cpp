@@ -37,6 +37,14 @@ std::span<const CImageFormat> ImageFormats() {
     return kImageFormats;
 }
 
+std::vector<const CImageFormat*> ImageReaders() {
+    std::vector<const CImageFormat*> readers;
+    for (const CImageFormat& format : kImageFormats)
+        if (format.fuzz)
+            readers.push_back(&format);
+    return readers;
+}
+
 const CImageFormat* FindImageFormat(std::string_view name) {
     for (const CImageFormat& format : kImageFormats)
         if (name == format.name)

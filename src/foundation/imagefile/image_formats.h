@@ -27,6 +27,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using ImageDecoder = bool (*)(const uint8_t* data, size_t size, CImageDecode& decode);
 // 1 on success; else 0 with the reason, which names the path.
@@ -68,6 +69,9 @@ struct CImageFormat {
 
 // Every row, in the table's order.
 std::span<const CImageFormat> ImageFormats();
+// The readers of outside bytes: the rows with a fuzz entry, in the table's
+// order.
+std::vector<const CImageFormat*> ImageReaders();
 // The row of the given name; null when none has it.
 const CImageFormat* FindImageFormat(std::string_view name);
 // The row whose three-letter extension is the path's last three characters

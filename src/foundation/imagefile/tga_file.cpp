@@ -245,15 +245,7 @@ int CTgaFile::ReadHeader(const std::string& path, ImageFileInfo& info) {
 
 int CTgaFile::ReadPixels(const std::string& path, uint32_t* pixels, int width, int height) {
     m_error.clear();
-    std::vector<uint8_t> bytes;
-    if (!ReadImageFile(path, bytes, m_error))
-        return 0;
-    CImageDecode decode(pixels, width, height);
-    if (!DecodeTgaStrict(bytes.data(), bytes.size(), decode)) {
-        m_error = path + ": " + decode.Error();
-        return 0;
-    }
-    return 1;
+    return ReadImagePixels(path, DecodeTgaStrict, pixels, width, height, m_error);
 }
 
 bool EncodeTga32(const uint32_t* pixels, int x, int y, int width, int height,

@@ -10,6 +10,24 @@ namespace {
 
 using K = CImageFileReader::Kind;
 
+// Adding a reader takes three steps, and no other file changes:
+//  1. The format's own file in this folder (such as png_codec.cpp): DecodeXxx,
+//     which takes the file's bytes in memory and checks every size and offset
+//     against the bytes there before it uses them (CImageBytes,
+//     CImageDecode::SetSize); FuzzXxx, which is FuzzDecoder over DecodeXxx;
+//     and, when the program writes the format, EncodeXxx and a SaveXxxFile
+//     writer. Their declarations go beside the others in image_codecs.h.
+//  2. One row here. Its name is lower-case, its reports carry the name in
+//     capitals ("XXX: ..."), and a three-letter extension belongs to one row.
+//  3. Its corpus folder tests/fuzz/<name>/, at least three files: good-*
+//     files that must decode, hand-* files each broken to fail one check,
+//     and any others as seeds for the fuzzer.
+// The reader, the extension and kind lookups, the image type number, the
+// corpus replay and the conformance suite then take it in, and
+// QUORVANE_FUZZ_FORMAT=<name> fuzz_image fuzzes it. The conformance suite
+// makes pictures of any size through the row's writer; a format the program
+// only reads is checked on its corpus's good files.
+//
 // The order is the order of the reports' lists (the written formats: TGA,
 // BMP, JPG or PNG).
 // clang-format off

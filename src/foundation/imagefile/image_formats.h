@@ -3,19 +3,8 @@
 // reader's extension and kind, the stored image type number, the fuzz
 // driver's format names, the corpus replay and the conformance suite).
 //
-// Adding a reader takes three steps, and no other file changes:
-//  1. The format's own file in this folder, <name>_codec.cpp: DecodeXxx,
-//     which takes the file's bytes in memory and checks every size and
-//     offset against the bytes there before it uses them (CImageBytes,
-//     CImageDecode::SetSize); FuzzXxx, which is FuzzDecoder over DecodeXxx;
-//     and, when the program writes the format, EncodeXxx and a SaveXxxFile
-//     writer. Their declarations go beside the others in image_codecs.h.
-//  2. One row in kImageFormats (image_formats.cpp).
-//  3. Its corpus folder tests/fuzz/<name>/, at least three files: good-*
-//     files that must decode, hand-* files each broken to fail one check, and
-//     any others as seeds for the fuzzer.
-// The corpus replay and the conformance suite then cover it, and
-// QUORVANE_FUZZ_FORMAT=<name> fuzz_image fuzzes it.
+// What adding a reader takes is written at the table, kImageFormats in
+// image_formats.cpp.
 #pragma once
 
 #include "foundation/imagefile/image_codecs.h"

@@ -1,59 +1,51 @@
-// Replays the fuzz corpora (tests/fuzz/<format>/) through the fuzz entries,
-// so the sanitizer build runs every reader over good, damaged and
-// hand-broken files. Good files must decode; hand-broken ones, each made to
-// break one check, must fail with a reason.
-#include "foundation/imagefile/image_codecs.h"
-#include "foundation/imagefile/image_fuzz.h"
+// Replays the fuzz corpora (tests/fuzz/<name>/) of every reader in the table
+// of formats through its fuzz entry, so the sanitizer build runs every reader
+// over good, damaged and hand-broken files. Good files must decode through
+// the row's decoder; hand-broken ones, each made to break one check, must
+// fail with a reason.
+#include "foundation/imagefile/image_formats.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
-struct CorpusCase {
-    const char* folder;
-    void (*fuzz)(const uint8_t*, size_t);
-    bool (*decode)(const uint8_t*, size_t, CImageDecode&);
-};
-
-const CorpusCase kCorpora[] = {
-    {"tga", FuzzTga, DecodeTgaAnyKind}, {"bmp", FuzzBmp, DecodeBmp},
-    {"wbmp", FuzzWbmp, DecodeWbmp},     {"pcx", FuzzPcx, DecodePcx},
-    {"ico", FuzzIco, DecodeIco},        {"png", FuzzPng, DecodePng},
-    {"jpeg", FuzzJpeg, DecodeJpeg},     {"tiff", FuzzTiff, DecodeTiff},
-    {"gif", FuzzGif, DecodeGif},
-};
+namespace fs = std::filesystem;
 
 // Header, then pixels into a buffer of the header's size.
-bool DecodeWhole(const CorpusCase& c, const std::vector<uint8_t>& bytes, std::string& error) {
+bool DecodeWhole(const CImageFormat& format, const std::vector<uint8_t>& bytes,
+                 std::string& error) {
     CImageDecode header;
-    if (!c.decode(bytes.data(), bytes.size(), header)) {
+    if (!format.decode(bytes.data(), bytes.size(), header)) {
         error = header.Error();
         return false;
     }
     std::vector<uint32_t> pixels(header.PixelCount());
     CImageDecode decode(pixels.data(), header.Width(), header.Height());
-    const bool ok = c.decode(bytes.data(), bytes.size(), decode);
+    const bool ok = format.decode(bytes.data(), bytes.size(), decode);
     error = decode.Error();
     return ok;
 }
 
-class FuzzCorpus : public testing::TestWithParam<CorpusCase> {};
+class FuzzCorpus : public testing::TestWithParam<const CImageFormat*> {};
 
 TEST_P(FuzzCorpus, ReplaysEveryFile) {
-    const CorpusCase& c = GetParam();
-    const std::filesystem::path folder = std::filesystem::path(QUORVANE_FUZZ_CORPUS_DIR) / c.folder;
-    int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const CImageFormat& format = *GetParam();
+    const fs::path folder = fs::path(QUORVANE_FUZZ_CORPUS_DIR) / format.name;
+    ASSERT_TRUE(fs::is_directory(folder)) << "every reader needs its corpus folder " << folder;
+    int files = 0, good = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) {
         const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
         const std::string name = entry.path().filename().string();
-        c.fuzz(bytes.data(), bytes.size());
+        format.fuzz(bytes.data(), bytes.size());
         std::string error;
-        const bool ok = DecodeWhole(c, bytes, error);
+        const bool ok = DecodeWhole(format, bytes, error);
         if (name.rfind("good-", 0) == 0) {
             EXPECT_TRUE(ok) << name << ": " << error;
+            ++good;
         }
         if (name.rfind("hand-", 0) == 0) {
             EXPECT_FALSE(ok) << name;
@@ -62,11 +54,27 @@ TEST_P(FuzzCorpus, ReplaysEveryFile) {
         ++files;
     }
     EXPECT_GE(files, 3) << folder;
+    EXPECT_GE(good, 1) << folder;
 }
 
-INSTANTIATE_TEST_SUITE_P(AllReaders, FuzzCorpus, testing::ValuesIn(kCorpora),
-                         [](const testing::TestParamInfo<CorpusCase>& info) {
-                             return std::string(info.param.folder);
+INSTANTIATE_TEST_SUITE_P(AllReaders, FuzzCorpus, testing::ValuesIn(ImageReaders()),
+                         [](const testing::TestParamInfo<const CImageFormat*>& info) {
+                             return std::string(info.param->name);
                          });
+
+// A corpus folder whose name matches no reader would never be replayed, nor
+// fuzzed by name.
+TEST(FuzzCorpusFolders, EachBelongsToAReader) {
+    for (const auto& entry : fs::directory_iterator(QUORVANE_FUZZ_CORPUS_DIR)) {
+        if (!entry.is_directory())
+            continue;
+        const std::string name = entry.path().filename().string();
+        // The project file reader's corpus, replayed by the scene tests.
+        if (name == "project")
+            continue;
+        const CImageFormat* format = FindImageFormat(name);
+        EXPECT_TRUE(format && format->fuzz) << name;
+    }
+}
 
 } // namespace

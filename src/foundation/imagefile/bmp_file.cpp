@@ -3,6 +3,7 @@
 #include "foundation/imagefile/image_codecs_p.h"
 
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -258,6 +259,33 @@ bool DecodeBmp(const uint8_t* data, size_t size, CImageDecode& decode) {
     return DecodeDib(in, offset, false, "BMP", decode);
 }
 
+bool DecodeWbmpOrBmp(const uint8_t* data, size_t size, CImageDecode& decode) {
+    CImageDecode wireless(decode);
+    if (DecodeWbmp(data, size, wireless)) {
+        decode = wireless;
+        return true;
+    }
+    CImageDecode windows(decode);
+    if (DecodeBmp(data, size, windows)) {
+        decode = windows;
+        return true;
+    }
+    const bool looksWindows = size >= 2 && data[0] == 'B' && data[1] == 'M';
+    return decode.Fail(looksWindows ? windows.Error() : wireless.Error());
+}
+
+int ReadBmpInfo(const std::string& path, ImageFileInfo& info, std::string& error) {
+    CBmpFile bmp;
+    if (bmp.ReadHeader(path, info)) {
+        // Rows stored top down give a negative height.
+        info.height = std::abs(info.height);
+        return 1;
+    }
+    // Not a Windows bitmap: a wireless bitmap (".wbmp") is read through the
+    // same extension.
+    return ReadImageInfo(path, DecodeWbmpOrBmp, info, error);
+}
+
 int CBmpFile::ReadHeader(const std::string& path, ImageFileInfo& info) {
     m_error.clear();
     CDiskFile file;
@@ -334,4 +362,15 @@ int CBmpFile::Write(const std::string& path, int width, int height, int bits,
     std::vector<uint8_t> bytes;
     const bool encoded = EncodeBmp24(pixels, width, height, bytes, m_error);
     return SaveEncodedImage(path, encoded, bytes, m_error);
+}
+
+int SaveBmpFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
+    CBmpFile bmp;
+    const int ok = bmp.Write(path, picture.width, picture.height, 24, picture.pixels);
+    error = bmp.GetError();
+    return ok;
+}
+
+void FuzzBmp(const uint8_t* data, size_t size) {
+    FuzzDecoder(DecodeBmp, data, size);
 }

@@ -25,6 +25,18 @@ private:
     std::string m_error;
 };
 
+// The ".bmp" slot: a wireless bitmap (whose ".wbmp" name ends in the same
+// three letters) first, then a Windows bitmap, with the report of the one
+// the file's first bytes point to.
+bool DecodeWbmpOrBmp(const uint8_t* data, size_t size, CImageDecode& decode);
+
+// The ".bmp" slot's header: CBmpFile::ReadHeader's, its height made
+// positive (the size the caller allocates); a file it refuses through
+// DecodeWbmpOrBmp, with that report.
+int ReadBmpInfo(const std::string& path, ImageFileInfo& info, std::string& error);
+// CBmpFile::Write of a 24-bit file (the alpha is dropped).
+int SaveBmpFile(const std::string& path, const CImageToWrite& picture, std::string& error);
+
 // The bytes CBmpFile::Write puts in a file.
 bool EncodeBmp24(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out,
                  std::string& error);

@@ -1,5 +1,6 @@
 // GIF through giflib: the first picture, placed on the logical screen.
 #include "foundation/imagefile/image_codecs.h"
+#include "foundation/imagefile/image_codecs_p.h"
 
 #include <gif_lib.h>
 
@@ -125,4 +126,8 @@ bool DecodeGif(const uint8_t* data, size_t size, CImageDecode& decode) {
         ok = ReadFirstPicture(gif, decode);
     DGifCloseFile(gif, &error);
     return ok;
+}
+
+void FuzzGif(const uint8_t* data, size_t size) {
+    FuzzDecoder(DecodeGif, data, size);
 }

@@ -38,3 +38,7 @@ bool DecodeIco(const uint8_t* data, size_t size, CImageDecode& decode) {
     CImageBytes picture(data + offset, bytes);
     return DecodeDib(picture, 0, true, "ICO", decode);
 }
+
+void FuzzIco(const uint8_t* data, size_t size) {
+    FuzzDecoder(DecodeIco, data, size);
+}

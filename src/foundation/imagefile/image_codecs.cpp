@@ -1,11 +1,13 @@
 #include "foundation/imagefile/image_codecs.h"
 
+#include "foundation/imagefile/image_codecs_p.h"
 #include "foundation/io/archive.h"
 
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 bool CImageDecode::SetSize(const char* format, int64_t width, int64_t height) {
     if (width <= 0 || height <= 0)
@@ -31,6 +33,19 @@ bool CImageDecode::Fail(std::string why) {
     return false;
 }
 
+void FuzzDecoder(bool (*decoder)(const uint8_t*, size_t, CImageDecode&), const uint8_t* data,
+                 size_t size) {
+    // Pictures up to 4096 x 4096 are decoded in full; larger headers are still
+    // checked, but their pixels would only slow the fuzzer down.
+    constexpr size_t kFuzzMaxPixels = size_t(1) << 24;
+    CImageDecode header;
+    if (!decoder(data, size, header) || header.PixelCount() > kFuzzMaxPixels)
+        return;
+    auto pixels = std::make_unique<uint32_t[]>(header.PixelCount());
+    CImageDecode decode(pixels.get(), header.Width(), header.Height());
+    decoder(data, size, decode);
+}
+
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
     constexpr uint64_t kMaxFileBytes = uint64_t(1) << 30;
     CDiskFile file;
@@ -50,6 +65,37 @@ bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
         return false;
     }
     return true;
+}
+
+int ReadImageInfo(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
+                  ImageFileInfo& info, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadImageFile(path, bytes, error))
+        return 0;
+    CImageDecode decode;
+    if (!decoder(bytes.data(), bytes.size(), decode)) {
+        error = path + ": " + decode.Error();
+        return 0;
+    }
+    info = ImageFileInfo{0, 0, decode.Width(), decode.Height(), 32, 0, 0};
+    return 1;
+}
+
+int ReadImagePixels(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
+                    uint32_t* pixels, int width, int height, std::string& error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadImageFile(path, bytes, error))
+        return 0;
+    if (!pixels) {
+        error = path + ": no pixel buffer given";
+        return 0;
+    }
+    CImageDecode decode(pixels, width, height);
+    if (!decoder(bytes.data(), bytes.size(), decode)) {
+        error = path + ": " + decode.Error();
+        return 0;
+    }
+    return 1;
 }
 
 bool WriteImageFile(const std::string& path, const std::vector<uint8_t>& bytes,

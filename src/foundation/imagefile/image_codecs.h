@@ -6,6 +6,11 @@
 // pixels, top row first, only into a buffer of exactly the decoded size. A
 // decode without a buffer reads the header alone. On failure the decode's
 // error names the format, the field, the value found and the one expected.
+//
+// Every reader of untrusted bytes also has a fuzz entry, FuzzXxx: it decodes
+// the bytes as its format, header first and then, when the picture is of a
+// moderate size, its pixels. It must never crash, hang or read out of bounds,
+// whatever the bytes.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +28,18 @@ struct ImageFileInfo {
     int32_t bits = 0;
     int32_t compression = 0;
     int32_t reserved = 0;
+};
+
+// A picture to write: width x height 0xAARRGGBB pixels, top row first; the
+// origin for formats whose header holds one (TGA), the quality (0 to 100)
+// for lossy ones (JPEG).
+struct CImageToWrite {
+    const uint32_t* pixels = nullptr;
+    int width = 0;
+    int height = 0;
+    int x = 0;
+    int y = 0;
+    int quality = 75;
 };
 
 // The largest picture any decoder accepts: a side of 32768 pixels and 2^28
@@ -70,24 +87,36 @@ bool DecodeTgaStrict(const uint8_t* data, size_t size, CImageDecode& decode);
 // TGA of every common kind (run-length types 9, 10 and 11 too, 15-bit and
 // 16-bit colour maps); the pixels come out opaque.
 bool DecodeTgaAnyKind(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzTga(const uint8_t* data, size_t size);
 // Windows bitmap: 1, 4, 8, 16, 24 and 32 bits, uncompressed, bit fields or
 // run-length 4 and 8; opaque.
 bool DecodeBmp(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzBmp(const uint8_t* data, size_t size);
 // Wireless bitmap, type 0 (one bit per pixel; 1 is white); opaque.
 bool DecodeWbmp(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzWbmp(const uint8_t* data, size_t size);
 // ZSoft PCX: 1, 2, 4 and 8 bits per plane, 1 to 4 planes, run-length; opaque.
 bool DecodePcx(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzPcx(const uint8_t* data, size_t size);
 // Windows icon or cursor, its first image (bitmap or PNG); opaque.
 bool DecodeIco(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzIco(const uint8_t* data, size_t size);
 // PNG; alpha from the file when it has any, else 255.
 bool DecodePng(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzPng(const uint8_t* data, size_t size);
 // JPEG (grey, colour, CMYK); opaque.
 bool DecodeJpeg(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzJpeg(const uint8_t* data, size_t size);
 // TIFF, its first picture; opaque.
 bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzTiff(const uint8_t* data, size_t size);
 // GIF, its first picture on the logical screen; pixels of the transparent
 // index become 0 (transparent black), all others are opaque.
 bool DecodeGif(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzGif(const uint8_t* data, size_t size);
+
+// WMF and EMF: refused, whatever the bytes; Linux has no metafile renderer.
+bool DecodeMetafile(const uint8_t* data, size_t size, CImageDecode& decode);
 
 // Encoders: width x height pixels, top row first. False with error set when
 // the size is outside the limits or the library refuses.
@@ -96,9 +125,20 @@ bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_
 // quality: 0 to 100 (clamped), the library's scale.
 bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality,
                 std::vector<uint8_t>& out, std::string& error);
+// The writers of the table of formats: the encoder's bytes written as
+// SaveEncodedImage does. PNG keeps the alpha; JPEG uses the quality.
+int SavePngFile(const std::string& path, const CImageToWrite& picture, std::string& error);
+int SaveJpegFile(const std::string& path, const CImageToWrite& picture, std::string& error);
 
 // Whole-file helpers of the codecs. ReadImageFile refuses files above 1 GiB.
 bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+// The file's picture through a decoder: its header alone, reported as 0, 0,
+// width, height, 32, 0, 0; or its pixels into the caller's width x height
+// buffer. 1 on success; else 0 with the reason, prefixed with the path.
+int ReadImageInfo(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
+                  ImageFileInfo& info, std::string& error);
+int ReadImagePixels(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
+                    uint32_t* pixels, int width, int height, std::string& error);
 // Writes through a temporary file renamed into place, so a failed write
 // leaves no partial file and keeps an existing one. Refuses a target that
 // exists but may not be written.

@@ -57,3 +57,8 @@ inline uint32_t OpaqueRgb(uint32_t red, uint32_t green, uint32_t blue) {
 // 1-bit mask, as in icon files.
 bool DecodeDib(CImageBytes& in, uint64_t pixelOffset, bool icon, const char* format,
                CImageDecode& decode);
+
+// The body of every format's fuzz entry: the header, then, when the picture
+// is of a moderate size, its pixels into a buffer of the header's size.
+void FuzzDecoder(bool (*decoder)(const uint8_t*, size_t, CImageDecode&), const uint8_t* data,
+                 size_t size);

@@ -1,10 +1,8 @@
 #include "foundation/imagefile/image_file_reader.h"
 
-#include "foundation/imagefile/bmp_file.h"
 #include "foundation/imagefile/image_cache.h"
+#include "foundation/imagefile/image_formats.h"
 #include "foundation/imagefile/image_io.h"
-#include "foundation/imagefile/psd_reader.h"
-#include "foundation/imagefile/tga_file.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/file_watcher.h"
 #include "foundation/io/report.h"
@@ -19,26 +17,9 @@
 
 namespace {
 
-std::string UpperExtension3(const std::string& path) {
-    std::string ext = LowerExtension3(path);
-    for (char& c : ext)
-        c = char(std::toupper(static_cast<unsigned char>(c)));
-    return ext;
-}
-
 CImageFileReader::Kind KindFromExtension(const std::string& path) {
-    const std::string ext = UpperExtension3(path);
-    if (ext == "TGA")
-        return CImageFileReader::kTga;
-    if (ext == "BMP")
-        return CImageFileReader::kBmp;
-    if (ext == "JPG")
-        return CImageFileReader::kJpg;
-    if (ext == "GIF")
-        return CImageFileReader::kGif;
-    if (ext == "PSD")
-        return CImageFileReader::kPsd;
-    return CImageFileReader::kOther;
+    const CImageFormat* format = ImageFormatOfPath(path);
+    return format ? format->kind : CImageFileReader::kOther;
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -95,50 +76,9 @@ int CImageFileReader::Open(const std::string& path) {
         return 1;
     }
     m_info = ImageFileInfo{};
-    int ok = 0;
     CImageIO io;
-    switch (m_kind) {
-    case kTga: {
-        CTgaFile tga;
-        ok = tga.ReadHeader(path, m_info);
-        m_error = tga.GetError();
-        break;
-    }
-    case kBmp: {
-        CBmpFile bmp;
-        ok = bmp.ReadHeader(path, m_info);
-        // Rows stored top down give a negative height; the picture's size
-        // is what the caller allocates.
-        m_info.height = std::abs(m_info.height);
-        if (!ok) {
-            // Not a Windows bitmap: a wireless bitmap (".wbmp") is read
-            // through the same extension.
-            ok = io.GetInfoByExtension(path, m_info);
-            m_error = io.GetError();
-        }
-        break;
-    }
-    case kJpg:
-        ok = io.GetJpegInfo(path, m_info);
-        m_error = io.GetError();
-        break;
-    case kGif:
-        ok = io.GetGifInfo(path, m_info);
-        m_error = io.GetError();
-        break;
-    case kPsd: {
-        CPsdReader psd;
-        ok = psd.Load(path) == 0;
-        m_error = psd.GetError();
-        if (ok)
-            m_info = ImageFileInfo{0, 0, psd.Width(), psd.Height(), 32, 0, 0};
-        break;
-    }
-    default:
-        ok = io.GetInfoByExtension(path, m_info);
-        m_error = io.GetError();
-        break;
-    }
+    const int ok = io.GetInfoByExtension(path, m_info);
+    m_error = io.GetError();
     if (!ok) {
         m_kind = kNoImage;
         return 0;
@@ -160,50 +100,9 @@ int CImageFileReader::GetInfo(int& x, int& y, int& width, int& height) {
 
 int CImageFileReader::Decode(uint32_t* pixels, int width, int height) {
     CImageIO io;
-    switch (m_kind) {
-    case kTga: {
-        CTgaFile tga;
-        if (tga.ReadPixels(m_path, pixels, width, height))
-            return 1;
-        // Run-length and other kinds the own decoder leaves alone; this
-        // path delivers opaque pixels.
-        const int ok = io.LoadJpegOrTga(m_path, pixels, width, height);
-        m_error = io.GetError();
-        return ok;
-    }
-    case kJpg: {
-        const int ok = io.LoadJpegOrTga(m_path, pixels, width, height);
-        m_error = io.GetError();
-        return ok;
-    }
-    case kGif: {
-        const int ok = io.LoadGif(m_path, pixels, width, height);
-        m_error = io.GetError();
-        return ok;
-    }
-    case kPsd: {
-        CPsdReader psd;
-        if (psd.Load(m_path) != 0) {
-            m_error = psd.GetError();
-            return 0;
-        }
-        if (psd.Width() != width || psd.Height() != height) {
-            m_error = m_path + ": PSD: size " + std::to_string(psd.Width()) + "x" +
-                      std::to_string(psd.Height()) + " differs from the " + std::to_string(width) +
-                      "x" + std::to_string(height) + " buffer given";
-            return 0;
-        }
-        const uint32_t* source = psd.Pixels();
-        for (size_t i = 0, n = size_t(width) * size_t(height); i < n; ++i)
-            pixels[i] = source[i] | 0xFF000000u;
-        return 1;
-    }
-    default: {
-        const int ok = io.LoadByExtension(m_path, pixels, width, height);
-        m_error = io.GetError();
-        return ok;
-    }
-    }
+    const int ok = io.LoadByExtension(m_path, pixels, width, height);
+    m_error = io.GetError();
+    return ok;
 }
 
 int CImageFileReader::ReadPixels(uint32_t* pixels, int width, int height) {
@@ -239,36 +138,8 @@ int CImageFileReader::Close() {
 int CImageFileReader::Save(const std::string& path, int x, int y, int width, int height,
                            const uint32_t* pixels, int flags) {
     (void)flags;
-    m_error.clear();
-    if (!pixels) {
-        m_error = path + ": no pixels given";
-        return 0;
-    }
-    const std::string ext = UpperExtension3(path);
-    if (ext == "TGA") {
-        CTgaFile tga;
-        const int ok = tga.Write(path, x, y, width, height, 32, pixels);
-        m_error = tga.GetError();
-        return ok;
-    }
-    if (ext == "BMP") {
-        CBmpFile bmp;
-        const int ok = bmp.Write(path, width, height, 24, pixels);
-        m_error = bmp.GetError();
-        return ok;
-    }
     CImageIO io;
-    int ok = 0;
-    if (ext == "JPG") {
-        m_path = path;
-        ok = io.SaveJpeg(path, width, height, m_quality, pixels);
-    } else if (ext == "PNG") {
-        m_path = path;
-        ok = io.SaveByExtension(path, width, height, pixels);
-    } else {
-        m_error = path + ": extension \"" + ext + "\" is not written (TGA, BMP, JPG or PNG)";
-        return 0;
-    }
+    const int ok = io.SaveByExtension(path, CImageToWrite{pixels, width, height, x, y, m_quality});
     m_error = io.GetError();
     return ok;
 }
@@ -278,24 +149,27 @@ void CImageFileReader::ReportReadFailure() const {
 }
 
 int ImageTypeFromExtension(const std::string& path) {
-    auto lower = [](std::string s) {
-        for (char& c : s)
-            c = char(std::tolower(static_cast<unsigned char>(c)));
-        return s;
+    // Three letters count after a dot; a longer ending ("wbmp") by its
+    // letters alone.
+    auto endsWith = [&path](std::string_view ext) {
+        const size_t dot = ext.size() <= 3 ? 1 : 0;
+        if (path.size() < ext.size() + dot)
+            return false;
+        const size_t at = path.size() - ext.size();
+        if (dot && path[at - 1] != '.')
+            return false;
+        for (size_t i = 0; i < ext.size(); ++i)
+            if (std::tolower(static_cast<unsigned char>(path[at + i])) != ext[i])
+                return false;
+        return true;
     };
-    if (path.size() >= 4 && lower(path.substr(path.size() - 4)) == "wbmp")
-        return 10;
-    if (path.size() <= 3 || path[path.size() - 4] != '.')
-        return -1;
-    static const struct {
-        const char* ext;
-        int type;
-    } kTypes[] = {{"avi", 0}, {"gif", 1}, {"tga", 2}, {"bmp", 3}, {"jpg", 4}, {"pcx", 5},
-                  {"ico", 6}, {"emf", 7}, {"wmf", 7}, {"png", 8}, {"tif", 9}, {"psd", 11}};
-    const std::string ext = lower(path.substr(path.size() - 3));
-    for (const auto& t : kTypes)
-        if (ext == t.ext)
-            return t.type;
+    // Movies share the numbering.
+    if (endsWith("avi"))
+        return 0;
+    for (const CImageFormat& format : ImageFormats())
+        for (const char* ext : format.extensions)
+            if (ext && endsWith(ext))
+                return format.type;
     return -1;
 }
 

@@ -18,11 +18,12 @@
 
 class CImageFileReader {
 public:
-    // What the reader holds, chosen by the extension.
+    // What the reader holds, chosen by the extension through the table of
+    // formats (image_formats.h).
     enum Kind : int32_t {
         kTga = 0,
         kBmp = 1,
-        kOther = 2, // served by CImageIO's extension table
+        kOther = 2, // the other formats of the table
         kJpg = 3,
         kGif = 4,
         kPsd = 10,
@@ -38,8 +39,9 @@ public:
     // Fills width x height pixels, which must be the size GetInfo reported.
     int ReadPixels(uint32_t* pixels, int width, int height);
     int Close();
-    // "TGA" (32 bits, x and y its origin), "BMP" (24 bits), "JPG" (with the
-    // quality) or "PNG"; any other extension writes nothing and returns 0.
+    // The formats of the table that have a writer: "TGA" (32 bits, x and y
+    // its origin), "BMP" (24 bits), "JPG" (with the quality) or "PNG"; any
+    // other extension writes nothing and returns 0.
     // flags: 0. Does not touch the cache.
     int Save(const std::string& path, int x, int y, int width, int height, const uint32_t* pixels,
              int flags);
@@ -61,10 +63,11 @@ private:
     std::string m_error;
 };
 
-// The image type number of a file name: 10 for "wbmp" in any case; else, for
-// a name whose fourth character from the end is a dot, "avi" 0, "gif" 1,
-// "tga" 2, "bmp" 3, "jpg" 4, "pcx" 5, "ico" 6, "emf" and "wmf" 7, "png" 8,
-// "tif" 9, "psd" 11 in any case; -1 for anything else.
+// The image type number of a file name: the type of the row of the table of
+// formats (image_formats.h) whose ending the name has, in any case, a
+// three-letter ending after a dot ("a.gif" 1), a longer one by its letters
+// alone ("wbmp" 10); 0 for "avi" (movies share the numbering); -1 for
+// anything else.
 int ImageTypeFromExtension(const std::string& path);
 
 // Finds a picture the project names: the path itself when the file exists

@@ -1,7 +1,7 @@
-// The facade over the image codecs that the program does not write itself
-// as its own file classes: PNG, JPEG, GIF, TIFF, PCX, ICO, WBMP and Windows
-// bitmaps, and TGA files of every kind. Each operation reads or writes one
-// file; pixels are 0xAARRGGBB, top row first.
+// The table of formats' doors by a path's extension: each operation reads or
+// writes one file through the row of the path's last three characters (see
+// image_formats.h); pixels are 0xAARRGGBB, top row first. No cache and no
+// kinds: CImageFileReader adds those.
 //
 // Loads take the caller's buffer with its size and refuse a file whose
 // picture has another size. Every failure returns 0 and leaves the reason in
@@ -15,36 +15,20 @@
 
 class CImageIO {
 public:
-    // By the lower-case last three characters: "pcx", "png" (alpha kept),
-    // "ico", "tif", "bmp" (wireless bitmap first, then Windows bitmap);
-    // "wmf" and "emf" are refused as unsupported; anything else fails.
     int LoadByExtension(const std::string& path, uint32_t* pixels, int width, int height);
-    // The same table; the info is 0, 0, width, height, 32, 0, 0.
+    // The format's header: the origin (TGA), size, bits per pixel and
+    // compression (BMP) where it reads them itself, else 0, 0, width,
+    // height, 32, 0, 0.
     int GetInfoByExtension(const std::string& path, ImageFileInfo& info);
-    // Writes "png" files (with alpha, at their true width); every other
-    // extension writes nothing and fails.
-    int SaveByExtension(const std::string& path, int width, int height, const uint32_t* pixels);
-    // TGA of any kind when the lower-case last three characters are "tga",
-    // else JPEG; the pixels are opaque.
-    int LoadJpegOrTga(const std::string& path, uint32_t* pixels, int width, int height);
-    // quality: 0 to 100.
-    int SaveJpeg(const std::string& path, int width, int height, int quality,
-                 const uint32_t* pixels);
-    int GetJpegInfo(const std::string& path, ImageFileInfo& info);
-    // The first picture; the transparent index gives transparent black.
-    int LoadGif(const std::string& path, uint32_t* pixels, int width, int height);
-    int GetGifInfo(const std::string& path, ImageFileInfo& info);
+    // Writes the formats that have a writer; every other extension writes
+    // nothing and fails.
+    int SaveByExtension(const std::string& path, const CImageToWrite& picture);
+    int SaveByExtension(const std::string& path, int width, int height, const uint32_t* pixels) {
+        return SaveByExtension(path, CImageToWrite{pixels, width, height});
+    }
 
     const std::string& GetError() const { return m_error; }
 
 private:
-    using Decoder = bool (*)(const uint8_t*, size_t, CImageDecode&);
-    int Load(const std::string& path, Decoder decoder, uint32_t* pixels, int width, int height);
-    int Info(const std::string& path, Decoder decoder, ImageFileInfo& info);
-    Decoder DecoderByExtension(const std::string& path);
-
     std::string m_error;
 };
-
-// The lower-case last three characters of a path ("" when shorter).
-std::string LowerExtension3(const std::string& path);

@@ -2,6 +2,7 @@
 // BGRA output is that layout in memory). Errors come back by longjmp: the
 // functions that call setjmp hold only trivially destructible locals.
 #include "foundation/imagefile/image_codecs.h"
+#include "foundation/imagefile/image_codecs_p.h"
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -151,4 +152,15 @@ bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality,
     if (!ok)
         error = std::string("JPEG: ") + errors.message;
     return ok;
+}
+
+int SaveJpegFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
+    std::vector<uint8_t> bytes;
+    const bool encoded =
+        EncodeJpeg(picture.pixels, picture.width, picture.height, picture.quality, bytes, error);
+    return SaveEncodedImage(path, encoded, bytes, error);
+}
+
+void FuzzJpeg(const uint8_t* data, size_t size) {
+    FuzzDecoder(DecodeJpeg, data, size);
 }

@@ -139,3 +139,7 @@ bool DecodePcx(const uint8_t* data, size_t size, CImageDecode& decode) {
     }
     return true;
 }
+
+void FuzzPcx(const uint8_t* data, size_t size) {
+    FuzzDecoder(DecodePcx, data, size);
+}

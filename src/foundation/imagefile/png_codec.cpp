@@ -2,6 +2,7 @@
 // call setjmp hold only trivially destructible locals, and everything with a
 // destructor lives in their callers.
 #include "foundation/imagefile/image_codecs.h"
+#include "foundation/imagefile/image_codecs_p.h"
 
 #include <png.h>
 
@@ -143,4 +144,14 @@ bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_
     if (!ok)
         error = std::string("PNG: ") + io.message;
     return ok;
+}
+
+int SavePngFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
+    std::vector<uint8_t> bytes;
+    const bool encoded = EncodePng(picture.pixels, picture.width, picture.height, bytes, error);
+    return SaveEncodedImage(path, encoded, bytes, error);
+}
+
+void FuzzPng(const uint8_t* data, size_t size) {
+    FuzzDecoder(DecodePng, data, size);
 }

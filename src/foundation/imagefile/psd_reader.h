@@ -3,6 +3,8 @@
 // refuses it with a clear reason.
 #pragma once
 
+#include "foundation/imagefile/image_codecs.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,3 +27,11 @@ private:
     std::unique_ptr<uint32_t[]> m_pixels;
     std::string m_error;
 };
+
+// The image file reader's doors to Photoshop files: the header, reported as
+// 0, 0, width, height, 32, 0, 0; and the merged picture, made opaque, into a
+// width x height buffer of the file's size. 1 on success; else 0 with the
+// reason.
+int ReadPsdInfo(const std::string& path, ImageFileInfo& info, std::string& error);
+int ReadPsdPixels(const std::string& path, uint32_t* pixels, int width, int height,
+                  std::string& error);

@@ -201,6 +201,22 @@ bool DecodeTgaAnyKind(const uint8_t* data, size_t size, CImageDecode& decode) {
     return DecodeTga(data, size, decode, true);
 }
 
+bool DecodeTgaFile(const uint8_t* data, size_t size, CImageDecode& decode) {
+    CImageDecode strict(decode);
+    if (DecodeTgaStrict(data, size, strict)) {
+        decode = strict;
+        return true;
+    }
+    return DecodeTgaAnyKind(data, size, decode);
+}
+
+int ReadTgaInfo(const std::string& path, ImageFileInfo& info, std::string& error) {
+    CTgaFile tga;
+    const int ok = tga.ReadHeader(path, info);
+    error = tga.GetError();
+    return ok;
+}
+
 int CTgaFile::ReadHeader(const std::string& path, ImageFileInfo& info) {
     m_error.clear();
     CDiskFile file;
@@ -229,15 +245,7 @@ int CTgaFile::ReadHeader(const std::string& path, ImageFileInfo& info) {
 
 int CTgaFile::ReadPixels(const std::string& path, uint32_t* pixels, int width, int height) {
     m_error.clear();
-    std::vector<uint8_t> bytes;
-    if (!ReadImageFile(path, bytes, m_error))
-        return 0;
-    CImageDecode decode(pixels, width, height);
-    if (!DecodeTgaStrict(bytes.data(), bytes.size(), decode)) {
-        m_error = path + ": " + decode.Error();
-        return 0;
-    }
-    return 1;
+    return ReadImagePixels(path, DecodeTgaStrict, pixels, width, height, m_error);
 }
 
 bool EncodeTga32(const uint32_t* pixels, int x, int y, int width, int height,
@@ -271,4 +279,17 @@ int CTgaFile::Write(const std::string& path, int x, int y, int width, int height
     std::vector<uint8_t> bytes;
     const bool encoded = EncodeTga32(pixels, x, y, width, height, bytes, m_error);
     return SaveEncodedImage(path, encoded, bytes, m_error);
+}
+
+int SaveTgaFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
+    CTgaFile tga;
+    const int ok =
+        tga.Write(path, picture.x, picture.y, picture.width, picture.height, 32, picture.pixels);
+    error = tga.GetError();
+    return ok;
+}
+
+void FuzzTga(const uint8_t* data, size_t size) {
+    FuzzDecoder(DecodeTgaStrict, data, size);
+    FuzzDecoder(DecodeTgaAnyKind, data, size);
 }

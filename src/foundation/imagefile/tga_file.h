@@ -46,6 +46,15 @@ private:
     std::string m_error;
 };
 
+// The table of formats' TGA: the program's own rules first, which keep the
+// file's alpha; a file they refuse (run-length and the other kinds) through
+// DecodeTgaAnyKind, opaque, with its report.
+bool DecodeTgaFile(const uint8_t* data, size_t size, CImageDecode& decode);
+// CTgaFile::ReadHeader: the origin, size and depth.
+int ReadTgaInfo(const std::string& path, ImageFileInfo& info, std::string& error);
+// CTgaFile::Write of a 32-bit file at the picture's origin.
+int SaveTgaFile(const std::string& path, const CImageToWrite& picture, std::string& error);
+
 // The bytes CTgaFile::Write puts in a file.
 bool EncodeTga32(const uint32_t* pixels, int x, int y, int width, int height,
                  std::vector<uint8_t>& out, std::string& error);

@@ -1,5 +1,6 @@
 // TIFF through libtiff: the first picture, read as RGBA and made opaque.
 #include "foundation/imagefile/image_codecs.h"
+#include "foundation/imagefile/image_codecs_p.h"
 
 #include <tiffio.h>
 
@@ -124,4 +125,8 @@ bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
     }
     TIFFClose(tiff);
     return ok;
+}
+
+void FuzzTiff(const uint8_t* data, size_t size) {
+    FuzzDecoder(DecodeTiff, data, size);
 }

@@ -57,3 +57,7 @@ bool DecodeWbmp(const uint8_t* data, size_t size, CImageDecode& decode) {
     }
     return true;
 }
+
+void FuzzWbmp(const uint8_t* data, size_t size) {
+    FuzzDecoder(DecodeWbmp, data, size);
+}

@@ -1,7 +1,11 @@
+#include "foundation/raster/argb_image.h"
 #include "paint/pixel_blend.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -62,6 +66,43 @@ TEST(BlendArgbOver, AgreesWithIntegerDivisionForEveryAlphaPair) {
                 const uint32_t a = (aa << 24) | pair[0], b = (ab << 24) | pair[1];
                 ASSERT_EQ(BlendArgbOver(a, b), ReferenceOver(a, b)) << aa << " " << ab;
             }
+}
+
+// The raster's BlendPixelOver(source, destination) and the paint engine's
+// BlendArgbOver(destination, source) on every source alpha x destination
+// alpha x (source, destination) channel pair: 2^32 cases. The channels blend
+// independently with one weight per alpha pair, so each call carries three
+// different channel pairs.
+TEST(BlendArgbOver, EqualsBlendPixelOverEverywhere) {
+    constexpr uint32_t kChannelPairs = 65536;
+    std::atomic<uint32_t> nextSourceAlpha{0};
+    std::atomic<uint64_t> mismatches{0};
+    std::atomic<uint32_t> firstSource{0}, firstDestination{0};
+    auto work = [&] {
+        for (uint32_t as = nextSourceAlpha++; as < 256; as = nextSourceAlpha++) {
+            for (uint32_t ad = 0; ad < 256; ++ad) {
+                for (uint32_t pair = 0; pair < kChannelPairs; pair += 3) {
+                    uint32_t s = as << 24, d = ad << 24;
+                    for (uint32_t c = 0; c < 3; ++c) {
+                        const uint32_t p = (pair + c) % kChannelPairs, shift = 16 - 8 * c;
+                        s |= (p >> 8) << shift;
+                        d |= (p & 0xFF) << shift;
+                    }
+                    if (BlendPixelOver(s, d) != BlendArgbOver(d, s) && mismatches++ == 0) {
+                        firstSource = s;
+                        firstDestination = d;
+                    }
+                }
+            }
+        }
+    };
+    std::vector<std::thread> threads(std::max(1u, std::thread::hardware_concurrency()));
+    for (std::thread& t : threads)
+        t = std::thread(work);
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(mismatches.load(), 0u) << "first: source " << std::hex << firstSource.load()
+                                     << " over destination " << firstDestination.load();
 }
 
 TEST(BlendPixelsMmx, MixesEveryChannelWithSevenBitWeight) {

@@ -7,7 +7,9 @@
 namespace {
 
 // Stamp over strip at column x: the dab is composited with the strip's own
-// straight-alpha rule (colour weights by the share of the new alpha).
+// straight-alpha rule (colour weights by the share of the new alpha). Not
+// BlendPixelOver: falling channels round toward zero here, not down, and
+// the previews keep their look.
 void CompositeStamp(CArgbImage& strip, const CArgbImage& stamp, int x) {
     const int sw = stamp.Width(), sh = std::min(stamp.Height(), strip.Height());
     for (int j = 0; j < sh; ++j) {

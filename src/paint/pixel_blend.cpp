@@ -1,17 +1,11 @@
 #include "paint/pixel_blend.h"
 
+#include "foundation/raster/blend_over.h"
 #include "foundation/raster/colour.h"
-#include "paint/pixel_blend_p.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-using pixel_blend::Over;
-
-uint32_t BlendArgbOver(uint32_t a, uint32_t b) {
-    return Over(a, b);
-}
 
 void BlendPixelsMmx(uint32_t p, uint32_t q, uint32_t& out, int weight) {
     uint32_t result = 0;
@@ -58,11 +52,11 @@ inline uint32_t StampPixel(uint32_t d, uint32_t s, uint32_t sel, bool keepAlpha)
         const uint32_t ad = d >> 24;
         if (ad == 0)
             return d;
-        return (Over(d, s) & 0x00FFFFFFu) | (ad << 24);
+        return (BlendPixelOver(s, d) & 0x00FFFFFFu) | (ad << 24);
     }
     if (sel != 255)
         s = (s & 0x00FFFFFFu) | (((sel * (s >> 24)) >> 8) << 24);
-    return Over(d, s);
+    return BlendPixelOver(s, d);
 }
 
 // Over an opaque destination the blend is a lerp by the dab alpha scaled by

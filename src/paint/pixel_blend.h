@@ -7,9 +7,6 @@
 
 #include <cstdint>
 
-// Source b over destination a (both 0xAARRGGBB, straight alpha), in 8-bit
-// integer arithmetic with floor shifts.
-uint32_t BlendArgbOver(uint32_t a, uint32_t b);
 // Per channel p + ((q - p) x weight >> 7), weight 0..128.
 void BlendPixelsMmx(uint32_t p, uint32_t q, uint32_t& out, int weight);
 // Per channel average, rounded up.

@@ -1,4 +1,5 @@
 #include "figures/decorations/relief.h"
+#include "foundation/raster/blend_over.h"
 
 #include <gtest/gtest.h>
 
@@ -191,7 +192,7 @@ TEST(PlacePixel, UnderAndOverRules) {
     };
     for (const PlaceCase& c : cases) {
         EXPECT_EQ(PlacePixelUnder(c.source, c.destination), c.under) << c.name;
-        EXPECT_EQ(PlacePixelOver(c.source, c.destination), c.over) << c.name;
+        EXPECT_EQ(BlendPixelOver(c.source, c.destination), c.over) << c.name;
     }
     // Two half-covered pixels give their union.
     EXPECT_EQ(PlacePixelUnder(0x80000000, 0x80FFFFFF) >> 24, 255u - ((127u * 127u) >> 8));

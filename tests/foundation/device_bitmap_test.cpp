@@ -1,6 +1,7 @@
 #include "foundation/imagefile/device_bitmap.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
+#include "foundation/raster/blend_over.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

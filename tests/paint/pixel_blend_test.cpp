@@ -1,109 +1,11 @@
-#include "foundation/raster/argb_image.h"
+#include "foundation/raster/blend_over.h"
 #include "paint/pixel_blend.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <atomic>
-#include <thread>
 #include <vector>
 
 namespace {
-
-struct BlendCase {
-    uint32_t destination;
-    uint32_t source;
-    uint32_t expected;
-};
-
-class BlendArgbOverTest : public ::testing::TestWithParam<BlendCase> {};
-
-TEST_P(BlendArgbOverTest, MatchesWorkedValues) {
-    const BlendCase& c = GetParam();
-    EXPECT_EQ(BlendArgbOver(c.destination, c.source), c.expected)
-        << std::hex << c.destination << " " << c.source;
-}
-
-INSTANTIATE_TEST_SUITE_P(Cases, BlendArgbOverTest,
-                         ::testing::Values(
-                             // A clear source leaves the destination, even a half-clear one.
-                             BlendCase{0x80112233, 0x00FFFFFF, 0x80112233},
-                             // An opaque source, or a clear destination, takes the source whole.
-                             BlendCase{0x80112233, 0xFF445566, 0xFF445566},
-                             BlendCase{0x00112233, 0x10445566, 0x10445566},
-                             // Two half-covered pixels: alpha 255 - (127 x 127 >> 8) = 192, colour
-                             // weight 128 x 256 / 192 = 170, red 255 x 170 >> 8 = 169.
-                             BlendCase{0x80000000, 0x80FF0000, 0xC0A90000},
-                             // Opaque destination: weights by the source alpha alone.
-                             BlendCase{0xFF000000, 0x80FFFFFF, 0xFF7F7F7F},
-                             // A falling channel floors: 255 + (-255 x 128 >> 8) = 127.
-                             BlendCase{0xFFFFFFFF, 0x80000000, 0xFF7F7F7F},
-                             BlendCase{0xFF204060, 0x01FFFFFF, 0xFF204060}));
-
-// The formula written out with true division: the fast path must agree with
-// it for every pair of alphas.
-uint32_t ReferenceOver(uint32_t a, uint32_t b) {
-    const int ab = int(b >> 24), aa = int(a >> 24);
-    if (ab == 0)
-        return a;
-    if (ab == 255 || aa == 0)
-        return b;
-    const int ao = 255 - (((255 - aa) * (255 - ab)) >> 8);
-    const int k = aa == 255 ? ab : (ab * 256) / ao;
-    uint32_t out = uint32_t(aa == 255 ? 255 : ao) << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
-        const int ca = int((a >> shift) & 0xFF), cb = int((b >> shift) & 0xFF);
-        out |= uint32_t(ca + (((cb - ca) * k) >> 8)) << shift;
-    }
-    return out;
-}
-
-TEST(BlendArgbOver, AgreesWithIntegerDivisionForEveryAlphaPair) {
-    const uint32_t colours[][2] = {{0x00FF00, 0xFF0080}, {0x123456, 0xFEDCBA}, {0xFFFFFF, 0}};
-    for (const auto& pair : colours)
-        for (uint32_t aa = 0; aa < 256; ++aa)
-            for (uint32_t ab = 0; ab < 256; ++ab) {
-                const uint32_t a = (aa << 24) | pair[0], b = (ab << 24) | pair[1];
-                ASSERT_EQ(BlendArgbOver(a, b), ReferenceOver(a, b)) << aa << " " << ab;
-            }
-}
-
-// The raster's BlendPixelOver(source, destination) and the paint engine's
-// BlendArgbOver(destination, source) on every source alpha x destination
-// alpha x (source, destination) channel pair: 2^32 cases. The channels blend
-// independently with one weight per alpha pair, so each call carries three
-// different channel pairs.
-TEST(BlendArgbOver, EqualsBlendPixelOverEverywhere) {
-    constexpr uint32_t kChannelPairs = 65536;
-    std::atomic<uint32_t> nextSourceAlpha{0};
-    std::atomic<uint64_t> mismatches{0};
-    std::atomic<uint32_t> firstSource{0}, firstDestination{0};
-    auto work = [&] {
-        for (uint32_t as = nextSourceAlpha++; as < 256; as = nextSourceAlpha++) {
-            for (uint32_t ad = 0; ad < 256; ++ad) {
-                for (uint32_t pair = 0; pair < kChannelPairs; pair += 3) {
-                    uint32_t s = as << 24, d = ad << 24;
-                    for (uint32_t c = 0; c < 3; ++c) {
-                        const uint32_t p = (pair + c) % kChannelPairs, shift = 16 - 8 * c;
-                        s |= (p >> 8) << shift;
-                        d |= (p & 0xFF) << shift;
-                    }
-                    if (BlendPixelOver(s, d) != BlendArgbOver(d, s) && mismatches++ == 0) {
-                        firstSource = s;
-                        firstDestination = d;
-                    }
-                }
-            }
-        }
-    };
-    std::vector<std::thread> threads(std::max(1u, std::thread::hardware_concurrency()));
-    for (std::thread& t : threads)
-        t = std::thread(work);
-    for (std::thread& t : threads)
-        t.join();
-    EXPECT_EQ(mismatches.load(), 0u) << "first: source " << std::hex << firstSource.load()
-                                     << " over destination " << firstDestination.load();
-}
 
 TEST(BlendPixelsMmx, MixesEveryChannelWithSevenBitWeight) {
     struct Case {
@@ -211,7 +113,7 @@ TEST(StampColorDab, OpaqueRowsMatchThePerPixelRule) {
             if (sel == 0 || a == 0)
                 continue;
             const uint32_t scaled = sel == 255 ? a : (sel * a) >> 8;
-            expected[i] = BlendArgbOver(expected[i], (dab[i] & 0xFFFFFF) | (scaled << 24));
+            expected[i] = BlendPixelOver((dab[i] & 0xFFFFFF) | (scaled << 24), expected[i]);
         }
         StampColorDab(dab.data(), canvas.Block(), RECT{0, 0, w, h}, false);
         ASSERT_EQ(canvas.pixels, expected) << "round " << round;

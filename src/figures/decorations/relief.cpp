@@ -4,6 +4,7 @@
 
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/fill_render.h"
+#include "foundation/raster/blend_over.h"
 #include "foundation/raster/colour.h"
 
 #include <algorithm>
@@ -235,7 +236,7 @@ void WriteGradient(const std::vector<uint32_t>& table, const CHeightField& field
             const uint32_t colour = TableColour(table, field.At(x + field.pad, y + field.pad));
             pixel = ScaleAlphaByMask((colour & 0x00FFFFFFu) | (pixel & 0xFF000000u), m);
             if (composeOnto)
-                picture->Row(y)[x] = PlacePixelOver(pixel, picture->Row(y)[x]);
+                picture->Row(y)[x] = BlendPixelOver(pixel, picture->Row(y)[x]);
         }
     }
 }

@@ -26,8 +26,6 @@ constexpr float kChamferKnight = 91.678787f;
 // opaque one hides it, otherwise the destination goes over the source and
 // the alpha is the union of both.
 uint32_t PlacePixelUnder(uint32_t source, uint32_t destination);
-// Source over destination (BlendPixelOver).
-uint32_t PlacePixelOver(uint32_t source, uint32_t destination);
 // The alpha of a pixel times a mask byte: the byte itself for an opaque
 // pixel, else (alpha x m) >> 8.
 inline uint32_t ScaleAlphaByMask(uint32_t pixel, uint32_t m) {

@@ -1,6 +1,7 @@
 // The arithmetic of the relief: chamfer distances, height fields, the
 // profile curves, the shading of one point, and the HSV adjustment.
 #include "figures/decorations/relief.h"
+#include "foundation/raster/blend_over.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,11 +19,7 @@ uint8_t ClampChannel(float v) {
 } // namespace
 
 uint32_t PlacePixelUnder(uint32_t source, uint32_t destination) {
-    return PlacePixelOver(destination, source);
-}
-
-uint32_t PlacePixelOver(uint32_t source, uint32_t destination) {
-    return BlendPixelOver(source, destination);
+    return BlendPixelOver(destination, source);
 }
 
 uint32_t ShadePixel(uint32_t colour, const float specular[3], float exponent,

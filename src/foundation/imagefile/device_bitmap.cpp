@@ -3,6 +3,7 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/imagefile/picture_file.h"
 #include "foundation/raster/argb_image.h"
+#include "foundation/raster/blend_over.h"
 #include "foundation/raster/colour.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #include "foundation/raster/argb_image.h"
 
 #include "foundation/io/archive.h"
+#include "foundation/raster/blend_over.h"
 #include "foundation/raster/byte_mask.h"
 #include "foundation/raster/pixel_rows.h"
 
@@ -16,33 +17,6 @@ std::unique_ptr<uint32_t[]> AllocatePixels(size_t count) {
 }
 
 } // namespace
-
-uint32_t BlendPixelOver(uint32_t s, uint32_t d) {
-    const int as = int(s >> 24);
-    if (as == 0)
-        return d;
-    if (as == 255)
-        return s;
-    const int ad = int(d >> 24);
-    if (ad == 0)
-        return s;
-    const int sr = int((s >> 16) & 0xFF), sg = int((s >> 8) & 0xFF), sb = int(s & 0xFF);
-    const int dr = int((d >> 16) & 0xFF), dg = int((d >> 8) & 0xFF), db = int(d & 0xFF);
-    int k, ao;
-    if (ad == 255) {
-        k = as;
-        ao = 255;
-    } else {
-        ao = 255 - (((255 - ad) * (255 - as)) >> 8);
-        k = as * 256 / ao;
-    }
-    // Arithmetic shifts: negative differences round down.
-    const int r = dr + (((sr - dr) * k) >> 8);
-    const int g = dg + (((sg - dg) * k) >> 8);
-    const int b = db + (((sb - db) * k) >> 8);
-    return (uint32_t(ao) << 24) | (uint32_t(r & 0xFF) << 16) | (uint32_t(g & 0xFF) << 8) |
-           uint32_t(b & 0xFF);
-}
 
 CArgbImage::CArgbImage(const RECT& r) : rect(r), m_pixels(AllocatePixels(PixelCount())) {}
 

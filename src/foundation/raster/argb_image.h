@@ -60,6 +60,3 @@ public:
 private:
     std::unique_ptr<uint32_t[]> m_pixels;
 };
-
-// Source over destination with the program's 8-bit integer arithmetic.
-uint32_t BlendPixelOver(uint32_t source, uint32_t destination);

@@ -8,10 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
-
-constexpr float kPi = 3.14159265f;
 
 // Seed of the tip's own generator: the same settings always make the same tip.
 constexpr uint32_t kTipSeed = 0x5EED;
@@ -201,7 +200,7 @@ void CPaintBrush::ApplyStyleToTip(CByteMask& tip) {
             const float u = m_tipRandom.NextUnit();
             // A spread of 0 makes the radial law linear (its limit).
             const float r = distribute == 0.0f ? u : ((1.0f - std::pow(a, u * e)) / (1.0f - a)) / g;
-            const float phi = 2.0f * kPi * float(q) / float(m - 1);
+            const float phi = 2.0f * std::numbers::pi_v<float> * float(q) / float(m - 1);
             Splat(hairs, t + r * radius * std::cos(phi), t + r * radius * std::sin(phi));
         }
         MultiplyPattern(tip, hairs);

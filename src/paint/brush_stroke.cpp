@@ -1,5 +1,6 @@
 #include "paint/brush_stroke.h"
 
+#include "foundation/geometry/angles.h"
 #include "foundation/geometry/curve_fit.h"
 #include "paint/line_walk.h"
 
@@ -8,9 +9,6 @@
 #include <cstring>
 
 namespace {
-
-constexpr float kTwoPi = 6.283185f;
-constexpr float kRadToDeg = 57.295784f;
 
 // Direction of a unit vector in degrees, 0..360 with y down.
 float VectorAngle(const CFPoint& v) {

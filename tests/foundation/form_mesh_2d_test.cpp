@@ -1,3 +1,4 @@
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/mesh/form_mesh_2d.h"

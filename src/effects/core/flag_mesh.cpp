@@ -1,6 +1,7 @@
 #include "effects/core/flag_mesh.h"
 
 #include "effects/core/mesh_clip_p.h"
+#include "foundation/geometry/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,7 +27,7 @@ int CFlagMesh3D::Build() {
     if (!(eyeWidth > 0 && eyeHeight > 0 && spacing > 0))
         return 0;
     const float w = eyeWidth / 2, h = eyeHeight / 2;
-    const float a = direction * 0.017453292f;
+    const float a = direction * kDegToRad;
     const float c = std::cos(a), s = std::sin(a);
     // Counter-clockwise seen from the camera: top-left, bottom-left,
     // bottom-right, top-right.

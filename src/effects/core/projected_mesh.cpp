@@ -1,12 +1,13 @@
 #include "effects/core/projected_mesh.h"
 
+#include "foundation/geometry/angles.h"
 #include "foundation/gl/gl_camera.h"
 
 #include <cmath>
 
 CProjectedMesh3D::CProjectedMesh3D(const CGLCamera& frameCamera, float zoom) : viewZoom(zoom) {
     camera = frameCamera;
-    const float halfFov = camera.fov * 0.5f * 0.017453292f;
+    const float halfFov = camera.fov * 0.5f * kDegToRad;
     cameraDistance = camera.GetWindowSize().y / std::tan(halfFov) * 0.125f;
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "figures/animation/key_value.h"
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/io/archive.h"
 
 #include <algorithm>
@@ -41,25 +42,13 @@ public:
 
 namespace key_time {
 
-inline int32_t Saturated(int64_t t) {
-    return int32_t(std::clamp<int64_t>(t, std::numeric_limits<int32_t>::min(),
-                                       std::numeric_limits<int32_t>::max()));
-}
-
 inline int32_t Shifted(int32_t time, int32_t delta) {
-    return Saturated(std::max<int64_t>(int64_t(time) + delta, 0));
+    return SaturateInt32(std::max<int64_t>(int64_t(time) + delta, 0));
 }
 
 // Products outside int32 (and NaN) have no truncation; they saturate.
 inline int32_t Scaled(int32_t time, float factor) {
-    const float p = float(time) * factor;
-    if (std::isnan(p))
-        return 0;
-    if (p >= 2147483648.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (p <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(p);
+    return TruncToInt32(float(time) * factor);
 }
 
 } // namespace key_time

@@ -1,5 +1,7 @@
 #include "figures/animation/key_track.h"
 
+#include "foundation/geometry/int_conversions.h"
+
 #include <algorithm>
 
 CKeyTrack::~CKeyTrack() = default;
@@ -121,7 +123,7 @@ void CKeyTrack::ReverseKeys() {
         latest = std::max(latest, key->GetTime());
     // Stored times may be negative: mirror in 64 bits and saturate.
     for (const auto& key : m_keys)
-        key->SetTime(key_time::Saturated(int64_t(latest) - key->GetTime()));
+        key->SetTime(SaturateInt32(int64_t(latest) - key->GetTime()));
     std::reverse(m_keys.begin(), m_keys.end());
 }
 

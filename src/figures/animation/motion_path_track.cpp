@@ -2,6 +2,7 @@
 
 #include "figures/animation/point_segment_p.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/int_conversions.h"
 
 #include <algorithm>
 
@@ -70,7 +71,7 @@ void RebuildMotionPath(const CPointKeyTrack& track, CBezierPath& path, const CFP
                                        key.controlPoints[1].point + pivot, key.nodeMode, 0};
         if (i + 1 < count) {
             const int64_t frames = int64_t(track.GetKey(i + 1)->GetTime()) - key.GetTime();
-            timing[size_t(i)].frames = key_time::Saturated(frames);
+            timing[size_t(i)].frames = SaturateInt32(frames);
         }
     }
     path.SetRelativeNodes(nodes);

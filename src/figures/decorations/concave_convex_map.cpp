@@ -2,6 +2,7 @@
 // sampled on both sides of each pixel along the light's direction.
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/decoration_compose.h"
+#include "foundation/geometry/angles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +15,7 @@ std::unique_ptr<uint8_t[]> MakeConcaveConvexMap(const CConcaveConvexPart& part, 
         return nullptr;
     // The program's constants are float; the angle is worked out wider.
     const long double theta =
-        (long double)6.283185f - (long double)part.angle * (long double)0.017453292f;
+        (long double)kTwoPi - (long double)part.angle * (long double)kDegToRad;
     const int dx = int((long double)part.depth * std::cos(theta) + 0.5L);
     const int dy = int((long double)part.depth * std::sin(theta) + 0.5L);
     const int adx = std::abs(dx), ady = std::abs(dy);

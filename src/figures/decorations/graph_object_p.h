@@ -4,6 +4,7 @@
 
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "foundation/geometry/angles.h"
 #include "foundation/geometry/geometry.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ inline RECT Unite(const RECT& a, const RECT& b) {
 // The shadow's direction in radians in the y-down frame: the stored angle
 // counts counter-clockwise with y up, so 315 degrees points right and down.
 inline float ShadowAngle(const CShadowAdron& shadow) {
-    return 6.283185f - shadow.angle * 0.017453292f;
+    return kTwoPi - shadow.angle * kDegToRad;
 }
 
 // The shadow's offset in whole pixels.

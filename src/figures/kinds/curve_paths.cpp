@@ -1,5 +1,6 @@
 #include "figures/kinds/curve_paths.h"
 
+#include "foundation/geometry/angles.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/ellipse_arc.h"
 
@@ -11,18 +12,18 @@ CBezierNodeArray BuildStarNodes(float ratio, float radius, int32_t edges, float 
     if (edges < 1 || edges > kMaxStarEdges)
         return nodes;
     const float n = float(edges);
-    const float inner = std::cos(kStarPi / n) * ratio * radius;
+    const float inner = std::cos(kPi / n) * ratio * radius;
     // Degrees to half turns, as the stored angle constant has it.
-    const float turn = direction * 0.0055555557f + 0.5f;
+    const float turn = direction * kDegToHalfTurns + 0.5f;
     nodes.reserve(size_t(edges) * 2);
     for (int32_t i = 0; i < 2 * edges; ++i) {
         const float r = (i % 2 == 0) ? inner : radius;
-        const float a = (float(i) / n + turn) * kStarPi;
+        const float a = (float(i) / n + turn) * kPi;
         const float c = std::cos(a), s = std::sin(a);
         const CFPoint anchor(c * r, s * r);
         CBezierNode node{anchor, anchor, anchor, 0, 0};
         if (roundness != 0) {
-            const float h = r * kStarPi / n * roundness;
+            const float h = r * kPi / n * roundness;
             node.inHandle = anchor + CFPoint(h * s, -h * c);
             node.outHandle = anchor + CFPoint(-h * s, h * c);
         }

@@ -7,8 +7,6 @@
 
 class CBezierPath;
 
-// The stored value of pi that the star's angles use.
-constexpr float kStarPi = 3.1415925f;
 // Points a star may have: every point costs two nodes, and a stored count
 // beyond this is taken as damage.
 constexpr int32_t kMaxStarEdges = 1000;

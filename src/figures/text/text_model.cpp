@@ -1,9 +1,11 @@
 #include "figures/text/text_model.h"
 
 #include "figures/text/style_font.h"
+#include "foundation/geometry/angles.h"
 #include "foundation/geometry/bezier_chain.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/grid_warp.h"
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/geometry/path_sampler.h"
 #include "foundation/geometry/quad_warp.h"
@@ -20,26 +22,6 @@ constexpr char32_t kCarriageReturn = 13;
 constexpr char32_t kLineFeed = 10;
 constexpr char32_t kSpace = 32;
 constexpr char32_t kReplacement = 0xFFFD;
-
-// The circle arrangement's constants, as its angles have always been
-// measured: pi, 2 pi, pi / 2 and degrees per radian.
-constexpr double kPi = 3.1415925;
-constexpr double kTwoPi = 6.283185;
-constexpr double kHalfPi = 1.5707963;
-constexpr double kDegreesPerRadian = 57.29578226691561;
-
-// Spacing fields are floats used as whole pixels; stored values of any size
-// truncate without overflowing.
-int TruncToInt(float v) {
-    if (!(v == v))
-        return 0;
-    return int(std::clamp(double(v), -1073741824.0, 1073741824.0));
-}
-
-// Sums of pixel widths, kept in range however long the line.
-int ClampToInt(int64_t v) {
-    return int(std::clamp<int64_t>(v, -1073741824, 1073741824));
-}
 
 int GlyphWidth(const CTextShape& g) {
     return g.metrics.right - g.metrics.left;
@@ -99,7 +81,8 @@ int CTextLine::GetWidth(int pitch) const {
     int64_t w = int64_t(pitch) * int64_t(glyphs.size() - 1);
     for (const auto& g : glyphs)
         w += GlyphWidth(*g);
-    return ClampToInt(w);
+    // Sums of pixel widths, kept in range however long the line.
+    return SaturateInt(double(w));
 }
 
 int CTextLine::GetExtents(int, int& ascent, int& descent) const {
@@ -267,7 +250,7 @@ void CTextModel::BuildLines() {
                       "no outline font for \"" + style.faceName + "\"");
         return;
     }
-    const int pitch = TruncToInt(m_attrib.pitch);
+    const int pitch = SaturateInt(m_attrib.pitch);
     std::u32string line;
     auto endLine = [&] {
         // An empty line still has the font's ascent and descent.
@@ -312,7 +295,7 @@ std::unique_ptr<CTextLine> CTextModel::BuildLine(const std::u32string& codes,
             const RECT m = glyph->metrics;
             const float height = float(m.bottom - m.top);
             const float k = height != 0 ? float(m.right - m.left) * float(m.bottom) / height : 0;
-            const int32_t kWhole = TruncToInt(k);
+            const int32_t kWhole = SaturateInt(k);
             glyph->Offset(float(-m.left) - k, 0);
             glyph->Transform(upright);
             glyph->metrics = RECT{m.top, -(m.right - m.left - kWhole), m.bottom, kWhole};
@@ -323,20 +306,20 @@ std::unique_ptr<CTextLine> CTextModel::BuildLine(const std::u32string& codes,
 }
 
 void CTextModel::AlignLines() {
-    const int pitch = TruncToInt(m_attrib.pitch);
+    const int pitch = SaturateInt(m_attrib.pitch);
     for (const auto& line : m_lines)
         line->Align(&m_attrib.vertical, &m_attrib.alignment, pitch, m_maxLineWidth);
 }
 
 void CTextModel::StackLines() {
-    const int distance = TruncToInt(m_attrib.lineDistance);
+    const int distance = SaturateInt(m_attrib.lineDistance);
     int64_t y = 0;
     for (size_t i = 1; i < m_lines.size(); ++i) {
         int ascent, descent, previousAscent, previousDescent;
         m_lines[i - 1]->GetExtents(0, previousAscent, previousDescent);
         m_lines[i]->GetExtents(0, ascent, descent);
         y += int64_t(distance) + previousDescent + ascent;
-        m_lines[i]->Offset(0, ClampToInt(y));
+        m_lines[i]->Offset(0, SaturateInt(double(y)));
     }
 }
 
@@ -388,14 +371,14 @@ void CTextModel::ArrangeOnPath() {
             const double dy = std::clamp(double(p.y - centre.y), -double(radius), double(radius));
             double a = std::asin(dy / double(radius));
             if (p.x - centre.x < 0)
-                a = dy >= 0 ? kPi - a : -kPi - a;
+                a = dy >= 0 ? kPiDouble - a : -kPiDouble - a;
             return a;
         };
         if (circle) {
             theta0 = angle(p0);
             const double theta1 = angle(p1), theta2 = angle(p2);
-            sweep =
-                theta0 <= theta1 && theta1 <= theta2 ? theta2 - theta0 : theta2 + kTwoPi - theta0;
+            sweep = theta0 <= theta1 && theta1 <= theta2 ? theta2 - theta0
+                                                         : theta2 + kTwoPiDouble - theta0;
         }
     }
 
@@ -424,7 +407,7 @@ void CTextModel::ArrangeOnPath() {
             glyph.Offset(float(-((int64_t(box.left) + box.right) / 2)), 0);
             if (m_attrib.rotateChar) {
                 CMatrix3 turn;
-                turn.SetRotation(float(int((theta + kHalfPi) * kDegreesPerRadian)));
+                turn.SetRotation(float(int((theta + kHalfPiDouble) * kRadToDegDouble)));
                 glyph.Transform(turn);
             }
             glyph.Offset(q.x, q.y);

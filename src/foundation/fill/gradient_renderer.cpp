@@ -1,5 +1,6 @@
 #include "foundation/fill/gradient_renderer.h"
 
+#include "foundation/geometry/angles.h"
 #include "foundation/raster/colour.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ int CLinearGradientRenderer::GetRampLength(const CGradientFill& fill, int width,
         a = 360.0f - a;
     if (a > 90.0f)
         a = 180.0f - a;
-    const double r = a * 0.017453292f;
+    const double r = a * kDegToRad;
     return int(std::fabs(std::cos(r)) * width + std::fabs(std::sin(r)) * height + 0.5);
 }
 
@@ -181,7 +182,7 @@ int CLinearGradientRenderer::Build(const CGradientFill& fill, int width, int hei
     } else {
         // Counter-clockwise with the y axis up: at 90 degrees the first
         // colour sits on the bottom row.
-        const double r = angle * 3.1415925 * 0.005555555555555556;
+        const double r = angle * kPiDouble * kDegToHalfTurnsDouble;
         const float s = float(std::sin(r));
         const float c = float(std::cos(r));
         for (int y = 0; y < height; ++y)
@@ -241,7 +242,7 @@ int CAngularGradientRenderer::Build(const CGradientFill& fill, int width, int he
     const int64_t radii =
         int64_t(std::sqrt((double(width) * width + double(height) * height) * 0.25)) + 2;
     // The finest level holds one turn of the largest circle.
-    const int64_t circumference = 1 + int64_t(2 * 3.1415925 * double(radii));
+    const int64_t circumference = 1 + int64_t(2 * kPiDouble * double(radii));
     int64_t f = 1;
     int levelCount = 1;
     while (f < circumference) {
@@ -259,7 +260,7 @@ int CAngularGradientRenderer::Build(const CGradientFill& fill, int width, int he
 
     std::vector<CRadiusEntry> radiiTable(static_cast<size_t>(radii));
     for (int64_t l = 0; l < radii; ++l) {
-        const float m = float(l) * 6.283185f;
+        const float m = float(l) * kTwoPi;
         int32_t n = 0;
         int32_t o = 1;
         if (m > 1.0f) {
@@ -340,7 +341,7 @@ uint32_t CAngularGradientRenderer::Sample(int x, int y) const {
 
     double theta = std::atan2(double(dy), double(dx));
     if (dy < 0.0f)
-        theta += 6.283185;
+        theta += kTwoPiDouble;
 
     const int o = entry.size;
     const double p1 = theta * o * 0.15915495074143224;

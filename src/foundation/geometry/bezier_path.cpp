@@ -2,7 +2,7 @@
 
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/bezier_curve_p.h"
-#include "foundation/geometry/coord_convert_p.h"
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 
@@ -10,7 +10,6 @@
 #include <cmath>
 
 using namespace bezier_detail;
-using namespace coord_detail;
 
 namespace {
 

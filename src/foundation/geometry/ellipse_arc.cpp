@@ -1,5 +1,6 @@
 #include "foundation/geometry/ellipse_arc.h"
 
+#include "foundation/geometry/angles.h"
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/matrix.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 // A tangent meeting point this close to the ellipse makes the piece's
 // quadratic indistinguishable from the arc at the canvas's resolution.
 constexpr float kPieceTolerance = 0.05f;
@@ -45,10 +45,10 @@ void CEllipseArcBuilder::Build(int32_t rx, int32_t ry, float startAngle, float e
     // An angle that is not a number never halves under 1 degree.
     if (!std::isfinite(startAngle) || !std::isfinite(endAngle))
         return;
-    const float cs = std::cos(startAngle * kDegreesToRadians);
-    const float ss = std::sin(startAngle * kDegreesToRadians);
-    const float ce = std::cos(endAngle * kDegreesToRadians);
-    const float se = std::sin(endAngle * kDegreesToRadians);
+    const float cs = std::cos(startAngle * kDegToRad);
+    const float ss = std::sin(startAngle * kDegToRad);
+    const float ce = std::cos(endAngle * kDegToRad);
+    const float se = std::sin(endAngle * kDegToRad);
     out.emplace_back(float(rx) * cs, float(ry) * ss);
     Subdivide(startAngle, endAngle, cs, ss, ce, se);
 }

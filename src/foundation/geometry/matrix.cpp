@@ -1,12 +1,10 @@
 #include "foundation/geometry/matrix.h"
 
+#include "foundation/geometry/angles.h"
+
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-namespace {
-constexpr float kDegToRad = 0.017453292f;
-}
 
 void CMatrix3::SetIdentity() {
     std::memset(m, 0, sizeof m);

@@ -1,12 +1,11 @@
 #include "foundation/geometry/path_sampler.h"
 
 #include "foundation/geometry/bezier_curve_p.h"
-#include "foundation/geometry/coord_convert_p.h"
+#include "foundation/geometry/int_conversions.h"
 
 #include <algorithm>
 
 using namespace bezier_detail;
-using namespace coord_detail;
 
 CPathSampler::CPathSampler(const CFPoint* segment) {
     BuildBezierSamplesAndLengths(segment, samples, lengths);

@@ -1,5 +1,7 @@
 #include "foundation/geometry/point_sources.h"
 
+#include "foundation/geometry/angles.h"
+
 #include <cmath>
 
 void CCirclePointSource::GetRandomPoint(CFPoint& out, CRandomGenerator& random) const {
@@ -25,7 +27,7 @@ void CRectPointSource::GetRandomPoint(CFPoint& out, CRandomGenerator& random) co
 }
 
 void CEllipsePointSource::GetRandomPoint(CFPoint& out, CRandomGenerator& random) const {
-    const float angle = random.NextUnit() * 6.283185f;
+    const float angle = random.NextUnit() * kTwoPi;
     out.x = random.NextUnit() * std::cos(angle) * Span(left, right) * 0.5f;
     out.y = random.NextUnit() * std::sin(angle) * Span(top, bottom) * 0.5f;
 }

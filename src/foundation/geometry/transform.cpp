@@ -1,14 +1,12 @@
 #include "foundation/geometry/transform.h"
 
+#include "foundation/geometry/angles.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/data_files.h"
 
 #include <cmath>
 
 namespace {
-
-constexpr float kDegToRad = 0.017453292f;
-constexpr float kRadToDeg = 57.295784f;
 
 void MultiplyBy(CMatrix3& m, const CMatrix3& step) {
     m.Multiply(step);

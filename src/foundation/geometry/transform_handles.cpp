@@ -1,5 +1,6 @@
 #include "foundation/geometry/transform_handles.h"
 
+#include "foundation/geometry/angles.h"
 #include "foundation/geometry/cursor.h"
 #include "foundation/geometry/transform.h"
 
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr float kRadToDeg = 57.295784f;
 // Distance of the rotation handle beyond the right edge.
 constexpr float kRotationHandleDistance = 15.0f;
 // A drag may not make the box thinner than this: a zero scale would collapse

@@ -1,5 +1,6 @@
 #include "foundation/gl/gl_camera.h"
 
+#include "foundation/geometry/angles.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
 
@@ -8,13 +9,6 @@
 
 #include <cmath>
 #include <memory>
-
-namespace {
-
-// Half a degree in radians: tan(fov x this) is the tangent of half the view.
-constexpr float kHalfDegreeToRadians = 0.008726646f;
-
-} // namespace
 
 CGLCamera::CGLCamera() {
     SetPerspectiveParams(fov, zNear, zFar, aspect);
@@ -25,7 +19,7 @@ void CGLCamera::SetPerspectiveParams(float newFov, float newNear, float newFar, 
     zNear = newNear;
     zFar = newFar;
     aspect = newAspect;
-    frustumHeight = std::tan(fov * kHalfDegreeToRadians) * 2.0f * zNear;
+    frustumHeight = std::tan(fov * kHalfDegToRad) * 2.0f * zNear;
     frustumWidth = frustumHeight * aspect;
     depthFactor = 2.0f * zNear * zFar / (zNear - zFar);
 }

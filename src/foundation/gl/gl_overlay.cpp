@@ -1,5 +1,6 @@
 #include "foundation/gl/gl_overlay.h"
 
+#include "foundation/geometry/angles.h"
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/geometry/transform_handles.h"
@@ -109,11 +110,11 @@ void GLDrawCircle(const CFPoint& centre, int radius, uint32_t colour, int invert
     const float r = float(radius < 1 ? 1 : radius);
     // A chord of angle a strays r (1 - cos(a / 2)) from the circle: at most
     // half a pixel.
-    const int n = 1 + int(std::floor(3.1415925f / std::acos(1.0f - 0.5f / r)));
+    const int n = 1 + int(std::floor(kPi / std::acos(1.0f - 0.5f / r)));
     SetColourAndBlend(colour, invert);
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i <= n; ++i) {
-        const float angle = 2.0f * 3.1415925f * float(i) / float(n);
+        const float angle = 2.0f * kPi * float(i) / float(n);
         glVertex2f(centre.x + r * std::cos(angle), centre.y + r * std::sin(angle));
     }
     glEnd();

@@ -1,5 +1,6 @@
 #include "foundation/mesh/form_mesh_2d.h"
 
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/raster/colour.h"
@@ -9,18 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-int32_t RoundToInt32(float v) {
-    if (std::isnan(v))
-        return 0;
-    // 2^31 is a float; every float below it fits.
-    const float r = std::round(v);
-    if (r >= 2147483648.0f)
-        return std::numeric_limits<int32_t>::max();
-    if (r <= -2147483648.0f)
-        return std::numeric_limits<int32_t>::min();
-    return int32_t(r);
-}
 
 void SetGLColor(uint32_t argb) {
     glColor4ub(GLubyte(ArgbRed(argb)), GLubyte(ArgbGreen(argb)), GLubyte(ArgbBlue(argb)),

@@ -78,9 +78,6 @@ protected:
     std::vector<uint16_t> m_indices;
 };
 
-// Rounds half away from zero into the int32 range; NaN gives 0.
-int32_t RoundToInt32(float v);
-
 // The integer bounds of points, each coordinate rounded half away from
 // zero; empty (all 0) until a point is added.
 class CRoundedBounds {

@@ -1,6 +1,7 @@
 // Edge builders of the outline rasteriser: the edge sink, and the builders
 // that grow a contour by an offset with round joins and sweep it along an
 // extrusion vector.
+#include "foundation/geometry/angles.h"
 #include "foundation/raster/outline_raster.h"
 #include "foundation/raster/outline_raster_p.h"
 
@@ -292,7 +293,7 @@ void OffsetQuad(CEdgeSink& sink, DPoint p0, DPoint p1, DPoint p2, DPoint o0, DPo
 
 // Extrusion vector of a depth (outline units) at an angle (whole degrees).
 DPoint ExtrusionVector(int depth, int angle) {
-    const double a = angle * 0.017453292;
+    const double a = angle * kDegToRadDouble;
     return {double(SaturateInt(depth * std::cos(a) + 0.5)),
             double(SaturateInt(depth * std::sin(a) + 0.5))};
 }

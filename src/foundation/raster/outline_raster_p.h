@@ -2,6 +2,7 @@
 // edge sink the builders write into, and the scan that walks the edge rows.
 #pragma once
 
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/raster/outline_raster.h"
 
 #include <algorithm>
@@ -46,23 +47,6 @@ inline double Length(DPoint a) {
 }
 inline DPoint ToD(const CFPoint& p) {
     return {p.x, p.y};
-}
-
-// Float to int that saturates at +-2^30 and maps NaN to 0, so that no
-// conversion of outside data is undefined.
-inline int SaturateInt(double v) {
-    if (!(v == v))
-        return 0;
-    if (v > 1073741824.0)
-        return 1073741824;
-    if (v < -1073741824.0)
-        return -1073741824;
-    return int(v);
-}
-
-// Rows and bounds: half away from zero.
-inline int RoundHalfAway(double v) {
-    return SaturateInt(v > 0 ? v + 0.5 : v - 0.5);
 }
 
 // floor without a call into the maths library (baseline x86-64 has no

@@ -15,6 +15,7 @@
 // to the cover of its last column (g = G & 15); inside one pixel it adds
 // G - F. Each end of a span is one independent update, which lets a
 // stretch of rows without events be summed per edge.
+#include "foundation/geometry/angles.h"
 #include "foundation/raster/outline_raster.h"
 #include "foundation/raster/outline_raster_p.h"
 
@@ -830,9 +831,9 @@ OutlineScanParams MakeParams(const COutlineRaster& raster, int rows, double unit
     // The start table reaches as far as the sweep does, whether measured
     // from the exact angle or from the whole degrees the faces use.
     const int extent =
-        SaturateInt(std::sin(a * 0.017453292) * std::clamp(d, -kMaxWidth, kMaxWidth) + 0.5);
+        SaturateInt(std::sin(a * kDegToRadDouble) * std::clamp(d, -kMaxWidth, kMaxWidth) + 0.5);
     const int faces =
-        p.depth > 0 ? SaturateInt(p.depth * std::sin(p.angle * 0.017453292) + 0.5) : 0;
+        p.depth > 0 ? SaturateInt(p.depth * std::sin(p.angle * kDegToRadDouble) + 0.5) : 0;
     p.extentLow = std::min(extent, faces);
     p.extentHigh = std::max(extent, faces);
     p.orient = orient != 0 && raster.OrientedCount() == 0;

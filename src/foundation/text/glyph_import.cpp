@@ -1,20 +1,10 @@
 // Glyph outlines into an outline raster.
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/raster/outline_raster.h"
-#include "foundation/raster/outline_raster_p.h"
 #include "foundation/text/glyph_font.h"
 
 #include <algorithm>
 #include <cmath>
-
-using namespace outline;
-
-namespace {
-
-int32_t RoundToInt(float v) {
-    return RoundHalfAway(double(v));
-}
-
-} // namespace
 
 void CellFromWidths(float a, float b, float c, RECT& metrics) {
     float width;
@@ -25,7 +15,7 @@ void CellFromWidths(float a, float b, float c, RECT& metrics) {
         metrics.left = -SaturateInt(std::trunc(double(a) - 0.5));
         width = b + c;
     }
-    metrics.right = RoundToInt(width);
+    metrics.right = RoundHalfAway(width);
 }
 
 bool ImportGlyph(COutlineRaster& raster, char32_t code, const CFont& font, RECT& metrics,
@@ -47,7 +37,7 @@ bool ImportGlyph(COutlineRaster& raster, char32_t code, const CFont& font, RECT&
     if (!turned) {
         // A glyph that does not advance (a combining mark) has an empty cell
         // rather than the turned glyph's rules.
-        metrics.right = std::max(RoundToInt(glyph.advance), 0);
+        metrics.right = std::max(RoundHalfAway(glyph.advance), 0);
         return true;
     }
     // On its side: across the column from the descent to the ascent, down
@@ -55,7 +45,7 @@ bool ImportGlyph(COutlineRaster& raster, char32_t code, const CFont& font, RECT&
     metrics.left = -metrics.bottom;
     metrics.right = -metrics.top;
     metrics.top = bounds.top <= 0 ? -bounds.top : 0;
-    const int32_t advance = RoundToInt(glyph.advance);
+    const int32_t advance = RoundHalfAway(glyph.advance);
     if (advance > 0)
         metrics.bottom = advance;
     return true;

@@ -216,24 +216,24 @@ void CPaintBrush::Serialize(CArchive& ar) {
     }
     const uint16_t version = GetDocumentVersion();
     ar >> shape >> size >> aspect >> spacing >> angle;
-    if (version >= 45)
+    if (version >= kBrushTransitionsSince)
         ar >> endTransition >> startTransition;
     if (!ReadPointCount(ar, transparencyCount, "brush transparency curve"))
         return;
     ar >> tipResourceId;
     for (int i = 0; i < transparencyCount; ++i)
         ar >> transparencyPoints[size_t(i)];
-    if (version >= 43)
+    if (version >= kBrushTransparencyLinearSince)
         ar >> transparencyLinear;
-    if (version >= 50)
+    if (version >= kBrushStrokeDirectionSince)
         ar >> trackStrokeDirection;
     shapeTexture.Serialize(ar);
-    if (version >= 50) {
+    if (version >= kBrushMaterialSince) {
         materialTexture.Serialize(ar);
         tone.Serialize(ar);
     }
     ar >> style >> textureScale >> distribute >> density >> name;
-    if (version >= 51) {
+    if (version >= kBrushSensitivitySince) {
         alphaSensitivity.Serialize(ar);
         sizeSensitivity.Serialize(ar);
     }

@@ -66,6 +66,13 @@ struct COilCell {
 };
 static_assert(sizeof(COilCell) == 8);
 
+// Document versions from which a brush stores a field.
+constexpr uint16_t kBrushTransparencyLinearSince = 43;
+constexpr uint16_t kBrushTransitionsSince = 45;     // end and start transitions
+constexpr uint16_t kBrushStrokeDirectionSince = 50; // track the stroke direction
+constexpr uint16_t kBrushMaterialSince = 50;        // material texture and tone
+constexpr uint16_t kBrushSensitivitySince = 51;     // alpha and size sensitivity
+
 class CPaintBrush {
 public:
     static constexpr int kMaxTransparencyPoints = 256;

@@ -70,7 +70,8 @@ bool LoadStream(CArchive& ar, CProjectRecord& record, IFigureRecords& figures, s
     }
     if (Failed(ar, "project settings", error))
         return false;
-    if (v < kOutputSizeSince) {
+    const bool hasOutputSize = v >= kOutputSizeSince;
+    if (!hasOutputSize) {
         record.settings[ProjectWord::OutputWidth] = record.settings[ProjectWord::CanvasWidth];
         record.settings[ProjectWord::OutputHeight] = record.settings[ProjectWord::CanvasHeight];
     }

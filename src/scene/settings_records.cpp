@@ -152,7 +152,9 @@ void ReadOldSetup(CArchive& ar, COldSetup& setup) {
         if (version >= kOldSetupSince[i])
             ar >> setup.words[i];
     }
-    if (version < kOldSetupSince[10]) {
+    // Setups older than words 10 and 11 take them from words 0 and 1.
+    const bool hasWords10And11 = version >= kOldSetupSince[10];
+    if (!hasWords10And11) {
         setup.words[10] = setup.words[0];
         setup.words[11] = setup.words[1];
     }

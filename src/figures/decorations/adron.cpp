@@ -154,7 +154,7 @@ void CShadowAdron::Serialize(CArchive& ar) {
     Transfer(ar, mode);
     Transfer(ar, distance);
     Transfer(ar, angle);
-    if (ar.IsStoring() || GetDocumentVersion() > 30)
+    if (ar.IsStoring() || GetDocumentVersion() >= kShadowCastPointSince)
         Transfer(ar, castPoint);
 }
 

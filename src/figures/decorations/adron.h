@@ -73,6 +73,9 @@ public:
     void Interpolate(const CAdron& a, const CAdron& b, float t) override;
 };
 
+// Document version from which a shadow stores its cast point.
+constexpr uint16_t kShadowCastPointSince = 31;
+
 class CShadowAdron : public CAdron {
 public:
     // 0 directional shadow of the previous layer, 1 the previous layer's
@@ -84,8 +87,8 @@ public:
 
     CShadowAdron();
     std::unique_ptr<CAdron> Clone() const override;
-    // The base record, int32 mode, float32 distance and angle, [v > 30] the
-    // cast point's x, y, z.
+    // The base record, int32 mode, float32 distance and angle, [from
+    // kShadowCastPointSince] the cast point's x, y, z.
     void Serialize(CArchive& ar) override;
     void Interpolate(const CAdron& a, const CAdron& b, float t) override;
 };

@@ -171,7 +171,7 @@ void CAdronList::Serialize(CArchive& ar) {
         return;
     }
     fill.Serialize(ar);
-    if (GetDocumentVersion() > 43)
+    if (GetDocumentVersion() >= kDecorationRasterModeSince)
         ar >> rasterMode;
     mask.Serialize(ar);
     material.Serialize(ar);

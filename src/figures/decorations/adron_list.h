@@ -14,6 +14,9 @@
 
 class CArchive;
 
+// Document version from which a decoration list stores its raster mode.
+constexpr uint16_t kDecorationRasterModeSince = 44;
+
 class CAdronList {
 public:
     std::vector<std::unique_ptr<CAdron>> decorations; // drawn in this order
@@ -50,7 +53,8 @@ public:
     bool UsesImage(const std::string& path) const;
 
     // int32 count; per decoration its int32 kind tag and record; the fill;
-    // [v > 43] int32 raster mode; the mask; the material. Reading resolves
-    // the two picture paths in the "Mask" and "Material" folders.
+    // [from kDecorationRasterModeSince] int32 raster mode; the mask; the
+    // material. Reading resolves the two picture paths in the "Mask" and
+    // "Material" folders.
     void Serialize(CArchive& ar);
 };

@@ -106,7 +106,7 @@ void CConcaveConvexPart::Serialize(CArchive& ar) {
         return;
     }
     ar >> depth;
-    if (GetDocumentVersion() > 45)
+    if (GetDocumentVersion() >= kConcaveConvexModeSince)
         ar >> mode;
     ar >> angle >> blur >> colour;
 }

@@ -49,6 +49,9 @@ protected:
 // record; null for a kind outside 0..7.
 std::unique_ptr<CAdronPart> CreateAdronPartForLoad(int32_t partKind);
 
+// Document version from which a concave/convex part stores its mode.
+constexpr uint16_t kConcaveConvexModeSince = 46;
+
 class CConcaveConvexPart : public CAdronPart {
 public:
     int32_t depth = 5;
@@ -60,7 +63,8 @@ public:
     explicit CConcaveConvexPart(int32_t partKind = kConcaveConvex) : CAdronPart(partKind) {}
 
     std::unique_ptr<CAdronPart> Clone() const override;
-    // int32 kind, depth, [v > 45] mode, angle, blur; uint32 colour.
+    // int32 kind, depth, [from kConcaveConvexModeSince] mode, angle, blur;
+    // uint32 colour.
     void Serialize(CArchive& ar) override;
     // Depth, angle and blur blend as integers, the colour channel-wise; the
     // mode stays. Only between parts of the same kind.

@@ -11,13 +11,8 @@
 
 namespace {
 
-// Document versions from which the reader takes the later fields.
-constexpr uint16_t kSymbolModeVersion = 7;
-constexpr uint16_t kArrangementVersion = 22;
-constexpr uint16_t kNodeSelectedVersion = 57;
-
 // Bytes of one stored baseline node: smooth, three points, then selected
-// from kNodeSelectedVersion on.
+// from kNodeSelectedSince on.
 constexpr size_t kNodeBytes = 32;
 constexpr size_t kOldNodeBytes = 28;
 
@@ -60,14 +55,15 @@ CArchive& operator<<(CArchive& ar, const CTextAttrib& a) {
 CArchive& operator>>(CArchive& ar, CTextAttrib& a) {
     ar >> a.text >> a.pitch >> a.lineDistance >> a.vertical >> a.alignment >> a.fontStyle;
     const uint16_t version = GetDocumentVersion();
-    if (version >= kSymbolModeVersion)
+    if (version >= kTextSymbolModeSince)
         ar >> a.symbolMode;
-    if (version < kArrangementVersion)
+    const bool hasArrangement = version >= kTextArrangementSince;
+    if (!hasArrangement)
         return ar;
     ar >> a.rotateChar >> a.reverseCharOrder >> a.arrangement;
     int32_t count = 0;
     ar >> count;
-    const bool withSelected = version >= kNodeSelectedVersion;
+    const bool withSelected = version >= kNodeSelectedSince;
     if (!ar.CheckCount(count, withSelected ? kNodeBytes : kOldNodeBytes, "text baseline nodes"))
         return ar;
     a.baseline.assign(size_t(count), CBezierNode{});

@@ -39,6 +39,10 @@ enum : int32_t {
     kArrangeTopBottom = 6,   // bottoms on the path, tops on it raised by the height
 };
 
+// Document versions from which a text's attributes store a field.
+constexpr uint16_t kTextSymbolModeSince = 7;
+constexpr uint16_t kTextArrangementSince = 22; // rotation, order, arrangement, baseline
+
 class CTextAttrib {
 public:
     // Assigns every field; the baseline is copied node by node.

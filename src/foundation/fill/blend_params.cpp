@@ -9,10 +9,10 @@ void CBlendParams::Serialize(CArchive& ar) {
         return;
     }
     const uint16_t version = GetDocumentVersion();
-    if (version > 28)
+    if (version >= kBlendAmountSince)
         ar >> amount >> path;
-    if (version >= 50)
+    if (version >= kBlendScaleSince)
         ar >> scale;
-    if (version > 50)
+    if (version >= kBlendModeSince)
         ar >> mode;
 }

@@ -7,6 +7,11 @@
 
 class CArchive;
 
+// Document versions from which blend parameters store a field.
+constexpr uint16_t kBlendAmountSince = 29; // amount and picture path
+constexpr uint16_t kBlendScaleSince = 50;
+constexpr uint16_t kBlendModeSince = 51;
+
 class CBlendParams {
 public:
     int32_t mode = 1;

@@ -70,9 +70,9 @@ static void SerializePlacement(CArchive& ar, CTexturePlacement& p) {
            << p.fillStyle;
         return;
     }
-    if (GetDocumentVersion() < 30)
-        return;
-    ar >> p.brightness >> p.hue >> p.saturation >> p.contrast >> p.flip >> p.mirror >> p.fillStyle;
+    if (GetDocumentVersion() >= kTexturePlacementSince)
+        ar >> p.brightness >> p.hue >> p.saturation >> p.contrast >> p.flip >> p.mirror >>
+            p.fillStyle;
 }
 
 void CImageFill::Serialize(CArchive& ar) {
@@ -293,7 +293,7 @@ void CFillStyle::Serialize(CArchive& ar) {
             }
         }
     }
-    if (GetDocumentVersion() >= 61)
+    if (GetDocumentVersion() >= kFillTextureSince)
         texture.Serialize(ar);
 }
 

@@ -15,6 +15,10 @@
 
 class CArchive;
 
+// Document versions from which fills store a field.
+constexpr uint16_t kTexturePlacementSince = 30; // an image fill's placement
+constexpr uint16_t kFillTextureSince = 61;      // a fill style's texture reference
+
 // How the image of an image fill is adjusted and laid into the rectangle:
 // seven 4-byte values in this order.
 struct CTexturePlacement {

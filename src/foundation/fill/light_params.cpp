@@ -11,7 +11,7 @@ void CLightParams::Serialize(CArchive& ar) {
         return;
     }
     ar >> type >> direction >> red >> green >> blue;
-    if (GetDocumentVersion() >= 56)
+    if (GetDocumentVersion() >= kLightExtraValueSince)
         ar >> extraValue;
 }
 

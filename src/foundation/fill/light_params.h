@@ -9,6 +9,9 @@
 
 class CArchive;
 
+// Document version from which a light stores its extra value.
+constexpr uint16_t kLightExtraValueSince = 56;
+
 class CLightParams {
 public:
     // The relief's on switch (0 turns the light off); the shading never

@@ -13,8 +13,6 @@ using namespace bezier_detail;
 
 namespace {
 
-// Documents from this version on store each node's selected flag.
-constexpr uint16_t kSelectedFlagVersion = 57;
 // smooth, anchor, inHandle, outHandle, selected.
 constexpr size_t kNodeRecordSize = 32;
 constexpr size_t kOldNodeRecordSize = 28;
@@ -411,7 +409,7 @@ void CBezierPath::Serialize(CArchive& ar) {
     }
     int32_t type = 0, count = 0;
     ar >> type >> count;
-    const bool withSelected = GetDocumentVersion() >= kSelectedFlagVersion;
+    const bool withSelected = GetDocumentVersion() >= kNodeSelectedSince;
     if (!ar.CheckCount(count, withSelected ? kNodeRecordSize : kOldNodeRecordSize, "path nodes"))
         return;
     shapeType = type;

@@ -26,6 +26,12 @@ static_assert(sizeof(CFixedFileInfo) == 52);
 // Product version 0.1.62.0: documents written by this program have version 62.
 constexpr uint16_t kProgramDocumentVersion = 62;
 
+// Document versions from which records store a field, for fields that more
+// than one record stores; a record's own fields have their versions beside
+// the record.
+// The selected flag of a Bezier node (paths, shape contours, text baselines).
+constexpr uint16_t kNodeSelectedSince = 57;
+
 // Copies the program's compiled-in version record; always succeeds.
 bool GetExeVersionInfo(CFixedFileInfo& info);
 

@@ -16,8 +16,6 @@ namespace {
 
 // Outline units per pixel of the rasters a shape builds.
 constexpr float kSubUnits = 16.0f;
-// Document version from which a node's second flag word is stored.
-constexpr uint16_t kNodeSelectedVersion = 57;
 // Stored bytes of a node, before and from that version, and of a contour
 // without nodes.
 constexpr size_t kNodeBytes = 32;
@@ -124,7 +122,7 @@ void CContour::Serialize(CArchive& ar) {
     }
     int32_t count = 0;
     ar >> closed >> lineWidth >> count;
-    const bool withSelected = GetDocumentVersion() >= kNodeSelectedVersion;
+    const bool withSelected = GetDocumentVersion() >= kNodeSelectedSince;
     if (!ar.CheckCount(count, withSelected ? kNodeBytes : kOldNodeBytes, "contour nodes"))
         return;
     nodes.assign(size_t(count), CBezierNode{});

@@ -1,6 +1,6 @@
 // quorvane-render: renders a project headless and writes the chosen output.
+#include "builtins/builtin_effects.h"
 #include "cli/render_options.h"
-#include "effects/builtin/builtin_effects.h"
 #include "figures/decorations/brush_services.h"
 #include "figures/kinds/figure_factory.h"
 #include "foundation/gl/render_stages.h"

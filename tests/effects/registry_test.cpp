@@ -1,4 +1,4 @@
-#include "effects/builtin/builtin_effects.h"
+#include "builtins/builtin_effects.h"
 #include "effects/core/effect_registry.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"

@@ -1,4 +1,4 @@
-#include "effects/builtin/builtin_effects.h"
+#include "builtins/builtin_effects.h"
 
 #include "effects/core/no_effect.h"
 

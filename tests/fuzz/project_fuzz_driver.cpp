@@ -1,5 +1,5 @@
 // libFuzzer entry around the project file reader's fuzz entry.
-#include "scene/project_fuzz.h"
+#include "builtins/project_fuzz.h"
 
 #include <cstddef>
 #include <cstdint>

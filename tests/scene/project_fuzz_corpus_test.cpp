@@ -3,7 +3,7 @@
 // and hand-broken files. Good files must read; hand-broken ones, each made
 // to break one check, must fail with a reason. Every good file is also cut
 // at every length and has an int32 of awkward value laid at every offset.
-#include "scene/project_fuzz.h"
+#include "builtins/project_fuzz.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

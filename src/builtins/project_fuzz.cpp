@@ -1,4 +1,4 @@
-#include "scene/project_fuzz.h"
+#include "builtins/project_fuzz.h"
 
 #include "effects/core/no_effect.h"
 #include "figures/kinds/figure_factory.h"

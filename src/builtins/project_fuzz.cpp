@@ -1,13 +1,11 @@
 #include "builtins/project_fuzz.h"
 
-#include "effects/core/no_effect.h"
-#include "figures/kinds/figure_factory.h"
+#include "builtins/builtins.h"
 #include "foundation/io/archive.h"
 #include "scene/scene_manager.h"
 
 bool ReadProjectBytes(const uint8_t* data, size_t size, std::string& error) {
-    RegisterNoEffectPlaceholders();
-    RegisterBuiltinFigures();
+    RegisterBuiltins();
     CSceneManager scene(SceneSettingsFiles::Ignore);
     CMemFile file(data, size);
     CArchive ar(&file, CArchive::load);

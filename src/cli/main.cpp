@@ -1,8 +1,6 @@
 // quorvane-render: renders a project headless and writes the chosen output.
-#include "builtins/builtin_effects.h"
+#include "builtins/builtins.h"
 #include "cli/render_options.h"
-#include "figures/decorations/brush_services.h"
-#include "figures/kinds/figure_factory.h"
 #include "foundation/gl/render_stages.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/doc_version.h"
@@ -139,9 +137,7 @@ int Render(const CRenderOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    RegisterBuiltinEffects();
-    RegisterFigureBrushServices();
-    RegisterBuiltinFigures();
+    RegisterBuiltins();
     CRenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc, argv, options, error)) {

@@ -1,8 +1,7 @@
 // Runs quorvane-render as a user would and judges what it writes.
-#include "effects/core/no_effect.h"
+#include "builtins/builtins.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
-#include "figures/kinds/figure_factory.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
@@ -357,8 +356,7 @@ TEST_F(RenderCli, AFigureTooLargeForTheMemoryFailsCleanly) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "needs a build without the address sanitizer";
 #endif
-    RegisterNoEffectPlaceholders();
-    RegisterBuiltinFigures();
+    RegisterBuiltins();
     const std::string path = Path("huge.QRV");
     {
         CSceneManager scene(SceneSettingsFiles::Ignore);

@@ -1,9 +1,9 @@
 // Frames of the scene rendered off screen into pictures, judged by their
 // pixels and by what the render did to the figures and the GL state.
+#include "builtins/builtins.h"
 #include "effects/core/no_effect.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
-#include "figures/kinds/figure_factory.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_renderer.h"
@@ -46,8 +46,7 @@ public:
 class FrameRender : public ::testing::Test {
 protected:
     void SetUp() override {
-        RegisterNoEffectPlaceholders();
-        RegisterBuiltinFigures();
+        RegisterBuiltins();
         scene.SetCanvasSize(POINT{128, 96});
         scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(0xff204060u);
         if (!scene.AttachWindow(nullptr, 128, 96))

@@ -4,8 +4,7 @@
 //
 //   QUORVANE_UPDATE_SAMPLE=1 build/dev/tests/scene/quorvane_scene_tests
 //       --gtest_filter='SampleFile.*'   (one command line)
-#include "effects/core/no_effect.h"
-#include "figures/kinds/figure_factory.h"
+#include "builtins/builtins.h"
 #include "foundation/io/archive.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
@@ -23,10 +22,7 @@ const std::string kSampleFile =
 
 class SampleFile : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RegisterNoEffectPlaceholders();
-        RegisterBuiltinFigures();
-    }
+    void SetUp() override { RegisterBuiltins(); }
     CTempHome home;
     CSceneManager scene{SceneSettingsFiles::Ignore};
 };

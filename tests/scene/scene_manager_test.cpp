@@ -1,6 +1,6 @@
 // The scene manager without OpenGL: its figure list, z-order, selection,
 // frames and settings, and the project files it opens and saves.
-#include "effects/core/no_effect.h"
+#include "builtins/builtins.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/elipse_object.h"
 #include "figures/kinds/figure_edit_state.h"
@@ -47,10 +47,7 @@ public:
 
 class SceneManager : public ::testing::Test {
 protected:
-    void SetUp() override {
-        RegisterNoEffectPlaceholders();
-        RegisterBuiltinFigures();
-    }
+    void SetUp() override { RegisterBuiltins(); }
     void TearDown() override { EXPECT_EQ(GetDocumentVersion(), kProgramDocumentVersion); }
 
     // The figures by tag, back to front.

@@ -1,0 +1,11 @@
+#include "builtins/builtins.h"
+
+#include "builtins/builtin_effects.h"
+#include "figures/decorations/brush_services.h"
+#include "figures/kinds/figure_factory.h"
+
+void RegisterBuiltins() {
+    RegisterBuiltinEffects();
+    RegisterFigureBrushServices();
+    RegisterBuiltinFigures();
+}

@@ -1,0 +1,52 @@
+#include "builtins/builtins.h"
+#include "effects/core/effect_registry.h"
+#include "figures/kinds/figure_factory.h"
+#include "figures/kinds/graph.h"
+#include "paint/paint_brush.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct CRegistries {
+    std::vector<int> formIds;
+    std::vector<int> imageIds;
+    std::vector<std::string> figureKinds;
+    bool brushServices;
+};
+
+CRegistries Snapshot() {
+    CRegistries r;
+    for (const CEffectRegistry::CEntry& e : GetFormEffectRegistry().List())
+        r.formIds.push_back(e.id);
+    for (const CEffectRegistry::CEntry& e : GetImageEffectRegistry().List())
+        r.imageIds.push_back(e.id);
+    r.figureKinds = GetFigureKindNames();
+    const CBrushServices& services = GetBrushServices();
+    r.brushServices = services.loadTextureImage && services.renderFillToImage;
+    return r;
+}
+
+TEST(RegisterBuiltins, FillsEveryRegistryAndAgainChangesNothing) {
+    RegisterBuiltins();
+    const CRegistries first = Snapshot();
+    EXPECT_EQ(first.formIds, std::vector<int>{-1});
+    EXPECT_EQ(first.imageIds, std::vector<int>{-1});
+    EXPECT_EQ(first.figureKinds, (std::vector<std::string>{"Curver", "Elipse", "Figure Text",
+                                                           "Graph", "Text", "star"}));
+    EXPECT_TRUE(first.brushServices);
+    for (const std::string& kind : first.figureKinds)
+        EXPECT_NE(CreateObjectByType(kind), nullptr) << kind;
+
+    RegisterBuiltins();
+    const CRegistries second = Snapshot();
+    EXPECT_EQ(second.formIds, first.formIds);
+    EXPECT_EQ(second.imageIds, first.imageIds);
+    EXPECT_EQ(second.figureKinds, first.figureKinds);
+    EXPECT_TRUE(second.brushServices);
+}
+
+} // namespace

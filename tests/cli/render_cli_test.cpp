@@ -1,5 +1,6 @@
 // Runs quorvane-render as a user would and judges what it writes.
 #include "builtins/builtins.h"
+#include "command_runner.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/star_object.h"
@@ -9,75 +10,28 @@
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string Quote(const std::string& s) {
-    std::string out = "'";
-    for (char c : s)
-        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return out + "'";
-}
-
-std::string ReadText(const std::string& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-struct CRun {
-    int exitCode;
-    std::string out;
-    std::string err;
-};
-
-// A shell command's exit code and its standard output.
-int Shell(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        output.append(buffer, n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool HaveIdentify() {
-    static const bool have = [] {
-        std::string output;
-        return Shell("identify -version >/dev/null 2>&1", output) == 0;
-    }();
+    static const bool have = CommandSucceeds({"identify", "-version"});
     return have;
 }
 
 class RenderCli : public ::testing::Test {
 protected:
-    CRun Run(const std::vector<std::string>& args) {
-        std::string command = "cd " + Quote(home.Path()) + " && " + Quote(QUORVANE_RENDER_BIN);
-        for (const std::string& a : args)
-            command += " " + Quote(a);
-        const std::string err = home.Path() + "/stderr.txt";
-        command += " 2>" + Quote(err);
-        CRun run{};
-        run.exitCode = Shell(command, run.out);
-        run.err = ReadText(err);
-        fs::remove(err);
-        return run;
+    // quorvane-render run in the temporary home.
+    CCommandResult Run(const std::vector<std::string>& args) {
+        std::vector<std::string> command{QUORVANE_RENDER_BIN};
+        command.insert(command.end(), args.begin(), args.end());
+        return RunCommand(command, home.Path());
     }
 
     std::string Path(const std::string& name) const { return home.Path() + "/" + name; }
@@ -125,10 +79,10 @@ protected:
     void ExpectPng(const std::string& path, int width, int height) {
         if (!HaveIdentify())
             return;
-        std::string output;
-        ASSERT_EQ(Shell("identify -format '%m %w %h' " + Quote(path) + " 2>&1", output), 0)
-            << output;
-        EXPECT_EQ(output, "PNG " + std::to_string(width) + " " + std::to_string(height)) << path;
+        const CCommandResult identify = RunCommand({"identify", "-format", "%m %w %h", path});
+        ASSERT_EQ(identify.status, 0) << identify.err;
+        EXPECT_EQ(identify.out, "PNG " + std::to_string(width) + " " + std::to_string(height))
+            << path;
     }
 
     // The frame's pixels through our own reader.
@@ -196,8 +150,8 @@ TEST_F(RenderCli, UsageErrorsExitWith2AndSayWhatIsWrong) {
         {{"a.QRV", "b.QRV", "-o", "f_%04d.png"}, "more than one project: a.QRV and b.QRV"},
     };
     for (const Case& c : cases) {
-        const CRun run = Run(c.args);
-        EXPECT_EQ(run.exitCode, 2) << c.message;
+        const CCommandResult run = Run(c.args);
+        EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("usage: quorvane-render"), std::string::npos) << run.err;
     }
@@ -205,18 +159,19 @@ TEST_F(RenderCli, UsageErrorsExitWith2AndSayWhatIsWrong) {
 }
 
 TEST_F(RenderCli, HelpAndVersionGoToStandardOutput) {
-    const CRun help = Run({"--help"});
-    EXPECT_EQ(help.exitCode, 0);
+    const CCommandResult help = Run({"--help"});
+    EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: quorvane-render"), std::string::npos);
-    const CRun version = Run({"--version"});
-    EXPECT_EQ(version.exitCode, 0);
+    const CCommandResult version = Run({"--version"});
+    EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out, "quorvane-render 0.1.62.0\n");
 }
 
 TEST_F(RenderCli, TheRangeIsWrittenAsNumberedPngsOfTheAskedSize) {
     fs::create_directories(Path("out"));
-    const CRun run = Run({"-o", Path("out/frame_%04d.png"), "--frames", "3-5", "--size", "32x24"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const CCommandResult run =
+        Run({"-o", Path("out/frame_%04d.png"), "--frames", "3-5", "--size", "32x24"});
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Files(Path("out")),
               (std::vector<std::string>{"frame_0003.png", "frame_0004.png", "frame_0005.png"}));
     for (const std::string& name : Files(Path("out")))
@@ -224,15 +179,15 @@ TEST_F(RenderCli, TheRangeIsWrittenAsNumberedPngsOfTheAskedSize) {
 }
 
 TEST_F(RenderCli, TheBuiltInSampleRendersEveryFrameAtItsOwnSize) {
-    const CRun all = Run({"-o", "f%d.png", "--size", "8x6"});
-    ASSERT_EQ(all.exitCode, 0) << all.err;
+    const CCommandResult all = Run({"-o", "f%d.png", "--size", "8x6"});
+    ASSERT_EQ(all.status, 0) << all.err;
     EXPECT_EQ(Files(home.Path()).size(), 100u);
     EXPECT_TRUE(fs::exists(Path("f0.png")));
     EXPECT_TRUE(fs::exists(Path("f99.png")));
 
     fs::create_directories(Path("one"));
-    const CRun one = Run({"-o", "one/100%%_%02d.PNG", "--frames", "70-70"});
-    ASSERT_EQ(one.exitCode, 0) << one.err;
+    const CCommandResult one = Run({"-o", "one/100%%_%02d.PNG", "--frames", "70-70"});
+    ASSERT_EQ(one.status, 0) << one.err;
     EXPECT_EQ(Files(Path("one")), std::vector<std::string>{"100%_70.PNG"});
     ExpectPng(Path("one/100%_70.PNG"), 640, 480);
     const CArgbImage frame = ReadPng(Path("one/100%_70.PNG"));
@@ -258,8 +213,8 @@ TEST_F(RenderCli, TheBuiltInSampleRendersEveryFrameAtItsOwnSize) {
         return count;
     };
     EXPECT_GT(warmPixels(frame, 20, 100), 2000);
-    const CRun first = Run({"-o", "one/first_%d.png", "--frames", "0-0"});
-    ASSERT_EQ(first.exitCode, 0) << first.err;
+    const CCommandResult first = Run({"-o", "one/first_%d.png", "--frames", "0-0"});
+    ASSERT_EQ(first.status, 0) << first.err;
     const CArgbImage start = ReadPng(Path("one/first_0.png"));
     ASSERT_EQ(start.Width(), 640);
     EXPECT_EQ(warmPixels(start, 20, 100), 0);
@@ -271,13 +226,14 @@ TEST_F(RenderCli, TheBuiltInSampleRendersEveryFrameAtItsOwnSize) {
 TEST_F(RenderCli, AFrameRangeRenderedAloneEqualsTheSameFramesOfAFullRender) {
     fs::create_directories(Path("full"));
     fs::create_directories(Path("part"));
-    const CRun full = Run({"-o", "full/f_%03d.png", "--size", "160x120"});
-    ASSERT_EQ(full.exitCode, 0) << full.err;
+    const CCommandResult full = Run({"-o", "full/f_%03d.png", "--size", "160x120"});
+    ASSERT_EQ(full.status, 0) << full.err;
     for (const char* range : {"41-43", "0-0", "99-99"}) {
         for (const auto& entry : fs::directory_iterator(Path("part")))
             fs::remove(entry.path());
-        const CRun part = Run({"-o", "part/f_%03d.png", "--size", "160x120", "--frames", range});
-        ASSERT_EQ(part.exitCode, 0) << part.err;
+        const CCommandResult part =
+            Run({"-o", "part/f_%03d.png", "--size", "160x120", "--frames", range});
+        ASSERT_EQ(part.status, 0) << part.err;
         for (const std::string& name : Files(Path("part")))
             EXPECT_EQ(ReadFileBytes(Path("part/" + name)), ReadFileBytes(Path("full/" + name)))
                 << range << ": " << name;
@@ -289,10 +245,12 @@ TEST_F(RenderCli, AFrameRangeRenderedAloneEqualsTheSameFramesOfAFullRender) {
 TEST_F(RenderCli, TheStoredSampleFileRendersLikeTheBuiltInSample) {
     const std::string sample =
         std::string(QUORVANE_TEST_SOURCE_DIR) + "/../../data/Sample/Sample.QRV";
-    const CRun builtIn = Run({"-o", "b_%d.png", "--frames", "30-31", "--size", "160x120"});
-    ASSERT_EQ(builtIn.exitCode, 0) << builtIn.err;
-    const CRun stored = Run({sample, "-o", "s_%d.png", "--frames", "30-31", "--size", "160x120"});
-    ASSERT_EQ(stored.exitCode, 0) << stored.err;
+    const CCommandResult builtIn =
+        Run({"-o", "b_%d.png", "--frames", "30-31", "--size", "160x120"});
+    ASSERT_EQ(builtIn.status, 0) << builtIn.err;
+    const CCommandResult stored =
+        Run({sample, "-o", "s_%d.png", "--frames", "30-31", "--size", "160x120"});
+    ASSERT_EQ(stored.status, 0) << stored.err;
     for (const char* frame : {"30", "31"}) {
         EXPECT_EQ(ReadFileBytes(Path(std::string("s_") + frame + ".png")),
                   ReadFileBytes(Path(std::string("b_") + frame + ".png")))
@@ -301,8 +259,9 @@ TEST_F(RenderCli, TheStoredSampleFileRendersLikeTheBuiltInSample) {
 }
 
 TEST_F(RenderCli, StatsReportTheFramesTheSpeedAndTheStages) {
-    const CRun run = Run({"-o", "s_%d.png", "--frames", "0-1", "--size", "16x8", "--stats"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const CCommandResult run =
+        Run({"-o", "s_%d.png", "--frames", "0-1", "--size", "16x8", "--stats"});
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_NE(run.out.find("frames 0-1: 2 frames of 16x8 in "), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" ms per frame"), std::string::npos) << run.out;
     EXPECT_NE(run.out.find(" frames per second"), std::string::npos) << run.out;
@@ -313,37 +272,37 @@ TEST_F(RenderCli, StatsReportTheFramesTheSpeedAndTheStages) {
 TEST_F(RenderCli, AProjectGivesTheOutputSizeTheFillAndTheFrameCount) {
     const std::string project = WriteProject(40, 30, 3, 0xff336699u);
     fs::create_directories(Path("frames"));
-    const CRun run = Run({project, "-o", "frames/p_%03d.png"});
-    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const CCommandResult run = Run({project, "-o", "frames/p_%03d.png"});
+    ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Files(Path("frames")),
               (std::vector<std::string>{"p_000.png", "p_001.png", "p_002.png"}));
     ExpectFilledPng(Path("frames/p_002.png"), 40, 30, 0xff336699u);
 
-    const CRun past = Run({project, "-o", "frames/p_%03d.png", "--frames", "2-3"});
-    EXPECT_EQ(past.exitCode, 2);
+    const CCommandResult past = Run({project, "-o", "frames/p_%03d.png", "--frames", "2-3"});
+    EXPECT_EQ(past.status, 2);
     EXPECT_NE(past.err.find("the project has frames 0 to 2 only"), std::string::npos) << past.err;
 }
 
 TEST_F(RenderCli, ProjectsThatCannotBeReadFailWithTheSystemsMessage) {
-    const CRun missing = Run({"missing.QRV", "-o", "f_%d.png"});
-    EXPECT_EQ(missing.exitCode, 1);
+    const CCommandResult missing = Run({"missing.QRV", "-o", "f_%d.png"});
+    EXPECT_EQ(missing.status, 1);
     EXPECT_NE(missing.err.find("Open File error!"), std::string::npos) << missing.err;
     EXPECT_NE(missing.err.find("missing.QRV"), std::string::npos) << missing.err;
 
     WriteFileBytes(Path("damaged.QRV"), {1, 0, 0, 0, 0, 0, 0x3E, 0});
-    const CRun damaged = Run({"damaged.QRV", "-o", "f_%d.png"});
-    EXPECT_EQ(damaged.exitCode, 1);
+    const CCommandResult damaged = Run({"damaged.QRV", "-o", "f_%d.png"});
+    EXPECT_EQ(damaged.status, 1);
     EXPECT_NE(damaged.err.find("Load File Error!"), std::string::npos) << damaged.err;
 
     const std::string unknown = WriteProject(40, 30, 3, 0xff000000u, "Bogus");
-    const CRun figure = Run({unknown, "-o", "f_%d.png"});
-    EXPECT_EQ(figure.exitCode, 1);
+    const CCommandResult figure = Run({unknown, "-o", "f_%d.png"});
+    EXPECT_EQ(figure.status, 1);
     EXPECT_NE(figure.err.find("Load File Error!"), std::string::npos) << figure.err;
     EXPECT_NE(figure.err.find("unknown figure type \"Bogus\""), std::string::npos) << figure.err;
 
     const std::string cut = WriteProject(40, 30, 3, 0xff000000u, "Curver");
-    const CRun cutRun = Run({cut, "-o", "f_%d.png"});
-    EXPECT_EQ(cutRun.exitCode, 1);
+    const CCommandResult cutRun = Run({cut, "-o", "f_%d.png"});
+    EXPECT_EQ(cutRun.status, 1);
     EXPECT_NE(cutRun.err.find("Load File Error!"), std::string::npos) << cutRun.err;
     EXPECT_NE(cutRun.err.find("figure 0 (Curver)"), std::string::npos) << cutRun.err;
     EXPECT_FALSE(fs::exists(Path("f_0.png")));
@@ -368,19 +327,19 @@ TEST_F(RenderCli, AFigureTooLargeForTheMemoryFailsCleanly) {
         scene.AddObject(std::move(star));
         ASSERT_TRUE(scene.SaveFile(path));
     }
-    std::string output;
-    const int code =
-        Shell("cd " + Quote(home.Path()) + " && ulimit -v 2000000 && " +
-                  Quote(QUORVANE_RENDER_BIN) + " huge.QRV -o f_%d.png --frames 0-0 2>&1",
-              output);
-    EXPECT_EQ(code, 1) << output;
-    EXPECT_NE(output.find("frame 0 could not be rendered: not enough memory"), std::string::npos)
-        << output;
+    // At most 2,000,000 KiB of address space.
+    const CCommandResult run = RunCommand({"prlimit", "--as=2048000000", QUORVANE_RENDER_BIN,
+                                           "huge.QRV", "-o", "f_%d.png", "--frames", "0-0"},
+                                          home.Path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("frame 0 could not be rendered: not enough memory"), std::string::npos)
+        << run.err;
     EXPECT_FALSE(fs::exists(Path("f_0.png")));
 }
 
 TEST_F(RenderCli, AnUnwritableOutputFailsWithThePath) {
-    const CRun run = Run({"-o", "no/such/folder/f_%d.png", "--frames", "0-0", "--size", "4x4"});
-    EXPECT_EQ(run.exitCode, 1);
+    const CCommandResult run =
+        Run({"-o", "no/such/folder/f_%d.png", "--frames", "0-0", "--size", "4x4"});
+    EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("no/such/folder/f_0.png"), std::string::npos) << run.err;
 }

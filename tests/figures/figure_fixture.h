@@ -1,5 +1,5 @@
 // Shared pieces of the figure rendering tests: a headless OpenGL renderer
-// for each test, pixel probes and golden pictures.
+// for each test and pixel probes.
 #pragma once
 
 #include "foundation/fill/fill_style.h"
@@ -52,12 +52,3 @@ inline CGradientFill TwoStopGradient(uint32_t first, uint32_t last, int shapeKin
     g.angle = angle;
     return g;
 }
-
-// Writes the picture to a PNG that any viewer reads (test output only).
-bool WriteArgbPng(const std::string& path, const CArgbImage& image);
-// Compares the picture with tests/figures/golden/<name>.png: every channel
-// of every pixel within tolerance. On failure (or when the golden is
-// missing) writes <name>.actual.png and <name>.expected.png beside the test
-// binary and says where; QUORVANE_UPDATE_GOLDEN=1 rewrites the golden.
-::testing::AssertionResult MatchesGolden(const CArgbImage& image, const std::string& name,
-                                         int tolerance);

@@ -7,6 +7,7 @@
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/graph_object.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "golden_image.h"
 #include "star_shape.h"
 #include "test_support.h"
 
@@ -275,14 +276,14 @@ TEST_F(StarRender, Goldens) {
         star.Add<CEdgeAdron>(0xFF202020);
         CShadowAdron& shadow = star.Add<CShadowAdron>(0x80000000);
         shadow.distance = 5;
-        EXPECT_TRUE(MatchesGolden(star.Render(), "star_radial_face_edge_shadow", 3));
+        EXPECT_TRUE(MatchesGolden("star_radial_face_edge_shadow", star.Render(), {.channel = 3}));
     }
     // A lit "3D Style" face on a frame.
     {
         CStar star;
         star.Add<CFaceAdron>(0xFF3070C0).part = Relief3D();
         star.Add<CFrameAdron>(0xFF9F6F00).clip = 0;
-        EXPECT_TRUE(MatchesGolden(star.Render(), "star_relief3d_face_frame", 3));
+        EXPECT_TRUE(MatchesGolden("star_relief3d_face_frame", star.Render(), {.channel = 3}));
     }
     // Concave-convex face, pipe and a cast shadow.
     {
@@ -292,7 +293,7 @@ TEST_F(StarRender, Goldens) {
         CShadowAdron& cast = star.Add<CShadowAdron>(0xFF000000);
         cast.mode = 2;
         cast.blur = 2;
-        EXPECT_TRUE(MatchesGolden(star.Render(), "star_concave_pipe_cast_shadow", 3));
+        EXPECT_TRUE(MatchesGolden("star_concave_pipe_cast_shadow", star.Render(), {.channel = 3}));
     }
 }
 

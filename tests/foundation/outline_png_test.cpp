@@ -1,5 +1,6 @@
 // Writes masks of the rasteriser as PNG files that any viewer opens, and
 // lets ImageMagick read them back when it is installed.
+#include "command_runner.h"
 #include "foundation/raster/outline_raster.h"
 #include "outline_shapes.h"
 #include "png_file.h"
@@ -7,24 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace {
-
-std::string RunCommand(const std::string& command) {
-    std::array<char, 256> buffer;
-    std::string out;
-    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), &pclose);
-    if (!pipe)
-        return out;
-    while (fgets(buffer.data(), int(buffer.size()), pipe.get()))
-        out += buffer.data();
-    return out;
-}
 
 TEST(OutlinePng, MasksAreWrittenAsPngFilesThatImageMagickReads) {
     CTempHome home;
@@ -44,7 +31,7 @@ TEST(OutlinePng, MasksAreWrittenAsPngFilesThatImageMagickReads) {
         {"round_join.png", {StarPolygon(512, 512, 300, 120, 5)}, 6, 0, 0},
         {"extrusion.png", {StarPolygon(400, 400, 260, 100, 5)}, 0, 12, 40},
     };
-    const bool haveIdentify = !RunCommand("command -v identify").empty();
+    const bool haveIdentify = CommandSucceeds({"identify", "-version"});
     for (const Picture& p : pictures) {
         COutlineRaster raster;
         FillRaster(raster, p.shapes);
@@ -56,11 +43,12 @@ TEST(OutlinePng, MasksAreWrittenAsPngFilesThatImageMagickReads) {
         ASSERT_GT(std::filesystem::file_size(path), 8u);
         if (!haveIdentify)
             continue;
-        EXPECT_EQ(RunCommand("identify -format '%m %w %h %[channels]' '" + path + "' 2>&1"),
-                  "PNG 64 64 gray")
-            << p.file;
+        const CCommandResult kind =
+            RunCommand({"identify", "-format", "%m %w %h %[channels]", path});
+        EXPECT_EQ(kind.out, "PNG 64 64 gray") << p.file << ": " << kind.err;
         // The brightest pixel is full coverage, whatever ImageMagick's depth.
-        EXPECT_EQ(RunCommand("identify -format '%[fx:maxima]' '" + path + "' 2>&1"), "1") << p.file;
+        const CCommandResult maxima = RunCommand({"identify", "-format", "%[fx:maxima]", path});
+        EXPECT_EQ(maxima.out, "1") << p.file << ": " << maxima.err;
     }
     EXPECT_FALSE(WriteGrayPng((std::filesystem::path(home.Path()) / "no/such/dir.png").string(),
                               MakeMask(2, 2).Data(), 2, 2));

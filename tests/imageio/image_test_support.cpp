@@ -1,5 +1,6 @@
 #include "image_test_support.h"
 
+#include "command_runner.h"
 #include "foundation/imagefile/image_codecs.h"
 #include "test_support.h"
 
@@ -8,7 +9,6 @@
 #include <sys/stat.h>
 #include <tiffio.h>
 
-#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -363,25 +363,10 @@ void SetModificationTime(const std::string& path, int64_t seconds, long nanoseco
     utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
-int RunCommand(const std::string& command, std::string& output) {
-    output.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        output.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 bool HaveImageMagick() {
     static const bool have = [] {
-        std::string output;
-        return RunCommand("identify -version", output) == 0 &&
-               RunCommand("compare -version", output) == 0 &&
-               RunCommand("convert -version", output) == 0;
+        return CommandSucceeds({"identify", "-version"}) &&
+               CommandSucceeds({"compare", "-version"}) && CommandSucceeds({"convert", "-version"});
     }();
     return have;
 }

@@ -62,8 +62,5 @@ void SetModificationTime(const std::string& path, int64_t seconds, long nanoseco
 // ImageMagick. HaveImageMagick is false when identify, compare or convert
 // cannot be run.
 bool HaveImageMagick();
-// Runs a command line; returns its exit code and what it wrote (stdout and
-// stderr together).
-int RunCommand(const std::string& command, std::string& output);
 // Writes the picture as a PAM file (RGB_ALPHA), which ImageMagick reads.
 void WritePam(const std::string& path, const CArgbImage& picture);

@@ -1,5 +1,6 @@
 // ImageMagick judges the files we write (size, type and pixels), and makes
 // files of the kinds we read with another program's idea of each format.
+#include "command_runner.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "image_test_support.h"
 #include "test_support.h"
@@ -9,10 +10,6 @@
 #include <sstream>
 
 namespace {
-
-std::string Quote(const std::string& path) {
-    return "'" + path + "'";
-}
 
 class ImageMagickJudge : public testing::Test {
 protected:
@@ -44,25 +41,25 @@ TEST_F(ImageMagickJudge, ReadsOurFilesAtTheirSizeAndType) {
         ASSERT_EQ(writer.Save(path, 0, 0, width, height, picture.Pixels(), 0), 1)
             << writer.GetError();
 
-        std::string output;
-        ASSERT_EQ(RunCommand("identify -format '%m %w %h' " + Quote(path), output), 0) << output;
+        const CCommandResult identify = RunCommand({"identify", "-format", "%m %w %h", path});
+        ASSERT_EQ(identify.status, 0) << identify.err;
         std::ostringstream expected;
         expected << c.type << " " << width << " " << height;
-        EXPECT_EQ(output, expected.str()) << c.name;
+        EXPECT_EQ(identify.out, expected.str()) << c.name;
 
         const std::string reference = m_folder.File(std::string(c.name) + ".pam");
         WritePam(reference, c.keepsAlpha ? picture : Opaque(picture));
         if (c.lossless) {
-            // compare prints the count of differing pixels; exit code 1
-            // means "different", 2 an error.
-            const int code = RunCommand(
-                "compare -metric AE " + Quote(reference) + " " + Quote(path) + " null:", output);
-            EXPECT_NE(code, 2) << output;
-            EXPECT_EQ(output, "0") << c.name;
+            // compare prints the count of differing pixels on its standard
+            // error; exit code 1 means "different", 2 an error.
+            const CCommandResult ae =
+                RunCommand({"compare", "-metric", "AE", reference, path, "null:"});
+            EXPECT_NE(ae.status, 2) << ae.err;
+            EXPECT_EQ(ae.err, "0") << c.name;
         } else {
-            RunCommand("compare -metric PSNR " + Quote(reference) + " " + Quote(path) + " null:",
-                       output);
-            EXPECT_GT(std::stod(output), 30.0) << c.name << ": " << output;
+            const CCommandResult psnr =
+                RunCommand({"compare", "-metric", "PSNR", reference, path, "null:"});
+            EXPECT_GT(std::stod(psnr.err), 30.0) << c.name << ": " << psnr.err;
         }
     }
 }
@@ -80,42 +77,47 @@ TEST_F(ImageMagickJudge, OurReadersDecodeItsFiles) {
         halfAlpha.Pixels()[i] |= 0x80000000u;
     const struct {
         const char* name;
-        const char* convertOptions; // before the output name
+        std::vector<std::string> convertOptions; // before the output name
+        const char* outputFormat;                // prefixed to the output name
         const CArgbImage* source;
         bool keepsAlpha;
     } cases[] = {
-        {"rgba.png", "", &alpha, true},
-        {"deep.png", "-depth 16 PNG64:", &alpha, true},
-        {"grey.png", "-colorspace Gray -depth 8 PNG:", &opaque, false},
-        {"palette.png", "PNG8:", &palette, false},
+        {"rgba.png", {}, "", &alpha, true},
+        {"deep.png", {"-depth", "16"}, "PNG64:", &alpha, true},
+        {"grey.png", {"-colorspace", "Gray", "-depth", "8"}, "PNG:", &opaque, false},
+        {"palette.png", {}, "PNG8:", &palette, false},
         // ImageMagick 6 keeps its rows in memory order and only records a
         // bottom-left origin, so its default TGA files are upside down to
         // every other reader: ask it for top-left files.
-        {"rgb.tga", "-orient TopLeft -compress None -alpha off ", &opaque, false},
-        {"rle.tga", "-orient TopLeft -compress RLE ", &alpha, false},
-        {"rgba.tga", "-orient TopLeft -compress None ", &alpha, true},
-        {"rgb.bmp", "-alpha off BMP3:", &opaque, false},
-        {"palette.bmp", "-type Palette BMP3:", &palette, false},
-        {"rle8.bmp", "-type Palette -compress RLE BMP3:", &palette, false},
-        {"v5.bmp", "BMP:", &alpha, false},
-        {"rgb.tif", "-alpha off -compress LZW ", &opaque, false},
-        {"rgba.tif", "-compress Zip ", &halfAlpha, false},
-        {"rgb.pcx", "-alpha off ", &opaque, false},
-        {"palette.pcx", "-type Palette ", &palette, false},
-        {"palette.gif", "", &palette, false},
-        {"icon.ico", "", &alpha, false},
-        {"two.wbmp", "WBMP:", &twoColour, false},
-        {"photo.jpg", "-quality 95 ", &opaque, false},
+        {"rgb.tga",
+         {"-orient", "TopLeft", "-compress", "None", "-alpha", "off"},
+         "",
+         &opaque,
+         false},
+        {"rle.tga", {"-orient", "TopLeft", "-compress", "RLE"}, "", &alpha, false},
+        {"rgba.tga", {"-orient", "TopLeft", "-compress", "None"}, "", &alpha, true},
+        {"rgb.bmp", {"-alpha", "off"}, "BMP3:", &opaque, false},
+        {"palette.bmp", {"-type", "Palette"}, "BMP3:", &palette, false},
+        {"rle8.bmp", {"-type", "Palette", "-compress", "RLE"}, "BMP3:", &palette, false},
+        {"v5.bmp", {}, "BMP:", &alpha, false},
+        {"rgb.tif", {"-alpha", "off", "-compress", "LZW"}, "", &opaque, false},
+        {"rgba.tif", {"-compress", "Zip"}, "", &halfAlpha, false},
+        {"rgb.pcx", {"-alpha", "off"}, "", &opaque, false},
+        {"palette.pcx", {"-type", "Palette"}, "", &palette, false},
+        {"palette.gif", {}, "", &palette, false},
+        {"icon.ico", {}, "", &alpha, false},
+        {"two.wbmp", {}, "WBMP:", &twoColour, false},
+        {"photo.jpg", {"-quality", "95"}, "", &opaque, false},
     };
     const std::string reference = m_folder.File("reference.pam");
     for (const auto& c : cases) {
         WritePam(reference, *c.source);
         const std::string path = m_folder.File(c.name);
-        std::string output;
-        ASSERT_EQ(RunCommand("convert " + Quote(reference) + " " + c.convertOptions + Quote(path),
-                             output),
-                  0)
-            << c.name << ": " << output;
+        std::vector<std::string> convert{"convert", reference};
+        convert.insert(convert.end(), c.convertOptions.begin(), c.convertOptions.end());
+        convert.push_back(c.outputFormat + path);
+        const CCommandResult converted = RunCommand(convert);
+        ASSERT_EQ(converted.status, 0) << c.name << ": " << converted.err;
 
         CImageFileReader reader;
         int x, y, w, h;
@@ -137,8 +139,9 @@ TEST_F(ImageMagickJudge, OurReadersDecodeItsFiles) {
         }
         // ImageMagick's grey levels are its own: compare with what it reads.
         if (std::string(c.name) == "grey.png") {
-            std::string grey;
-            ASSERT_EQ(RunCommand("convert " + Quote(path) + " -depth 8 gray:-", grey), 0);
+            const CCommandResult greyRun = RunCommand({"convert", path, "-depth", "8", "gray:-"});
+            ASSERT_EQ(greyRun.status, 0) << greyRun.err;
+            const std::string& grey = greyRun.out;
             ASSERT_EQ(grey.size(), pixels.size());
             for (size_t i = 0; i < pixels.size(); ++i)
                 EXPECT_EQ(pixels[i], 0xFF000000u + 0x010101u * uint8_t(grey[i])) << i;

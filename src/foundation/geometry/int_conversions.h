@@ -1,9 +1,10 @@
 // Saturating conversions to int: values beyond the range saturate and NaN
 // gives 0, where a plain cast would be undefined behaviour, so no outside
 // number (a coordinate, a time, a glyph metric) can make a conversion
-// undefined. Two ranges: the whole int32 range for coordinates and times,
-// and +-2^30 for the rasteriser and text layout, where the sum of two
-// converted values must still fit an int.
+// undefined. Three ranges: the whole int32 range for coordinates and times,
+// the float-exact part of it for shape contours, and +-2^30 for the
+// rasteriser and text layout, where the sum of two converted values must
+// still fit an int.
 #pragma once
 
 #include <cmath>
@@ -33,6 +34,22 @@ inline int32_t RoundToInt32(float v) {
     if (std::isnan(v))
         return 0;
     return TruncToInt32(std::round(v));
+}
+
+// The same from double into +-2147483520 (2^31 - 128, the largest float
+// below 2^31). Shape contours saturate there, and their bounds keep that
+// limit; TruncToInt32 saturates at the int32 limits.
+constexpr double kFloatInt32Limit = 2147483520.0;
+
+inline int32_t TruncToFloatInt32(double v) {
+    if (!(v == v))
+        return 0;
+    return int32_t(v < -kFloatInt32Limit ? -kFloatInt32Limit
+                                         : (v > kFloatInt32Limit ? kFloatInt32Limit : v));
+}
+
+inline int32_t RoundToFloatInt32(double v) {
+    return TruncToFloatInt32(v > 0 ? v + 0.5 : v - 0.5);
 }
 
 // The +-2^30 range.

@@ -2,6 +2,7 @@
 
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/geometry/segment_grid.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
@@ -31,17 +32,6 @@ constexpr int kMaxFlattenDepth = 20;
 // Passes of a soft stroke: beyond this the outer passes add nothing visible,
 // and a stored strength or width cannot make the loop endless.
 constexpr int kMaxSoftPasses = 1024;
-
-// Float to int conversions that saturate instead of overflowing on stored
-// coordinates: truncation toward zero, and rounding half away from zero.
-int32_t TruncSat(double v) {
-    if (!(v == v))
-        return 0;
-    return int32_t(std::clamp(v, -2147483520.0, 2147483520.0));
-}
-int32_t RoundSat(double v) {
-    return TruncSat(v > 0 ? v + 0.5 : v - 0.5);
-}
 
 void Widen(RECT& r, int32_t x, int32_t y) {
     r.left = std::min(r.left, x);
@@ -203,14 +193,14 @@ RECT CShape::CalcBounds() {
     for (const auto& c : contours) {
         for (const CBezierNode& n : c->nodes) {
             if (first) {
-                const int32_t x = TruncSat(n.anchor.x), y = TruncSat(n.anchor.y);
+                const int32_t x = TruncToFloatInt32(n.anchor.x), y = TruncToFloatInt32(n.anchor.y);
                 bounds = RECT{x, y, x, y};
                 first = false;
             } else {
-                Widen(bounds, RoundSat(n.anchor.x), RoundSat(n.anchor.y));
+                Widen(bounds, RoundToFloatInt32(n.anchor.x), RoundToFloatInt32(n.anchor.y));
             }
-            Widen(bounds, RoundSat(n.inHandle.x), RoundSat(n.inHandle.y));
-            Widen(bounds, RoundSat(n.outHandle.x), RoundSat(n.outHandle.y));
+            Widen(bounds, RoundToFloatInt32(n.inHandle.x), RoundToFloatInt32(n.inHandle.y));
+            Widen(bounds, RoundToFloatInt32(n.outHandle.x), RoundToFloatInt32(n.outHandle.y));
         }
     }
     if (bounds.right == bounds.left) {
@@ -422,8 +412,8 @@ int CShape::RasterizeToMask(CByteMask& mask, int mode, float width, float x, flo
     raster->SetBounds(mask.left, mask.top, mask.left + mask.width, mask.top + mask.height);
     // Whole pixels of the position, the mask's origin at 0, samples on
     // pixel centres.
-    raster->Offset(float(TruncSat(x)) * kSubUnits - float(mask.left) * kSubUnits + 8,
-                   float(TruncSat(y)) * kSubUnits - float(mask.top) * kSubUnits + 8);
+    raster->Offset(float(TruncToFloatInt32(x)) * kSubUnits - float(mask.left) * kSubUnits + 8,
+                   float(TruncToFloatInt32(y)) * kSubUnits - float(mask.top) * kSubUnits + 8);
     rasterScale = 0;
     raster->RenderAntialiased(mask, mode, width, 0, 0, 0);
     return 1;
@@ -462,8 +452,8 @@ void CShape::BuildSegmentGrid(CSegmentGrid& grid, int margin, float x, float y) 
     // Pixels relative to the grid's top-left corner. The grid's own fill
     // clips to its rectangle, so the strokes of segments just outside it
     // still reach the pixels within margin.
-    const float dx = float(TruncSat(x)) * kSubUnits - float(grid.left) * kSubUnits;
-    const float dy = float(TruncSat(y)) * kSubUnits - float(grid.top) * kSubUnits;
+    const float dx = float(TruncToFloatInt32(x)) * kSubUnits - float(grid.left) * kSubUnits;
+    const float dy = float(TruncToFloatInt32(y)) * kSubUnits - float(grid.top) * kSubUnits;
     raster->SetBounds(grid.left, grid.top, grid.right, grid.bottom);
     raster->Offset(dx, dy);
     raster->Transform(ScaleMatrix(CFPoint(1 / kSubUnits, 1 / kSubUnits)));

@@ -1,5 +1,6 @@
-// A headless renderer for each test: context 0 is an off-screen EGL context,
-// current and set up with a cleared output frame of the fixture's size.
+// A headless renderer for each test: its canvas context is an off-screen EGL
+// context, current and set up with a cleared output frame of the fixture's
+// size.
 #pragma once
 
 #include "foundation/gl/frame_request.h"

@@ -7,7 +7,7 @@
 // of the frame.
 //
 // Headless use (tests, exporters without a window): a renderer created
-// without a canvas context makes its own off-screen one as context 0, so a
+// without a canvas context makes an off-screen one in its place, so a
 // current context of a given size is
 //
 //     CGLRenderer renderer;
@@ -40,7 +40,7 @@ struct CFrameRequest;
 class IGLRendererSettings {
 public:
     virtual ~IGLRendererSettings() = default;
-    // "Create Independent Render Device": context 1 is its own off-screen
+    // "Create Independent Render Device": the off-screen slot is its own
     // context rather than the canvas context.
     virtual bool UseIndependentRenderDevice() const = 0;
     // "display grid  pattern on the canvas ": the checkerboard under the frame.

@@ -3,9 +3,4 @@
 # the model only, and of it only the test executables those tests live in)
 # and runs them: a data race or a lock-order inversion fails. The tests are
 # the CTest runs labelled "threads" (tests/CMakeLists.txt).
-set -euo pipefail
-cd "$(dirname "$0")/.."
-scripts/bootstrap.sh
-cmake --preset tsan >/dev/null
-cmake --build --preset tsan
-ctest --preset tsan -j "$(nproc)"
+exec "$(dirname "$0")/preset.sh" tsan

@@ -2,7 +2,7 @@
 # Checks that the headless renderer and the model need no Qt, no X11 and no
 # GLX of their own: they draw through GLVND's libOpenGL, EGL and GLU.
 #
-#   scripts/check-links.sh [BUILD_DIR...]   (default build/dev; built first)
+#   scripts/check-links.sh [BUILD_DIR...]   (built ones; default build/dev)
 #
 # 1. readelf -d: quorvane-render and the model test executables (the CTest
 #    label "model") NEED no libQt*, libX*, libxcb*, libGLX* or libGL.so.

@@ -29,18 +29,14 @@ figures/text
 figures/animation+figures/decorations+figures/kinds
 scene
 effects  effects/special  imagefx  tools  media  simctl
-effects/builtin
+builtins
 cli  app  ui  player
 """
 
 # Includes that break a rule and wait for their fix, as (file, header). Each
 # is printed as a warning; an entry whose include has gone is an error, so
 # the list only shrinks.
-KNOWN = {
-    # Borrows RoundHalfAway and SaturateInt from the rasteriser's private
-    # helpers; they belong in a public raster header.
-    ("src/foundation/text/glyph_import.cpp", "foundation/raster/outline_raster_p.h"),
-}
+KNOWN: set[tuple[str, str]] = set()
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

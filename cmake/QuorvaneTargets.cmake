@@ -18,7 +18,8 @@ endif()
 # Builds a static library from every .cpp of the calling folder, or of the
 # sub-folders named by FOLDERS. Folders add files often and in parallel; the
 # glob keeps the lists out of the merges. Includes name the folder from
-# src/ ("foundation/gl/gl_renderer.h"), so src/ is the one include folder.
+# src/ ("foundation/gl/gl_renderer.h"), so src/ is the one include folder
+# besides the generated headers' ("quorvane/version.h").
 function(quorvane_add_library name)
     cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS;PUBLIC_DEPS" ${ARGN})
     if(NOT ARG_FOLDERS)
@@ -31,7 +32,8 @@ function(quorvane_add_library name)
         list(APPEND sources ${found})
     endforeach()
     add_library(${name} STATIC ${sources})
-    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+    target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src"
+                                              "${QUORVANE_GENERATED_DIR}")
     target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPS} PRIVATE ${ARG_DEPS})
     quorvane_set_warnings(${name})
 endfunction()

@@ -24,6 +24,10 @@ packages=(
     libavdevice-dev libmp3lame-dev
     # outside judges of the files we write, and a display for GL widget tests
     imagemagick ffmpeg xvfb xauth
+    # CI's checks: clang-format 14 with git clang-format, the include check;
+    # the fuzz build: clang with its libFuzzer and sanitizer runtimes, which
+    # clang only recommends
+    git clang-format python3 clang libclang-rt-14-dev
 )
 
 missing=()

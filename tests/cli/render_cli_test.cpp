@@ -6,6 +6,7 @@
 #include "figures/kinds/star_object.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
+#include "quorvane/version.h"
 #include "scene/project_file.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
@@ -164,7 +165,9 @@ TEST_F(RenderCli, HelpAndVersionGoToStandardOutput) {
     EXPECT_NE(help.out.find("usage: quorvane-render"), std::string::npos);
     const CCommandResult version = Run({"--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "quorvane-render 0.1.62.0\n");
+    // Printed from the compiled-in version record, which must carry the
+    // product version the build was configured with.
+    EXPECT_EQ(version.out, std::string("quorvane-render ") + kQuorvaneVersion + "\n");
 }
 
 TEST_F(RenderCli, TheRangeIsWrittenAsNumberedPngsOfTheAskedSize) {

@@ -1,30 +1,42 @@
 #include "foundation/io/doc_version.h"
 
+#include "quorvane/version.h"
+
 namespace {
 
+// A version's two words: major.minor in the high one, patch.tweak in the low.
+constexpr uint32_t kProductVersionMS =
+    uint32_t(kQuorvaneVersionMajor) << 16 | kQuorvaneVersionMinor;
+constexpr uint32_t kProductVersionLS =
+    uint32_t(kQuorvaneVersionPatch) << 16 | kQuorvaneVersionTweak;
+
 constexpr CFixedFileInfo kProgramVersion = {
-    0xFEEF04BDu,                             // signature
-    0x00010000u,                             // structure version 1.0
-    0x00000001u,                             // file version 0.1 ...
-    uint32_t(kProgramDocumentVersion) << 16, // ... .62.0
-    0x00000001u,                             // product version 0.1 ...
-    uint32_t(kProgramDocumentVersion) << 16, // ... .62.0
-    0x0000003Fu,                             // flags mask
-    0u,                                      // flags
-    0x00040004u,                             // 32-bit Windows NT
-    1u,                                      // application
-    0u,                                      // subtype
-    0u,                                      // file date high
-    0u,                                      // file date low
+    0xFEEF04BDu,       // signature
+    0x00010000u,       // structure version 1.0
+    kProductVersionMS, // file version
+    kProductVersionLS,
+    kProductVersionMS, // product version
+    kProductVersionLS,
+    0x0000003Fu, // flags mask
+    0u,          // flags
+    0x00040004u, // 32-bit Windows NT
+    1u,          // application
+    0u,          // subtype
+    0u,          // file date high
+    0u,          // file date low
 };
 
-CDocVersionHeader ProgramHeader() {
-    return CDocVersionHeader{kProgramVersion.productVersionMS, kProgramVersion.productVersionLS,
-                             kProgramVersion.fileDateMS, kProgramVersion.fileDateLS,
-                             kProgramVersion.structVersion};
-}
+// Spelled out rather than taken from kProgramVersion: these are stored
+// bytes, which a new product version must not change.
+constexpr CDocVersionHeader kDocumentHeader = {
+    0x00000001u,                             // product version 0.1 ...
+    uint32_t(kProgramDocumentVersion) << 16, // ... .62.0
+    0u,                                      // file date high
+    0u,                                      // file date low
+    0x00010000u,                             // structure version 1.0
+};
 
-CDocVersionHeader g_documentVersion = ProgramHeader();
+CDocVersionHeader g_documentVersion = kDocumentHeader;
 int g_projectSerialization = 0;
 
 } // namespace
@@ -35,7 +47,7 @@ bool GetExeVersionInfo(CFixedFileInfo& info) {
 }
 
 CDocVersionHeader GetProgramVersionHeader() {
-    return ProgramHeader();
+    return kDocumentHeader;
 }
 
 uint16_t GetDocumentVersion() {
@@ -49,12 +61,12 @@ void SetDocumentVersionRecord(const CDocVersionHeader& header) {
 }
 
 void SetDocumentVersion(uint16_t version) {
-    g_documentVersion = ProgramHeader();
+    g_documentVersion = kDocumentHeader;
     g_documentVersion.productVersionLS = uint32_t(version) << 16;
 }
 
 void ResetDocumentVersion() {
-    g_documentVersion = ProgramHeader();
+    g_documentVersion = kDocumentHeader;
 }
 
 int GetProjectSerializationFlag() {

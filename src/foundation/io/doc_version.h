@@ -23,7 +23,10 @@ struct CFixedFileInfo {
 };
 static_assert(sizeof(CFixedFileInfo) == 52);
 
-// Product version 0.1.62.0: documents written by this program have version 62.
+// The document version written into every saved project and assumed by
+// the record readers while nothing is read. A stored-format constant: it
+// moves only when a stored layout changes, by decision, and never with the
+// product version.
 constexpr uint16_t kProgramDocumentVersion = 62;
 
 // Document versions from which records store a field, for fields that more
@@ -32,7 +35,8 @@ constexpr uint16_t kProgramDocumentVersion = 62;
 // The selected flag of a Bezier node (paths, shape contours, text baselines).
 constexpr uint16_t kNodeSelectedSince = 57;
 
-// Copies the program's compiled-in version record; always succeeds.
+// Copies the program's compiled-in version record, whose file and product
+// versions are the product version (quorvane/version.h); always succeeds.
 bool GetExeVersionInfo(CFixedFileInfo& info);
 
 // The five words at the head of a project stream: product version high and
@@ -47,6 +51,9 @@ struct CDocVersionHeader {
     uint16_t Version() const { return uint16_t(productVersionLS >> 16); }
 };
 
+// The header every saved project opens with: the document version in the
+// layout of the version record (product version 0.1.62.0, as the program
+// that defined this document version wrote it).
 CDocVersionHeader GetProgramVersionHeader();
 
 // The document version V of the record being read, or the program's own

@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer drivers with clang, AddressSanitizer and UBSan (the
+# fuzz preset, build/fuzz/) and runs each on its corpus for a few seconds: a
+# reader that crashes, leaks or hits undefined behaviour on the corpus or on
+# what the fuzzer makes of it in that time fails.
+#
+#   scripts/fuzz-smoke.sh [SECONDS]   (per corpus; default 5, or $QUORVANE_FUZZ_SECONDS)
+#
+# Every folder tests/fuzz/<name>/ is a corpus. Image formats run through
+# fuzz_image with QUORVANE_FUZZ_FORMAT=<name> where the build has it, else
+# through fuzz_<name>; tests/fuzz/project/ runs through fuzz_project. New
+# inputs go to a temporary folder, never into the repository; a crashing
+# input is kept in build/fuzz/crashes/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-${QUORVANE_FUZZ_SECONDS:-5}}"
+
+scripts/bootstrap.sh
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz
+
+drivers=build/fuzz/tests/fuzz
+crashes=build/fuzz/crashes
+mkdir -p "$crashes"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+
+passed=0
+failed=()
+for corpus in tests/fuzz/*/; do
+    name="$(basename "$corpus")"
+    if [ "$name" = project ]; then
+        run=("$drivers/fuzz_project")
+    elif [ -x "$drivers/fuzz_image" ]; then
+        run=(env "QUORVANE_FUZZ_FORMAT=$name" "$drivers/fuzz_image")
+    else
+        run=("$drivers/fuzz_$name")
+    fi
+    if [ ! -x "${run[-1]}" ]; then
+        echo "fuzz-smoke: no driver for the corpus $corpus (looked for ${run[-1]})" >&2
+        failed+=("$name")
+        continue
+    fi
+    mkdir "$scratch/$name"
+    log="$scratch/$name.log"
+    # The first corpus folder receives the new inputs. An input that takes
+    # over 20 s is a hang and fails.
+    if "${run[@]}" -max_total_time="$seconds" -timeout=20 \
+        -artifact_prefix="$crashes/$name-" "$scratch/$name" "$corpus" >"$log" 2>&1; then
+        echo "fuzz-smoke: $name: $(grep -h '^Done' "$log" || echo done)"
+        passed=$((passed + 1))
+    else
+        # The report (sanitizer trace, the input's path and bytes) ends the log.
+        tail -n 120 "$log"
+        echo "fuzz-smoke: $name FAILED; the input is kept in $crashes/" \
+            "(reproduce: ${run[*]} $crashes/$name-...)"
+        failed+=("$name")
+    fi
+done
+
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzz-smoke: these corpora failed: ${failed[*]}" >&2
+fi
+echo "fuzz-smoke: ${passed} passed, ${#failed[@]} failed"
+[ ${#failed[@]} -eq 0 ]

@@ -1,5 +1,6 @@
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
+#include "quorvane/version.h"
 
 #include <gtest/gtest.h>
 
@@ -121,7 +122,8 @@ TEST(DocumentVersion, HeaderAndScope) {
     CFixedFileInfo info;
     ASSERT_TRUE(GetExeVersionInfo(info));
     EXPECT_EQ(info.signature, 0xFEEF04BDu);
-    EXPECT_EQ(info.productVersionLS >> 16, 62u);
+    EXPECT_EQ(info.productVersionMS, uint32_t(kQuorvaneVersionMajor) << 16 | kQuorvaneVersionMinor);
+    EXPECT_EQ(info.productVersionLS, uint32_t(kQuorvaneVersionPatch) << 16 | kQuorvaneVersionTweak);
 }
 
 TEST(DiskFile, AtomicWriteKeepsOldFileOnAbandon) {

@@ -1,6 +1,7 @@
 // Figures carrying each 2-D form effect, keyed over their phases: stored
 // in a project and read back byte for byte, and rendered as frames.
 #include "builtins/builtins.h"
+#include "command_runner.h"
 #include "effects/core/effect_keys.h"
 #include "effects/core/effect_registry.h"
 #include "effects/fly_effect.h"
@@ -8,6 +9,7 @@
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/star_object.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/archive.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
@@ -108,4 +110,33 @@ TEST_F(FormEffectProject, FramesRenderEveryEffectThroughThePhases) {
         EXPECT_NE(centre, background) << kIds[n];
         EXPECT_EQ(centre & 0xFFFFFFu, 0xFFFFFFu) << kIds[n];
     }
+}
+
+// The headless renderer draws the effects as the frame renderer does here.
+TEST_F(FormEffectProject, TheHeadlessRendererDrawsTheSameFrame) {
+    scene.SetCanvasSize(POINT{112, 112});
+    if (!scene.AttachWindow(nullptr, 112, 112))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    AddFigures();
+    const std::string project = home.Path() + "/effects.qrv";
+    ASSERT_TRUE(scene.SaveFile(project));
+    CArgbImage here(RECT{0, 0, 112, 112});
+    ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(5, here));
+
+    const CCommandResult run =
+        RunCommand({QUORVANE_RENDER_BIN, project, "-o", home.Path() + "/f_%d.png", "--frames",
+                    "5-5", "--size", "112x112"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    CImageFileReader reader;
+    ASSERT_EQ(reader.Open(home.Path() + "/f_5.png"), 1) << reader.GetError();
+    int x = 0, y = 0, w = 0, h = 0;
+    ASSERT_EQ(reader.GetInfo(x, y, w, h), 1);
+    ASSERT_EQ(w, 112);
+    ASSERT_EQ(h, 112);
+    CArgbImage there(RECT{0, 0, w, h});
+    ASSERT_EQ(reader.ReadPixels(there.Pixels(), w, h), 1);
+    int differing = 0;
+    for (size_t i = 0; i < here.PixelCount(); ++i)
+        differing += here.Pixels()[i] != there.Pixels()[i];
+    EXPECT_EQ(differing, 0);
 }

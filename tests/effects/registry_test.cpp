@@ -33,7 +33,11 @@ bool operator==(const CRegistered& a, const CRegistered& b) {
 TEST(EffectRegistry, BuiltinTables) {
     CScopedRegistries scope;
     RegisterBuiltinEffects();
-    const std::vector<CRegistered> form = {{-1, "No Form FX", 1}};
+    const std::vector<CRegistered> form = {{-1, "No Form FX", 1},     {20, "Fly", 1},
+                                           {36, "Skew", 1},           {204, "Twirl", 1},
+                                           {1200, "Sphere Wave", 1},  {1201, "Scale Len", 1},
+                                           {3007, "Circle Form", 1},  {3008, "BlockScale Form", 1},
+                                           {3009, "Librate Form", 1}, {3010, "Rotate Circle", 1}};
     const std::vector<CRegistered> image = {{-1, "No Image FX", 0}};
     EXPECT_EQ(Entries(GetFormEffectRegistry()), form);
     EXPECT_EQ(Entries(GetImageEffectRegistry()), image);

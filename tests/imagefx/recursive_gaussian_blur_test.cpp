@@ -61,7 +61,7 @@ TEST(RecursiveGaussianBlur, CoefficientsSumToAUnitGain) {
 // (measured: 1 at these radii).
 TEST(RecursiveGaussianBlur, AgreesWithThePlainConvolutionWithinTwoLevels) {
     const CTestPicture in = WavePicture(61, 47);
-    for (double radius : {2.0, 5.0, 12.0}) {
+    for (double radius : {2.0, 5.0, 12.0, 40.0}) {
         const CTestPicture fast = Blur(in, radius);
         CTestPicture reference = in;
         ConvolveGaussianReference(in.pixels.data(), reference.pixels.data(), 61, 47,

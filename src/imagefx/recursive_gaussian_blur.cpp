@@ -104,10 +104,11 @@ void FilterLine(const uint32_t* in, uint32_t* out, int n, const CGaussianCoeffic
             v = v + (c.np[k] - c.bdp[k]) * x[0];
         f[i] = v;
     }
-    // np[4] and dp[0] are 0 by construction.
+    // np[4] and dp[0] are 0 by construction. The newest output enters last:
+    // each step waits on the one before only for one multiply and one add.
     for (int i = 4; i < n; ++i)
         f[i] = c.np[0] * x[i] + c.np[1] * x[i - 1] + c.np[2] * x[i - 2] + c.np[3] * x[i - 3] -
-               c.dp[1] * f[i - 1] - c.dp[2] * f[i - 2] - c.dp[3] * f[i - 3] - c.dp[4] * f[i - 4];
+               c.dp[4] * f[i - 4] - c.dp[3] * f[i - 3] - c.dp[2] * f[i - 2] - c.dp[1] * f[i - 1];
 
     // Anti-causal: the last four outputs lean on the last pixel.
     for (int r = 0; r < head; ++r) {
@@ -122,7 +123,7 @@ void FilterLine(const uint32_t* in, uint32_t* out, int n, const CGaussianCoeffic
     // nm[0] and dm[0] are 0 by construction.
     for (int j = n - 5; j >= 0; --j)
         b[j] = c.nm[1] * x[j + 1] + c.nm[2] * x[j + 2] + c.nm[3] * x[j + 3] + c.nm[4] * x[j + 4] -
-               c.dm[1] * b[j + 1] - c.dm[2] * b[j + 2] - c.dm[3] * b[j + 3] - c.dm[4] * b[j + 4];
+               c.dm[4] * b[j + 4] - c.dm[3] * b[j + 3] - c.dm[2] * b[j + 2] - c.dm[1] * b[j + 1];
 
     for (int i = 0; i < n; ++i)
         out[i] = StoreFilteredPixel(f[i], b[i]);
@@ -193,62 +194,53 @@ int RecursiveGaussianBlur(const CBlurImageDesc* source, const CBlurImageDesc* de
         return 0;
 
     CLineBuffers buffers(std::max(w, h));
-    // The vertical pass's result, premultiplied, which the horizontal pass
-    // reads; also what makes a destination that is the source safe.
-    std::vector<uint32_t> temporary(size_t(w) * size_t(h));
-    const uint32_t* rowSource = source->pixels;
-    size_t rowStride = size_t(source->stride);
-    double sigmaV = 0.0;
+    // Each pass reads a whole line before it writes that line back, and the
+    // vertical pass writes only the columns it has read: so the passes work
+    // in the destination, which may be the source itself, and need no
+    // picture of their own.
+    uint32_t* const out = destination->pixels;
+    const size_t outStride = size_t(destination->stride);
     if (vertical) {
-        sigmaV = GaussianSigmaForRadius(rv);
-        const CGaussianCoefficients c = ComputeGaussianCoefficients(sigmaV);
-        std::vector<uint32_t> in(size_t(kColumnBlock) * size_t(h));
-        std::vector<uint32_t> out(size_t(kColumnBlock) * size_t(h));
+        const CGaussianCoefficients c = ComputeGaussianCoefficients(GaussianSigmaForRadius(rv));
+        std::vector<uint32_t> columns(size_t(kColumnBlock) * size_t(h));
+        std::vector<uint32_t> filtered(static_cast<size_t>(h));
         for (int x0 = 0; x0 < w; x0 += kColumnBlock) {
             const int block = std::min(kColumnBlock, w - x0);
             for (int y = 0; y < h; ++y) {
                 const uint32_t* row = source->pixels + size_t(y) * size_t(source->stride) + x0;
                 for (int k = 0; k < block; ++k)
-                    in[size_t(k) * size_t(h) + size_t(y)] = row[k];
+                    columns[size_t(k) * size_t(h) + size_t(y)] = row[k];
             }
             for (int k = 0; k < block; ++k) {
-                uint32_t* line = in.data() + size_t(k) * size_t(h);
-                uint32_t* filtered = out.data() + size_t(k) * size_t(h);
+                uint32_t* line = columns.data() + size_t(k) * size_t(h);
                 PremultiplyAlpha(line, h);
-                FilterLine(line, filtered, h, c, buffers);
+                FilterLine(line, filtered.data(), h, c, buffers);
+                // The horizontal pass goes on from premultiplied values.
                 if (!horizontal)
-                    UnpremultiplyAlpha(filtered, h);
+                    UnpremultiplyAlpha(filtered.data(), h);
+                std::copy(filtered.begin(), filtered.end(), line);
             }
             for (int y = 0; y < h; ++y) {
-                uint32_t* row = temporary.data() + size_t(y) * size_t(w) + x0;
+                uint32_t* row = out + size_t(y) * outStride + x0;
                 for (int k = 0; k < block; ++k)
-                    row[k] = out[size_t(k) * size_t(h) + size_t(y)];
+                    row[k] = columns[size_t(k) * size_t(h) + size_t(y)];
             }
         }
-        rowSource = temporary.data();
-        rowStride = size_t(w);
     }
     if (horizontal) {
-        const double sigmaH = GaussianSigmaForRadius(rh);
-        const CGaussianCoefficients c = ComputeGaussianCoefficients(sigmaH);
+        const CGaussianCoefficients c = ComputeGaussianCoefficients(GaussianSigmaForRadius(rh));
+        const uint32_t* rows = vertical ? out : source->pixels;
+        const size_t rowStride = vertical ? outStride : size_t(source->stride);
         std::vector<uint32_t> line(static_cast<size_t>(w));
         for (int y = 0; y < h; ++y) {
-            std::memcpy(line.data(), rowSource + size_t(y) * rowStride, size_t(w) * 4);
-            // The vertical pass left its lines premultiplied.
+            std::memcpy(line.data(), rows + size_t(y) * rowStride, size_t(w) * 4);
             if (!vertical)
                 PremultiplyAlpha(line.data(), w);
-            uint32_t* target = vertical
-                                   ? temporary.data() + size_t(y) * size_t(w)
-                                   : destination->pixels + size_t(y) * size_t(destination->stride);
+            uint32_t* target = out + size_t(y) * outStride;
             FilterLine(line.data(), target, w, c, buffers);
             UnpremultiplyAlpha(target, w);
         }
-        if (!vertical)
-            return 1;
     }
-    for (int y = 0; y < h; ++y)
-        std::memcpy(destination->pixels + size_t(y) * size_t(destination->stride),
-                    temporary.data() + size_t(y) * size_t(w), size_t(w) * 4);
     return 1;
 }
 
@@ -256,10 +248,9 @@ void GaussianBlurImage(uint32_t* pixels, int32_t width, int32_t height,
                        const CGaussianBlurParams& params) {
     if (!pixels || width <= 0 || height <= 0)
         return;
-    std::vector<uint32_t> copy(pixels, pixels + size_t(width) * size_t(height));
-    const CBlurImageDesc source{width, height, width, copy.data()};
-    const CBlurImageDesc destination{width, height, width, pixels};
-    RecursiveGaussianBlur(&source, &destination, &params);
+    // The passes may work in place.
+    const CBlurImageDesc picture{width, height, width, pixels};
+    RecursiveGaussianBlur(&picture, &picture, &params);
 }
 
 void ConvolveGaussianReference(const uint32_t* source, uint32_t* destination, int32_t width,

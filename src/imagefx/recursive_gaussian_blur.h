@@ -32,13 +32,13 @@ struct CGaussianCoefficients {
 double GaussianSigmaForRadius(double radius);
 CGaussianCoefficients ComputeGaussianCoefficients(double sigma);
 
-// Blurs source into destination (the same size; they may be the same
-// block): columns first, then rows, each pass when its flag is set and the
+// Blurs source into destination (the same size; the same block, or blocks
+// that do not overlap): columns first, then rows, each pass when its flag is set and the
 // radius is at least 1. Returns 0 and changes nothing when an argument is
 // missing, the sizes differ or the radius is below 1; else 1.
 int RecursiveGaussianBlur(const CBlurImageDesc* source, const CBlurImageDesc* destination,
                           const CGaussianBlurParams* params);
-// The picture blurred in place through a copy.
+// The picture blurred in place.
 void GaussianBlurImage(uint32_t* pixels, int32_t width, int32_t height,
                        const CGaussianBlurParams& params);
 

@@ -59,7 +59,6 @@ class CGrayEffect final : public CImageFxEffectT<CGrayParam> {
 public:
     CGrayEffect() : CImageFxEffectT(kGrayEffectId) {}
     std::string GetName() const override { return "Gray"; }
-    void Step() override { key.Step(); }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 };
@@ -68,7 +67,6 @@ class CBrightContrastEffect final : public CImageFxEffectT<CBrightContrastParam>
 public:
     CBrightContrastEffect() : CImageFxEffectT(kBrightContrastEffectId) {}
     std::string GetName() const override { return "Bright Contrast"; }
-    void Step() override { key.Step(); }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 };
@@ -77,7 +75,6 @@ class CColorChangeEffect final : public CImageFxEffectT<CColorChangeParam> {
 public:
     CColorChangeEffect() : CImageFxEffectT(kColorChangeEffectId) {}
     std::string GetName() const override { return "Color Change"; }
-    void Step() override { key.Step(); }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 };
@@ -89,7 +86,6 @@ class CNoiseEffect final : public CImageFxEffectT<CNoiseParam> {
 public:
     CNoiseEffect() : CImageFxEffectT(kNoiseEffectId) {}
     std::string GetName() const override { return "Noise"; }
-    void Step() override { key.Step(); }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 
@@ -104,7 +100,6 @@ public:
 
     CFlareEffect() : CImageFxEffectT(kFlareEffectId) {}
     std::string GetName() const override { return "Flare"; }
-    void Step() override { key.Step(); }
     void Serialize(CArchive& ar) override;
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;

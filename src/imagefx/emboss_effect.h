@@ -23,7 +23,6 @@ public:
 
     CEmbossEffect();
     std::string GetName() const override { return "Emboss"; }
-    void Step() override { key.Step(); }
     void Serialize(CArchive& ar) override;
     // Builds the embossed picture for the source, unless the one built last
     // was made from the same pixels and settings.

@@ -93,11 +93,12 @@ public:
 void ReportMissingParamPage(const std::string& effectName);
 
 // The layer every effect here derives from: none keys only a stay time,
-// none but the transitions keeps a cache, and asking for a page that the
-// window layer has not built says so.
+// none but the transitions keeps a cache, Step moves the key by its own
+// rule, and asking for a page that the window layer has not built says so.
 template <class TKey> class CImageFxEffectT : public CImageEffectT<TKey> {
 public:
     int IsStayOnly() const override { return 0; }
+    void Step() override { this->key.Step(); }
     int Prepare(const uint32_t* pixels, CPixelSize size, int flag) override {
         (void)pixels;
         (void)size;

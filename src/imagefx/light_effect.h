@@ -45,7 +45,6 @@ public:
 
     CLightEffect() : CImageFxEffectT(kLightEffectId) {}
     std::string GetName() const override { return "Light"; }
-    void Step() override { key.Step(); }
     void Serialize(CArchive& ar) override;
     // Adds the band's profile to the red, green and blue of every pixel on a
     // line the band covers, saturating at 255; other pixels are copied.

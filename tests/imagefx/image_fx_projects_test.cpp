@@ -14,12 +14,12 @@
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/elipse_object.h"
 #include "foundation/fill/fill_style.h"
-#include "foundation/imagefile/image_file_reader.h"
 #include "imagefx/blur_effect.h"
 #include "imagefx/colour_effects.h"
 #include "imagefx/emboss_effect.h"
 #include "imagefx/light_effect.h"
 #include "imagefx/mosaic_effect.h"
+#include "png_file.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
@@ -146,18 +146,14 @@ std::string StoredProject(const std::string& name) {
     return std::string(QUORVANE_TEST_SOURCE_DIR) + "/projects/" + name + ".QRV";
 }
 
-CArgbImage ReadFrame(const std::string& path) {
-    CImageFileReader reader;
-    CArgbImage pixels;
-    if (reader.Open(path) != 1) {
-        ADD_FAILURE() << path << ": " << reader.GetError();
-        return pixels;
-    }
-    int x = 0, y = 0, w = 0, h = 0;
-    EXPECT_EQ(reader.GetInfo(x, y, w, h), 1);
-    pixels.Allocate(RECT{0, 0, w, h});
-    EXPECT_EQ(reader.ReadPixels(pixels.Pixels(), w, h), 1);
-    return pixels;
+// A frame as libpng reads it.
+std::vector<uint8_t> ReadFrame(const std::string& path) {
+    std::vector<uint8_t> rgba;
+    int width = 0, height = 0;
+    EXPECT_TRUE(ReadRgbaPng(path, rgba, width, height)) << path;
+    EXPECT_EQ(width, kWidth) << path;
+    EXPECT_EQ(height, kHeight) << path;
+    return rgba;
 }
 
 class ImageFxProjects : public ::testing::TestWithParam<CProjectPlan> {
@@ -214,12 +210,11 @@ TEST_P(ImageFxProjects, RendersHeadlessTheSameAloneAsInARunWithTheEffectsAnimate
     ASSERT_EQ(run.status, 0) << run.err;
     const CCommandResult alone = Render(stored, "alone/f_%d.png", "2-2");
     ASSERT_EQ(alone.status, 0) << alone.err;
-    const CArgbImage last = ReadFrame(home.Path() + "/run/f_2.png");
-    ASSERT_EQ(last.rect, (RECT{0, 0, kWidth, kHeight}));
-    EXPECT_EQ(last.ComparePixels(ReadFrame(home.Path() + "/alone/f_2.png")), 1)
+    const std::vector<uint8_t> last = ReadFrame(home.Path() + "/run/f_2.png");
+    EXPECT_EQ(last, ReadFrame(home.Path() + "/alone/f_2.png"))
         << "frame 2 alone differs from frame 2 of the run";
     // The figures move nowhere: only their effects' keys change the frame.
-    EXPECT_EQ(last.ComparePixels(ReadFrame(home.Path() + "/run/f_0.png")), 0)
+    EXPECT_NE(last, ReadFrame(home.Path() + "/run/f_0.png"))
         << "the effects show and their keys animate them";
 }
 

@@ -38,7 +38,11 @@ TEST(EffectRegistry, BuiltinTables) {
                                            {1200, "Sphere Wave", 1},  {1201, "Scale Len", 1},
                                            {3007, "Circle Form", 1},  {3008, "BlockScale Form", 1},
                                            {3009, "Librate Form", 1}, {3010, "Rotate Circle", 1}};
-    const std::vector<CRegistered> image = {{-1, "No Image FX", 0}};
+    const std::vector<CRegistered> image = {
+        {-1, "No Image FX", 0},      {100, "Light", 0}, {102, "Blur", 0},
+        {103, "Color Change", 0},    {200, "Gray", 0},  {201, "Emboss", 0},
+        {202, "Bright Contrast", 0}, {203, "Noise", 0}, {205, "Flare", 0},
+        {300, "Mosaic", 0}};
     EXPECT_EQ(Entries(GetFormEffectRegistry()), form);
     EXPECT_EQ(Entries(GetImageEffectRegistry()), image);
     // Registering again replaces each entry by an equal one.

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
+
+class CSceneManager;
 
 struct CPaletteFrame {
     std::unique_ptr<CPaletteImage> image;
@@ -24,3 +28,15 @@ struct CPaletteFrame {
 // an empty frame.
 CPaletteFrame CreatePaletteFrameImage(const CFrameImageParams& params, const uint32_t* pixels,
                                       int width, int height, int colourCount);
+
+// A Windows bitmap of the palette picture: 1, 4 or 8 bits per pixel as the
+// picture's depth, its palette, rows bottom up padded to 4 bytes.
+void EncodePaletteBmp(const CPaletteImage& image, std::vector<uint8_t>& out);
+
+// The current-frame export: the frame rendered at the output size and
+// written by the path's extension: ".bmp" as a palette bitmap of the
+// system's colour count unless trueColour (then 24 bits), ".gif" as a
+// one-frame palette GIF, any other image type (".jpg" with the quality,
+// ".tga", ".png") in 32 bits. False with the reason in error.
+bool ExportFrameImage(CSceneManager& scene, int frame, const std::string& path, bool trueColour,
+                      int quality, std::string& error);

@@ -8,6 +8,7 @@
 #include "media/flic_file.h"
 #include "media/frame_export.h"
 #include "media/movie_decoder.h"
+#include "media/palette_frame.h"
 #include "media/wave_file.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
@@ -331,6 +332,46 @@ TEST_F(FrameExport, AnimatedGifHasTheFramesDelaysAndLoop) {
                                                Path("anim.gif") + "[1]", Path("ref.png"), "null:"});
     // Dithered to 256 colours at a small size.
     EXPECT_GT(std::atof(compare.err.c_str()), 25.0) << compare.err;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameExport, CurrentFrameImagesTakeAPaletteOrTrueColour) {
+    if (!HaveTool("compare"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    CImageFileReader png;
+    ASSERT_TRUE(png.Save(Path("ref.png"), 0, 0, kWidth, kHeight, Reference(30).Pixels(), 0));
+    const struct {
+        const char* name;
+        bool trueColour;
+        int colours;
+        int bmpBits; // 0: not a bitmap
+        double psnr;
+    } cases[] = {
+        {"palette.bmp", false, 256, 8, 25.0}, {"few.bmp", false, 16, 4, 15.0},
+        {"two.bmp", false, 2, 1, 5.0},        {"true.bmp", true, 256, 24, 99.0},
+        {"frame.gif", false, 256, 0, 25.0},   {"frame.jpg", false, 256, 0, 25.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.GetSystemSettings()[SystemWord::PaletteColors] = c.colours;
+        std::string error;
+        ASSERT_TRUE(ExportFrameImage(scene, 30, Path(c.name), c.trueColour, 90, error)) << error;
+        if (c.bmpBits) {
+            const std::vector<uint8_t> bytes = ReadFileBytes(Path(c.name));
+            ASSERT_GT(bytes.size(), 30u);
+            EXPECT_EQ(bytes[28], c.bmpBits);
+        }
+        const CCommandResult compare = RunCommand({"compare", "-alpha", "off", "-metric", "PSNR",
+                                                   Path(c.name), Path("ref.png"), "null:"});
+        // "inf" for equal pictures.
+        EXPECT_GE(std::atof(compare.err.c_str()), c.psnr) << compare.err;
+    }
+    std::string error;
+    EXPECT_FALSE(ExportFrameImage(scene, 30, Path("frame.xyz"), false, 75, error));
+    EXPECT_NE(error.find("no image type"), std::string::npos) << error;
 }
 
 } // namespace

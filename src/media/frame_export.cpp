@@ -6,12 +6,14 @@
 #include "media/gif_animation.h"
 #include "media/movie_writer.h"
 #include "media/palette_frame.h"
+#include "media/stopwatch_p.h"
 #include "media/wave_file.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <new>
 
 namespace {
@@ -53,6 +55,7 @@ void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int he
     for (int i = range.first; i < range.end; ++i) {
         progress.SetProgress(int(int64_t(i - range.first) * 1000 / range.Count()));
         bool rendered = false;
+        const auto start = std::chrono::steady_clock::now();
         try {
             rendered = renderer.RenderFrame(i, image);
         } catch (const std::bad_alloc&) {
@@ -66,6 +69,7 @@ void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int he
             result.status = ExportStatus::Failed;
             return;
         }
+        result.times.render += SecondsSince(start);
         if (!add(i, image)) {
             result.status = ExportStatus::Failed;
             return;
@@ -144,7 +148,12 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
     if (!writer.Finish()) {
         result.status = ExportStatus::Failed;
         result.error = writer.GetError();
+        return result;
     }
+    const CMovieWriteTimes times = writer.Times();
+    result.times.convert = times.convert;
+    result.times.encode = times.encode;
+    result.times.write = times.write;
     return result;
 }
 
@@ -340,9 +349,14 @@ CExportResult RenderGifAnimation(CSceneManager& scene, const std::string& path,
     RunFrames(
         scene, range, size.x, size.y, progress,
         [&](int, const CArgbImage& image) {
+            auto start = std::chrono::steady_clock::now();
             const CPaletteFrame frame =
                 CreatePaletteFrameImage(params, image.Pixels(), size.x, size.y, colours);
-            if (frame.image && gif.AddFrame(*frame.image, 0, 0, delay))
+            result.times.convert += SecondsSince(start);
+            start = std::chrono::steady_clock::now();
+            const bool added = frame.image && gif.AddFrame(*frame.image, 0, 0, delay);
+            result.times.encode += SecondsSince(start);
+            if (added)
                 return true;
             result.error = gif.GetError();
             return false;

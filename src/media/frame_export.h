@@ -38,6 +38,14 @@ public:
 
 enum class ExportStatus { Done, Cancelled, Failed };
 
+// Where an export's time went, in seconds.
+struct CExportTimes {
+    double render = 0;
+    double convert = 0; // to the encoder's pixel format or palette
+    double encode = 0;
+    double write = 0;
+};
+
 struct CExportResult {
     ExportStatus status = ExportStatus::Failed;
     // Why it failed: names the file and the step.
@@ -45,6 +53,7 @@ struct CExportResult {
     int framesWritten = 0;
     // Where the file went (the path as completed) for the single-file exports.
     std::string path;
+    CExportTimes times;
 };
 
 // Frames first .. end - 1; end -1 for up to the project's last frame.

@@ -1,6 +1,7 @@
 #include "media/movie_writer.h"
 
 #include "media/ffmpeg_p.h"
+#include "media/stopwatch_p.h"
 #include "media/temp_output.h"
 
 extern "C" {
@@ -12,17 +13,27 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
+// What FFmpeg's writing callbacks are handed.
+struct COutputTarget {
+    std::FILE* file = nullptr;
+    double seconds = 0;
+};
+
 // FFmpeg writes through these into the temporary output.
 int WritePacket(void* opaque, uint8_t* buffer, int size) {
-    auto* file = static_cast<std::FILE*>(opaque);
-    return std::fwrite(buffer, 1, size_t(size), file) == size_t(size) ? size : AVERROR(EIO);
+    auto* target = static_cast<COutputTarget*>(opaque);
+    const auto start = std::chrono::steady_clock::now();
+    const size_t written = std::fwrite(buffer, 1, size_t(size), target->file);
+    target->seconds += SecondsSince(start);
+    return written == size_t(size) ? size : AVERROR(EIO);
 }
 
 int64_t SeekOutput(void* opaque, int64_t offset, int whence) {
-    auto* file = static_cast<std::FILE*>(opaque);
+    auto* file = static_cast<COutputTarget*>(opaque)->file;
     if (whence == AVSEEK_SIZE) {
         const off_t here = ftello(file);
         fseeko(file, 0, SEEK_END);
@@ -54,6 +65,8 @@ AVCodecID PcmCodec(const CWaveFormat& format) {
 
 struct CMovieWriter::CState {
     CTemporaryOutput output;
+    COutputTarget target;
+    CMovieWriteTimes times;
     AVFormatContext* format = nullptr;
     AVIOContext* io = nullptr;
     AVCodecContext* encoder = nullptr;
@@ -96,6 +109,15 @@ bool CMovieWriter::Fail(std::string why) {
 
 int CMovieWriter::FramesWritten() const {
     return m_state ? m_state->framesWritten : 0;
+}
+
+CMovieWriteTimes CMovieWriter::Times() const {
+    if (!m_state)
+        return {};
+    CMovieWriteTimes times = m_state->times;
+    times.write = m_state->target.seconds;
+    times.encode -= times.write;
+    return times;
 }
 
 bool CMovieWriter::Open(const std::string& path, const CMovieContainer& container,
@@ -183,8 +205,8 @@ bool CMovieWriter::Open(const std::string& path, const CMovieContainer& containe
     }
     constexpr int kBufferSize = 1 << 16;
     auto* buffer = static_cast<uint8_t*>(av_malloc(kBufferSize));
-    s.io = avio_alloc_context(buffer, kBufferSize, 1, s.output.File(), nullptr, WritePacket,
-                              SeekOutput);
+    s.target.file = s.output.File();
+    s.io = avio_alloc_context(buffer, kBufferSize, 1, &s.target, nullptr, WritePacket, SeekOutput);
     if (!s.io) {
         av_free(buffer);
         return Fail("out of memory");
@@ -242,7 +264,10 @@ bool CMovieWriter::AddFrame(const uint32_t* pixels) {
         return Fail("out of memory");
     const uint8_t* source[1] = {reinterpret_cast<const uint8_t*>(pixels)};
     const int stride[1] = {s.encoder->width * 4};
+    auto start = std::chrono::steady_clock::now();
     sws_scale(s.scaler, source, stride, 0, s.encoder->height, s.frame->data, s.frame->linesize);
+    s.times.convert += SecondsSince(start);
+    start = std::chrono::steady_clock::now();
     s.frame->pts = s.nextPts;
     s.nextPts += s.frameTicks;
     const int sent = avcodec_send_frame(s.encoder, s.frame);
@@ -250,6 +275,8 @@ bool CMovieWriter::AddFrame(const uint32_t* pixels) {
         return Fail("encoding failed: " + AvError(sent));
     if (!Drain(false))
         return false;
+    // Encoding and the muxer's writes; Times() takes the writes out.
+    s.times.encode += SecondsSince(start);
     ++s.framesWritten;
     return true;
 }
@@ -286,6 +313,7 @@ bool CMovieWriter::Finish() {
     if (!m_state)
         return false;
     CState& s = *m_state;
+    const auto start = std::chrono::steady_clock::now();
     const int sent = avcodec_send_frame(s.encoder, nullptr);
     if (sent < 0)
         return Fail("encoding failed: " + AvError(sent));
@@ -294,6 +322,7 @@ bool CMovieWriter::Finish() {
     const int trailer = av_write_trailer(s.format);
     if (trailer < 0)
         return Fail("the movie could not be finished: " + AvError(trailer));
+    s.times.encode += SecondsSince(start);
     avio_flush(s.io);
     if (s.io->error < 0)
         return Fail("write failed: " + AvError(s.io->error));

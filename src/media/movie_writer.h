@@ -37,6 +37,13 @@ struct CMovieContainer {
     std::vector<std::pair<std::string, std::string>> options;
 };
 
+// Where a movie's writing time went, in seconds.
+struct CMovieWriteTimes {
+    double convert = 0; // 32-bit pixels to the encoder's format
+    double encode = 0;  // the encoder, less the writing it causes
+    double write = 0;   // the muxer's bytes into the file
+};
+
 class CMovieWriter {
 public:
     CMovieWriter();
@@ -56,6 +63,7 @@ public:
     bool Finish();
 
     int FramesWritten() const;
+    CMovieWriteTimes Times() const;
     const std::string& GetError() const { return m_error; }
 
 private:

@@ -16,9 +16,10 @@ inline std::string AvError(int code) {
     return text;
 }
 
-// FFmpeg prints its encoders' statistics and notes to standard error; the
-// program reports errors itself, so only FFmpeg's errors stay.
+// FFmpeg prints its encoders' statistics, notes and the errors of damaged
+// files to standard error; the program reports failures itself, with
+// FFmpeg's reason, so only FFmpeg's fatal messages stay.
 inline void QuietFfmpegLog() {
     static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_ERROR); });
+    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
 }

@@ -351,14 +351,7 @@ bool CFlicFile::Open(const std::string& path, CFlicHeader* header, bool inMemory
         }
         m_inMemory = true;
     }
-    m_state = State::Reading;
-    if (!ParseOpened(header)) {
-        const std::string error = m_error;
-        Close();
-        m_error = error;
-        return false;
-    }
-    return true;
+    return FinishOpen(header);
 }
 
 bool CFlicFile::OpenMemory(const uint8_t* data, size_t size, CFlicHeader* header) {
@@ -369,14 +362,17 @@ bool CFlicFile::OpenMemory(const uint8_t* data, size_t size, CFlicHeader* header
     m_memory.assign(data, data + size);
     m_inMemory = true;
     m_length = size;
+    return FinishOpen(header);
+}
+
+bool CFlicFile::FinishOpen(CFlicHeader* header) {
     m_state = State::Reading;
-    if (!ParseOpened(header)) {
-        const std::string error = m_error;
-        Close();
-        m_error = error;
-        return false;
-    }
-    return true;
+    if (ParseOpened(header))
+        return true;
+    const std::string error = m_error;
+    Close();
+    m_error = error;
+    return false;
 }
 
 bool CFlicFile::ReadBytes(uint64_t offset, size_t size, std::vector<uint8_t>& out) {
@@ -615,6 +611,12 @@ bool CFlicFile::DecodeFliFrames(int index, const uint32_t* background, bool belo
             auto index8 = [&](size_t at, uint8_t colour) {
                 Put(at, m_palette[colour], background, below);
             };
+            // n pixels from at: one index repeated, or n indices in turn.
+            auto indexRun = [&](size_t at, int n, bool repeat) {
+                const uint8_t colour = repeat ? in.U8() : 0;
+                for (int i = 0; i < n; ++i)
+                    index8(at + size_t(i), repeat ? colour : in.U8());
+            };
             switch (type) {
             case kColor256:
             case kColor64: {
@@ -670,14 +672,7 @@ bool CFlicFile::DecodeFliFrames(int index, const uint32_t* background, bool belo
                                         ": runs do not add up to the width " +
                                         std::to_string(width));
                         const size_t row = size_t(y) * size_t(width);
-                        if (count > 0) {
-                            const uint8_t colour = in.U8();
-                            for (int i = 0; i < n; ++i)
-                                index8(row + size_t(x + i), colour);
-                        } else {
-                            for (int i = 0; i < n; ++i)
-                                index8(row + size_t(x + i), in.U8());
-                        }
+                        indexRun(row + size_t(x), n, count > 0);
                         if (in.bad)
                             return Fail(chunkWhere + ": a run passes the end of the chunk");
                         x += n;
@@ -704,14 +699,7 @@ bool CFlicFile::DecodeFliFrames(int index, const uint32_t* background, bool belo
                         if (in.bad || n > width - x)
                             return Fail(chunkWhere + ", line " + std::to_string(y) +
                                         ": packet passes the line's end");
-                        if (count > 0) {
-                            for (int i = 0; i < n; ++i)
-                                index8(row + size_t(x + i), in.U8());
-                        } else {
-                            const uint8_t colour = in.U8();
-                            for (int i = 0; i < n; ++i)
-                                index8(row + size_t(x + i), colour);
-                        }
+                        indexRun(row + size_t(x), n, count < 0);
                         if (in.bad)
                             return Fail(chunkWhere + ": a packet passes the end of the chunk");
                         x += n;

@@ -87,6 +87,8 @@ private:
 
     bool Fail(std::string why);
     bool ParseOpened(CFlicHeader* header);
+    // Reads the header of the file just opened; closes it on failure.
+    bool FinishOpen(CFlicHeader* header);
     bool ReadBytes(uint64_t offset, size_t size, std::vector<uint8_t>& out);
     bool WriteEntry(int entry, const std::vector<uint8_t>& data);
     bool DecodeVariantFrame(int index, const uint32_t* background, bool below);

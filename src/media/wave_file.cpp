@@ -70,13 +70,7 @@ bool CWaveMmioFile::Open(const std::string& path, const CWaveFormat* format, Wav
             return Fail("not a file");
         }
         m_length = uint64_t(info.st_size);
-        if (!ParseHeader()) {
-            const std::string error = m_error;
-            Close();
-            m_error = error;
-            return false;
-        }
-        return true;
+        return FinishOpen();
     }
 
     if (!format)
@@ -128,13 +122,16 @@ bool CWaveMmioFile::OpenMemory(const uint8_t* data, size_t size) {
     m_path.clear();
     m_memory = data;
     m_length = size;
-    if (!ParseHeader()) {
-        const std::string error = m_error;
-        Close();
-        m_error = error;
-        return false;
-    }
-    return true;
+    return FinishOpen();
+}
+
+bool CWaveMmioFile::FinishOpen() {
+    if (ParseHeader())
+        return true;
+    const std::string error = m_error;
+    Close();
+    m_error = error;
+    return false;
 }
 
 bool CWaveMmioFile::ParseHeader() {

@@ -59,6 +59,8 @@ public:
 private:
     bool Fail(std::string why);
     bool ParseHeader();
+    // Parses the header of the file just opened; closes it on failure.
+    bool FinishOpen();
     size_t ReadAt(uint64_t offset, void* buffer, size_t size);
 
     CWaveFormat m_format;

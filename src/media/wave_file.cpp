@@ -42,7 +42,8 @@ bool CWaveMmioFile::Fail(std::string why) {
 }
 
 size_t CWaveMmioFile::ReadAt(uint64_t offset, void* buffer, size_t size) {
-    if (offset >= m_length)
+    // An empty read may come with no buffer (an empty vector's data()).
+    if (size == 0 || offset >= m_length)
         return 0;
     size = size_t(std::min<uint64_t>(size, m_length - offset));
     if (m_memory) {

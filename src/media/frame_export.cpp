@@ -4,11 +4,13 @@
 #include "foundation/raster/argb_image.h"
 #include "media/flic_file.h"
 #include "media/gif_animation.h"
+#include "media/movie_decoder.h"
 #include "media/movie_writer.h"
 #include "media/palette_frame.h"
 #include "media/stopwatch_p.h"
 #include "media/wave_file.h"
 #include "scene/frame_renderer.h"
+#include "scene/movie_track.h"
 #include "scene/scene_manager.h"
 
 #include <algorithm>
@@ -110,9 +112,20 @@ bool NeedsEvenSides(const std::string& pixelFormat) {
     return pixelFormat.find("420") != std::string::npos;
 }
 
+// The background movie whose sound a QuickTime export takes: the track's
+// movie when it has sound and the project has not removed it.
+bool BackgroundMovieSound(CSceneManager& scene, CWaveFormat& format) {
+    const std::string& movie = scene.GetMovieTrack().GetPath();
+    return !movie.empty() && scene.GetProjectSettings()[ProjectWord::MovieAudioRemoved] == 0 &&
+           MovieSoundFormat(movie, format);
+}
+
+enum class MovieSound { ProjectWave, ProjectWaveOrBackgroundMovie };
+
 CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
                          const CMovieContainer& container, CVideoEncoding video,
-                         const CExportFrames& frames, IRenderProgress& progress) {
+                         const CExportFrames& frames, MovieSound soundSource,
+                         IRenderProgress& progress) {
     CExportResult result;
     result.path = path;
     CFrameRange range;
@@ -124,8 +137,12 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
     }
     CWaveMmioFile wave;
     const bool sound = OpenProjectSound(scene, wave);
+    CWaveFormat movieFormat;
+    const bool movieSound = !sound && soundSource == MovieSound::ProjectWaveOrBackgroundMovie &&
+                            BackgroundMovieSound(scene, movieFormat);
+    const CWaveFormat* format = sound ? &wave.GetFormat() : movieSound ? &movieFormat : nullptr;
     CMovieWriter writer;
-    if (!writer.Open(path, container, video, sound ? &wave.GetFormat() : nullptr)) {
+    if (!writer.Open(path, container, video, format)) {
         result.error = writer.GetError();
         return result;
     }
@@ -143,6 +160,16 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
     if (sound && !CopySound(wave, writer)) {
         result.status = ExportStatus::Failed;
         result.error = writer.GetError();
+        return result;
+    }
+    if (movieSound &&
+        !DecodeMovieSound(
+            scene.GetMovieTrack().GetPath(),
+            [&](const uint8_t* data, size_t bytes) { return writer.AddSound(data, bytes); },
+            result.error)) {
+        result.status = ExportStatus::Failed;
+        if (!writer.GetError().empty())
+            result.error = writer.GetError();
         return result;
     }
     if (!writer.Finish()) {
@@ -208,6 +235,14 @@ CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path
     video.height = size.y;
     video.timeScale = kQuickTimeScale;
     video.frameTicks = QuickTimeFrameTicks(FramesPerSecond(scene));
+    // A background movie with sound keeps its own pace, so that its sound
+    // stays with its pictures.
+    CWaveFormat movieSound;
+    if (BackgroundMovieSound(scene, movieSound)) {
+        CMovieDecoder movie;
+        if (movie.Open(scene.GetMovieTrack().GetPath()) && movie.FrameRate() > 0)
+            video.frameTicks = int(kQuickTimeScale / movie.FrameRate() + 0.5);
+    }
     switch (settings.quality) {
     case MovieQuality::Normal:
     case MovieQuality::High:
@@ -229,7 +264,7 @@ CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path
     const CMovieContainer container{"mov",
                                     {{"video_track_timescale", ticks}, {"movie_timescale", ticks}}};
     return WriteMovie(scene, CompleteExportPath(path, ".mov"), container, video, settings.frames,
-                      progress);
+                      MovieSound::ProjectWaveOrBackgroundMovie, progress);
 }
 
 CExportResult RenderAviMovie(CSceneManager& scene, const std::string& path,
@@ -266,7 +301,8 @@ CExportResult RenderAviMovie(CSceneManager& scene, const std::string& path,
     } else {
         video.pixelFormat = "bgr0";
     }
-    return WriteMovie(scene, path, CMovieContainer{"avi", {}}, video, settings.frames, progress);
+    return WriteMovie(scene, path, CMovieContainer{"avi", {}}, video, settings.frames,
+                      MovieSound::ProjectWave, progress);
 }
 
 CExportResult RenderFlcMovie(CSceneManager& scene, const std::string& path,

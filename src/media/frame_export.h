@@ -118,7 +118,10 @@ int QuickTimeFrameTicks(int framesPerSecond);
 std::string SequenceFrameName(const std::string& path, int frame);
 
 // The drivers need the scene's frame renderer (AttachWindow). The movie
-// exports take the project's wave file as their sound when it opens.
+// exports take the project's wave file as their sound when it opens; the
+// QuickTime export otherwise takes the background movie's sound (unless
+// the project removed it), and then each frame lasts 600 / the movie's
+// frame rate, rounded, instead of 600 / the project's.
 CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path,
                                    const CQuickTimeSettings& settings, IRenderProgress& progress);
 CExportResult RenderFlcMovie(CSceneManager& scene, const std::string& path,

@@ -6,10 +6,14 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -189,5 +193,138 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
     uint8_t* target[1] = {reinterpret_cast<uint8_t*>(image.Pixels())};
     const int stride[1] = {width * 4};
     sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, height, target, stride);
+    return true;
+}
+
+namespace {
+
+// An opened sound stream and its decoder.
+struct CSoundInput {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    int stream = -1;
+
+    ~CSoundInput() {
+        avcodec_free_context(&decoder);
+        avformat_close_input(&format);
+    }
+
+    bool Open(const std::string& path, std::string& error) {
+        QuietFfmpegLog();
+        int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+        if (result >= 0)
+            result = avformat_find_stream_info(format, nullptr);
+        if (result < 0) {
+            error = path + ": cannot be opened as a movie: " + AvError(result);
+            return false;
+        }
+        const AVCodec* codec = nullptr;
+        stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (stream < 0 || !codec) {
+            error = path + ": no sound that this FFmpeg decodes";
+            return false;
+        }
+        decoder = avcodec_alloc_context3(codec);
+        if (!decoder ||
+            avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar) < 0 ||
+            avcodec_open2(decoder, codec, nullptr) < 0 || decoder->sample_rate < 1 ||
+            decoder->ch_layout.nb_channels < 1) {
+            error = path + ": the sound cannot be decoded";
+            return false;
+        }
+        return true;
+    }
+
+    int OutputChannels() const { return std::min(decoder->ch_layout.nb_channels, 2); }
+};
+
+} // namespace
+
+bool MovieSoundFormat(const std::string& path, CWaveFormat& format) {
+    CSoundInput input;
+    std::string error;
+    if (!input.Open(path, error))
+        return false;
+    format = CWaveFormat{};
+    format.channels = uint16_t(input.OutputChannels());
+    format.samplesPerSec = uint32_t(input.decoder->sample_rate);
+    format.bitsPerSample = 16;
+    format.blockAlign = uint16_t(2 * format.channels);
+    format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
+    return true;
+}
+
+bool DecodeMovieSound(const std::string& path,
+                      const std::function<bool(const uint8_t*, size_t)>& sink, std::string& error) {
+    CSoundInput input;
+    if (!input.Open(path, error))
+        return false;
+    AVChannelLayout outLayout{};
+    av_channel_layout_default(&outLayout, input.OutputChannels());
+    SwrContext* resampler = nullptr;
+    const int rate = input.decoder->sample_rate;
+    if (swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, rate,
+                            &input.decoder->ch_layout, input.decoder->sample_fmt, rate, 0,
+                            nullptr) < 0 ||
+        swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        error = path + ": the sound cannot be converted to 16-bit PCM";
+        return false;
+    }
+    const std::unique_ptr<SwrContext, void (*)(SwrContext*)> owned(
+        resampler, [](SwrContext* s) { swr_free(&s); });
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const std::unique_ptr<AVPacket, void (*)(AVPacket*)> ownedPacket(
+        packet, [](AVPacket* p) { av_packet_free(&p); });
+    const std::unique_ptr<AVFrame, void (*)(AVFrame*)> ownedFrame(
+        frame, [](AVFrame* f) { av_frame_free(&f); });
+    if (!packet || !frame) {
+        error = "out of memory";
+        return false;
+    }
+    const int blockAlign = 2 * input.OutputChannels();
+    std::vector<uint8_t> pcm;
+    auto convert = [&](const uint8_t** data, int samples) {
+        const int room = swr_get_out_samples(resampler, samples);
+        if (room <= 0)
+            return true;
+        pcm.resize(size_t(room) * size_t(blockAlign));
+        uint8_t* out[1] = {pcm.data()};
+        const int got = swr_convert(resampler, out, room, data, samples);
+        return got >= 0 && (got == 0 || sink(pcm.data(), size_t(got) * size_t(blockAlign)));
+    };
+    bool flushed = false;
+    for (;;) {
+        const int got = avcodec_receive_frame(input.decoder, frame);
+        if (got == 0) {
+            if (!convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples)) {
+                error = path + ": the sound could not be converted or written";
+                return false;
+            }
+            continue;
+        }
+        if (got == AVERROR_EOF)
+            break;
+        if (got != AVERROR(EAGAIN)) {
+            error = path + ": the sound cannot be decoded: " + AvError(got);
+            return false;
+        }
+        if (flushed)
+            break;
+        if (av_read_frame(input.format, packet) < 0) {
+            avcodec_send_packet(input.decoder, nullptr);
+            flushed = true;
+            continue;
+        }
+        if (packet->stream_index == input.stream)
+            avcodec_send_packet(input.decoder, packet);
+        av_packet_unref(packet);
+    }
+    // What the resampler still holds.
+    if (!convert(nullptr, 0)) {
+        error = path + ": the sound could not be written";
+        return false;
+    }
     return true;
 }

@@ -6,8 +6,10 @@
 #pragma once
 
 #include "foundation/raster/argb_image.h"
+#include "media/wave_file.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -47,3 +49,13 @@ private:
     std::string m_path;
     std::string m_error;
 };
+
+// The sound track of a movie as 16-bit PCM at the track's rate and channel
+// count (at most two channels: more are mixed down to stereo). False when
+// the movie has no sound that this FFmpeg decodes.
+bool MovieSoundFormat(const std::string& path, CWaveFormat& format);
+// Decodes the whole sound track in that format and hands it to sink in
+// pieces; false (with the reason in error) when decoding failed or sink
+// refused a piece.
+bool DecodeMovieSound(const std::string& path,
+                      const std::function<bool(const uint8_t*, size_t)>& sink, std::string& error);

@@ -8,9 +8,11 @@
 #include "media/flic_file.h"
 #include "media/frame_export.h"
 #include "media/movie_decoder.h"
+#include "media/movie_writer.h"
 #include "media/palette_frame.h"
 #include "media/wave_file.h"
 #include "scene/frame_renderer.h"
+#include "scene/movie_track.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
@@ -372,6 +374,60 @@ TEST_F(FrameExport, CurrentFrameImagesTakeAPaletteOrTrueColour) {
     std::string error;
     EXPECT_FALSE(ExportFrameImage(scene, 30, Path("frame.xyz"), false, 75, error));
     EXPECT_NE(error.find("no image type"), std::string::npos) << error;
+}
+
+} // namespace
+
+namespace {
+
+// A 30 frames per second movie with a second of 8 kHz stereo sound.
+std::string WriteMovieWithSound(const std::string& folder) {
+    const std::string path = folder + "/background.mov";
+    CVideoEncoding video;
+    video.encoder = "qtrle";
+    video.pixelFormat = "argb";
+    video.width = 8;
+    video.height = 8;
+    video.timeScale = 30;
+    CWaveFormat sound;
+    sound.channels = 2;
+    sound.samplesPerSec = 8000;
+    sound.blockAlign = 4;
+    sound.avgBytesPerSec = 32000;
+    CMovieWriter writer;
+    EXPECT_TRUE(writer.Open(path, CMovieContainer{"mov", {}}, video, &sound)) << writer.GetError();
+    const std::vector<uint32_t> pixels(64, 0xFF808080u);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(writer.AddFrame(pixels.data()));
+    std::vector<int16_t> samples(2 * 8000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t((i % 100) * 300);
+    EXPECT_TRUE(
+        writer.AddSound(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2));
+    EXPECT_TRUE(writer.Finish()) << writer.GetError();
+    return path;
+}
+
+TEST_F(FrameExport, QuickTimeTakesTheBackgroundMoviesSoundAndPace) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    scene.GetMovieTrack().SetPath(WriteMovieWithSound(home.Path()));
+    CQuickTimeSettings settings;
+    settings.quality = MovieQuality::Lossless;
+    settings.frames = {0, 2};
+    CExportResult result = RenderQuickTimeMovie(scene, Path("with.mov"), settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    // 600 / 30 frames per second, not the project's 600 / 25.
+    EXPECT_EQ(Probe(result.path, "v:0", "packet=duration"), "duration=20\nduration=20\n");
+    EXPECT_EQ(Probe(result.path, "a:0", "stream=codec_name,channels,duration_ts"),
+              "codec_name=pcm_s16le\nchannels=2\nduration_ts=8000\n");
+
+    // Removed from the project: no sound, the project's pace.
+    scene.GetProjectSettings()[ProjectWord::MovieAudioRemoved] = 1;
+    result = RenderQuickTimeMovie(scene, Path("without.mov"), settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    EXPECT_EQ(Probe(result.path, "v:0", "packet=duration"), "duration=24\nduration=24\n");
+    EXPECT_EQ(Probe(result.path, "a:0", "stream=codec_name"), "");
 }
 
 } // namespace

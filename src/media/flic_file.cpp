@@ -2,8 +2,7 @@
 
 #include "foundation/raster/blend_over.h"
 #include "media/byte_order_p.h"
-
-#include <sys/stat.h>
+#include "media/input_file_p.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -326,15 +325,10 @@ bool CFlicFile::Open(const std::string& path, CFlicHeader* header, bool inMemory
     m_path = path;
     if (m_state != State::Closed)
         return Fail("a FLIC file is open already");
-    m_readFile = std::fopen(path.c_str(), "rb");
+    std::string why;
+    m_readFile = OpenInputFile(path, m_length, why);
     if (!m_readFile)
-        return Fail(std::string("cannot be opened: ") + std::strerror(errno));
-    struct stat info {};
-    if (fstat(fileno(m_readFile), &info) != 0 || !S_ISREG(info.st_mode)) {
-        Close();
-        return Fail("not a file");
-    }
-    m_length = uint64_t(info.st_size);
+        return Fail(why);
     if (inMemory) {
         if (m_length == 0 || m_length > (uint64_t(1) << 31)) {
             Close();

@@ -1,8 +1,7 @@
 #include "media/wave_file.h"
 
 #include "media/byte_order_p.h"
-
-#include <sys/stat.h>
+#include "media/input_file_p.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -62,15 +61,10 @@ bool CWaveMmioFile::Open(const std::string& path, const CWaveFormat* format, Wav
     if (path.empty())
         return Fail("no file name");
     if (mode == WaveMode::Read) {
-        m_file = std::fopen(path.c_str(), "rb");
+        std::string why;
+        m_file = OpenInputFile(path, m_length, why);
         if (!m_file)
-            return Fail(std::string("cannot be opened: ") + std::strerror(errno));
-        struct stat info {};
-        if (fstat(fileno(m_file), &info) != 0 || !S_ISREG(info.st_mode)) {
-            Close();
-            return Fail("not a file");
-        }
-        m_length = uint64_t(info.st_size);
+            return Fail(why);
         return FinishOpen();
     }
 

@@ -8,9 +8,9 @@
 #include "media/flic_file.h"
 #include "media/frame_export.h"
 #include "media/movie_decoder.h"
-#include "media/movie_writer.h"
 #include "media/palette_frame.h"
 #include "media/wave_file.h"
+#include "movie_fixtures.h"
 #include "scene/frame_renderer.h"
 #include "scene/movie_track.h"
 #include "scene/sample_project.h"
@@ -383,12 +383,7 @@ namespace {
 // A 30 frames per second movie with a second of 8 kHz stereo sound.
 std::string WriteMovieWithSound(const std::string& folder) {
     const std::string path = folder + "/background.mov";
-    CVideoEncoding video;
-    video.encoder = "qtrle";
-    video.pixelFormat = "argb";
-    video.width = 8;
-    video.height = 8;
-    video.timeScale = 30;
+    const CVideoEncoding video = LosslessVideo(8, 8, 30);
     CWaveFormat sound;
     sound.channels = 2;
     sound.samplesPerSec = 8000;

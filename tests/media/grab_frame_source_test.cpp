@@ -2,7 +2,7 @@
 // milliseconds, the picture fitted into the dialog's area, selections and
 // host rectangles mapped into video pixels.
 #include "media/grab_frame_source.h"
-#include "media/movie_writer.h"
+#include "movie_fixtures.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,13 +15,7 @@ namespace {
 // filled with blue level i.
 std::string WriteCountingMovie(const std::string& folder) {
     const std::string path = folder + "/count.mov";
-    CVideoEncoding video;
-    video.encoder = "qtrle";
-    video.pixelFormat = "argb";
-    video.width = 16;
-    video.height = 12;
-    video.timeScale = 25;
-    video.frameTicks = 1;
+    const CVideoEncoding video = LosslessVideo(16, 12, 25);
     CMovieWriter writer;
     EXPECT_TRUE(writer.Open(path, CMovieContainer{"mov", {}}, video, nullptr)) << writer.GetError();
     std::vector<uint32_t> pixels(16 * 12);

@@ -1,5 +1,6 @@
 // quorvane-render: renders a project headless and writes the chosen output.
 #include "builtins/builtins.h"
+#include "cli/output_formats.h"
 #include "cli/render_options.h"
 #include "foundation/gl/render_stages.h"
 #include "foundation/imagefile/image_file_reader.h"
@@ -39,6 +40,7 @@ void PrintUsage(std::FILE* out) {
                       "  --stats       prints frames per second and the share of the rendering\n"
                       "                time each stage takes\n"
                       "  --format png  the output format (default: OUT's extension)\n");
+    std::fputs(OutputFormatUsage(), out);
 }
 
 // Prints how fast the frames rendered and where the rendering time went.
@@ -90,6 +92,12 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
 
     if (!scene.AttachWindow(nullptr, width, height))
         return kExitFailure;
+    if (IsMovieFormat(options.format)) {
+        // The export drivers render at the project's output size.
+        scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
+        scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
+        return WriteMovieOutput(scene, options, first, last);
+    }
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
     CArgbImage frame(RECT{0, 0, width, height});
     ResetRenderStageTimes();
@@ -113,6 +121,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         const auto writeStart = std::chrono::steady_clock::now();
         const std::string path = options.pattern.Format(i);
         CImageFileReader writer;
+        writer.SetQuality(FrameFileQuality(options));
         if (!writer.Save(path, 0, 0, width, height, frame.Pixels(), 0)) {
             std::fprintf(stderr, "quorvane-render: %s\n", writer.GetError().c_str());
             return kExitFailure;

@@ -28,6 +28,9 @@ struct CRenderOptions {
     CFramePattern pattern;
     // Lower-case; taken from the output's extension when not given.
     std::string format;
+    // As given; output_formats.h checks them against the format.
+    std::string quality;
+    std::string codec;
     bool hasFrames = false;
     int32_t firstFrame = 0;
     int32_t lastFrame = 0; // inclusive

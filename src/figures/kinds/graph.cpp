@@ -11,6 +11,7 @@
 #include "figures/kinds/path_hit_p.h"
 #include "figures/kinds/scene_services.h"
 #include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/matrix.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
@@ -49,6 +50,42 @@ int OpacityAlpha(float opacity) {
     return int(opacity * 255.0f);
 }
 
+// The outline rasteriser samples a pixel at its integer coordinate (pixel p
+// covers p - 0.5 .. p + 0.5), while a picture's pixel p is drawn over the
+// frame's p .. p + 1. For the picture to lie exactly on its outline, it is
+// rasterised with the outline and the mask path moved half a pixel up and
+// to the left; both are put back exactly as they were afterwards (they are
+// stored with the figure).
+class CPictureGridShift {
+public:
+    explicit CPictureGridShift(CGraphObject& figure) : m_figure(figure) {
+        const CFPoint half(-0.5f, -0.5f);
+        if (m_figure.outline) {
+            m_outline.Copy(*m_figure.outline);
+            // Only the nodes move: a raster the outline keeps (a glyph
+            // outline's) is not what the picture is rasterised from.
+            CShape shifted;
+            shifted.Copy(m_outline);
+            shifted.Offset(half.x, half.y);
+            m_figure.outline->Copy(shifted);
+        }
+        m_mask.Copy(m_figure.GetMaskPath());
+        m_figure.GetMaskPath().Transform(TranslationMatrix(half));
+    }
+    ~CPictureGridShift() {
+        if (m_figure.outline)
+            m_figure.outline->Copy(m_outline);
+        m_figure.GetMaskPath().Copy(m_mask);
+    }
+    CPictureGridShift(const CPictureGridShift&) = delete;
+    CPictureGridShift& operator=(const CPictureGridShift&) = delete;
+
+private:
+    CGraphObject& m_figure;
+    CShape m_outline;
+    CBezierPath m_mask;
+};
+
 } // namespace
 
 int FramesToAppend(int start, int end, const CEffectTiming& durations, int frameCount) {
@@ -60,6 +97,8 @@ int FramesToAppend(int start, int end, const CEffectTiming& durations, int frame
 }
 
 CGraph::CGraph() {
+    // The frame blends premultiplied colour (ApplyDrawState).
+    texture.SetPremultiplied(true);
     ISceneServices& scene = GetScene();
     startFrame = scene.GetCurrentFrame();
     endFrame = int32_t(std::min<int64_t>(int64_t(startFrame) + scene.GetDefaultFigureLength(),
@@ -178,8 +217,10 @@ int CGraph::GetFramesToAppend(const CEffectTiming& durations) const {
 }
 
 void CGraph::RenderImageIfModified() {
-    if (reRender)
-        RenderImage();
+    if (!reRender)
+        return;
+    const CPictureGridShift onFramePixels(*this);
+    RenderImage();
 }
 
 int CGraph::UpdateTexture() {

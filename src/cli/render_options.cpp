@@ -1,5 +1,6 @@
 #include "cli/render_options.h"
 
+#include "foundation/gl/driver_threads.h"
 #include "scene/settings_records.h"
 
 #include <algorithm>
@@ -69,6 +70,16 @@ bool ParseSize(std::string_view text, CRenderOptions& options, std::string& erro
         return false;
     }
     options.hasSize = true;
+    return true;
+}
+
+bool ParseThreads(std::string_view text, CRenderOptions& options, std::string& error) {
+    if (!ParseCount(text, options.threads) || options.threads < 1 ||
+        options.threads > kMaxGLDriverThreads) {
+        error = "--threads " + std::string(text) + ": expected 1 to " +
+                std::to_string(kMaxGLDriverThreads) + " threads";
+        return false;
+    }
     return true;
 }
 
@@ -165,8 +176,8 @@ bool ParseRenderOptions(int argc, const char* const* argv, CRenderOptions& optio
             options.stats = true;
             continue;
         }
-        const bool takesValue =
-            arg == "-o" || arg == "--frames" || arg == "--size" || arg == "--format";
+        const bool takesValue = arg == "-o" || arg == "--frames" || arg == "--size" ||
+                                arg == "--format" || arg == "--threads";
         if (takesValue) {
             if (i + 1 >= argc) {
                 error = std::string(arg) + " needs a value";
@@ -178,6 +189,8 @@ bool ParseRenderOptions(int argc, const char* const* argv, CRenderOptions& optio
             else if (arg == "--frames" && !ParseFrames(value, options, error))
                 return false;
             else if (arg == "--size" && !ParseSize(value, options, error))
+                return false;
+            else if (arg == "--threads" && !ParseThreads(value, options, error))
                 return false;
             else if (arg == "--format")
                 options.format = Lower(value);

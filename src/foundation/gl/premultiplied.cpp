@@ -8,9 +8,9 @@ inline uint32_t DivideBy255(uint32_t x) {
     return (x + (x >> 8)) >> 8;
 }
 
-} // namespace
-
-uint32_t PremultiplyArgb(uint32_t argb) {
+// Each colour channel through channel(c, a); alpha 255 keeps the colour and
+// alpha 0 gives 0, both ways.
+template <class Channel> uint32_t MapColourChannels(uint32_t argb, Channel channel) {
     const uint32_t a = argb >> 24;
     if (a == 255)
         return argb;
@@ -18,23 +18,22 @@ uint32_t PremultiplyArgb(uint32_t argb) {
         return 0;
     uint32_t out = a << 24;
     for (int shift = 0; shift < 24; shift += 8)
-        out |= DivideBy255(((argb >> shift) & 0xFF) * a) << shift;
+        out |= channel((argb >> shift) & 0xFF, a) << shift;
     return out;
 }
 
+} // namespace
+
+uint32_t PremultiplyArgb(uint32_t argb) {
+    return MapColourChannels(argb, [](uint32_t c, uint32_t a) { return DivideBy255(c * a); });
+}
+
 uint32_t UnpremultiplyArgb(uint32_t argb) {
-    const uint32_t a = argb >> 24;
-    if (a == 255)
-        return argb;
-    if (a == 0)
-        return 0;
-    uint32_t out = a << 24;
-    for (int shift = 0; shift < 24; shift += 8) {
+    return MapColourChannels(argb, [](uint32_t c, uint32_t a) {
         // Colour above the alpha (an additive pass) stops at 255.
-        const uint32_t c = (((argb >> shift) & 0xFF) * 255 + a / 2) / a;
-        out |= (c > 255 ? 255 : c) << shift;
-    }
-    return out;
+        const uint32_t straight = (c * 255 + a / 2) / a;
+        return straight > 255 ? 255 : straight;
+    });
 }
 
 void PremultiplyPixels(const uint32_t* in, uint32_t* out, size_t count) {

@@ -8,11 +8,26 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 namespace {
 
 // start <= frame < end: the figures a frame shows.
 bool IsShownAt(const CGraph& figure, int frame) {
     return figure.IsVisible() && figure.GetStartFrame() <= frame && frame < figure.GetEndFrame();
+}
+
+// Output pixels per canvas unit at which an output frame's pictures are
+// rasterised: an output larger than the canvas rasterises its figures at its
+// own size (sharp, not magnified); a smaller one at the canvas's, for the
+// texture filter to shrink. Up to kMaxPictureScale, where a picture's memory
+// grows faster than what a frame can show of it.
+constexpr float kMaxPictureScale = 8.0f;
+
+float PictureScale(const CFrameRequest& request) {
+    if (!request.IsOutput() || !(request.scale > 1.0f))
+        return 1.0f;
+    return std::min(request.scale, kMaxPictureScale);
 }
 
 } // namespace
@@ -153,7 +168,7 @@ void CFrameRenderer::DrawFrame(const CFrameRequest& request, bool playing) {
             for (int i = 0; i < count; ++i) {
                 CGraph& figure = *m_scene.GetObjectAt(i);
                 if (IsShownAt(figure, request.frame))
-                    figure.RenderImageIfModified();
+                    figure.RenderImageIfModified(PictureScale(request));
             }
         }
         const CRenderStageScope stage(RenderStage::Draw);

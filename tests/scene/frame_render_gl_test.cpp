@@ -338,39 +338,79 @@ protected:
     static void UseFilteredEffect(CGraph& figure) {
         figure.SetFormEffect(std::make_unique<CFilteredEffect>(), nullptr);
     }
-    CArgbImage Render() {
-        CArgbImage frame(RECT{0, 0, 128, 96});
+    // The 128 x 96 canvas at scale output pixels per canvas unit.
+    CArgbImage Render(int scale = 1) {
+        CArgbImage frame(RECT{0, 0, 128 * scale, 96 * scale});
         EXPECT_TRUE(renderer->RenderFrame(0, frame));
         return frame;
     }
 };
 
 // An axis-aligned rectangle at whole canvas units fills exactly the frame
-// pixels inside it: none is touched outside, none half covered inside.
-TEST_F(ExactFrames, AFigureLiesOnItsOutline) {
-    for (const bool filtered : {false, true}) {
+// pixels inside it: none is touched outside, none half covered inside. An
+// output twice the canvas rasterises the figure at its own size, so the
+// edges stay as sharp (a magnified picture would be blurred by the filter).
+TEST_F(ExactFrames, AFigureLiesOnItsOutlineAtEveryOutputScale) {
+    struct Case {
+        bool filtered;
+        int scale;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 1}, Case{true, 2}, Case{false, 3}}) {
         scene.ClearProject();
         scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(kFill);
         CCurverObject& figure = AddRectangle(RECT{10, 10, 30, 20}, 0xffc08020u);
         figure.GetTransform().position = CFPoint(40, 30);
-        if (filtered)
+        if (c.filtered)
             UseFilteredEffect(figure);
-        const CArgbImage frame = Render();
-        for (int y = 35; y < 55; ++y) {
-            for (int x = 45; x < 75; ++x) {
+        const CArgbImage frame = Render(c.scale);
+        const int s = c.scale;
+        for (int y = 35 * s; y < 55 * s; ++y) {
+            for (int x = 45 * s; x < 75 * s; ++x) {
                 const uint32_t p = frame.Row(y)[x];
-                const bool inside = x >= 50 && x < 70 && y >= 40 && y < 50;
+                const bool inside = x >= 50 * s && x < 70 * s && y >= 40 * s && y < 50 * s;
                 if (!inside) {
-                    ASSERT_EQ(p, kFill) << x << ", " << y << (filtered ? " filtered" : "");
+                    ASSERT_EQ(p, kFill)
+                        << x << ", " << y << " at " << s << "x" << (c.filtered ? " filtered" : "");
                     continue;
                 }
                 // Covered to the rasteriser's sixteenth of a pixel.
                 const double cover = (double(ArgbRed(p)) - 0x20) / (0xc0 - 0x20);
-                ASSERT_GE(cover, 15.0 / 16.0 - 0.01) << std::hex << p << " at " << std::dec << x
-                                                     << ", " << y << (filtered ? " filtered" : "");
+                ASSERT_GE(cover, 15.0 / 16.0 - 0.01)
+                    << std::hex << p << " at " << std::dec << x << ", " << y << " at " << s << "x"
+                    << (c.filtered ? " filtered" : "");
             }
         }
     }
+}
+
+// Decorations scale their geometry with the output, not their pixels: an
+// edge 3 canvas units wide is 6 pixels wide at twice the canvas size, and as
+// sharp.
+TEST_F(ExactFrames, DecorationsFollowTheOutputScale) {
+    constexpr uint32_t kEdge = 0xff00ff00u;
+    int widths[2] = {0, 0};
+    for (const int s : {1, 2}) {
+        scene.ClearProject();
+        scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(kFill);
+        CCurverObject& figure = AddRectangle(RECT{20, 20, 60, 50}, 0xffc08020u);
+        auto edge = std::make_unique<CEdgeAdron>();
+        edge->width = 3.0f;
+        edge->fill.SetSolidColour(kEdge);
+        figure.decorations->decorations.push_back(std::move(edge));
+        UseFilteredEffect(figure);
+        const CArgbImage frame = Render(s);
+        // Across the left side, through the middle of the rectangle.
+        const uint32_t* row = frame.Row(35 * s);
+        int mixed = 0;
+        for (int x = 0; x < 40 * s; ++x) {
+            widths[s - 1] += row[x] == kEdge;
+            mixed += row[x] != kEdge && row[x] != kFill && row[x] != 0xffc08020u;
+        }
+        // The edge's two borders, each at most one blended pixel wide.
+        EXPECT_LE(mixed, 2) << s << "x";
+    }
+    EXPECT_GE(widths[0], 2);
+    EXPECT_NEAR(widths[1], 2 * widths[0], 1);
 }
 
 // A figure at whole units, not turned or scaled, puts each pixel of its

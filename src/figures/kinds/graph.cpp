@@ -6,6 +6,7 @@
 #include "figures/animation/effect_key_track.h"
 #include "figures/animation/motion_path_track.h"
 #include "figures/animation/timeline_item.h"
+#include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/figure_edit_state.h"
 #include "figures/kinds/path_hit_p.h"
@@ -20,6 +21,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -50,40 +52,94 @@ int OpacityAlpha(float opacity) {
     return int(opacity * 255.0f);
 }
 
-// The outline rasteriser samples a pixel at its integer coordinate (pixel p
-// covers p - 0.5 .. p + 0.5), while a picture's pixel p is drawn over the
-// frame's p .. p + 1. For the picture to lie exactly on its outline, it is
-// rasterised with the outline and the mask path moved half a pixel up and
-// to the left; both are put back exactly as they were afterwards (they are
-// stored with the figure).
-class CPictureGridShift {
+// Decoration sizes are pixels of the picture: at another raster scale they
+// grow with it, so that a picture rasterised larger shows the same figure.
+void ScaleDecorations(CAdronList& list, float scale) {
+    const auto scaled = [scale](int32_t v) { return int32_t(std::lround(float(v) * scale)); };
+    for (const auto& owned : list.decorations) {
+        CAdron& d = *owned;
+        d.blur = scaled(d.blur);
+        switch (d.kind) {
+        case CAdron::kEdge:
+            static_cast<CEdgeAdron&>(d).width *= scale;
+            break;
+        case CAdron::kShadow:
+            static_cast<CShadowAdron&>(d).distance *= scale;
+            break;
+        case CAdron::kFrame: {
+            auto& frame = static_cast<CFrameAdron&>(d);
+            frame.margins = RECT{scaled(frame.margins.left), scaled(frame.margins.top),
+                                 scaled(frame.margins.right), scaled(frame.margins.bottom)};
+            frame.thickness = scaled(frame.thickness);
+            frame.cornerRadius = scaled(frame.cornerRadius);
+            break;
+        }
+        case CAdron::kBrush:
+            static_cast<CBrushAdron&>(d).brush.size *= scale;
+            break;
+        case CAdron::kPipe:
+            static_cast<CPipeAdron&>(d).width *= scale;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The figure's geometry as its picture is rasterised, put back exactly as
+// it was afterwards (it is stored with the figure):
+// - scaled by the raster scale (output pixels per canvas unit), outline,
+//   mask path and decoration sizes alike, so that an output larger than the
+//   canvas is rasterised at its own size rather than magnified;
+// - moved half a picture pixel up and to the left: the outline rasteriser
+//   samples a pixel at its integer coordinate (pixel p covers p - 0.5 ..
+//   p + 0.5), while a picture's pixel p is drawn over frame units p .. p + 1.
+class CPictureRasterScope {
 public:
-    explicit CPictureGridShift(CGraphObject& figure) : m_figure(figure) {
-        const CFPoint half(-0.5f, -0.5f);
+    CPictureRasterScope(CGraphObject& figure, float scale) : m_figure(figure) {
+        CMatrix3 m = ScaleMatrix(CFPoint(scale, scale));
+        m.Multiply(TranslationMatrix(CFPoint(-0.5f, -0.5f)));
         if (m_figure.outline) {
             m_outline.Copy(*m_figure.outline);
             // Only the nodes move: a raster the outline keeps (a glyph
             // outline's) is not what the picture is rasterised from.
-            CShape shifted;
-            shifted.Copy(m_outline);
-            shifted.Offset(half.x, half.y);
-            m_figure.outline->Copy(shifted);
+            CShape moved;
+            moved.Copy(m_outline);
+            moved.Transform(m);
+            m_figure.outline->Copy(moved);
         }
         m_mask.Copy(m_figure.GetMaskPath());
-        m_figure.GetMaskPath().Transform(TranslationMatrix(half));
+        m_figure.GetMaskPath().Transform(m);
+        m_feather = m_figure.mask.feather;
+        m_brushSize = m_figure.brush.size;
+        if (scale == 1.0f)
+            return;
+        m_figure.mask.feather = int32_t(std::lround(float(m_feather) * scale));
+        m_figure.brush.size *= scale;
+        m_decorations = std::move(m_figure.decorations);
+        m_figure.decorations = std::make_unique<CAdronList>();
+        m_figure.decorations->Copy(*m_decorations);
+        ScaleDecorations(*m_figure.decorations, scale);
     }
-    ~CPictureGridShift() {
+    ~CPictureRasterScope() {
         if (m_figure.outline)
             m_figure.outline->Copy(m_outline);
         m_figure.GetMaskPath().Copy(m_mask);
+        m_figure.mask.feather = m_feather;
+        m_figure.brush.size = m_brushSize;
+        if (m_decorations)
+            m_figure.decorations = std::move(m_decorations);
     }
-    CPictureGridShift(const CPictureGridShift&) = delete;
-    CPictureGridShift& operator=(const CPictureGridShift&) = delete;
+    CPictureRasterScope(const CPictureRasterScope&) = delete;
+    CPictureRasterScope& operator=(const CPictureRasterScope&) = delete;
 
 private:
     CGraphObject& m_figure;
     CShape m_outline;
     CBezierPath m_mask;
+    int32_t m_feather = 0;
+    float m_brushSize = 0;
+    std::unique_ptr<CAdronList> m_decorations;
 };
 
 } // namespace
@@ -216,10 +272,17 @@ int CGraph::GetFramesToAppend(const CEffectTiming& durations) const {
     return FramesToAppend(startFrame, endFrame, durations, GetScene().GetFrameCount());
 }
 
-void CGraph::RenderImageIfModified() {
+void CGraph::RenderImageIfModified(float scale) {
+    if (!(scale > 0.0f))
+        scale = 1.0f;
+    if (scale != pictureScale) {
+        reRender = 1;
+        textureModified = 1;
+    }
     if (!reRender)
         return;
-    const CPictureGridShift onFramePixels(*this);
+    pictureScale = scale;
+    const CPictureRasterScope raster(*this, scale);
     RenderImage();
 }
 
@@ -276,7 +339,11 @@ void CGraph::UpdateFormEffect(const CFrameRequest& frame) {
     CFPoint u, v;
     texture.GetTexCoordRange(u, v);
     formEffect->SetTexCoordRange(u.x, u.y, v.x, v.y);
-    formEffect->SetTransform(transform);
+    // A picture rasterised at another scale is drawn back down to canvas
+    // units.
+    CTransform2D drawn = transform;
+    drawn.scale = drawn.scale * (1.0f / pictureScale);
+    formEffect->SetTransform(drawn);
     if (CMotionPathTrack* position = keyTracks.GetPositionTrack())
         formEffect->SetAnchor(position->GetDirectionAt(frame.frame));
     effectOutline.Copy(GetDistortedShape());

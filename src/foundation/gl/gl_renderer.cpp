@@ -138,7 +138,8 @@ void CGLRenderer::SetupFrame(const CFrameRequest& request) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (x < 1) {
-        glOrtho(0, width, height, 0, -10, 10000);
+        const CFPoint extent = request.Extent();
+        glOrtho(0, extent.x, extent.y, 0, -10, 10000);
         const POINT viewport = request.Viewport();
         SetGLViewport(0, 0, viewport.x, viewport.y);
     } else {

@@ -1,6 +1,7 @@
 #include "cli/render_options.h"
 
 #include "cli/output_formats.h"
+#include "foundation/gl/driver_threads.h"
 #include "scene/settings_records.h"
 
 #include <algorithm>
@@ -58,6 +59,16 @@ bool ParseSize(std::string_view text, CRenderOptions& options, std::string& erro
         return false;
     }
     options.hasSize = true;
+    return true;
+}
+
+bool ParseThreads(std::string_view text, CRenderOptions& options, std::string& error) {
+    if (!ParseCount(text, options.threads) || options.threads < 1 ||
+        options.threads > kMaxGLDriverThreads) {
+        error = "--threads " + std::string(text) + ": expected 1 to " +
+                std::to_string(kMaxGLDriverThreads) + " threads";
+        return false;
+    }
     return true;
 }
 
@@ -136,7 +147,8 @@ bool ParseRenderOptions(int argc, const char* const* argv, CRenderOptions& optio
             continue;
         }
         const bool takesValue = arg == "-o" || arg == "--frames" || arg == "--size" ||
-                                arg == "--format" || arg == "--quality" || arg == "--codec";
+                                arg == "--format" || arg == "--quality" || arg == "--codec" ||
+                                arg == "--threads";
         if (takesValue) {
             if (i + 1 >= argc) {
                 error = std::string(arg) + " needs a value";
@@ -148,6 +160,8 @@ bool ParseRenderOptions(int argc, const char* const* argv, CRenderOptions& optio
             else if (arg == "--frames" && !ParseFrames(value, options, error))
                 return false;
             else if (arg == "--size" && !ParseSize(value, options, error))
+                return false;
+            else if (arg == "--threads" && !ParseThreads(value, options, error))
                 return false;
             else if (arg == "--format")
                 options.format = Lower(value);

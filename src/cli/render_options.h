@@ -38,6 +38,8 @@ struct CRenderOptions {
     int32_t width = 0;
     int32_t height = 0;
     bool stats = false;
+    // The GL driver's drawing threads; 0: one per core the process may use.
+    int32_t threads = 0;
     bool help = false;
     bool version = false;
 };

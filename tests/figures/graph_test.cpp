@@ -12,7 +12,7 @@
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/elipse_object.h"
-#include "figures/kinds/figure_edit_state.h"
+#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/graph.h"
 #include "figures/kinds/star_object.h"

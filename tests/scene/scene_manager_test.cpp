@@ -3,7 +3,7 @@
 #include "builtins/builtins.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/elipse_object.h"
-#include "figures/kinds/figure_edit_state.h"
+#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/star_object.h"

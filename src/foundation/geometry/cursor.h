@@ -12,6 +12,8 @@ enum class CursorShape {
     SizeNorthWestSouthEast,
     SizeAll, // the four-way move cursor
     Rotate,  // the program's own turning cursor
+    AddNode, // the pen with a plus: a click inserts a path node
+    EditPoint, // over a point of a Figure Text outline
 };
 
 class ICursorSink {

@@ -103,15 +103,19 @@ TEST(PathEditorGesture, NodeDragsFollowTheMouseWithTheShiftLocks) {
          {{Step::Press, {200, 100}}, {Step::Move, {230, 120}}, {Step::Release, {230, 120}}},
          {230, 120}},
         {"left shift keeps y",
-         {{Step::Press, {200, 100}}, {Step::Move, {230, 120}, leftShift},
+         {{Step::Press, {200, 100}},
+          {Step::Move, {230, 120}, leftShift},
           {Step::Release, {230, 120}}},
          {230, 100}},
         {"right shift keeps x",
-         {{Step::Press, {200, 100}}, {Step::Move, {230, 120}, rightShift},
+         {{Step::Press, {200, 100}},
+          {Step::Move, {230, 120}, rightShift},
           {Step::Release, {230, 120}}},
          {200, 120}},
         {"cancel keeps the last move",
-         {{Step::Press, {200, 100}}, {Step::Move, {210, 90}}, {Step::Cancel, {0, 0}},
+         {{Step::Press, {200, 100}},
+          {Step::Move, {210, 90}},
+          {Step::Cancel, {0, 0}},
           {Step::Move, {260, 160}}},
          {210, 90}},
     };
@@ -145,14 +149,14 @@ TEST(PathEditorGesture, DraggingASelectedNodeMovesTheWholeSelection) {
 
 TEST(PathEditorGesture, SegmentDragAtTheMiddleMovesBothHandlesByFourThirds) {
     CPathEditor editor;
-    Fill(editor, {CBezierNode{{0, 100}, {0, 100}, {100, 100}, 0, 0},
-                  CBezierNode{{300, 100}, {200, 100}, {300, 100}, 0, 0}},
+    Fill(editor,
+         {CBezierNode{{0, 100}, {0, 100}, {100, 100}, 0, 0},
+          CBezierNode{{300, 100}, {200, 100}, {300, 100}, 0, 0}},
          0);
     Notices notices;
     notices.Attach(editor);
-    const int result = Replay(editor, {{Step::Press, {150, 100}},
-                                       {Step::Move, {150, 130}},
-                                       {Step::Release, {150, 130}}});
+    const int result = Replay(
+        editor, {{Step::Press, {150, 100}}, {Step::Move, {150, 130}}, {Step::Release, {150, 130}}});
     EXPECT_EQ(result, 1);
     EXPECT_TRUE(Near(editor.nodes[0].outHandle, {100, 140})) << Str(editor.nodes[0].outHandle);
     EXPECT_TRUE(Near(editor.nodes[1].inHandle, {200, 140})) << Str(editor.nodes[1].inHandle);
@@ -169,8 +173,8 @@ TEST(PathEditorGesture, SegmentDragCancelledAnswersZeroAndTellsNothing) {
     Fill(editor, {Corner(0, 100), Corner(300, 100)}, 0);
     Notices notices;
     notices.Attach(editor);
-    EXPECT_EQ(Replay(editor, {{Step::Press, {150, 100}}, {Step::Move, {150, 110}},
-                              {Step::Cancel, {0, 0}}}),
+    EXPECT_EQ(Replay(editor,
+                     {{Step::Press, {150, 100}}, {Step::Move, {150, 110}}, {Step::Cancel, {0, 0}}}),
               0);
     EXPECT_TRUE(notices.seen.empty());
 }
@@ -191,10 +195,10 @@ TEST(PathEditorGesture, RubberBandSelectsTheAnchorsInside) {
     Square(editor);
     // From inside the bounds, on no node or segment, up and left over two
     // anchors: the band is normalised.
-    EXPECT_EQ(Replay(editor, {{Step::Press, {150, 150}},
-                              {Step::Move, {120, 120}},
-                              {Step::Move, {95, 210}}}),
-              0);
+    EXPECT_EQ(
+        Replay(editor,
+               {{Step::Press, {150, 150}}, {Step::Move, {120, 120}}, {Step::Move, {95, 210}}}),
+        0);
     RECT band;
     ASSERT_TRUE(editor.GetRubberBand(band));
     EXPECT_EQ(band.right, 95);
@@ -276,8 +280,10 @@ TEST(PathEditorGesture, BoxModeMovesOrResizesThePath) {
     CPathEditor editor;
     Square(editor);
     editor.SetNodeMode(0);
-    EXPECT_EQ(Replay(editor, {{Step::Press, {150, 150}}, {Step::Move, {160, 155}},
-                              {Step::Move, {170, 150}}, {Step::Release, {170, 150}}}),
+    EXPECT_EQ(Replay(editor, {{Step::Press, {150, 150}},
+                              {Step::Move, {160, 155}},
+                              {Step::Move, {170, 150}},
+                              {Step::Release, {170, 150}}}),
               0);
     EXPECT_TRUE(Near(editor.nodes[0].anchor, {120, 100}));
     EXPECT_EQ(editor.moveWhole, 0);
@@ -295,8 +301,8 @@ TEST(PathEditorGesture, FreeTransformMovesAndScalesTheNodes) {
     CPathEditor editor;
     Square(editor, 3);
     // Inside the box: everything moves.
-    Replay(editor, {{Step::Press, {150, 150}}, {Step::Move, {160, 170}},
-                    {Step::Release, {160, 170}}});
+    Replay(editor,
+           {{Step::Press, {150, 150}}, {Step::Move, {160, 170}}, {Step::Release, {160, 170}}});
     EXPECT_TRUE(Near(editor.nodes[0].anchor, {110, 120}));
     EXPECT_TRUE(Near(editor.nodes[2].anchor, {210, 220}));
     // The right edge's handle widens the box (its widened bounds, 120 wide)
@@ -305,7 +311,8 @@ TEST(PathEditorGesture, FreeTransformMovesAndScalesTheNodes) {
     editor.transformHandles->ComputeHandlePoints(handles, 0);
     const CFPoint right = (handles[1] + handles[2]) * 0.5f;
     const POINT from{int(right.x), int(right.y)};
-    Replay(editor, {{Step::Press, from}, {Step::Move, {from.x + 10, from.y}},
+    Replay(editor, {{Step::Press, from},
+                    {Step::Move, {from.x + 10, from.y}},
                     {Step::Release, {from.x + 10, from.y}}});
     EXPECT_NEAR(editor.nodes[1].anchor.x - editor.nodes[0].anchor.x, 100.0f * 130 / 120, 0.01f);
 }
@@ -314,8 +321,8 @@ TEST(PathEditorGesture, APainterSurfaceReportsTheAreaToRepaint) {
     CPathEditor editor(PathEditSurface::Painter);
     Square(editor);
     EXPECT_TRUE(IsRectEmpty(editor.TakeRepaintArea()));
-    Replay(editor, {{Step::Press, {200, 100}}, {Step::Move, {260, 100}},
-                    {Step::Release, {260, 100}}});
+    Replay(editor,
+           {{Step::Press, {200, 100}}, {Step::Move, {260, 100}}, {Step::Release, {260, 100}}});
     const RECT area = editor.TakeRepaintArea();
     EXPECT_LE(area.left, 92);
     EXPECT_GE(area.right, 268);
@@ -332,11 +339,9 @@ TEST(PathHit, ClassifiesHandlesAnchorsAndSegments) {
     };
     const Case cases[] = {
         {{103, 100}, kPathHitAnchor, 0}, // a corner's handles are skipped in edit mode 1
-        {{150, 100}, kPathHitSegment, 0},
-        {{200, 150}, kPathHitSegment, 1},
+        {{150, 100}, kPathHitSegment, 0},  {{200, 150}, kPathHitSegment, 1},
         {{150, 150}, kPathHitSegment, 2}, // the closing segment
-        {{170, 120}, kPathHitNothing, -1},
-        {{400, 400}, kPathHitOutside, -1},
+        {{170, 120}, kPathHitNothing, -1}, {{400, 400}, kPathHitOutside, -1},
     };
     for (const Case& c : cases) {
         CPathHit hit;
@@ -358,8 +363,8 @@ TEST(PathNodeEdit, CanDeleteNodesByShapeAndSelection) {
         int can;
     };
     const Case cases[] = {
-        {3, 0, 2, kShapeFreePath, 0}, {3, 0, 1, kShapeFreePath, 1}, {4, 1, 2, kShapeFreePath, 0},
-        {4, 1, 1, kShapeFreePath, 1}, {3, 0, 0, kShapeFreePath, 0}, {3, 0, 1, kShapeArc, 0},
+        {3, 0, 2, kShapeFreePath, 0},   {3, 0, 1, kShapeFreePath, 1}, {4, 1, 2, kShapeFreePath, 0},
+        {4, 1, 1, kShapeFreePath, 1},   {3, 0, 0, kShapeFreePath, 0}, {3, 0, 1, kShapeArc, 0},
         {1, 0, 0, kShapeMotionPath, 1},
     };
     for (const Case& c : cases) {
@@ -417,9 +422,10 @@ TEST(PathNodeEdit, SmoothHandlesTurnTogetherUntilOneCollapses) {
 
 TEST(PathNodeEdit, TimingCurvesMoveVerticallyInsideTheirRange) {
     CBezierPath curve;
-    Fill(curve, {WithHandles(0, 0, 10, 0, 0), WithHandles(50, 20, 10, 0, 0),
-                 WithHandles(100, 0, 10, 0, 0)},
-         0);
+    Fill(
+        curve,
+        {WithHandles(0, 0, 10, 0, 0), WithHandles(50, 20, 10, 0, 0), WithHandles(100, 0, 10, 0, 0)},
+        0);
     curve.rangeLimited = 1;
     curve.rangeMin = 0;
     curve.rangeMax = 100;
@@ -440,8 +446,8 @@ TEST(PathNodeEdit, ArcNodesStopShortOfALine) {
     EXPECT_FALSE(
         IsRectEmpty(GetArcBounds(arc.nodes[0].anchor, arc.nodes[1].anchor, arc.nodes[2].anchor)));
     // Two units nearer the line the arc would be gone.
-    EXPECT_TRUE(IsRectEmpty(GetArcBounds(arc.nodes[0].anchor, CFPoint(50, y - 2.0f),
-                                         arc.nodes[2].anchor)));
+    EXPECT_TRUE(
+        IsRectEmpty(GetArcBounds(arc.nodes[0].anchor, CFPoint(50, y - 2.0f), arc.nodes[2].anchor)));
 }
 
 TEST(PathNodeEdit, InsertingANodeKeepsTheCurve) {
@@ -484,8 +490,9 @@ public:
 
 TEST(PathEditDraw, PainterGetsBoxesSegmentsAndTheCurrentNodesHandles) {
     CBezierPath path;
-    Fill(path, {WithHandles(100, 100, 10, 0, 0), WithHandles(200, 100, 10, 0, 0),
-                WithHandles(200, 200, 10, 0, 0)},
+    Fill(path,
+         {WithHandles(100, 100, 10, 0, 0), WithHandles(200, 100, 10, 0, 0),
+          WithHandles(200, 200, 10, 0, 0)},
          1);
     path.currentNode = 1;
     CRecordingPainter painter;

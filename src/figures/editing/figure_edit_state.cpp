@@ -280,8 +280,8 @@ void CFigureEditState::DeleteCurverPoint() {
     if (!IsKind("Curver"))
         return;
     const int active = GetActiveNode(outlineEditor);
-    if (active >= 0 && outlineEditor.GetNodeCount() - GetSelectedNodeCount(outlineEditor) >=
-                           kMinRemainingNodes) {
+    if (active >= 0 &&
+        outlineEditor.GetNodeCount() - GetSelectedNodeCount(outlineEditor) >= kMinRemainingNodes) {
         CObjectChangeCmd before(figure, 0, 0);
         DeleteNodes(outlineEditor, active);
         CObjectChangeCmd after(figure, 1, 0);
@@ -292,8 +292,8 @@ void CFigureEditState::DeleteCurverPoint() {
 
 void CFigureEditState::DeleteTextPathPoint() {
     const int active = GetActiveNode(baselineEditor);
-    if (active >= 0 && baselineEditor.GetNodeCount() - GetSelectedNodeCount(baselineEditor) >=
-                           kMinRemainingNodes)
+    if (active >= 0 &&
+        baselineEditor.GetNodeCount() - GetSelectedNodeCount(baselineEditor) >= kMinRemainingNodes)
         DeleteNodes(baselineEditor, active);
     ApplyTextPath();
     figure.SetModified(1);

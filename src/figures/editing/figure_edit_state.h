@@ -51,9 +51,9 @@ struct CEditOverlayContext {
     int toolId = kToolSelection;
     int currentToolId = kToolSelection; // a group's current member, else toolId
     bool leftButtonDown = false;
-    bool toolDragging = false;     // the Skirl tool's drag flag
-    bool isCurrentFigure = false;  // the scene's current figure
-    bool isBeingEdited = false;    // a Painter figure the scene edits
+    bool toolDragging = false;    // the Skirl tool's drag flag
+    bool isCurrentFigure = false; // the scene's current figure
+    bool isBeingEdited = false;   // a Painter figure the scene edits
     bool isTweenStart = false;
     bool isTweenEnd = false;
 };

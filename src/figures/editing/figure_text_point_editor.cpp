@@ -296,7 +296,8 @@ void CFigureTextPointEditor::MoveBox(const POINT& to, const CTransform2D& transf
         // The box turns or resizes in scene coordinates; conjugated by m its
         // matrix maps object points.
         if (drag->handle == CTransformHandles::kRotationHandle)
-            transformHandles.RotateByDrag(Truncated(sceneLast), Truncated(sceneCur), POINT{0, 0}, m);
+            transformHandles.RotateByDrag(Truncated(sceneLast), Truncated(sceneCur), POINT{0, 0},
+                                          m);
         else
             transformHandles.DragHandle(drag->handle, Truncated(sceneLast), Truncated(sceneCur), m);
         for (CFigureTextSegment& segment : outline) {

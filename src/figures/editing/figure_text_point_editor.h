@@ -29,7 +29,8 @@ enum : int {
 };
 
 // Refused deletions of a segment's first or last point.
-inline constexpr const char* kFigureTextEndPointText = "The start and end Point can not be deleted!";
+inline constexpr const char* kFigureTextEndPointText =
+    "The start and end Point can not be deleted!";
 
 // The mode the panel's buttons link to.
 int* GetFigureTextEditMode();

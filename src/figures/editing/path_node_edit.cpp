@@ -89,7 +89,8 @@ void TurnOtherHandle(CBezierPath& path, int index, int side, const CFPoint& to) 
         return;
     }
     const float cosine = FPointDot(newVector, oldVector) / (newLength * oldLength);
-    const float sine = (oldVector.x * newVector.y - oldVector.y * newVector.x) / (newLength * oldLength);
+    const float sine =
+        (oldVector.x * newVector.y - oldVector.y * newVector.x) / (newLength * oldLength);
     CFPoint& other = HandleOf(node, 1 - side);
     CFPoint w = other - anchor;
     if (std::fabs(w.x) < 1e-8f && std::fabs(w.y) < 1e-8f)

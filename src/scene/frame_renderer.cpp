@@ -16,14 +16,6 @@ bool IsShownAt(const CGraph& figure, int frame) {
 
 } // namespace
 
-CMeshTolerances MeshTolerancesForQuality(int quality) {
-    static constexpr CMeshTolerances kByQuality[] = {
-        {3.0f, 0.6f, 0.01f}, {1.5f, 0.3f, 0.005f}, {0.75f, 0.15f, 0.0001f}};
-    if (quality < 0 || quality > 2)
-        return CMeshTolerances{};
-    return kByQuality[quality];
-}
-
 void ApplyDrawState() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

@@ -401,7 +401,6 @@ int CPathEditor::UpdateCursor(const POINT& point) {
     }
     CPathHit hit;
     switch (HitTestPath(*this, point, hit)) {
-    case 1:
     case kPathHitOutside:
     case kPathHitNothing:
     case kPathHitAnchor:

@@ -86,7 +86,7 @@ std::vector<std::unique_ptr<CGraph>> CCompoundObject::ReleaseChildren() {
     return std::move(children);
 }
 
-void CCompoundObject::FitOutline() {
+std::unique_ptr<CShape> CCompoundObject::BuildFittedOutline(POINT& centre) const {
     RECT u{0, 0, 0, 0};
     for (const auto& child : children)
         UnionRect(u, u, GetSceneBounds(*child));
@@ -94,19 +94,30 @@ void CCompoundObject::FitOutline() {
     CBezierPath rectangle;
     rectangle.CreateShape(kShapeRectangle, &u, 0);
     rectangle.SetClosed(1);
-    outline = std::make_unique<CShape>();
-    outline->AddPath(rectangle, 1);
-    const RECT b = outline->CalcBounds();
-    const POINT c{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
-    outline->Offset(float(-c.x), float(-c.y));
-    outline->CalcBounds();
-    transform.position = PointToFPoint(c);
-    groupOrigin = c;
+    auto shape = std::make_unique<CShape>();
+    shape->AddPath(rectangle, 1);
+    const RECT b = shape->CalcBounds();
+    centre = POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    shape->Offset(float(-centre.x), float(-centre.y));
+    shape->CalcBounds();
+    return shape;
+}
+
+void CCompoundObject::FitOutline() {
+    outline = BuildFittedOutline(groupOrigin);
+    transform.position = PointToFPoint(groupOrigin);
     GetTimelineItem();
 }
 
 int CCompoundObject::PostLoad() {
-    FitOutline();
+    if (!outline || outline->contours.empty()) {
+        FitOutline();
+        return 1;
+    }
+    // The record holds the outline and the position (which a move after
+    // grouping changed); only the group origin is not stored.
+    BuildFittedOutline(groupOrigin);
+    GetTimelineItem();
     return 1;
 }
 

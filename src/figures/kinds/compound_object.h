@@ -33,7 +33,9 @@ public:
     std::vector<std::unique_ptr<CGraph>> ReleaseChildren();
     POINT GetGroupOrigin() const { return groupOrigin; }
 
-    // Rebuilds the outline from the children's bounds; 1.
+    // Finds the group origin again from the children's bounds; the stored
+    // outline and position stay (a record without an outline is fitted to
+    // the children). 1.
     int PostLoad() override;
     // The children drawn off screen through their form effects, in two
     // passes: the first gives the coverage, the second the colour.
@@ -43,6 +45,9 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    // The rectangle of the children's bounds deflated by 2, centred on the
+    // origin; centre gets its centre in scene coordinates.
+    std::unique_ptr<CShape> BuildFittedOutline(POINT& centre) const;
     void FitOutline();
 
     std::vector<std::unique_ptr<CGraph>> children;

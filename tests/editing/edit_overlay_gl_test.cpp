@@ -102,3 +102,32 @@ TEST_F(EditOverlayGL, ATextWithoutArrangementShowsNoBaseline) {
     for (size_t i = 0; i < frame.PixelCount(); ++i)
         ASSERT_EQ(frame.Pixels()[i], 0u) << i;
 }
+
+TEST_F(EditOverlayGL, TheToolChoosesTheOverlay) {
+    CBezierPath path;
+    path.SetRelativeNodes({Corner(2, 2), Corner(38, 2), Corner(38, 28), Corner(2, 28)});
+    path.SetClosed(1);
+    CCurverObject figure(path, 1);
+    figure.GetTransform().position = CFPoint(10, 10);
+    figure.SetSelected(1);
+    const auto litPixels = [this]() {
+        const CArgbImage frame = Read();
+        int lit = 0;
+        for (size_t i = 0; i < frame.PixelCount(); ++i)
+            lit += frame.Pixels()[i] != 0;
+        return lit;
+    };
+    CEditOverlayContext none;
+    none.toolId = none.currentToolId = kToolNoOverlay;
+    figure.GetEditState()->DrawHandles(none);
+    EXPECT_EQ(litPixels(), 0);
+    CEditOverlayContext arrow;
+    figure.GetEditState()->DrawHandles(arrow);
+    const int handles = litPixels();
+    EXPECT_GT(handles, 100);
+    // Unselected, the selection tool shows nothing either.
+    renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight));
+    figure.SetSelected(0);
+    figure.GetEditState()->DrawHandles(arrow);
+    EXPECT_EQ(litPixels(), 0);
+}

@@ -220,3 +220,23 @@ TEST_F(Grouping, AGroupRendersAsItsChildrenDrawnAlone) {
     // The picture shows the red star where it lies alone.
     EXPECT_NE(grouped.Pixels()[45 * 128 + 40] & 0xffffffu, 0x204060u);
 }
+
+TEST_F(Grouping, AGroupWiderThanTheWindowIsNotClipped) {
+    if (!scene.AttachWindow(nullptr, 64, 48))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    std::vector<std::unique_ptr<CGraph>> children;
+    children.push_back(MakeStar(20, 20, 0xffff0000u, 15));
+    children.push_back(MakeStar(380, 20, 0xff00ff00u, 15));
+    CCompoundObject group;
+    group.SetChildren(std::move(children));
+    ASSERT_EQ(group.RenderImage(), 1);
+    const CArgbImage& picture = *group.picture;
+    ASSERT_GT(picture.Width(), 380);
+    // The centre of the far star, 380 - 20 to the right of the near one's.
+    const int y = 20 - (picture.rect.top + group.GetGroupOrigin().y);
+    const int nearX = 20 - (picture.rect.left + group.GetGroupOrigin().x);
+    EXPECT_EQ(picture.Row(y)[nearX], 0xffff0000u);
+    EXPECT_EQ(picture.Row(y)[nearX + 360], 0xff00ff00u);
+    // The children are back where they were.
+    EXPECT_FLOAT_EQ(group.GetChildren()[1]->GetTransform().position.x, 380);
+}

@@ -4,6 +4,7 @@
 #include "figures/editing/path_hit.h"
 #include "figures/editing/path_node_edit.h"
 #include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -512,4 +513,34 @@ TEST(PathEditDraw, PainterGetsBoxesSegmentsAndTheCurrentNodesHandles) {
     DrawPathPainter(arc, arcPainter, RECT{0, 0, 0, 0}, false);
     ASSERT_EQ(arcPainter.arcs.size(), 1u);
     EXPECT_TRUE(arcPainter.bezier.empty());
+}
+
+namespace {
+
+class CRecordingCursor : public ICursorSink {
+public:
+    CRecordingCursor() { SetCursorSink(this); }
+    ~CRecordingCursor() override { SetCursorSink(nullptr); }
+    void SetCursor(CursorShape shape) override { shown.push_back(shape); }
+    std::vector<CursorShape> shown;
+};
+
+} // namespace
+
+TEST(PathEditorCursor, SegmentsOfferNodeInsertionOnlyInPenEditing) {
+    CRecordingCursor cursor;
+    CPathEditor editor;
+    Square(editor, 2);
+    EXPECT_EQ(editor.UpdateCursor(POINT{150, 100}), 1);
+    EXPECT_EQ(editor.UpdateCursor(POINT{150, 101}), 1);
+    // The same cursor is not set twice.
+    ASSERT_EQ(cursor.shown.size(), 1u);
+    EXPECT_EQ(cursor.shown[0], CursorShape::AddNode);
+    editor.SetEditMode(1);
+    editor.UpdateCursor(POINT{150, 100});
+    EXPECT_EQ(cursor.shown.back(), CursorShape::Arrow);
+    // Free transform: the box's own cursors.
+    editor.SetEditMode(3);
+    EXPECT_EQ(editor.UpdateCursor(POINT{150, 150}), 1);
+    EXPECT_EQ(cursor.shown.back(), CursorShape::SizeAll);
 }

@@ -102,24 +102,35 @@ bool HitAnyHandle(const CBezierPath& path, const POINT& p, CPathHit& hit) {
     return false;
 }
 
-int HitTestPathNodes(const CBezierPath& path, const POINT& point, int& node) {
+namespace {
+
+// Handles first, then anchors; the codes of HitTestPathNodes.
+int ClassifyNodes(const CBezierPath& path, const POINT& point, CPathHit& hit) {
     if (!PtInRect(path.GetInflatedBounds(), point))
         return kPathHitOutside;
     const int mode = path.GetEditMode();
     const bool anyHandle = (mode == 1 || mode == 2) && path.shapeType != kShapeArc &&
                            path.shapeType != kShapeMotionPath;
-    CPathHit hit;
-    if (anyHandle ? HitAnyHandle(path, point, hit) : HitCurrentNodeHandles(path, point, hit)) {
-        node = hit.index;
+    if (anyHandle ? HitAnyHandle(path, point, hit) : HitCurrentNodeHandles(path, point, hit))
         return kPathHitHandle;
-    }
     for (int i = 0; i < path.GetNodeCount(); ++i) {
         if (IsInSquare(path.nodes[size_t(i)].anchor, kAnchorReach, point)) {
-            node = i;
+            hit.index = i;
+            hit.side = -1;
             return kPathHitAnchor;
         }
     }
     return kPathHitNothing;
+}
+
+} // namespace
+
+int HitTestPathNodes(const CBezierPath& path, const POINT& point, int& node) {
+    CPathHit hit;
+    const int code = ClassifyNodes(path, point, hit);
+    if (code == kPathHitHandle || code == kPathHitAnchor)
+        node = hit.index;
+    return code;
 }
 
 int HitTestPath(const CBezierPath& path, const POINT& point, CPathHit& hit) {
@@ -140,27 +151,9 @@ int HitTestPath(const CBezierPath& path, const POINT& point, CPathHit& hit) {
         }
         return kPathHitNothing;
     }
-    int node = -1;
-    const int code = HitTestPathNodes(path, point, node);
-    if (code == kPathHitHandle) {
-        // The handle box again, for its side.
-        CPathHit handle;
-        const int mode = path.GetEditMode();
-        const bool anyHandle = (mode == 1 || mode == 2) && path.shapeType != kShapeArc &&
-                               path.shapeType != kShapeMotionPath;
-        if (anyHandle)
-            HitAnyHandle(path, point, handle);
-        else
-            HitCurrentNodeHandles(path, point, handle);
-        hit.index = handle.index;
-        hit.side = handle.side;
+    const int code = ClassifyNodes(path, point, hit);
+    if (code != kPathHitNothing)
         return code;
-    }
-    if (code == kPathHitAnchor) {
-        hit.index = node;
-        hit.side = -1;
-        return code;
-    }
     const int n = path.GetNodeCount();
     const int segments = path.IsClosed() ? n : n - 1;
     const CFPoint p = PointToFPoint(point);

@@ -26,7 +26,7 @@ foundation/mesh  foundation/fill  foundation/text  foundation/imagefile
 foundation/gl
 paint  effects/core
 figures/text
-figures/animation+figures/decorations+figures/kinds
+figures/animation+figures/decorations+figures/kinds+figures/editing
 scene
 effects  effects/special  imagefx  tools  media  simctl
 builtins

@@ -32,14 +32,6 @@ float PictureScale(const CFrameRequest& request) {
 
 } // namespace
 
-CMeshTolerances MeshTolerancesForQuality(int quality) {
-    static constexpr CMeshTolerances kByQuality[] = {
-        {3.0f, 0.6f, 0.01f}, {1.5f, 0.3f, 0.005f}, {0.75f, 0.15f, 0.0001f}};
-    if (quality < 0 || quality > 2)
-        return CMeshTolerances{};
-    return kByQuality[quality];
-}
-
 CFrameRenderer::CFrameRenderer(CSceneManager& scene) : m_scene(scene) {
     const CSystemSettings& system = scene.GetSystemSettings();
     params.defaultFrames = system[SystemWord::DefaultFrames];

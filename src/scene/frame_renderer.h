@@ -36,10 +36,6 @@ struct CFrameImageParams {
     RECT crop{0, 0, 0, 0};
 };
 
-// The warp-mesh tolerances of a project quality (0 draft, 1 normal, 2 best);
-// any other quality gets the defaults.
-CMeshTolerances MeshTolerancesForQuality(int quality);
-
 class CFrameRenderer : public IGLRendererSettings {
 public:
     explicit CFrameRenderer(CSceneManager& scene);

@@ -1,5 +1,7 @@
 #include "scene/scene_manager.h"
 
+#include "figures/editing/figure_edit_state.h"
+#include "figures/kinds/compound_object.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/graph.h"
 #include "foundation/io/archive.h"
@@ -552,4 +554,84 @@ CSceneManager& CreateSceneManager(SceneSettingsFiles files) {
 void DeleteSceneManager() {
     delete Singleton();
     Singleton() = nullptr;
+}
+
+void CSceneManager::GroupSelection() {
+    std::vector<std::unique_ptr<CGraph>> taken;
+    int first = -1;
+    for (int i = 0; i < int(m_figures.size());) {
+        CGraph& figure = *m_figures[size_t(i)];
+        if (!figure.IsVisible() || !figure.IsSelected()) {
+            ++i;
+            continue;
+        }
+        if (first < 0)
+            first = i;
+        taken.push_back(std::move(m_figures[size_t(i)]));
+        m_figures.erase(m_figures.begin() + i);
+    }
+    if (taken.size() == 1) {
+        m_figures.insert(m_figures.begin() + first, std::move(taken.front()));
+        return;
+    }
+    if (taken.empty())
+        return;
+    auto group = std::make_unique<CCompoundObject>();
+    group->SetChildren(std::move(taken));
+    DeselectAll();
+    group->SetSelected(1);
+    group->GetEditState()->LoadMaskPath(false);
+    group->SetModified(1);
+    AddObject(std::move(group));
+    NotifyObservers(4);
+}
+
+void CSceneManager::UngroupCurrentObject() {
+    CGraph* current = GetCurrentObject();
+    if (!current || current->GetTypeName() != "Compound")
+        return;
+    auto* group = dynamic_cast<CCompoundObject*>(current);
+    if (!group)
+        return;
+    const int at = FindObject(group);
+    std::unique_ptr<CGraph> owned = std::move(m_figures[size_t(at)]);
+    m_figures.erase(m_figures.begin() + at);
+    std::vector<std::unique_ptr<CGraph>> children = group->ReleaseChildren();
+    for (size_t i = 0; i < children.size(); ++i) {
+        children[i]->SetModified(1);
+        m_figures.insert(m_figures.begin() + at + int(i), std::move(children[i]));
+    }
+    NotifyObservers(4);
+}
+
+void CSceneManager::AlignSelection(int code) {
+    std::vector<CGraph*> figures;
+    for (auto& figure : m_figures) {
+        if (figure->IsVisible() && figure->IsSelected())
+            figures.push_back(figure.get());
+    }
+    if (figures.empty())
+        return;
+    for (CGraph* figure : figures)
+        RecordObjectChange(*figure, 0, 0);
+    AlignObjects(figures, code, GetCanvasSize(), m_currentFrame);
+    NotifyObservers(4);
+    for (CGraph* figure : figures)
+        RecordObjectChange(*figure, 1, 0);
+}
+
+void CSceneManager::SelectObjectsInRect(const RECT& rect) {
+    bool any = false;
+    for (auto& figure : m_figures) {
+        if (!figure->IsVisible() || !IsObjectVisible(figure.get()))
+            continue;
+        RECT canvas, overlap;
+        GetViewTransform().MapRectToScreen(canvas, GetSceneBounds(*figure));
+        if (!IntersectRect(overlap, canvas, rect))
+            continue;
+        figure->SetSelected(1);
+        any = true;
+    }
+    if (any)
+        NotifyObservers(4);
 }

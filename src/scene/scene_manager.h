@@ -101,6 +101,22 @@ public:
     // playback nor an export running.
     bool IsSimControlToolActive() const;
 
+    // --- Groups and alignment (figures whose row is on) ---
+    // Two or more selected figures become the children of a new "Compound"
+    // figure on top of the z-order, selected alone; one or none changes
+    // nothing. Then hint 4.
+    void GroupSelection();
+    // A current "Compound" figure gives its children back in its place, in
+    // its order, and goes. Then hint 4.
+    void UngroupCurrentObject();
+    // Lines the selected figures up (AlignObjects' codes), keyed at the
+    // current frame; each figure is recorded for undo before and after.
+    void AlignSelection(int code);
+    // Selects the figures visible at the current frame whose canvas bounds
+    // meet the canvas rectangle; others keep their selection. Hint 4 when
+    // any was selected.
+    void SelectObjectsInRect(const RECT& rect);
+
     // --- Frames ---
     int GetCurrentFrame() const override { return m_currentFrame; }
     void GetFrameRange(int& first, int& count) const;

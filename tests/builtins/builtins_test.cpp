@@ -36,8 +36,9 @@ TEST(RegisterBuiltins, FillsEveryRegistryAndAgainChangesNothing) {
     EXPECT_EQ(first.formIds,
               (std::vector<int>{-1, 20, 36, 204, 1200, 1201, 3007, 3008, 3009, 3010}));
     EXPECT_EQ(first.imageIds, (std::vector<int>{-1, 100, 102, 103, 200, 201, 202, 203, 205, 300}));
-    EXPECT_EQ(first.figureKinds, (std::vector<std::string>{"Curver", "Elipse", "Figure Text",
-                                                           "Graph", "Text", "star"}));
+    EXPECT_EQ(first.figureKinds,
+              (std::vector<std::string>{"Compound", "Curver", "Elipse", "Figure Text", "Graph",
+                                        "Text", "star"}));
     EXPECT_TRUE(first.brushServices);
     for (const std::string& kind : first.figureKinds)
         EXPECT_NE(CreateObjectByType(kind), nullptr) << kind;

@@ -1,4 +1,4 @@
-#include "figures/kinds/path_hit_p.h"
+#include "figures/editing/path_hit.h"
 #include "foundation/geometry/bezier_path.h"
 
 #include <gtest/gtest.h>

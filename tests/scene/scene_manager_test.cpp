@@ -1,9 +1,9 @@
 // The scene manager without OpenGL: its figure list, z-order, selection,
 // frames and settings, and the project files it opens and saves.
 #include "builtins/builtins.h"
+#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/elipse_object.h"
-#include "figures/kinds/figure_edit_state.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/star_object.h"

@@ -1,5 +1,6 @@
 #include "figures/kinds/figure_factory.h"
 
+#include "figures/kinds/compound_object.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/elipse_object.h"
 #include "figures/kinds/figure_text_object.h"
@@ -50,5 +51,8 @@ void RegisterBuiltinFigures() {
                        []() -> std::unique_ptr<CGraph> { return std::make_unique<CTextObject>(); });
     RegisterFigureKind("Figure Text", []() -> std::unique_ptr<CGraph> {
         return std::make_unique<CFigureTextObject>();
+    });
+    RegisterFigureKind("Compound", []() -> std::unique_ptr<CGraph> {
+        return std::make_unique<CCompoundObject>();
     });
 }

@@ -24,6 +24,11 @@ struct CMeshTolerances {
     float minimum = 0.0002f;
 };
 
+// The warp-mesh tolerances of a project quality (0 draft, 1 normal, 2 best);
+// any other quality gets the defaults. Frames and group pictures both take
+// theirs from here.
+CMeshTolerances MeshTolerancesForQuality(int quality);
+
 struct CPatchNode {
     CFPoint position;
     CFPoint d2u;  // second difference along the row direction

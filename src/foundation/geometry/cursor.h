@@ -10,8 +10,10 @@ enum class CursorShape {
     SizeNorthSouth,
     SizeNorthEastSouthWest,
     SizeNorthWestSouthEast,
-    SizeAll, // the four-way move cursor
-    Rotate,  // the program's own turning cursor
+    SizeAll,   // the four-way move cursor
+    Rotate,    // the program's own turning cursor
+    AddNode,   // the pen with a plus: a click inserts a path node
+    EditPoint, // over a point of a Figure Text outline
 };
 
 class ICursorSink {

@@ -1,0 +1,21 @@
+// The input of one mouse event as the canvas hands it to an editor: the
+// point in canvas-window coordinates and the keys held with it. Editors
+// never ask the system for key state; a replayed gesture carries its own.
+#pragma once
+
+#include "foundation/geometry/geometry.h"
+
+struct CEditKeys {
+    bool leftShift = false;  // locks y of a dragged path point
+    bool rightShift = false; // locks x of a dragged path point
+    bool control = false;
+
+    bool Shift() const { return leftShift || rightShift; }
+    // Shift or Control: a click adds to the selection instead of replacing it.
+    bool Extends() const { return Shift() || control; }
+};
+
+struct CEditEvent {
+    POINT point{0, 0};
+    CEditKeys keys;
+};

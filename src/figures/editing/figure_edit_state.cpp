@@ -1,0 +1,533 @@
+#include "figures/editing/figure_edit_state.h"
+
+#include "figures/animation/motion_path_track.h"
+#include "figures/editing/path_edit_draw.h"
+#include "figures/editing/path_node_edit.h"
+#include "figures/kinds/figure_text_object.h"
+#include "figures/kinds/graph.h"
+#include "figures/kinds/object_change_cmd.h"
+#include "figures/kinds/scene_services.h"
+#include "figures/kinds/text_object.h"
+#include "foundation/geometry/int_conversions.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_overlay.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Pixels between the middle of the right edge and the rotation handle.
+constexpr float kRotationLever = 15.0f;
+// Length of a corner tick.
+constexpr float kTickLength = 8.0f;
+constexpr int kPivotRadius = 8;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr int kMinMaskNodesToDelete = 4;
+// Nodes an outline or baseline keeps besides the selected ones.
+constexpr int kMinRemainingNodes = 2;
+
+void RedrawCanvas() {
+    GetScene().RedrawCanvas();
+}
+
+CMatrix3 ScreenMatrix(const CGraph& figure) {
+    CMatrix3 m;
+    const_cast<CGraph&>(figure).GetTransform().BuildScreenMatrix(m);
+    return m;
+}
+
+CMatrix3 InverseScreenMatrix(const CGraph& figure) {
+    CMatrix3 m = ScreenMatrix(figure);
+    m.Invert();
+    return m;
+}
+
+// Entering edit mode 3 again fits the free-transform box to the new nodes.
+void RefitTransformBox(CBezierPath& editor, bool refresh) {
+    if (!refresh || editor.GetEditMode() != 3)
+        return;
+    editor.SetEditMode(1);
+    editor.SetEditMode(3);
+}
+
+POINT Truncated(const CFPoint& p) {
+    return POINT{TruncToInt32(p.x), TruncToInt32(p.y)};
+}
+
+// White lines that invert what lies below.
+void InvertingLines(std::initializer_list<CFPoint> points, GLenum mode) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
+    glColor4ub(255, 255, 255, 255);
+    glBegin(mode);
+    for (const CFPoint& p : points)
+        glVertex2f(p.x, p.y);
+    glEnd();
+}
+
+} // namespace
+
+CFigureEditState::CFigureEditState(CGraph& owner) : figure(owner) {
+    motionPathEditor.SetEditMode(1);
+    motionPathEditor.SetShapeType(kShapeMotionPathEdit);
+    motionPathEditor.SetChangeCallback(&RedrawCanvas);
+    outlineEditor.SetChangeCallback(&RedrawCanvas);
+    baselineEditor.SetChangeCallback(&RedrawCanvas);
+    pointEditor.SetChangeCallback([](int) { RedrawCanvas(); }, 0);
+    LoadMotionPath();
+}
+
+bool CFigureEditState::IsKind(const char* typeName) const {
+    return figure.GetTypeName() == typeName;
+}
+
+bool CFigureEditState::IsCurrentFigure() const {
+    return GetScene().GetCurrentObject() == &figure;
+}
+
+int CFigureEditState::LoadMotionPath() {
+    if (const CMotionPathTrack* track = figure.GetKeyTracks().GetPositionTrack())
+        RebuildMotionPath(*track, motionPathEditor, figure.GetTransform().pivot);
+    return 1;
+}
+
+void CFigureEditState::LoadCurverPath(bool refresh) {
+    if (!figure.outline || figure.outline->contours.empty())
+        return;
+    const CContour& first = *figure.outline->contours.front();
+    outlineEditor.SetRelativeNodes(first.nodes);
+    outlineEditor.SetClosed(first.closed);
+    outlineEditor.Transform(ScreenMatrix(figure));
+    RefitTransformBox(outlineEditor, refresh);
+}
+
+void CFigureEditState::ApplyCurverPath() {
+    if (!figure.outline)
+        return;
+    CPathEditor path;
+    path.Copy(outlineEditor);
+    path.Transform(InverseScreenMatrix(figure));
+    figure.outline->RemoveAllContours();
+    figure.outline->AddPath(path, 1);
+    figure.outline->contours.front()->closed = outlineEditor.IsClosed();
+}
+
+void CFigureEditState::LoadMaskPath(bool refresh) {
+    maskEditor.Copy(figure.GetMaskPath());
+    maskEditor.Transform(ScreenMatrix(figure));
+    RefitTransformBox(maskEditor, refresh);
+}
+
+void CFigureEditState::ApplyMaskPath() {
+    CPathEditor path;
+    path.Copy(maskEditor);
+    path.Transform(InverseScreenMatrix(figure));
+    figure.SetPath(path);
+}
+
+void CFigureEditState::LoadTextPath(bool refresh) {
+    const auto* text = dynamic_cast<const CTextObject*>(&figure);
+    if (!text)
+        return;
+    const CTextAttrib& attrib = text->GetTextAttrib();
+    baselineEditor.SetRelativeNodes(attrib.baseline);
+    baselineEditor.SetClosed(0);
+    baselineEditor.SetShapeType(attrib.arrangement == kArrangeCircle ? kShapeArc : kShapeFreePath);
+    baselineEditor.Transform(ScreenMatrix(figure));
+    RefitTransformBox(baselineEditor, refresh);
+}
+
+void CFigureEditState::ApplyTextPath() {
+    auto* text = dynamic_cast<CTextObject*>(&figure);
+    if (!text)
+        return;
+    CPathEditor path;
+    path.Copy(baselineEditor);
+    path.Transform(InverseScreenMatrix(figure));
+    text->ApplyBaselinePath(path);
+}
+
+void CFigureEditState::LoadFigureTextPoints() {
+    if (const auto* text = dynamic_cast<const CFigureTextObject*>(&figure))
+        pointEditor.SetOutline(text->GetOutline());
+}
+
+void CFigureEditState::ApplyFigureTextPoints() {
+    auto* text = dynamic_cast<CFigureTextObject*>(&figure);
+    if (!text)
+        return;
+    text->SetOutline(pointEditor.GetOutline());
+    LoadFigureTextPoints();
+}
+
+void CFigureEditState::RefreshKind() {
+    if (IsKind("Curver"))
+        LoadCurverPath(true);
+    else if (IsKind("Text"))
+        LoadTextPath(true);
+    else if (IsKind("Figure Text") && IsCurrentFigure())
+        LoadFigureTextPoints();
+    SetSceneModified(1);
+}
+
+void CFigureEditState::MoveObject(const POINT& from, const POINT& to) {
+    figure.GetTransform().TranslateByDrag(from, to);
+    RefreshKind();
+}
+
+void CFigureEditState::MovePivot(const POINT& from, const POINT& to) {
+    figure.GetTransform().MovePivotByDrag(from, to);
+    RefreshKind();
+}
+
+void CFigureEditState::RotateObject(const POINT& from, const POINT& to) {
+    figure.GetTransform().RotateByDrag(from, to);
+    RefreshKind();
+}
+
+void CFigureEditState::ScaleObject(int handle, const POINT& from, const POINT& to) {
+    CFPoint points[5];
+    GetHandlePoints(points);
+    figure.GetTransform().ResizeByHandle(points, handle, from, to);
+    RefreshKind();
+}
+
+void CFigureEditState::BeginFigureDrag(FigureDragKind kind, int handle, const POINT& at) {
+    CObjectChangeCmd before(figure, 0, 0);
+    figureDrag = kind;
+    figureDragHandle = handle;
+    figureDragLast = at;
+}
+
+void CFigureEditState::MoveFigureDrag(const POINT& to) {
+    if (!figureDrag)
+        return;
+    switch (*figureDrag) {
+    case FigureDragKind::Move:
+        MoveObject(figureDragLast, to);
+        break;
+    case FigureDragKind::Pivot:
+        MovePivot(figureDragLast, to);
+        break;
+    case FigureDragKind::Rotate:
+        RotateObject(figureDragLast, to);
+        break;
+    case FigureDragKind::Scale:
+        ScaleObject(figureDragHandle, figureDragLast, to);
+        break;
+    }
+    figureDragLast = to;
+    figure.SetModified(1);
+}
+
+void CFigureEditState::EndFigureDrag() {
+    if (!figureDrag)
+        return;
+    figureDrag.reset();
+    // Keys at the current frame, so that the pose stays where it was put.
+    figure.GetKeyTracks().ApplyTransform(GetScene().GetCurrentFrame(), KeyMode::Record);
+    CObjectChangeCmd after(figure, 1, 0);
+}
+
+int CFigureEditState::PressMotionPath(const CEditEvent& event) {
+    CObjectChangeCmd before(figure, 0, 0);
+    figure.motionPathEditing = 1;
+    motionDragging = true;
+    CMatrix3 view;
+    GetViewTransform().BuildMatrix(view);
+    motionPathEditor.Transform(view);
+    const int result = motionPathEditor.Press(event);
+    if (!motionPathEditor.IsDragging())
+        CancelMotionPath();
+    return result;
+}
+
+void CFigureEditState::MoveMotionPath(const CEditEvent& event) {
+    if (motionDragging)
+        motionPathEditor.Move(event);
+}
+
+void CFigureEditState::ReleaseMotionPath(const CEditEvent& event) {
+    if (!motionDragging)
+        return;
+    motionPathEditor.Release(event);
+    CancelMotionPath();
+}
+
+void CFigureEditState::CancelMotionPath() {
+    if (!motionDragging)
+        return;
+    motionPathEditor.Cancel();
+    motionDragging = false;
+    motionPathEditor.SetShapeType(kShapeMotionPathEdit);
+    CMatrix3 inverse;
+    GetViewTransform().BuildInverseMatrix(inverse);
+    motionPathEditor.Transform(inverse);
+    if (CMotionPathTrack* track = figure.GetKeyTracks().GetPositionTrack())
+        ApplyMotionPath(*track, motionPathEditor, figure.GetTransform().pivot);
+    figure.GetKeyTracks().ApplyTransform(GetScene().GetCurrentFrame(), KeyMode::Evaluate);
+    figure.motionPathEditing = 0;
+    figure.SetModified(1);
+    GetScene().NotifyObservers(7);
+    CObjectChangeCmd after(figure, 0, 0);
+    SetSceneModified(1);
+}
+
+void CFigureEditState::DeleteCurverPoint() {
+    if (!IsKind("Curver"))
+        return;
+    const int active = GetActiveNode(outlineEditor);
+    if (active >= 0 &&
+        outlineEditor.GetNodeCount() - GetSelectedNodeCount(outlineEditor) >= kMinRemainingNodes) {
+        CObjectChangeCmd before(figure, 0, 0);
+        DeleteNodes(outlineEditor, active);
+        CObjectChangeCmd after(figure, 1, 0);
+    }
+    ApplyCurverPath();
+    figure.SetModified(1);
+}
+
+void CFigureEditState::DeleteTextPathPoint() {
+    const int active = GetActiveNode(baselineEditor);
+    if (active >= 0 &&
+        baselineEditor.GetNodeCount() - GetSelectedNodeCount(baselineEditor) >= kMinRemainingNodes)
+        DeleteNodes(baselineEditor, active);
+    ApplyTextPath();
+    figure.SetModified(1);
+}
+
+void CFigureEditState::DeleteMaskPoints(bool clearAll) {
+    if (clearAll) {
+        maskEditor.SetRelativeNodes(CBezierNodeArray());
+    } else {
+        const int active = GetActiveNode(maskEditor);
+        if (active >= 0 && maskEditor.GetNodeCount() >= kMinMaskNodesToDelete)
+            DeleteNodes(maskEditor, active);
+    }
+    ApplyMaskPath();
+    figure.SetModified(1);
+    SetSceneModified(1);
+}
+
+int CFigureEditState::CanDeleteFigureTextPoints() const {
+    if (!IsKind("Figure Text") || !IsCurrentFigure())
+        return 0;
+    return pointEditor.HasDeletableSelection();
+}
+
+void CFigureEditState::DeleteFigureTextPoints() {
+    if (!IsKind("Figure Text") || !IsCurrentFigure())
+        return;
+    pointEditor.DeleteSelectedPoints();
+    ApplyFigureTextPoints();
+    figure.SetModified(1);
+}
+
+void CFigureEditState::GetHandlePoints(CFPoint points[5]) const {
+    RECT b{0, 0, 0, 0};
+    if (CShape* outline = figure.outline.get())
+        b = outline->CalcBounds();
+    const CMatrix3 screen = ScreenMatrix(figure);
+    const float l = float(b.left), t = float(b.top), r = float(b.right), btm = float(b.bottom);
+    points[0] = screen.MapPoint(CFPoint(l, t));
+    points[1] = screen.MapPoint(CFPoint(r, t));
+    points[2] = screen.MapPoint(CFPoint(r, btm));
+    points[3] = screen.MapPoint(CFPoint(l, btm));
+    const CFPoint middle((points[1].x + points[2].x) * 0.5f, (points[1].y + points[2].y) * 0.5f);
+    CFPoint along = points[1] - points[0];
+    along.Normalize();
+    points[4] = middle + CFPoint(along.x * kRotationLever, along.y * kRotationLever);
+}
+
+void CFigureEditState::GetAllHandlePoints(CFPoint points[kHandlePointCount]) const {
+    GetHandlePoints(points);
+    for (int i = 0; i < 4; ++i) {
+        const CFPoint& a = points[i];
+        const CFPoint& b = points[(i + 1) % 4];
+        points[5 + i] = CFPoint((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
+    }
+    const CTransform2D& t = figure.GetTransform();
+    CMatrix3 view;
+    GetViewTransform().BuildMatrix(view);
+    points[kPivotHandle] = view.MapPoint(t.position + t.pivot);
+}
+
+void CFigureEditState::DrawTransformHandles(const CEditOverlayContext& context) {
+    CFPoint p[kHandlePointCount];
+    GetAllHandlePoints(p);
+    glEnable(GL_BLEND);
+    for (int i = 0; i < kPivotHandle; ++i) {
+        const POINT c = Truncated(p[i]);
+        GLFrameRect(RECT{c.x - 2, c.y - 2, c.x + 2, c.y + 2}, kWhite, 1);
+    }
+    GLDrawCircle(p[kPivotHandle], kPivotRadius, kWhite, 1);
+    InvertingLines({p[1], p[2], p[3], p[0], p[1]}, GL_LINE_STRIP);
+    InvertingLines({p[6], p[4]}, GL_LINES);
+    DrawTweenMarks(context, false);
+}
+
+// A triangle pointing at the right edge marks the tween's start figure, one
+// pointing at the left edge its end figure; drawn opaque red and green with
+// the transform handles, white and inverting otherwise.
+void CFigureEditState::DrawTweenMarks(const CEditOverlayContext& context, bool inverting) {
+    if (!context.isTweenStart && !context.isTweenEnd)
+        return;
+    CFPoint p[5];
+    GetHandlePoints(p);
+    // A point of the frame at fractions (u, v) of its width and height.
+    const auto at = [&](float u, float v) {
+        const CFPoint top = p[0] + (p[1] - p[0]) * u;
+        const CFPoint bottom = p[3] + (p[2] - p[3]) * u;
+        return top + (bottom - top) * v;
+    };
+    const auto triangle = [&](bool pointsRight, uint32_t colour) {
+        const float base = pointsRight ? 0.25f : 0.75f;
+        const float tip = pointsRight ? 0.75f : 0.25f;
+        if (inverting) {
+            InvertingLines({at(base, 0.25f), at(base, 0.75f), at(tip, 0.5f)}, GL_TRIANGLES);
+            return;
+        }
+        glDisable(GL_BLEND);
+        glColor4ub(GLubyte(colour >> 16), GLubyte(colour >> 8), GLubyte(colour), 255);
+        glBegin(GL_TRIANGLES);
+        for (const CFPoint& q : {at(base, 0.25f), at(base, 0.75f), at(tip, 0.5f)})
+            glVertex2f(q.x, q.y);
+        glEnd();
+    };
+    if (context.isTweenStart)
+        triangle(true, 0xFFFF0000u);
+    if (context.isTweenEnd)
+        triangle(false, 0xFF00FF00u);
+}
+
+void CFigureEditState::DrawCornerTicks() {
+    CFPoint p[5];
+    GetHandlePoints(p);
+    for (int i = 0; i < 4; ++i) {
+        const CFPoint& a = p[i];
+        const CFPoint& b = p[(i + 1) % 4];
+        const float d = FPointDistance(a, b);
+        CFPoint u = b - a;
+        if (d > 0)
+            u = u / d;
+        const float first = std::min(kTickLength, d);
+        const float second = std::max(std::min(d, kTickLength), d - kTickLength);
+        InvertingLines({a, a + u * first, a + u * second, b}, GL_LINES);
+    }
+}
+
+void CFigureEditState::DrawMotionPath() {
+    const CMotionPathTrack* track = figure.GetKeyTracks().GetPositionTrack();
+    if (!track || motionPathEditor.GetNodeCount() == 0)
+        return;
+    CMatrix3 view, inverse;
+    GetViewTransform().BuildMatrix(view);
+    GetViewTransform().BuildInverseMatrix(inverse);
+    motionPathEditor.Transform(view);
+    DrawPathEditGL(motionPathEditor, true);
+    motionPathEditor.Transform(inverse);
+}
+
+void CFigureEditState::DrawCurverPath() {
+    if (IsKind("Curver"))
+        DrawPathEditGL(outlineEditor, true);
+}
+
+void CFigureEditState::DrawTextPath() {
+    const auto* text = dynamic_cast<const CTextObject*>(&figure);
+    if (text && text->GetTextAttrib().arrangement != kArrangeNormal)
+        DrawPathEditGL(baselineEditor, true);
+}
+
+void CFigureEditState::DrawFigureTextPoints() {
+    if (IsKind("Figure Text"))
+        pointEditor.Draw(figure.GetTransform());
+}
+
+void CFigureEditState::DrawMaskPath() {
+    maskEditor.SetClosed(1);
+    DrawPathEditGL(maskEditor, true);
+}
+
+void CFigureEditState::DrawHandles(const CEditOverlayContext& context) {
+    const bool selected = figure.IsSelected() != 0;
+    const bool motionDrag = figure.motionPathEditing != 0;
+    const int current = context.currentToolId;
+    switch (context.toolId) {
+    case kToolCurveGroup:
+        if (current == kToolCurveGroup && selected && !motionDrag) {
+            if (IsKind("Curver"))
+                DrawCurverPath();
+            else
+                DrawCornerTicks();
+        }
+        return;
+    case kToolSelection:
+        if (selected) {
+            DrawTransformHandles(CEditOverlayContext{});
+            if (motionDrag)
+                DrawPathEditGL(motionPathEditor, true);
+            else
+                DrawMotionPath();
+        }
+        DrawTweenMarks(context, true);
+        return;
+    case kToolTextGroup:
+        if (current == kToolTextArrange && selected && !motionDrag && IsKind("Text"))
+            DrawTextPath();
+        else if (current == kToolFigureTextEdit && selected && !motionDrag &&
+                 IsKind("Figure Text") && context.isCurrentFigure)
+            DrawFigureTextPoints();
+        else if (selected)
+            DrawCornerTicks();
+        return;
+    case kToolSimControl:
+        // The simulated control draws its own selection with its kind.
+        if (selected)
+            DrawCornerTicks();
+        return;
+    case kToolNoOverlay:
+        return;
+    case kToolSkirl:
+        if (selected && context.leftButtonDown && context.toolDragging)
+            figure.DrawOutline();
+        if (selected)
+            DrawCornerTicks();
+        return;
+    case kToolImage:
+    case kToolRect:
+        if (selected)
+            DrawCornerTicks();
+        return;
+    case kToolFormEffectEdit:
+        // The form effects draw their own edit overlays with their tool.
+        if (selected)
+            DrawCornerTicks();
+        return;
+    case kToolMaskGroup:
+        if (!selected)
+            return;
+        DrawCornerTicks();
+        if (current == kToolMaskGroup && !motionDrag)
+            DrawMaskPath();
+        return;
+    default:
+        if (!selected)
+            return;
+        if (IsKind("Painter") && context.isBeingEdited) {
+            DrawCornerTicks();
+            return;
+        }
+        DrawTransformHandles(context);
+        DrawMotionPath();
+        return;
+    }
+}
+
+int CFigureEditState::NotifyEffectChanged() {
+    GetScene().RedrawCanvas();
+    return 1;
+}

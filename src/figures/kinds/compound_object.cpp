@@ -1,0 +1,265 @@
+#include "figures/kinds/compound_object.h"
+
+#include "effects/core/form_effect.h"
+#include "figures/kinds/figure_factory.h"
+#include "figures/kinds/scene_services.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/bicubic_patch.h"
+#include "foundation/geometry/int_conversions.h"
+#include "foundation/gl/frame_request.h"
+#include "foundation/gl/gl_pass.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/io/archive.h"
+#include "foundation/raster/argb_image.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+// Nesting depth of the compound records being read on this thread.
+thread_local int loadingDepth = 0;
+
+struct CLoadDepth {
+    CLoadDepth() { ++loadingDepth; }
+    ~CLoadDepth() { --loadingDepth; }
+};
+
+void MovePosition(CGraph& figure, const CFPoint& by) {
+    figure.GetTransform().position += by;
+}
+
+void DrawChildren(const std::vector<CGraph*>& shown, const CFrameRequest& frame) {
+    for (CGraph* child : shown) {
+        const GLint filter = child->texture.GetMipmaps() ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        child->UpdateFormEffect(frame);
+    }
+    glFinish();
+}
+
+} // namespace
+
+RECT GetSceneBounds(CGraph& figure) {
+    CFormEffect* effect = figure.GetFormEffect();
+    if (!effect)
+        return RECT{0, 0, 0, 0};
+    if (!IsRectEmpty(effect->GetRect()))
+        return effect->GetBounds(figure.GetTransform());
+    // Not drawn yet, so the effect has no mesh: the picture's rectangle
+    // under the transform, as the effect will draw it.
+    RECT picture;
+    figure.GetDecoratedBounds(picture);
+    CMatrix3 m;
+    figure.GetTransform().BuildMatrix(m);
+    const CFPoint corners[4] = {m.MapPoint(CFPoint(float(picture.left), float(picture.top))),
+                                m.MapPoint(CFPoint(float(picture.right), float(picture.top))),
+                                m.MapPoint(CFPoint(float(picture.right), float(picture.bottom))),
+                                m.MapPoint(CFPoint(float(picture.left), float(picture.bottom)))};
+    const CFRect box = BoundingRectOfPoints(corners, 4);
+    return RECT{RoundToInt32(box.left), RoundToInt32(box.top), RoundToInt32(box.right),
+                RoundToInt32(box.bottom)};
+}
+
+CCompoundObject::CCompoundObject() {
+    typeName = "Compound";
+}
+
+CCompoundObject::~CCompoundObject() = default;
+
+void CCompoundObject::SetChildren(std::vector<std::unique_ptr<CGraph>> list) {
+    children = std::move(list);
+    FitOutline();
+}
+
+std::vector<CGraph*> CCompoundObject::GetChildren() const {
+    std::vector<CGraph*> out;
+    for (const auto& child : children)
+        out.push_back(child.get());
+    return out;
+}
+
+std::vector<std::unique_ptr<CGraph>> CCompoundObject::ReleaseChildren() {
+    return std::move(children);
+}
+
+std::unique_ptr<CShape> CCompoundObject::BuildFittedOutline(POINT& centre) const {
+    RECT u{0, 0, 0, 0};
+    for (const auto& child : children)
+        UnionRect(u, u, GetSceneBounds(*child));
+    u = RECT{u.left + 2, u.top + 2, u.right - 2, u.bottom - 2};
+    CBezierPath rectangle;
+    rectangle.CreateShape(kShapeRectangle, &u, 0);
+    rectangle.SetClosed(1);
+    auto shape = std::make_unique<CShape>();
+    shape->AddPath(rectangle, 1);
+    const RECT b = shape->CalcBounds();
+    centre = POINT{(b.left + b.right) / 2, (b.top + b.bottom) / 2};
+    shape->Offset(float(-centre.x), float(-centre.y));
+    shape->CalcBounds();
+    return shape;
+}
+
+void CCompoundObject::FitOutline() {
+    outline = BuildFittedOutline(groupOrigin);
+    transform.position = PointToFPoint(groupOrigin);
+    GetTimelineItem();
+}
+
+int CCompoundObject::PostLoad() {
+    if (!outline || outline->contours.empty()) {
+        FitOutline();
+        return 1;
+    }
+    // The record holds the outline and the position (which a move after
+    // grouping changed); only the group origin is not stored.
+    BuildFittedOutline(groupOrigin);
+    GetTimelineItem();
+    return 1;
+}
+
+int CCompoundObject::RenderImage() {
+    if (!outline)
+        return 0;
+    const RECT local = outline->GetBounds();
+    const RECT r{local.left + groupOrigin.x, local.top + groupOrigin.y, local.right + groupOrigin.x,
+                 local.bottom + groupOrigin.y};
+    const int width = RectWidth(r), height = RectHeight(r);
+    if (width <= 0 || height <= 0)
+        return 0;
+    // The children draw into a frame whose origin is the group's top-left
+    // corner.
+    const CFPoint shift(float(-r.left), float(-r.top));
+    std::vector<CGraph*> shown;
+    for (const auto& child : children) {
+        if (child->IsVisible())
+            shown.push_back(child.get());
+    }
+    for (CGraph* child : shown) {
+        MovePosition(*child, shift);
+        child->RenderImageIfModified();
+    }
+    picture = std::make_unique<CArgbImage>(local);
+    std::fill(picture->Row(0), picture->Row(0) + size_t(width) * size_t(height), 0u);
+    {
+        // The pass grows the off-screen surface to the group's size.
+        const CGLPassScope pass(width, height);
+        if (pass.IsReady()) {
+            CFrameRequest frame = CFrameRequest::Output(width, height);
+            frame.frame = GetScene().GetCurrentFrame();
+            frame.tolerances = MeshTolerancesForQuality(GetScene().GetQuality());
+            for (CGraph* child : shown) {
+                child->SetTextureModified(1);
+                child->UpdateTexture();
+            }
+            glEnable(GL_BLEND);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+            glEnable(GL_TEXTURE_2D);
+            CArgbImage coverage(RECT{0, 0, width, height});
+            // Pass 1: premultiplied accumulation; its alpha is the group's.
+            glClearColor(0, 0, 0, 0);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            DrawChildren(shown, frame);
+            ReadGLBackBuffer(coverage);
+            // Pass 2: ordinary blending; its colour divided by the first
+            // pass's alpha.
+            glClear(GL_COLOR_BUFFER_BIT);
+            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            DrawChildren(shown, frame);
+            ReadGLBackBufferUnpremultiplied(coverage);
+            glDisable(GL_TEXTURE_2D);
+            // The read-back runs bottom row first.
+            for (int y = 0; y < height; ++y)
+                std::copy_n(coverage.Row(height - 1 - y), width, picture->Row(y));
+        }
+    }
+    for (CGraph* child : shown)
+        MovePosition(*child, CFPoint(-shift.x, -shift.y));
+    return 1;
+}
+
+void CCompoundObject::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << int32_t(children.size());
+        for (const auto& child : children) {
+            ar << child->GetTypeName();
+            child->Serialize(ar);
+        }
+        CGraph::Serialize(ar);
+        return;
+    }
+    const CLoadDepth depth;
+    if (loadingDepth > kMaxGroupNesting) {
+        ar.Fail("Compound: groups nested deeper than " + std::to_string(kMaxGroupNesting));
+        return;
+    }
+    int32_t count = 0;
+    ar >> count;
+    // Each child holds at least its type name's length byte.
+    if (!ar.CheckCount(count, 1, "Compound children"))
+        return;
+    std::vector<std::unique_ptr<CGraph>> read;
+    for (int32_t i = 0; i < count; ++i) {
+        std::string type;
+        ar >> type;
+        if (ar.IsBad())
+            return;
+        std::unique_ptr<CGraph> child = CreateObjectByType(type);
+        if (!child) {
+            ar.Fail("Compound child " + std::to_string(i) + ": unknown figure type \"" + type +
+                    "\"");
+            return;
+        }
+        child->Serialize(ar);
+        if (ar.IsBad())
+            return;
+        child->PostLoad();
+        read.push_back(std::move(child));
+    }
+    children = std::move(read);
+    CGraph::Serialize(ar);
+}
+
+void AlignObjects(const std::vector<CGraph*>& figures, int code, const POINT& canvasSize,
+                  int frame) {
+    if (figures.empty())
+        return;
+    RECT u{0, 0, canvasSize.x, canvasSize.y};
+    if (figures.size() > 1) {
+        u = RECT{0, 0, 0, 0};
+        for (CGraph* figure : figures)
+            UnionRect(u, u, GetSceneBounds(*figure));
+    }
+    for (CGraph* figure : figures) {
+        const RECT b = GetSceneBounds(*figure);
+        CFPoint move(0, 0);
+        switch (code) {
+        case 0:
+            move.x = float(u.left - b.left);
+            break;
+        case 1:
+            move.x = float(u.right - b.right);
+            break;
+        case 2:
+            move.y = float(u.top - b.top);
+            break;
+        case 3:
+            move.y = float(u.bottom - b.bottom);
+            break;
+        case 4:
+            move.x = float((u.left + u.right) / 2 - (b.left + b.right) / 2);
+            move.y = float((u.top + u.bottom) / 2 - (b.top + b.bottom) / 2);
+            break;
+        default:
+            break;
+        }
+        MovePosition(*figure, move);
+        figure->GetKeyTracks().ApplyTransform(frame, KeyMode::Record);
+    }
+}

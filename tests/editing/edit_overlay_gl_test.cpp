@@ -1,0 +1,133 @@
+// The editing overlays drawn into an off-screen frame, judged by pixels.
+#include "builtins/builtins.h"
+#include "edit_test_scene.h"
+#include "figures/editing/figure_edit_state.h"
+#include "figures/editing/path_edit_draw.h"
+#include "figures/kinds/curver_object.h"
+#include "figures/kinds/text_object.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/path_colours.h"
+#include "foundation/gl/frame_request.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/raster/argb_image.h"
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWidth = 80, kHeight = 60;
+
+CBezierNode Corner(float x, float y) {
+    return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0};
+}
+
+class EditOverlayGL : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterBuiltins();
+        if (renderer.Create(nullptr, kWidth, kHeight, 0) != 1)
+            GTEST_SKIP() << "no off-screen OpenGL context";
+        renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight));
+        glDisable(GL_TEXTURE_2D);
+        glEnable(GL_BLEND);
+    }
+
+    CArgbImage Read() {
+        CArgbImage frame(RECT{0, 0, kWidth, kHeight});
+        EXPECT_TRUE(ReadFramePixels(frame));
+        return frame;
+    }
+
+    // Whether a pixel of the colour lies at (x, y) or one step along the
+    // other axis: a line on a pixel edge lights either neighbour.
+    static bool HasColour(const CArgbImage& frame, int x, int y, uint32_t colour, bool vertical) {
+        const uint32_t a = frame.Row(y)[x];
+        const uint32_t b = vertical ? frame.Row(y)[x - 1] : frame.Row(y - 1)[x];
+        return a == colour || b == colour;
+    }
+
+    CEditTestScene scene;
+    CGLRenderer renderer;
+};
+
+} // namespace
+
+TEST_F(EditOverlayGL, CornerTicksShowShortEdgesWholeAndLongOnesAtTheirEnds) {
+    CBezierPath path;
+    path.SetRelativeNodes({Corner(2, 2), Corner(38, 2), Corner(38, 8), Corner(2, 8)});
+    path.SetClosed(1);
+    CCurverObject figure(path, 1);
+    figure.GetTransform().position = CFPoint(10, 20);
+    figure.GetEditState()->DrawCornerTicks();
+    const CArgbImage frame = Read();
+    const uint32_t white = 0xffffffffu;
+    // The 40-pixel top edge: 8-pixel strokes at both ends, nothing between.
+    EXPECT_TRUE(HasColour(frame, 14, 20, white, false));
+    EXPECT_TRUE(HasColour(frame, 46, 20, white, false));
+    EXPECT_FALSE(HasColour(frame, 30, 20, white, false));
+    EXPECT_FALSE(HasColour(frame, 22, 20, white, false));
+    // The 10-pixel left edge is drawn whole.
+    EXPECT_TRUE(HasColour(frame, 10, 25, white, true));
+}
+
+TEST_F(EditOverlayGL, PathOverlayDrawsSegmentsAndTheSelectedNodesHandles) {
+    CBezierPath path;
+    path.SetRelativeNodes({CBezierNode{{10, 40}, {10, 20}, {10, 40}, 0, 1}, Corner(60, 40)});
+    path.SetEditMode(1);
+    DrawPathEditGL(path, true);
+    const CArgbImage frame = Read();
+    // The straight segment in the path colour; the selected node's in
+    // handle, its line and box, in the handle colour.
+    EXPECT_TRUE(HasColour(frame, 50, 40, GetPathLineColor(), false) ||
+                HasColour(frame, 50, 39, GetPathLineColor(), false));
+    EXPECT_TRUE(HasColour(frame, 10, 30, GetPathSelectedColor(), true));
+    EXPECT_TRUE(HasColour(frame, 12, 18, GetPathSelectedColor(), true));
+}
+
+TEST_F(EditOverlayGL, ATextWithoutArrangementShowsNoBaseline) {
+    CTextObject text;
+    CTextAttrib attrib;
+    text.GetTextAttrib(attrib);
+    attrib.arrangement = kArrangeNormal;
+    attrib.baseline = {Corner(5, 30), Corner(75, 30)};
+    text.SetTextAttrib(attrib);
+    CFigureEditState& state = *text.GetEditState();
+    state.LoadTextPath(false);
+    state.DrawTextPath();
+    const CArgbImage frame = Read();
+    for (size_t i = 0; i < frame.PixelCount(); ++i)
+        ASSERT_EQ(frame.Pixels()[i], 0u) << i;
+}
+
+TEST_F(EditOverlayGL, TheToolChoosesTheOverlay) {
+    CBezierPath path;
+    path.SetRelativeNodes({Corner(2, 2), Corner(38, 2), Corner(38, 28), Corner(2, 28)});
+    path.SetClosed(1);
+    CCurverObject figure(path, 1);
+    figure.GetTransform().position = CFPoint(10, 10);
+    figure.SetSelected(1);
+    const auto litPixels = [this]() {
+        const CArgbImage frame = Read();
+        int lit = 0;
+        for (size_t i = 0; i < frame.PixelCount(); ++i)
+            lit += frame.Pixels()[i] != 0;
+        return lit;
+    };
+    CEditOverlayContext none;
+    none.toolId = none.currentToolId = kToolNoOverlay;
+    figure.GetEditState()->DrawHandles(none);
+    EXPECT_EQ(litPixels(), 0);
+    CEditOverlayContext arrow;
+    figure.GetEditState()->DrawHandles(arrow);
+    const int handles = litPixels();
+    EXPECT_GT(handles, 100);
+    // Unselected, the selection tool shows nothing either.
+    renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight));
+    figure.SetSelected(0);
+    figure.GetEditState()->DrawHandles(arrow);
+    EXPECT_EQ(litPixels(), 0);
+}

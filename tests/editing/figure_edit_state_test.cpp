@@ -1,0 +1,168 @@
+#include "builtins/builtins.h"
+#include "edit_test_scene.h"
+#include "figures/editing/figure_edit_state.h"
+#include "figures/editing/path_node_edit.h"
+#include "figures/kinds/curver_object.h"
+#include "figures/kinds/text_object.h"
+#include "foundation/geometry/bezier_path.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+CBezierNode Corner(float x, float y) {
+    return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0};
+}
+
+std::unique_ptr<CCurverObject> MakeCurver(const CBezierNodeArray& nodes, int closed = 1) {
+    CBezierPath path;
+    path.SetRelativeNodes(nodes);
+    path.SetClosed(closed);
+    return std::make_unique<CCurverObject>(path, 1);
+}
+
+std::string Str(const CFPoint& p) {
+    return "(" + std::to_string(p.x) + ", " + std::to_string(p.y) + ")";
+}
+
+class FigureEditState : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterBuiltins(); }
+    CEditTestScene scene;
+};
+
+} // namespace
+
+TEST_F(FigureEditState, RotationHandleSitsFifteenPixelsBeyondTheRightEdge) {
+    // Anchors 2 inside (0, 0, 100, 50): the outline's bounds widen them by 2.
+    auto figure = MakeCurver({Corner(2, 2), Corner(98, 2), Corner(98, 48), Corner(2, 48)});
+    CFPoint p[kHandlePointCount];
+    figure->GetEditState()->GetAllHandlePoints(p);
+    EXPECT_FLOAT_EQ(p[0].x, 0);
+    EXPECT_FLOAT_EQ(p[2].y, 50);
+    EXPECT_FLOAT_EQ(p[4].x, 115);
+    EXPECT_FLOAT_EQ(p[4].y, 25);
+    EXPECT_FLOAT_EQ(p[6].x, 100);
+}
+
+TEST_F(FigureEditState, CurverPathLoadAndApplyRoundTripUnderTheTransform) {
+    auto figure = MakeCurver({Corner(-40, -20), Corner(40, -20), Corner(40, 20), Corner(-40, 20)});
+    CTransform2D& t = figure->GetTransform();
+    t.position = CFPoint(200, 150);
+    t.angle = 30;
+    t.scale = CFPoint(2, 0.5f);
+    CFigureEditState& state = *figure->GetEditState();
+    state.LoadCurverPath(false);
+    ASSERT_EQ(state.outlineEditor.GetNodeCount(), 4);
+    // The editor works on the canvas: the first node is mapped.
+    CMatrix3 screen;
+    t.BuildScreenMatrix(screen);
+    const CFPoint expected = screen.MapPoint(CFPoint(-40, -20));
+    EXPECT_NEAR(state.outlineEditor.nodes[0].anchor.x, expected.x, 1e-3f);
+    // A drag of node 2 on the canvas, applied back, lands in object space.
+    const CFPoint moved = screen.MapPoint(CFPoint(60, 30));
+    MoveNode(state.outlineEditor, 2, moved.x, moved.y);
+    state.ApplyCurverPath();
+    const CBezierNodeArray& nodes = figure->outline->contours.front()->nodes;
+    ASSERT_EQ(nodes.size(), 4u);
+    EXPECT_NEAR(nodes[2].anchor.x, 60, 1e-2f) << Str(nodes[2].anchor);
+    EXPECT_NEAR(nodes[2].anchor.y, 30, 1e-2f) << Str(nodes[2].anchor);
+    EXPECT_NEAR(nodes[0].anchor.x, -40, 1e-2f);
+    EXPECT_EQ(figure->outline->contours.front()->closed, 1);
+}
+
+TEST_F(FigureEditState, CurverPointDeletionKeepsTwoNodesAndRecordsUndo) {
+    struct Case {
+        int nodes;
+        int deletedTo;
+        size_t snapshots;
+    };
+    for (const Case c : {Case{3, 2, 2}, Case{2, 2, 0}}) {
+        CBezierNodeArray nodes;
+        for (int i = 0; i < c.nodes; ++i)
+            nodes.push_back(Corner(float(i * 30), float(i % 2 * 30)));
+        auto figure = MakeCurver(nodes);
+        CFigureEditState& state = *figure->GetEditState();
+        state.LoadCurverPath(false);
+        state.outlineEditor.nodes[1].selected = 1;
+        scene.undo.clear();
+        state.DeleteCurverPoint();
+        EXPECT_EQ(figure->outline->contours.front()->nodes.size(), size_t(c.deletedTo)) << c.nodes;
+        EXPECT_EQ(scene.undo.size(), c.snapshots) << c.nodes;
+        EXPECT_EQ(figure->IsModified(), 1);
+    }
+}
+
+TEST_F(FigureEditState, MaskPointsDeleteOnlyAboveThreeOrAll) {
+    auto figure = MakeCurver({Corner(0, 0), Corner(50, 0), Corner(50, 50)});
+    CBezierPath mask;
+    mask.SetRelativeNodes({Corner(0, 0), Corner(10, 0), Corner(10, 10)});
+    figure->SetPath(mask);
+    CFigureEditState& state = *figure->GetEditState();
+    state.LoadMaskPath(false);
+    state.maskEditor.nodes[0].selected = 1;
+    state.DeleteMaskPoints(false);
+    EXPECT_EQ(figure->GetMaskPath().GetNodeCount(), 3);
+    state.DeleteMaskPoints(true);
+    EXPECT_EQ(figure->GetMaskPath().GetNodeCount(), 0);
+    EXPECT_EQ(scene.modified, 1);
+}
+
+TEST_F(FigureEditState, TextBaselineIsAnArcOnlyForTheCircleArrangement) {
+    for (int arrangement : {kArrangeCircle, kArrangeCurve, kArrangeNormal}) {
+        CTextObject text;
+        CTextAttrib attrib;
+        text.GetTextAttrib(attrib);
+        attrib.arrangement = arrangement;
+        attrib.baseline = {Corner(0, 50), Corner(50, 0), Corner(100, 50)};
+        text.SetTextAttrib(attrib);
+        CFigureEditState& state = *text.GetEditState();
+        state.LoadTextPath(false);
+        EXPECT_EQ(state.baselineEditor.shapeType,
+                  arrangement == kArrangeCircle ? kShapeArc : kShapeFreePath)
+            << arrangement;
+        EXPECT_EQ(state.baselineEditor.IsClosed(), 0);
+    }
+}
+
+TEST_F(FigureEditState, AFigureDragIsOneUndoStepAndFollowsTheMouse) {
+    auto figure = MakeCurver({Corner(-10, -10), Corner(10, -10), Corner(10, 10)});
+    CFigureEditState& state = *figure->GetEditState();
+    state.BeginFigureDrag(FigureDragKind::Move, -1, POINT{0, 0});
+    state.MoveFigureDrag(POINT{5, 3});
+    state.MoveFigureDrag(POINT{12, 7});
+    state.EndFigureDrag();
+    EXPECT_FLOAT_EQ(figure->GetTransform().position.x, 12);
+    EXPECT_FLOAT_EQ(figure->GetTransform().position.y, 7);
+    ASSERT_EQ(scene.undo.size(), 2u);
+    EXPECT_EQ(scene.undo[0], "Curver before");
+    EXPECT_EQ(scene.undo[1], "Curver after");
+    // The Curver editor followed the figure.
+    EXPECT_NEAR(state.outlineEditor.nodes[0].anchor.x, 2, 1e-3f);
+}
+
+TEST_F(FigureEditState, MotionPathDragWritesThePositionKeys) {
+    auto figure = MakeCurver({Corner(-10, -10), Corner(10, -10), Corner(10, 10)});
+    figure->GetTransform().position = CFPoint(20, 20);
+    figure->ApplyKeys(0, KeyMode::Record);
+    figure->GetTransform().position = CFPoint(120, 20);
+    figure->ApplyKeys(10, KeyMode::Record);
+    CFigureEditState& state = *figure->GetEditState();
+    ASSERT_EQ(state.motionPathEditor.GetNodeCount(), 2);
+    EXPECT_EQ(state.PressMotionPath({{120, 20}, {}}), 1);
+    EXPECT_EQ(figure->motionPathEditing, 1);
+    state.MoveMotionPath({{120, 70}, {}});
+    state.ReleaseMotionPath({{120, 70}, {}});
+    EXPECT_EQ(figure->motionPathEditing, 0);
+    EXPECT_FALSE(state.IsDraggingMotionPath());
+    EXPECT_EQ(scene.undo.size(), 2u);
+    ASSERT_FALSE(scene.hints.empty());
+    EXPECT_EQ(scene.hints.back(), 7);
+    state.LoadMotionPath();
+    ASSERT_EQ(state.motionPathEditor.GetNodeCount(), 2);
+    EXPECT_NEAR(state.motionPathEditor.nodes[1].anchor.y, 70, 1e-3f)
+        << Str(state.motionPathEditor.nodes[1].anchor);
+}

@@ -1,0 +1,242 @@
+#include "builtins/builtins.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/kinds/compound_object.h"
+#include "figures/kinds/figure_factory.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/raster/argb_image.h"
+#include "scene/frame_renderer.h"
+#include "scene/scene_manager.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A filled star of the colour at (x, y).
+std::unique_ptr<CStarObject> MakeStar(float x, float y, uint32_t colour, float radius = 20) {
+    auto star = std::make_unique<CStarObject>();
+    star->radius = radius;
+    star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.SetSolidColour(colour);
+    star->decorations->DeleteAll();
+    star->decorations->decorations.push_back(std::move(face));
+    star->SetSpan(0, 50);
+    star->GetTransform().position = CFPoint(x, y);
+    return star;
+}
+
+class Grouping : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterBuiltins();
+        scene.SetCanvasSize(POINT{128, 96});
+    }
+
+    // n stars along a line, remembered in list order.
+    void AddStars(int n) {
+        for (int i = 0; i < n; ++i) {
+            auto star = MakeStar(float(10 + 10 * i), 40, 0xff00ff00u, 5);
+            stars.push_back(star.get());
+            scene.AddObject(std::move(star));
+        }
+    }
+
+    CTempHome home;
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+    std::vector<CGraph*> stars;
+};
+
+} // namespace
+
+TEST_F(Grouping, ThreeOfTenBecomeOneCompoundOnTop) {
+    AddStars(10);
+    for (int i : {2, 5, 7})
+        stars[size_t(i)]->SetSelected(1);
+    scene.GroupSelection();
+    ASSERT_EQ(scene.GetObjectCount(), 8);
+    auto* group = dynamic_cast<CCompoundObject*>(scene.GetObjectAt(7));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetChildren(), (std::vector<CGraph*>{stars[2], stars[5], stars[7]}));
+    EXPECT_EQ(group->IsSelected(), 1);
+    EXPECT_EQ(scene.GetCurrentObject(), group);
+    EXPECT_EQ(scene.GetObjectAt(2), stars[3]);
+    // The group sits on the centre of its children's bounds.
+    RECT u{0, 0, 0, 0};
+    for (int i : {2, 5, 7})
+        UnionRect(u, u, GetSceneBounds(*stars[size_t(i)]));
+    EXPECT_EQ(group->GetGroupOrigin().x, (u.left + u.right) / 2);
+    EXPECT_FLOAT_EQ(group->GetTransform().position.x, float((u.left + u.right) / 2));
+
+    // Ungrouping puts the children back where the group was, in its order.
+    scene.UngroupCurrentObject();
+    ASSERT_EQ(scene.GetObjectCount(), 10);
+    EXPECT_EQ(scene.GetObjectAt(7), stars[2]);
+    EXPECT_EQ(scene.GetObjectAt(8), stars[5]);
+    EXPECT_EQ(scene.GetObjectAt(9), stars[7]);
+}
+
+TEST_F(Grouping, OneOrNoSelectedFigureIsLeftAlone) {
+    AddStars(4);
+    scene.GroupSelection();
+    EXPECT_EQ(scene.GetObjectCount(), 4);
+    stars[1]->SetSelected(1);
+    scene.GroupSelection();
+    ASSERT_EQ(scene.GetObjectCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(scene.GetObjectAt(i), stars[size_t(i)]);
+    EXPECT_EQ(stars[1]->IsSelected(), 1);
+    // A figure whose row is off stays out of the group.
+    stars[2]->SetSelected(1);
+    stars[3]->SetSelected(1);
+    stars[3]->SetVisible(0);
+    scene.GroupSelection();
+    ASSERT_EQ(scene.GetObjectCount(), 3);
+    EXPECT_EQ(scene.GetObjectAt(1), stars[3]);
+}
+
+TEST_F(Grouping, AligningALoneFigureCentresItOnTheCanvas) {
+    AddStars(2);
+    stars[0]->SetSelected(1);
+    scene.AlignSelection(4);
+    const RECT b = GetSceneBounds(*stars[0]);
+    EXPECT_LE(std::abs((b.left + b.right) / 2 - 64), 1);
+    EXPECT_LE(std::abs((b.top + b.bottom) / 2 - 48), 1);
+    // Two figures align on their union: their left edges meet.
+    stars[1]->SetSelected(1);
+    scene.AlignSelection(0);
+    EXPECT_EQ(GetSceneBounds(*stars[0]).left, GetSceneBounds(*stars[1]).left);
+}
+
+TEST_F(Grouping, RubberBandSelectsTheFiguresItMeets) {
+    AddStars(5);
+    stars[4]->SetSelected(1);
+    scene.SelectObjectsInRect(RECT{15, 30, 32, 50});
+    std::vector<int> selected;
+    for (int i = 0; i < 5; ++i)
+        selected.push_back(stars[size_t(i)]->IsSelected());
+    // Stars at x 10..50 reach 5 units: 10 to 30 meet the band, 50 stays
+    // selected.
+    EXPECT_EQ(selected, (std::vector<int>{1, 1, 1, 0, 1}));
+}
+
+TEST_F(Grouping, ACompoundRoundTripsByteForByte) {
+    auto group = std::make_unique<CCompoundObject>();
+    std::vector<std::unique_ptr<CGraph>> children;
+    children.push_back(MakeStar(30, 30, 0xffff0000u));
+    children.push_back(MakeStar(60, 40, 0x800000ffu));
+    group->SetChildren(std::move(children));
+    const std::vector<uint8_t> bytes = StoreToBytes(*group);
+    std::unique_ptr<CGraph> read = CreateObjectByType("Compound");
+    ASSERT_NE(read, nullptr);
+    ASSERT_TRUE(LoadFromBytes(bytes, *read, kProgramDocumentVersion));
+    read->PostLoad();
+    auto* loaded = dynamic_cast<CCompoundObject*>(read.get());
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->GetChildCount(), 2);
+    EXPECT_EQ(loaded->GetChildren()[1]->GetTransform().position.x, 60);
+    EXPECT_EQ(loaded->GetGroupOrigin().x, group->GetGroupOrigin().x);
+    EXPECT_EQ(StoreToBytes(*read), bytes);
+}
+
+TEST_F(Grouping, DamagedCompoundRecordsFailCleanly) {
+    const auto load = [](const std::vector<uint8_t>& bytes, std::string& error) {
+        CCompoundObject group;
+        CDocumentVersionScope scope(kProgramDocumentVersion);
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        group.Serialize(ar);
+        error = ar.Error();
+        return ar.IsOk();
+    };
+    // An unknown child type.
+    CMemFile unknown;
+    {
+        CArchive ar(&unknown, CArchive::store);
+        ar << int32_t(1) << std::string("Teapot");
+    }
+    std::string error;
+    EXPECT_FALSE(load(unknown.Detach(), error));
+    EXPECT_NE(error.find("Teapot"), std::string::npos) << error;
+    // Groups inside groups far beyond any real project.
+    CMemFile nested;
+    {
+        CArchive ar(&nested, CArchive::store);
+        for (int i = 0; i < 100; ++i)
+            ar << int32_t(1) << std::string("Compound");
+    }
+    EXPECT_FALSE(load(nested.Detach(), error));
+    EXPECT_NE(error.find("nested"), std::string::npos) << error;
+    // A child count the bytes cannot hold.
+    CMemFile count;
+    {
+        CArchive ar(&count, CArchive::store);
+        ar << int32_t(1000000);
+    }
+    EXPECT_FALSE(load(count.Detach(), error));
+}
+
+namespace {
+
+// Red, green and blue: an output frame's alpha is what blending left over the
+// opaque fill, not part of the picture.
+int MaxChannelDifference(uint32_t a, uint32_t b) {
+    int worst = 0;
+    for (int shift = 0; shift < 24; shift += 8)
+        worst = std::max(worst, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+    return worst;
+}
+
+} // namespace
+
+TEST_F(Grouping, AGroupRendersAsItsChildrenDrawnAlone) {
+    scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(0xff204060u);
+    if (!scene.AttachWindow(nullptr, 128, 96))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    auto red = MakeStar(50, 45, 0xffff2000u, 30);
+    auto blue = MakeStar(75, 50, 0xff2040ffu, 25);
+    blue->GetOpacity() = 0.5f;
+    red->SetSelected(1);
+    blue->SetSelected(1);
+    scene.AddObject(std::move(red));
+    scene.AddObject(std::move(blue));
+    const CArgbImage alone(*scene.GetFrameRenderer()->RenderCurrentFrame(0));
+    scene.GroupSelection();
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    const CArgbImage grouped(*scene.GetFrameRenderer()->RenderCurrentFrame(0));
+    ASSERT_EQ(alone.rect, grouped.rect);
+    int worst = 0;
+    for (size_t i = 0; i < alone.PixelCount(); ++i)
+        worst = std::max(worst, MaxChannelDifference(alone.Pixels()[i], grouped.Pixels()[i]));
+    // The two passes' 8-bit rounding only.
+    EXPECT_LE(worst, 3);
+    // The picture shows the red star where it lies alone.
+    EXPECT_NE(grouped.Pixels()[45 * 128 + 40] & 0xffffffu, 0x204060u);
+}
+
+TEST_F(Grouping, AGroupWiderThanTheWindowIsNotClipped) {
+    if (!scene.AttachWindow(nullptr, 64, 48))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    std::vector<std::unique_ptr<CGraph>> children;
+    children.push_back(MakeStar(20, 20, 0xffff0000u, 15));
+    children.push_back(MakeStar(380, 20, 0xff00ff00u, 15));
+    CCompoundObject group;
+    group.SetChildren(std::move(children));
+    ASSERT_EQ(group.RenderImage(), 1);
+    const CArgbImage& picture = *group.picture;
+    ASSERT_GT(picture.Width(), 380);
+    // The centre of the far star, 380 - 20 to the right of the near one's.
+    const int y = 20 - (picture.rect.top + group.GetGroupOrigin().y);
+    const int nearX = 20 - (picture.rect.left + group.GetGroupOrigin().x);
+    EXPECT_EQ(picture.Row(y)[nearX], 0xffff0000u);
+    EXPECT_EQ(picture.Row(y)[nearX + 360], 0xff00ff00u);
+    // The children are back where they were.
+    EXPECT_FLOAT_EQ(group.GetChildren()[1]->GetTransform().position.x, 380);
+}

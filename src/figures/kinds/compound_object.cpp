@@ -9,6 +9,7 @@
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_pass.h"
 #include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/premultiplied.h"
 #include "foundation/io/archive.h"
 #include "foundation/raster/argb_image.h"
 
@@ -155,28 +156,16 @@ int CCompoundObject::RenderImage() {
                 child->SetTextureModified(1);
                 child->UpdateTexture();
             }
-            glEnable(GL_BLEND);
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-            glEnable(GL_TEXTURE_2D);
-            CArgbImage coverage(RECT{0, 0, width, height});
-            // Pass 1: premultiplied accumulation; its alpha is the group's.
+            // One pass in the frame's premultiplied state gives the group's
+            // colour and coverage exactly; the picture holds straight colour.
+            ApplyDrawState();
             glClearColor(0, 0, 0, 0);
             glClear(GL_COLOR_BUFFER_BIT);
-            glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             DrawChildren(shown, frame);
-            ReadGLBackBuffer(coverage);
-            // Pass 2: ordinary blending; its colour divided by the first
-            // pass's alpha.
-            glClear(GL_COLOR_BUFFER_BIT);
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-            DrawChildren(shown, frame);
-            ReadGLBackBufferUnpremultiplied(coverage);
+            ReadFramePixels(*picture);
+            RestoreStraightBlend();
             glDisable(GL_TEXTURE_2D);
-            // The read-back runs bottom row first.
-            for (int y = 0; y < height; ++y)
-                std::copy_n(coverage.Row(height - 1 - y), width, picture->Row(y));
+            UnpremultiplyPixels(picture->Pixels(), picture->Pixels(), picture->PixelCount());
         }
     }
     for (CGraph* child : shown)

@@ -7,6 +7,7 @@
 #include "figures/animation/motion_path_track.h"
 #include "figures/animation/timeline_item.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/decorations/picture_budget.h"
 #include "figures/kinds/figure_edit_state.h"
 #include "figures/kinds/path_hit_p.h"
 #include "figures/kinds/scene_services.h"
@@ -248,6 +249,12 @@ void CGraph::UpdateFormEffect(const CFrameRequest& frame) {
 
 void CGraph::PreparePicture(int frame) {
     (void)frame;
+    if (reRender && !PreparePictureWithinBudget(*this, GetScene().GetOutputSize(), typeName)) {
+        // Not tried again, nor reported again, until the figure changes.
+        reRender = 0;
+        textureModified = 0;
+        return;
+    }
     RenderImageIfModified();
 }
 

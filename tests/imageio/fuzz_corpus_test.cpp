@@ -69,8 +69,9 @@ TEST(FuzzCorpusFolders, EachBelongsToAReader) {
         if (!entry.is_directory())
             continue;
         const std::string name = entry.path().filename().string();
-        // The project file reader's corpus, replayed by the scene tests.
-        if (name == "project")
+        // The corpora of the project, brush set and settings readers, each
+        // replayed by the tests of its folder.
+        if (name == "project" || name == "brushset" || name == "settings")
             continue;
         const CImageFormat* format = FindImageFormat(name);
         EXPECT_TRUE(format && format->fuzz) << name;

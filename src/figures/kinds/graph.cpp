@@ -179,8 +179,15 @@ int CGraph::GetFramesToAppend(const CEffectTiming& durations) const {
 }
 
 void CGraph::RenderImageIfModified() {
-    if (reRender)
-        RenderImage();
+    if (!reRender)
+        return;
+    if (!PreparePictureWithinBudget(*this, GetScene().GetOutputSize(), typeName)) {
+        // Not tried again, nor reported again, until the figure changes.
+        reRender = 0;
+        textureModified = 0;
+        return;
+    }
+    RenderImage();
 }
 
 int CGraph::UpdateTexture() {
@@ -249,12 +256,6 @@ void CGraph::UpdateFormEffect(const CFrameRequest& frame) {
 
 void CGraph::PreparePicture(int frame) {
     (void)frame;
-    if (reRender && !PreparePictureWithinBudget(*this, GetScene().GetOutputSize(), typeName)) {
-        // Not tried again, nor reported again, until the figure changes.
-        reRender = 0;
-        textureModified = 0;
-        return;
-    }
     RenderImageIfModified();
 }
 

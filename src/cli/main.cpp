@@ -174,9 +174,8 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     if (options.stats)
         PrintStats(first, last, width, height, renderSeconds, writeSeconds);
     if (problems.HadProblems() || GetUnreadPictureCount() > 0) {
-        std::fprintf(stderr,
-                     "quorvane-render: the frames were written without a picture the project "
-                     "needs (see above)\n");
+        std::fprintf(stderr, "quorvane-render: the frames were written, but a picture or a figure "
+                             "of the project is missing from them (see above)\n");
         return kExitIncomplete;
     }
     return 0;

@@ -346,7 +346,7 @@ TEST_F(RenderCli, AFigureTooLargeForTheMemoryIsLeftOutWithinTheLimit) {
                                            "huge.QRV", "-o", "f_%d.png", "--frames", "0-0"},
                                           home.Path());
     EXPECT_EQ(run.status, 3) << run.err;
-    EXPECT_NE(run.err.find("The figure Star is not drawn"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("The figure star is not drawn"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("exceeds the budget"), std::string::npos) << run.err;
     EXPECT_TRUE(fs::exists(Path("f_0.png")));
 }
@@ -449,7 +449,8 @@ TEST_F(RenderCli, AMissingPictureIsLookedForBesideTheProjectOnly) {
     for (const Case& c : cases) {
         const CCommandResult run = Run({c.project, "-o", "f_%d.png", "--frames", "0-0"});
         EXPECT_EQ(run.status, c.status) << c.project << ": " << run.err;
-        EXPECT_NE(run.err.find("without a picture the project needs"), std::string::npos)
+        EXPECT_NE(run.err.find("a picture or a figure of the project is missing"),
+                  std::string::npos)
             << run.err;
     }
     // Beside the project, it is found.

@@ -32,10 +32,25 @@ void FuzzProjectFile(const uint8_t* data, size_t size) {
     ReadProjectBytes(data, size, error);
 }
 
+namespace {
+
+// As headless: no settings block of the machine takes part while it lives.
+class CNoUserDataFiles {
+public:
+    CNoUserDataFiles() : m_wasEnabled(AreUserDataFilesEnabled()) { SetUserDataFilesEnabled(false); }
+    ~CNoUserDataFiles() { SetUserDataFilesEnabled(m_wasEnabled); }
+    CNoUserDataFiles(const CNoUserDataFiles&) = delete;
+    CNoUserDataFiles& operator=(const CNoUserDataFiles&) = delete;
+
+private:
+    bool m_wasEnabled;
+};
+
+} // namespace
+
 bool RenderProjectBytes(const uint8_t* data, size_t size, std::string& error) {
     RegisterBuiltins();
-    // As headless: no settings block of the machine takes part.
-    SetUserDataFilesEnabled(false);
+    const CNoUserDataFiles headless;
     CSceneManager scene(SceneSettingsFiles::Ignore);
     CMemFile file(data, size);
     CArchive ar(&file, CArchive::load);

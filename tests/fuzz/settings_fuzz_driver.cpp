@@ -31,7 +31,8 @@ bool DataFileBlock(const uint8_t* data, size_t size, std::vector<uint8_t>& block
 
 template <class Block> void ReadFixedBlock(const std::vector<uint8_t>& block) {
     Block settings{};
-    std::memcpy(settings.words.data(), block.data(), std::min(block.size(), Block::kBytes));
+    if (!block.empty())
+        std::memcpy(settings.words.data(), block.data(), std::min(block.size(), Block::kBytes));
     if constexpr (std::is_same_v<Block, CProjectSettings>) {
         std::string why;
         CheckProjectSettings(settings, why);

@@ -388,11 +388,14 @@ TEST_F(RenderCli, AFigureFarOutsideThePageCostsLittleAndExitsIncomplete) {
         scene.AddObject(std::move(figure));
         ASSERT_TRUE(scene.SaveFile(path));
     }
+    // Children of this process rendered before; the far figure may not
+    // raise their peak past 1 GiB.
+    const long before = ChildrenPeakKilobytes();
     const CCommandResult run = Run({"far.QRV", "-o", "f_%d.png", "--frames", "0-0"});
     EXPECT_EQ(run.status, 3) << run.err;
     EXPECT_NE(run.err.find("The figure Curver is not drawn"), std::string::npos) << run.err;
     // Its picture would be 839,700 x 100 pixels, 320 MiB.
-    EXPECT_LT(ChildrenPeakKilobytes(), 1024 * 1024);
+    EXPECT_LE(ChildrenPeakKilobytes(), std::max(before, 1024L * 1024));
     ExpectFilledPng(Path("f_0.png"), 256, 256, 0xff000000u);
 }
 

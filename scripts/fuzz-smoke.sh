@@ -6,11 +6,15 @@
 #
 #   scripts/fuzz-smoke.sh [SECONDS]   (per corpus; default 5, or $QUORVANE_FUZZ_SECONDS)
 #
-# Every folder tests/fuzz/<name>/ is a corpus. A reader with a driver of its
-# own (fuzz_flic, fuzz_wave) runs through it; image formats run through
-# fuzz_image with QUORVANE_FUZZ_FORMAT=<name> where the build has it, else
-# through fuzz_<name>; tests/fuzz/project/ runs through fuzz_project. New
-# inputs go to a temporary folder, never into the repository; a crashing
+# Every folder tests/fuzz/<name>/ is a corpus. The readers with a driver of
+# their own run through fuzz_<name> (project, brushset, settings, flic,
+# wave); image formats through fuzz_image with QUORVANE_FUZZ_FORMAT=<name>.
+# The project
+# corpus also runs through fuzz_project_render, which renders frame 0 of
+# every project that loads, within a budget: 10 s an input, 2 GiB in all and
+# 512 MiB in one allocation (sanitizer overhead included; a frame of 64 x
+# 64 pixels and figures within their picture budget need a fraction of it).
+# New inputs go to a temporary folder, never into the repository; a crashing
 # input is kept in build/fuzz/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -31,12 +35,19 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 passed=0
 failed=()
+runs=()
 for corpus in tests/fuzz/*/; do
-    name="$(basename "$corpus")"
-    if [ "$name" = project ]; then
-        run=("$drivers/fuzz_project")
+    runs+=("$(basename "$corpus")")
+done
+runs+=(project-render)
+for name in "${runs[@]}"; do
+    corpus="tests/fuzz/$name/"
+    limits=(-timeout=20)
+    if [ "$name" = project-render ]; then
+        corpus=tests/fuzz/project/
+        run=("$drivers/fuzz_project_render")
+        limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512)
     elif [ -x "$drivers/fuzz_$name" ]; then
-        # Readers outside the table of image formats have drivers of their own.
         run=("$drivers/fuzz_$name")
     elif [ -x "$drivers/fuzz_image" ]; then
         run=(env "QUORVANE_FUZZ_FORMAT=$name" "$drivers/fuzz_image")
@@ -51,8 +62,8 @@ for corpus in tests/fuzz/*/; do
     mkdir "$scratch/$name"
     log="$scratch/$name.log"
     # The first corpus folder receives the new inputs. An input that takes
-    # over 20 s is a hang and fails.
-    if "${run[@]}" -max_total_time="$seconds" -timeout=20 \
+    # longer than its timeout is a hang and fails.
+    if "${run[@]}" -max_total_time="$seconds" "${limits[@]}" \
         -artifact_prefix="$crashes/$name-" "$scratch/$name" "$corpus" >"$log" 2>&1; then
         echo "fuzz-smoke: $name: $(grep -h '^Done' "$log" || echo done)"
         passed=$((passed + 1))

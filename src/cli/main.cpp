@@ -5,7 +5,9 @@
 #include "foundation/gl/driver_threads.h"
 #include "foundation/gl/render_stages.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/data_files.h"
 #include "foundation/io/doc_version.h"
+#include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
@@ -14,12 +16,39 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <new>
 
 namespace {
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+// Every frame was written, but a picture the project needs could not be
+// found or read, or a figure was left out for a picture past its budget:
+// the frames are not what the project shows.
+constexpr int kExitIncomplete = 3;
+
+// Passes every message on and notes the errors and warnings reported while
+// frames render.
+class CRenderReportSink : public IReportSink {
+public:
+    CRenderReportSink() : m_next(GetReportSink()) { SetReportSink(this); }
+    ~CRenderReportSink() override { SetReportSink(m_next); }
+    CRenderReportSink(const CRenderReportSink&) = delete;
+    CRenderReportSink& operator=(const CRenderReportSink&) = delete;
+
+    ReportAnswer Show(ReportKind kind, const std::string& text,
+                      const std::string& detail) override {
+        if (kind == ReportKind::Warning || kind == ReportKind::Error)
+            m_problems = true;
+        return m_next->Show(kind, text, detail);
+    }
+    bool HadProblems() const { return m_problems; }
+
+private:
+    IReportSink* m_next;
+    bool m_problems = false;
+};
 
 void PrintVersion() {
     CFixedFileInfo info;
@@ -44,6 +73,11 @@ void PrintUsage(std::FILE* out) {
                       "  --threads N   the GL driver draws on N threads (default: one per core)\n"
                       "  --format png  the output format (default: OUT's extension)\n");
     std::fputs(OutputFormatUsage(), out);
+    std::fputs("\n"
+               "Exit status: 0 every frame written; 1 the project or a frame failed;\n"
+               "2 a usage error; 3 every frame written, but a picture the project needs\n"
+               "could not be read or a figure was too large to draw.\n",
+               out);
 }
 
 // What the GL driver was asked for and what it started.
@@ -80,8 +114,26 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The project must be a regular file: a FIFO or a device would block the
+// read or never end it.
+bool CheckProjectFile(const std::string& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        std::fprintf(stderr, "quorvane-render: %s: not a regular file\n", path.c_str());
+        return false;
+    }
+    // A missing file is reported by the open, with the system's message.
+    return true;
+}
+
 int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     if (!options.project.empty()) {
+        if (!CheckProjectFile(options.project))
+            return kExitFailure;
+        // A picture missing from its stored path is looked for beside the
+        // project.
+        SetProjectFolder(std::filesystem::path(options.project).parent_path().string());
         // Failures are reported with the system's messages.
         if (!scene.OpenFile(options.project, RECT{0, 0, 0, 0}))
             return kExitFailure;
@@ -112,11 +164,16 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     if (!scene.AttachWindow(nullptr, width, height))
         return kExitFailure;
     driver.started = std::max(0, CountProcessThreads() - threadsBefore);
+    const CRenderReportSink problems;
+    const auto incomplete = [&problems] {
+        return problems.HadProblems() || GetUnreadPictureCount() > 0;
+    };
     if (IsMovieFormat(options.format)) {
         // The export drivers render at the project's output size.
         scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
         scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
-        return WriteMovieOutput(scene, options, first, last);
+        const int status = WriteMovieOutput(scene, options, first, last);
+        return status == 0 && incomplete() ? kExitIncomplete : status;
     }
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
     CArgbImage frame(RECT{0, 0, width, height});
@@ -150,12 +207,19 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     }
     if (options.stats)
         PrintStats(first, last, width, height, renderSeconds, writeSeconds, driver);
+    if (incomplete()) {
+        std::fprintf(stderr, "quorvane-render: the frames were written, but a picture or a figure "
+                             "of the project is missing from them (see above)\n");
+        return kExitIncomplete;
+    }
     return 0;
 }
 
 int Render(const CRenderOptions& options) {
     // The render depends on the project alone: the user's settings files
-    // are neither read nor written.
+    // are neither read nor written, the picture folders listed in them
+    // included.
+    SetUserDataFilesEnabled(false);
     CSceneManager& scene = CreateSceneManager(SceneSettingsFiles::Ignore);
     const int status = RenderFrames(scene, options);
     // Figures and textures go while their GL contexts are still there.

@@ -175,6 +175,12 @@ bool ParseRenderOptions(int argc, const char* const* argv, CRenderOptions& optio
             error = "unknown option " + std::string(arg);
             return false;
         }
+        if (arg.empty()) {
+            // An unset variable in a script: rendering the sample instead
+            // would go unnoticed.
+            error = "the project name is empty (name no project for the built-in sample)";
+            return false;
+        }
         if (!options.project.empty()) {
             error = "more than one project: " + options.project + " and " + std::string(arg);
             return false;

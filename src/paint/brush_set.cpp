@@ -10,11 +10,27 @@
 
 namespace {
 
-// A record holds at least its fixed fields: 7 numbers, the point count, the
-// resource id, the rest of the ints and floats, an empty name, the paint's
-// kind, colour and three flags: far more than 16 bytes. Checking counts
-// against it refuses absurd counts before anything is allocated.
-constexpr size_t kMinimumRecordBytes = 16;
+// The bytes of the smallest record: every curve without points, every
+// name and path empty, the paint without parts. Each record of a set holds
+// at least as many, so a count that needs more than the bytes left is
+// refused before anything is allocated.
+size_t MinimumRecordBytes() {
+    static const size_t bytes = [] {
+        CPaintBrush smallest;
+        smallest.transparencyCount = 0;
+        smallest.alphaSensitivity.count = 0;
+        smallest.sizeSensitivity.count = 0;
+        for (CBlendParams* blend :
+             {&smallest.shapeTexture, &smallest.materialTexture, &smallest.tone})
+            blend->path.clear();
+        smallest.paint = CFillStyle();
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        smallest.Serialize(ar);
+        return size_t(file.GetLength());
+    }();
+    return bytes;
+}
 
 } // namespace
 
@@ -26,7 +42,7 @@ bool ReadBrushSet(CArchive& ar, CBrushList& list) {
     const CDocumentVersionScope version(kProgramDocumentVersion);
     int32_t count = 0;
     ar >> count;
-    if (!ar.CheckCount(count, kMinimumRecordBytes, "brush set"))
+    if (!ar.CheckCount(count, MinimumRecordBytes(), "brush set"))
         return false;
     list.resize(size_t(count));
     for (int32_t i = 0; i < count; ++i) {

@@ -82,7 +82,7 @@ bool LoadStream(CArchive& ar, CProjectRecord& record, IFigureRecords& figures, s
 
     record.audioPath.clear();
     if (v >= kAudioPathSince) {
-        ar >> record.audioPath;
+        ar.ReadString(record.audioPath, kMaxStoredPathBytes, "path");
         if (Failed(ar, "audio path", error))
             return false;
         std::error_code ec;

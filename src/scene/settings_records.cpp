@@ -118,8 +118,10 @@ bool CheckProjectSettings(const CProjectSettings& settings, std::string& why) {
         !CheckSide(settings[ProjectWord::OutputWidth], "output width", why) ||
         !CheckSide(settings[ProjectWord::OutputHeight], "output height", why))
         return false;
-    if (settings[ProjectWord::FrameCount] < 1) {
-        why = "frame count " + std::to_string(settings[ProjectWord::FrameCount]) + " is below 1";
+    const int32_t frames = settings[ProjectWord::FrameCount];
+    if (frames < 1 || frames > kMaxFrameCount) {
+        why = "frame count " + std::to_string(frames) + " is not in 1.." +
+              std::to_string(kMaxFrameCount);
         return false;
     }
     if (settings[ProjectWord::FrameRate] < 1) {

@@ -96,8 +96,16 @@ inline constexpr const char* kProjectSettingsName = "Project_Set";
 constexpr uint16_t kProjectSettingsSince = 39;
 constexpr uint16_t kOutputSizeSince = 41;
 
-// Largest canvas or output side a project may ask for, in pixels.
+// Largest canvas or output side a project may ask for, in pixels: what
+// OpenGL can draw into off screen.
 constexpr int32_t kMaxFrameSide = 16384;
+// Largest frame count a project may ask for: eleven hours at 25 frames per
+// second, where titles run for seconds or minutes. Above it a render that
+// was not given a range would in effect never end.
+constexpr int32_t kMaxFrameCount = 1000000;
+// Longest path a project names (its sound file, its background movie):
+// Linux's PATH_MAX.
+constexpr size_t kMaxStoredPathBytes = 4096;
 
 void SystemSettingsDefaults(CSystemSettings& settings);
 void ProjectSettingsDefaults(CProjectSettings& settings);
@@ -117,7 +125,8 @@ bool SaveProjectSettings(const CProjectSettings& settings);
 
 // False, with the field and its value in why, when the block describes a
 // project that cannot be rendered: a canvas or output side outside
-// 1..kMaxFrameSide, no frames, or a frame rate below 1.
+// 1..kMaxFrameSide, a frame count outside 1..kMaxFrameCount, or a frame rate
+// below 1.
 bool CheckProjectSettings(const CProjectSettings& settings, std::string& why);
 
 // The archive form inside project streams: canvas width and height as 8 raw

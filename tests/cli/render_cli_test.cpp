@@ -3,13 +3,20 @@
 #include "command_runner.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/kinds/curver_object.h"
 #include "figures/kinds/star_object.h"
+#include "foundation/geometry/bezier_path.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/data_files.h"
+#include "foundation/io/string_array.h"
 #include "foundation/raster/argb_image.h"
 #include "quorvane/version.h"
 #include "scene/project_file.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -151,6 +158,8 @@ TEST_F(RenderCli, UsageErrorsExitWith2AndSayWhatIsWrong) {
         {{"-o", "f_%04d"}, "no extension"},
         {{"-o", "f_%04d.png", "--bogus"}, "unknown option --bogus"},
         {{"a.QRV", "b.QRV", "-o", "f_%04d.png"}, "more than one project: a.QRV and b.QRV"},
+        // An unset variable in a script must not render the sample.
+        {{"", "-o", "f_%04d.png"}, "the project name is empty"},
     };
     for (const Case& c : cases) {
         const CCommandResult run = Run(c.args);
@@ -360,10 +369,12 @@ TEST_F(RenderCli, ProjectsThatCannotBeReadFailWithTheSystemsMessage) {
     EXPECT_FALSE(fs::exists(Path("f_0.png")));
 }
 
-// A valid project whose figure's picture needs more memory than there is
-// fails cleanly. (The address sanitizer reserves far more address space
-// than the limit leaves, so the run needs a build without it.)
-TEST_F(RenderCli, AFigureTooLargeForTheMemoryFailsCleanly) {
+// A valid project whose figure's picture would need more memory than there
+// is: the figure is left out for its picture budget, the frame renders
+// within the memory limit, and the exit status tells the frame incomplete.
+// (The address sanitizer reserves far more address space than the limit
+// leaves, so the run needs a build without it.)
+TEST_F(RenderCli, AFigureTooLargeForTheMemoryIsLeftOutWithinTheLimit) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "needs a build without the address sanitizer";
 #endif
@@ -383,10 +394,10 @@ TEST_F(RenderCli, AFigureTooLargeForTheMemoryFailsCleanly) {
     const CCommandResult run = RunCommand({"prlimit", "--as=2048000000", QUORVANE_RENDER_BIN,
                                            "huge.QRV", "-o", "f_%d.png", "--frames", "0-0"},
                                           home.Path());
-    EXPECT_EQ(run.status, 1) << run.err;
-    EXPECT_NE(run.err.find("frame 0 could not be rendered: not enough memory"), std::string::npos)
-        << run.err;
-    EXPECT_FALSE(fs::exists(Path("f_0.png")));
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("The figure star is not drawn"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("exceeds the budget"), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(Path("f_0.png")));
 }
 
 TEST_F(RenderCli, AnUnwritableOutputFailsWithThePath) {
@@ -394,4 +405,115 @@ TEST_F(RenderCli, AnUnwritableOutputFailsWithThePath) {
         Run({"-o", "no/such/folder/f_%d.png", "--frames", "0-0", "--size", "4x4"});
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("no/such/folder/f_0.png"), std::string::npos) << run.err;
+}
+
+namespace {
+
+// The largest resident size of any child process waited for so far, KiB.
+long ChildrenPeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// One changed number in a project can move an outline node a million
+// pixels away; the figure is left out at little cost, and the exit status
+// says so.
+TEST_F(RenderCli, AFigureFarOutsideThePageCostsLittleAndExitsIncomplete) {
+    RegisterBuiltins();
+    const std::string path = Path("far.QRV");
+    {
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        CBezierPath outline;
+        outline.AddNode(20, 20);
+        outline.AddNode(465, 20);
+        outline.AddNode(465, 120);
+        outline.AddNode(-839680, 120);
+        outline.SetClosed(1);
+        auto figure = std::make_unique<CCurverObject>(outline, 1);
+        figure->SetSpan(0, 10);
+        scene.AddObject(std::move(figure));
+        ASSERT_TRUE(scene.SaveFile(path));
+    }
+    // Children of this process rendered before; the far figure may not
+    // raise their peak past 1 GiB.
+    const long before = ChildrenPeakKilobytes();
+    const CCommandResult run = Run({"far.QRV", "-o", "f_%d.png", "--frames", "0-0"});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("The figure Curver is not drawn"), std::string::npos) << run.err;
+    // Its picture would be 839,700 x 100 pixels, 320 MiB.
+    EXPECT_LE(ChildrenPeakKilobytes(), std::max(before, 1024L * 1024));
+    ExpectFilledPng(Path("f_0.png"), 256, 256, 0xff000000u);
+}
+
+TEST_F(RenderCli, APathThatIsNotARegularFileIsRefusedAtOnce) {
+    fs::create_directories(Path("folder.QRV"));
+    ASSERT_EQ(mkfifo(Path("pipe.QRV").c_str(), 0600), 0);
+    for (const char* name : {"folder.QRV", "pipe.QRV"}) {
+        const CCommandResult run = Run({name, "-o", "f_%d.png"});
+        EXPECT_EQ(run.status, 1) << name;
+        EXPECT_NE(run.err.find(std::string(name) + ": not a regular file"), std::string::npos)
+            << run.err;
+    }
+    EXPECT_FALSE(fs::exists(Path("f_0.png")));
+}
+
+// An image fill's picture is looked for at its stored path, then beside the
+// project, never in the picture folders of the user's settings; a picture
+// that cannot be read exits with 3 after writing the frames.
+TEST_F(RenderCli, AMissingPictureIsLookedForBesideTheProjectOnly) {
+    RegisterBuiltins();
+    fs::create_directories(Path("project"));
+    fs::create_directories(Path("listed"));
+    CArgbImage red(RECT{0, 0, 8, 8});
+    red.Fill(0xffff0000u);
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(Path("listed/red.png"), 0, 0, 8, 8, red.Pixels(), 0), 1);
+    // The user's settings list the folder that holds the picture.
+    CStringArray folders;
+    folders.items = {Path("listed")};
+    ASSERT_TRUE(SaveDataObject("IAMGE_PATH", folders));
+    WriteFileBytes(Path("project/damaged.png"), {0x89, 'P', 'N', 'G', 1, 2, 3});
+
+    const auto project = [&](const std::string& name, const std::string& picture) {
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        auto star = std::make_unique<CStarObject>();
+        star->radius = 100;
+        star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+        star->decorations->fill.kind = 2;
+        star->decorations->fill.SetImageFile(picture);
+        star->SetSpan(0, 10);
+        scene.AddObject(std::move(star));
+        EXPECT_TRUE(scene.SaveFile(Path("project/" + name)));
+        return "project/" + name;
+    };
+    struct Case {
+        std::string project;
+        int status;
+        bool red; // the frame shows the picture
+    };
+    const Case cases[] = {
+        {project("listed.QRV", "/elsewhere/red.png"), 3, false},
+        {project("damaged.QRV", Path("project/damaged.png")), 3, false},
+    };
+    for (const Case& c : cases) {
+        const CCommandResult run = Run({c.project, "-o", "f_%d.png", "--frames", "0-0"});
+        EXPECT_EQ(run.status, c.status) << c.project << ": " << run.err;
+        EXPECT_NE(run.err.find("a picture or a figure of the project is missing"),
+                  std::string::npos)
+            << run.err;
+    }
+    // Beside the project, it is found.
+    fs::copy_file(Path("listed/red.png"), Path("project/red.png"));
+    const std::string beside = project("beside.QRV", "/elsewhere/red.png");
+    const CCommandResult run = Run({beside, "-o", "f_%d.png", "--frames", "0-0"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const CArgbImage frame = ReadPng(Path("f_0.png"));
+    EXPECT_TRUE(std::any_of(frame.Pixels(), frame.Pixels() + frame.PixelCount(),
+                            [](uint32_t p) { return p == 0xffff0000u; }));
+    // Looking for pictures made no folder in the program's folder.
+    for (const char* folder : {"Image", "Mask", "Material"})
+        EXPECT_FALSE(fs::exists(Path(folder))) << folder;
 }

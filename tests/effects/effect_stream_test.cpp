@@ -206,7 +206,11 @@ TEST_F(EffectStream, TrackKeysLoadAsTheirTracksKind) {
         ASSERT_EQ(loaded.size(), c.keys.size());
         for (size_t i = 0; i < loaded.size(); ++i) {
             ASSERT_TRUE(loaded[i]);
-            EXPECT_EQ(typeid(*loaded[i]), typeid(*c.keys[i].second));
+            // Through references: typeid of a smart pointer's operator* is
+            // an evaluated call, which clang warns of.
+            const auto& read = *loaded[i];
+            const auto& stored = *c.keys[i].second;
+            EXPECT_EQ(typeid(read), typeid(stored));
             EXPECT_TRUE(loaded[i]->IsEqual(*c.keys[i].second));
         }
     }

@@ -2,6 +2,8 @@
 #include "foundation/io/doc_version.h"
 #include "quorvane/version.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -74,6 +76,54 @@ TEST(Archive, StringLongerThanDataFailsWithoutAllocating) {
     ar >> s;
     EXPECT_TRUE(ar.IsBad());
     EXPECT_TRUE(s.empty());
+}
+
+TEST(Archive, StringsBeyondTheirBoundFailBeforeTheirBytesAreRead) {
+    // A string record of n bytes, all of them present.
+    const auto record = [](uint32_t n) {
+        std::vector<uint8_t> bytes = {0xFF, 0xFF, 0xFF};
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(uint8_t(n >> shift));
+        bytes.resize(bytes.size() + n, 'a');
+        return bytes;
+    };
+    struct Case {
+        uint32_t length;
+        size_t bound;      // 0: the general bound of every string
+        const char* error; // empty: reads
+    };
+    const Case cases[] = {
+        {4096, 4096, ""},
+        {4097, 4096, "path length 4097 exceeds 4096 bytes"},
+        {uint32_t(CArchive::kMaxStringBytes) + 1, 0, "string length 16777217 exceeds"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = record(c.length);
+        CMemFile in(bytes);
+        CArchive ar(&in, CArchive::load);
+        std::string s = "old";
+        if (c.bound)
+            ar.ReadString(s, c.bound, "path");
+        else
+            ar >> s;
+        if (*c.error == '\0') {
+            EXPECT_TRUE(ar.IsOk()) << ar.Error();
+            EXPECT_EQ(s.size(), c.length);
+            continue;
+        }
+        EXPECT_TRUE(ar.IsBad());
+        EXPECT_TRUE(s.empty());
+        EXPECT_NE(ar.Error().find(c.error), std::string::npos) << ar.Error();
+    }
+}
+
+TEST(DiskFile, APipeIsRefusedWithoutWaitingForAWriter) {
+    const std::string path = testing::TempDir() + "/archive_test_pipe";
+    std::remove(path.c_str());
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
+    CDiskFile f;
+    EXPECT_FALSE(f.Open(path, CDiskFile::Mode::Read));
+    std::remove(path.c_str());
 }
 
 TEST(Archive, CheckCountRejectsNegativeAndOversized) {

@@ -259,6 +259,19 @@ TEST(ArgbImage, InflateCropAndScale) {
     EXPECT_EQ(scaled.Row(2)[0], 3u);
 }
 
+TEST(ArgbImage, ScaleNearestPicksThePixelsScaleIntoPicks) {
+    CArgbImage picture(RECT{0, 0, 7, 5});
+    for (size_t i = 0; i < picture.PixelCount(); ++i)
+        picture.Pixels()[i] = uint32_t(i + 1);
+    // Up, down, and up on one axis while down on the other.
+    for (const RECT target : {RECT{0, 0, 16, 11}, RECT{0, 0, 3, 2}, RECT{0, 0, 2, 9}}) {
+        CArgbImage expected(target), scaled(target);
+        picture.ScaleInto(expected);
+        ScaleNearest(picture.Pixels(), 7, 5, scaled.Pixels(), scaled.Width(), scaled.Height());
+        EXPECT_EQ(scaled.ComparePixels(expected), 1) << target.right << "x" << target.bottom;
+    }
+}
+
 TEST(ArgbImage, SwapRedBlueAndCompare) {
     CArgbImage img(RECT{0, 0, 1, 1});
     img.Fill(0x80112233);

@@ -185,9 +185,9 @@ TEST_F(PictureFolders, ResourcePathFallsBackToTheProgramFolder) {
     Touch(m_home.Path() + "/Material/noext");
     EXPECT_EQ(ResolveResourcePath("noext", "\\Material\\"), "");
     EXPECT_EQ(ResolveResourcePath("", "\\Material\\"), "");
-    // A missing folder is made.
+    // Looking never makes the folder: a refused project leaves none behind.
     EXPECT_EQ(ResolveResourcePath("/nowhere/m.png", "\\Mask\\"), "");
-    EXPECT_TRUE(fs::is_directory(m_home.Path() + "/Mask"));
+    EXPECT_FALSE(fs::exists(m_home.Path() + "/Mask"));
 }
 
 TEST_F(PictureFolders, ImagePathSearchesTheListedFoldersInOrder) {
@@ -206,12 +206,44 @@ TEST_F(PictureFolders, ImagePathSearchesTheListedFoldersInOrder) {
 TEST_F(PictureFolders, ImagePathEndsInTheProgramsImageFolder) {
     SetImageFolders({});
     EXPECT_EQ(ResolveImagePath("/gone/q.png"), "");
-    EXPECT_TRUE(fs::is_directory(m_home.Path() + "/Image"));
+    EXPECT_FALSE(fs::exists(m_home.Path() + "/Image"));
+    fs::create_directories(m_home.Path() + "/Image");
     const std::string inImage = Touch(m_home.Path() + "/Image/q.png");
     EXPECT_EQ(ResolveImagePath("/gone/q.png"), inImage);
     // A bare name is looked for in the listed folders only.
     EXPECT_EQ(ResolveImagePath("q.png"), "");
     EXPECT_EQ(ResolveImagePath(""), "");
+}
+
+TEST_F(PictureFolders, TheProjectFolderComesFirstAndTheSettingsListOnlyWhileRead) {
+    const std::string listed = m_elsewhere.File("one/");
+    SetImageFolders({listed});
+    const std::string inListed = Touch(m_elsewhere.File("one/s.png"));
+    const std::string beside = Touch(m_elsewhere.File("two/s.png"));
+    struct Case {
+        std::string projectFolder;
+        bool settingsRead;
+        std::string found;
+    };
+    const Case cases[] = {
+        {"", true, inListed},
+        {m_elsewhere.File("two"), true, beside},
+        {"", false, ""},
+        {m_elsewhere.File("two"), false, beside},
+    };
+    for (const Case& c : cases) {
+        SetProjectFolder(c.projectFolder);
+        SetUserDataFilesEnabled(c.settingsRead);
+        ResetUnreadPictureCount();
+        EXPECT_EQ(ResolveImagePath("/gone/s.png"), c.found) << c.projectFolder;
+        // A picture named but not found is counted.
+        EXPECT_EQ(GetUnreadPictureCount(), c.found.empty() ? 1 : 0) << c.projectFolder;
+    }
+    SetProjectFolder("");
+    SetUserDataFilesEnabled(true);
+    ResetUnreadPictureCount();
+    EXPECT_EQ(ResolveImagePath(""), "");
+    EXPECT_EQ(GetUnreadPictureCount(), 0);
 }
 
 TEST_F(PictureFolders, MissingImageFolderListSearchesOnlyTheImageFolder) {

@@ -111,4 +111,36 @@ TEST(BrushSet, DamagedFilesKeepTheBrushesReadBeforeAndAreNeverWrittenBack) {
     check("curve count 300", bad, 1);
 }
 
+TEST(BrushSet, ACountTheBytesCannotHoldIsRefusedBeforeAnyRecordIsRead) {
+    // 64 records in 1024 bytes: 16 bytes a record, far less than the
+    // smallest brush record.
+    std::vector<uint8_t> bytes = {64, 0, 0, 0};
+    bytes.resize(4 + 1024, 0);
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    CBrushList list;
+    EXPECT_FALSE(ReadBrushSet(ar, list));
+    EXPECT_TRUE(list.empty());
+    EXPECT_NE(ar.Error().find("brush set: count 64"), std::string::npos) << ar.Error();
+    EXPECT_NE(ar.Error().find("exceeds the 1024 bytes left"), std::string::npos) << ar.Error();
+}
+
+TEST(BrushSet, TheSmallestRecordsStillRead) {
+    // Every variable part at its least: no curve points, no names or paths.
+    CBrushList list;
+    list.resize(2);
+    for (CPaintBrush& brush : list) {
+        brush.transparencyCount = 0;
+        brush.alphaSensitivity.count = 0;
+        brush.sizeSensitivity.count = 0;
+        brush.name.clear();
+    }
+    const std::vector<uint8_t> bytes = SetBytes(list);
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    CBrushList read;
+    EXPECT_TRUE(ReadBrushSet(ar, read)) << ar.Error();
+    EXPECT_EQ(read.size(), 2u);
+}
+
 } // namespace

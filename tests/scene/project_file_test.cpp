@@ -321,6 +321,7 @@ TEST_F(ProjectStream, HostileFieldsFailWithTheFieldNamed) {
         {stream(-320, 10, 0, ""), "canvas width -320"},
         {stream(100000, 10, 0, ""), "canvas width 100000"},
         {stream(320, 0, 0, ""), "frame count 0"},
+        {stream(320, 0x7fffffff, 0, ""), "project settings: frame count 2147483647"},
         {stream(320, 10, 0x7fffffff, "Curver"), "figure count"},
         {stream(320, 10, -1, ""), "figure count"},
         {stream(320, 10, 1, "Graph"), "unknown figure type \"Graph\""},
@@ -332,7 +333,7 @@ TEST_F(ProjectStream, HostileFieldsFailWithTheFieldNamed) {
         EXPECT_NE(loaded.error.find(c.error), std::string::npos) << loaded.error;
     }
     // The absurd count is refused before any figure is read.
-    EXPECT_EQ(Load(cases[4].bytes).figures.loadCalls, 0);
+    EXPECT_EQ(Load(cases[5].bytes).figures.loadCalls, 0);
 }
 
 TEST_F(ProjectStream, AnAbsurdStringLengthFailsWithoutAllocatingIt) {
@@ -344,6 +345,35 @@ TEST_F(ProjectStream, AnAbsurdStringLengthFailsWithoutAllocatingIt) {
     CLoadResult loaded = Load(bytes);
     EXPECT_FALSE(loaded.ok);
     EXPECT_NE(loaded.error.find("audio path"), std::string::npos) << loaded.error;
+}
+
+TEST_F(ProjectStream, PathsLongerThanAnyPathAreRefusedWithTheFieldNamed) {
+    const std::string tooLong(kMaxStoredPathBytes + 1, 'a');
+    const std::string longest(kMaxStoredPathBytes, 'a');
+    const auto stream = [](const std::string& audio, const std::string& movie) {
+        CStreamBuilder b;
+        b.Header(62).Ints({320, 240}).Ints({0, 1, 0, 25, 320, 240, 0, 0, 0, 0, 10});
+        b.String(audio).Ints({0}).String(movie).Ints({0});
+        return b.Bytes();
+    };
+    struct Case {
+        std::vector<uint8_t> bytes;
+        const char* error; // empty: loads
+    };
+    const Case cases[] = {
+        {stream(tooLong, ""), "audio path: path length 4097 exceeds 4096 bytes"},
+        {stream("", tooLong), "background movie path: path length 4097 exceeds 4096 bytes"},
+        {stream(longest, longest), ""},
+    };
+    for (const Case& c : cases) {
+        CLoadResult loaded = Load(c.bytes);
+        if (*c.error == '\0') {
+            EXPECT_TRUE(loaded.ok) << loaded.error;
+            continue;
+        }
+        EXPECT_FALSE(loaded.ok) << c.error;
+        EXPECT_NE(loaded.error.find(c.error), std::string::npos) << loaded.error;
+    }
 }
 
 // --- files --------------------------------------------------------------------

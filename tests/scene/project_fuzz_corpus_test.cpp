@@ -4,6 +4,7 @@
 // to break one check, must fail with a reason. Every good file is also cut
 // at every length and has an int32 of awkward value laid at every offset.
 #include "builtins/project_fuzz.h"
+#include "foundation/io/data_files.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -75,4 +76,21 @@ TEST(ProjectFuzzCorpus, AwkwardCountsAnywhereDoNotBreakTheReader) {
             }
         }
     }
+}
+
+TEST(ProjectFuzzCorpus, TheRenderEntryDrawsFrameZeroOfEveryGoodFile) {
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
+        const std::string name = entry.path().filename().string();
+        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+        std::string error;
+        const bool rendered = RenderProjectBytes(bytes.data(), bytes.size(), error);
+        if (StartsWith(name, "good-")) {
+            EXPECT_TRUE(rendered) << name << ": " << error;
+        }
+        if (StartsWith(name, "hand-")) {
+            EXPECT_FALSE(rendered) << name;
+        }
+    }
+    // The entry switches the settings blocks off only while it renders.
+    EXPECT_TRUE(AreUserDataFilesEnabled());
 }

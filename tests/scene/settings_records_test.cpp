@@ -206,6 +206,8 @@ TEST(ProjectSettingsFile, ABlockDescribingAnUnusableProjectIsIgnored) {
         {ProjectWord::CanvasHeight, -4, "canvas height -4"},
         {ProjectWord::OutputWidth, kMaxFrameSide + 1, "output width 16385"},
         {ProjectWord::FrameCount, 0, "frame count 0"},
+        {ProjectWord::FrameCount, kMaxFrameCount + 1, "frame count 1000001 is not in 1..1000000"},
+        {ProjectWord::FrameCount, 0x7fffffff, "frame count 2147483647"},
         {ProjectWord::FrameRate, 0, "frame rate 0"},
     };
     for (const Case& c : cases) {

@@ -32,6 +32,12 @@ template <class Field> void Transfer(CArchive& ar, Field& field) {
         ar >> field;
 }
 
+// Takes references, so that typeid sees no smart pointer's operator* (a call
+// clang warns it must evaluate).
+bool SameClass(const CAdronPart& x, const CAdronPart& y) {
+    return typeid(x) == typeid(y);
+}
+
 } // namespace
 
 CAdron::CAdron(int32_t adronKind) : kind(adronKind), part(std::make_unique<CAdronPart>()) {
@@ -83,7 +89,7 @@ void CAdron::Interpolate(const CAdron& a, const CAdron& b, float t) {
     InterpolateFillStyle(from, to, fill, t);
     if (a.part && b.part) {
         // A part of another class than a's could not take a's fields.
-        if (!part || typeid(*part) != typeid(*a.part))
+        if (!part || !SameClass(*part, *a.part))
             part = a.part->Clone();
         part->Interpolate(*a.part, *b.part, t);
     }

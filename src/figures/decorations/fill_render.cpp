@@ -5,6 +5,7 @@
 #include "foundation/fill/fill_style.h"
 #include "foundation/fill/gradient_renderer.h"
 #include "foundation/gl/gl_context.h"
+#include "foundation/gl/gl_texture.h"
 #include "foundation/imagefile/image_cache.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/report.h"
@@ -40,26 +41,31 @@ CGradientPart ContourPart(const CGradientFill& gradient) {
     return part;
 }
 
-// The picture file of an image fill, w x h pixels, or false after the
-// program's message. The decoded picture stays in the image cache, so a
-// figure drawn again does not read its file again while it is unchanged.
-bool ReadPicture(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height) {
+// The picture file of an image fill, or false after the program's
+// message. A decoded picture up to kMaxCachedPicturePixels stays in the
+// image cache, so a figure drawn again does not read its file again while
+// it is unchanged; a larger one is read again rather than held twice.
+bool ReadPicture(const std::string& path, CArgbImage& picture) {
+    constexpr int64_t kMaxCachedPicturePixels = int64_t(1) << 22;
     CImageFileReader reader;
-    int x = 0, y = 0;
+    int x = 0, y = 0, width = 0, height = 0;
     if (!reader.Open(path) || !reader.GetInfo(x, y, width, height) || width <= 0 || height <= 0 ||
         int64_t(width) * height > kMaxPicturePixels) {
         ReportMessage(path + "cound not read!", ReportKind::Warning, reader.GetError());
         return false;
     }
-    pixels.assign(size_t(width) * size_t(height), 0);
-    if (!reader.ReadPixels(pixels.data(), width, height)) {
+    picture.Allocate(RECT{0, 0, width, height});
+    // Pixels a decoder leaves alone (a run-length bitmap's skipped ones)
+    // stay transparent black.
+    picture.Fill(0);
+    if (!reader.ReadPixels(picture.Pixels(), width, height)) {
         ReportMessage(path + " cound not load!", ReportKind::Warning, reader.GetError());
         return false;
     }
     reader.Close();
     CImageCache& cache = GetImageCache();
-    if (cache.Find(path) < 0)
-        cache.Store(path, pixels.data(), width, height);
+    if (cache.Find(path) < 0 && int64_t(width) * height <= kMaxCachedPicturePixels)
+        cache.Store(path, picture.Pixels(), width, height);
     return true;
 }
 
@@ -83,14 +89,17 @@ void AdjustColours(uint32_t* pixels, int width, int height, const CTexturePlacem
 
 // The picture scaled to the image's size: by splines, or as OpenGL's
 // scaler does it. gluScaleImage needs a current context for its pixel
-// store modes; without one the nearest pixel is taken.
+// store modes, and sizes within its int arithmetic; otherwise the nearest
+// pixel is taken.
 void ScalePicture(const uint32_t* pixels, int width, int height, CArgbImage& image, int spline) {
     const int w = image.Width(), h = image.Height();
     if (spline) {
         ResizeImageSpline(pixels, image.Pixels(), width, height, w, h);
         return;
     }
-    if (CGLContext::GetCurrent()) {
+    const bool fitsGlu =
+        int64_t(width) * height <= kMaxGluScalePixels && int64_t(w) * h <= kMaxGluScalePixels;
+    if (CGLContext::GetCurrent() && fitsGlu) {
         // Packed rows both ways while GLU reads and writes.
         GLint pack[4], unpack[4];
         const GLenum packNames[4] = {GL_PACK_ALIGNMENT, GL_PACK_ROW_LENGTH, GL_PACK_SKIP_ROWS,
@@ -112,9 +121,7 @@ void ScalePicture(const uint32_t* pixels, int width, int height, CArgbImage& ima
         if (ok == 0)
             return;
     }
-    CArgbImage source(RECT{0, 0, width, height});
-    std::copy_n(pixels, size_t(width) * size_t(height), source.Pixels());
-    source.ScaleInto(image);
+    ScaleNearest(pixels, width, height, image.Pixels(), w, h);
 }
 
 // Kind 2. False when the picture could not be read (the image is left as
@@ -128,20 +135,20 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline) {
         image.Fill(0);
         return true;
     }
-    std::vector<uint32_t> pixels;
-    int width = 0, height = 0;
-    if (!ReadPicture(path, pixels, width, height))
+    // Held once: every step below works on this picture in place.
+    CArgbImage picture;
+    if (!ReadPicture(path, picture))
         return false;
     if (!image.HasPixels() || image.Width() == 0 || image.Height() == 0)
         return true;
+    const int width = picture.Width(), height = picture.Height();
+    uint32_t* pixels = picture.Pixels();
 
     const CTexturePlacement& placement = part.placement;
     const RECT& crop = part.crop;
     if (RectWidth(crop) >= 1 && RectHeight(crop) >= 1) {
-        CArgbImage whole(RECT{0, 0, width, height});
-        std::copy(pixels.begin(), pixels.end(), whole.Pixels());
         CArgbImage cut;
-        cut.CropFrom(whole, crop);
+        cut.CropFrom(picture, crop);
         if (!cut.HasPixels()) {
             // A crop outside the picture leaves nothing to show.
             image.Fill(0);
@@ -152,14 +159,14 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline) {
     }
     if (placement.fillStyle != 0) {
         if (placement.flip)
-            FlipRows(pixels.data(), width, height);
+            FlipRows(pixels, width, height);
         if (placement.mirror)
-            MirrorColumns(pixels.data(), width, height);
-        AdjustColours(pixels.data(), width, height, placement);
-        TileImage(placement.fillStyle, pixels.data(), width, height, image);
+            MirrorColumns(pixels, width, height);
+        AdjustColours(pixels, width, height, placement);
+        TileImage(placement.fillStyle, pixels, width, height, image);
         return true;
     }
-    ScalePicture(pixels.data(), width, height, image, spline);
+    ScalePicture(pixels, width, height, image, spline);
     if (placement.flip)
         FlipRows(image.Pixels(), image.Width(), image.Height());
     if (placement.mirror)

@@ -8,6 +8,7 @@
 #include "figures/animation/timeline_item.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/decorations/picture_budget.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/editing/path_hit.h"
 #include "figures/kinds/scene_services.h"
@@ -283,6 +284,16 @@ void CGraph::RenderImageIfModified(float scale) {
         return;
     pictureScale = scale;
     const CPictureRasterScope raster(*this, scale);
+    const POINT output = GetScene().GetOutputSize();
+    POINT page = output;
+    page.x = int32_t(std::lround(float(output.x) * scale));
+    page.y = int32_t(std::lround(float(output.y) * scale));
+    if (!PreparePictureWithinBudget(*this, page, typeName)) {
+        // Not tried again, nor reported again, until the figure changes.
+        reRender = 0;
+        textureModified = 0;
+        return;
+    }
     RenderImage();
 }
 

@@ -217,8 +217,12 @@ void CGLTexture::CreateFromPixels(const uint32_t* pixels, int width, int height,
         int scaledWidth = 0, scaledHeight = 0;
         PaddedSize(scaledWidth, scaledHeight, width, height, g_npotSupport == 1);
         std::vector<uint32_t> scaled(size_t(scaledWidth) * size_t(scaledHeight));
-        gluScaleImage(GL_BGRA, width, height, GL_UNSIGNED_BYTE, pixels, scaledWidth, scaledHeight,
-                      GL_UNSIGNED_BYTE, scaled.data());
+        if (int64_t(width) * height <= kMaxGluScalePixels &&
+            int64_t(scaledWidth) * scaledHeight <= kMaxGluScalePixels)
+            gluScaleImage(GL_BGRA, width, height, GL_UNSIGNED_BYTE, pixels, scaledWidth,
+                          scaledHeight, GL_UNSIGNED_BYTE, scaled.data());
+        else
+            ScaleNearest(pixels, width, height, scaled.data(), scaledWidth, scaledHeight);
         m_textureWidth = width;
         m_textureHeight = height;
         m_mipmaps = 0;

@@ -13,8 +13,14 @@
 #include "foundation/gl/gl_context.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
+
+// gluScaleImage sizes its working copies (two bytes a component) in an int:
+// a picture or a target of more pixels overflows it, and is scaled by our
+// own ScaleNearest (foundation/raster/argb_image.h) instead.
+constexpr int64_t kMaxGluScalePixels = std::numeric_limits<int>::max() / 8;
 
 // Each side the smallest power of two strictly greater than it (255 gives
 // 256, 256 gives 512), or the size itself when other sizes are allowed.

@@ -164,7 +164,7 @@ bool DecodeDib(CImageBytes& in, uint64_t pixelOffset, bool icon, const char* for
         return decode.Fail(Field(format, "compression", h.compression) + ", expected 0 to 3");
     if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
         return decode.Fail(Field(format, "bit count", bits) + ", expected 1, 4, 8, 16, 24 or 32");
-    if (!decode.SetSize(format, h.width, height))
+    if (!decode.SetSize(format, h.width, height, rle))
         return false;
 
     uint32_t palette[256];
@@ -309,7 +309,9 @@ int CBmpFile::ReadHeader(const std::string& path, ImageFileInfo& info) {
         m_error = path + ": " + decode.Error();
         return 0;
     }
-    if (!decode.SetSize("BMP", h.width, h.height < 0 ? -h.height : h.height)) {
+    decode.SetSourceBytes(size_t(file.GetLength()));
+    const bool rle = h.compression == kRle8 || h.compression == kRle4;
+    if (!decode.SetSize("BMP", h.width, h.height < 0 ? -h.height : h.height, rle)) {
         m_error = path + ": " + decode.Error();
         return 0;
     }

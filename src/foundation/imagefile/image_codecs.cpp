@@ -5,11 +5,34 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
 
-bool CImageDecode::SetSize(const char* format, int64_t width, int64_t height) {
+int64_t MaxPixelsPerByte(const std::string& format) {
+    struct Expansion {
+        const char* format;
+        int64_t pixelsPerByte;
+    };
+    // The densest coding of each format: one bit per pixel uncompressed
+    // (8; TIFF and BMP when not compressed), PCX runs of 63 bytes of 1-bit
+    // pixels for 2 bytes (252), TGA runs of 128 pixels for 2 bytes (64),
+    // deflate's 1032:1 on 1-bit rows (8256), a one-bit Huffman code per 8 x
+    // 8 block of grey JPEG (512), a 4096-pixel LZW string per code of at
+    // least 3 bits (10923).
+    static constexpr Expansion kTable[] = {
+        {"WBMP", 8}, {"BMP", 8},    {"ICO", 8},    {"TIFF", 8},    {"PCX", 252},
+        {"TGA", 64}, {"PNG", 8256}, {"JPEG", 512}, {"GIF", 10923},
+    };
+    for (const Expansion& e : kTable) {
+        if (format == e.format)
+            return e.pixelsPerByte;
+    }
+    return 0;
+}
+
+bool CImageDecode::SetSize(const char* format, int64_t width, int64_t height, bool expands) {
     if (width <= 0 || height <= 0)
         return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
                     std::to_string(height) + " holds no pixels");
@@ -18,6 +41,17 @@ bool CImageDecode::SetSize(const char* format, int64_t width, int64_t height) {
                     std::to_string(height) + " exceeds the largest picture accepted (sides up to " +
                     std::to_string(kMaxImageSide) + ", " + std::to_string(kMaxImagePixels) +
                     " pixels)");
+    if (m_sourceBytes > 0) {
+        const int64_t perByte = expands ? 0 : MaxPixelsPerByte(format);
+        const int64_t most =
+            perByte > 0 ? std::min<int64_t>(int64_t(m_sourceBytes) * perByte, kMaxImagePixels)
+                        : kMaxExpandedPixels;
+        if (width * height > most)
+            return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
+                        std::to_string(height) + " is more than its " +
+                        std::to_string(m_sourceBytes) + " bytes can hold (at most " +
+                        std::to_string(most) + " pixels)");
+    }
     if (m_pixels && (width != m_bufferWidth || height != m_bufferHeight))
         return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
                     std::to_string(height) + " differs from the " + std::to_string(m_bufferWidth) +
@@ -39,10 +73,12 @@ void FuzzDecoder(bool (*decoder)(const uint8_t*, size_t, CImageDecode&), const u
     // checked, but their pixels would only slow the fuzzer down.
     constexpr size_t kFuzzMaxPixels = size_t(1) << 24;
     CImageDecode header;
+    header.SetSourceBytes(size);
     if (!decoder(data, size, header) || header.PixelCount() > kFuzzMaxPixels)
         return;
     auto pixels = std::make_unique<uint32_t[]>(header.PixelCount());
     CImageDecode decode(pixels.get(), header.Width(), header.Height());
+    decode.SetSourceBytes(size);
     decoder(data, size, decode);
 }
 
@@ -73,6 +109,7 @@ int ReadImageInfo(const std::string& path, bool (*decoder)(const uint8_t*, size_
     if (!ReadImageFile(path, bytes, error))
         return 0;
     CImageDecode decode;
+    decode.SetSourceBytes(bytes.size());
     if (!decoder(bytes.data(), bytes.size(), decode)) {
         error = path + ": " + decode.Error();
         return 0;
@@ -91,6 +128,7 @@ int ReadImagePixels(const std::string& path, bool (*decoder)(const uint8_t*, siz
         return 0;
     }
     CImageDecode decode(pixels, width, height);
+    decode.SetSourceBytes(bytes.size());
     if (!decoder(bytes.data(), bytes.size(), decode)) {
         error = path + ": " + decode.Error();
         return 0;

@@ -47,6 +47,20 @@ struct CImageToWrite {
 // before anything is allocated.
 constexpr int kMaxImageSide = 32768;
 constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
+// Below those, a picture may hold no more pixels than its file's bytes can
+// encode: the file's size times the most pixels one byte of the format
+// yields (MaxPixelsPerByte). Codings that expand without such a bound (a
+// compressed TIFF: a fax row codes a whole blank row in one bit; a
+// run-length bitmap, whose delta and end codes skip any number of pixels;
+// an arithmetic-coded JPEG) are held to this cap instead: 8192 x 8192,
+// above the 50 megapixels of a large camera, and more than a figure shows
+// unscaled. A header claiming more is refused before anything is
+// allocated.
+constexpr int64_t kMaxExpandedPixels = int64_t(1) << 26;
+
+// The most pixels one byte of the format (SetSize's format name) can
+// encode; 0 when the format expands without bound.
+int64_t MaxPixelsPerByte(const std::string& format);
 
 class CImageDecode {
 public:
@@ -56,10 +70,14 @@ public:
     CImageDecode(uint32_t* pixels, int bufferWidth, int bufferHeight)
         : m_pixels(pixels), m_bufferWidth(bufferWidth), m_bufferHeight(bufferHeight) {}
 
+    // The size of the file being decoded; 0 (the default) leaves the
+    // picture's size unchecked against it.
+    void SetSourceBytes(size_t bytes) { m_sourceBytes = bytes; }
     // Records the picture's size from a header. False (with the error set)
-    // when it is empty or beyond the limits, or when a buffer was given whose
-    // size differs.
-    bool SetSize(const char* format, int64_t width, int64_t height);
+    // when it is empty or beyond the limits, more than the source's bytes
+    // can encode (see kMaxExpandedPixels; expands: this file's coding has no
+    // bound of its own), or when a buffer was given whose size differs.
+    bool SetSize(const char* format, int64_t width, int64_t height, bool expands = false);
     // Records a failure; always false so decoders can return it.
     bool Fail(std::string why);
 
@@ -77,6 +95,7 @@ private:
     int m_bufferHeight = 0;
     int m_width = 0;
     int m_height = 0;
+    size_t m_sourceBytes = 0;
     std::string m_error;
 };
 

@@ -11,9 +11,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -48,18 +47,23 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-// A folder of the program's directory, made when missing (a read-only
-// install simply has none, and nothing is found there).
+// A folder of the program's directory. Looking for a picture never makes
+// it: a read-only install, or a project that is then refused, leaves the
+// program's folder as it was.
 std::string ProgramSubFolder(std::string folder) {
     std::replace(folder.begin(), folder.end(), '\\', '/');
     if (folder.empty() || folder.front() != '/')
         folder.insert(folder.begin(), '/');
     if (folder.back() != '/')
         folder.push_back('/');
-    const std::string dir = GetExeDir() + folder;
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
-    return dir;
+    return GetExeDir() + folder;
+}
+
+std::atomic<int> g_unreadPictures{0};
+
+std::string& ProjectFolder() {
+    static std::string folder;
+    return folder;
 }
 
 } // namespace
@@ -80,6 +84,7 @@ int CImageFileReader::Open(const std::string& path) {
     const int ok = io.GetInfoByExtension(path, m_info);
     m_error = io.GetError();
     if (!ok) {
+        ++g_unreadPictures;
         m_kind = kNoImage;
         return 0;
     }
@@ -106,6 +111,13 @@ int CImageFileReader::Decode(uint32_t* pixels, int width, int height) {
 }
 
 int CImageFileReader::ReadPixels(uint32_t* pixels, int width, int height) {
+    const int read = ReadPixelsOnce(pixels, width, height);
+    if (!read)
+        ++g_unreadPictures;
+    return read;
+}
+
+int CImageFileReader::ReadPixelsOnce(uint32_t* pixels, int width, int height) {
     m_error.clear();
     CImageCache& cache = GetImageCache();
     if (cache.Find(m_path) >= 0) {
@@ -173,12 +185,32 @@ int ImageTypeFromExtension(const std::string& path) {
     return -1;
 }
 
-std::string ResolveImagePath(const std::string& path) {
+int GetUnreadPictureCount() {
+    return g_unreadPictures;
+}
+
+void ResetUnreadPictureCount() {
+    g_unreadPictures = 0;
+}
+
+void SetProjectFolder(const std::string& folder) {
+    ProjectFolder() = folder;
+}
+
+namespace {
+
+std::string FindImagePath(const std::string& path) {
     const bool namesFolder = NamesFolder(path);
     if (namesFolder && IsRegularFile(path))
         return path;
     const std::string name = FileNameOf(path);
+    if (!ProjectFolder().empty() && !name.empty()) {
+        const std::string beside = JoinFolder(ProjectFolder(), name);
+        if (IsRegularFile(beside))
+            return beside;
+    }
     CStringArray folders;
+    // A user settings block: read only where they are (never headless).
     LoadDataObject("IAMGE_PATH", folders);
     for (const std::string& folder : folders.items) {
         const std::string candidate = JoinFolder(folder, name);
@@ -189,6 +221,15 @@ std::string ResolveImagePath(const std::string& path) {
     if (!namesFolder || name.empty() || !IsRegularFile(candidate))
         return {};
     return candidate;
+}
+
+} // namespace
+
+std::string ResolveImagePath(const std::string& path) {
+    std::string found = FindImagePath(path);
+    if (found.empty() && !path.empty())
+        ++g_unreadPictures;
+    return found;
 }
 
 std::string ResolveResourcePath(const std::string& path, const std::string& folder) {

@@ -54,6 +54,7 @@ public:
 
 private:
     int Decode(uint32_t* pixels, int width, int height);
+    int ReadPixelsOnce(uint32_t* pixels, int width, int height);
 
     Kind m_kind = kUnopened;
     std::string m_path;
@@ -70,15 +71,28 @@ private:
 // anything else.
 int ImageTypeFromExtension(const std::string& path);
 
+// Pictures that were named but could not be found or read (a failed Open
+// or ReadPixels, a path ResolveImagePath or ResolveResourcePath found
+// nothing for) since the last reset: how the headless renderer tells a
+// complete frame from one drawn without a picture.
+int GetUnreadPictureCount();
+void ResetUnreadPictureCount();
+
+// The folder of the open project, where a picture missing from its stored
+// path is looked for first; "" for none.
+void SetProjectFolder(const std::string& folder);
+
 // Finds a picture the project names: the path itself when the file exists
 // and the path names a folder; otherwise its file name (after the last '/'
-// or '\') in the image folders of the "IAMGE_PATH" settings block, in list
-// order, and then in the program's "Image" folder (made when missing). A bare
-// file name is looked for in the listed folders only. "" when not found.
+// or '\') in the project's folder (SetProjectFolder), in the image folders
+// of the "IAMGE_PATH" settings block (while settings blocks are read, see
+// SetUserDataFilesEnabled), in list order, and then in the program's
+// "Image" folder. A bare file name is not looked for in the "Image" folder.
+// No folder is made. "" when not found.
 std::string ResolveImagePath(const std::string& path);
 
 // Finds a resource picture: the path itself when the file exists and the
 // path names a folder; otherwise its file name in the program's folder
-// named by folder (such as "\Material\" or "/Material/"; made when missing).
+// named by folder (such as "\Material\" or "/Material/"; never made).
 // "" when not found, or when a bare name has no extension.
 std::string ResolveResourcePath(const std::string& path, const std::string& folder);

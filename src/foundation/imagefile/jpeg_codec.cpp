@@ -62,7 +62,9 @@ bool ReadJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const uint8_t* d
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    if (!decode.SetSize("JPEG", info.image_width, info.image_height) || !decode.WantsPixels())
+    // Arithmetic coding can spend less than a bit on a block.
+    if (!decode.SetSize("JPEG", info.image_width, info.image_height, info.arith_code) ||
+        !decode.WantsPixels())
         return true;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;

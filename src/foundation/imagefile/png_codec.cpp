@@ -8,6 +8,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -41,6 +42,31 @@ void PngWrite(png_structp png, png_bytep source, size_t length) {
 }
 
 void PngFlush(png_structp) {}
+
+// Walks the chunks from the signature to IEND and refuses one that declares
+// more bytes than the file has left, before libpng sees it: libpng would
+// allocate and zero a text chunk's declared length (up to 2 GiB) first.
+bool CheckPngChunks(const uint8_t* data, size_t size, std::string& error) {
+    size_t at = 8;
+    while (size - at >= 8) {
+        const uint32_t length = uint32_t(data[at]) << 24 | uint32_t(data[at + 1]) << 16 |
+                                uint32_t(data[at + 2]) << 8 | uint32_t(data[at + 3]);
+        const std::string type(reinterpret_cast<const char*>(data + at + 4), 4);
+        const size_t left = size - at - 8;
+        // The chunk's data and its 4-byte CRC.
+        if (length > left || left - length < 4) {
+            error = "PNG: chunk \"" + type + "\" at byte " + std::to_string(at) + " declares " +
+                    std::to_string(length) + " bytes, but only " + std::to_string(left) +
+                    " are left";
+            return false;
+        }
+        if (type == "IEND")
+            return true;
+        at += 12 + size_t(length);
+    }
+    // The file ends between chunks: libpng reports where the pixels stop.
+    return true;
+}
 
 // Reads the header into the decode's size, then, when the decode wants
 // pixels, the picture as blue, green, red, alpha bytes into its rows. rows
@@ -104,6 +130,8 @@ bool WritePng(png_structp png, png_infop info, PngIo& io, const uint32_t* pixels
 bool DecodePng(const uint8_t* data, size_t size, CImageDecode& decode) {
     if (size < 8 || png_sig_cmp(data, 0, 8) != 0)
         return decode.Fail("PNG: the file does not begin with the 8-byte PNG signature");
+    if (std::string error; !CheckPngChunks(data, size, error))
+        return decode.Fail(error);
     PngIo io;
     io.data = data;
     io.size = size;

@@ -231,6 +231,7 @@ int CTgaFile::ReadHeader(const std::string& path, ImageFileInfo& info) {
         return 0;
     }
     CImageDecode size;
+    size.SetSourceBytes(size_t(file.GetLength()));
     if (!size.SetSize("TGA", m_header.width, m_header.height)) {
         m_error = path + ": " + size.Error();
         return 0;

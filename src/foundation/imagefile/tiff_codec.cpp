@@ -97,7 +97,9 @@ bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
     // libtiff hands out unassociated alpha multiplied into the colours;
     // the picture is made opaque, so they are divided back out.
     const bool unassociated = extraCount > 0 && extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
-    bool ok = decode.SetSize("TIFF", width, height);
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+    bool ok = decode.SetSize("TIFF", width, height, compression != COMPRESSION_NONE);
     char why[1024] = {};
     if (ok && decode.WantsPixels()) {
         if (!TIFFRGBAImageOK(tiff, why)) {

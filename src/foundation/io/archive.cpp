@@ -1,5 +1,6 @@
 #include "foundation/io/archive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,14 +66,22 @@ bool CDiskFile::Open(const std::string& path, Mode mode) {
     m_length = 0;
     switch (mode) {
     case Mode::Read: {
-        m_file = std::fopen(path.c_str(), "rb");
-        if (!m_file)
+        // Without O_NONBLOCK, opening a FIFO would wait for a writer for
+        // ever; only regular files are read.
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
             return false;
-        std::error_code ec;
-        if (std::filesystem::is_directory(path, ec)) {
-            std::fclose(m_file);
-            m_file = nullptr;
-            errno = EISDIR;
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            const int code = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            ::close(fd);
+            errno = code;
+            return false;
+        }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        m_file = fdopen(fd, "rb");
+        if (!m_file) {
+            ::close(fd);
             return false;
         }
         std::fseek(m_file, 0, SEEK_END);
@@ -259,6 +268,10 @@ CArchive& CArchive::operator<<(const std::string& s) {
 }
 
 CArchive& CArchive::operator>>(std::string& s) {
+    return ReadString(s, kMaxStringBytes, "string");
+}
+
+CArchive& CArchive::ReadString(std::string& s, size_t maxBytes, const char* what) {
     s.clear();
     uint8_t b = 0;
     *this >> b;
@@ -276,7 +289,12 @@ CArchive& CArchive::operator>>(std::string& s) {
         if (w == 0xFFFF)
             *this >> length;
     }
-    if (!CheckCount(length, 1, "string"))
+    if (length > maxBytes) {
+        Fail(std::string(what) + " length " + std::to_string(length) + " exceeds " +
+             std::to_string(maxBytes) + " bytes");
+        return *this;
+    }
+    if (!CheckCount(length, 1, what))
         return *this;
     std::string bytes(length, '\0');
     Read(bytes.data(), length);

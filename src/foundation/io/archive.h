@@ -139,7 +139,15 @@ public:
     CArchive& operator>>(float& v) { return ReadRaw(v); }
     CArchive& operator>>(double& v) { return ReadRaw(v); }
     // Reads a string; text that is not valid UTF-8 is taken as Windows-1252.
+    // A string longer than kMaxStringBytes fails the archive.
     CArchive& operator>>(std::string& s);
+    // The same with a tighter bound for one field (a path): a longer string
+    // fails the archive naming what, before its bytes are read.
+    CArchive& ReadString(std::string& s, size_t maxBytes, const char* what);
+
+    // Longest string any record holds: titles and names run to kilobytes,
+    // so a longer length is damage, refused before it is copied.
+    static constexpr size_t kMaxStringBytes = size_t(16) << 20;
 
     // Bytes of a string record written for s (prefix plus characters).
     static size_t StringRecordSize(size_t length);

@@ -3,6 +3,7 @@
 #include "foundation/io/archive.h"
 #include "foundation/io/report.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -65,8 +66,20 @@ std::string GetDataFilePath(const std::string& name) {
     return GetDataDir() + name + ".dat";
 }
 
+namespace {
+std::atomic<bool> g_userDataFiles{true};
+} // namespace
+
+void SetUserDataFilesEnabled(bool enabled) {
+    g_userDataFiles = enabled;
+}
+
+bool AreUserDataFilesEnabled() {
+    return g_userDataFiles;
+}
+
 bool LoadDataFile(const std::string& name, std::vector<uint8_t>& block) {
-    if (!IsPlainName(name))
+    if (!g_userDataFiles || !IsPlainName(name))
         return false;
     CDiskFile file;
     if (!file.Open(GetDataFilePath(name), CDiskFile::Mode::Read))
@@ -99,6 +112,8 @@ static bool MakeDataDir() {
 // Writes a data file through a temporary file renamed into place; on any
 // failure the previous file stays and the system's error text is shown.
 static bool WriteDataFile(const std::string& name, const std::function<void(CArchive&)>& write) {
+    if (!g_userDataFiles)
+        return false;
     if (!IsPlainName(name)) {
         errno = EINVAL;
         ShowLastErrorMessage();
@@ -146,7 +161,7 @@ bool LoadDataRecord(const std::string& name, void* record, size_t size) {
 }
 
 bool LoadDataObject(const std::string& name, CObject& object) {
-    if (!IsPlainName(name))
+    if (!g_userDataFiles || !IsPlainName(name))
         return false;
     CDiskFile file;
     if (!file.Open(GetDataFilePath(name), CDiskFile::Mode::Read))

@@ -20,6 +20,12 @@ std::string GetDataDir();
 // Path of a settings block's file: the data folder, the name, ".dat".
 std::string GetDataFilePath(const std::string& name);
 
+// While off, the settings blocks are neither read (the loaders find
+// nothing) nor written: the headless renderer's frames depend on the
+// project alone, never on the machine's settings. On by default.
+void SetUserDataFilesEnabled(bool enabled);
+bool AreUserDataFilesEnabled();
+
 // Settings-block file: int32 length, then the bytes. Returns false when the
 // file is missing or damaged (a length that is negative or larger than the
 // file), leaving block untouched.

@@ -19,9 +19,14 @@ void CStringArray::Serialize(CArchive& ar) {
     // Every string record takes at least its one-byte length.
     if (!ar.CheckCount(count, 1, "string array"))
         return;
-    std::vector<std::string> read(count);
-    for (std::string& item : read)
+    // Grown as the strings are read rather than made at the stored count:
+    // an empty string takes one byte of the file but 32 of memory.
+    std::vector<std::string> read;
+    for (uint32_t i = 0; i < count && ar.IsOk(); ++i) {
+        std::string item;
         ar >> item;
+        read.push_back(std::move(item));
+    }
     if (ar.IsOk())
         items.swap(read);
 }

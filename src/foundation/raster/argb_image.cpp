@@ -194,6 +194,18 @@ void CArgbImage::ScaleInto(CArgbImage& target, std::optional<uint32_t> backgroun
     }
 }
 
+void ScaleNearest(const uint32_t* pixels, int width, int height, uint32_t* out, int outWidth,
+                  int outHeight) {
+    if (!pixels || !out || width <= 0 || height <= 0)
+        return;
+    for (int y = 0; y < outHeight; ++y) {
+        const uint32_t* row = pixels + size_t(int64_t(y) * height / outHeight) * size_t(width);
+        uint32_t* d = out + size_t(y) * size_t(outWidth);
+        for (int x = 0; x < outWidth; ++x)
+            d[x] = row[int64_t(x) * width / outWidth];
+    }
+}
+
 void CArgbImage::Inflate(int dx, int dy) {
     dx = std::max(dx, 0);
     dy = std::max(dy, 0);

@@ -60,3 +60,8 @@ public:
 private:
     std::unique_ptr<uint32_t[]> m_pixels;
 };
+
+// out (outWidth x outHeight) takes for each pixel the nearest pixel of the
+// width x height picture, as ScaleInto does; no copy of the picture is made.
+void ScaleNearest(const uint32_t* pixels, int width, int height, uint32_t* out, int outWidth,
+                  int outHeight);

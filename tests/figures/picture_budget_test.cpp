@@ -1,0 +1,105 @@
+#include "figure_test_support.h"
+#include "figures/decorations/picture_budget.h"
+#include "figures/kinds/curver_object.h"
+#include "foundation/geometry/bezier_path.h"
+#include "test_support.h"
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+RECT Sized(int64_t width, int64_t height) {
+    return RECT{-10, -20, int32_t(width - 10), int32_t(height - 20)};
+}
+
+TEST(FigurePictureBudget, HoldsSixteenPagesWithinTheFloorAndTheCeiling) {
+    struct Case {
+        POINT page;
+        int64_t width, height; // the largest picture of that width inside the budget
+    };
+    const Case cases[] = {
+        // Four pages wide and four tall.
+        {POINT{1920, 1080}, 4 * 1920, 4 * 1080},
+        // Below the floor: a credits roll of 54 pages.
+        {POINT{640, 480}, 640, (int64_t(1) << 24) / 640},
+        // The floor holds a 4096 x 4096 picture for the smallest page.
+        {POINT{1, 1}, 4096, 4096},
+        // The ceiling: two of the largest pages.
+        {POINT{16384, 16384}, 16384, 2 * 16384},
+    };
+    for (const Case& c : cases) {
+        const int64_t budget = FigurePictureBudget(c.page);
+        std::string why;
+        EXPECT_TRUE(FitsFigurePictureBudget(Sized(c.width, c.height), c.page, why)) << why;
+        const int64_t tooTall = budget / c.width + 1;
+        EXPECT_FALSE(FitsFigurePictureBudget(Sized(c.width, tooTall), c.page, why));
+        EXPECT_NE(why.find(std::to_string(c.width) + " x " + std::to_string(tooTall)),
+                  std::string::npos)
+            << why;
+        EXPECT_NE(why.find(std::to_string(budget)), std::string::npos) << why;
+    }
+}
+
+TEST(FigurePictureBudget, AnEmptyOrInvertedRectangleAlwaysFits) {
+    std::string why;
+    EXPECT_TRUE(FitsFigurePictureBudget(RECT{0, 0, 0, 0}, POINT{1, 1}, why));
+    EXPECT_TRUE(FitsFigurePictureBudget(RECT{100, 100, -100000, -100000}, POINT{1, 1}, why));
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// A rectangle figure of the sample's size with one node moved far away, as
+// one changed byte of a project can do.
+std::unique_ptr<CCurverObject> StretchedFigure(float farX) {
+    CBezierPath path;
+    path.AddNode(20, 20);
+    path.AddNode(465, 20);
+    path.AddNode(465, 120);
+    path.AddNode(farX, 120);
+    path.SetClosed(1);
+    return std::make_unique<CCurverObject>(path, 1);
+}
+
+TEST(FigurePictureBudget, AFigureFarOutsideThePageIsLeftOutAtLittleCost) {
+    CTestScene scene;
+    scene.outputSize = POINT{320, 240};
+    CCapturingReportSink reports;
+    auto figure = StretchedFigure(-839680.0f);
+    const long before = PeakKilobytes();
+    figure->PreparePicture(0);
+    figure->FinishPrepare();
+    // The picture would be 839,700 x 100 pixels (320 MiB); nothing near it
+    // is allocated.
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+    EXPECT_TRUE(!figure->picture || !figure->picture->HasPixels());
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].kind, ReportKind::Error);
+    EXPECT_NE(reports.entries[0].detail.find("Curver"), std::string::npos);
+    EXPECT_NE(reports.entries[0].detail.find("exceeds the budget"), std::string::npos)
+        << reports.entries[0].detail;
+    // Not reported again frame after frame.
+    figure->PreparePicture(1);
+    EXPECT_EQ(reports.entries.size(), 1u);
+}
+
+TEST(FigurePictureBudget, AFigureWithinTheBudgetKeepsItsWholePicture) {
+    CTestScene scene;
+    scene.outputSize = POINT{320, 240};
+    CCapturingReportSink reports;
+    // Ten pages wide, past the page on both sides.
+    auto figure = StretchedFigure(-2700.0f);
+    figure->PreparePicture(0);
+    RECT bounds;
+    figure->GetDecoratedBounds(bounds);
+    ASSERT_TRUE(figure->picture && figure->picture->HasPixels());
+    EXPECT_EQ(figure->picture->rect, bounds);
+    EXPECT_TRUE(reports.entries.empty());
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// Files that declare huge pictures with almost no data: each is refused
+// from its header, before the pixels are allocated, and a PNG chunk longer
+// than the file is refused before libpng allocates it.
+#include "foundation/imagefile/image_codecs.h"
+#include "foundation/imagefile/picture_file.h"
+#include "foundation/raster/argb_image.h"
+#include "image_test_support.h"
+#include "test_support.h"
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kBombSide = 16384;
+
+void PutLe16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v);
+    b[at + 1] = uint8_t(v >> 8);
+}
+void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    PutLe16(b, at, v);
+    PutLe16(b, at + 2, v >> 16);
+}
+void PutBe16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+    b[at] = uint8_t(v >> 8);
+    b[at + 1] = uint8_t(v);
+}
+void AppendBe32(std::vector<uint8_t>& b, uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        b.push_back(uint8_t(v >> shift));
+}
+
+uint32_t Crc32(const uint8_t* data, size_t size) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+void AppendPngChunk(std::vector<uint8_t>& png, const char* type, std::vector<uint8_t> data,
+                    uint32_t declaredLength) {
+    AppendBe32(png, declaredLength);
+    const size_t typeAt = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), data.begin(), data.end());
+    AppendBe32(png, Crc32(png.data() + typeAt, png.size() - typeAt));
+}
+
+// A 1-bit grey PNG header of the size, then a few bytes of pixel data.
+std::vector<uint8_t> PngBomb() {
+    std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<uint8_t> ihdr;
+    AppendBe32(ihdr, kBombSide);
+    AppendBe32(ihdr, kBombSide);
+    ihdr.insert(ihdr.end(), {1, 0, 0, 0, 0});
+    AppendPngChunk(png, "IHDR", ihdr, 13);
+    AppendPngChunk(png, "IDAT", {0x78, 0x9C, 0x03, 0x00}, 4);
+    AppendPngChunk(png, "IEND", {}, 0);
+    return png;
+}
+
+// A Windows bitmap info header of the size, run-length 8, that ends at
+// once ("end of bitmap"): every pixel is skipped.
+std::vector<uint8_t> DibRle8(int32_t width, int32_t height) {
+    std::vector<uint8_t> dib(40 + 256 * 4, 0);
+    PutLe32(dib, 0, 40);
+    PutLe32(dib, 4, uint32_t(width));
+    PutLe32(dib, 8, uint32_t(height));
+    PutLe16(dib, 12, 1);
+    PutLe16(dib, 14, 8);
+    PutLe32(dib, 16, 1); // run-length 8
+    dib.insert(dib.end(), {0, 1});
+    return dib;
+}
+
+std::vector<uint8_t> BmpBomb() {
+    std::vector<uint8_t> bmp(14, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    const std::vector<uint8_t> dib = DibRle8(kBombSide, kBombSide);
+    PutLe32(bmp, 2, uint32_t(14 + dib.size()));
+    PutLe32(bmp, 10, 14 + 40 + 256 * 4);
+    bmp.insert(bmp.end(), dib.begin(), dib.end());
+    return bmp;
+}
+
+// An icon whose one image is the run-length bitmap (twice as tall: the
+// mask rows).
+std::vector<uint8_t> IcoBomb() {
+    std::vector<uint8_t> ico(6 + 16, 0);
+    PutLe16(ico, 2, 1);
+    PutLe16(ico, 4, 1);
+    const std::vector<uint8_t> dib = DibRle8(kBombSide, 2 * kBombSide);
+    PutLe16(ico, 6 + 4, 1);
+    PutLe16(ico, 6 + 6, 8);
+    PutLe32(ico, 6 + 8, uint32_t(dib.size()));
+    PutLe32(ico, 6 + 12, 22);
+    ico.insert(ico.end(), dib.begin(), dib.end());
+    return ico;
+}
+
+// A GIF of one pixel on a screen of the bomb's size.
+std::vector<uint8_t> GifBomb() {
+    std::vector<uint8_t> gif = EncodeGifForTest(MakePalettePicture(1, 1));
+    PutLe16(gif, 6, kBombSide);
+    PutLe16(gif, 8, kBombSide);
+    return gif;
+}
+
+// A small JPEG whose frame header is made to claim the bomb's size, cut a
+// few bytes into its scan.
+std::vector<uint8_t> JpegBomb() {
+    const CArgbImage picture = MakeSmoothPicture(16, 16);
+    std::vector<uint8_t> jpeg;
+    std::string error;
+    EXPECT_TRUE(EncodeJpeg(picture.Pixels(), 16, 16, 75, jpeg, error)) << error;
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            PutBe16(jpeg, i + 5, kBombSide);
+            PutBe16(jpeg, i + 7, kBombSide);
+            break;
+        }
+    }
+    for (size_t i = 0; i + 4 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
+            const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];
+            jpeg.resize(std::min(jpeg.size(), i + 2 + length + 4));
+            break;
+        }
+    }
+    return jpeg;
+}
+
+// A TIFF of one row whose directory is made to claim the bomb's size.
+std::vector<uint8_t> TiffBomb() {
+    std::vector<uint8_t> tiff = EncodeTiffForTest(MakePicture(4, 1, false));
+    EXPECT_EQ(tiff[0], 'I') << "the test encoder writes little-endian files";
+    const size_t ifd = size_t(tiff[4]) | size_t(tiff[5]) << 8 | size_t(tiff[6]) << 16;
+    const size_t entries = size_t(tiff[ifd]) | size_t(tiff[ifd + 1]) << 8;
+    for (size_t e = 0; e < entries; ++e) {
+        const size_t at = ifd + 2 + 12 * e;
+        const uint32_t tag = uint32_t(tiff[at]) | uint32_t(tiff[at + 1]) << 8;
+        const uint32_t type = uint32_t(tiff[at + 2]) | uint32_t(tiff[at + 3]) << 8;
+        if (tag != 256 && tag != 257)
+            continue;
+        if (type == 3)
+            PutLe16(tiff, at + 8, kBombSide);
+        else
+            PutLe32(tiff, at + 8, kBombSide);
+    }
+    return tiff;
+}
+
+std::vector<uint8_t> TgaBomb() {
+    std::vector<uint8_t> tga(18, 0);
+    tga[2] = 10; // run-length true colour
+    PutLe16(tga, 12, kBombSide);
+    PutLe16(tga, 14, kBombSide);
+    tga[16] = 32;
+    tga.insert(tga.end(), {0xFF, 1, 2, 3, 4});
+    return tga;
+}
+
+std::vector<uint8_t> PcxBomb() {
+    std::vector<uint8_t> pcx(128, 0);
+    pcx[0] = 10;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 1;
+    PutLe16(pcx, 8, kBombSide - 1);
+    PutLe16(pcx, 10, kBombSide - 1);
+    pcx[65] = 1;
+    PutLe16(pcx, 66, kBombSide / 8);
+    pcx.insert(pcx.end(), {0xFF, 0});
+    return pcx;
+}
+
+std::vector<uint8_t> WbmpBomb() {
+    // Type 0, no extension, then the sides as 7-bit groups.
+    return {0, 0, 0x81, 0x80, 0x00, 0x81, 0x80, 0x00, 0, 0, 0, 0};
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(PictureBomb, EachFormatRefusesAHugeSizeItsBytesCannotHold) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case cases[] = {
+        {"bomb.png", PngBomb()}, {"bomb.bmp", BmpBomb()},  {"bomb.ico", IcoBomb()},
+        {"bomb.gif", GifBomb()}, {"bomb.jpg", JpegBomb()}, {"bomb.tif", TiffBomb()},
+        {"bomb.tga", TgaBomb()}, {"bomb.pcx", PcxBomb()},  {"bomb.wbmp", WbmpBomb()},
+    };
+    CTempFolder folder;
+    for (const Case& c : cases) {
+        const std::string path = folder.File(c.name);
+        WriteFileBytes(path, c.bytes);
+        CCapturingReportSink reports;
+        CArgbImage picture;
+        const long before = PeakKilobytes();
+        EXPECT_FALSE(ReadPictureFile(path, picture)) << c.name;
+        // A 16384 x 16384 picture is 1 GiB; nothing near it was touched.
+        EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << c.name;
+        ASSERT_FALSE(reports.entries.empty()) << c.name;
+        const std::string& detail = reports.entries.back().detail;
+        EXPECT_NE(detail.find("16384"), std::string::npos) << c.name << ": " << detail;
+    }
+}
+
+TEST(PictureBomb, ThePixelBoundFollowsTheBytesAndTheCapOfExpandingFormats) {
+    // The densest PNG: 8256 pixels a byte. One byte short refuses.
+    struct Case {
+        const char* format;
+        size_t bytes;
+        int64_t width, height;
+        bool expands;
+        bool fits;
+    };
+    const Case cases[] = {
+        {"PNG", 1000, 8256, 1000, false, true},
+        {"PNG", 999, 8256, 1000, false, false},
+        {"WBMP", 512, 64, 64, false, true},
+        {"WBMP", 511, 64, 64, false, false},
+        // Expanding codings are held to the cap, whatever their bytes.
+        {"TIFF", 100, 8192, 8192, true, true},
+        {"TIFF", 100, 8192, 8193, true, false},
+        {"TIFF", 100, 8192, 8192, false, false},
+        {"BMP", 100, 8192, 8192, true, true},
+        {"BMP", 100, 8193, 8192, true, false},
+    };
+    for (const Case& c : cases) {
+        CImageDecode decode;
+        decode.SetSourceBytes(c.bytes);
+        EXPECT_EQ(decode.SetSize(c.format, c.width, c.height, c.expands), c.fits)
+            << c.format << " " << c.width << "x" << c.height << " in " << c.bytes
+            << " bytes: " << decode.Error();
+    }
+}
+
+TEST(PngChunks, AChunkLongerThanTheFileIsRefusedBeforeItIsAllocated) {
+    std::vector<uint8_t> png = EncodePngForTest(MakePicture(2, 2, true));
+    // A text chunk declaring nearly 2 GiB, with ten bytes of it present,
+    // right after the header chunk.
+    std::vector<uint8_t> text;
+    AppendPngChunk(text, "tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'a', 'b'}, 0x7FFFFF00u);
+    png.insert(png.begin() + 8 + 25, text.begin(), text.end());
+    CImageDecode header;
+    const long before = PeakKilobytes();
+    EXPECT_FALSE(DecodePng(png.data(), png.size(), header));
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+    EXPECT_NE(header.Error().find("chunk \"tEXt\" at byte 33 declares 2147483392 bytes"),
+              std::string::npos)
+        << header.Error();
+
+    // The same picture without the chunk still reads.
+    CImageDecode plain;
+    const std::vector<uint8_t> good = EncodePngForTest(MakePicture(2, 2, true));
+    EXPECT_TRUE(DecodePng(good.data(), good.size(), plain)) << plain.Error();
+}
+
+} // namespace

@@ -1,0 +1,60 @@
+// Replays the brush set reader's fuzz corpus (tests/fuzz/brushset/): good
+// sets read whole and write back byte for byte, hand-broken ones fail with
+// a reason, and every cut of a good set fails cleanly.
+#include "foundation/io/archive.h"
+#include "paint/brush_set.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+const std::filesystem::path kCorpus =
+    std::filesystem::path(QUORVANE_TEST_SOURCE_DIR) / ".." / "fuzz" / "brushset";
+
+bool StartsWith(const std::string& s, const char* prefix) {
+    return s.rfind(prefix, 0) == 0;
+}
+
+bool Read(const std::vector<uint8_t>& bytes, CBrushList& list, std::string& error) {
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    const bool ok = ReadBrushSet(ar, list);
+    error = ar.Error();
+    return ok;
+}
+
+TEST(BrushSetCorpus, GoodSetsReadWholeAndBrokenOnesFail) {
+    int good = 0, broken = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
+        const std::string name = entry.path().filename().string();
+        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+        CBrushList list;
+        std::string error;
+        const bool ok = Read(bytes, list, error);
+        if (StartsWith(name, "good-")) {
+            ++good;
+            EXPECT_TRUE(ok) << name << ": " << error;
+            CMemFile out;
+            CArchive store(&out, CArchive::store);
+            WriteBrushSet(store, list);
+            EXPECT_EQ(out.Detach(), bytes) << name;
+            for (size_t size = 0; size < bytes.size(); ++size) {
+                const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(size));
+                CBrushList partial;
+                EXPECT_FALSE(Read(cut, partial, error)) << name << " cut at " << size;
+            }
+        }
+        if (StartsWith(name, "hand-")) {
+            ++broken;
+            EXPECT_FALSE(ok) << name;
+            EXPECT_FALSE(error.empty()) << name;
+        }
+    }
+    EXPECT_GE(good, 2);
+    EXPECT_GE(broken, 2);
+}
+
+} // namespace

@@ -36,7 +36,7 @@ TEST(RegisterBuiltins, FillsEveryRegistryAndAgainChangesNothing) {
     EXPECT_EQ(first.formIds, std::vector<int>{-1});
     EXPECT_EQ(first.imageIds, std::vector<int>{-1});
     EXPECT_EQ(first.figureKinds, (std::vector<std::string>{"Curver", "Elipse", "Figure Text",
-                                                           "Graph", "Text", "star"}));
+                                                           "Graph", "Painter", "Text", "star"}));
     EXPECT_TRUE(first.brushServices);
     for (const std::string& kind : first.figureKinds)
         EXPECT_NE(CreateObjectByType(kind), nullptr) << kind;

@@ -8,7 +8,8 @@
 #
 # Every folder tests/fuzz/<name>/ is a corpus. Image formats run through
 # fuzz_image with QUORVANE_FUZZ_FORMAT=<name> where the build has it, else
-# through fuzz_<name>; tests/fuzz/project/ runs through fuzz_project. New
+# through fuzz_<name>; tests/fuzz/project/ runs through fuzz_project and
+# tests/fuzz/clipboard/ through fuzz_clipboard. New
 # inputs go to a temporary folder, never into the repository; a crashing
 # input is kept in build/fuzz/crashes/.
 set -euo pipefail
@@ -32,8 +33,8 @@ passed=0
 failed=()
 for corpus in tests/fuzz/*/; do
     name="$(basename "$corpus")"
-    if [ "$name" = project ]; then
-        run=("$drivers/fuzz_project")
+    if [ "$name" = project ] || [ "$name" = clipboard ]; then
+        run=("$drivers/fuzz_$name")
     elif [ -x "$drivers/fuzz_image" ]; then
         run=(env "QUORVANE_FUZZ_FORMAT=$name" "$drivers/fuzz_image")
     else

@@ -13,6 +13,7 @@
 // changes nothing.
 #pragma once
 
+#include "figures/kinds/graph.h"
 #include "foundation/geometry/geometry.h"
 #include "foundation/raster/argb_image.h"
 
@@ -24,7 +25,6 @@
 #include <string>
 #include <vector>
 
-class CGraph;
 class CPainterObject;
 class CSceneManager;
 

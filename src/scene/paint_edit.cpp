@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -41,13 +40,8 @@ int SubtractRect4(const RECT& r, const RECT& covered, RECT out[4]) {
 }
 
 std::unique_ptr<CArgbImage> CopyBlock(const CArgbImage& image, const RECT& r) {
-    auto block = std::make_unique<CArgbImage>();
-    try {
-        block->Allocate(r);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    if (block->PixelCount() != 0 && !block->HasPixels())
+    std::unique_ptr<CArgbImage> block = AllocatePixelBlock(r);
+    if (!block)
         return nullptr;
     for (int y = r.top; y < r.bottom; ++y)
         std::memcpy(block->Row(y - r.top), image.Row(y) + r.left, size_t(r.right - r.left) * 4);

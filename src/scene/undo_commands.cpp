@@ -70,13 +70,32 @@ template <class Read> bool ReadBack(const std::vector<uint8_t>& bytes, Read read
     return ar.IsOk();
 }
 
-void NotifyPictureChanged(CSceneManager& scene, bool redo) {
-    scene.NotifyObservers(nullptr, kHintPicture);
-    if (redo)
-        scene.SetModified(1);
+// Reads the stored state through serialize; when it does not read, what
+// serialize covers is put back as it was. False then.
+template <class Serialize> bool Install(const std::vector<uint8_t>& state, Serialize serialize) {
+    const std::vector<uint8_t> kept = Capture(serialize);
+    if (ReadBack(state, serialize))
+        return true;
+    ReadBack(kept, serialize);
+    return false;
 }
 
 } // namespace
+
+bool CStateSnapshotCmd::Redo() {
+    if (!Restore())
+        return false;
+    m_scene.NotifyObservers(nullptr, kHintPicture);
+    m_scene.SetModified(1);
+    return true;
+}
+
+bool CStateSnapshotCmd::Undo() {
+    if (!Restore())
+        return false;
+    m_scene.NotifyObservers(nullptr, kHintPicture);
+    return true;
+}
 
 // --- 1: a figure added ---------------------------------------------------
 
@@ -313,40 +332,45 @@ bool CObjectChangeUndoCmd::Restore(bool undo) {
 
 // --- 14, 15: grouping ----------------------------------------------------
 
-namespace {
-
-void SerializeGroupRecord(CArchive& ar, int32_t& groupIndex, std::vector<int32_t>& members) {
-    if (ar.IsStoring())
-        ar << groupIndex;
-    else
-        ar >> groupIndex;
-    SerializeIndices(ar, members);
-}
-
-bool SelectAndGroup(CSceneManager& scene, const std::vector<int32_t>& members) {
-    IGroupOperations* groups = scene.GetUndoManager().GetGroupOperations();
-    if (!groups || members.empty() || !AllFigures(scene, members))
+bool CGroupingCmd::Group() {
+    IGroupOperations* groups = m_scene.GetUndoManager().GetGroupOperations();
+    if (!groups || m_members.empty() || !AllFigures(m_scene, m_members))
         return false;
-    scene.DeselectAll();
-    for (int32_t index : members)
-        scene.GetObjectAt(index)->SetSelected(1);
+    m_scene.DeselectAll();
+    for (int32_t index : m_members)
+        m_scene.GetObjectAt(index)->SetSelected(1);
     groups->GroupSelection();
-    scene.NotifyObservers(nullptr, kHintProject);
+    m_scene.NotifyObservers(nullptr, kHintProject);
     return true;
 }
 
-bool SelectAndUngroup(CSceneManager& scene, int32_t groupIndex) {
-    IGroupOperations* groups = scene.GetUndoManager().GetGroupOperations();
-    CGraph* group = scene.GetObjectAt(groupIndex);
+bool CGroupingCmd::Ungroup() {
+    IGroupOperations* groups = m_scene.GetUndoManager().GetGroupOperations();
+    CGraph* group = m_scene.GetObjectAt(m_groupIndex);
     if (!groups || !group)
         return false;
-    scene.SelectOnly(*group);
+    m_scene.SelectOnly(*group);
     groups->UngroupCurrentObject();
-    scene.NotifyObservers(nullptr, kHintProject);
+    m_scene.NotifyObservers(nullptr, kHintProject);
     return true;
 }
 
-} // namespace
+bool CGroupingCmd::Redo() {
+    return GetType() == UndoType::Group ? Group() : Ungroup();
+}
+
+bool CGroupingCmd::Undo() {
+    return GetType() == UndoType::Group ? Ungroup() : Group();
+}
+
+void CGroupingCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    if (ar.IsStoring())
+        ar << m_groupIndex;
+    else
+        ar >> m_groupIndex;
+    SerializeIndices(ar, m_members);
+}
 
 void CGroupCmd::SaveSelection() {
     m_members.clear();
@@ -363,45 +387,18 @@ void CGroupCmd::Record(CGraph& group) {
         CUndoCommand::Record(true);
 }
 
-void CGroupCmd::Serialize(CArchive& ar) {
-    SerializeHeader(ar);
-    SerializeGroupRecord(ar, m_groupIndex, m_members);
-}
-
-bool CGroupCmd::Redo() {
-    return SelectAndGroup(m_scene, m_members);
-}
-
-bool CGroupCmd::Undo() {
-    return SelectAndUngroup(m_scene, m_groupIndex);
-}
-
 void CUngroupCmd::Record(const std::vector<int>& childIndices) {
-    m_children.assign(childIndices.begin(), childIndices.end());
+    m_members.assign(childIndices.begin(), childIndices.end());
     CUndoCommand::Record(true);
-}
-
-void CUngroupCmd::Serialize(CArchive& ar) {
-    SerializeHeader(ar);
-    SerializeGroupRecord(ar, m_groupIndex, m_children);
-}
-
-bool CUngroupCmd::Redo() {
-    return SelectAndUngroup(m_scene, m_groupIndex);
-}
-
-bool CUngroupCmd::Undo() {
-    return SelectAndGroup(m_scene, m_children);
 }
 
 // --- 17: transforms ------------------------------------------------------
 
-CAlignCmd::CAlignCmd(CSceneManager& scene, std::vector<int> indices, bool keepRedo)
-    : CUndoCommand(scene, UndoType::Align), m_indices(ValidIndices(scene, indices)) {
-    Record(keepRedo);
+void CFiguresStateCmd::SetIndices(const std::vector<int>& indices) {
+    m_indices = ValidIndices(m_scene, indices);
 }
 
-void CAlignCmd::Serialize(CArchive& ar) {
+void CFiguresStateCmd::Serialize(CArchive& ar) {
     SerializeHeader(ar);
     SerializeIndices(ar, m_indices);
     if (ar.IsLoading()) {
@@ -409,7 +406,17 @@ void CAlignCmd::Serialize(CArchive& ar) {
         return;
     }
     for (int32_t index : m_indices)
-        m_scene.GetObjectAt(index)->GetTransform().Serialize(ar);
+        StoreFigureState(ar, *m_scene.GetObjectAt(index));
+}
+
+CAlignCmd::CAlignCmd(CSceneManager& scene, const std::vector<int>& indices, bool keepRedo)
+    : CFiguresStateCmd(scene, UndoType::Align) {
+    SetIndices(indices);
+    Record(keepRedo);
+}
+
+void CAlignCmd::StoreFigureState(CArchive& ar, CGraph& figure) {
+    figure.GetTransform().Serialize(ar);
 }
 
 bool CAlignCmd::Restore() {
@@ -430,29 +437,9 @@ bool CAlignCmd::Restore() {
     return true;
 }
 
-bool CAlignCmd::Redo() {
-    if (!Restore())
-        return false;
-    NotifyPictureChanged(m_scene, true);
-    return true;
-}
-
-bool CAlignCmd::Undo() {
-    if (!Restore())
-        return false;
-    NotifyPictureChanged(m_scene, false);
-    return true;
-}
-
 // --- 18: form-effect state -----------------------------------------------
 
-CFormEffectStateCmd::CFormEffectStateCmd(CSceneManager& scene, CGraph& figure, bool keepRedo)
-    : CUndoCommand(scene, UndoType::FormEffectState), m_index(scene.FindObject(&figure)) {
-    if (m_index >= 0 && figure.GetFormEffect())
-        Record(keepRedo);
-}
-
-void CFormEffectStateCmd::Serialize(CArchive& ar) {
+void COneFigureStateCmd::Serialize(CArchive& ar) {
     SerializeHeader(ar);
     if (ar.IsLoading()) {
         ar >> m_index;
@@ -460,7 +447,18 @@ void CFormEffectStateCmd::Serialize(CArchive& ar) {
         return;
     }
     ar << m_index;
-    m_scene.GetObjectAt(m_index)->GetFormEffect()->Serialize(ar);
+    StoreFigureState(ar, *m_scene.GetObjectAt(m_index));
+}
+
+CFormEffectStateCmd::CFormEffectStateCmd(CSceneManager& scene, CGraph& figure, bool keepRedo)
+    : COneFigureStateCmd(scene, UndoType::FormEffectState) {
+    m_index = scene.FindObject(&figure);
+    if (m_index >= 0 && figure.GetFormEffect())
+        Record(keepRedo);
+}
+
+void CFormEffectStateCmd::StoreFigureState(CArchive& ar, CGraph& figure) {
+    figure.GetFormEffect()->Serialize(ar);
 }
 
 bool CFormEffectStateCmd::Restore() {
@@ -468,47 +466,24 @@ bool CFormEffectStateCmd::Restore() {
     CFormEffect* effect = figure ? figure->GetFormEffect() : nullptr;
     if (!effect)
         return false;
-    const std::vector<uint8_t> kept = Capture([effect](CArchive& ar) { effect->Serialize(ar); });
-    if (!ReadBack(m_state, [effect](CArchive& ar) { effect->Serialize(ar); })) {
-        ReadBack(kept, [effect](CArchive& ar) { effect->Serialize(ar); });
+    if (!Install(m_state, [effect](CArchive& ar) { effect->Serialize(ar); }))
         return false;
-    }
     effect->SetModified(1);
     figure->ApplyKeys(m_scene.GetCurrentFrame(), KeyMode::Record);
-    return true;
-}
-
-bool CFormEffectStateCmd::Redo() {
-    if (!Restore())
-        return false;
-    NotifyPictureChanged(m_scene, true);
-    return true;
-}
-
-bool CFormEffectStateCmd::Undo() {
-    if (!Restore())
-        return false;
-    NotifyPictureChanged(m_scene, false);
     return true;
 }
 
 // --- 19: key tracks of one figure ----------------------------------------
 
 CKeyTrackChangeCmd::CKeyTrackChangeCmd(CSceneManager& scene, int index, bool keepRedo)
-    : CUndoCommand(scene, UndoType::KeyTrackChange), m_index(index) {
+    : COneFigureStateCmd(scene, UndoType::KeyTrackChange) {
+    m_index = index;
     if (scene.GetObjectAt(index))
         Record(keepRedo);
 }
 
-void CKeyTrackChangeCmd::Serialize(CArchive& ar) {
-    SerializeHeader(ar);
-    if (ar.IsLoading()) {
-        ar >> m_index;
-        m_state = ReadRest(ar);
-        return;
-    }
-    ar << m_index;
-    m_scene.GetObjectAt(m_index)->GetKeyTracks().Serialize(ar);
+void CKeyTrackChangeCmd::StoreFigureState(CArchive& ar, CGraph& figure) {
+    figure.GetKeyTracks().Serialize(ar);
 }
 
 bool CKeyTrackChangeCmd::Restore() {
@@ -516,26 +491,9 @@ bool CKeyTrackChangeCmd::Restore() {
     if (!figure)
         return false;
     CKeyTrackSet& tracks = figure->GetKeyTracks();
-    const std::vector<uint8_t> kept = Capture([&tracks](CArchive& ar) { tracks.Serialize(ar); });
-    if (!ReadBack(m_state, [&tracks](CArchive& ar) { tracks.Serialize(ar); })) {
-        ReadBack(kept, [&tracks](CArchive& ar) { tracks.Serialize(ar); });
+    if (!Install(m_state, [&tracks](CArchive& ar) { tracks.Serialize(ar); }))
         return false;
-    }
     figure->ApplyKeys(m_scene.GetCurrentFrame(), KeyMode::Evaluate);
-    return true;
-}
-
-bool CKeyTrackChangeCmd::Redo() {
-    if (!Restore())
-        return false;
-    NotifyPictureChanged(m_scene, true);
-    return true;
-}
-
-bool CKeyTrackChangeCmd::Undo() {
-    if (!Restore())
-        return false;
-    NotifyPictureChanged(m_scene, false);
     return true;
 }
 
@@ -561,21 +519,15 @@ void SerializeTimelineEntry(CArchive& ar, CGraph& figure) {
 
 } // namespace
 
-CTimelineChangeCmd::CTimelineChangeCmd(CSceneManager& scene, std::vector<int> indices,
+CTimelineChangeCmd::CTimelineChangeCmd(CSceneManager& scene, const std::vector<int>& indices,
                                        bool keepRedo)
-    : CUndoCommand(scene, UndoType::TimelineChange), m_indices(ValidIndices(scene, indices)) {
+    : CFiguresStateCmd(scene, UndoType::TimelineChange) {
+    SetIndices(indices);
     Record(keepRedo);
 }
 
-void CTimelineChangeCmd::Serialize(CArchive& ar) {
-    SerializeHeader(ar);
-    SerializeIndices(ar, m_indices);
-    if (ar.IsLoading()) {
-        m_state = ReadRest(ar);
-        return;
-    }
-    for (int32_t index : m_indices)
-        SerializeTimelineEntry(ar, *m_scene.GetObjectAt(index));
+void CTimelineChangeCmd::StoreFigureState(CArchive& ar, CGraph& figure) {
+    SerializeTimelineEntry(ar, figure);
 }
 
 bool CTimelineChangeCmd::Restore() {
@@ -590,27 +542,10 @@ bool CTimelineChangeCmd::Restore() {
                 SerializeTimelineEntry(ar, *figure);
         }
     };
-    const std::vector<uint8_t> kept = Capture(each);
-    if (!ReadBack(m_state, each)) {
-        ReadBack(kept, each);
+    if (!Install(m_state, each))
         return false;
-    }
     for (CGraph* figure : figures)
         figure->ApplyKeys(m_scene.GetCurrentFrame(), KeyMode::Evaluate);
-    return true;
-}
-
-bool CTimelineChangeCmd::Redo() {
-    if (!Restore())
-        return false;
-    NotifyPictureChanged(m_scene, true);
-    return true;
-}
-
-bool CTimelineChangeCmd::Undo() {
-    if (!Restore())
-        return false;
-    NotifyPictureChanged(m_scene, false);
     return true;
 }
 

@@ -125,115 +125,136 @@ private:
     int32_t m_framesAppended = 0;
 };
 
-// A grouping of figures into one group figure.
-class CGroupCmd final : public CUndoCommand {
+// The group and ungroup commands: the group figure's index and the
+// members' indices. Grouping is undone by ungrouping and the other way
+// round.
+class CGroupingCmd : public CUndoCommand {
 public:
-    explicit CGroupCmd(CSceneManager& scene) : CUndoCommand(scene, UndoType::Group) {}
-    // Before grouping: the indices of the selected figures whose row shows.
-    void SaveSelection();
-    // After grouping, with the new group figure: stores its index, records.
-    void Record(CGraph& group);
-    // Selects the saved figures and groups them.
     bool Redo() override;
-    // Selects the group figure and ungroups it.
     bool Undo() override;
     void Serialize(CArchive& ar) override;
-    const std::vector<int32_t>& GetMemberIndices() const { return m_members; }
 
-private:
+protected:
+    using CUndoCommand::CUndoCommand;
+    bool Group();
+    bool Ungroup();
+
     int32_t m_groupIndex = -1;
     std::vector<int32_t> m_members;
 };
 
-// An ungrouping of a group figure.
-class CUngroupCmd final : public CUndoCommand {
+// A grouping of figures into one group figure.
+class CGroupCmd final : public CGroupingCmd {
 public:
-    explicit CUngroupCmd(CSceneManager& scene) : CUndoCommand(scene, UndoType::Ungroup) {}
+    explicit CGroupCmd(CSceneManager& scene) : CGroupingCmd(scene, UndoType::Group) {}
+    // Before grouping: the indices of the selected figures whose row shows.
+    void SaveSelection();
+    // After grouping, with the new group figure: stores its index, records.
+    void Record(CGraph& group);
+    const std::vector<int32_t>& GetMemberIndices() const { return m_members; }
+};
+
+// An ungrouping of a group figure.
+class CUngroupCmd final : public CGroupingCmd {
+public:
+    explicit CUngroupCmd(CSceneManager& scene) : CGroupingCmd(scene, UndoType::Ungroup) {}
     // Before ungrouping: the group figure's index.
     void SetGroupIndex(int index) { m_groupIndex = index; }
     // After ungrouping: the children's indices in the group's child order.
     void Record(const std::vector<int>& childIndices);
-    // Selects the group figure and ungroups it.
-    bool Redo() override;
-    // Selects the children and groups them.
-    bool Undo() override;
-    void Serialize(CArchive& ar) override;
-
-private:
-    int32_t m_groupIndex = -1;
-    std::vector<int32_t> m_children;
 };
 
 // The snapshots below keep the stored state as the bytes of its record and
 // install it in Undo and Redo: every listed index is checked first, and
 // when a stored state does not read, every figure is put back as it was.
+// Both tell the observers the pictures changed; Redo also marks the project
+// modified.
+class CStateSnapshotCmd : public CUndoCommand {
+public:
+    bool Redo() override;
+    bool Undo() override;
+
+protected:
+    using CUndoCommand::CUndoCommand;
+    // Installs the stored state; false, with nothing changed, when it does
+    // not fit the scene.
+    virtual bool Restore() = 0;
+
+    std::vector<uint8_t> m_state;
+};
+
+// A state of several figures: n, the n indices, then each figure's state.
+class CFiguresStateCmd : public CStateSnapshotCmd {
+public:
+    void Serialize(CArchive& ar) override;
+
+protected:
+    using CStateSnapshotCmd::CStateSnapshotCmd;
+    // Keeps the indices that name figures, each once.
+    void SetIndices(const std::vector<int>& indices);
+    virtual void StoreFigureState(CArchive& ar, CGraph& figure) = 0;
+
+    std::vector<int32_t> m_indices;
+};
 
 // The transforms of several figures; installed as keys at the current
 // frame.
-class CAlignCmd final : public CUndoCommand {
+class CAlignCmd final : public CFiguresStateCmd {
 public:
-    explicit CAlignCmd(CSceneManager& scene) : CUndoCommand(scene, UndoType::Align) {}
-    CAlignCmd(CSceneManager& scene, std::vector<int> indices, bool keepRedo);
-    bool Redo() override;
-    bool Undo() override;
-    void Serialize(CArchive& ar) override;
+    explicit CAlignCmd(CSceneManager& scene) : CFiguresStateCmd(scene, UndoType::Align) {}
+    CAlignCmd(CSceneManager& scene, const std::vector<int>& indices, bool keepRedo);
 
 private:
-    bool Restore();
+    void StoreFigureState(CArchive& ar, CGraph& figure) override;
+    bool Restore() override;
+};
 
-    std::vector<int32_t> m_indices;
-    std::vector<uint8_t> m_state;
+// A state of one figure: its index, then its state.
+class COneFigureStateCmd : public CStateSnapshotCmd {
+public:
+    void Serialize(CArchive& ar) override;
+
+protected:
+    using CStateSnapshotCmd::CStateSnapshotCmd;
+    virtual void StoreFigureState(CArchive& ar, CGraph& figure) = 0;
+
+    int32_t m_index = -1;
 };
 
 // The form-effect state of one figure.
-class CFormEffectStateCmd final : public CUndoCommand {
+class CFormEffectStateCmd final : public COneFigureStateCmd {
 public:
     explicit CFormEffectStateCmd(CSceneManager& scene)
-        : CUndoCommand(scene, UndoType::FormEffectState) {}
+        : COneFigureStateCmd(scene, UndoType::FormEffectState) {}
     CFormEffectStateCmd(CSceneManager& scene, CGraph& figure, bool keepRedo);
-    bool Redo() override;
-    bool Undo() override;
-    void Serialize(CArchive& ar) override;
 
 private:
-    bool Restore();
-
-    int32_t m_index = -1;
-    std::vector<uint8_t> m_state;
+    void StoreFigureState(CArchive& ar, CGraph& figure) override;
+    bool Restore() override;
 };
 
 // The key tracks of one figure.
-class CKeyTrackChangeCmd final : public CUndoCommand {
+class CKeyTrackChangeCmd final : public COneFigureStateCmd {
 public:
     explicit CKeyTrackChangeCmd(CSceneManager& scene)
-        : CUndoCommand(scene, UndoType::KeyTrackChange) {}
+        : COneFigureStateCmd(scene, UndoType::KeyTrackChange) {}
     CKeyTrackChangeCmd(CSceneManager& scene, int index, bool keepRedo);
-    bool Redo() override;
-    bool Undo() override;
-    void Serialize(CArchive& ar) override;
 
 private:
-    bool Restore();
-
-    int32_t m_index = -1;
-    std::vector<uint8_t> m_state;
+    void StoreFigureState(CArchive& ar, CGraph& figure) override;
+    bool Restore() override;
 };
 
 // The key tracks and life spans of several figures.
-class CTimelineChangeCmd final : public CUndoCommand {
+class CTimelineChangeCmd final : public CFiguresStateCmd {
 public:
     explicit CTimelineChangeCmd(CSceneManager& scene)
-        : CUndoCommand(scene, UndoType::TimelineChange) {}
-    CTimelineChangeCmd(CSceneManager& scene, std::vector<int> indices, bool keepRedo);
-    bool Redo() override;
-    bool Undo() override;
-    void Serialize(CArchive& ar) override;
+        : CFiguresStateCmd(scene, UndoType::TimelineChange) {}
+    CTimelineChangeCmd(CSceneManager& scene, const std::vector<int>& indices, bool keepRedo);
 
 private:
-    bool Restore();
-
-    std::vector<int32_t> m_indices;
-    std::vector<uint8_t> m_state;
+    void StoreFigureState(CArchive& ar, CGraph& figure) override;
+    bool Restore() override;
 };
 
 // The scene's selection area for Painter figures.

@@ -31,8 +31,9 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// A block of the rectangle, or null when it cannot be allocated.
-std::unique_ptr<CArgbImage> NewBlock(const RECT& rect) {
+} // namespace
+
+std::unique_ptr<CArgbImage> AllocatePixelBlock(const RECT& rect) {
     auto block = std::make_unique<CArgbImage>();
     try {
         block->Allocate(rect);
@@ -43,8 +44,6 @@ std::unique_ptr<CArgbImage> NewBlock(const RECT& rect) {
         return nullptr;
     return block;
 }
-
-} // namespace
 
 void SetPaintSelectionArea(IPaintSelectionArea* area) {
     InstalledArea() = area;
@@ -91,7 +90,7 @@ CPainterObject::~CPainterObject() = default;
 bool CPainterObject::SetPixels(const uint32_t* pixels, int width, int height) {
     if (width < 0 || height < 0)
         return false;
-    std::unique_ptr<CArgbImage> block = NewBlock(RECT{0, 0, width, height});
+    std::unique_ptr<CArgbImage> block = AllocatePixelBlock(RECT{0, 0, width, height});
     if (!block)
         return false;
     if (block->HasPixels() && pixels)
@@ -128,7 +127,7 @@ bool CPainterObject::InitFromFigure(CGraph& source) {
     if (source.picture && source.picture->HasPixels())
         block = std::make_unique<CArgbImage>(*source.picture);
     else
-        block = NewBlock(source.picture ? source.picture->rect : RECT{0, 0, 0, 0});
+        block = AllocatePixelBlock(source.picture ? source.picture->rect : RECT{0, 0, 0, 0});
     if (!block)
         return false;
     picture = std::move(block);
@@ -154,14 +153,14 @@ RECT CPainterObject::GetBlockRect() const {
 }
 
 bool CPainterObject::SetPaintArea(const RECT& area) {
-    std::unique_ptr<CArgbImage> block = NewBlock(area);
+    std::unique_ptr<CArgbImage> block = AllocatePixelBlock(area);
     if (!block)
         return false;
     block->Fill(0);
     if (picture)
         block->CopyRectFrom(*picture);
     if (backdrop) {
-        std::unique_ptr<CArgbImage> resized = NewBlock(area);
+        std::unique_ptr<CArgbImage> resized = AllocatePixelBlock(area);
         if (!resized)
             return false;
         resized->Fill(0);
@@ -344,7 +343,7 @@ void CPainterObject::SerializePixels(CArchive& ar) {
     } else if (!ar.CheckCount(int64_t(length), 1, "Painter pixels")) {
         return;
     }
-    std::unique_ptr<CArgbImage> block = NewBlock(r);
+    std::unique_ptr<CArgbImage> block = AllocatePixelBlock(r);
     if (!block) {
         ar.Fail("Painter figure: no memory for a block of " + std::to_string(w) + " x " +
                 std::to_string(h));

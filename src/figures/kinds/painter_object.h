@@ -52,6 +52,10 @@ void SerializePaintSelection(CArchive& ar);
 // counts do not fit the bytes present.
 void SkipPaintSelection(CArchive& ar);
 
+// A pixel block over the rectangle, uncleared; null when it cannot be
+// allocated.
+std::unique_ptr<CArgbImage> AllocatePixelBlock(const RECT& rect);
+
 class CPainterObject : public CGraph {
 public:
     CPainterObject();

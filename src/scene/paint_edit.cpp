@@ -79,14 +79,21 @@ CPaintEdit::CPaintEdit(CSceneManager& scene, CPainterObject& painter, PaintEditS
 CPaintEdit::~CPaintEdit() {
     if (!m_live)
         return;
+    // A Painter that left the scene during the edit may be gone: it is
+    // neither touched nor recorded.
+    const bool inScene = m_index >= 0;
+    if (inScene && m_scene.FindObject(m_painter) < 0)
+        return;
     CPaintEdit*& slot =
         m_side == PaintEditSide::Before ? m_painter->beforeRecord : m_painter->afterRecord;
     if (slot == this)
         slot = nullptr;
+    if (!inScene)
+        return;
     if (m_side == PaintEditSide::After && !m_lineMode && !m_keep)
         FinishAfterRecord();
     // A record that lost pixels for want of memory would restore a mix.
-    if (m_index >= 0 && !m_failed)
+    if (!m_failed)
         Record(m_side == PaintEditSide::After);
 }
 

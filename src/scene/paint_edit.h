@@ -43,6 +43,7 @@ public:
     // Closes a live record: an after-record saves the final pixels of its
     // rectangles, then the record goes to the undo manager (the
     // before-record empties the redo stack, the after-record keeps it).
+    // Nothing is recorded for a Painter no longer in the scene's list.
     ~CPaintEdit() override;
 
     // A rectangle in block pixels about to change (before-record) or just

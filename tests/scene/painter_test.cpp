@@ -332,3 +332,14 @@ TEST_F(Painter, APaintRecordForAnotherFigureIsRefused) {
     auto* now = dynamic_cast<CPainterObject*>(scene->GetObjectAt(0));
     EXPECT_EQ(PixelsOf(*now), Numbered(5, 5));
 }
+
+TEST_F(Painter, AnEditOfAPainterThatLeftTheSceneRecordsNothing) {
+    scene->AddObject(NumberedPainter(8, 8));
+    auto* live = dynamic_cast<CPainterObject*>(scene->GetObjectAt(0));
+    {
+        CPaintEdit before(*scene, *live, PaintEditSide::Before, false, false);
+        before.AddRect(RECT{0, 0, 4, 4});
+        scene->RemoveObjectAt(0);
+    }
+    EXPECT_FALSE(Undo().CanUndo());
+}

@@ -69,8 +69,9 @@ TEST(FuzzCorpusFolders, EachBelongsToAReader) {
         if (!entry.is_directory())
             continue;
         const std::string name = entry.path().filename().string();
-        // The project file reader's corpus, replayed by the scene tests.
-        if (name == "project")
+        // The project file and figure clipboard readers' corpora, replayed
+        // by the scene tests.
+        if (name == "project" || name == "clipboard")
             continue;
         const CImageFormat* format = FindImageFormat(name);
         EXPECT_TRUE(format && format->fuzz) << name;

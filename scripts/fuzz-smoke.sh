@@ -7,10 +7,10 @@
 #   scripts/fuzz-smoke.sh [SECONDS]   (per corpus; default 5, or $QUORVANE_FUZZ_SECONDS)
 #
 # Every folder tests/fuzz/<name>/ is a corpus. The readers with a driver of
-# their own run through fuzz_<name> (project, brushset, settings, flic,
-# wave); image formats through fuzz_image with QUORVANE_FUZZ_FORMAT=<name>.
-# The project
-# corpus also runs through fuzz_project_render, which renders frame 0 of
+# their own run through fuzz_<name> (project, clipboard, brushset, settings,
+# flic, wave); image formats through fuzz_image with
+# QUORVANE_FUZZ_FORMAT=<name>. The project corpus also runs through
+# fuzz_project_render, which renders frame 0 of
 # every project that loads, within a budget: 10 s an input, 2 GiB in all and
 # 512 MiB in one allocation (sanitizer overhead included; a frame of 64 x
 # 64 pixels and figures within their picture budget need a fraction of it).

@@ -4,13 +4,17 @@
 #include "figures/kinds/compound_object.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/graph.h"
+#include "figures/kinds/painter_object.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/report.h"
 #include "scene/frame_renderer.h"
 #include "scene/project_file.h"
+#include "scene/undo_commands.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
+#include <new>
 
 namespace {
 
@@ -73,6 +77,8 @@ CSceneManager::CSceneManager(SceneSettingsFiles files) : m_settingsFiles(files) 
     }
     // A project starts as long as a new figure, whatever the file held.
     m_project[ProjectWord::FrameCount] = m_system[SystemWord::DefaultFrames];
+    // The level is read once: a changed setting takes effect at the next start.
+    m_undo = std::make_unique<CComandmanger>(*this, m_system[SystemWord::UndoLevels]);
     m_previousServices = GetSceneServices();
     SetSceneServices(this);
 }
@@ -129,6 +135,13 @@ CGraph* CSceneManager::GetObjectAt(int index) const {
 }
 
 void CSceneManager::RemoveSelectedObjects() {
+    std::vector<int> going;
+    for (int i = 0; i < int(m_figures.size()); ++i) {
+        const CGraph* figure = m_figures[size_t(i)].get();
+        if (figure->IsSelected() && IsObjectVisible(figure))
+            going.push_back(i);
+    }
+    CDeleteObjectsCmd(*this).Record(going);
     for (int i = int(m_figures.size()) - 1; i >= 0; --i) {
         const CGraph* figure = m_figures[size_t(i)].get();
         if (figure->IsSelected() && IsObjectVisible(figure)) {
@@ -139,6 +152,12 @@ void CSceneManager::RemoveSelectedObjects() {
 }
 
 void CSceneManager::RemoveAllSelectedObjects() {
+    std::vector<int> going;
+    for (int i = 0; i < int(m_figures.size()); ++i) {
+        if (m_figures[size_t(i)]->IsSelected())
+            going.push_back(i);
+    }
+    CDeleteObjectsCmd(*this).Record(going);
     for (int i = int(m_figures.size()) - 1; i >= 0; --i) {
         if (m_figures[size_t(i)]->IsSelected()) {
             RemoveObjectAt(i);
@@ -431,8 +450,56 @@ void CSceneManager::ResetProject() {
     m_project[ProjectWord::FrameCount] = m_system[SystemWord::DefaultFrames];
     m_project[ProjectWord::OutputWidth] = m_project[ProjectWord::CanvasWidth];
     m_project[ProjectWord::OutputHeight] = m_project[ProjectWord::CanvasHeight];
+    CreatePainterObject(0, 0);
+    m_undo->ClearAll();
     NotifyObservers(nullptr, kHintProject);
     m_tools.SelectToolById(kArrowToolId);
+}
+
+CPainterObject* CSceneManager::CreatePainterObject(int startFrame, uint32_t fill) {
+    const POINT canvas = GetCanvasSize();
+    auto painter = std::make_unique<CPainterObject>();
+    std::vector<uint32_t> pixels;
+    try {
+        pixels.assign(size_t(std::max(canvas.x, 0)) * size_t(std::max(canvas.y, 0)), fill);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+    if (!painter->SetPixels(pixels.data(), canvas.x, canvas.y))
+        return nullptr;
+    const int64_t end =
+        std::max<int64_t>(int64_t(startFrame) + GetDefaultFigureLength(), int64_t(startFrame) + 1);
+    const int32_t last = int32_t(std::min<int64_t>(end, INT32_MAX));
+    painter->SetSpan(std::min(startFrame, last - 1), last);
+    CPainterObject* added = painter.get();
+    DeselectAll();
+    added->SetSelected(1);
+    AddObject(std::move(painter));
+    CObjectListCmd(*this, *added);
+    return added;
+}
+
+CPainterObject* CSceneManager::ConvertToPainter(CGraph& figure) {
+    const int index = FindObject(&figure);
+    if (index < 0)
+        return nullptr;
+    auto painter = std::make_unique<CPainterObject>();
+    if (!painter->InitFromFigure(figure))
+        return nullptr;
+    RecordObjectChange(figure, 0, 0);
+    CPainterObject* result = painter.get();
+    // The old figure goes when the returned pointer does, after the record.
+    std::unique_ptr<CGraph> old = ReplaceObjectAt(index, std::move(painter));
+    SelectOnly(*result);
+    result->SetModified(1);
+    SetModified(1);
+    NotifyObservers(nullptr, kHintProject);
+    RecordObjectChange(*result, 1, 0);
+    return result;
+}
+
+void CSceneManager::RecordObjectChange(CGraph& figure, int keepRedo, int extra) {
+    CObjectChangeUndoCmd(*this, figure, keepRedo != 0, extra);
 }
 
 // --- Project file ------------------------------------------------------------
@@ -470,6 +537,7 @@ bool CSceneManager::SerializeProject(CArchive& ar, std::string& error) {
     if (!SerializeProjectStream(ar, record, figures, error))
         return false;
     TakeLoadedProject(record, std::move(loaded));
+    m_undo->ClearAll();
     return true;
 }
 
@@ -498,6 +566,7 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
         break;
     }
     TakeLoadedProject(record, std::move(loaded));
+    m_undo->ClearAll();
     NotifyObservers(nullptr, kHintProject);
     if (CTool* tool = GetCurrentTool())
         tool->Activate();
@@ -507,6 +576,7 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
 }
 
 bool CSceneManager::SaveFile(const std::string& path) {
+    m_undo->ClearAll();
     CProjectRecord record;
     FillProjectRecord(record);
     CFigureListRecords figures(m_figures);

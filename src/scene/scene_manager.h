@@ -14,6 +14,7 @@
 #include "scene/scene_observer.h"
 #include "scene/settings_records.h"
 #include "scene/tool_manager.h"
+#include "scene/undo_manager.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,6 +24,7 @@
 class CArchive;
 class CFrameRenderer;
 class CGLContext;
+class CPainterObject;
 struct CProjectRecord;
 
 // Whether the manager reads its settings blocks from their data files when
@@ -51,10 +53,12 @@ public:
     // Null when index is not a figure's.
     CGraph* GetObjectAt(int index) const override;
     int GetObjectCount() const override { return int(m_figures.size()); }
-    // Every selected figure visible at the current frame goes; the modified
-    // flag is set when any went. No notification.
+    // Every selected figure visible at the current frame goes, recorded as
+    // one undo step; the modified flag is set when any went. No
+    // notification.
     void RemoveSelectedObjects();
-    // Every selected figure goes, visible or not; then hint 4.
+    // Every selected figure goes, visible or not, recorded as one undo
+    // step; then hint 4.
     void RemoveAllSelectedObjects();
     // No figures, current frame 0; the movie path goes with them.
     void ClearProject();
@@ -166,10 +170,26 @@ public:
     void SetModified(int flag) override { m_modified = flag != 0; }
     bool IsModified() const { return m_modified; }
 
-    // ClearProject, the default frame count, output size = canvas size,
-    // hint 4, the "ARROW" tool. (The new project's one transparent painting
-    // figure comes with the Painter figure.)
+    // ClearProject, the default frame count, output size = canvas size, one
+    // transparent Painter over the canvas, selected, empty undo stacks,
+    // hint 4, the "ARROW" tool.
     void ResetProject();
+    // A new Painter over the canvas filled with the 0xAARRGGBB colour,
+    // living from startFrame for the default length, selected alone, on top
+    // of the z-order, recorded as an added figure. Null when its block
+    // cannot be allocated.
+    CPainterObject* CreatePainterObject(int startFrame, uint32_t fill);
+    // Puts a Painter copy of the figure (its picture as the block) in the
+    // figure's place, selected alone; one undo step. Null, with nothing
+    // changed, for a figure not in the list or one that cannot be copied.
+    CPainterObject* ConvertToPainter(CGraph& figure);
+
+    // --- Undo ---
+    // The project's undo memory; its size is the undo level the system
+    // settings held when this manager was made.
+    CComandmanger& GetUndoManager() { return *m_undo; }
+    // The figure model's snapshot of one figure (type 10).
+    void RecordObjectChange(CGraph& figure, int keepRedo, int extra) override;
 
     // --- Project file ---
     // Writes the project stream, or reads one: a read parses into a new
@@ -188,7 +208,7 @@ public:
     // Writes the project to a temporary file beside path and renames it into
     // place only when all of it was written. Clears the modified flag on
     // success; a failure is reported ("Save File Error!") and keeps the old
-    // file.
+    // file. Saving forgets the undo history, as opening does.
     bool SaveFile(const std::string& path);
 
     // --- Rendering ---
@@ -231,6 +251,7 @@ private:
     CQuickTimeTrack m_movieTrack;
     SceneSettingsFiles m_settingsFiles;
     ISceneServices* m_previousServices = nullptr;
+    std::unique_ptr<CComandmanger> m_undo;
 };
 
 // The program's scene manager, made on first use (reading the settings

@@ -6,6 +6,7 @@
 #include "figures/kinds/elipse_object.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/figure_text_object.h"
+#include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "figures/kinds/text_object.h"
 #include "figures/text/text_attrib.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -435,7 +437,7 @@ TEST_F(SceneManager, ANewSceneStartsAtTheDefaultLengthWhateverTheSettingsFileSay
     EXPECT_EQ(scene.GetCanvasSize().x, 256);
 }
 
-TEST_F(SceneManager, ResettingLeavesAnEmptyProjectOfTheDefaultLength) {
+TEST_F(SceneManager, ResettingLeavesOneTransparentPainterOfTheDefaultLength) {
     AddFigures({1, 2});
     scene.SetCanvasSize(POINT{300, 200});
     scene.GetProjectSettings()[ProjectWord::OutputWidth] = 150;
@@ -444,7 +446,20 @@ TEST_F(SceneManager, ResettingLeavesAnEmptyProjectOfTheDefaultLength) {
     CCountingObserver observer;
     observer.Attach(&scene);
     scene.ResetProject();
-    EXPECT_EQ(scene.GetObjectCount(), 0);
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    const auto* painter = dynamic_cast<const CPainterObject*>(scene.GetObjectAt(0));
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(painter->GetTypeName(), "Painter");
+    EXPECT_TRUE(painter->IsSelected());
+    EXPECT_EQ(painter->GetStartFrame(), 0);
+    EXPECT_EQ(painter->GetEndFrame(), 125);
+    const RECT block = painter->GetBlockRect();
+    EXPECT_EQ(block.right - block.left, 300);
+    EXPECT_EQ(block.bottom - block.top, 200);
+    const CArgbImage& pixels = *painter->GetBlock();
+    EXPECT_TRUE(std::all_of(pixels.Pixels(), pixels.Pixels() + pixels.PixelCount(),
+                            [](uint32_t p) { return p == 0; }));
+    EXPECT_FALSE(scene.GetUndoManager().CanUndo());
     EXPECT_EQ(scene.GetFrameCount(), 125);
     EXPECT_EQ(scene.GetCurrentFrame(), 0);
     EXPECT_EQ(scene.GetOutputSize(), (POINT{300, 200}));

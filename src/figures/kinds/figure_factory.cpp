@@ -5,6 +5,7 @@
 #include "figures/kinds/elipse_object.h"
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/graph.h"
+#include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "figures/kinds/text_object.h"
 
@@ -49,6 +50,8 @@ void RegisterBuiltinFigures() {
                        []() -> std::unique_ptr<CGraph> { return std::make_unique<CStarObject>(); });
     RegisterFigureKind("Text",
                        []() -> std::unique_ptr<CGraph> { return std::make_unique<CTextObject>(); });
+    RegisterFigureKind(
+        "Painter", []() -> std::unique_ptr<CGraph> { return std::make_unique<CPainterObject>(); });
     RegisterFigureKind("Figure Text", []() -> std::unique_ptr<CGraph> {
         return std::make_unique<CFigureTextObject>();
     });

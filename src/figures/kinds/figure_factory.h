@@ -21,5 +21,5 @@ std::unique_ptr<CGraph> CreateObjectByType(const std::string& typeName);
 std::vector<std::string> GetFigureKindNames();
 
 // Registers the kinds of the figure model: "Graph", "Curver", "Elipse",
-// "star", "Text" and "Figure Text". Calling it again changes nothing.
+// "star", "Text", "Figure Text" and "Painter". Calling it again changes nothing.
 void RegisterBuiltinFigures();

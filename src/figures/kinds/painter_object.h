@@ -1,0 +1,129 @@
+// The "Painter" figure: an editable block of 0xAARRGGBB pixels, the
+// figure's picture, centred on its origin in object space (a block of width
+// w runs from -(w/2) to w - w/2). It animates, takes effects and stores
+// itself like every figure; the paint tools change its pixels, and every
+// other kind can be turned into one.
+//
+// The scene's selection area for Painter figures lives with the tools; the
+// Painter stores it through IPaintSelectionArea, which the tools install.
+#pragma once
+
+#include "figures/kinds/graph.h"
+#include "foundation/raster/byte_mask.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class CArchive;
+class CArgbImage;
+class CPaintEdit;
+
+// Document versions from which a Painter record holds the packed flag
+// before its pixels, and its name.
+constexpr uint16_t kPainterPackedFlagSince = 11;
+constexpr uint16_t kPainterNameSince = 32;
+// Below this version the packed flag is taken as 1 whatever the
+// constructor set.
+constexpr uint16_t kPainterPackedAlwaysBefore = 8;
+// Largest block side a stored Painter may have, in pixels.
+constexpr int32_t kMaxPainterSide = 16384;
+
+// The scene's selection area: polygons in canvas coordinates and the
+// coverage mask built from them. Its stream (also the ".are" file) is the
+// int32 polygon count, then per polygon an int32 point count and that many
+// (x, y) float32 pairs.
+class IPaintSelectionArea {
+public:
+    virtual ~IPaintSelectionArea() = default;
+    virtual void Serialize(CArchive& ar) = 0;
+    virtual bool IsEmpty() const = 0;
+    // 0 outside, 255 inside, origin in canvas coordinates; null for none.
+    virtual const CByteMask* GetMask() = 0;
+};
+
+// nullptr removes it.
+void SetPaintSelectionArea(IPaintSelectionArea* area);
+IPaintSelectionArea* GetPaintSelectionArea();
+// Writes the installed area, or an empty one; reads into the installed
+// area, or checks and drops what is read when none is installed.
+void SerializePaintSelection(CArchive& ar);
+// Reads a selection stream without keeping it; the archive fails when the
+// counts do not fit the bytes present.
+void SkipPaintSelection(CArchive& ar);
+
+// A pixel block over the rectangle, uncleared; null when it cannot be
+// allocated.
+std::unique_ptr<CArgbImage> AllocatePixelBlock(const RECT& rect);
+
+class CPainterObject : public CGraph {
+public:
+    CPainterObject();
+    ~CPainterObject() override;
+
+    // A new block of w x h pixels copied from pixels (rows top first),
+    // re-centred; the position becomes the old centre. False, with the
+    // figure unchanged, when the block cannot be allocated.
+    bool SetPixels(const uint32_t* pixels, int width, int height);
+    // Takes the image as the new block, re-centred the same way.
+    void SetImage(std::unique_ptr<CArgbImage> image);
+    // This new Painter becomes a copy of the figure: its base record, then
+    // its picture as the block (same rectangle and pixels).
+    bool InitFromFigure(CGraph& source);
+
+    const std::string& GetName() const { return name; }
+    // Leading and trailing blanks are dropped; the timeline row shows the
+    // name, or "Painter" when it is empty.
+    void SetName(const std::string& text);
+    RECT GetBlockRect() const;
+    CArgbImage* GetBlock() { return picture.get(); }
+    const CArgbImage* GetBlock() const { return picture.get(); }
+    // A new block over the object-space area: the part of the old block
+    // inside it is kept, the rest is transparent. The position stays.
+    // False, with the block unchanged, when it cannot be allocated.
+    bool SetPaintArea(const RECT& area);
+
+    // The scene's selection area over the block: 255 selected. With no
+    // selection area, or an empty one, every pixel is selected and -1 is
+    // returned; else 0.
+    int BuildSelectionMask();
+    CByteMask* GetSelectionMask();
+
+    // True when scale is exactly (1, 1) and the angle is within 0.0001
+    // degrees of 0.
+    bool IsUntransformed() const;
+
+    // The pixel edits in progress (paint_edit.h registers them).
+    CPaintEdit* beforeRecord = nullptr;
+    CPaintEdit* afterRecord = nullptr;
+
+    // The block is the picture: only the mask path's mask is rebuilt.
+    int RenderImage() override;
+    // The block, cut by the mask path's mask when there is one.
+    int UpdateTexture() override;
+    // Drops the floating layer and the attribute mask; names the row.
+    int PostLoad() override;
+    // The base record, then: block rectangle (four int32), packed flag,
+    // [packed length], pixels (zlib level 9 in project files, raw
+    // elsewhere), name; outside project files the floating layer and the
+    // selection area follow. A block that does not fit the bytes present,
+    // or packed pixels that do not expand to the block, fail the archive.
+    void Serialize(CArchive& ar) override;
+
+private:
+    // The outline 2 pixels inside the block, the timeline row, no mipmaps.
+    void FinishBlock(const RECT& rect);
+    void BindTexture();
+    void SerializePixels(CArchive& ar);
+    void SerializeLayer(CArchive& ar);
+    void DropLayer();
+
+    std::string name;
+    int32_t packed = 1;
+    std::unique_ptr<CByteMask> selectionMask;
+    std::unique_ptr<CByteMask> attributeMask;
+    std::unique_ptr<CArgbImage> floatingLayer;
+    std::unique_ptr<CByteMask> layerMask;
+    std::unique_ptr<CArgbImage> backdrop;
+    CFPoint layerRemainder{0, 0};
+};

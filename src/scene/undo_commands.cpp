@@ -1,0 +1,576 @@
+#include "scene/undo_commands.h"
+
+#include "effects/core/form_effect.h"
+#include "figures/kinds/graph.h"
+#include "figures/kinds/painter_object.h"
+#include "foundation/io/archive.h"
+#include "scene/scene_manager.h"
+#include "scene/undo_manager.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace {
+
+// The bytes left in a record: the stored state the snapshot installs later.
+std::vector<uint8_t> ReadRest(CArchive& ar) {
+    std::vector<uint8_t> rest(size_t(ar.BytesLeft()));
+    if (!rest.empty())
+        ar.Read(rest.data(), rest.size());
+    return rest;
+}
+
+// n int32 indices, their count checked against the bytes left.
+void SerializeIndices(CArchive& ar, std::vector<int32_t>& indices) {
+    if (ar.IsStoring()) {
+        ar << int32_t(indices.size());
+        for (int32_t index : indices)
+            ar << index;
+        return;
+    }
+    int32_t count = 0;
+    ar >> count;
+    indices.clear();
+    if (!ar.CheckCount(count, sizeof(int32_t), "undo record figure indices"))
+        return;
+    indices.resize(size_t(count));
+    for (int32_t& index : indices)
+        ar >> index;
+}
+
+// Every index names a figure of the list.
+bool AllFigures(const CSceneManager& scene, const std::vector<int32_t>& indices) {
+    return std::all_of(indices.begin(), indices.end(),
+                       [&scene](int32_t i) { return scene.GetObjectAt(i) != nullptr; });
+}
+
+// The indices that name figures, each once.
+std::vector<int32_t> ValidIndices(const CSceneManager& scene, const std::vector<int>& indices) {
+    std::vector<int32_t> valid;
+    for (int index : indices) {
+        if (scene.GetObjectAt(index) && std::find(valid.begin(), valid.end(), index) == valid.end())
+            valid.push_back(index);
+    }
+    return valid;
+}
+
+// The figure's key tracks, life span and what a stored state replaces, as
+// bytes, so that a state that fails to read can be taken back.
+template <class Write> std::vector<uint8_t> Capture(Write write) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    write(ar);
+    return file.Detach();
+}
+
+template <class Read> bool ReadBack(const std::vector<uint8_t>& bytes, Read read) {
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    read(ar);
+    return ar.IsOk();
+}
+
+// Reads the stored state through serialize; when it does not read, what
+// serialize covers is put back as it was. False then.
+template <class Serialize> bool Install(const std::vector<uint8_t>& state, Serialize serialize) {
+    const std::vector<uint8_t> kept = Capture(serialize);
+    if (ReadBack(state, serialize))
+        return true;
+    ReadBack(kept, serialize);
+    return false;
+}
+
+} // namespace
+
+bool CStateSnapshotCmd::Redo() {
+    if (!Restore())
+        return false;
+    m_scene.NotifyObservers(nullptr, kHintPicture);
+    m_scene.SetModified(1);
+    return true;
+}
+
+bool CStateSnapshotCmd::Undo() {
+    if (!Restore())
+        return false;
+    m_scene.NotifyObservers(nullptr, kHintPicture);
+    return true;
+}
+
+// --- 1: a figure added ---------------------------------------------------
+
+CObjectListCmd::CObjectListCmd(CSceneManager& scene, CGraph& added)
+    : CObjectSnapshotCmd(scene, UndoType::ObjectList), m_live(&added),
+      m_index(scene.FindObject(&added)) {
+    if (m_index >= 0)
+        Record(true);
+    m_live = nullptr;
+}
+
+void CObjectListCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    if (ar.IsStoring()) {
+        StoreFigureSnapshot(ar, *m_live);
+        ar << m_index;
+        return;
+    }
+    m_figure = LoadFigureSnapshot(ar);
+    ar >> m_index;
+}
+
+bool CObjectListCmd::Redo() {
+    if (!m_figure || m_index < 0 || m_index > m_scene.GetObjectCount())
+        return false;
+    m_scene.InsertObject(std::move(m_figure), m_index);
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+bool CObjectListCmd::Undo() {
+    const CGraph* figure = m_scene.GetObjectAt(m_index);
+    // The list must hold the figure the record added, not another one.
+    if (!figure || !m_figure || figure->GetTypeName() != m_figure->GetTypeName())
+        return false;
+    m_scene.RemoveObjectAt(m_index);
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+// --- 2: z-order ----------------------------------------------------------
+
+CZOrderCmd::CZOrderCmd(CSceneManager& scene, int oldIndex, int newIndex, UndoZOrder operation)
+    : CUndoCommand(scene, UndoType::ZOrder), m_oldIndex(oldIndex), m_newIndex(newIndex),
+      m_operation(int32_t(operation)) {
+    Record(true);
+}
+
+void CZOrderCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    if (ar.IsStoring())
+        ar << m_oldIndex << m_newIndex << m_operation;
+    else
+        ar >> m_oldIndex >> m_newIndex >> m_operation;
+}
+
+bool CZOrderCmd::Redo() {
+    CGraph* figure = m_scene.GetObjectAt(m_oldIndex);
+    if (!figure)
+        return false;
+    switch (UndoZOrder(m_operation)) {
+    case UndoZOrder::Forward:
+        m_scene.BringForward(figure);
+        break;
+    case UndoZOrder::Backward:
+        m_scene.SendBackward(figure);
+        break;
+    case UndoZOrder::ToFront:
+        m_scene.BringToFront(figure);
+        break;
+    case UndoZOrder::ToBack:
+        m_scene.SendToBack(figure);
+        break;
+    }
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+bool CZOrderCmd::Undo() {
+    CGraph* figure = m_scene.GetObjectAt(m_newIndex);
+    if (!figure || m_oldIndex < 0 || m_oldIndex >= m_scene.GetObjectCount())
+        return false;
+    m_scene.MoveObjectTo(figure, m_oldIndex);
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+// --- 6: figures deleted --------------------------------------------------
+
+void CDeleteObjectsCmd::Record(std::vector<int> indices) {
+    std::sort(indices.begin(), indices.end());
+    m_indices = ValidIndices(m_scene, indices);
+    if (!m_indices.empty())
+        CUndoCommand::Record(true);
+}
+
+void CDeleteObjectsCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    if (ar.IsStoring()) {
+        ar << int32_t(m_indices.size());
+        for (int32_t index : m_indices) {
+            ar << index;
+            StoreFigureSnapshot(ar, *m_scene.GetObjectAt(index));
+        }
+        return;
+    }
+    int32_t count = 0;
+    ar >> count;
+    // Each entry holds at least its index and a type name's length byte.
+    if (!ar.CheckCount(count, 5, "deleted figures"))
+        return;
+    for (int32_t i = 0; i < count && ar.IsOk(); ++i) {
+        int32_t index = -1;
+        ar >> index;
+        std::unique_ptr<CGraph> figure = LoadFigureSnapshot(ar);
+        if (!figure)
+            return;
+        m_indices.push_back(index);
+        m_copies.push_back(std::move(figure));
+    }
+}
+
+bool CDeleteObjectsCmd::Redo() {
+    const int count = m_scene.GetObjectCount();
+    for (size_t i = 0; i < m_indices.size(); ++i) {
+        const int at = m_indices[i] - int(i);
+        if (at < 0 || at >= count - int(i) || (i > 0 && m_indices[i] <= m_indices[i - 1]))
+            return false;
+    }
+    for (size_t i = 0; i < m_indices.size(); ++i)
+        m_scene.RemoveObjectAt(m_indices[i] - int(i));
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+bool CDeleteObjectsCmd::Undo() {
+    const int count = m_scene.GetObjectCount();
+    for (size_t i = 0; i < m_indices.size(); ++i) {
+        if (m_indices[i] < 0 || m_indices[i] > count + int(i) || !m_copies[i])
+            return false;
+    }
+    m_scene.DeselectAll();
+    for (size_t i = 0; i < m_indices.size(); ++i) {
+        m_copies[i]->SetSelected(1);
+        m_scene.InsertObject(std::move(m_copies[i]), m_indices[i]);
+    }
+    m_copies.clear();
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+// --- 7: project setup ----------------------------------------------------
+
+CSetupChangeCmd::CSetupChangeCmd(CSceneManager& scene)
+    : CUndoCommand(scene, UndoType::SetupChange) {
+    const CProjectSettings& settings = scene.GetProjectSettings();
+    m_words.assign(settings.words.begin(), settings.words.end());
+}
+
+CSetupChangeCmd::CSetupChangeCmd(CSceneManager& scene, bool keepRedo) : CSetupChangeCmd(scene) {
+    Record(keepRedo);
+}
+
+void CSetupChangeCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    CProjectSettings settings;
+    std::copy(m_words.begin(), m_words.end(), settings.words.begin());
+    SerializeProjectSettings(ar, settings);
+    m_words.assign(settings.words.begin(), settings.words.end());
+}
+
+bool CSetupChangeCmd::Redo() {
+    CProjectSettings settings;
+    std::copy(m_words.begin(), m_words.end(), settings.words.begin());
+    // A setup no frame can be rendered with is refused.
+    if (std::string why; !CheckProjectSettings(settings, why))
+        return false;
+    m_scene.GetProjectSettings() = settings;
+    m_scene.NotifyObservers(nullptr, kHintAll);
+    m_scene.NotifyObservers(nullptr, kHintSetup);
+    return true;
+}
+
+// --- 10: one figure ------------------------------------------------------
+
+CObjectChangeUndoCmd::CObjectChangeUndoCmd(CSceneManager& scene, CGraph& figure, bool keepRedo,
+                                           int framesAppended)
+    : CObjectSnapshotCmd(scene, UndoType::ObjectChange), m_live(&figure),
+      m_index(scene.FindObject(&figure)), m_framesAppended(framesAppended) {
+    if (m_index >= 0)
+        Record(keepRedo);
+    m_live = nullptr;
+}
+
+void CObjectChangeUndoCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    if (ar.IsStoring()) {
+        StoreFigureSnapshot(ar, *m_live);
+        ar << m_index << m_framesAppended;
+        return;
+    }
+    m_figure = LoadFigureSnapshot(ar);
+    ar >> m_index >> m_framesAppended;
+}
+
+bool CObjectChangeUndoCmd::Redo() {
+    return Restore(false);
+}
+
+bool CObjectChangeUndoCmd::Undo() {
+    return Restore(true);
+}
+
+bool CObjectChangeUndoCmd::Restore(bool undo) {
+    if (!m_figure || !m_scene.GetObjectAt(m_index) || m_framesAppended < 0)
+        return false;
+    CGraph* figure = m_figure.get();
+    m_scene.ReplaceObjectAt(m_index, std::move(m_figure));
+    m_scene.SelectOnly(*figure);
+    if (m_framesAppended != 0) {
+        int first = 0, count = 0;
+        m_scene.GetFrameRange(first, count);
+        if (!undo && count <= INT_MAX - m_framesAppended)
+            m_scene.SetFrameRange(0, count + m_framesAppended);
+        // Frames are only taken back while the project keeps some.
+        if (undo && count > m_framesAppended)
+            m_scene.SetFrameRange(0, count - m_framesAppended);
+        if (m_scene.GetCurrentFrame() >= m_scene.GetFrameCount())
+            m_scene.SetCurrentFrame(m_scene.GetFrameCount() - 1, false);
+    }
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+// --- 14, 15: grouping ----------------------------------------------------
+
+bool CGroupingCmd::Group() {
+    IGroupOperations* groups = m_scene.GetUndoManager().GetGroupOperations();
+    if (!groups || m_members.empty() || !AllFigures(m_scene, m_members))
+        return false;
+    m_scene.DeselectAll();
+    for (int32_t index : m_members)
+        m_scene.GetObjectAt(index)->SetSelected(1);
+    groups->GroupSelection();
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+bool CGroupingCmd::Ungroup() {
+    IGroupOperations* groups = m_scene.GetUndoManager().GetGroupOperations();
+    CGraph* group = m_scene.GetObjectAt(m_groupIndex);
+    if (!groups || !group)
+        return false;
+    m_scene.SelectOnly(*group);
+    groups->UngroupCurrentObject();
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+bool CGroupingCmd::Redo() {
+    return GetType() == UndoType::Group ? Group() : Ungroup();
+}
+
+bool CGroupingCmd::Undo() {
+    return GetType() == UndoType::Group ? Ungroup() : Group();
+}
+
+void CGroupingCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    if (ar.IsStoring())
+        ar << m_groupIndex;
+    else
+        ar >> m_groupIndex;
+    SerializeIndices(ar, m_members);
+}
+
+void CGroupCmd::SaveSelection() {
+    m_members.clear();
+    for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
+        CGraph* figure = m_scene.GetObjectAt(i);
+        if (figure->IsSelected() && figure->IsVisible())
+            m_members.push_back(i);
+    }
+}
+
+void CGroupCmd::Record(CGraph& group) {
+    m_groupIndex = m_scene.FindObject(&group);
+    if (m_groupIndex >= 0)
+        CUndoCommand::Record(true);
+}
+
+void CUngroupCmd::Record(const std::vector<int>& childIndices) {
+    m_members.assign(childIndices.begin(), childIndices.end());
+    CUndoCommand::Record(true);
+}
+
+// --- 17: transforms ------------------------------------------------------
+
+void CFiguresStateCmd::SetIndices(const std::vector<int>& indices) {
+    m_indices = ValidIndices(m_scene, indices);
+}
+
+void CFiguresStateCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    SerializeIndices(ar, m_indices);
+    if (ar.IsLoading()) {
+        m_state = ReadRest(ar);
+        return;
+    }
+    for (int32_t index : m_indices)
+        StoreFigureState(ar, *m_scene.GetObjectAt(index));
+}
+
+CAlignCmd::CAlignCmd(CSceneManager& scene, const std::vector<int>& indices, bool keepRedo)
+    : CFiguresStateCmd(scene, UndoType::Align) {
+    SetIndices(indices);
+    Record(keepRedo);
+}
+
+void CAlignCmd::StoreFigureState(CArchive& ar, CGraph& figure) {
+    figure.GetTransform().Serialize(ar);
+}
+
+bool CAlignCmd::Restore() {
+    if (!AllFigures(m_scene, m_indices))
+        return false;
+    std::vector<CTransform2D> transforms(m_indices.size());
+    if (!ReadBack(m_state, [&transforms](CArchive& ar) {
+            for (CTransform2D& t : transforms)
+                t.Serialize(ar);
+        }))
+        return false;
+    const int frame = m_scene.GetCurrentFrame();
+    for (size_t i = 0; i < m_indices.size(); ++i) {
+        CGraph* figure = m_scene.GetObjectAt(m_indices[i]);
+        figure->SetTransform(transforms[i]);
+        figure->ApplyKeys(frame, KeyMode::Record);
+    }
+    return true;
+}
+
+// --- 18: form-effect state -----------------------------------------------
+
+void COneFigureStateCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    if (ar.IsLoading()) {
+        ar >> m_index;
+        m_state = ReadRest(ar);
+        return;
+    }
+    ar << m_index;
+    StoreFigureState(ar, *m_scene.GetObjectAt(m_index));
+}
+
+CFormEffectStateCmd::CFormEffectStateCmd(CSceneManager& scene, CGraph& figure, bool keepRedo)
+    : COneFigureStateCmd(scene, UndoType::FormEffectState) {
+    m_index = scene.FindObject(&figure);
+    if (m_index >= 0 && figure.GetFormEffect())
+        Record(keepRedo);
+}
+
+void CFormEffectStateCmd::StoreFigureState(CArchive& ar, CGraph& figure) {
+    figure.GetFormEffect()->Serialize(ar);
+}
+
+bool CFormEffectStateCmd::Restore() {
+    CGraph* figure = m_scene.GetObjectAt(m_index);
+    CFormEffect* effect = figure ? figure->GetFormEffect() : nullptr;
+    if (!effect)
+        return false;
+    if (!Install(m_state, [effect](CArchive& ar) { effect->Serialize(ar); }))
+        return false;
+    effect->SetModified(1);
+    figure->ApplyKeys(m_scene.GetCurrentFrame(), KeyMode::Record);
+    return true;
+}
+
+// --- 19: key tracks of one figure ----------------------------------------
+
+CKeyTrackChangeCmd::CKeyTrackChangeCmd(CSceneManager& scene, int index, bool keepRedo)
+    : COneFigureStateCmd(scene, UndoType::KeyTrackChange) {
+    m_index = index;
+    if (scene.GetObjectAt(index))
+        Record(keepRedo);
+}
+
+void CKeyTrackChangeCmd::StoreFigureState(CArchive& ar, CGraph& figure) {
+    figure.GetKeyTracks().Serialize(ar);
+}
+
+bool CKeyTrackChangeCmd::Restore() {
+    CGraph* figure = m_scene.GetObjectAt(m_index);
+    if (!figure)
+        return false;
+    CKeyTrackSet& tracks = figure->GetKeyTracks();
+    if (!Install(m_state, [&tracks](CArchive& ar) { tracks.Serialize(ar); }))
+        return false;
+    figure->ApplyKeys(m_scene.GetCurrentFrame(), KeyMode::Evaluate);
+    return true;
+}
+
+// --- 20: key tracks and spans of several figures -------------------------
+
+namespace {
+
+// One figure's part of a timeline record: its key tracks and its span.
+// Reading sets the span as a whole, never empty or inverted.
+void SerializeTimelineEntry(CArchive& ar, CGraph& figure) {
+    figure.GetKeyTracks().Serialize(ar);
+    if (ar.IsStoring()) {
+        ar << int32_t(figure.GetStartFrame()) << int32_t(figure.GetEndFrame());
+        return;
+    }
+    int32_t start = 0, end = 0;
+    ar >> start >> end;
+    if (ar.IsOk() && start == INT32_MAX)
+        ar.Fail("timeline record: start frame " + std::to_string(start) + " leaves no span");
+    if (ar.IsOk())
+        figure.SetSpan(start, std::max(end, start + 1));
+}
+
+} // namespace
+
+CTimelineChangeCmd::CTimelineChangeCmd(CSceneManager& scene, const std::vector<int>& indices,
+                                       bool keepRedo)
+    : CFiguresStateCmd(scene, UndoType::TimelineChange) {
+    SetIndices(indices);
+    Record(keepRedo);
+}
+
+void CTimelineChangeCmd::StoreFigureState(CArchive& ar, CGraph& figure) {
+    SerializeTimelineEntry(ar, figure);
+}
+
+bool CTimelineChangeCmd::Restore() {
+    if (!AllFigures(m_scene, m_indices))
+        return false;
+    std::vector<CGraph*> figures;
+    for (int32_t index : m_indices)
+        figures.push_back(m_scene.GetObjectAt(index));
+    auto each = [&figures](CArchive& ar) {
+        for (CGraph* figure : figures) {
+            if (ar.IsOk())
+                SerializeTimelineEntry(ar, *figure);
+        }
+    };
+    if (!Install(m_state, each))
+        return false;
+    for (CGraph* figure : figures)
+        figure->ApplyKeys(m_scene.GetCurrentFrame(), KeyMode::Evaluate);
+    return true;
+}
+
+// --- 21: selection area --------------------------------------------------
+
+CSelectionAreaCmd::CSelectionAreaCmd(CSceneManager& scene, bool keepRedo)
+    : CUndoCommand(scene, UndoType::SelectionArea) {
+    Record(keepRedo);
+}
+
+void CSelectionAreaCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    if (ar.IsLoading()) {
+        m_state = ReadRest(ar);
+        return;
+    }
+    SerializePaintSelection(ar);
+}
+
+bool CSelectionAreaCmd::Restore() {
+    if (!ReadBack(m_state, [](CArchive& ar) { SkipPaintSelection(ar); }))
+        return false;
+    ReadBack(m_state, [](CArchive& ar) { SerializePaintSelection(ar); });
+    if (auto* painter = dynamic_cast<CPainterObject*>(m_scene.GetCurrentObject()))
+        painter->BuildSelectionMask();
+    m_scene.RedrawCanvas();
+    return true;
+}

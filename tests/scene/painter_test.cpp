@@ -1,0 +1,345 @@
+// The Painter figure, its pixel edit records and its round trips through
+// project streams and undo snapshots.
+#include "figures/animation/timeline_item.h"
+#include "figures/kinds/elipse_object.h"
+#include "figures/kinds/object_change_cmd.h"
+#include "figures/kinds/painter_object.h"
+#include "foundation/raster/argb_image.h"
+#include "record_bytes.h"
+#include "scene/paint_edit.h"
+#include "scene/project_file.h"
+#include "undo_fixture.h"
+
+#include <cstring>
+#include <random>
+
+namespace {
+
+// A w x h block whose every pixel tells its place: 0xFF000000 | y << 12 | x.
+std::vector<uint32_t> Numbered(int w, int h) {
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            pixels[size_t(y) * size_t(w) + size_t(x)] =
+                0xFF000000u | uint32_t(y) << 12 | uint32_t(x);
+    return pixels;
+}
+
+std::vector<uint32_t> PixelsOf(const CPainterObject& painter) {
+    const CArgbImage& block = *painter.GetBlock();
+    return std::vector<uint32_t>(block.Pixels(), block.Pixels() + block.PixelCount());
+}
+
+// Paints the rectangle (block pixels) with a colour, reporting it to both
+// records as a tool does.
+void Dab(CPainterObject& painter, CPaintEdit& before, CPaintEdit& after, const RECT& r,
+         uint32_t colour) {
+    ASSERT_TRUE(before.AddRect(r));
+    CArgbImage& block = *painter.GetBlock();
+    for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, block.Height()); ++y)
+        for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, block.Width()); ++x)
+            block.Row(y)[x] = colour;
+    ASSERT_TRUE(after.AddRect(r));
+}
+
+std::unique_ptr<CPainterObject> NumberedPainter(int w, int h) {
+    auto painter = std::make_unique<CPainterObject>();
+    const std::vector<uint32_t> pixels = Numbered(w, h);
+    EXPECT_TRUE(painter->SetPixels(pixels.data(), w, h));
+    return painter;
+}
+
+} // namespace
+
+using Painter = UndoScene;
+
+TEST_F(Painter, SetPixelsCentresTheBlockOnTheOrigin) {
+    struct Case {
+        int w, h;
+        RECT rect;
+        CFPoint position;
+    };
+    const Case cases[] = {
+        {5, 3, RECT{-2, -1, 3, 2}, CFPoint{2, 1}},
+        {1, 1, RECT{0, 0, 1, 1}, CFPoint{0, 0}},
+        {4, 7, RECT{-2, -3, 2, 4}, CFPoint{2, 3}},
+    };
+    for (const Case& c : cases) {
+        const auto painter = NumberedPainter(c.w, c.h);
+        const RECT r = painter->GetBlockRect();
+        EXPECT_EQ(r.left, c.rect.left) << c.w << "x" << c.h;
+        EXPECT_EQ(r.top, c.rect.top);
+        EXPECT_EQ(r.right, c.rect.right);
+        EXPECT_EQ(r.bottom, c.rect.bottom);
+        EXPECT_EQ(painter->GetTransform().position.x, c.position.x);
+        EXPECT_EQ(painter->GetTransform().position.y, c.position.y);
+        EXPECT_EQ(PixelsOf(*painter), Numbered(c.w, c.h));
+    }
+}
+
+TEST_F(Painter, NamesAreTrimmedAndAnEmptyNameShowsPainter) {
+    CPainterObject painter;
+    painter.SetName("   ");
+    EXPECT_EQ(painter.GetName(), "");
+    EXPECT_EQ(painter.GetTimelineItem()->label, "Painter");
+    painter.SetName("  sky \t");
+    EXPECT_EQ(painter.GetName(), "sky");
+    EXPECT_EQ(painter.GetTimelineItem()->label, "sky");
+}
+
+TEST_F(Painter, ThePaintAreaKeepsThePixelsItOverlaps) {
+    auto painter = NumberedPainter(4, 4); // block (-2, -2, 2, 2)
+    ASSERT_TRUE(painter->SetPaintArea(RECT{0, -1, 3, 1}));
+    const RECT r = painter->GetBlockRect();
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 3);
+    const std::vector<uint32_t> pixels = PixelsOf(*painter);
+    const std::vector<uint32_t> old = Numbered(4, 4);
+    // Object (0, -1) was old pixel (2, 1); the column at x = 2 was outside.
+    EXPECT_EQ(pixels[0], old[1 * 4 + 2]);
+    EXPECT_EQ(pixels[1], old[1 * 4 + 3]);
+    EXPECT_EQ(pixels[2], 0u);
+    EXPECT_EQ(pixels[3], old[2 * 4 + 2]);
+    EXPECT_EQ(painter->GetTransform().position.x, 2.0f);
+}
+
+TEST_F(Painter, WithoutASelectionAreaEveryPixelIsSelected) {
+    auto painter = NumberedPainter(3, 2);
+    EXPECT_EQ(painter->BuildSelectionMask(), -1);
+    const CByteMask& mask = *painter->GetSelectionMask();
+    EXPECT_EQ(mask.width, 3);
+    EXPECT_EQ(mask.height, 2);
+    EXPECT_TRUE(std::all_of(mask.Data(), mask.Data() + mask.ByteCount(),
+                            [](uint8_t b) { return b == 255; }));
+}
+
+TEST_F(Painter, RoundTripsThroughProjectsByteForByte) {
+    scene->ClearProject();
+    auto painter = NumberedPainter(31, 17);
+    painter->SetName("layer");
+    scene->AddObject(std::move(painter));
+    const std::vector<uint8_t> saved = ProjectBytes();
+    CSceneManager other(SceneSettingsFiles::Ignore);
+    CMemFile file(saved.data(), saved.size());
+    CArchive ar(&file, CArchive::load);
+    std::string error;
+    ASSERT_TRUE(other.SerializeProject(ar, error)) << error;
+    const auto* loaded = dynamic_cast<const CPainterObject*>(other.GetObjectAt(0));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(PixelsOf(*loaded), Numbered(31, 17));
+    EXPECT_EQ(loaded->GetName(), "layer");
+    CMemFile again;
+    CArchive store(&again, CArchive::store);
+    ASSERT_TRUE(other.SerializeProject(store, error));
+    EXPECT_EQ(again.Detach(), saved);
+}
+
+TEST_F(Painter, RecordsOutsideProjectsKeepThePixelsRaw) {
+    const auto painter = NumberedPainter(8, 8);
+    const std::vector<uint8_t> raw = StoreToBytes(*painter);
+    // After the base record: the block rectangle, packed flag 0, the pixels,
+    // the empty name, no floating layer, an empty selection area.
+    std::vector<uint8_t> tail;
+    for (int32_t v : {-4, -4, 4, 4, 0})
+        AppendInt32(tail, v);
+    for (uint32_t p : Numbered(8, 8))
+        AppendInt32(tail, int32_t(p));
+    AppendShortString(tail, "");
+    AppendInt32(tail, 0);
+    AppendInt32(tail, 0);
+    ASSERT_GT(raw.size(), tail.size());
+    EXPECT_EQ(std::vector<uint8_t>(raw.end() - long(tail.size()), raw.end()), tail);
+}
+
+TEST_F(Painter, DamagedPackedPixelsFailTheRead) {
+    scene->ClearProject();
+    scene->AddObject(NumberedPainter(16, 16));
+    std::vector<uint8_t> saved = ProjectBytes();
+    // The last bytes of the stream are the Painter's packed pixels and name:
+    // damage the zlib stream in the middle of them.
+    saved[saved.size() - 20] ^= 0xFF;
+    saved[saved.size() - 21] ^= 0xFF;
+    CSceneManager other(SceneSettingsFiles::Ignore);
+    CMemFile file(saved.data(), saved.size());
+    CArchive ar(&file, CArchive::load);
+    std::string error;
+    EXPECT_FALSE(other.SerializeProject(ar, error));
+    EXPECT_FALSE(error.empty());
+}
+
+TEST_F(Painter, ConvertingAFigureKeepsItsPictureAndIsOneUndoStep) {
+    auto ellipse = std::make_unique<CElipseObject>();
+    const RECT rect{0, 0, 40, 20};
+    ellipse->RebuildPath(&rect);
+    CElipseObject* live = ellipse.get();
+    scene->AddObject(std::move(ellipse));
+    const std::vector<uint8_t> before = ProjectBytes();
+    live->RenderImageIfModified();
+    const CArgbImage picture = *live->picture;
+    CPainterObject* painter = scene->ConvertToPainter(*live);
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(scene->GetObjectAt(0), painter);
+    EXPECT_EQ(painter->GetBlockRect().left, picture.rect.left);
+    EXPECT_EQ(painter->GetBlock()->ComparePixels(picture), 1);
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    EXPECT_EQ(scene->GetObjectAt(0)->GetTypeName(), "Elipse");
+    EXPECT_EQ(ProjectBytes(), before);
+}
+
+TEST_F(Painter, ASnapshotOfAPainterRestoresItsPixels) {
+    scene->AddObject(NumberedPainter(6, 6));
+    auto* painter = dynamic_cast<CPainterObject*>(scene->GetObjectAt(0));
+    { CObjectChangeCmd record(*painter, 0, 0); }
+    painter->GetBlock()->Fill(0xFFFF0000u);
+    { CObjectChangeCmd record(*painter, 1, 0); }
+    ASSERT_EQ(Undo().Undo(), 1);
+    painter = dynamic_cast<CPainterObject*>(scene->GetObjectAt(0));
+    ASSERT_NE(painter, nullptr);
+    EXPECT_EQ(PixelsOf(*painter), Numbered(6, 6));
+    ASSERT_EQ(Undo().Redo(), 1);
+    painter = dynamic_cast<CPainterObject*>(scene->GetObjectAt(0));
+    EXPECT_EQ(PixelsOf(*painter), std::vector<uint32_t>(36, 0xFFFF0000u));
+}
+
+// --- Paint edit records ----------------------------------------------------
+
+TEST(PaintEditRects, SubtractingLeavesTheOutsideInAtMostFourPieces) {
+    struct Case {
+        RECT r, covered;
+        int pieces;
+        int area;
+    };
+    const Case cases[] = {
+        {{2, 2, 4, 4}, {0, 0, 10, 10}, 0, 0},  // inside
+        {{0, 0, 4, 4}, {5, 5, 9, 9}, 1, 16},   // apart
+        {{0, 0, 10, 10}, {3, 3, 6, 6}, 4, 91}, // around
+        {{0, 0, 4, 4}, {2, 2, 6, 6}, 2, 12},   // corner
+        {{0, 0, 4, 4}, {0, 0, 0, 0}, 1, 16},   // nothing covered
+        {{0, 0, 10, 4}, {3, -1, 6, 9}, 2, 28}, // a band through
+    };
+    for (const Case& c : cases) {
+        RECT out[4];
+        const int n = SubtractRect4(c.r, c.covered, out);
+        EXPECT_EQ(n, c.pieces);
+        int area = 0;
+        for (int i = 0; i < n; ++i) {
+            area += (out[i].right - out[i].left) * (out[i].bottom - out[i].top);
+            RECT overlap;
+            EXPECT_FALSE(IntersectRect(overlap, out[i], c.covered) &&
+                         overlap.right > overlap.left && overlap.bottom > overlap.top);
+        }
+        EXPECT_EQ(area, c.area);
+    }
+}
+
+TEST_F(Painter, AStrokeIsOneStepThatUndoesAndRedoesExactly) {
+    scene->AddObject(NumberedPainter(40, 30));
+    auto* painter = dynamic_cast<CPainterObject*>(scene->GetObjectAt(0));
+    std::mt19937 random(7);
+    auto before =
+        std::make_unique<CPaintEdit>(*scene, *painter, PaintEditSide::Before, false, false);
+    auto after = std::make_unique<CPaintEdit>(*scene, *painter, PaintEditSide::After, false, false);
+    EXPECT_EQ(painter->beforeRecord, before.get());
+    EXPECT_EQ(painter->afterRecord, after.get());
+    for (int i = 0; i < 25; ++i) {
+        const int x = int(random() % 50) - 5, y = int(random() % 40) - 5;
+        Dab(*painter, *before, *after, RECT{x, y, x + 7, y + 5}, 0xFF000000u | random());
+    }
+    const std::vector<uint32_t> stroked = PixelsOf(*painter);
+    // Closed as the tools close them: the before-record first.
+    before.reset();
+    after.reset();
+    EXPECT_EQ(painter->beforeRecord, nullptr);
+    EXPECT_EQ(Undo().GetUndoStack().GetCount(), 2);
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(PixelsOf(*painter), Numbered(40, 30));
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(PixelsOf(*painter), stroked);
+}
+
+TEST_F(Painter, BeforeRecordsSaveOnlyWhatEachReportAdds) {
+    auto painter = NumberedPainter(20, 20);
+    scene->AddObject(std::move(painter));
+    auto* live = dynamic_cast<CPainterObject*>(scene->GetObjectAt(0));
+    CPaintEdit before(*scene, *live, PaintEditSide::Before, false, false);
+    before.AddRect(RECT{0, 0, 10, 10});
+    before.AddRect(RECT{2, 2, 8, 8});
+    EXPECT_EQ(before.GetBlockCount(), 1u) << "a dab inside the first saves nothing";
+    before.AddRect(RECT{-5, 15, 5, 25});
+    ASSERT_EQ(before.GetBlockCount(), 2u);
+    const RECT clipped = before.GetBlockAt(0).rect;
+    EXPECT_EQ(clipped.left, 0);
+    EXPECT_EQ(clipped.top, 15);
+    EXPECT_EQ(clipped.right, 5);
+    EXPECT_EQ(clipped.bottom, 20);
+    before.AddRect(RECT{30, 30, 40, 40});
+    EXPECT_EQ(before.GetBlockCount(), 2u) << "a rectangle outside the block is ignored";
+}
+
+TEST_F(Painter, KeepAndLineModesHoldOneBlock) {
+    scene->AddObject(NumberedPainter(20, 20));
+    auto* live = dynamic_cast<CPainterObject*>(scene->GetObjectAt(0));
+    {
+        CPaintEdit keepBefore(*scene, *live, PaintEditSide::Before, false, true);
+        keepBefore.AddRect(RECT{0, 0, 4, 4});
+        keepBefore.AddRect(RECT{10, 10, 14, 14});
+        ASSERT_EQ(keepBefore.GetBlockCount(), 1u);
+        EXPECT_EQ(keepBefore.GetBlockAt(0).rect.left, 0);
+
+        CPaintEdit keepAfter(*scene, *live, PaintEditSide::After, false, true);
+        keepAfter.AddRect(RECT{0, 0, 4, 4});
+        keepAfter.AddRect(RECT{10, 10, 14, 14});
+        ASSERT_EQ(keepAfter.GetBlockCount(), 1u);
+        EXPECT_EQ(keepAfter.GetBlockAt(0).rect.left, 10);
+    }
+    CPaintEdit line(*scene, *live, PaintEditSide::Before, true, false);
+    line.AddRect(RECT{0, 0, 4, 4});
+    line.AddRect(RECT{6, 6, 9, 9});
+    ASSERT_EQ(line.GetBlockCount(), 1u);
+    EXPECT_EQ(line.GetBlockAt(0).rect.left, 6);
+}
+
+TEST_F(Painter, APaintEditRecordHoldsItsBlocksInItsLayout) {
+    scene->AddObject(TaggedStar(0.1f));
+    scene->AddObject(NumberedPainter(4, 4));
+    auto* live = dynamic_cast<CPainterObject*>(scene->GetObjectAt(1));
+    {
+        CPaintEdit before(*scene, *live, PaintEditSide::Before, false, false);
+        before.AddRect(RECT{1, 2, 3, 3});
+    }
+    std::vector<uint8_t> expected;
+    for (int32_t v : {11, 11, 1, 1, 1, 2, 3, 3})
+        AppendInt32(expected, v);
+    const std::vector<uint32_t> pixels = Numbered(4, 4);
+    for (uint32_t p : {pixels[2 * 4 + 1], pixels[2 * 4 + 2]})
+        AppendInt32(expected, int32_t(p));
+    EXPECT_EQ(TopRecord(), expected);
+}
+
+TEST_F(Painter, APaintRecordForAnotherFigureIsRefused) {
+    scene->AddObject(NumberedPainter(10, 10));
+    auto* live = dynamic_cast<CPainterObject*>(scene->GetObjectAt(0));
+    {
+        auto before =
+            std::make_unique<CPaintEdit>(*scene, *live, PaintEditSide::Before, false, false);
+        CPaintEdit after(*scene, *live, PaintEditSide::After, false, false);
+        Dab(*live, *before, after, RECT{0, 0, 10, 10}, 0xFF00FF00u);
+        before.reset();
+    }
+    // The Painter is replaced by a smaller one: the blocks no longer fit.
+    scene->ReplaceObjectAt(0, NumberedPainter(5, 5));
+    EXPECT_EQ(Undo().Undo(), 0);
+    auto* now = dynamic_cast<CPainterObject*>(scene->GetObjectAt(0));
+    EXPECT_EQ(PixelsOf(*now), Numbered(5, 5));
+}
+
+TEST_F(Painter, AnEditOfAPainterThatLeftTheSceneRecordsNothing) {
+    scene->AddObject(NumberedPainter(8, 8));
+    auto* live = dynamic_cast<CPainterObject*>(scene->GetObjectAt(0));
+    {
+        CPaintEdit before(*scene, *live, PaintEditSide::Before, false, false);
+        before.AddRect(RECT{0, 0, 4, 4});
+        scene->RemoveObjectAt(0);
+    }
+    EXPECT_FALSE(Undo().CanUndo());
+}

@@ -1,0 +1,641 @@
+// The undo manager and the undo commands without a window: build a scene,
+// perform, undo, redo, and compare the figures or the project bytes.
+#include "effects/core/form_effect.h"
+#include "figures/kinds/figure_text_object.h"
+#include "figures/kinds/object_change_cmd.h"
+#include "figures/kinds/text_object.h"
+#include "record_bytes.h"
+#include "scene/undo_command.h"
+#include "scene/undo_commands.h"
+#include "undo_fixture.h"
+
+#include <functional>
+#include <random>
+
+namespace {
+
+std::vector<uint8_t> Bytes(int32_t fill) {
+    return std::vector<uint8_t>(4, uint8_t(fill));
+}
+
+int PopFill(CUndoStack& stack) {
+    std::vector<uint8_t> record;
+    UndoPairRole role;
+    if (!stack.Pop(record, role))
+        return -1;
+    return record[0];
+}
+
+// Groups the selected figures into one star standing for the group, and
+// ungroups by putting the members back; a stand-in for the group figure.
+class CStarGroups : public IGroupOperations {
+public:
+    explicit CStarGroups(CSceneManager& scene) : m_scene(scene) {}
+    void GroupSelection() override {
+        std::vector<std::unique_ptr<CGraph>> members;
+        int at = -1;
+        for (int i = m_scene.GetObjectCount() - 1; i >= 0; --i) {
+            if (!m_scene.GetObjectAt(i)->IsSelected())
+                continue;
+            at = i;
+            members.insert(members.begin(), m_scene.ReplaceObjectAt(i, TaggedStar(0)));
+            m_scene.RemoveObjectAt(i);
+        }
+        m_scene.InsertObject(TaggedStar(0.99f), at);
+        m_groups.push_back(std::move(members));
+    }
+    void UngroupCurrentObject() override {
+        CGraph* group = m_scene.GetCurrentObject();
+        const int at = m_scene.FindObject(group);
+        m_scene.RemoveObjectAt(at);
+        std::vector<std::unique_ptr<CGraph>> members = std::move(m_groups.back());
+        m_groups.pop_back();
+        for (size_t i = 0; i < members.size(); ++i)
+            m_scene.InsertObject(std::move(members[i]), at + int(i));
+    }
+
+private:
+    CSceneManager& m_scene;
+    std::vector<std::vector<std::unique_ptr<CGraph>>> m_groups;
+};
+
+} // namespace
+
+// --- The stacks ------------------------------------------------------------
+
+TEST(UndoStack, AFullStackDropsItsOldestRecord) {
+    CUndoStack stack(10);
+    for (int i = 1; i <= 11; ++i)
+        stack.Push(Bytes(i), UndoPairRole::Single);
+    EXPECT_EQ(stack.GetCount(), 10);
+    for (int i = 11; i >= 2; --i)
+        EXPECT_EQ(PopFill(stack), i);
+    EXPECT_EQ(PopFill(stack), -1);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+TEST(UndoStack, DroppingTheFirstHalfOfAPairDropsItsPartner) {
+    CUndoStack stack(4);
+    stack.Push(Bytes(1), UndoPairRole::First);
+    stack.Push(Bytes(2), UndoPairRole::Second);
+    stack.Push(Bytes(3), UndoPairRole::First);
+    stack.Push(Bytes(4), UndoPairRole::Second);
+    stack.Push(Bytes(5), UndoPairRole::Single);
+    EXPECT_EQ(stack.GetCount(), 3);
+    EXPECT_EQ(PopFill(stack), 5);
+    EXPECT_EQ(PopFill(stack), 4);
+    EXPECT_EQ(PopFill(stack), 3);
+    EXPECT_TRUE(stack.IsEmpty());
+}
+
+// --- The manager -----------------------------------------------------------
+
+using UndoManager = UndoScene;
+
+TEST_F(UndoManager, ElevenCompleteStepsAtLevelFiveLeaveTenUndoable) {
+    AddTags({0.1f, 0.2f});
+    EXPECT_FALSE(Undo().CanUndo());
+    EXPECT_FALSE(Undo().CanRedo());
+    // Eleven swaps of the two figures, each recorded.
+    for (int i = 0; i < 11; ++i) {
+        CGraph* back = scene->GetObjectAt(0);
+        scene->BringForward(back);
+        CZOrderCmd(*scene, 0, 1, UndoZOrder::Forward);
+    }
+    EXPECT_TRUE(Undo().CanUndo());
+    EXPECT_EQ(Undo().GetUndoStack().GetCount(), 10);
+    int undone = 0;
+    while (Undo().Undo() == 1)
+        ++undone;
+    EXPECT_EQ(undone, 10);
+    EXPECT_EQ(Undo().Undo(), 0);
+    // Ten of eleven swaps taken back: one swap remains.
+    EXPECT_EQ(Tags(), (std::vector<float>{0.2f, 0.1f}));
+    EXPECT_EQ(Undo().GetRedoStack().GetCount(), 10);
+}
+
+TEST_F(UndoManager, ASnapshotPairMovesWholeAndRestoresBothStates) {
+    AddTags({0.1f, 0.2f});
+    const std::vector<uint8_t> before = ProjectBytes();
+    CGraph* figure = scene->GetObjectAt(1);
+    { CObjectChangeCmd record(*figure, 0, 0); }
+    figure->GetOpacity() = 0.7f;
+    figure->GetTransform().position = CFPoint{30, 40};
+    { CObjectChangeCmd record(*figure, 1, 0); }
+    const std::vector<uint8_t> after = ProjectBytes();
+    ASSERT_NE(before, after);
+    EXPECT_EQ(Undo().GetUndoStack().GetCount(), 2);
+
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(Undo().GetUndoStack().GetCount(), 0);
+    EXPECT_EQ(Undo().GetRedoStack().GetCount(), 2);
+    EXPECT_EQ(ProjectBytes(), before);
+
+    EXPECT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(Undo().GetUndoStack().GetCount(), 2);
+    EXPECT_EQ(Undo().GetRedoStack().GetCount(), 0);
+    EXPECT_EQ(ProjectBytes(), after);
+}
+
+TEST_F(UndoManager, RecordingKeepsOrDropsTheRedoStackAsAsked) {
+    AddTags({0.1f, 0.2f});
+    CGraph* figure = scene->GetObjectAt(0);
+    { CObjectChangeCmd record(*figure, 0, 0); }
+    { CObjectChangeCmd record(*figure, 1, 0); }
+    ASSERT_EQ(Undo().Undo(), 1);
+    ASSERT_TRUE(Undo().CanRedo());
+    CZOrderCmd(*scene, 0, 1, UndoZOrder::Forward);
+    EXPECT_TRUE(Undo().CanRedo()) << "a complete command keeps the redo stack";
+    { CObjectChangeCmd record(*scene->GetObjectAt(0), 0, 0); }
+    EXPECT_FALSE(Undo().CanRedo());
+}
+
+TEST_F(UndoManager, ClearingEmptiesBothStacksAndSavingClears) {
+    AddTags({0.1f, 0.2f});
+    { CObjectChangeCmd record(*scene->GetObjectAt(0), 0, 0); }
+    { CObjectChangeCmd record(*scene->GetObjectAt(0), 1, 0); }
+    { CObjectChangeCmd record(*scene->GetObjectAt(1), 0, 0); }
+    { CObjectChangeCmd record(*scene->GetObjectAt(1), 1, 0); }
+    ASSERT_EQ(Undo().Undo(), 1);
+    Undo().ClearAll();
+    EXPECT_FALSE(Undo().CanUndo());
+    EXPECT_FALSE(Undo().CanRedo());
+    EXPECT_EQ(Undo().Undo(), 0);
+
+    { CObjectChangeCmd record(*scene->GetObjectAt(0), 0, 0); }
+    ASSERT_TRUE(scene->SaveFile(home.Path() + "/saved.qrv"));
+    EXPECT_FALSE(Undo().CanUndo());
+}
+
+TEST_F(UndoManager, ARecordNamingAMissingFigureIsRefusedAndStays) {
+    AddTags({0.1f, 0.2f, 0.3f});
+    { CObjectChangeCmd record(*scene->GetObjectAt(2), 0, 0); }
+    { CObjectChangeCmd record(*scene->GetObjectAt(2), 1, 0); }
+    scene->RemoveObjectAt(2);
+    const std::vector<uint8_t> before = ProjectBytes();
+    EXPECT_EQ(Undo().Undo(), 0);
+    EXPECT_EQ(ProjectBytes(), before);
+    EXPECT_EQ(Undo().GetUndoStack().GetCount(), 2);
+    EXPECT_FALSE(Undo().CanRedo());
+}
+
+TEST_F(UndoManager, ARecordOfAnUnknownTypeMovesWithoutRunning) {
+    AddTags({0.1f});
+    // A complete command whose record is then given an id nothing uses: the
+    // manager only sees bytes, so the record is swapped in through a stack.
+    CZOrderCmd(*scene, 0, 0, UndoZOrder::Forward);
+    std::vector<uint8_t> unknown;
+    AppendInt32(unknown, 5);
+    AppendInt32(unknown, 5);
+    CUndoStack& stack = const_cast<CUndoStack&>(Undo().GetUndoStack());
+    std::vector<uint8_t> dropped;
+    UndoPairRole role;
+    ASSERT_TRUE(stack.Pop(dropped, role));
+    stack.Push(unknown, UndoPairRole::Single);
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_TRUE(Undo().CanRedo());
+    EXPECT_EQ(Tags(), (std::vector<float>{0.1f}));
+}
+
+// --- Worked cases of the commands ------------------------------------------
+
+TEST_F(UndoManager, DeletingFiguresOneAndThreeOfFiveRedoesAndUndoesInPlace) {
+    AddTags({0.1f, 0.2f, 0.3f, 0.4f, 0.5f});
+    scene->GetObjectAt(1)->SetSelected(1);
+    scene->GetObjectAt(3)->SetSelected(1);
+    scene->RemoveSelectedObjects();
+    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.3f, 0.5f}));
+    scene->GetObjectAt(0)->SetSelected(1);
+
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.4f, 0.5f}));
+    EXPECT_EQ(Selected(), (std::vector<int>{0, 1, 0, 1, 0}));
+
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.3f, 0.5f}));
+}
+
+TEST_F(UndoManager, UndoingAppendedFramesKeepsTheCurrentFrameInside) {
+    AddTags({0.1f});
+    scene->SetFrameRange(0, 100);
+    CGraph* figure = scene->GetObjectAt(0);
+    // The editing code knows beforehand how many frames its change appends.
+    { CObjectChangeCmd record(*figure, 0, 10); }
+    scene->SetFrameRange(0, 110);
+    scene->SetCurrentFrame(105, false);
+    { CObjectChangeCmd record(*figure, 1, 10); }
+
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(scene->GetFrameCount(), 100);
+    EXPECT_EQ(scene->GetCurrentFrame(), 99);
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(scene->GetFrameCount(), 110);
+}
+
+TEST_F(UndoManager, AChangeThatAppendedNoFramesNeverChangesTheFrameCount) {
+    AddTags({0.1f});
+    scene->SetFrameRange(0, 7);
+    { CObjectChangeCmd record(*scene->GetObjectAt(0), 0, 0); }
+    { CObjectChangeCmd record(*scene->GetObjectAt(0), 1, 0); }
+    scene->SetFrameRange(0, 9);
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(scene->GetFrameCount(), 9);
+}
+
+TEST_F(UndoManager, AnAddedFigureGoesOnUndoAndComesBackAtItsPlace) {
+    AddTags({0.1f, 0.2f});
+    scene->InsertObject(TaggedStar(0.5f), 1);
+    CObjectListCmd(*scene, *scene->GetObjectAt(1));
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f}));
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.5f, 0.2f}));
+}
+
+TEST_F(UndoManager, ZOrderMovesReplayByOperation) {
+    struct Case {
+        UndoZOrder operation;
+        int from;
+        std::vector<float> moved;
+    };
+    const Case cases[] = {
+        {UndoZOrder::Forward, 0, {0.2f, 0.1f, 0.3f}},
+        {UndoZOrder::Backward, 2, {0.1f, 0.3f, 0.2f}},
+        {UndoZOrder::ToFront, 0, {0.2f, 0.3f, 0.1f}},
+        {UndoZOrder::ToBack, 2, {0.3f, 0.1f, 0.2f}},
+    };
+    for (const Case& c : cases) {
+        scene->ClearProject();
+        Undo().ClearAll();
+        AddTags({0.1f, 0.2f, 0.3f});
+        CGraph* figure = scene->GetObjectAt(c.from);
+        switch (c.operation) {
+        case UndoZOrder::Forward:
+            scene->BringForward(figure);
+            break;
+        case UndoZOrder::Backward:
+            scene->SendBackward(figure);
+            break;
+        case UndoZOrder::ToFront:
+            scene->BringToFront(figure);
+            break;
+        case UndoZOrder::ToBack:
+            scene->SendToBack(figure);
+            break;
+        }
+        CZOrderCmd(*scene, c.from, scene->FindObject(figure), c.operation);
+        ASSERT_EQ(Tags(), c.moved) << int(c.operation);
+        ASSERT_EQ(Undo().Undo(), 1);
+        EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f, 0.3f})) << int(c.operation);
+        ASSERT_EQ(Undo().Redo(), 1);
+        EXPECT_EQ(Tags(), c.moved) << int(c.operation);
+    }
+}
+
+TEST_F(UndoManager, GroupAndUngroupReplayThroughTheScenesGrouping) {
+    CStarGroups groups(*scene);
+    Undo().SetGroupOperations(&groups);
+    AddTags({0.1f, 0.2f, 0.3f});
+    scene->GetObjectAt(1)->SetSelected(1);
+    scene->GetObjectAt(2)->SetSelected(1);
+    CGroupCmd group(*scene);
+    group.SaveSelection();
+    groups.GroupSelection();
+    group.Record(*scene->GetObjectAt(1));
+    EXPECT_EQ(group.GetMemberIndices(), (std::vector<int32_t>{1, 2}));
+    ASSERT_EQ(Tags(), (std::vector<float>{0.1f, 0.99f}));
+
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.99f}));
+
+    CUngroupCmd ungroup(*scene);
+    ungroup.SetGroupIndex(1);
+    scene->SelectOnly(*scene->GetObjectAt(1));
+    groups.UngroupCurrentObject();
+    ungroup.Record({1, 2});
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.99f}));
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f, 0.3f}));
+
+    Undo().SetGroupOperations(nullptr);
+    EXPECT_EQ(Undo().Undo(), 0) << "without the scene's grouping nothing is replayed";
+}
+
+TEST_F(UndoManager, AlignUndoRestoresTransformsAsKeysAtTheCurrentFrame) {
+    AddTags({0.1f, 0.2f});
+    scene->SetCurrentFrame(20, false);
+    CAlignCmd(*scene, {0, 1}, false);
+    scene->GetObjectAt(0)->GetTransform().position = CFPoint{50, 60};
+    scene->GetObjectAt(1)->GetTransform().angle = 45;
+    CAlignCmd(*scene, {0, 1}, true);
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(scene->GetObjectAt(0)->GetTransform().position.x, 0.0f);
+    EXPECT_EQ(scene->GetObjectAt(1)->GetTransform().angle, 0.0f);
+    // The restored transform is a key at frame 20: a move away and back
+    // to the frame gives it again.
+    scene->GetObjectAt(0)->GetTransform().position = CFPoint{9, 9};
+    scene->GetObjectAt(0)->ApplyKeys(20, KeyMode::Evaluate);
+    EXPECT_EQ(scene->GetObjectAt(0)->GetTransform().position.x, 0.0f);
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(scene->GetObjectAt(0)->GetTransform().position.x, 50.0f);
+}
+
+TEST_F(UndoManager, TimelineSpansComeBackExactly) {
+    AddTags({0.1f});
+    CGraph* figure = scene->GetObjectAt(0);
+    figure->SetSpan(5, 15);
+    CTimelineChangeCmd(*scene, {0}, false);
+    figure->GetKeyTracks().ShiftKeys(25);
+    figure->SetSpan(30, 40);
+    CTimelineChangeCmd(*scene, {0}, true);
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(figure->GetStartFrame(), 5);
+    EXPECT_EQ(figure->GetEndFrame(), 15);
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(figure->GetStartFrame(), 30);
+    EXPECT_EQ(figure->GetEndFrame(), 40);
+}
+
+TEST_F(UndoManager, SetupChangesComeBack) {
+    CSetupChangeCmd(*scene, false);
+    scene->SetCanvasSize(POINT{640, 480});
+    CSetupChangeCmd(*scene, true);
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(scene->GetCanvasSize(), (POINT{256, 256}));
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(scene->GetCanvasSize(), (POINT{640, 480}));
+}
+
+TEST_F(UndoManager, FigureTextConversionIsOneUndoStep) {
+    auto text = std::make_unique<CTextObject>();
+    CTextObject* live = text.get();
+    scene->AddObject(std::move(text));
+    const std::vector<uint8_t> before = ProjectBytes();
+    ASSERT_NE(ConvertTextToFigureText(*live), nullptr);
+    ASSERT_EQ(scene->GetObjectAt(0)->GetTypeName(), "Figure Text");
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(scene->GetObjectAt(0)->GetTypeName(), "Text");
+    EXPECT_EQ(ProjectBytes(), before);
+}
+
+// --- Record layouts --------------------------------------------------------
+
+namespace {
+
+std::vector<uint8_t> Ints(std::initializer_list<int32_t> values) {
+    std::vector<uint8_t> bytes;
+    for (int32_t v : values)
+        AppendInt32(bytes, v);
+    return bytes;
+}
+
+void Append(std::vector<uint8_t>& bytes, const std::vector<uint8_t>& more) {
+    bytes.insert(bytes.end(), more.begin(), more.end());
+}
+
+std::vector<uint8_t> Snapshot(CGraph& figure) {
+    std::vector<uint8_t> bytes;
+    AppendShortString(bytes, figure.GetTypeName());
+    Append(bytes, StoreToBytes(figure));
+    return bytes;
+}
+
+} // namespace
+
+TEST_F(UndoManager, RecordsHoldTheirFieldsInTheirLayouts) {
+    AddTags({0.1f, 0.2f, 0.3f});
+    CGraph& first = *scene->GetObjectAt(0);
+    CGraph& last = *scene->GetObjectAt(2);
+    first.GetTransform().position = CFPoint{1.5f, -2};
+    first.GetTransform().angle = 30;
+
+    std::vector<uint8_t> added = Ints({1, 1});
+    Append(added, Snapshot(last));
+    Append(added, Ints({2}));
+
+    std::vector<uint8_t> changed = Ints({10, 10});
+    Append(changed, Snapshot(first));
+    Append(changed, Ints({0, 12}));
+
+    std::vector<uint8_t> deleted = Ints({6, 6, 2, 0});
+    Append(deleted, Snapshot(first));
+    Append(deleted, Ints({2}));
+    Append(deleted, Snapshot(last));
+
+    std::vector<uint8_t> aligned = Ints({17, 17, 1, 0});
+    for (float v : {1.5f, -2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 30.0f, 0.0f, 0.0f})
+        AppendFloat32(aligned, v);
+
+    std::vector<uint8_t> tracks = Ints({19, 19, 2});
+    Append(tracks, StoreToBytes(last.GetKeyTracks()));
+
+    std::vector<uint8_t> timeline = Ints({20, 20, 2, 2, 0});
+    Append(timeline, StoreToBytes(last.GetKeyTracks()));
+    Append(timeline, Ints({0, 100}));
+    Append(timeline, StoreToBytes(first.GetKeyTracks()));
+    Append(timeline, Ints({0, 100}));
+
+    const CProjectSettings& p = scene->GetProjectSettings();
+    std::vector<uint8_t> setup = Ints({7, 7});
+    for (ProjectWord w :
+         {ProjectWord::CanvasWidth, ProjectWord::CanvasHeight, ProjectWord::FillColor,
+          ProjectWord::Quality, ProjectWord::AntiAlias, ProjectWord::FrameRate,
+          ProjectWord::OutputWidth, ProjectWord::OutputHeight, ProjectWord::MovieAudioRemoved,
+          ProjectWord::MovieMirrorX, ProjectWord::MovieMirrorY, ProjectWord::MovieRotate90,
+          ProjectWord::FrameCount})
+        Append(setup, Ints({p[w]}));
+
+    struct Case {
+        const char* name;
+        std::function<void()> record;
+        std::vector<uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"added", [&] { CObjectListCmd(*scene, last); }, added},
+        {"z-order", [&] { CZOrderCmd(*scene, 2, 0, UndoZOrder::ToBack); }, Ints({2, 2, 2, 0, 3})},
+        {"deleted",
+         [&] {
+             CDeleteObjectsCmd(*scene).Record({2, 0, 2});
+         },
+         deleted},
+        {"setup", [&] { CSetupChangeCmd(*scene, false); }, setup},
+        {"changed", [&] { CObjectChangeUndoCmd(*scene, first, false, 12); }, changed},
+        {"grouped",
+         [&] {
+             scene->GetObjectAt(0)->SetSelected(1);
+             scene->GetObjectAt(2)->SetSelected(1);
+             CGroupCmd group(*scene);
+             group.SaveSelection();
+             group.Record(*scene->GetObjectAt(1));
+             scene->DeselectAll();
+         },
+         Ints({14, 14, 1, 2, 0, 2})},
+        {"ungrouped",
+         [&] {
+             CUngroupCmd ungroup(*scene);
+             ungroup.SetGroupIndex(1);
+             ungroup.Record({1, 2});
+         },
+         Ints({15, 15, 1, 2, 1, 2})},
+        {"aligned",
+         [&] {
+             CAlignCmd(*scene, {0, 7}, false);
+         },
+         aligned},
+        {"key tracks", [&] { CKeyTrackChangeCmd(*scene, 2, false); }, tracks},
+        {"timeline",
+         [&] {
+             CTimelineChangeCmd(*scene, {2, 0}, false);
+         },
+         timeline},
+        {"selection area", [&] { CSelectionAreaCmd(*scene, false); }, Ints({21, 21, 0})},
+    };
+    for (const Case& c : cases) {
+        c.record();
+        EXPECT_EQ(TopRecord(), c.expected) << c.name;
+    }
+    // The form effect's own record follows the index.
+    std::vector<uint8_t> effect = Ints({18, 18, 1});
+    CGraph& middle = *scene->GetObjectAt(1);
+    std::vector<uint8_t> effectRecord;
+    {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        middle.GetFormEffect()->Serialize(ar);
+        effectRecord = file.Detach();
+    }
+    Append(effect, effectRecord);
+    CFormEffectStateCmd(*scene, middle, false);
+    EXPECT_EQ(TopRecord(), effect);
+}
+
+TEST_F(UndoManager, DamagedRecordsAreRefusedWithoutChangingTheScene) {
+    AddTags({0.1f, 0.2f});
+    const std::vector<std::vector<uint8_t>> records = {
+        Ints({2}),                          // no second id
+        Ints({2, 3, 0, 1, 0}),              // second id differs
+        Ints({6, 6, 1000000, 0}),           // count beyond the bytes
+        Ints({6, 6, -1}),                   // negative count
+        Ints({17, 17, 2, 0, 1}),            // transforms missing
+        Ints({20, 20, 1, 5}),               // index beyond the list
+        Ints({21, 21, 3, 0x40000000}),      // selection points beyond the bytes
+        Ints({11, 11, 0, 1, 0, 0, 64, 64}), // paint block pixels missing
+    };
+    const std::vector<uint8_t> before = ProjectBytes();
+    for (const std::vector<uint8_t>& record : records) {
+        CMemFile file(record.data(), record.size());
+        CArchive ar(&file, CArchive::load);
+        std::unique_ptr<CUndoCommand> command = CreateUndoCommand(ar, *scene);
+        if (command) {
+            EXPECT_FALSE(command->Undo());
+            EXPECT_FALSE(command->Redo());
+        }
+        EXPECT_EQ(ProjectBytes(), before);
+    }
+}
+
+// --- A long session --------------------------------------------------------
+
+TEST_F(UndoManager, ARandomSessionUndoesToTheStartAndRedoesToTheEnd) {
+    const unsigned seed = 18;
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    MakeScene(200);
+    std::mt19937 random(seed);
+    auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    AddTags({0.1f, 0.2f, 0.3f, 0.4f});
+    // Every edit keeps the figures' attributes as keys at the current frame,
+    // as the editing tools do, so that restoring tracks and evaluating them
+    // gives the attributes back.
+    auto keep = [this](CGraph& figure) {
+        figure.ApplyKeys(scene->GetCurrentFrame(), KeyMode::Record);
+    };
+    for (int i = 0; i < scene->GetObjectCount(); ++i)
+        keep(*scene->GetObjectAt(i));
+    Undo().ClearAll();
+    const std::vector<uint8_t> start = ProjectBytes();
+
+    int steps = 0;
+    for (int i = 0; i < 120; ++i) {
+        const int count = scene->GetObjectCount();
+        const int kind = count < 2 ? 0 : pick(8);
+        const int at = count ? pick(count) : 0;
+        switch (kind) {
+        case 0: {
+            const int index = pick(count + 1);
+            scene->InsertObject(TaggedStar(0.01f * float(pick(100))), index);
+            keep(*scene->GetObjectAt(index));
+            CObjectListCmd(*scene, *scene->GetObjectAt(index));
+            break;
+        }
+        case 1:
+            scene->DeselectAll();
+            scene->GetObjectAt(at)->SetSelected(1);
+            scene->GetObjectAt(pick(count))->SetSelected(1);
+            scene->RemoveSelectedObjects();
+            break;
+        case 2: {
+            CGraph* figure = scene->GetObjectAt(at);
+            scene->BringToFront(figure);
+            CZOrderCmd(*scene, at, scene->FindObject(figure), UndoZOrder::ToFront);
+            break;
+        }
+        case 3: {
+            CGraph* figure = scene->GetObjectAt(at);
+            { CObjectChangeCmd record(*figure, 0, 0); }
+            figure->GetOpacity() = 0.01f * float(pick(100));
+            figure->GetTransform().position = CFPoint{float(pick(200)), float(pick(200))};
+            keep(*figure);
+            { CObjectChangeCmd record(*figure, 1, 0); }
+            break;
+        }
+        case 4: {
+            const std::vector<int> indices{at, pick(count)};
+            CAlignCmd(*scene, indices, false);
+            for (int index : indices) {
+                scene->GetObjectAt(index)->GetTransform().angle = float(pick(360));
+                keep(*scene->GetObjectAt(index));
+            }
+            CAlignCmd(*scene, indices, true);
+            break;
+        }
+        case 5: {
+            CTimelineChangeCmd(*scene, {at}, false);
+            CGraph* figure = scene->GetObjectAt(at);
+            const int shift = pick(20);
+            figure->GetKeyTracks().ShiftKeys(shift);
+            figure->SetSpan(figure->GetStartFrame() + shift, figure->GetEndFrame() + shift);
+            CTimelineChangeCmd(*scene, {at}, true);
+            break;
+        }
+        case 6:
+            CSetupChangeCmd(*scene, false);
+            scene->SetCanvasSize(POINT{100 + pick(500), 100 + pick(500)});
+            CSetupChangeCmd(*scene, true);
+            break;
+        default: {
+            // A key edit: only a figure living at the frame takes a key there.
+            if (!scene->GetObjectAt(at)->IsInSpan(scene->GetCurrentFrame()))
+                break;
+            CKeyTrackChangeCmd(*scene, at, false);
+            scene->GetObjectAt(at)->GetOpacity() = 0.01f * float(pick(100));
+            keep(*scene->GetObjectAt(at));
+            CKeyTrackChangeCmd(*scene, at, true);
+            break;
+        }
+        }
+    }
+    // Count the steps by undoing them.
+    const std::vector<uint8_t> end = ProjectBytes();
+    while (Undo().Undo() == 1)
+        ++steps;
+    EXPECT_FALSE(Undo().CanUndo());
+    EXPECT_EQ(ProjectBytes(), start);
+    int redone = 0;
+    while (Undo().Redo() == 1)
+        ++redone;
+    EXPECT_EQ(redone, steps);
+    EXPECT_EQ(ProjectBytes(), end);
+}

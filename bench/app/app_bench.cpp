@@ -1,6 +1,7 @@
 // The window layer's speed, on a display (run under xvfb-run): start-up to
 // a shown main window with the sample open, and one redraw of the sample on
-// the canvas at 100 % zoom.
+// the canvas at 100 % zoom (with the read-back of the window's pixels that
+// grabbing the canvas adds).
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/dev/bench/quorvane_app_bench
 #include "app/canvas_window.h"
@@ -11,6 +12,7 @@
 #include "scene/scene_manager.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QSurfaceFormat>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -56,7 +58,8 @@ void BM_CanvasRedrawSample(benchmark::State& state) {
         // after a change; the plain redraw reuses them.
         if (state.range(0))
             scene.MarkAllModified();
-        canvas->repaint();
+        // Draws the frame at once (and reads the window's pixels back).
+        benchmark::DoNotOptimize(canvas->grabFramebuffer());
     }
     frame.reset();
     DeleteSceneManager();

@@ -64,15 +64,17 @@ int main(int argc, char* argv[]) {
         QSettings profile(ProfilePath(), QSettings::IniFormat);
         frame.RestoreLayout(profile);
 
-        // A file that cannot be opened is reported and the program goes on
-        // with a new project.
+        frame.show();
+        // A file that cannot be opened is reported over the shown window and the
+        // program goes on with a new project.
         const QStringList files = parser.positionalArguments();
-        if (!files.isEmpty())
-            frame.OpenDocumentFile(files.first());
+        if (files.isEmpty())
+            frame.Document().NewDocument();
+        else if (!frame.OpenDocumentFile(files.first()))
+            frame.Document().NewDocument();
         frame.Document().SetModified(false);
         scene.NotifyObservers(kHintProject);
 
-        frame.show();
         frame.CanvasArea()->UpdateCanvasScrollBars(false);
         EnableFileWatcher();
         StartFileWatcher();

@@ -13,7 +13,6 @@
 
 #include <QApplication>
 #include <QImage>
-#include <QSurfaceFormat>
 #include <QTest>
 #include <benchmark/benchmark.h>
 
@@ -73,10 +72,7 @@ BENCHMARK(BM_CanvasRedrawSample)
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    QSurfaceFormat::setDefaultFormat(format);
+    SetCanvasSurfaceFormat();
     QApplication app(argc, argv);
     RegisterBuiltins();
     benchmark::Initialize(&argc, argv);

@@ -17,6 +17,7 @@
 #include <QMouseEvent>
 #include <QOpenGLContext>
 #include <QScrollBar>
+#include <QSurfaceFormat>
 #include <QTabletEvent>
 #include <QWheelEvent>
 
@@ -100,6 +101,13 @@ bool CWidgetGLContext::OnMakeCurrent() {
 void CWidgetGLContext::OnDoneCurrent() {
     if (m_widget)
         m_widget->doneCurrent();
+}
+
+void SetCanvasSurfaceFormat() {
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(2, 1);
+    QSurfaceFormat::setDefaultFormat(format);
 }
 
 float StepZoom(float zoom, bool in) {

@@ -134,6 +134,10 @@ private:
     bool m_laying = false;
 };
 
+// The surface format of the canvas, set before the QApplication is made:
+// the model draws OpenGL 1.1 fixed function, so a compatibility profile.
+void SetCanvasSurfaceFormat();
+
 // One zoom step of the wheel: in by 1.25 (up to 32), out by it (down to
 // 1/32).
 float StepZoom(float zoom, bool in);

@@ -13,17 +13,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QSettings>
-#include <QSurfaceFormat>
-#include <QTimer>
 
 #include <cstdio>
 
 int main(int argc, char* argv[]) {
-    // The model draws OpenGL 1.1 fixed function: a compatibility profile.
-    QSurfaceFormat format;
-    format.setProfile(QSurfaceFormat::CompatibilityProfile);
-    format.setVersion(2, 1);
-    QSurfaceFormat::setDefaultFormat(format);
+    SetCanvasSurfaceFormat();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));

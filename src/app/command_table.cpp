@@ -72,6 +72,11 @@ QAction* CCommandTable::Add(CCommandEntry entry) {
         // Keys act wherever the focus is in the main window, as accelerators
         // of the frame did.
         action->setShortcutContext(Qt::WindowShortcut);
+        // A function key held down acts once (F5 toggles playback once), as
+        // the keyboard hook ignored the key's repeats.
+        const int code = keys.first()[0].key();
+        if (code >= Qt::Key_F1 && code <= Qt::Key_F35)
+            action->setAutoRepeat(false);
     }
     const int id = entry.id;
     // Triggering runs the handler once; the checked state follows the rule

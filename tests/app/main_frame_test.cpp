@@ -161,6 +161,9 @@ TEST_F(MainFrameTest, PlayStopStepsFramesAndPutsTheStartFrameBack) {
     EXPECT_GT(scene->GetCurrentFrame(), 10);
     frame->Commands().Run(kCmdStop);
     EXPECT_FALSE(frame->IsPlaying());
+    // Holding F5 toggles once: the key does not repeat.
+    EXPECT_EQ(frame->Commands().Action(kCmdPlayStop)->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_FALSE(frame->Commands().Action(kCmdPlayStop)->autoRepeat());
     EXPECT_EQ(scene->GetCurrentFrame(), 10);
 }
 

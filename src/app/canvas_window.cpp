@@ -339,22 +339,28 @@ void CSceneWnd::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void CSceneWnd::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths << url.toLocalFile();
+    DropFiles(paths);
+    event->acceptProposedAction();
+}
+
+void CSceneWnd::DropFiles(const QStringList& paths) {
     // The first file that is not a still image opens (projects, movies and
     // animations through the opening by extension) and ends the drop; a
     // still image only makes sure the project has a frame.
-    for (const QUrl& url : event->mimeData()->urls()) {
-        const QString path = url.toLocalFile();
+    for (const QString& path : paths) {
         const int type = path.isEmpty() ? -1 : ImageTypeFromExtension(path.toStdString());
         if (type < 0 || type == kMovieImageType) {
             emit openRequested(path);
-            break;
+            return;
         }
         if (CFrameRenderer* renderer = m_scene.GetFrameRenderer())
             renderer->EnsureFrameCount(1);
         else
             m_scene.EnsureFrameCount(1);
     }
-    event->acceptProposedAction();
 }
 
 void CSceneWnd::BringCurrentToFront() {

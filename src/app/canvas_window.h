@@ -11,6 +11,7 @@
 
 #include <QOpenGLWidget>
 #include <QPointer>
+#include <QStringList>
 #include <QWidget>
 
 #include <memory>
@@ -57,6 +58,9 @@ public:
     const CArgbImage* RenderOutputFrame();
     // Whether the widget's context became the renderer's canvas.
     bool IsAttached() const { return m_attached; }
+
+    // Files dropped on the canvas, in order.
+    void DropFiles(const QStringList& paths);
 
     // Z-order commands on the current figure: 32786 to front, 32787 to back.
     void BringCurrentToFront();

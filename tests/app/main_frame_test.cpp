@@ -1,6 +1,7 @@
 // The main frame without showing it (the offscreen platform): the command
 // table's rules, the menus, the document commands and the layout records.
 #include "app/app_paths.h"
+#include "app/canvas_window.h"
 #include "app/frame_splitter.h"
 #include "app/main_frame.h"
 #include "app/status_bar.h"
@@ -10,11 +11,15 @@
 #include "scene/sample_project.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDropEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -235,6 +240,27 @@ TEST_F(MainFrameTest, SaveChangesQuestionGuardsTheOpenProject) {
     EXPECT_FALSE(frame->Document().IsModified());
     EXPECT_NE(scene->GetObjectCount(), figures);
     EXPECT_NE(ReadFileBytes(kept), before);
+}
+
+TEST_F(MainFrameTest, DroppedProjectOpensAndDroppedPictureDoesNot) {
+    auto drop = [&](const std::vector<std::string>& paths) {
+        QStringList files;
+        for (const std::string& path : paths)
+            files << QString::fromStdString(path);
+        frame->Canvas()->DropFiles(files);
+    };
+    scene->ClearProject();
+    const std::string picture = TempPath("still.bmp");
+    WriteFileBytes(picture, {'B', 'M'});
+    drop({picture});
+    EXPECT_EQ(scene->GetObjectCount(), 0);
+    EXPECT_TRUE(frame->Document().GetPathName().isEmpty());
+
+    // The project after the picture opens; the loop ends there.
+    drop({picture, SampleProjectPath(), TempPath("never.QRV")});
+    EXPECT_GT(scene->GetObjectCount(), 0);
+    EXPECT_TRUE(frame->Document().GetPathName().endsWith(QStringLiteral("Sample.QRV")));
+    EXPECT_TRUE(reports.entries.empty());
 }
 
 TEST_F(MainFrameTest, LayoutGoesToTheProfileAndComesBack) {

@@ -12,7 +12,9 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
@@ -144,6 +146,15 @@ TEST_F(GlMainWindow, OutputFrameMatchesTheHeadlessRenderer) {
     // The same off-screen path as the headless renderer: at most a rounding
     // step apart.
     EXPECT_EQ(differing, 0);
+
+    // Printing draws that frame onto the page.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = QString::fromStdString(TempPath("printed.pdf"));
+    printer.setOutputFileName(pdf);
+    frame->PrintTo(printer);
+    EXPECT_GT(QFileInfo(pdf).size(), 10000);
+
     // The canvas still draws after the off-screen frame.
     frame->Canvas()->update();
     QTest::qWait(30);

@@ -7,7 +7,9 @@
 # 1. readelf -d: quorvane-render and the model test executables (the CTest
 #    label "model") NEED no libQt*, libX*, libxcb*, libGLX* or libGL.so.
 # 2. ldd: such a library may come in indirectly only where lib2geom's own
-#    shared library brings it too (its cairo pulls in X11 client libraries).
+#    shared library brings it too (its cairo pulls in X11 client libraries),
+#    or Debian's libavutil does (FFmpeg's VAAPI and VDPAU support links X11
+#    client libraries; the media code uses neither).
 # 3. CMake's link interface, from scratch configures with and without the
 #    window layer: no target of the model (every target that exists with
 #    QUORVANE_WITH_UI=OFF) reaches a Qt, GLX or X11 target or library.
@@ -26,7 +28,7 @@ fail() {
 needed() { readelf -d "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
 
 check_binary() {
-    local binary="$1" lib own loaded geom geom_libs=""
+    local binary="$1" lib own loaded geom brought=""
     own="$(needed "$binary")"
     for lib in $own; do
         if [[ "$lib" =~ $direct ]]; then
@@ -37,11 +39,16 @@ check_binary() {
     # The lib2geom this binary loads (its .pc file names the wrong folder).
     geom="$(awk '$1 ~ /^lib2geom\.so/ {print $3}' <<<"$loaded")"
     if [ -n "$geom" ]; then
-        geom_libs="$(ldd "$geom" | awk '{print $1}')"
+        brought="$(ldd "$geom" | awk '{print $1}')"
+    fi
+    local avutil
+    avutil="$(awk '$1 ~ /^libavutil\.so/ {print $3}' <<<"$loaded")"
+    if [ -n "$avutil" ]; then
+        brought+=$'\n'"$(ldd "$avutil" | awk '{print $1}')"
     fi
     for lib in $(awk '{print $1}' <<<"$loaded"); do
-        if [[ "$lib" =~ $direct ]] && ! grep -qxF "$lib" <<<"$own"$'\n'"$geom_libs"; then
-            fail "$binary loads $lib, which lib2geom does not bring"
+        if [[ "$lib" =~ $direct ]] && ! grep -qxF "$lib" <<<"$own"$'\n'"$brought"; then
+            fail "$binary loads $lib, which neither lib2geom nor libavutil brings"
         fi
     done
 }

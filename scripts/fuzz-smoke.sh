@@ -6,7 +6,8 @@
 #
 #   scripts/fuzz-smoke.sh [SECONDS]   (per corpus; default 5, or $QUORVANE_FUZZ_SECONDS)
 #
-# Every folder tests/fuzz/<name>/ is a corpus. Image formats run through
+# Every folder tests/fuzz/<name>/ is a corpus. A reader with a driver of its
+# own (fuzz_flic, fuzz_wave) runs through it; image formats run through
 # fuzz_image with QUORVANE_FUZZ_FORMAT=<name> where the build has it, else
 # through fuzz_<name>; tests/fuzz/project/ runs through fuzz_project. New
 # inputs go to a temporary folder, never into the repository; a crashing
@@ -34,6 +35,9 @@ for corpus in tests/fuzz/*/; do
     name="$(basename "$corpus")"
     if [ "$name" = project ]; then
         run=("$drivers/fuzz_project")
+    elif [ -x "$drivers/fuzz_$name" ]; then
+        # Readers outside the table of image formats have drivers of their own.
+        run=("$drivers/fuzz_$name")
     elif [ -x "$drivers/fuzz_image" ]; then
         run=(env "QUORVANE_FUZZ_FORMAT=$name" "$drivers/fuzz_image")
     else

@@ -1,6 +1,8 @@
 // quorvane-render: renders a project headless and writes the chosen output.
 #include "builtins/builtins.h"
+#include "cli/output_formats.h"
 #include "cli/render_options.h"
+#include "foundation/gl/driver_threads.h"
 #include "foundation/gl/render_stages.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/doc_version.h"
@@ -9,6 +11,7 @@
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <new>
@@ -28,7 +31,7 @@ void PrintVersion() {
 
 void PrintUsage(std::FILE* out) {
     std::fprintf(out, "usage: quorvane-render [PROJECT.QRV] -o OUT [--frames A-B] [--size WxH]\n"
-                      "                       [--stats] [--format png]\n"
+                      "                       [--stats] [--threads N] [--format png]\n"
                       "       quorvane-render --version\n"
                       "\n"
                       "Renders the project (the built-in sample when none is named) headless.\n"
@@ -36,14 +39,23 @@ void PrintUsage(std::FILE* out) {
                       "                %%d or %%0Nd (\"frame_%%04d.png\": frame_0000.png, ...)\n"
                       "  --frames A-B  renders frames A to B, both included (default: all)\n"
                       "  --size WxH    output size in pixels (default: the project's)\n"
-                      "  --stats       prints frames per second and the share of the rendering\n"
-                      "                time each stage takes\n"
+                      "  --stats       prints frames per second, the share of the rendering\n"
+                      "                time each stage takes and the GL driver's threads\n"
+                      "  --threads N   the GL driver draws on N threads (default: one per core)\n"
                       "  --format png  the output format (default: OUT's extension)\n");
+    std::fputs(OutputFormatUsage(), out);
 }
 
-// Prints how fast the frames rendered and where the rendering time went.
+// What the GL driver was asked for and what it started.
+struct CDriverThreads {
+    int drawing = 0;
+    int started = 0;
+};
+
+// Prints how fast the frames rendered, where the rendering time went and
+// on how many threads the driver drew.
 void PrintStats(int32_t first, int32_t last, int32_t width, int32_t height, double renderSeconds,
-                double writeSeconds) {
+                double writeSeconds, const CDriverThreads& driver) {
     const int32_t frames = last - first + 1;
     const double total = renderSeconds + writeSeconds;
     std::printf("frames %d-%d: %d frames of %dx%d in %.3f s (%.2f ms per frame)\n", first, last,
@@ -59,6 +71,9 @@ void PrintStats(int32_t first, int32_t last, int32_t width, int32_t height, doub
     }
     const double other = renderSeconds - stages.Total();
     std::printf(" other %.1f%%\n", renderSeconds > 0 ? other * 100.0 / renderSeconds : 0.0);
+    // Rendering is one thread of ours; the driver's threads draw for it.
+    std::printf("GL driver: drawing on %d thread%s, %d thread%s started\n", driver.drawing,
+                driver.drawing == 1 ? "" : "s", driver.started, driver.started == 1 ? "" : "s");
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start) {
@@ -88,8 +103,21 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     const int32_t width = options.hasSize ? options.width : outputSize.x;
     const int32_t height = options.hasSize ? options.height : outputSize.y;
 
+    // The driver takes its thread count when it makes the contexts.
+    CDriverThreads driver;
+    driver.drawing =
+        options.threads > 0 ? options.threads : std::min(GetAvailableCores(), kMaxGLDriverThreads);
+    SetGLDriverThreads(driver.drawing);
+    const int threadsBefore = CountProcessThreads();
     if (!scene.AttachWindow(nullptr, width, height))
         return kExitFailure;
+    driver.started = std::max(0, CountProcessThreads() - threadsBefore);
+    if (IsMovieFormat(options.format)) {
+        // The export drivers render at the project's output size.
+        scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
+        scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
+        return WriteMovieOutput(scene, options, first, last);
+    }
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
     CArgbImage frame(RECT{0, 0, width, height});
     ResetRenderStageTimes();
@@ -113,6 +141,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         const auto writeStart = std::chrono::steady_clock::now();
         const std::string path = options.pattern.Format(i);
         CImageFileReader writer;
+        writer.SetQuality(FrameFileQuality(options));
         if (!writer.Save(path, 0, 0, width, height, frame.Pixels(), 0)) {
             std::fprintf(stderr, "quorvane-render: %s\n", writer.GetError().c_str());
             return kExitFailure;
@@ -120,7 +149,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         writeSeconds += SecondsSince(writeStart);
     }
     if (options.stats)
-        PrintStats(first, last, width, height, renderSeconds, writeSeconds);
+        PrintStats(first, last, width, height, renderSeconds, writeSeconds, driver);
     return 0;
 }
 

@@ -1,5 +1,7 @@
 #include "cli/render_options.h"
 
+#include "cli/output_formats.h"
+#include "foundation/gl/driver_threads.h"
 #include "scene/settings_records.h"
 
 #include <algorithm>
@@ -9,10 +11,6 @@
 #include <string_view>
 
 namespace {
-
-// Formats the quorvane-render writes; the others of the architecture come
-// with their exporters.
-constexpr std::string_view kSupportedFormats[] = {"png"};
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -27,14 +25,6 @@ bool ParseCount(std::string_view text, int32_t& value) {
         return false;
     const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
-}
-
-std::string Extension(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    return Lower(std::string_view(path).substr(dot + 1));
 }
 
 // "A<separator>B" with two whole non-negative numbers.
@@ -72,20 +62,11 @@ bool ParseSize(std::string_view text, CRenderOptions& options, std::string& erro
     return true;
 }
 
-bool CheckFormat(CRenderOptions& options, std::string& error) {
-    const std::string extension = Extension(options.output);
-    if (options.format.empty())
-        options.format = extension;
-    if (std::find(std::begin(kSupportedFormats), std::end(kSupportedFormats), options.format) ==
-        std::end(kSupportedFormats)) {
-        error = options.format.empty()
-                    ? "-o " + options.output + ": no extension to take the format from (png)"
-                    : "format \"" + options.format + "\" is not supported (png)";
-        return false;
-    }
-    if (extension != options.format) {
-        error = "-o " + options.output + ": a " + options.format + " file name must end in ." +
-                options.format;
+bool ParseThreads(std::string_view text, CRenderOptions& options, std::string& error) {
+    if (!ParseCount(text, options.threads) || options.threads < 1 ||
+        options.threads > kMaxGLDriverThreads) {
+        error = "--threads " + std::string(text) + ": expected 1 to " +
+                std::to_string(kMaxGLDriverThreads) + " threads";
         return false;
     }
     return true;
@@ -165,8 +146,9 @@ bool ParseRenderOptions(int argc, const char* const* argv, CRenderOptions& optio
             options.stats = true;
             continue;
         }
-        const bool takesValue =
-            arg == "-o" || arg == "--frames" || arg == "--size" || arg == "--format";
+        const bool takesValue = arg == "-o" || arg == "--frames" || arg == "--size" ||
+                                arg == "--format" || arg == "--quality" || arg == "--codec" ||
+                                arg == "--threads";
         if (takesValue) {
             if (i + 1 >= argc) {
                 error = std::string(arg) + " needs a value";
@@ -179,8 +161,14 @@ bool ParseRenderOptions(int argc, const char* const* argv, CRenderOptions& optio
                 return false;
             else if (arg == "--size" && !ParseSize(value, options, error))
                 return false;
+            else if (arg == "--threads" && !ParseThreads(value, options, error))
+                return false;
             else if (arg == "--format")
                 options.format = Lower(value);
+            else if (arg == "--quality")
+                options.quality = Lower(value);
+            else if (arg == "--codec")
+                options.codec = Lower(value);
             continue;
         }
         if (arg.size() > 1 && arg.front() == '-') {
@@ -197,5 +185,5 @@ bool ParseRenderOptions(int argc, const char* const* argv, CRenderOptions& optio
         error = "no output: -o OUT is required";
         return false;
     }
-    return options.pattern.Parse(options.output, error) && CheckFormat(options, error);
+    return CheckOutputFormat(options, error);
 }

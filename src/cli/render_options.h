@@ -28,6 +28,9 @@ struct CRenderOptions {
     CFramePattern pattern;
     // Lower-case; taken from the output's extension when not given.
     std::string format;
+    // As given; output_formats.h checks them against the format.
+    std::string quality;
+    std::string codec;
     bool hasFrames = false;
     int32_t firstFrame = 0;
     int32_t lastFrame = 0; // inclusive
@@ -35,6 +38,8 @@ struct CRenderOptions {
     int32_t width = 0;
     int32_t height = 0;
     bool stats = false;
+    // The GL driver's drawing threads; 0: one per core the process may use.
+    int32_t threads = 0;
     bool help = false;
     bool version = false;
 };

@@ -2,16 +2,32 @@
 
 #include "figures/kinds/graph.h"
 #include "foundation/geometry/transform.h"
+#include "foundation/gl/premultiplied.h"
 #include "foundation/gl/render_stages.h"
 #include "scene/scene_manager.h"
 
 #include <GL/gl.h>
+
+#include <algorithm>
 
 namespace {
 
 // start <= frame < end: the figures a frame shows.
 bool IsShownAt(const CGraph& figure, int frame) {
     return figure.IsVisible() && figure.GetStartFrame() <= frame && frame < figure.GetEndFrame();
+}
+
+// Output pixels per canvas unit at which an output frame's pictures are
+// rasterised: an output larger than the canvas rasterises its figures at its
+// own size (sharp, not magnified); a smaller one at the canvas's, for the
+// texture filter to shrink. Up to kMaxPictureScale, where a picture's memory
+// grows faster than what a frame can show of it.
+constexpr float kMaxPictureScale = 8.0f;
+
+float PictureScale(const CFrameRequest& request) {
+    if (!request.IsOutput() || !(request.scale > 1.0f))
+        return 1.0f;
+    return std::min(request.scale, kMaxPictureScale);
 }
 
 } // namespace
@@ -22,15 +38,6 @@ CMeshTolerances MeshTolerancesForQuality(int quality) {
     if (quality < 0 || quality > 2)
         return CMeshTolerances{};
     return kByQuality[quality];
-}
-
-void ApplyDrawState() {
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-    glEnable(GL_TEXTURE_2D);
 }
 
 CFrameRenderer::CFrameRenderer(CSceneManager& scene) : m_scene(scene) {
@@ -133,6 +140,8 @@ bool CFrameRenderer::Render(const CFrameRequest& request, CArgbImage* target) {
     if (output) {
         const CRenderStageScope stage(RenderStage::ReadBack);
         ok = ReadFramePixels(*target);
+        // Only where the fill colour is not opaque does this change a pixel.
+        UnpremultiplyPixels(target->Pixels(), target->Pixels(), target->PixelCount());
     }
     if (exporting)
         m_scene.MarkAllModified();
@@ -159,13 +168,18 @@ void CFrameRenderer::DrawFrame(const CFrameRequest& request, bool playing) {
             for (int i = 0; i < count; ++i) {
                 CGraph& figure = *m_scene.GetObjectAt(i);
                 if (IsShownAt(figure, request.frame))
-                    figure.RenderImageIfModified();
+                    figure.RenderImageIfModified(PictureScale(request));
             }
         }
         const CRenderStageScope stage(RenderStage::Draw);
         if (!request.IsOutput())
             m_renderer->SetGridCellSize(m_scene.GetSystemSettings()[SystemWord::GridSize]);
-        m_renderer->SetupFrame(request);
+        // An output frame holds premultiplied colour from its clearing on
+        // (ApplyDrawState); the canvas fills its page over opaque grey.
+        CFrameRequest setup = request;
+        if (request.IsOutput())
+            setup.background = PremultiplyArgb(request.background);
+        m_renderer->SetupFrame(setup);
     }
 
     // Textures made for one target do not serve the other: the figures
@@ -195,6 +209,7 @@ void CFrameRenderer::DrawFrame(const CFrameRequest& request, bool playing) {
     }
     glFinish();
     glDisable(GL_TEXTURE_2D);
+    RestoreStraightBlend();
 }
 
 CArgbImage* CFrameRenderer::RenderCurrentFrame(int frame) {

@@ -116,11 +116,3 @@ private:
     POINT m_clientSize{0, 0};
     int m_lastRenderTarget = -1;
 };
-
-// The fixed-function state the textures and form effects of a frame are
-// drawn with: blending source over (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA),
-// textures modulated by the colour (the opacity in its alpha), clamped at
-// their edges, and GL_TEXTURE_2D on. Every form effect draws its mesh in it
-// and leaves it as it found it; the frame renderer sets it once per frame
-// before the form-effect pass and turns texturing off after it.
-void ApplyDrawState();

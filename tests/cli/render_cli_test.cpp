@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -143,8 +145,8 @@ TEST_F(RenderCli, UsageErrorsExitWith2AndSayWhatIsWrong) {
         {{"-o", "f_%04d.png", "--size", "20000x10"}, "each side must be 1 to 16384"},
         {{"-o", "f_%04d.png", "--size", "640"}, "expected WxH"},
         {{"-o", "f_%04d.png", "--size", "64x"}, "expected WxH"},
-        {{"-o", "f_%04d.gif"}, "format \"gif\" is not supported"},
-        {{"-o", "f_%04d.png", "--format", "jpg"}, "format \"jpg\" is not supported"},
+        {{"-o", "f_%04d.exe"}, "format \"exe\" is not supported"},
+        {{"-o", "f_%04d.png", "--format", "swf"}, "format \"swf\" is not supported"},
         {{"-o", "f_%04d.jpg", "--format", "png"}, "must end in .png"},
         {{"-o", "f_%04d"}, "no extension"},
         {{"-o", "f_%04d.png", "--bogus"}, "unknown option --bogus"},
@@ -270,6 +272,53 @@ TEST_F(RenderCli, StatsReportTheFramesTheSpeedAndTheStages) {
     EXPECT_NE(run.out.find(" frames per second"), std::string::npos) << run.out;
     for (const char* stage : {"rasterise ", "effects ", "upload ", "draw ", "read-back "})
         EXPECT_NE(run.out.find(stage), std::string::npos) << stage << " in " << run.out;
+}
+
+// The GL driver draws on as many threads as asked (one per core by
+// default), --stats says so, and the frames are the same bytes whatever the
+// count: a render farm may pin its processes freely.
+TEST_F(RenderCli, FramesDoNotDependOnTheDriverThreads) {
+    struct Case {
+        std::vector<std::string> threads;
+        std::string folder;
+    };
+    const Case cases[] = {{{}, "all"}, {{"--threads", "1"}, "one"}, {{"--threads", "3"}, "three"}};
+    for (const Case& c : cases) {
+        fs::create_directories(Path(c.folder));
+        std::vector<std::string> args{
+            "-o", c.folder + "/f_%02d.png", "--frames", "41-42", "--size", "160x120", "--stats"};
+        args.insert(args.end(), c.threads.begin(), c.threads.end());
+        const CCommandResult run = Run(args);
+        ASSERT_EQ(run.status, 0) << run.err;
+        if (!c.threads.empty()) {
+            const std::string said = "GL driver: drawing on " + c.threads[1] + " thread";
+            EXPECT_NE(run.out.find(said), std::string::npos) << run.out;
+        }
+        const size_t at = run.out.find("GL driver: drawing on ");
+        ASSERT_NE(at, std::string::npos) << run.out;
+        int drawing = 0, started = 0;
+        const char* line = run.out.c_str() + at;
+        ASSERT_EQ(std::sscanf(line, "GL driver: drawing on %d", &drawing), 1) << run.out;
+        const char* comma = std::strchr(line, ',');
+        ASSERT_NE(comma, nullptr) << run.out;
+        ASSERT_EQ(std::sscanf(comma, ", %d", &started), 1) << run.out;
+        // Past one, every context draws on threads of its own.
+        if (drawing > 1) {
+            EXPECT_GE(started, drawing) << run.out;
+        }
+    }
+    for (const char* name : {"f_41.png", "f_42.png"}) {
+        const std::vector<uint8_t> all = ReadFileBytes(Path(std::string("all/") + name));
+        EXPECT_FALSE(all.empty()) << name;
+        EXPECT_EQ(ReadFileBytes(Path(std::string("one/") + name)), all) << name;
+        EXPECT_EQ(ReadFileBytes(Path(std::string("three/") + name)), all) << name;
+    }
+
+    for (const char* wrong : {"0", "33", "two", "-2"}) {
+        const CCommandResult run = Run({"-o", "f_%d.png", "--threads", wrong});
+        EXPECT_EQ(run.status, 2) << wrong;
+        EXPECT_NE(run.err.find("expected 1 to 32 threads"), std::string::npos) << run.err;
+    }
 }
 
 TEST_F(RenderCli, AProjectGivesTheOutputSizeTheFillAndTheFrameCount) {

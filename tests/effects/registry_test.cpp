@@ -33,8 +33,16 @@ bool operator==(const CRegistered& a, const CRegistered& b) {
 TEST(EffectRegistry, BuiltinTables) {
     CScopedRegistries scope;
     RegisterBuiltinEffects();
-    const std::vector<CRegistered> form = {{-1, "No Form FX", 1}};
-    const std::vector<CRegistered> image = {{-1, "No Image FX", 0}};
+    const std::vector<CRegistered> form = {{-1, "No Form FX", 1},     {20, "Fly", 1},
+                                           {36, "Skew", 1},           {204, "Twirl", 1},
+                                           {1200, "Sphere Wave", 1},  {1201, "Scale Len", 1},
+                                           {3007, "Circle Form", 1},  {3008, "BlockScale Form", 1},
+                                           {3009, "Librate Form", 1}, {3010, "Rotate Circle", 1}};
+    const std::vector<CRegistered> image = {
+        {-1, "No Image FX", 0},      {100, "Light", 0}, {102, "Blur", 0},
+        {103, "Color Change", 0},    {200, "Gray", 0},  {201, "Emboss", 0},
+        {202, "Bright Contrast", 0}, {203, "Noise", 0}, {205, "Flare", 0},
+        {300, "Mosaic", 0}};
     EXPECT_EQ(Entries(GetFormEffectRegistry()), form);
     EXPECT_EQ(Entries(GetImageEffectRegistry()), image);
     // Registering again replaces each entry by an equal one.

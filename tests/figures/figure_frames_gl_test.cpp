@@ -44,10 +44,7 @@ protected:
         CFrameRequest request = CFrameRequest::Output(kWidth, kHeight);
         request.frame = frame;
         renderer.SetupFrame(request);
-        glEnable(GL_TEXTURE_2D);
-        glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        ApplyDrawState();
         figure.ApplyKeys(frame, KeyMode::Evaluate);
         figure.RenderImageIfModified();
         figure.UpdateTexture();

@@ -49,12 +49,15 @@ TEST_F(HeadlessGL, SelectContextFollowsTheIndependentDeviceSetting) {
     }
 }
 
+// The viewport is the target itself and the projection spans the target's
+// size over the scale, so canvas units map onto pixels by the scale exactly
+// (a viewport grown to cover a truncated last unit stretched the frame).
 TEST_F(HeadlessGL, OutputViewportFollowsTheOutputScale) {
     struct Case {
         float scale;
         int width, height;
     };
-    const Case cases[] = {{0.5f, 401, 301}, {2.0f, 1602, 1202}, {1.0f, 800, 600}};
+    const Case cases[] = {{0.5f, 400, 300}, {2.0f, 1600, 1200}, {1.0f, 800, 600}};
     for (const Case& c : cases) {
         // 800 x 600 canvas units at the scale.
         CFrameRequest frame = CFrameRequest::Output(int(800 * c.scale), int(600 * c.scale));
@@ -67,6 +70,13 @@ TEST_F(HeadlessGL, OutputViewportFollowsTheOutputScale) {
         EXPECT_EQ(viewport[1], 0);
         EXPECT_EQ(viewport[2], c.width) << c.scale;
         EXPECT_EQ(viewport[3], c.height) << c.scale;
+        // Canvas unit (400, 300) lands on pixel (400, 300) x the scale.
+        GLdouble projection[16] = {};
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        const double ndcX = projection[0] * 400 + projection[12];
+        const double ndcY = projection[5] * 300 + projection[13];
+        EXPECT_NEAR((ndcX + 1) / 2 * c.width, 400 * c.scale, 1e-3) << c.scale;
+        EXPECT_NEAR((1 - ndcY) / 2 * c.height, 300 * c.scale, 1e-3) << c.scale;
     }
     // The canvas ignores the output scale.
     CFrameRequest canvas = CFrameRequest::Output(800, 600);

@@ -1,5 +1,6 @@
 #include "foundation/gl/gl_context.h"
 #include "foundation/gl/gl_texture.h"
+#include "foundation/gl/premultiplied.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "gl_fixture.h"
 #include "test_support.h"
@@ -297,3 +298,52 @@ TEST_F(TextureGL, UploadsNeedPixelsAndASize) {
 }
 
 } // namespace
+
+// A premultiplied texture holds the picture's colour times its alpha, for
+// full uploads and for the rectangle of a partial one alike.
+TEST_F(TextureGL, PremultipliedTexturesHoldColourTimesAlpha) {
+    const std::vector<uint32_t> picture = RandomPicture(40, 30, 3);
+    CGLTexture texture;
+    texture.SetMipmaps(0);
+    texture.SetPremultiplied(true);
+    ASSERT_EQ(texture.SetImage(picture.data(), 0, 0, 40, 30, 1), 1);
+    std::vector<uint32_t> expected(picture.size());
+    PremultiplyPixels(picture.data(), expected.data(), picture.size());
+    DrawOneToOne(texture, 0, 0);
+    EXPECT_EQ(FramePart(ReadFrame(kFrame, kFrame), 0, 0, 40, 30), expected);
+
+    const std::vector<uint32_t> changed = RandomPicture(40, 30, 4);
+    for (int y = 5; y < 12; ++y)
+        for (int x = 20; x < 40; ++x)
+            expected[size_t(y * 40 + x)] = PremultiplyArgb(changed[size_t(y * 40 + x)]);
+    texture.SetUpdateRect(20, 5, 40, 12);
+    ASSERT_EQ(texture.SetImage(changed.data(), 0, 0, 40, 30, 1), 1);
+    DrawOneToOne(texture, 0, 0);
+    EXPECT_EQ(FramePart(ReadFrame(kFrame, kFrame), 0, 0, 40, 30), expected);
+}
+
+// Every channel and alpha: premultiplying rounds c x a / 255, and
+// unpremultiplying gives back the colour within what the alpha can carry.
+TEST(Premultiplied, RoundsEveryChannelAndAlpha) {
+    for (uint32_t a = 0; a < 256; ++a) {
+        for (uint32_t c = 0; c < 256; ++c) {
+            const uint32_t straight = a << 24 | c << 16 | (255 - c) << 8 | c / 2;
+            const uint32_t p = PremultiplyArgb(straight);
+            const auto scaled = [a](uint32_t v) { return (v * a * 2 + 255) / 510; };
+            ASSERT_EQ(p, a == 0 ? 0u
+                                : a << 24 | scaled(c) << 16 | scaled(255 - c) << 8 | scaled(c / 2))
+                << a << " " << c;
+            const uint32_t back = UnpremultiplyArgb(p);
+            ASSERT_EQ(back >> 24, a);
+            if (a == 0)
+                continue;
+            // One step of the premultiplied channel is 255 / a straight.
+            const int step = int(255 / a) / 2 + 1;
+            ASSERT_NEAR(int((back >> 16) & 0xFF), int(c), step) << a << " " << c;
+            ASSERT_NEAR(int((back >> 8) & 0xFF), int(255 - c), step) << a << " " << c;
+        }
+    }
+    // Colour above the alpha (an additive pass) stops at 255.
+    EXPECT_EQ(UnpremultiplyArgb(0x40ff0000u), 0x40ff0000u);
+    EXPECT_EQ(UnpremultiplyArgb(0x80404040u), 0x80808080u);
+}

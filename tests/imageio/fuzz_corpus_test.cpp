@@ -69,8 +69,9 @@ TEST(FuzzCorpusFolders, EachBelongsToAReader) {
         if (!entry.is_directory())
             continue;
         const std::string name = entry.path().filename().string();
-        // The project file reader's corpus, replayed by the scene tests.
-        if (name == "project")
+        // The project file reader's corpus, replayed by the scene tests; the
+        // FLIC and wave readers', replayed by the media tests.
+        if (name == "project" || name == "flic" || name == "wave")
             continue;
         const CImageFormat* format = FindImageFormat(name);
         EXPECT_TRUE(format && format->fuzz) << name;

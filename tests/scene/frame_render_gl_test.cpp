@@ -4,10 +4,13 @@
 #include "effects/core/no_effect.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/kinds/curver_object.h"
 #include "figures/kinds/star_object.h"
+#include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/raster/argb_image.h"
+#include "foundation/raster/colour.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
@@ -18,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <numeric>
 #include <random>
 
@@ -273,5 +278,251 @@ TEST_F(FrameRender, SampleFramesDoNotDependOnTheRenderOrder) {
         ASSERT_TRUE(renderer->RenderFrame(i * 3, picture));
         EXPECT_TRUE(picture.ComparePixels(forward[size_t(i)]))
             << "frame " << i * 3 << ", seed " << seed;
+    }
+}
+
+namespace {
+
+// No Form FX drawing its texture with the filter the frame renderer set (the
+// project's smoothing), as the mesh effects do, instead of its own.
+class CFilteredEffect : public CNoFormEffect {
+protected:
+    void DrawMesh(uint32_t colour) override { CFormEffect::DrawMesh(colour); }
+};
+
+// Exact source over an opaque destination, both straight 0xAARRGGBB, the
+// source's alpha first scaled by alpha (0..255), rounded per channel.
+uint32_t ExactOver(uint32_t source, uint32_t destination, int alpha) {
+    const double a = double(source >> 24) / 255.0 * double(alpha) / 255.0;
+    uint32_t out = 0xff000000u;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double s = double((source >> shift) & 0xFF),
+                     d = double((destination >> shift) & 0xFF);
+        out |= uint32_t(std::lround(s * a + d * (1.0 - a))) << shift;
+    }
+    return out;
+}
+
+int ChannelDistance(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        most = std::max(most, std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)));
+    return most;
+}
+
+} // namespace
+
+class ExactFrames : public FrameRender {
+protected:
+    static constexpr uint32_t kFill = 0xff204060u;
+
+    // A figure filled with one colour whose outline is the rectangle, at the
+    // origin of its own coordinates.
+    CCurverObject& AddRectangle(const RECT& r, uint32_t colour) {
+        auto figure = std::make_unique<CCurverObject>();
+        CBezierPath path;
+        path.CreateShape(kShapeRectangle, &r, 0.0f);
+        path.SetClosed(1);
+        figure->outline = std::make_unique<CShape>();
+        figure->SetOutlinePath(path);
+        figure->decorations->decorations.clear();
+        auto face = std::make_unique<CFaceAdron>();
+        face->fill.SetSolidColour(colour);
+        figure->decorations->decorations.push_back(std::move(face));
+        figure->SetSpan(0, 50);
+        CCurverObject& ref = *figure;
+        scene.AddObject(std::move(figure));
+        return ref;
+    }
+    // The figure draws its texture with the project's smoothing (linear).
+    static void UseFilteredEffect(CGraph& figure) {
+        figure.SetFormEffect(std::make_unique<CFilteredEffect>(), nullptr);
+    }
+    // The 128 x 96 canvas at scale output pixels per canvas unit.
+    CArgbImage Render(int scale = 1) {
+        CArgbImage frame(RECT{0, 0, 128 * scale, 96 * scale});
+        EXPECT_TRUE(renderer->RenderFrame(0, frame));
+        return frame;
+    }
+};
+
+// An axis-aligned rectangle at whole canvas units fills exactly the frame
+// pixels inside it: none is touched outside, none half covered inside. An
+// output twice the canvas rasterises the figure at its own size, so the
+// edges stay as sharp (a magnified picture would be blurred by the filter).
+TEST_F(ExactFrames, AFigureLiesOnItsOutlineAtEveryOutputScale) {
+    struct Case {
+        bool filtered;
+        int scale;
+    };
+    for (const Case c : {Case{false, 1}, Case{true, 1}, Case{true, 2}, Case{false, 3}}) {
+        scene.ClearProject();
+        scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(kFill);
+        CCurverObject& figure = AddRectangle(RECT{10, 10, 30, 20}, 0xffc08020u);
+        figure.GetTransform().position = CFPoint(40, 30);
+        if (c.filtered)
+            UseFilteredEffect(figure);
+        const CArgbImage frame = Render(c.scale);
+        const int s = c.scale;
+        for (int y = 35 * s; y < 55 * s; ++y) {
+            for (int x = 45 * s; x < 75 * s; ++x) {
+                const uint32_t p = frame.Row(y)[x];
+                const bool inside = x >= 50 * s && x < 70 * s && y >= 40 * s && y < 50 * s;
+                if (!inside) {
+                    ASSERT_EQ(p, kFill)
+                        << x << ", " << y << " at " << s << "x" << (c.filtered ? " filtered" : "");
+                    continue;
+                }
+                // Covered to the rasteriser's sixteenth of a pixel.
+                const double cover = (double(ArgbRed(p)) - 0x20) / (0xc0 - 0x20);
+                ASSERT_GE(cover, 15.0 / 16.0 - 0.01)
+                    << std::hex << p << " at " << std::dec << x << ", " << y << " at " << s << "x"
+                    << (c.filtered ? " filtered" : "");
+            }
+        }
+    }
+}
+
+// Decorations scale their geometry with the output, not their pixels: an
+// edge 3 canvas units wide is 6 pixels wide at twice the canvas size, and as
+// sharp.
+TEST_F(ExactFrames, DecorationsFollowTheOutputScale) {
+    constexpr uint32_t kEdge = 0xff00ff00u;
+    int widths[2] = {0, 0};
+    for (const int s : {1, 2}) {
+        scene.ClearProject();
+        scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(kFill);
+        CCurverObject& figure = AddRectangle(RECT{20, 20, 60, 50}, 0xffc08020u);
+        auto edge = std::make_unique<CEdgeAdron>();
+        edge->width = 3.0f;
+        edge->fill.SetSolidColour(kEdge);
+        figure.decorations->decorations.push_back(std::move(edge));
+        UseFilteredEffect(figure);
+        const CArgbImage frame = Render(s);
+        // Across the left side, through the middle of the rectangle.
+        const uint32_t* row = frame.Row(35 * s);
+        int mixed = 0;
+        for (int x = 0; x < 40 * s; ++x) {
+            widths[s - 1] += row[x] == kEdge;
+            mixed += row[x] != kEdge && row[x] != kFill && row[x] != 0xffc08020u;
+        }
+        // The edge's two borders, each at most one blended pixel wide.
+        EXPECT_LE(mixed, 2) << s << "x";
+    }
+    EXPECT_GE(widths[0], 2);
+    EXPECT_NEAR(widths[1], 2 * widths[0], 1);
+}
+
+// A figure at whole units, not turned or scaled, puts each pixel of its
+// picture on one frame pixel: the frame is the picture over the fill by the
+// exact over operator, whatever the filter (within the 8-bit rounding of
+// premultiplying, modulating and blending: 2 levels).
+TEST_F(ExactFrames, PicturePixelsLandOnFramePixels) {
+    struct Case {
+        bool filtered;
+        float opacity;
+    };
+    for (const Case c : {Case{false, 1.0f}, Case{true, 1.0f}, Case{true, 0.5f}}) {
+        scene.ClearProject();
+        scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(kFill);
+        CCountingStar& star = AddStar();
+        star.GetTransform().position = CFPoint(61, 45);
+        star.GetOpacity() = c.opacity;
+        if (c.filtered)
+            UseFilteredEffect(star);
+        const CArgbImage frame = Render();
+        ASSERT_TRUE(star.picture && star.picture->HasPixels());
+        const CArgbImage& picture = *star.picture;
+        const int alpha = int(c.opacity * 255.0f);
+        int edgePixels = 0;
+        for (int y = picture.rect.top; y < picture.rect.bottom; ++y) {
+            for (int x = picture.rect.left; x < picture.rect.right; ++x) {
+                const uint32_t source = picture.Row(y - picture.rect.top)[x - picture.rect.left];
+                const uint32_t expected = ExactOver(source, kFill, alpha);
+                const uint32_t actual = frame.Row(y + 45)[x + 61];
+                edgePixels += (source >> 24) > 0 && (source >> 24) < 255;
+                ASSERT_LE(ChannelDistance(actual, expected), 2)
+                    << std::hex << actual << " for " << expected << " at " << std::dec << x << ", "
+                    << y << " opacity " << c.opacity << (c.filtered ? " filtered" : "");
+            }
+        }
+        EXPECT_GT(edgePixels, 50); // the star's anti-aliased edges were compared
+    }
+}
+
+// On an opaque fill every pixel of the frame is opaque: anti-aliased edges,
+// a half-transparent figure, a turn and a move by a fraction of a pixel.
+TEST_F(ExactFrames, AnOpaqueFillGivesAnOpaqueFrame) {
+    CCountingStar& star = AddStar();
+    star.GetOpacity() = 0.5f;
+    star.GetTransform().position = CFPoint(60.5f, 44.25f);
+    star.GetTransform().angle = 23.0f;
+    UseFilteredEffect(star);
+    CCountingStar& still = AddStar();
+    still.GetOpacity() = 0.3f;
+    const CArgbImage frame = Render();
+    for (size_t i = 0; i < frame.PixelCount(); ++i)
+        ASSERT_EQ(frame.Pixels()[i] >> 24, 0xffu) << "pixel " << i;
+    EXPECT_NE(frame.Row(48)[64], kFill);
+}
+
+// On a transparent fill the frame holds the figure's true coverage: alpha
+// is coverage x opacity, and the colour is the figure's own, not darkened.
+TEST_F(ExactFrames, ATransparentFillGivesTheTrueCoverage) {
+    scene.GetProjectSettings()[ProjectWord::FillColor] = 0;
+    CCountingStar& star = AddStar();
+    star.decorations->decorations.clear();
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.SetSolidColour(0xff3080c0u);
+    star.decorations->decorations.push_back(std::move(face));
+    star.GetOpacity() = 0.5f;
+    star.GetTransform().position = CFPoint(64.5f, 48.5f);
+    UseFilteredEffect(star);
+    const CArgbImage frame = Render();
+    EXPECT_NEAR(int(frame.Row(48)[64] >> 24), 127, 1);
+    int partial = 0;
+    for (size_t i = 0; i < frame.PixelCount(); ++i) {
+        const uint32_t p = frame.Pixels()[i];
+        ASSERT_LE(p >> 24, 128u) << "pixel " << i;
+        if ((p >> 24) == 0) {
+            ASSERT_EQ(p, 0u) << "pixel " << i;
+            continue;
+        }
+        ++partial;
+        // A step of the premultiplied colour is 255 / alpha straight levels;
+        // premultiplying, modulating and blending may each round by one.
+        const int tolerance = 2 * 255 / int(p >> 24) + 1;
+        ASSERT_LE(ChannelDistance(p | 0xff000000u, 0xff3080c0u), tolerance)
+            << std::hex << p << " at pixel " << std::dec << i;
+    }
+    EXPECT_GT(partial, 500);
+}
+
+// A flat-coloured figure moved by half a pixel and turned, drawn with linear
+// filtering: its green, the same as the fill's, stays in every pixel, which
+// filtering straight colour against transparent black would darken at every
+// edge.
+TEST_F(ExactFrames, AHalfPixelMoveLeavesNoDarkFringe) {
+    constexpr uint32_t kGreenFill = 0xff0080ffu;
+    for (const float angle : {0.0f, 17.0f}) {
+        scene.ClearProject();
+        scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(kGreenFill);
+        CCountingStar& star = AddStar();
+        star.decorations->decorations.clear();
+        auto face = std::make_unique<CFaceAdron>();
+        face->fill.SetSolidColour(0xffff8000u);
+        star.decorations->decorations.push_back(std::move(face));
+        star.GetTransform().position = CFPoint(64.5f, 48.5f);
+        star.GetTransform().angle = angle;
+        UseFilteredEffect(star);
+        const CArgbImage frame = Render();
+        int mixed = 0;
+        for (size_t i = 0; i < frame.PixelCount(); ++i) {
+            const uint32_t p = frame.Pixels()[i];
+            ASSERT_NEAR(int(ArgbGreen(p)), 0x80, 1)
+                << std::hex << p << " at pixel " << std::dec << i << ", angle " << angle;
+            mixed += ArgbRed(p) > 8 && ArgbRed(p) < 247;
+        }
+        EXPECT_GT(mixed, 50) << angle; // the edges were blended
     }
 }

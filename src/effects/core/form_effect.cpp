@@ -1,10 +1,9 @@
 #include "effects/core/form_effect.h"
 
 #include "effects/core/canvas_window.h"
+#include "foundation/gl/gl_renderer.h"
 
 #include <GL/gl.h>
-
-#include <algorithm>
 
 RECT CFormEffect::GetBounds(const CTransform2D& t) {
     if (!mesh)
@@ -110,7 +109,7 @@ void CFormEffect::RenderMeshList(int alpha, const CFrameRequest& drawing) {
     }
     // The opacity is part of the compiled drawing: a list compiled for
     // another opacity is compiled again, without rebuilding the mesh.
-    const uint32_t colour = uint32_t(std::clamp(alpha, 0, 255)) << 24 | 0xFFFFFFu;
+    const uint32_t colour = OpacityColour(alpha);
     const unsigned base = listBase.Base();
     if (base && !listBase.Holds(ListContent(colour))) {
         glNewList(base, GL_COMPILE);

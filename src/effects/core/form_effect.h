@@ -104,7 +104,8 @@ protected:
     // the frame's view and the object transform.
     void RenderMeshList(int alpha, const CFrameRequest& frame);
     // What the list holds: by default the texture bound and the mesh drawn in
-    // the colour (the opacity in its alpha byte).
+    // the colour (OpacityColour: the opacity in every byte, for the frame's
+    // premultiplied textures).
     virtual void DrawMesh(uint32_t colour);
     // A stamp of everything DrawMesh puts into the list besides the mesh; a
     // list compiled under another stamp is compiled again.

@@ -6,11 +6,13 @@
 #include "figures/animation/effect_key_track.h"
 #include "figures/animation/motion_path_track.h"
 #include "figures/animation/timeline_item.h"
+#include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/figure_edit_state.h"
 #include "figures/kinds/path_hit_p.h"
 #include "figures/kinds/scene_services.h"
 #include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/matrix.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
@@ -19,6 +21,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace {
@@ -49,6 +52,96 @@ int OpacityAlpha(float opacity) {
     return int(opacity * 255.0f);
 }
 
+// Decoration sizes are pixels of the picture: at another raster scale they
+// grow with it, so that a picture rasterised larger shows the same figure.
+void ScaleDecorations(CAdronList& list, float scale) {
+    const auto scaled = [scale](int32_t v) { return int32_t(std::lround(float(v) * scale)); };
+    for (const auto& owned : list.decorations) {
+        CAdron& d = *owned;
+        d.blur = scaled(d.blur);
+        switch (d.kind) {
+        case CAdron::kEdge:
+            static_cast<CEdgeAdron&>(d).width *= scale;
+            break;
+        case CAdron::kShadow:
+            static_cast<CShadowAdron&>(d).distance *= scale;
+            break;
+        case CAdron::kFrame: {
+            auto& frame = static_cast<CFrameAdron&>(d);
+            frame.margins = RECT{scaled(frame.margins.left), scaled(frame.margins.top),
+                                 scaled(frame.margins.right), scaled(frame.margins.bottom)};
+            frame.thickness = scaled(frame.thickness);
+            frame.cornerRadius = scaled(frame.cornerRadius);
+            break;
+        }
+        case CAdron::kBrush:
+            static_cast<CBrushAdron&>(d).brush.size *= scale;
+            break;
+        case CAdron::kPipe:
+            static_cast<CPipeAdron&>(d).width *= scale;
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// The figure's geometry as its picture is rasterised, put back exactly as
+// it was afterwards (it is stored with the figure):
+// - scaled by the raster scale (output pixels per canvas unit), outline,
+//   mask path and decoration sizes alike, so that an output larger than the
+//   canvas is rasterised at its own size rather than magnified;
+// - moved half a picture pixel up and to the left: the outline rasteriser
+//   samples a pixel at its integer coordinate (pixel p covers p - 0.5 ..
+//   p + 0.5), while a picture's pixel p is drawn over frame units p .. p + 1.
+class CPictureRasterScope {
+public:
+    CPictureRasterScope(CGraphObject& figure, float scale) : m_figure(figure) {
+        CMatrix3 m = ScaleMatrix(CFPoint(scale, scale));
+        m.Multiply(TranslationMatrix(CFPoint(-0.5f, -0.5f)));
+        if (m_figure.outline) {
+            m_outline.Copy(*m_figure.outline);
+            // Only the nodes move: a raster the outline keeps (a glyph
+            // outline's) is not what the picture is rasterised from.
+            CShape moved;
+            moved.Copy(m_outline);
+            moved.Transform(m);
+            m_figure.outline->Copy(moved);
+        }
+        m_mask.Copy(m_figure.GetMaskPath());
+        m_figure.GetMaskPath().Transform(m);
+        m_feather = m_figure.mask.feather;
+        m_brushSize = m_figure.brush.size;
+        if (scale == 1.0f)
+            return;
+        m_figure.mask.feather = int32_t(std::lround(float(m_feather) * scale));
+        m_figure.brush.size *= scale;
+        m_decorations = std::move(m_figure.decorations);
+        m_figure.decorations = std::make_unique<CAdronList>();
+        m_figure.decorations->Copy(*m_decorations);
+        ScaleDecorations(*m_figure.decorations, scale);
+    }
+    ~CPictureRasterScope() {
+        if (m_figure.outline)
+            m_figure.outline->Copy(m_outline);
+        m_figure.GetMaskPath().Copy(m_mask);
+        m_figure.mask.feather = m_feather;
+        m_figure.brush.size = m_brushSize;
+        if (m_decorations)
+            m_figure.decorations = std::move(m_decorations);
+    }
+    CPictureRasterScope(const CPictureRasterScope&) = delete;
+    CPictureRasterScope& operator=(const CPictureRasterScope&) = delete;
+
+private:
+    CGraphObject& m_figure;
+    CShape m_outline;
+    CBezierPath m_mask;
+    int32_t m_feather = 0;
+    float m_brushSize = 0;
+    std::unique_ptr<CAdronList> m_decorations;
+};
+
 } // namespace
 
 int FramesToAppend(int start, int end, const CEffectTiming& durations, int frameCount) {
@@ -60,6 +153,8 @@ int FramesToAppend(int start, int end, const CEffectTiming& durations, int frame
 }
 
 CGraph::CGraph() {
+    // The frame blends premultiplied colour (ApplyDrawState).
+    texture.SetPremultiplied(true);
     ISceneServices& scene = GetScene();
     startFrame = scene.GetCurrentFrame();
     endFrame = int32_t(std::min<int64_t>(int64_t(startFrame) + scene.GetDefaultFigureLength(),
@@ -177,9 +272,18 @@ int CGraph::GetFramesToAppend(const CEffectTiming& durations) const {
     return FramesToAppend(startFrame, endFrame, durations, GetScene().GetFrameCount());
 }
 
-void CGraph::RenderImageIfModified() {
-    if (reRender)
-        RenderImage();
+void CGraph::RenderImageIfModified(float scale) {
+    if (!(scale > 0.0f))
+        scale = 1.0f;
+    if (scale != pictureScale) {
+        reRender = 1;
+        textureModified = 1;
+    }
+    if (!reRender)
+        return;
+    pictureScale = scale;
+    const CPictureRasterScope raster(*this, scale);
+    RenderImage();
 }
 
 int CGraph::UpdateTexture() {
@@ -235,7 +339,11 @@ void CGraph::UpdateFormEffect(const CFrameRequest& frame) {
     CFPoint u, v;
     texture.GetTexCoordRange(u, v);
     formEffect->SetTexCoordRange(u.x, u.y, v.x, v.y);
-    formEffect->SetTransform(transform);
+    // A picture rasterised at another scale is drawn back down to canvas
+    // units.
+    CTransform2D drawn = transform;
+    drawn.scale = drawn.scale * (1.0f / pictureScale);
+    formEffect->SetTransform(drawn);
     if (CMotionPathTrack* position = keyTracks.GetPositionTrack())
         formEffect->SetAnchor(position->GetDirectionAt(frame.frame));
     effectOutline.Copy(GetDistortedShape());

@@ -136,8 +136,10 @@ public:
     // fits after the start frame.
     int GetFramesToAppend(const CEffectTiming& durations) const;
 
-    // The kind's picture render, when the picture must be rendered again.
-    void RenderImageIfModified();
+    // The kind's picture render, when the picture must be rendered again
+    // or was rasterised at another scale: picture pixels per canvas unit
+    // (output frames larger than the canvas rasterise at their own size).
+    void RenderImageIfModified(float scale = 1.0f);
     // Bit 0 the project's smoothing, bit 1 the texture's smoothing, bit 2
     // the decorations drawn in raster mode 3.
     void SetEffectRenderFlags();
@@ -184,6 +186,8 @@ protected:
     std::unique_ptr<CFigureEditState> editState;
     int32_t prepared = 0;
     CShape effectOutline;
+    // Picture pixels per canvas unit of the picture rendered last.
+    float pictureScale = 1.0f;
 
 private:
     // After the decorations of a load: effects bound, texture rectangle,

@@ -7,17 +7,11 @@ POINT CFrameRequest::Units() const {
     return POINT{int(float(width) * s), int(float(height) * s)};
 }
 
-POINT CFrameRequest::Viewport() const {
-    const POINT units = Units();
+CFPoint CFrameRequest::Extent() const {
     if (!IsOutput())
-        return units;
-    // The units were truncated from the target: covering the target needs
-    // up to one more pixel, and rounding the scaled side down one more.
-    if (scale < 1.0f)
-        return POINT{int(float(units.x) * scale + 1.0f), int(float(units.y) * scale + 1.0f)};
-    if (scale > 1.0f)
-        return POINT{int(float(units.x) * scale + 2.0f), int(float(units.y) * scale + 2.0f)};
-    return units;
+        return CFPoint(float(width), float(height));
+    const float s = scale > 0 ? scale : 1.0f;
+    return CFPoint(float(width) / s, float(height) / s);
 }
 
 CFrameRequest CFrameRequest::Output(int width, int height, uint32_t background) {

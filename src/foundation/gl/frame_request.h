@@ -56,11 +56,12 @@ struct CFrameRequest {
     // units for output (the target's size over the scale, truncated), window
     // pixels on the canvas.
     POINT Units() const;
-    // The viewport, in pixels, that shows Units(): the target's own size on
-    // the canvas; for output Units() times the scale, rounded up by one
-    // pixel when shrinking and two when enlarging so that the last row and
-    // column of the picture are covered.
-    POINT Viewport() const;
+    // The frame's extent in those units, not truncated: the target's size
+    // over the scale for output. The projection spans it exactly, so that
+    // canvas units map onto target pixels by the scale and nothing else.
+    CFPoint Extent() const;
+    // The viewport, in pixels: the target's own size.
+    POINT Viewport() const { return POINT{width, height}; }
 
     // A w x h output frame at scale 1, cleared to background.
     static CFrameRequest Output(int width, int height, uint32_t background = 0);

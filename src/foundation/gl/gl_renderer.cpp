@@ -138,7 +138,8 @@ void CGLRenderer::SetupFrame(const CFrameRequest& request) {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     if (x < 1) {
-        glOrtho(0, width, height, 0, -10, 10000);
+        const CFPoint extent = request.Extent();
+        glOrtho(0, extent.x, extent.y, 0, -10, 10000);
         const POINT viewport = request.Viewport();
         SetGLViewport(0, 0, viewport.x, viewport.y);
     } else {
@@ -174,6 +175,24 @@ void CGLRenderer::Release() {
         current->DoneCurrent();
     m_sceneContext.reset();
     m_offscreenContext.reset();
+}
+
+void ApplyDrawState() {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void RestoreStraightBlend() {
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+}
+
+uint32_t OpacityColour(int alpha) {
+    const uint32_t a = uint32_t(std::clamp(alpha, 0, 255));
+    return MakeArgb(a, a, a, a);
 }
 
 void SetGLRenderer(CGLRenderer* renderer) {

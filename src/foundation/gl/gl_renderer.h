@@ -130,6 +130,23 @@ void SmearMask(const CByteMask& source, CByteMask& destination, float distance, 
 void ProjectShadowMask(const CByteMask& source, CByteMask& destination, const RECT& objectRect,
                        const CVector3& direction);
 
+// The fixed-function state the textures and form effects of a frame are
+// drawn with. The frame holds premultiplied colour: figure textures are
+// premultiplied (CGLTexture::SetPremultiplied), modulated by OpacityColour
+// and blended with GL_ONE, GL_ONE_MINUS_SRC_ALPHA, which is the exact over
+// operator for colour and alpha alike (an opaque frame stays opaque).
+// Textures are clamped at their edges and GL_TEXTURE_2D is on. Every form
+// effect draws its mesh in it and leaves it as it found it; the frame
+// renderer sets it once per frame before the form-effect pass and
+// RestoreStraightBlend after it.
+void ApplyDrawState();
+// Blending of straight colour (GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA), what
+// the overlays drawn over a finished frame expect.
+void RestoreStraightBlend();
+// The colour a figure's premultiplied texture is modulated by to draw it at
+// alpha (0..255, clamped): every channel alpha.
+uint32_t OpacityColour(int alpha);
+
 // The program's renderer, for the work that draws outside any frame: the
 // mask passes and brush dabs of pictures (CGLPassScope) and the textures
 // that must be deleted in the context that made them. The frame renderer
@@ -152,7 +169,9 @@ void SetGLViewport(int x, int y, int width, int height);
 void DrawCheckerboard(const RECT& rect, int cellSize);
 
 // The frame read-back: the image's width x height from (0, 0) of the current
-// read buffer into its pixels as top-down 0xAARRGGBB rows, read straight
+// read buffer into its pixels as top-down 0xAARRGGBB rows (the frame's own
+// colour: premultiplied after the frame renderer's drawing; see
+// UnpremultiplyPixels), read straight
 // into them (the driver turns the rows over where it can, else they are
 // swapped in place). Pixels beyond the surface come back 0. False (pixels
 // cleared) when no context is current. Errors the read leaves are cleared,

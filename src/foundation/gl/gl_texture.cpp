@@ -2,6 +2,7 @@
 
 #include "foundation/gl/gl_context.h"
 #include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/premultiplied.h"
 #include "foundation/gl/render_stages.h"
 #include "foundation/imagefile/picture_file.h"
 #include "foundation/raster/argb_image.h"
@@ -262,11 +263,17 @@ int CGLTexture::SetImage(const uint32_t* pixels, int left, int top, int right, i
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, GLuint(m_textureName));
         RECT rect = m_updateRect;
-        const std::vector<uint32_t> block =
+        std::vector<uint32_t> block =
             ExtractTextureUpdate(pixels, width, height, AllowNpot(m_mipmaps), rect);
+        if (m_premultiplied)
+            PremultiplyPixels(block.data(), block.data(), block.size());
         if (!block.empty())
             glTexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, RectWidth(rect),
                             RectHeight(rect), GL_BGRA, GL_UNSIGNED_BYTE, block.data());
+    } else if (m_premultiplied) {
+        std::vector<uint32_t> premultiplied(size_t(width) * size_t(height));
+        PremultiplyPixels(pixels, premultiplied.data(), premultiplied.size());
+        CreateFromPixels(premultiplied.data(), width, height, fit);
     } else {
         CreateFromPixels(pixels, width, height, fit);
     }

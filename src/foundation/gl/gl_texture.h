@@ -65,6 +65,13 @@ public:
     // filtering when set, nearest otherwise).
     void SetMipmaps(int flag) { m_mipmaps = flag; }
     int GetMipmaps() const { return m_mipmaps; }
+    // The texels hold the picture's colour multiplied by its alpha, as the
+    // frame's blend takes them (see ApplyDrawState): linear filtering then
+    // mixes colours by their coverage instead of darkening edges towards
+    // the transparent black around them. Off by default: the off-screen
+    // passes copy their texels as they are.
+    void SetPremultiplied(bool on) { m_premultiplied = on; }
+    bool IsPremultiplied() const { return m_premultiplied; }
     // The part of the picture (picture pixels) that the next SetImage sends
     // on its own; empty means a full upload.
     void SetUpdateRect(int left, int top, int right, int bottom) {
@@ -75,7 +82,8 @@ public:
     void SetImageRect(const RECT& rect, int fit);
 
     // Creates or updates the texture from the rect's width x height pixels
-    // in the current context. A picture larger than the largest texture size
+    // (straight 0xAARRGGBB, premultiplied on the way when the texture is) in
+    // the current context. A picture larger than the largest texture size
     // is scaled down to fit. Returns 1, or 0 when there are no pixels or no
     // current context.
     int SetImage(const uint32_t* pixels, int left, int top, int right, int bottom, int fit);
@@ -114,6 +122,7 @@ private:
     int m_textureHeight = 256;
     int m_textureName = -1;
     int m_mipmaps = 1;
+    bool m_premultiplied = false;
     GLContextSlot m_context = GLContextSlot::Canvas;
     // CGLContext::GetId of the context the name belongs to.
     uint64_t m_contextId = 0;

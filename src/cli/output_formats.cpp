@@ -1,0 +1,185 @@
+#include "cli/output_formats.h"
+
+#include "cli/render_options.h"
+#include "media/frame_export.h"
+#include "scene/scene_manager.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <string_view>
+
+namespace {
+
+struct COutputFormat {
+    std::string_view name;
+    bool movie;
+    // What --quality takes; empty when the format has none.
+    std::string_view quality;
+    bool codec;
+};
+
+constexpr COutputFormat kFormats[] = {
+    {"png", false, "", false},
+    {"bmp", false, "", false},
+    {"tga", false, "", false},
+    {"jpg", false, "1 to 100", false},
+    {"mov", true, "normal, high or lossless", false},
+    {"avi", true, "", true},
+    {"flc", true, "", false},
+    {"gif", true, "", false},
+};
+
+const COutputFormat* FindFormat(const std::string& name) {
+    for (const COutputFormat& format : kFormats)
+        if (format.name == name)
+            return &format;
+    return nullptr;
+}
+
+std::string FormatList() {
+    std::string list;
+    for (const COutputFormat& format : kFormats)
+        list += (list.empty() ? "" : ", ") + std::string(format.name);
+    return list;
+}
+
+std::string Extension(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string extension = path.substr(dot + 1);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return extension;
+}
+
+bool ParseMovieQuality(const std::string& text, MovieQuality& quality) {
+    if (text == "normal")
+        quality = MovieQuality::Normal;
+    else if (text == "high")
+        quality = MovieQuality::High;
+    else if (text == "lossless")
+        quality = MovieQuality::Lossless;
+    else
+        return false;
+    return true;
+}
+
+bool ParseJpegQuality(const std::string& text, int& quality) {
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), quality);
+    return ec == std::errc() && end == text.data() + text.size() && quality >= 1 && quality <= 100;
+}
+
+std::string CodecList() {
+    std::string list;
+    for (const CAviCodec& codec : AvailableAviCodecs())
+        list += (list.empty() ? "" : ", ") + codec.id;
+    return list;
+}
+
+} // namespace
+
+bool IsMovieFormat(const std::string& format) {
+    const COutputFormat* found = FindFormat(format);
+    return found && found->movie;
+}
+
+bool CheckOutputFormat(CRenderOptions& options, std::string& error) {
+    const std::string extension = Extension(options.output);
+    if (options.format.empty())
+        options.format = extension;
+    const COutputFormat* format = FindFormat(options.format);
+    // Movies are one file; frame files need their number in the name.
+    if (!(format && format->movie) && !options.pattern.Parse(options.output, error))
+        return false;
+    if (!format) {
+        error = options.format.empty()
+                    ? "-o " + options.output + ": no extension to take the format from (" +
+                          FormatList() + ")"
+                    : "format \"" + options.format + "\" is not supported (" + FormatList() + ")";
+        return false;
+    }
+    if (extension != options.format) {
+        error = "-o " + options.output + ": a " + options.format + " file name must end in ." +
+                options.format;
+        return false;
+    }
+    if (!options.quality.empty()) {
+        int jpeg = 0;
+        MovieQuality movie{};
+        if (format->quality.empty()) {
+            error = "--quality " + options.quality + ": " + options.format + " has no quality";
+            return false;
+        }
+        const bool ok = options.format == "mov" ? ParseMovieQuality(options.quality, movie)
+                                                : ParseJpegQuality(options.quality, jpeg);
+        if (!ok) {
+            error = "--quality " + options.quality + ": expected " + std::string(format->quality);
+            return false;
+        }
+    }
+    if (!options.codec.empty()) {
+        if (!format->codec) {
+            error = "--codec " + options.codec + ": " + options.format + " has no codec choice";
+            return false;
+        }
+        const std::vector<CAviCodec> codecs = AvailableAviCodecs();
+        if (std::none_of(codecs.begin(), codecs.end(),
+                         [&](const CAviCodec& c) { return c.id == options.codec; })) {
+            error = "--codec " + options.codec + ": expected one of " + CodecList();
+            return false;
+        }
+    }
+    return true;
+}
+
+int FrameFileQuality(const CRenderOptions& options) {
+    int quality = 75;
+    if (!options.quality.empty())
+        ParseJpegQuality(options.quality, quality);
+    return quality;
+}
+
+int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,
+                     int32_t last) {
+    CSilentProgress progress;
+    const CExportFrames frames{first, last + 1};
+    CExportResult result;
+    if (options.format == "mov") {
+        CQuickTimeSettings settings;
+        if (!options.quality.empty())
+            ParseMovieQuality(options.quality, settings.quality);
+        settings.frames = frames;
+        result = RenderQuickTimeMovie(scene, options.output, settings, progress);
+    } else if (options.format == "avi") {
+        CAviSettings settings;
+        if (!options.codec.empty())
+            settings.codec = options.codec;
+        settings.frames = frames;
+        result = RenderAviMovie(scene, options.output, settings, progress);
+    } else if (options.format == "gif") {
+        CGifSettings settings;
+        settings.frames = frames;
+        result = RenderGifAnimation(scene, options.output, settings, progress);
+    } else {
+        result = RenderFlcMovie(scene, options.output, frames, progress);
+    }
+    if (result.status != ExportStatus::Done) {
+        std::fprintf(stderr, "quorvane-render: %s\n", result.error.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+const char* OutputFormatUsage() {
+    return "  -o OUT.mov|OUT.avi|OUT.flc|OUT.gif\n"
+           "                one movie file of the frames (.mov and .flc: the name is\n"
+           "                written in lower case)\n"
+           "  --format png|bmp|tga|jpg|mov|avi|flc|gif\n"
+           "                the output format (default: OUT's extension)\n"
+           "  --quality Q   jpg: 1 to 100 (75); mov: normal, high or lossless\n"
+           "  --codec C     avi: raw, mjpeg (default), mpeg4, h264 or ffv1, as the\n"
+           "                installed FFmpeg has them\n";
+}

@@ -1,0 +1,25 @@
+// The output formats of quorvane-render: numbered frame files (png, bmp,
+// tga, jpg) through a frame-number pattern, and the single-file exports
+// (mov, avi, flc, gif) through the media drivers, with the options each takes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+class CSceneManager;
+struct CRenderOptions;
+
+// Takes the format from the output's extension when none was given, and
+// checks that the name, the pattern, --quality and --codec fit it. False
+// with a message naming the option and the value in error.
+bool CheckOutputFormat(CRenderOptions& options, std::string& error);
+// True for the formats written as one file.
+bool IsMovieFormat(const std::string& format);
+// The JPEG quality of numbered frames (75 unless --quality gave one).
+int FrameFileQuality(const CRenderOptions& options);
+// Renders frames first to last into the movie file; the process's exit
+// status (0, or 1 with the reason printed).
+int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,
+                     int32_t last);
+// The options' lines of the usage text.
+const char* OutputFormatUsage();

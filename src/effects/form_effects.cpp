@@ -1,0 +1,22 @@
+#include "effects/form_effects.h"
+
+#include "effects/block_scale_form.h"
+#include "effects/circle_form.h"
+#include "effects/core/effect_registry.h"
+#include "effects/fly_effect.h"
+#include "effects/lens_grid.h"
+#include "effects/librate_form.h"
+#include "effects/skew_effect.h"
+#include "effects/twirl_effect.h"
+
+void RegisterFormEffects2D() {
+    RegisterFormEffect<CBlockScaleFormEffect, CBlockScaleFormParam>();
+    RegisterFormEffect<CFlyEffect, CFlyParam>();
+    RegisterFormEffect<CTwirlEffect, CTwirlParam>();
+    RegisterFormEffect<CCircleFormEffect, CCircleFormParam>();
+    RegisterFormEffect<CRotateCircleEffect, CRotateCircleParam>();
+    RegisterFormEffect<CSphereWaveEffect, CSphereWaveParam>();
+    RegisterFormEffect<CScaleLenEffect, CScaleLenParam>();
+    RegisterFormEffect<CLibrateFormEffect, CLibrateFormParam>();
+    RegisterFormEffect<CSkewEffect, CSkewParam>();
+}

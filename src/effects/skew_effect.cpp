@@ -1,0 +1,99 @@
+#include "effects/skew_effect.h"
+
+#include "effects/core/canvas_window.h"
+#include "foundation/geometry/matrix.h"
+#include "foundation/io/archive.h"
+
+std::unique_ptr<CEffectParam> CSkewParam::CreateNew() const {
+    return std::make_unique<CSkewParam>();
+}
+
+void CSkewParam::CopyFrom(const CEffectParam& other) {
+    if (const auto* o = dynamic_cast<const CSkewParam*>(&other)) {
+        skew = o->skew;
+        id = o->id;
+    }
+}
+
+int CSkewParam::IsEqual(const CEffectParam& other) const {
+    const auto* o = dynamic_cast<const CSkewParam*>(&other);
+    return o && o->id == id && o->skew.x == skew.x && o->skew.y == skew.y ? 1 : 0;
+}
+
+void CSkewParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
+    const auto* x = dynamic_cast<const CSkewParam*>(&a);
+    const auto* y = dynamic_cast<const CSkewParam*>(&b);
+    if (x && y)
+        skew = x->skew * (1 - t) + y->skew * t;
+}
+
+void CSkewParam::Serialize(CArchive& ar) {
+    if (ar.IsStoring())
+        ar << skew.x << skew.y;
+    else
+        ar >> skew.x >> skew.y;
+}
+
+void CSkewParam::SetPreset(int kind) {
+    switch (kind) {
+    case kPresetEnter:
+        skew = CFPoint(-80, -80);
+        return;
+    case kPresetLeave:
+        skew = CFPoint(80, 80);
+        return;
+    case kPresetFull:
+        skew = CFPoint(0, 0);
+        return;
+    default:
+        return;
+    }
+}
+
+std::unique_ptr<CFormMesh> CSkewEffect::CreateRenderer() {
+    std::unique_ptr<CQuadMesh> quad = CreateQuadMesh();
+    CMatrix3 shear;
+    shear.SetShear(key.skew * 0.01f);
+    quad->SetMatrix(shear);
+    return quad;
+}
+
+void CSkewEffect::DragBy(float dx, float dy) {
+    key.skew += CFPoint(dx, dy);
+    modified = 1;
+    if (changeCallback)
+        changeCallback();
+}
+
+int CSkewEffect::TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) {
+    (void)flags;
+    window.BeginTracking(trackPeriod);
+    CSkewDrag drag(*this, point);
+    for (;;) {
+        const ICanvasWindow::CTrackEvent event = window.NextTrackEvent();
+        if (event.kind == ICanvasWindow::ETrackEvent::MouseMove) {
+            drag.MoveTo(event.point);
+            continue;
+        }
+        if (event.kind == ICanvasWindow::ETrackEvent::Timer)
+            continue;
+        break;
+    }
+    window.EndTracking();
+    return 1;
+}
+
+CSkewDrag::CSkewDrag(CSkewEffect& effect, const POINT& press)
+    : m_effect(effect), m_last(ToFigure(press)) {}
+
+POINT CSkewDrag::ToFigure(const POINT& point) const {
+    POINT out{0, 0};
+    m_effect.GetTransform().MapPointToScreen(out, point, 1);
+    return out;
+}
+
+void CSkewDrag::MoveTo(const POINT& point) {
+    const POINT p = ToFigure(point);
+    m_effect.DragBy(float(p.x - m_last.x), float(p.y - m_last.y));
+    m_last = p;
+}

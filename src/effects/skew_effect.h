@@ -1,0 +1,61 @@
+// "Skew": the picture drawn as one quad whose corners are sheared
+// horizontally and vertically, about the origin of the picture's frame. The
+// shear is set on the page or by dragging on the canvas with the effect
+// edit tool.
+#pragma once
+
+#include "effects/core/form_effect.h"
+
+// The horizontal and vertical skew in percent (a shear of 0.01 per percent).
+class CSkewParam : public CEffectParam {
+public:
+    static constexpr int32_t kId = 36;
+
+    CFPoint skew{0, 0};
+
+    int GetId() const override { return id; }
+    std::unique_ptr<CEffectParam> CreateNew() const override;
+    // Copies the skew and the id.
+    void CopyFrom(const CEffectParam& other) override;
+    int IsEqual(const CEffectParam& other) const override;
+    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
+    // x, then y; the id is not in the stream.
+    void Serialize(CArchive& ar) override;
+    // Enter (-80, -80), leave (80, 80), stay (0, 0).
+    void SetPreset(int kind) override;
+
+private:
+    int32_t id = kId;
+};
+
+class CSkewEffect : public CFormEffectT<CSkewParam> {
+public:
+    CSkewEffect() : CFormEffectT(CSkewParam::kId) {}
+    std::string GetName() const override { return "Skew"; }
+    int IsStayOnly() const override { return 0; }
+    // A drag session (CSkewDrag) until the left button is released, the
+    // right one pressed or the mouse lost; no timer steps the skew.
+    int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
+    std::unique_ptr<CFormMesh> CreateRenderer() override;
+
+    CSkewParam& Key() { return key; }
+    const CTransform2D& GetTransform() const { return transform; }
+    // Adds to the skew as the canvas drag does: marks the effect modified
+    // and tells the owner.
+    void DragBy(float dx, float dy);
+};
+
+// One drag of the skew on the canvas: every pixel of mouse travel, taken in
+// the figure's own frame, moves the skew by 1 percent.
+class CSkewDrag {
+public:
+    // press: the canvas-window point of the left button press.
+    CSkewDrag(CSkewEffect& effect, const POINT& press);
+    void MoveTo(const POINT& point);
+
+private:
+    POINT ToFigure(const POINT& point) const;
+
+    CSkewEffect& m_effect;
+    POINT m_last;
+};

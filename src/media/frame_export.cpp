@@ -1,0 +1,406 @@
+#include "media/frame_export.h"
+
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/raster/argb_image.h"
+#include "media/flic_file.h"
+#include "media/gif_animation.h"
+#include "media/movie_decoder.h"
+#include "media/movie_writer.h"
+#include "media/palette_frame.h"
+#include "media/stopwatch_p.h"
+#include "media/wave_file.h"
+#include "scene/frame_renderer.h"
+#include "scene/movie_track.h"
+#include "scene/scene_manager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <new>
+
+namespace {
+
+// QuickTime's time scale: frame durations are in 1/600 s.
+constexpr int kQuickTimeScale = 600;
+
+struct CFrameRange {
+    int first = 0;
+    int end = 0;
+    int Count() const { return end - first; }
+};
+
+bool ResolveRange(CSceneManager& scene, const CExportFrames& frames, CFrameRange& range,
+                  CExportResult& result) {
+    if (!scene.GetFrameRenderer()) {
+        result.error = "no renderer: the scene has no window or off-screen context";
+        return false;
+    }
+    const int count = scene.GetFrameCount();
+    range.first = frames.first;
+    range.end = frames.end < 0 ? count : frames.end;
+    if (range.first < 0 || range.end > count || range.first > range.end) {
+        result.error = "frames " + std::to_string(range.first) + " to " +
+                       std::to_string(range.end - 1) + ": the project has frames 0 to " +
+                       std::to_string(count - 1);
+        return false;
+    }
+    return true;
+}
+
+// Renders the range's frames in turn at width x height and hands each to
+// add, which returns false (with result.error set) when it failed.
+void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int height,
+               IRenderProgress& progress, const std::function<bool(int, const CArgbImage&)>& add,
+               CExportResult& result) {
+    CFrameRenderer& renderer = *scene.GetFrameRenderer();
+    CArgbImage image(RECT{0, 0, width, height});
+    for (int i = range.first; i < range.end; ++i) {
+        progress.SetProgress(int(int64_t(i - range.first) * 1000 / range.Count()));
+        bool rendered = false;
+        const auto start = std::chrono::steady_clock::now();
+        try {
+            rendered = renderer.RenderFrame(i, image);
+        } catch (const std::bad_alloc&) {
+            result.error =
+                "frame " + std::to_string(i) + " could not be rendered: not enough memory";
+            result.status = ExportStatus::Failed;
+            return;
+        }
+        if (!rendered) {
+            result.error = "frame " + std::to_string(i) + " could not be rendered";
+            result.status = ExportStatus::Failed;
+            return;
+        }
+        result.times.render += SecondsSince(start);
+        if (!add(i, image)) {
+            result.status = ExportStatus::Failed;
+            return;
+        }
+        ++result.framesWritten;
+        if (progress.IsCancelled()) {
+            result.status = ExportStatus::Cancelled;
+            return;
+        }
+    }
+    progress.SetProgress(1000);
+    result.status = ExportStatus::Done;
+}
+
+// The project's wave file when it opens as PCM; null otherwise (the movie
+// is then written without sound, as the export always did).
+bool OpenProjectSound(CSceneManager& scene, CWaveMmioFile& wave) {
+    const std::string& path = scene.GetAudioPath();
+    return !path.empty() && wave.Open(path, nullptr, WaveMode::Read) &&
+           wave.GetFormat().formatTag == CWaveFormat::kPcm;
+}
+
+bool CopySound(CWaveMmioFile& wave, CMovieWriter& writer) {
+    std::vector<uint8_t> buffer(size_t(1) << 16);
+    size_t done = 0;
+    while (wave.Read(buffer.data(), buffer.size(), done) && done > 0)
+        if (!writer.AddSound(buffer.data(), done))
+            return false;
+    return true;
+}
+
+int RoundUp(int value, int step) {
+    return (value + step - 1) / step * step;
+}
+
+// Encoders fed 4:2:0 pictures need even sides.
+bool NeedsEvenSides(const std::string& pixelFormat) {
+    return pixelFormat.find("420") != std::string::npos;
+}
+
+// The background movie whose sound a QuickTime export takes: the track's
+// movie when it has sound and the project has not removed it.
+bool BackgroundMovieSound(CSceneManager& scene, CWaveFormat& format) {
+    const std::string& movie = scene.GetMovieTrack().GetPath();
+    return !movie.empty() && scene.GetProjectSettings()[ProjectWord::MovieAudioRemoved] == 0 &&
+           MovieSoundFormat(movie, format);
+}
+
+enum class MovieSound { ProjectWave, ProjectWaveOrBackgroundMovie };
+
+CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
+                         const CMovieContainer& container, CVideoEncoding video,
+                         const CExportFrames& frames, MovieSound soundSource,
+                         IRenderProgress& progress) {
+    CExportResult result;
+    result.path = path;
+    CFrameRange range;
+    if (!ResolveRange(scene, frames, range, result))
+        return result;
+    if (NeedsEvenSides(video.pixelFormat)) {
+        video.width = RoundUp(video.width, 2);
+        video.height = RoundUp(video.height, 2);
+    }
+    CWaveMmioFile wave;
+    const bool sound = OpenProjectSound(scene, wave);
+    CWaveFormat movieFormat;
+    const bool movieSound = !sound && soundSource == MovieSound::ProjectWaveOrBackgroundMovie &&
+                            BackgroundMovieSound(scene, movieFormat);
+    const CWaveFormat* format = sound ? &wave.GetFormat() : movieSound ? &movieFormat : nullptr;
+    CMovieWriter writer;
+    if (!writer.Open(path, container, video, format)) {
+        result.error = writer.GetError();
+        return result;
+    }
+    RunFrames(
+        scene, range, video.width, video.height, progress,
+        [&](int, const CArgbImage& image) {
+            if (writer.AddFrame(image.Pixels()))
+                return true;
+            result.error = writer.GetError();
+            return false;
+        },
+        result);
+    if (result.status != ExportStatus::Done)
+        return result; // the writer's temporary goes with it
+    if (sound && !CopySound(wave, writer)) {
+        result.status = ExportStatus::Failed;
+        result.error = writer.GetError();
+        return result;
+    }
+    if (movieSound &&
+        !DecodeMovieSound(
+            scene.GetMovieTrack().GetPath(),
+            [&](const uint8_t* data, size_t bytes) { return writer.AddSound(data, bytes); },
+            result.error)) {
+        result.status = ExportStatus::Failed;
+        if (!writer.GetError().empty())
+            result.error = writer.GetError();
+        return result;
+    }
+    if (!writer.Finish()) {
+        result.status = ExportStatus::Failed;
+        result.error = writer.GetError();
+        return result;
+    }
+    const CMovieWriteTimes times = writer.Times();
+    result.times.convert = times.convert;
+    result.times.encode = times.encode;
+    result.times.write = times.write;
+    return result;
+}
+
+int FramesPerSecond(const CSceneManager& scene) {
+    return std::max(1, int(scene.GetProjectSettings()[ProjectWord::FrameRate]));
+}
+
+} // namespace
+
+std::string CompleteExportPath(const std::string& path, const std::string& extension) {
+    // Only the file name: folders of another case are other folders here.
+    const size_t slash = path.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    std::string lower = path;
+    std::transform(lower.begin() + ptrdiff_t(nameStart), lower.end(),
+                   lower.begin() + ptrdiff_t(nameStart),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (lower.size() - nameStart < 5 || lower.compare(lower.size() - 4, 4, extension) != 0)
+        lower += extension;
+    return lower;
+}
+
+int QuickTimeFrameTicks(int framesPerSecond) {
+    return framesPerSecond > 0 ? kQuickTimeScale / framesPerSecond : kQuickTimeScale;
+}
+
+std::string SequenceFrameName(const std::string& path, int frame) {
+    const size_t cut = path.size() >= 4 ? path.size() - 4 : 0;
+    return path.substr(0, cut) + std::to_string(frame) + path.substr(cut);
+}
+
+std::vector<CAviCodec> AvailableAviCodecs() {
+    static const CAviCodec kCodecs[] = {
+        {"raw", "Full frames (uncompressed)", "rawvideo"},
+        {"mjpeg", "Motion JPEG", "mjpeg"},
+        {"mpeg4", "MPEG-4 part 2", "mpeg4"},
+        {"h264", "H.264", "libx264"},
+        {"ffv1", "FFV1 (lossless)", "ffv1"},
+    };
+    std::vector<CAviCodec> available;
+    for (const CAviCodec& codec : kCodecs)
+        if (MovieEncoderAvailable("avi", codec.encoder))
+            available.push_back(codec);
+    return available;
+}
+
+CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path,
+                                   const CQuickTimeSettings& settings, IRenderProgress& progress) {
+    const POINT size = scene.GetOutputSize();
+    CVideoEncoding video;
+    video.width = size.x;
+    video.height = size.y;
+    video.timeScale = kQuickTimeScale;
+    video.frameTicks = QuickTimeFrameTicks(FramesPerSecond(scene));
+    // A background movie with sound keeps its own pace, so that its sound
+    // stays with its pictures.
+    CWaveFormat movieSound;
+    if (BackgroundMovieSound(scene, movieSound)) {
+        CMovieDecoder movie;
+        if (movie.Open(scene.GetMovieTrack().GetPath()) && movie.FrameRate() > 0)
+            video.frameTicks = int(kQuickTimeScale / movie.FrameRate() + 0.5);
+    }
+    switch (settings.quality) {
+    case MovieQuality::Normal:
+    case MovieQuality::High:
+        video.encoder = "libx264";
+        video.pixelFormat = "yuv420p";
+        // No B-frames: with reordered frames the track starts at a negative
+        // decode time and readers no longer see each frame's own duration.
+        video.options = {{"crf", settings.quality == MovieQuality::High ? "18" : "23"},
+                         {"preset", "medium"},
+                         {"bf", "0"}};
+        break;
+    case MovieQuality::Lossless:
+        // QuickTime Animation keeps every pixel and the alpha.
+        video.encoder = "qtrle";
+        video.pixelFormat = "argb";
+        break;
+    }
+    const std::string ticks = std::to_string(kQuickTimeScale);
+    const CMovieContainer container{"mov",
+                                    {{"video_track_timescale", ticks}, {"movie_timescale", ticks}}};
+    return WriteMovie(scene, CompleteExportPath(path, ".mov"), container, video, settings.frames,
+                      MovieSound::ProjectWaveOrBackgroundMovie, progress);
+}
+
+CExportResult RenderAviMovie(CSceneManager& scene, const std::string& path,
+                             const CAviSettings& settings, IRenderProgress& progress) {
+    CExportResult result;
+    result.path = path;
+    const std::vector<CAviCodec> codecs = AvailableAviCodecs();
+    const auto codec = std::find_if(codecs.begin(), codecs.end(),
+                                    [&](const CAviCodec& c) { return c.id == settings.codec; });
+    if (codec == codecs.end()) {
+        result.error = "AVI codec \"" + settings.codec + "\" is not available";
+        return result;
+    }
+    const POINT size = scene.GetOutputSize();
+    CVideoEncoding video;
+    video.encoder = codec->encoder;
+    // AVI frames are whole 32-bit words wide.
+    video.width = RoundUp(size.x, 4);
+    video.height = size.y;
+    video.timeScale =
+        settings.framesPerSecond > 0 ? settings.framesPerSecond : FramesPerSecond(scene);
+    video.frameTicks = 1;
+    if (codec->id == "raw") {
+        video.pixelFormat = "bgr24";
+    } else if (codec->id == "mjpeg") {
+        video.pixelFormat = "yuvj420p";
+        video.qscale = 2;
+    } else if (codec->id == "mpeg4") {
+        video.pixelFormat = "yuv420p";
+        video.qscale = 2;
+    } else if (codec->id == "h264") {
+        video.pixelFormat = "yuv420p";
+        video.options = {{"crf", "18"}, {"preset", "medium"}};
+    } else {
+        video.pixelFormat = "bgr0";
+    }
+    return WriteMovie(scene, path, CMovieContainer{"avi", {}}, video, settings.frames,
+                      MovieSound::ProjectWave, progress);
+}
+
+CExportResult RenderFlcMovie(CSceneManager& scene, const std::string& path,
+                             const CExportFrames& frames, IRenderProgress& progress) {
+    CExportResult result;
+    result.path = CompleteExportPath(path, ".flc");
+    CFrameRange range;
+    if (!ResolveRange(scene, frames, range, result))
+        return result;
+    const POINT size = scene.GetOutputSize();
+    if (size.x > 0xFFFF || size.y > 0xFFFF || range.Count() > 0x7FFF) {
+        result.error = result.path + ": FLC holds at most 65535x65535 pixels and 32767 frames";
+        return result;
+    }
+    CFlicHeader header;
+    header.SetFrameCount(range.Count());
+    header.SetSize(size.x, size.y);
+    CFlicFile flic;
+    if (!flic.Create(result.path, header)) {
+        result.error = flic.GetError();
+        return result;
+    }
+    RunFrames(
+        scene, range, size.x, size.y, progress,
+        [&](int i, const CArgbImage& image) {
+            if (flic.AddFrame(i - range.first, image.Pixels(), image.Width()))
+                return true;
+            result.error = flic.GetError();
+            return false;
+        },
+        result);
+    if (result.status != ExportStatus::Done)
+        return result; // closing an unfinished file removes it
+    if (!flic.Close()) {
+        result.status = ExportStatus::Failed;
+        result.error = flic.GetError();
+    }
+    return result;
+}
+
+CExportResult RenderFrameSequence(CSceneManager& scene, const CSequenceSettings& settings,
+                                  IRenderProgress& progress) {
+    CExportResult result;
+    CFrameRange range;
+    if (!ResolveRange(scene, settings.frames, range, result))
+        return result;
+    const POINT size = scene.GetOutputSize();
+    RunFrames(
+        scene, range, size.x, size.y, progress,
+        [&](int i, const CArgbImage& image) {
+            CImageFileReader writer;
+            writer.SetQuality(std::clamp(settings.quality, 1, 100));
+            const std::string name = settings.frameName(i);
+            if (writer.Save(name, 0, 0, image.Width(), image.Height(), image.Pixels(), 0))
+                return true;
+            result.error = writer.GetError().empty() ? name + ": no image type of that name"
+                                                     : writer.GetError();
+            return false;
+        },
+        result);
+    return result;
+}
+
+CExportResult RenderGifAnimation(CSceneManager& scene, const std::string& path,
+                                 const CGifSettings& settings, IRenderProgress& progress) {
+    CExportResult result;
+    result.path = path;
+    CFrameRange range;
+    if (!ResolveRange(scene, settings.frames, range, result))
+        return result;
+    const POINT size = scene.GetOutputSize();
+    CGifAnimationWriter gif;
+    if (!gif.Open(path, size.x, size.y, settings.loop)) {
+        result.error = gif.GetError();
+        return result;
+    }
+    const int delay = GifFrameDelay(FramesPerSecond(scene));
+    const int colours = std::clamp(settings.colours, 2, 256);
+    const CFrameImageParams params; // the whole frame
+    RunFrames(
+        scene, range, size.x, size.y, progress,
+        [&](int, const CArgbImage& image) {
+            auto start = std::chrono::steady_clock::now();
+            const CPaletteFrame frame =
+                CreatePaletteFrameImage(params, image.Pixels(), size.x, size.y, colours);
+            result.times.convert += SecondsSince(start);
+            start = std::chrono::steady_clock::now();
+            const bool added = frame.image && gif.AddFrame(*frame.image, 0, 0, delay);
+            result.times.encode += SecondsSince(start);
+            if (added)
+                return true;
+            result.error = gif.GetError();
+            return false;
+        },
+        result);
+    if (result.status == ExportStatus::Done && !gif.Close()) {
+        result.status = ExportStatus::Failed;
+        result.error = gif.GetError();
+    }
+    return result;
+}

@@ -1,0 +1,109 @@
+#include "media/gif_animation.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+int WriteBytes(GifFileType* gif, const GifByteType* bytes, int size) {
+    auto* file = static_cast<std::FILE*>(gif->UserData);
+    return int(std::fwrite(bytes, 1, size_t(size), file));
+}
+
+} // namespace
+
+int GifFrameDelay(int framesPerSecond) {
+    return framesPerSecond > 0 ? std::max(1, (100 + framesPerSecond / 2) / framesPerSecond) : 10;
+}
+
+CGifAnimationWriter::~CGifAnimationWriter() {
+    if (m_gif) {
+        int error = 0;
+        EGifCloseFile(m_gif, &error);
+    }
+    m_output.Discard();
+}
+
+bool CGifAnimationWriter::Fail(const std::string& step, int code) {
+    const char* text = GifErrorString(code);
+    m_error = m_path + ": " + step + " failed" + (text ? std::string(": ") + text : "");
+    return false;
+}
+
+bool CGifAnimationWriter::Open(const std::string& path, int width, int height, bool loop) {
+    m_path = path;
+    if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF) {
+        m_error = path + ": a GIF screen of " + std::to_string(width) + "x" +
+                  std::to_string(height) + " pixels; sides are 1 to 65535";
+        return false;
+    }
+    if (!m_output.Create(path, m_error))
+        return false;
+    int error = 0;
+    m_gif = EGifOpen(m_output.File(), WriteBytes, &error);
+    if (!m_gif)
+        return Fail("starting the GIF", error);
+    EGifSetGifVersion(m_gif, true);
+    if (EGifPutScreenDesc(m_gif, width, height, 8, 0, nullptr) == GIF_ERROR)
+        return Fail("the screen descriptor", m_gif->Error);
+    if (loop) {
+        // NETSCAPE2.0 application extension: sub-block 1, loop count 0
+        // (for ever).
+        static const GifByteType kApplication[] = "NETSCAPE2.0";
+        static const GifByteType kLoop[] = {1, 0, 0};
+        if (EGifPutExtensionLeader(m_gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
+            EGifPutExtensionBlock(m_gif, 11, kApplication) == GIF_ERROR ||
+            EGifPutExtensionBlock(m_gif, 3, kLoop) == GIF_ERROR ||
+            EGifPutExtensionTrailer(m_gif) == GIF_ERROR)
+            return Fail("the loop extension", m_gif->Error);
+    }
+    return true;
+}
+
+bool CGifAnimationWriter::AddFrame(const CPaletteImage& image, int x, int y, int delay) {
+    if (!m_gif || !image.IsValid())
+        return false;
+    GraphicsControlBlock control{};
+    control.DisposalMode = DISPOSE_DO_NOT;
+    control.DelayTime = std::clamp(delay, 0, 0xFFFF);
+    control.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType extension[4];
+    const size_t length = EGifGCBToExtension(&control, extension);
+    if (EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_ERROR)
+        return Fail("a frame's delay", m_gif->Error);
+    const int colours = image.ColourCount();
+    std::vector<GifColorType> table(size_t(colours), GifColorType{0, 0, 0});
+    const auto& palette = image.Palette();
+    for (size_t i = 0; i < palette.size() && i < table.size(); ++i)
+        table[i] = GifColorType{palette[i].red, palette[i].green, palette[i].blue};
+    ColorMapObject* map = GifMakeMapObject(colours, table.data());
+    if (!map)
+        return Fail("a frame's colour table", E_GIF_ERR_NOT_ENOUGH_MEM);
+    const int described = EGifPutImageDesc(m_gif, x, y, image.Width(), image.Height(), false, map);
+    GifFreeMapObject(map);
+    if (described == GIF_ERROR)
+        return Fail("a frame's descriptor", m_gif->Error);
+    std::vector<GifPixelType> row(size_t(image.Width()));
+    for (int py = 0; py < image.Height(); ++py) {
+        for (int px = 0; px < image.Width(); ++px)
+            row[size_t(px)] = image.PixelIndex(px, py);
+        if (EGifPutLine(m_gif, row.data(), image.Width()) == GIF_ERROR)
+            return Fail("a frame's pixels", m_gif->Error);
+    }
+    return true;
+}
+
+bool CGifAnimationWriter::Close() {
+    if (!m_gif)
+        return false;
+    int error = 0;
+    const int closed = EGifCloseFile(m_gif, &error);
+    m_gif = nullptr;
+    if (closed == GIF_ERROR) {
+        m_output.Discard();
+        return Fail("finishing the GIF", error);
+    }
+    return m_output.Commit(m_error);
+}

@@ -1,0 +1,41 @@
+// Animated GIF files, written frame by frame with giflib's streaming writer:
+// each frame a palette picture with its own colour table, its delay, and
+// the looping extension when asked.
+#pragma once
+
+#include "foundation/raster/palette_image.h"
+#include "media/temp_output.h"
+
+#include <string>
+
+struct GifFileType;
+
+class CGifAnimationWriter {
+public:
+    CGifAnimationWriter() = default;
+    ~CGifAnimationWriter();
+    CGifAnimationWriter(const CGifAnimationWriter&) = delete;
+    CGifAnimationWriter& operator=(const CGifAnimationWriter&) = delete;
+
+    // A logical screen of width x height; loop: the animation repeats
+    // forever.
+    bool Open(const std::string& path, int width, int height, bool loop);
+    // One frame at (x, y) shown for delay hundredths of a second.
+    bool AddFrame(const CPaletteImage& image, int x, int y, int delay);
+    // Finishes the file and renames it into place.
+    bool Close();
+
+    const std::string& GetError() const { return m_error; }
+
+private:
+    bool Fail(const std::string& step, int code);
+
+    CTemporaryOutput m_output;
+    GifFileType* m_gif = nullptr;
+    std::string m_path;
+    std::string m_error;
+};
+
+// GIF delays are hundredths of a second: 100 / frames per second, rounded,
+// at least 1 (4 at 25 frames per second).
+int GifFrameDelay(int framesPerSecond);

@@ -1,0 +1,330 @@
+#include "media/movie_decoder.h"
+
+#include "media/ffmpeg_p.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The largest movie frame side taken; larger ones are refused before
+// anything is allocated.
+constexpr int kMaxMovieSide = 16384;
+
+} // namespace
+
+struct CMovieDecoder::CState {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    AVFrame* frame = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* scaler = nullptr;
+    int stream = -1;
+    // Index of the frame held in `frame`; -1 for none.
+    int current = -1;
+    bool flushed = false;
+
+    ~CState() {
+        sws_freeContext(scaler);
+        av_packet_free(&packet);
+        av_frame_free(&frame);
+        avcodec_free_context(&decoder);
+        avformat_close_input(&format);
+    }
+};
+
+CMovieDecoder::CMovieDecoder() = default;
+CMovieDecoder::~CMovieDecoder() = default;
+
+bool CMovieDecoder::Fail(std::string why) {
+    m_error = m_path + ": " + why;
+    m_state.reset();
+    return false;
+}
+
+void CMovieDecoder::Close() {
+    m_state.reset();
+}
+
+bool CMovieDecoder::Open(const std::string& path) {
+    QuietFfmpegLog();
+    m_state = std::make_unique<CState>();
+    m_path = path;
+    m_error.clear();
+    CState& s = *m_state;
+    int result = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
+    if (result < 0)
+        return Fail("cannot be opened as a movie: " + AvError(result));
+    result = avformat_find_stream_info(s.format, nullptr);
+    if (result < 0)
+        return Fail("the streams cannot be read: " + AvError(result));
+    const AVCodec* codec = nullptr;
+    s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (s.stream < 0 || !codec)
+        return Fail("no video stream that this FFmpeg decodes");
+    const AVCodecParameters* par = s.format->streams[s.stream]->codecpar;
+    if (par->width < 1 || par->height < 1 || par->width > kMaxMovieSide ||
+        par->height > kMaxMovieSide)
+        return Fail("frame size " + std::to_string(par->width) + "x" + std::to_string(par->height) +
+                    ", expected sides of 1 to " + std::to_string(kMaxMovieSide));
+    s.decoder = avcodec_alloc_context3(codec);
+    s.frame = av_frame_alloc();
+    s.packet = av_packet_alloc();
+    if (!s.decoder || !s.frame || !s.packet || avcodec_parameters_to_context(s.decoder, par) < 0)
+        return Fail("out of memory");
+    result = avcodec_open2(s.decoder, codec, nullptr);
+    if (result < 0)
+        return Fail("the video cannot be decoded: " + AvError(result));
+    return true;
+}
+
+int CMovieDecoder::Width() const {
+    return m_state ? m_state->format->streams[m_state->stream]->codecpar->width : 0;
+}
+
+int CMovieDecoder::Height() const {
+    return m_state ? m_state->format->streams[m_state->stream]->codecpar->height : 0;
+}
+
+double CMovieDecoder::FrameRate() const {
+    if (!m_state)
+        return 0;
+    const AVStream* stream = m_state->format->streams[m_state->stream];
+    const AVRational rate =
+        stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
+    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+}
+
+int CMovieDecoder::FrameCount() const {
+    if (!m_state)
+        return 0;
+    const AVStream* stream = m_state->format->streams[m_state->stream];
+    if (stream->nb_frames > 0)
+        return stream->nb_frames > INT32_MAX ? INT32_MAX : int(stream->nb_frames);
+    const double seconds = stream->duration > 0 ? stream->duration * av_q2d(stream->time_base)
+                           : m_state->format->duration > 0
+                               ? double(m_state->format->duration) / AV_TIME_BASE
+                               : 0.0;
+    const double frames = std::floor(seconds * FrameRate() + 0.5);
+    return frames > 0 && frames < INT32_MAX ? int(frames) : 0;
+}
+
+bool CMovieDecoder::HasSound() const {
+    return m_state &&
+           av_find_best_stream(m_state->format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0) >= 0;
+}
+
+bool CMovieDecoder::DecodeNext() {
+    CState& s = *m_state;
+    for (;;) {
+        const int got = avcodec_receive_frame(s.decoder, s.frame);
+        if (got == 0) {
+            ++s.current;
+            return true;
+        }
+        if (got == AVERROR_EOF)
+            return false;
+        if (got != AVERROR(EAGAIN)) {
+            m_error = m_path + ": frame " + std::to_string(s.current + 1) +
+                      " cannot be decoded: " + AvError(got);
+            return false;
+        }
+        if (s.flushed)
+            return false;
+        const int read = av_read_frame(s.format, s.packet);
+        if (read < 0) {
+            avcodec_send_packet(s.decoder, nullptr);
+            s.flushed = true;
+            continue;
+        }
+        if (s.packet->stream_index == s.stream)
+            avcodec_send_packet(s.decoder, s.packet);
+        av_packet_unref(s.packet);
+    }
+}
+
+bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
+    if (!m_state || index < 0)
+        return false;
+    CState& s = *m_state;
+    if (index != s.current) {
+        if (index < s.current || index > s.current + 1) {
+            // Back to the start: every frame then decodes in order, which
+            // is exact whatever the file's time stamps are. Forward jumps
+            // decode through the frames between.
+            if (index < s.current) {
+                const int sought =
+                    av_seek_frame(s.format, s.stream, INT64_MIN, AVSEEK_FLAG_BACKWARD);
+                if (sought < 0)
+                    avformat_seek_file(s.format, s.stream, INT64_MIN, 0, 0, 0);
+                avcodec_flush_buffers(s.decoder);
+                s.current = -1;
+                s.flushed = false;
+            }
+        }
+        while (s.current < index) {
+            if (!DecodeNext()) {
+                if (m_error.empty())
+                    m_error = m_path + ": frame " + std::to_string(index) + " is past the end";
+                return false;
+            }
+        }
+    }
+    const int width = s.frame->width, height = s.frame->height;
+    if (width < 1 || height < 1 || width > kMaxMovieSide || height > kMaxMovieSide)
+        return false;
+    s.scaler =
+        sws_getCachedContext(s.scaler, width, height, AVPixelFormat(s.frame->format), width, height,
+                             AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!s.scaler)
+        return false;
+    if (image.Width() != width || image.Height() != height || !image.HasPixels())
+        image.Allocate(RECT{0, 0, width, height});
+    uint8_t* target[1] = {reinterpret_cast<uint8_t*>(image.Pixels())};
+    const int stride[1] = {width * 4};
+    sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, height, target, stride);
+    return true;
+}
+
+namespace {
+
+// An opened sound stream and its decoder.
+struct CSoundInput {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* decoder = nullptr;
+    int stream = -1;
+
+    ~CSoundInput() {
+        avcodec_free_context(&decoder);
+        avformat_close_input(&format);
+    }
+
+    bool Open(const std::string& path, std::string& error) {
+        QuietFfmpegLog();
+        int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+        if (result >= 0)
+            result = avformat_find_stream_info(format, nullptr);
+        if (result < 0) {
+            error = path + ": cannot be opened as a movie: " + AvError(result);
+            return false;
+        }
+        const AVCodec* codec = nullptr;
+        stream = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+        if (stream < 0 || !codec) {
+            error = path + ": no sound that this FFmpeg decodes";
+            return false;
+        }
+        decoder = avcodec_alloc_context3(codec);
+        if (!decoder ||
+            avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar) < 0 ||
+            avcodec_open2(decoder, codec, nullptr) < 0 || decoder->sample_rate < 1 ||
+            decoder->ch_layout.nb_channels < 1) {
+            error = path + ": the sound cannot be decoded";
+            return false;
+        }
+        return true;
+    }
+
+    int OutputChannels() const { return std::min(decoder->ch_layout.nb_channels, 2); }
+};
+
+} // namespace
+
+bool MovieSoundFormat(const std::string& path, CWaveFormat& format) {
+    CSoundInput input;
+    std::string error;
+    if (!input.Open(path, error))
+        return false;
+    format = CWaveFormat{};
+    format.channels = uint16_t(input.OutputChannels());
+    format.samplesPerSec = uint32_t(input.decoder->sample_rate);
+    format.bitsPerSample = 16;
+    format.blockAlign = uint16_t(2 * format.channels);
+    format.avgBytesPerSec = format.samplesPerSec * format.blockAlign;
+    return true;
+}
+
+bool DecodeMovieSound(const std::string& path,
+                      const std::function<bool(const uint8_t*, size_t)>& sink, std::string& error) {
+    CSoundInput input;
+    if (!input.Open(path, error))
+        return false;
+    AVChannelLayout outLayout{};
+    av_channel_layout_default(&outLayout, input.OutputChannels());
+    SwrContext* resampler = nullptr;
+    const int rate = input.decoder->sample_rate;
+    if (swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, rate,
+                            &input.decoder->ch_layout, input.decoder->sample_fmt, rate, 0,
+                            nullptr) < 0 ||
+        swr_init(resampler) < 0) {
+        swr_free(&resampler);
+        error = path + ": the sound cannot be converted to 16-bit PCM";
+        return false;
+    }
+    const std::unique_ptr<SwrContext, void (*)(SwrContext*)> owned(
+        resampler, [](SwrContext* s) { swr_free(&s); });
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const std::unique_ptr<AVPacket, void (*)(AVPacket*)> ownedPacket(
+        packet, [](AVPacket* p) { av_packet_free(&p); });
+    const std::unique_ptr<AVFrame, void (*)(AVFrame*)> ownedFrame(
+        frame, [](AVFrame* f) { av_frame_free(&f); });
+    if (!packet || !frame) {
+        error = "out of memory";
+        return false;
+    }
+    const int blockAlign = 2 * input.OutputChannels();
+    std::vector<uint8_t> pcm;
+    auto convert = [&](const uint8_t** data, int samples) {
+        const int room = swr_get_out_samples(resampler, samples);
+        if (room <= 0)
+            return true;
+        pcm.resize(size_t(room) * size_t(blockAlign));
+        uint8_t* out[1] = {pcm.data()};
+        const int got = swr_convert(resampler, out, room, data, samples);
+        return got >= 0 && (got == 0 || sink(pcm.data(), size_t(got) * size_t(blockAlign)));
+    };
+    bool flushed = false;
+    for (;;) {
+        const int got = avcodec_receive_frame(input.decoder, frame);
+        if (got == 0) {
+            if (!convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples)) {
+                error = path + ": the sound could not be converted or written";
+                return false;
+            }
+            continue;
+        }
+        if (got == AVERROR_EOF)
+            break;
+        if (got != AVERROR(EAGAIN)) {
+            error = path + ": the sound cannot be decoded: " + AvError(got);
+            return false;
+        }
+        if (flushed)
+            break;
+        if (av_read_frame(input.format, packet) < 0) {
+            avcodec_send_packet(input.decoder, nullptr);
+            flushed = true;
+            continue;
+        }
+        if (packet->stream_index == input.stream)
+            avcodec_send_packet(input.decoder, packet);
+        av_packet_unref(packet);
+    }
+    // What the resampler still holds.
+    if (!convert(nullptr, 0)) {
+        error = path + ": the sound could not be written";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,144 @@
+#include "media/palette_frame.h"
+
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/raster/argb_image.h"
+#include "foundation/raster/colour_reduction.h"
+#include "media/byte_order_p.h"
+#include "media/gif_animation.h"
+#include "media/temp_output.h"
+#include "scene/scene_manager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <vector>
+
+CPaletteFrame CreatePaletteFrameImage(const CFrameImageParams& params, const uint32_t* pixels,
+                                      int width, int height, int colourCount) {
+    CPaletteFrame frame;
+    frame.delay = params.defaultFrames;
+    if (!pixels || width < 1 || height < 1)
+        return frame;
+    RECT area{0, 0, width, height};
+    const RECT& crop = params.crop;
+    const RECT clipped{std::max(crop.left, 0), std::max(crop.top, 0), std::min(crop.right, width),
+                       std::min(crop.bottom, height)};
+    const bool cropEmpty = crop.right <= crop.left || crop.bottom <= crop.top;
+    if (!cropEmpty && clipped.right > clipped.left && clipped.bottom > clipped.top)
+        area = clipped;
+    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
+    std::vector<uint32_t> copy(size_t(areaWidth) * size_t(areaHeight));
+    for (int y = 0; y < areaHeight; ++y)
+        std::copy_n(pixels + size_t(area.top + y) * size_t(width) + size_t(area.left), areaWidth,
+                    copy.begin() + ptrdiff_t(size_t(y) * size_t(areaWidth)));
+
+    CMedianCutQuantizer quantizer(colourCount);
+    quantizer.Build(copy.data(), areaWidth, areaHeight);
+    std::vector<CPaletteEntry> palette;
+    const int entries = quantizer.GetPalette(palette);
+    const int bits = colourCount > 16 ? 8 : colourCount < 3 ? 1 : 4;
+    palette.resize(size_t(std::max(entries, 2)), CPaletteEntry{0, 0, 0, 0});
+    CPaletteMapper mapper;
+    frame.image = mapper.CreatePaletteImage(copy.data(), areaWidth, areaHeight, bits,
+                                            std::max(entries, 2), palette.data(), 1.0f);
+    frame.offset = POINT{area.left, area.top};
+    return frame;
+}
+
+void EncodePaletteBmp(const CPaletteImage& image, std::vector<uint8_t>& out) {
+    const int bits = image.Bits(), colours = image.ColourCount();
+    const size_t rowBytes = (size_t(image.Width()) * size_t(bits) + 31) / 32 * 4;
+    const uint32_t paletteBytes = uint32_t(colours) * 4;
+    const uint32_t dataOffset = 14 + 40 + paletteBytes;
+    const size_t dataBytes = rowBytes * size_t(image.Height());
+    CByteWriter bmp;
+    bmp.Bytes("BM", 2);
+    bmp.U32(uint32_t(dataOffset + dataBytes));
+    bmp.U32(0);
+    bmp.U32(dataOffset);
+    bmp.U32(40);
+    bmp.U32(uint32_t(image.Width()));
+    bmp.U32(uint32_t(image.Height())); // positive: rows bottom up
+    bmp.U16(1);
+    bmp.U16(uint16_t(bits));
+    bmp.U32(0); // BI_RGB
+    bmp.U32(uint32_t(dataBytes));
+    bmp.U32(2835); // 72 dots per inch
+    bmp.U32(2835);
+    bmp.U32(uint32_t(colours));
+    bmp.U32(0);
+    std::vector<CPaletteEntry> palette = image.Palette();
+    palette.resize(size_t(colours), CPaletteEntry{0, 0, 0, 0});
+    for (const CPaletteEntry& entry : palette) {
+        bmp.U8(entry.blue);
+        bmp.U8(entry.green);
+        bmp.U8(entry.red);
+        bmp.U8(0);
+    }
+    std::vector<uint8_t> row(rowBytes);
+    const int perByte = 8 / bits;
+    for (int y = image.Height() - 1; y >= 0; --y) {
+        std::fill(row.begin(), row.end(), 0);
+        for (int x = 0; x < image.Width(); ++x) {
+            // The leftmost pixel in the highest bits.
+            const int shift = 8 - bits * (x % perByte + 1);
+            row[size_t(x / perByte)] |= uint8_t(image.PixelIndex(x, y) << shift);
+        }
+        bmp.Bytes(row.data(), row.size());
+    }
+    out = std::move(bmp.data);
+}
+
+bool ExportFrameImage(CSceneManager& scene, int frame, const std::string& path, bool trueColour,
+                      int quality, std::string& error) {
+    const size_t dot = path.rfind('.');
+    std::string extension = dot == std::string::npos ? "" : path.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (path.empty() || ImageTypeFromExtension(path) < 0) {
+        error = path + ": no image type of that name";
+        return false;
+    }
+    CFrameRenderer* renderer = scene.GetFrameRenderer();
+    const POINT size = scene.GetOutputSize();
+    CArgbImage image(RECT{0, 0, size.x, size.y});
+    if (!renderer || !renderer->RenderFrame(frame, image)) {
+        error = "frame " + std::to_string(frame) + " could not be rendered";
+        return false;
+    }
+    const bool palette = extension == ".gif" || (extension == ".bmp" && !trueColour);
+    if (!palette) {
+        CImageFileReader writer;
+        writer.SetQuality(std::clamp(quality, 1, 100));
+        if (writer.Save(path, 0, 0, size.x, size.y, image.Pixels(), 0))
+            return true;
+        error = writer.GetError();
+        return false;
+    }
+    const int colours =
+        std::clamp(int(scene.GetSystemSettings()[SystemWord::PaletteColors]), 2, 256);
+    const CPaletteFrame reduced =
+        CreatePaletteFrameImage(renderer->params, image.Pixels(), size.x, size.y, colours);
+    if (!reduced.image) {
+        error = path + ": the frame could not be reduced to a palette";
+        return false;
+    }
+    if (extension == ".gif") {
+        CGifAnimationWriter gif;
+        if (gif.Open(path, reduced.image->Width(), reduced.image->Height(), false) &&
+            gif.AddFrame(*reduced.image, 0, 0, 0) && gif.Close())
+            return true;
+        error = gif.GetError();
+        return false;
+    }
+    std::vector<uint8_t> bytes;
+    EncodePaletteBmp(*reduced.image, bytes);
+    CTemporaryOutput output;
+    if (!output.Create(path, error))
+        return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), output.File()) != bytes.size()) {
+        error = path + ": write failed";
+        return false;
+    }
+    return output.Commit(error);
+}

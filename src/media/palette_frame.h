@@ -1,0 +1,42 @@
+// Frames reduced to a palette: the current-frame export's BMP and GIF
+// pictures and every frame of the animated GIF.
+#pragma once
+
+#include "foundation/geometry/geometry.h"
+#include "foundation/raster/palette_image.h"
+#include "scene/frame_renderer.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CSceneManager;
+
+struct CPaletteFrame {
+    std::unique_ptr<CPaletteImage> image;
+    // Where the picture stands in the frame: the crop's top left corner.
+    POINT offset{0, 0};
+    // The params' frame delay.
+    int delay = 0;
+};
+
+// The params' crop area of the width x height frame (the whole frame when
+// the crop is empty or lies outside it), reduced by median cut to
+// colourCount colours and mapped with full Floyd-Steinberg dithering: 8 bits
+// per pixel above 16 colours, 1 bit below 3, else 4 bits. image is null for
+// an empty frame.
+CPaletteFrame CreatePaletteFrameImage(const CFrameImageParams& params, const uint32_t* pixels,
+                                      int width, int height, int colourCount);
+
+// A Windows bitmap of the palette picture: 1, 4 or 8 bits per pixel as the
+// picture's depth, its palette, rows bottom up padded to 4 bytes.
+void EncodePaletteBmp(const CPaletteImage& image, std::vector<uint8_t>& out);
+
+// The current-frame export: the frame rendered at the output size and
+// written by the path's extension: ".bmp" as a palette bitmap of the
+// system's colour count unless trueColour (then 24 bits), ".gif" as a
+// one-frame palette GIF, any other image type (".jpg" with the quality,
+// ".tga", ".png") in 32 bits. False with the reason in error.
+bool ExportFrameImage(CSceneManager& scene, int frame, const std::string& path, bool trueColour,
+                      int quality, std::string& error);

@@ -1,0 +1,62 @@
+#include "media/temp_output.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+CTemporaryOutput::~CTemporaryOutput() {
+    Discard();
+}
+
+bool CTemporaryOutput::Create(const std::string& path, std::string& error) {
+    Discard();
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        error = path + ": cannot be created: " + std::strerror(errno);
+        return false;
+    }
+    m_file = fdopen(fd, "w+b");
+    if (!m_file) {
+        error = path + ": cannot be created: " + std::strerror(errno);
+        ::close(fd);
+        std::remove(temp.c_str());
+        return false;
+    }
+    m_path = path;
+    m_tempPath = temp;
+    return true;
+}
+
+bool CTemporaryOutput::Commit(std::string& error) {
+    if (!m_file) {
+        error = m_path + ": nothing to write";
+        return false;
+    }
+    bool ok = std::fflush(m_file) == 0;
+    ok = std::fclose(m_file) == 0 && ok;
+    m_file = nullptr;
+    // mkstemp makes the file readable by its owner only; give it the
+    // permissions a plain create would have.
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(m_tempPath.c_str(), 0666 & ~mask);
+    if (ok && std::rename(m_tempPath.c_str(), m_path.c_str()) == 0) {
+        m_tempPath.clear();
+        return true;
+    }
+    error = m_path + ": could not be written: " + std::strerror(errno);
+    Discard();
+    return false;
+}
+
+void CTemporaryOutput::Discard() {
+    if (m_file)
+        std::fclose(m_file);
+    m_file = nullptr;
+    if (!m_tempPath.empty())
+        std::remove(m_tempPath.c_str());
+    m_tempPath.clear();
+}

@@ -1,0 +1,33 @@
+// The file every media writer writes into: a temporary beside the target,
+// renamed over it only when the whole file was written, so that a failed or
+// cancelled export leaves nothing under the target's name (and keeps a file
+// that was there before).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+class CTemporaryOutput {
+public:
+    CTemporaryOutput() = default;
+    // Discards what was not committed.
+    ~CTemporaryOutput();
+    CTemporaryOutput(const CTemporaryOutput&) = delete;
+    CTemporaryOutput& operator=(const CTemporaryOutput&) = delete;
+
+    // Creates the temporary for path, open for reading and writing. False
+    // with the reason in error.
+    bool Create(const std::string& path, std::string& error);
+    std::FILE* File() const { return m_file; }
+    bool IsOpen() const { return m_file != nullptr; }
+    // Flushes, closes and renames into place; false (and nothing under the
+    // target's name changed) when any of it failed.
+    bool Commit(std::string& error);
+    // Closes and removes the temporary.
+    void Discard();
+
+private:
+    std::FILE* m_file = nullptr;
+    std::string m_path;
+    std::string m_tempPath;
+};

@@ -1,0 +1,117 @@
+// Each 2-D form effect drawn off screen at the middle of its range, against
+// a stored picture checked by eye once. The meshes are tested numerically
+// elsewhere; these pictures catch what reaches the frame.
+#include "builtins/builtins.h"
+#include "effects/core/effect_registry.h"
+#include "effects/skew_effect.h"
+#include "foundation/gl/frame_request.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/gl_texture.h"
+#include "foundation/raster/argb_image.h"
+#include "golden_image.h"
+#include "test_support.h"
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kFrameSize = 128;
+const RECT kPictureRect{32, 40, 96, 88};
+
+// Four coloured quarters under a dark grid every 8 pixels, with a white
+// top-left corner, so that turns, folds and mirrors show.
+CArgbImage TestPicture() {
+    CArgbImage picture(kPictureRect);
+    const int w = picture.Width(), h = picture.Height();
+    const uint32_t quarters[4] = {0xFFE04040u, 0xFF40C040u, 0xFF4060E0u, 0xFFE0C040u};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t c = quarters[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
+            if (x % 8 == 0 || y % 8 == 0)
+                c = 0xFF202020u;
+            if (x < 8 && y < 8)
+                c = 0xFFFFFFFFu;
+            picture.Row(y)[x] = c;
+        }
+    return picture;
+}
+
+class FormEffectPictures : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterBuiltins();
+        if (!m_renderer.Create(nullptr, kFrameSize, kFrameSize, 0))
+            GTEST_SKIP() << "no off-screen OpenGL context";
+        SetGLRenderer(&m_renderer);
+    }
+    void TearDown() override { SetGLRenderer(nullptr); }
+
+    // The effect drawn with the picture at full opacity into a clear frame.
+    CArgbImage Draw(CFormEffect& effect) {
+        const CFrameRequest request = CFrameRequest::Output(kFrameSize, kFrameSize);
+        m_renderer.SetupFrame(request);
+        glEnable(GL_TEXTURE_2D);
+        glDisable(GL_BLEND);
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        CGLTexture texture;
+        texture.SetMipmaps(0);
+        const RECT& r = m_picture.rect;
+        EXPECT_EQ(texture.SetImage(m_picture.Pixels(), r.left, r.top, r.right, r.bottom, 1), 1);
+        glBindTexture(GL_TEXTURE_2D, GLuint(texture.GetTextureName()));
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        CFPoint u, v;
+        texture.GetTexCoordRange(u, v);
+        effect.SetSourceImage(&m_picture);
+        effect.SetRect(r);
+        effect.SetTexCoordRange(u.x, u.y, v.x, v.y);
+        effect.SetTexture(unsigned(texture.GetTextureName()));
+        effect.SetModified(1);
+        effect.Render(255, request);
+        CArgbImage frame(RECT{0, 0, kFrameSize, kFrameSize});
+        EXPECT_TRUE(ReadFramePixels(frame));
+        return frame;
+    }
+
+    CCapturingReportSink m_reports;
+    CGLRenderer m_renderer;
+    CArgbImage m_picture = TestPicture();
+};
+
+// Halfway between the stay value and the entering one: 50 for every
+// single-float member, whichever way its presets run.
+void SetMidpoint(CEffectParam& key) {
+    const std::unique_ptr<CEffectParam> full = key.CreateNew();
+    full->SetPreset(kPresetFull);
+    const std::unique_ptr<CEffectParam> enter = key.CreateNew();
+    enter->SetPreset(kPresetEnter);
+    key.Interpolate(*full, *enter, 0.5f);
+}
+
+} // namespace
+
+TEST_F(FormEffectPictures, EachEffectAtItsMidpoint) {
+    struct Case {
+        int id;
+        const char* golden;
+    };
+    const Case cases[] = {
+        {3008, "block_scale_50"}, {20, "fly_right_to_left_50"}, {204, "twirl_50"},
+        {3007, "circle_form_50"}, {3010, "rotate_circle_50"},   {1200, "sphere_wave_50"},
+        {1201, "scale_len_50"},   {3009, "librate_form_50"},    {36, "skew_20_10"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CFormEffect> effect = CreateFormEffect(c.id);
+        ASSERT_EQ(effect->GetId(), c.id);
+        if (auto* skew = dynamic_cast<CSkewEffect*>(effect.get()))
+            skew->Key().skew = CFPoint(20, 10);
+        else
+            SetMidpoint(*effect->GetParamKey());
+        const CArgbImage frame = Draw(*effect);
+        EXPECT_TRUE(MatchesGolden(c.golden, frame,
+                                  {.channel = 2, .neighbourhood = 1, .differingShare = 0.002}))
+            << c.golden;
+    }
+}

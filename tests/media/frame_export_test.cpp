@@ -1,0 +1,428 @@
+// The export drivers over a small render of the built-in sample, judged by
+// FFmpeg (ffprobe, and decoding the frames back) and ImageMagick against the
+// same frames rendered straight into pictures.
+#include "builtins/builtins.h"
+#include "command_runner.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/raster/argb_image.h"
+#include "media/flic_file.h"
+#include "media/frame_export.h"
+#include "media/movie_decoder.h"
+#include "media/palette_frame.h"
+#include "media/wave_file.h"
+#include "movie_fixtures.h"
+#include "scene/frame_renderer.h"
+#include "scene/movie_track.h"
+#include "scene/sample_project.h"
+#include "scene/scene_manager.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 160;
+constexpr int kHeight = 120;
+
+bool HaveTool(const char* tool) {
+    return CommandSucceeds({tool, "-version"});
+}
+
+// "key=value" lines of ffprobe about the first stream of a kind.
+std::string Probe(const std::string& path, const std::string& stream, const std::string& entries) {
+    const CCommandResult result =
+        RunCommand({"ffprobe", "-v", "error", "-select_streams", stream, "-show_entries", entries,
+                    "-of", "default=nw=1", path});
+    return result.status == 0 ? result.out : "ffprobe failed: " + result.err;
+}
+
+// The frames carry alpha; the formats without it keep the colours.
+bool SameColours(const CArgbImage& a, const CArgbImage& b) {
+    if (a.PixelCount() != b.PixelCount())
+        return false;
+    for (size_t i = 0; i < a.PixelCount(); ++i)
+        if (((a.Pixels()[i] ^ b.Pixels()[i]) & 0xFFFFFF) != 0)
+            return false;
+    return true;
+}
+
+// Over the colours; 99 for equal pictures.
+double Psnr(const CArgbImage& a, const CArgbImage& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.PixelCount(); ++i)
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double d =
+                double((a.Pixels()[i] >> shift) & 0xFF) - double((b.Pixels()[i] >> shift) & 0xFF);
+            sum += d * d;
+        }
+    const double mse = sum / (3.0 * double(a.PixelCount()));
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
+// Stops after the given number of frames.
+class CCancelAfter : public IRenderProgress {
+public:
+    explicit CCancelAfter(int frames) : m_frames(frames) {}
+    void SetProgress(int thousandths) override { reported.push_back(thousandths); }
+    bool IsCancelled() override { return --m_frames <= 0; }
+    std::vector<int> reported;
+
+private:
+    int m_frames;
+};
+
+class FrameExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterBuiltins();
+        BuildSampleProject(scene);
+        scene.GetProjectSettings()[ProjectWord::OutputWidth] = kWidth;
+        scene.GetProjectSettings()[ProjectWord::OutputHeight] = kHeight;
+        if (!scene.AttachWindow(nullptr, kWidth, kHeight))
+            GTEST_SKIP() << "no off-screen OpenGL context";
+    }
+
+    std::string Path(const std::string& name) const { return home.Path() + "/" + name; }
+
+    CArgbImage Reference(int frame) {
+        CArgbImage image(RECT{0, 0, kWidth, kHeight});
+        EXPECT_TRUE(scene.GetFrameRenderer()->RenderFrame(frame, image));
+        return image;
+    }
+
+    // A one-second 8 kHz mono wave as the project's sound.
+    void AddSound() {
+        CWaveFormat format;
+        format.samplesPerSec = 8000;
+        format.avgBytesPerSec = 16000;
+        CWaveMmioFile wave;
+        ASSERT_TRUE(wave.Open(Path("sound.wav"), &format, WaveMode::Write));
+        std::vector<int16_t> samples(8000);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = int16_t(std::sin(double(i) * 0.1) * 8000);
+        size_t done = 0;
+        ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
+        ASSERT_TRUE(wave.Close());
+        scene.SetAudioPath(Path("sound.wav"));
+    }
+
+    CTempHome home;
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+    CSilentProgress silent;
+};
+
+TEST(ExportNames, PathsAndDurationsFollowTheExportRules) {
+    EXPECT_EQ(CompleteExportPath("Movie.MOV", ".mov"), "movie.mov");
+    EXPECT_EQ(CompleteExportPath("clip", ".mov"), "clip.mov");
+    EXPECT_EQ(CompleteExportPath("a.mo", ".mov"), "a.mo.mov");
+    EXPECT_EQ(CompleteExportPath("/Out/Run.flc", ".flc"), "/Out/run.flc");
+    EXPECT_EQ(CompleteExportPath("/Out/abcd", ".flc"), "/Out/abcd.flc");
+    EXPECT_EQ(QuickTimeFrameTicks(25), 24);
+    EXPECT_EQ(QuickTimeFrameTicks(7), 85);
+    EXPECT_EQ(QuickTimeFrameTicks(30), 20);
+    EXPECT_EQ(SequenceFrameName("/out/shot.jpg", 3), "/out/shot3.jpg");
+    EXPECT_EQ(SequenceFrameName("/out/shot.jpg", 12), "/out/shot12.jpg");
+}
+
+TEST_F(FrameExport, QuickTimeMovieHasTheSixHundredthTimeBaseAndTheSound) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    AddSound();
+    CQuickTimeSettings settings;
+    settings.frames = {0, 3};
+    const CExportResult result = RenderQuickTimeMovie(scene, Path("Clip"), settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    EXPECT_EQ(result.path, Path("clip.mov"));
+    // One run: ffprobe's start is slow on a busy machine.
+    const CCommandResult probe = RunCommand(
+        {"ffprobe", "-v", "error", "-show_entries",
+         "stream=codec_name,time_base,nb_frames,sample_rate:packet=stream_index,duration", "-of",
+         "compact=nk=0", result.path});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    const std::string& out = probe.out;
+    EXPECT_NE(out.find("stream|codec_name=h264|time_base=1/600|nb_frames=3"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("stream|codec_name=pcm_s16le|sample_rate=8000"), std::string::npos) << out;
+    size_t videoPackets = 0;
+    for (size_t at = out.find("packet|stream_index=0|"); at != std::string::npos;
+         at = out.find("packet|stream_index=0|", at + 1)) {
+        EXPECT_EQ(out.compare(at, 34, "packet|stream_index=0|duration=24\n"), 0) << out;
+        ++videoPackets;
+    }
+    EXPECT_EQ(videoPackets, 3u);
+}
+
+TEST_F(FrameExport, LosslessQuickTimeKeepsEveryPixel) {
+    CQuickTimeSettings settings;
+    settings.quality = MovieQuality::Lossless;
+    settings.frames = {4, 6};
+    const CExportResult result =
+        RenderQuickTimeMovie(scene, Path("lossless.mov"), settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    EXPECT_EQ(result.framesWritten, 2);
+    CMovieDecoder movie;
+    ASSERT_TRUE(movie.Open(result.path)) << movie.GetError();
+    EXPECT_EQ(movie.FrameCount(), 2);
+    EXPECT_FALSE(movie.HasSound());
+    CArgbImage frame;
+    // Out of order, so the decoder seeks back.
+    for (const int i : {1, 0, 1}) {
+        ASSERT_TRUE(movie.GetFrame(i, frame)) << movie.GetError();
+        EXPECT_TRUE(frame.ComparePixels(Reference(4 + i))) << "frame " << i;
+    }
+    EXPECT_FALSE(movie.GetFrame(2, frame));
+}
+
+class AviExport : public FrameExport, public testing::WithParamInterface<CAviCodec> {};
+
+TEST_P(AviExport, CarriesTheChosenCodecAndItsFrames) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    const CAviCodec& codec = GetParam();
+    CAviSettings settings;
+    settings.codec = codec.id;
+    settings.frames = {1, 3};
+    const std::string path = Path(codec.id + ".avi");
+    const CExportResult result = RenderAviMovie(scene, path, settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    const std::string expected = codec.encoder == "libx264" ? "h264" : codec.encoder;
+    const std::string video = Probe(path, "v:0", "stream=codec_name,nb_frames");
+    EXPECT_EQ(video, "codec_name=" + expected + "\nnb_frames=2\n");
+    CMovieDecoder movie;
+    ASSERT_TRUE(movie.Open(path)) << movie.GetError();
+    CArgbImage frame;
+    ASSERT_TRUE(movie.GetFrame(1, frame)) << movie.GetError();
+    ASSERT_EQ(frame.Width(), kWidth);
+    const CArgbImage reference = Reference(2), other = Reference(1);
+    if (codec.id == "raw" || codec.id == "ffv1") {
+        EXPECT_TRUE(SameColours(frame, reference));
+    } else {
+        // Small frames of sharp text: the lossy codecs stay near 30 dB,
+        // and nearer this frame than the one before it.
+        EXPECT_GT(Psnr(frame, reference), 27.0);
+        EXPECT_GT(Psnr(frame, reference), Psnr(frame, other) + 3);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(InstalledCodecs, AviExport, testing::ValuesIn(AvailableAviCodecs()),
+                         [](const testing::TestParamInfo<CAviCodec>& info) {
+                             return info.param.id;
+                         });
+
+TEST(AviCodecs, TheCommonEncodersAreOffered) {
+    // FFmpeg always has its own Motion JPEG, MPEG-4 part 2 and FFV1.
+    std::vector<std::string> ids;
+    for (const CAviCodec& codec : AvailableAviCodecs())
+        ids.push_back(codec.id);
+    for (const char* id : {"raw", "mjpeg", "mpeg4", "ffv1"})
+        EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
+}
+
+TEST_F(FrameExport, CancelledExportsLeaveNothingUnderTheTargetName) {
+    WriteFileBytes(Path("old.mov"), {1, 2, 3});
+    CCancelAfter cancel(2);
+    CQuickTimeSettings settings;
+    settings.quality = MovieQuality::Lossless;
+    const CExportResult movie = RenderQuickTimeMovie(scene, Path("old.mov"), settings, cancel);
+    EXPECT_EQ(movie.status, ExportStatus::Cancelled);
+    EXPECT_EQ(movie.framesWritten, 2);
+    EXPECT_EQ(cancel.reported, (std::vector<int>{0, 10}));
+    EXPECT_EQ(ReadFileBytes(Path("old.mov")), (std::vector<uint8_t>{1, 2, 3}));
+
+    CCancelAfter cancelFlc(1);
+    EXPECT_EQ(RenderFlcMovie(scene, Path("anim.flc"), {}, cancelFlc).status,
+              ExportStatus::Cancelled);
+    CCancelAfter cancelAvi(1);
+    EXPECT_EQ(RenderAviMovie(scene, Path("anim.avi"), {}, cancelAvi).status,
+              ExportStatus::Cancelled);
+    // Only the old movie: no temporaries either.
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(home.Path()))
+        names.push_back(entry.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"old.mov"});
+}
+
+TEST_F(FrameExport, UnwritableTargetFailsWithTheReason) {
+    const CExportResult result =
+        RenderQuickTimeMovie(scene, Path("missing/clip.mov"), CQuickTimeSettings{}, silent);
+    EXPECT_EQ(result.status, ExportStatus::Failed);
+    EXPECT_NE(result.error.find("missing/clip.mov: cannot be created"), std::string::npos)
+        << result.error;
+}
+
+TEST_F(FrameExport, FlcAnimationReadsBackFrameForFrame) {
+    const CExportResult result = RenderFlcMovie(scene, Path("Anim.FLC"), {10, 13}, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    EXPECT_EQ(result.path, Path("anim.flc"));
+    CFlicFile flic;
+    CFlicHeader header;
+    ASSERT_TRUE(flic.Open(result.path, &header, true)) << flic.GetError();
+    EXPECT_EQ(header.FrameCount(), 3);
+    EXPECT_EQ(header.Width(), kWidth);
+    CArgbImage frame(RECT{0, 0, kWidth, kHeight});
+    for (const int i : {2, 0, 1}) {
+        ASSERT_TRUE(flic.GetFrame(i, frame.Pixels(), kWidth)) << flic.GetError();
+        EXPECT_TRUE(frame.ComparePixels(Reference(10 + i))) << "frame " << i;
+    }
+    // A project of fewer than two frames makes no FLC.
+    EXPECT_EQ(RenderFlcMovie(scene, Path("one.flc"), {0, 1}, silent).status, ExportStatus::Failed);
+    EXPECT_FALSE(fs::exists(Path("one.flc")));
+}
+
+TEST_F(FrameExport, NumberedFramesMatchThePngRender) {
+    if (!HaveTool("compare"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    // The sample's own size, where JPEG's quality is judged.
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = kSampleWidth;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = kSampleHeight;
+    CArgbImage reference(RECT{0, 0, kSampleWidth, kSampleHeight});
+    ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(7, reference));
+    CImageFileReader png;
+    ASSERT_TRUE(
+        png.Save(Path("ref.png"), 0, 0, kSampleWidth, kSampleHeight, reference.Pixels(), 0));
+    for (const char* extension : {".bmp", ".tga", ".jpg"}) {
+        SCOPED_TRACE(extension);
+        CSequenceSettings settings;
+        const std::string base = Path(std::string("shot") + extension);
+        settings.frameName = [&](int i) { return SequenceFrameName(base, i); };
+        settings.quality = 95;
+        settings.frames = {7, 8};
+        const CExportResult result = RenderFrameSequence(scene, settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        EXPECT_FALSE(fs::exists(SequenceFrameName(base, 6)));
+        const bool jpeg = std::string(extension) == ".jpg";
+        // BMP and JPEG have no alpha: the colours are compared.
+        const CCommandResult compare =
+            RunCommand({"compare", "-alpha", "off", "-metric", jpeg ? "PSNR" : "AE",
+                        SequenceFrameName(base, 7), Path("ref.png"), "null:"});
+        // compare prints the metric on standard error.
+        const double value = std::atof(compare.err.c_str());
+        if (jpeg)
+            EXPECT_GT(value, 40.0) << compare.err;
+        else
+            EXPECT_EQ(compare.err, "0") << compare.err;
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameExport, AnimatedGifHasTheFramesDelaysAndLoop) {
+    if (!HaveTool("identify") || !HaveTool("compare"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    CGifSettings settings;
+    settings.frames = {20, 23};
+    const CExportResult result = RenderGifAnimation(scene, Path("anim.gif"), settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    const CCommandResult frames =
+        RunCommand({"identify", "-format", "%T %wx%h\n", Path("anim.gif")});
+    ASSERT_EQ(frames.status, 0) << frames.err;
+    EXPECT_EQ(frames.out, "4 160x120\n4 160x120\n4 160x120\n");
+    const CCommandResult verbose = RunCommand({"identify", "-verbose", Path("anim.gif") + "[0]"});
+    EXPECT_NE(verbose.out.find("Iterations: 0"), std::string::npos) << "loops for ever";
+    CImageFileReader png;
+    ASSERT_TRUE(png.Save(Path("ref.png"), 0, 0, kWidth, kHeight, Reference(21).Pixels(), 0));
+    const CCommandResult compare = RunCommand({"compare", "-alpha", "off", "-metric", "PSNR",
+                                               Path("anim.gif") + "[1]", Path("ref.png"), "null:"});
+    // Dithered to 256 colours at a small size.
+    EXPECT_GT(std::atof(compare.err.c_str()), 25.0) << compare.err;
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FrameExport, CurrentFrameImagesTakeAPaletteOrTrueColour) {
+    if (!HaveTool("compare"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    CImageFileReader png;
+    ASSERT_TRUE(png.Save(Path("ref.png"), 0, 0, kWidth, kHeight, Reference(30).Pixels(), 0));
+    const struct {
+        const char* name;
+        bool trueColour;
+        int colours;
+        int bmpBits; // 0: not a bitmap
+        double psnr;
+    } cases[] = {
+        {"palette.bmp", false, 256, 8, 25.0}, {"few.bmp", false, 16, 4, 15.0},
+        {"two.bmp", false, 2, 1, 5.0},        {"true.bmp", true, 256, 24, 99.0},
+        {"frame.gif", false, 256, 0, 25.0},   {"frame.jpg", false, 256, 0, 25.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.GetSystemSettings()[SystemWord::PaletteColors] = c.colours;
+        std::string error;
+        ASSERT_TRUE(ExportFrameImage(scene, 30, Path(c.name), c.trueColour, 90, error)) << error;
+        if (c.bmpBits) {
+            const std::vector<uint8_t> bytes = ReadFileBytes(Path(c.name));
+            ASSERT_GT(bytes.size(), 30u);
+            EXPECT_EQ(bytes[28], c.bmpBits);
+        }
+        const CCommandResult compare = RunCommand({"compare", "-alpha", "off", "-metric", "PSNR",
+                                                   Path(c.name), Path("ref.png"), "null:"});
+        // "inf" for equal pictures.
+        EXPECT_GE(std::atof(compare.err.c_str()), c.psnr) << compare.err;
+    }
+    std::string error;
+    EXPECT_FALSE(ExportFrameImage(scene, 30, Path("frame.xyz"), false, 75, error));
+    EXPECT_NE(error.find("no image type"), std::string::npos) << error;
+}
+
+} // namespace
+
+namespace {
+
+// A 30 frames per second movie with a second of 8 kHz stereo sound.
+std::string WriteMovieWithSound(const std::string& folder) {
+    const std::string path = folder + "/background.mov";
+    const CVideoEncoding video = LosslessVideo(8, 8, 30);
+    CWaveFormat sound;
+    sound.channels = 2;
+    sound.samplesPerSec = 8000;
+    sound.blockAlign = 4;
+    sound.avgBytesPerSec = 32000;
+    CMovieWriter writer;
+    EXPECT_TRUE(writer.Open(path, CMovieContainer{"mov", {}}, video, &sound)) << writer.GetError();
+    const std::vector<uint32_t> pixels(64, 0xFF808080u);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(writer.AddFrame(pixels.data()));
+    std::vector<int16_t> samples(2 * 8000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t((i % 100) * 300);
+    EXPECT_TRUE(
+        writer.AddSound(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2));
+    EXPECT_TRUE(writer.Finish()) << writer.GetError();
+    return path;
+}
+
+TEST_F(FrameExport, QuickTimeTakesTheBackgroundMoviesSoundAndPace) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    scene.GetMovieTrack().SetPath(WriteMovieWithSound(home.Path()));
+    CQuickTimeSettings settings;
+    settings.quality = MovieQuality::Lossless;
+    settings.frames = {0, 2};
+    CExportResult result = RenderQuickTimeMovie(scene, Path("with.mov"), settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    // 600 / 30 frames per second, not the project's 600 / 25.
+    EXPECT_EQ(Probe(result.path, "v:0", "packet=duration"), "duration=20\nduration=20\n");
+    EXPECT_EQ(Probe(result.path, "a:0", "stream=codec_name,channels,duration_ts"),
+              "codec_name=pcm_s16le\nchannels=2\nduration_ts=8000\n");
+
+    // Removed from the project: no sound, the project's pace.
+    scene.GetProjectSettings()[ProjectWord::MovieAudioRemoved] = 1;
+    result = RenderQuickTimeMovie(scene, Path("without.mov"), settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    EXPECT_EQ(Probe(result.path, "v:0", "packet=duration"), "duration=24\nduration=24\n");
+    EXPECT_EQ(Probe(result.path, "a:0", "stream=codec_name"), "");
+}
+
+} // namespace

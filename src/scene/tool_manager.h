@@ -10,6 +10,24 @@
 
 class CGraph;
 
+// One input event of the canvas window, as the current tool receives it:
+// the point in canvas-window pixels, the modifier keys and buttons held, the
+// pen's pressure (1 for a mouse) and, for keys, the key code.
+struct CToolEvent {
+    enum : uint32_t {
+        kShift = 1,
+        kControl = 2,
+        kAlt = 4,
+        kLeftButton = 8,
+        kRightButton = 16,
+    };
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t flags = 0;
+    float pressure = 1.0f;
+    int32_t key = 0;
+};
+
 // Tool ids the scene and the commands refer to.
 enum : int32_t {
     kArrowToolId = 315,
@@ -45,7 +63,19 @@ public:
     }
     virtual int GetSubToolCount() const { return 0; }
 
+    // Canvas input, a drag session at a time: press, moves, release. Each
+    // returns whether the tool took the event; the canvas window does its
+    // own selecting and nudging with what no tool takes.
+    virtual bool OnButtonDown(const CToolEvent& event) { return Ignore(event); }
+    virtual bool OnMouseMove(const CToolEvent& event) { return Ignore(event); }
+    virtual bool OnButtonUp(const CToolEvent& event) { return Ignore(event); }
+    virtual bool OnDoubleClick(const CToolEvent& event) { return Ignore(event); }
+    virtual bool OnKeyDown(const CToolEvent& event) { return Ignore(event); }
+    virtual bool OnCancel() { return false; }
+
 protected:
+    static bool Ignore(const CToolEvent&) { return false; }
+
     bool m_selectionTool = false;
 
 private:

@@ -1,0 +1,241 @@
+// The program's command table: every command of the main menu, the view's
+// tool bar, the keys and the canvas context menu, with the menu it sits in,
+// its text, its handler and its update rule. Commands whose work is not
+// built yet have no handler and show disabled.
+#include "app/canvas_window.h"
+#include "app/frame_splitter.h"
+#include "app/main_frame.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/io/report.h"
+#include "scene/scene_manager.h"
+
+#include <QToolBar>
+
+namespace {
+
+const QString kFile = QStringLiteral("&File");
+const QString kEdit = QStringLiteral("&Edit");
+const QString kPaint = QStringLiteral("&Paint Object");
+const QString kFilter = QStringLiteral("Paint Fi&lter");
+const QString kEffect = QStringLiteral("Effe&t");
+const QString kTool = QStringLiteral("&Tool");
+const QString kCapture = QStringLiteral("&Capture");
+const QString kAnimation = QStringLiteral("&Animation");
+const QString kAudio = QStringLiteral("A&udio");
+const QString kView = QStringLiteral("&View");
+const QString kHelp = QStringLiteral("&Help");
+
+bool HasType(const CGraph* figure, const char* type) {
+    return figure && figure->GetTypeName() == type;
+}
+
+} // namespace
+
+void CMainFrame::FillCommandTable() {
+    CSceneManager& scene = m_scene;
+    using Rule = std::function<bool()>;
+    using Run = std::function<void()>;
+    auto add = [this](int id, const QString& menu, const char* text, Run run = {},
+                      Rule enabled = {}, Rule checked = {}, QKeySequence key = {}) {
+        CCommandEntry entry;
+        entry.id = id;
+        entry.menu = menu;
+        entry.text = QString::fromUtf8(text);
+        entry.run = std::move(run);
+        entry.enabled = std::move(enabled);
+        entry.checked = std::move(checked);
+        entry.key = key;
+        m_commands.Add(std::move(entry));
+    };
+    auto separator = [this](const QString& menu) { m_commands.AddSeparator(menu); };
+    // Commands that change the project stop playback first.
+    auto stopping = [this](Run run) {
+        return [this, run = std::move(run)] {
+            StopPlay();
+            run();
+        };
+    };
+    const Rule hasCurrent = [&scene] { return scene.GetCurrentObject() != nullptr; };
+    const Rule notPlaying = [this] { return !m_playing; };
+    const Rule visibleSelected = [&scene] { return scene.CountVisibleSelected() > 0; };
+
+    // File.
+    add(
+        kCmdFileNew, kFile, "&New\tCtrl+N", [this] { OnFileNew(); }, notPlaying);
+    add(32991, kFile, "&New From Clipboard");
+    add(33004, kFile, "&Open Quicktime Movie");
+    add(32972, kFile, "&Project Setup");
+    add(
+        kCmdFileOpen, kFile, "&Open Project File...\tCtrl+O", [this] { OnFileOpen(); }, notPlaying);
+    add(32794, kFile, "Loa&d Sample");
+    add(kCmdFileSave, kFile, "&Save\tCtrl+S", [this] { OnFileSave(); });
+    add(kCmdFileSaveAs, kFile, "Save &As...", [this] { OnFileSaveAs(); });
+    separator(kFile);
+    add(32845, kFile, "&GIF Animation Frames");
+    add(32953, kFile, "&Load Flash,Quictime,AVI Movie Frames");
+    add(32998, kFile, "&Insert Flash,Quictime,AVI Movie Frames");
+    add(32912, kFile, "Load &Image File ...");
+    add(32997, kFile, "Insert Image &File ...");
+    separator(kFile);
+    add(32934, kFile, "&Quicktime(mov)  animation");
+    add(32847, kFile, "&Flash(swf) animation");
+    add(32999, kFile, "AutoDesk(flc)  animation");
+    add(32771, kFile, "&Microsoft AVI Or Image Frames");
+    add(32885, kFile, "&Current Frame Image");
+    add(32868, kFile, "Export Animation Package(EXE File)");
+    separator(kFile);
+    add(kCmdFilePrint, kFile, "&Print...", [this] { OnFilePrint(); });
+    add(kCmdFilePrintPreview, kFile, "Pre&view", [this] { OnFilePrintPreview(); });
+    add(kCmdFilePrintSetup, kFile, "Setup...");
+    // "Area setup" changes no setting; the preview edits the placement.
+    add(32909, QString(), "Area setup");
+    separator(kFile);
+    add(kCmdAppExit, kFile, "E&xit", [this] { close(); });
+
+    // Edit. Undo and Redo come with the undo manager: their handlers and
+    // rules (CComandmanger::CanUndo / CanRedo, stop first) go here.
+    add(kCmdEditUndo, kEdit, "&Undo\tCtrl+Z");
+    add(kCmdEditRedo, kEdit, "&Redo\tCtrl+Y");
+    separator(kEdit);
+    // The figure clipboard comes with its records; the rules stand now.
+    add(kCmdEditCut, kEdit, "Cu&t\t Ctrl+X", {}, hasCurrent);
+    add(kCmdCutFigures, kEdit, "Cut Graphic Objects", {}, hasCurrent);
+    add(kCmdEditCopy, kEdit, "&Copy\t Ctrl+C", {}, hasCurrent);
+    add(kCmdCopyFigures, kEdit, "Copy Graphic Objects", {}, hasCurrent);
+    add(32906, kEdit, "&Copy As Bitmap to Clipbord\t Shift+C", {},
+        [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
+    add(32966, kEdit, "&Trim Painter Object\t Ctrl+T", {},
+        [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
+    add(kCmdEditPaste, kEdit, "&Paste\t Ctrl+V");
+    add(
+        kCmdEditSelectAll, kEdit, "Select &All\t Ctrl+A",
+        [&scene] {
+            scene.SelectAll();
+            scene.NotifyObservers(kHintProject);
+        },
+        [&scene] { return scene.GetObjectCount() > 0; });
+    add(
+        kCmdRemoveSelects, kEdit, "Remove Selects of Graphic Objects",
+        [&scene] {
+            scene.DeselectAll();
+            scene.NotifyObservers(kHintProject);
+        },
+        visibleSelected);
+    separator(kEdit);
+    add(kCmdDelete, kEdit, "&Delete \tDelete", [this] { OnDelete(); });
+    add(kCmdDeleteFigures, kEdit, "Delete &Graphic Object\tCtrl + Delete", [this] { OnDelete(); });
+    separator(kEdit);
+    add(32957, kEdit, "Convert Text Object to &Figure Text Object", {},
+        [&scene] { return HasType(scene.GetCurrentObject(), "Text"); });
+    add(32907, kEdit, "&Make Object's Size Same As Canvas");
+    add(32908, kEdit, "Make Canvas's Size Same As &Object ");
+    add(32926, kEdit, "&Create &Tween Objects");
+    add(33002, kEdit, "&Remove Tween Objects Tag");
+    add(32846, kEdit, "Edit GIF File Global &Information \tCtrl +B");
+    add(32791, QString(), "Delete selected object or selection area");
+
+    // Paint Object and its filters: the Painter figure and the paint
+    // filters come with the painting tools.
+    add(32916, kPaint, "&New empty Paint Object       F12");
+    add(32836, kPaint, "&Convert to Paint Object        F10", {}, [&scene] {
+        const CGraph* figure = scene.GetCurrentObject();
+        return figure && !HasType(figure, "Movie") && !HasType(figure, "Painter");
+    });
+    separator(kPaint);
+    add(33000, kPaint, "&Cancel Selection Area\t Ctrl+Alt+D");
+    add(33001, kPaint, "&Restore Selection Area\t Ctrl+Shift+D");
+    add(32963, kPaint, "&Reverse Selection Area\t Shift+I");
+    add(32970, kPaint, "&Save Selection Area");
+    add(32971, kPaint, "&Load Selection Area");
+    add(30000, kFilter, "Color");
+
+    // Effect: the key-frame effects; the effect popups follow from the
+    // registries (BuildEffectMenu).
+    add(32974, kEffect, "Key Frame Effect", {}, hasCurrent);
+    separator(kEffect);
+
+    // Tool.
+    add(kCmdGroup, kTool, "&Group\tCtrl+G", {},
+        [&scene] { return scene.CountVisibleSelected() > 1; });
+    add(kCmdUngroup, kTool, "&UnGroup\tCtrl+U", {},
+        [&scene] { return HasType(scene.GetCurrentObject(), "Compound"); });
+    separator(kTool);
+    add(32829, kTool, "Align &Left\tCtrl+L", {}, visibleSelected);
+    add(32830, kTool, "Align &Right\tCtrl+R", {}, visibleSelected);
+    add(32831, kTool, "Align &Top\tCtrl+P", {}, visibleSelected);
+    add(32832, kTool, "Align &Bottom\tCtrl+M", {}, visibleSelected);
+    add(32833, kTool, "Align &Center", {}, visibleSelected);
+    separator(kTool);
+    add(32784, kTool, "Bring Object Forward", {}, hasCurrent);
+    add(32785, kTool, "Send Object Backward", {}, hasCurrent);
+    add(kCmdBringToFront, kTool, "Bring Object  to Front",
+        stopping([this] { Canvas()->BringCurrentToFront(); }), hasCurrent);
+    add(kCmdSendToBack, kTool, "Send Object  to Back",
+        stopping([this] { Canvas()->SendCurrentToBack(); }), hasCurrent);
+    add(32954, kTool, "Align the Time of the Selected Objects ");
+    add(32996, QString(), "Edit Object Color and Decration", {}, hasCurrent);
+    add(32947, QString(), "Set Object as Tween Start Object", {}, hasCurrent);
+    add(32948, QString(), "Set Object as Tween End Object", {}, hasCurrent);
+
+    // Capture: screen grabs come with the capture subsystem. Recording the
+    // screen needs system-wide hooks that this platform does not give.
+    add(32886, kCapture, "&Desktop                        F6");
+    add(32887, kCapture, "&Window                        F7");
+    add(32888, kCapture, "&Region                          F8");
+    add(32910, kCapture, "&Grab  Video Frames");
+    add(kCmdRecordScreen, kCapture, "&Record Dynamic Screen  F11", [] {
+        ReportMessage("Recording the dynamic screen is not available on this platform: it needs "
+                      "system-wide keyboard hooks and a tray capture shell.",
+                      ReportKind::Information);
+    });
+
+    // Animation.
+    add(
+        kCmdPlayStop, kAnimation, "&Play-Stop          F5",
+        [this] {
+            if (m_playing)
+                StopPlay();
+            else
+                Play();
+        },
+        {}, [this] { return m_playing; });
+    add(kCmdStop, QString(), "Stop\tPause", [this] { StopPlay(); });
+    add(32799, QString(), "New Frame From Image\tCtrl+I");
+    add(3202, kAnimation, "Record dynmaic change as keyframes");
+    add(32975, kAnimation, "Toggle Frame Editor And Timeline");
+    add(32788, kAnimation, "Animation &Wizard \tCtrl+W", {}, notPlaying);
+    add(32973, kAnimation, "System Setup");
+
+    // Audio: the system's volume tools are Windows programs.
+    add(1007, kAudio, "Volume Control");
+    add(1008, kAudio, "System  Setting");
+
+    // View.
+    add(
+        kCmdTimeline, kView, "TimeLine        F9", [this] { ToggleBottomPane(); }, {},
+        [this] { return IsBottomPaneVisible(); });
+    add(
+        kCmdSceneWindow, kView, "Scene",
+        [this] { m_canvasArea->setVisible(!m_canvasArea->isVisible()); }, {},
+        [this] { return m_canvasArea->isVisible(); });
+    add(
+        kCmdSystemToolBar, kView, "&System tool bar",
+        [this] { m_viewToolBar->setVisible(!m_viewToolBar->isVisible()); }, {},
+        [this] { return m_viewToolBar->isVisible(); });
+    add(32775, kView, "Tool Window");
+    add(32773, kView, "Color and Texture");
+    add(32976, kView, "Brush Style");
+    separator(kView);
+    add(kCmdActualSize, kView, "Visual in actual size ", [this] { m_canvasArea->SetActualSize(); });
+    add(kCmdFullCanvas, kView, "Visual in full canvas size ",
+        [this] { m_canvasArea->FitCanvas(); });
+    separator(kView);
+    add(kCmdLoadDefaultLayout, kView, "Load Default Windows Layout",
+        [this] { OnLoadDefaultLayout(); });
+
+    // Help.
+    add(kCmdAbout, kHelp, "&About Quorvane...", [this] { OnAbout(); });
+    add(32781, kHelp, "&Visit homepage-> \t   ");
+    add(32782, kHelp, "&Support\t   ");
+    add(57670, kHelp, "&Help File\tF1");
+}

@@ -1,0 +1,477 @@
+#include "app/canvas_window.h"
+
+#include "figures/animation/key_mode.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "scene/frame_renderer.h"
+#include "scene/scene_manager.h"
+#include "scene/tool_manager.h"
+
+#include <GL/gl.h>
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QScrollBar>
+#include <QSurfaceFormat>
+#include <QTabletEvent>
+#include <QWheelEvent>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The pen's barrel button picks the pan tool.
+constexpr int32_t kPanToolId = 316;
+// An image type of 0 is a movie ("avi"): it opens like a project.
+constexpr int kMovieImageType = 0;
+
+uint32_t ModifierFlags(Qt::KeyboardModifiers modifiers) {
+    uint32_t flags = 0;
+    if (modifiers & Qt::ShiftModifier)
+        flags |= CToolEvent::kShift;
+    if (modifiers & Qt::ControlModifier)
+        flags |= CToolEvent::kControl;
+    if (modifiers & Qt::AltModifier)
+        flags |= CToolEvent::kAlt;
+    return flags;
+}
+
+uint32_t ButtonFlags(Qt::MouseButtons buttons) {
+    uint32_t flags = 0;
+    if (buttons & Qt::LeftButton)
+        flags |= CToolEvent::kLeftButton;
+    if (buttons & Qt::RightButton)
+        flags |= CToolEvent::kRightButton;
+    return flags;
+}
+
+CToolEvent ToolEvent(const QPointF& position, Qt::KeyboardModifiers modifiers,
+                     Qt::MouseButtons buttons, float pressure = 1.0f) {
+    CToolEvent event;
+    event.x = int32_t(std::floor(position.x()));
+    event.y = int32_t(std::floor(position.y()));
+    event.flags = ModifierFlags(modifiers) | ButtonFlags(buttons);
+    event.pressure = pressure;
+    return event;
+}
+
+// Output renders off screen even where the canvas shares its context with
+// the off-screen slot: a window's surface does not grow to the output size.
+class COwnOutputDevice {
+public:
+    explicit COwnOutputDevice(CSceneManager& scene)
+        : m_word(scene.GetSystemSettings()[SystemWord::IndependentDevice]), m_saved(m_word) {
+        m_word = 1;
+    }
+    ~COwnOutputDevice() { m_word = m_saved; }
+    COwnOutputDevice(const COwnOutputDevice&) = delete;
+    COwnOutputDevice& operator=(const COwnOutputDevice&) = delete;
+
+private:
+    int32_t& m_word;
+    int32_t m_saved;
+};
+
+} // namespace
+
+POINT CWidgetGLContext::GetSurfaceSize() const {
+    if (!m_widget)
+        return POINT{0, 0};
+    const qreal ratio = m_widget->devicePixelRatioF();
+    return POINT{int(m_widget->width() * ratio), int(m_widget->height() * ratio)};
+}
+
+bool CWidgetGLContext::OnIsCreated() const {
+    return m_widget && m_widget->context() && m_widget->context()->isValid();
+}
+
+bool CWidgetGLContext::OnMakeCurrent() {
+    if (!OnIsCreated())
+        return false;
+    m_widget->makeCurrent();
+    return QOpenGLContext::currentContext() == m_widget->context();
+}
+
+void CWidgetGLContext::OnDoneCurrent() {
+    if (m_widget)
+        m_widget->doneCurrent();
+}
+
+void SetCanvasSurfaceFormat() {
+    QSurfaceFormat format;
+    format.setProfile(QSurfaceFormat::CompatibilityProfile);
+    format.setVersion(2, 1);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+float StepZoom(float zoom, bool in) {
+    constexpr float kStep = 1.25f;
+    constexpr float kMost = 32.0f;
+    return in ? std::min(zoom * kStep, kMost) : std::max(zoom / kStep, 1.0f / kMost);
+}
+
+CSceneWnd::CSceneWnd(CSceneManager& scene, QWidget* parent)
+    : QOpenGLWidget(parent), m_scene(scene) {
+    setWindowTitle(QStringLiteral("Scene"));
+    setObjectName(QStringLiteral("Scene"));
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setAcceptDrops(true);
+    setMinimumSize(100, 100);
+    Attach(&m_scene);
+}
+
+CSceneWnd::~CSceneWnd() {
+    // The renderer's canvas context is this widget's: the renderer goes
+    // first, while the context can still be made current to free its names.
+    if (m_attached && m_scene.GetFrameRenderer()) {
+        makeCurrent();
+        if (CGLRenderer* renderer = m_scene.GetFrameRenderer()->GetRenderer())
+            renderer->Release();
+        doneCurrent();
+    }
+}
+
+void CSceneWnd::initializeGL() {
+    if (m_scene.GetFrameRenderer())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    m_attached = m_scene.AttachWindow(std::make_unique<CWidgetGLContext>(this),
+                                      int(width() * ratio), int(height() * ratio));
+}
+
+void CSceneWnd::paintGL() {
+    CFrameRenderer* renderer = m_scene.GetFrameRenderer();
+    if (!m_attached || !renderer) {
+        glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    // The canvas frame is the widget's size now, whatever it was when the
+    // renderer was made.
+    CFrameRequest request = renderer->CanvasRequest();
+    const qreal ratio = devicePixelRatioF();
+    request.width = int(width() * ratio);
+    request.height = int(height() * ratio);
+    // Form effects clip the canvas with the scissor test and leave the box
+    // as the context has it: a window's box starts as the window, but this
+    // context first drew on a surface of another size.
+    glScissor(0, 0, request.width, request.height);
+    renderer->Render(request, nullptr);
+}
+
+const CArgbImage* CSceneWnd::RenderOutputFrame() {
+    CFrameRenderer* renderer = m_scene.GetFrameRenderer();
+    if (!m_attached || !renderer || !renderer->GetRenderer())
+        return nullptr;
+    makeCurrent();
+    const CArgbImage* picture = nullptr;
+    {
+        const COwnOutputDevice device(m_scene);
+        picture = renderer->RenderCurrentFrame(m_scene.GetCurrentFrame());
+        // Back to the canvas, so that no off-screen context stays current
+        // under Qt's.
+        renderer->GetRenderer()->SelectContext(GLContextSlot::Canvas);
+    }
+    doneCurrent();
+    return picture;
+}
+
+void CSceneWnd::Changed(int hint) {
+    update();
+    NotifyChange(hint);
+}
+
+void CSceneWnd::SelectAt(const CToolEvent& event) {
+    int code = 0;
+    CGraph* hit = m_scene.ObjectFromPoint(POINT{event.x, event.y}, &code);
+    if (!hit) {
+        m_scene.DeselectAll();
+    } else if (event.flags & CToolEvent::kShift) {
+        hit->SetSelected(!hit->IsSelected());
+    } else if (!hit->IsSelected()) {
+        m_scene.SelectOnly(*hit);
+    }
+    Changed(kHintProject);
+}
+
+bool CSceneWnd::NudgeSelection(int key) {
+    int dx = 0, dy = 0;
+    switch (key) {
+    case Qt::Key_Left:
+        dx = -1;
+        break;
+    case Qt::Key_Right:
+        dx = 1;
+        break;
+    case Qt::Key_Up:
+        dy = -1;
+        break;
+    case Qt::Key_Down:
+        dy = 1;
+        break;
+    default:
+        return false;
+    }
+    const int frame = m_scene.GetCurrentFrame();
+    bool moved = false;
+    for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
+        CGraph& figure = *m_scene.GetObjectAt(i);
+        if (!figure.IsSelected())
+            continue;
+        figure.GetTransform().position.x += float(dx);
+        figure.GetTransform().position.y += float(dy);
+        if (figure.IsInSpan(frame))
+            figure.ApplyKeys(frame, KeyMode::Record);
+        moved = true;
+    }
+    if (!moved)
+        return false;
+    m_scene.SetModified(1);
+    Changed(kHintCanvasEdit);
+    return true;
+}
+
+void CSceneWnd::mousePressEvent(QMouseEvent* event) {
+    setFocus(Qt::MouseFocusReason);
+    const CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons());
+    if (event->button() == Qt::RightButton) {
+        int code = 0;
+        if (m_scene.ObjectFromPoint(POINT{input.x, input.y}, &code))
+            emit contextMenuRequested(event->globalPosition().toPoint());
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    CTool* tool = m_scene.GetCurrentTool();
+    if (tool && tool->OnButtonDown(input)) {
+        m_dragTool = tool;
+        return;
+    }
+    SelectAt(input);
+}
+
+void CSceneWnd::mouseMoveEvent(QMouseEvent* event) {
+    CTool* tool = m_dragTool ? m_dragTool : m_scene.GetCurrentTool();
+    if (tool)
+        tool->OnMouseMove(ToolEvent(event->position(), event->modifiers(), event->buttons()));
+}
+
+void CSceneWnd::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton)
+        return;
+    CTool* tool = m_dragTool;
+    m_dragTool = nullptr;
+    if (tool)
+        tool->OnButtonUp(ToolEvent(event->position(), event->modifiers(), event->buttons()));
+}
+
+void CSceneWnd::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (CTool* tool = m_scene.GetCurrentTool())
+        tool->OnDoubleClick(ToolEvent(event->position(), event->modifiers(), event->buttons()));
+}
+
+void CSceneWnd::keyPressEvent(QKeyEvent* event) {
+    // Keys act on figures only while there is one to act on.
+    if (!m_scene.GetCurrentObject()) {
+        event->ignore();
+        return;
+    }
+    CToolEvent input;
+    input.flags = ModifierFlags(event->modifiers());
+    input.key = event->key();
+    CTool* tool = m_scene.GetCurrentTool();
+    if (tool && tool->OnKeyDown(input))
+        return;
+    if (event->key() == Qt::Key_Escape && m_dragTool) {
+        m_dragTool->OnCancel();
+        m_dragTool = nullptr;
+        return;
+    }
+    if (!NudgeSelection(event->key()))
+        event->ignore();
+}
+
+void CSceneWnd::wheelEvent(QWheelEvent* event) {
+    const int delta = event->angleDelta().y();
+    if (delta == 0)
+        return;
+    setFocus(Qt::MouseFocusReason);
+    CViewTransform& view = GetViewTransform();
+    view.SetZoom(StepZoom(view.GetZoom(), delta > 0));
+    emit zoomStepped();
+    event->accept();
+}
+
+void CSceneWnd::tabletEvent(QTabletEvent* event) {
+    if (event->type() != QEvent::TabletPress) {
+        // Moves and releases of a pen drag reach the tool as mouse events.
+        event->ignore();
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons(),
+                                 float(event->pressure()));
+    // The eraser end and the barrel button pick their own tools, whatever
+    // tool is current.
+    CTool* tool = m_scene.GetCurrentTool();
+    if (event->pointerType() == QPointingDevice::PointerType::Eraser)
+        tool = m_scene.GetToolManager().FindTool(kPainterEraseToolId);
+    else if (event->buttons() & Qt::MiddleButton)
+        tool = m_scene.GetToolManager().FindTool(kPanToolId);
+    if (tool && tool->OnButtonDown(input)) {
+        m_dragTool = tool;
+        event->accept();
+        return;
+    }
+    event->ignore();
+}
+
+void CSceneWnd::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CSceneWnd::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        paths << url.toLocalFile();
+    DropFiles(paths);
+    event->acceptProposedAction();
+}
+
+void CSceneWnd::DropFiles(const QStringList& paths) {
+    // The first file that is not a still image opens (projects, movies and
+    // animations through the opening by extension) and ends the drop; a
+    // still image only makes sure the project has a frame.
+    for (const QString& path : paths) {
+        const int type = path.isEmpty() ? -1 : ImageTypeFromExtension(path.toStdString());
+        if (type < 0 || type == kMovieImageType) {
+            emit openRequested(path);
+            return;
+        }
+        if (CFrameRenderer* renderer = m_scene.GetFrameRenderer())
+            renderer->EnsureFrameCount(1);
+        else
+            m_scene.EnsureFrameCount(1);
+    }
+}
+
+void CSceneWnd::BringCurrentToFront() {
+    if (CGraph* figure = m_scene.GetCurrentObject()) {
+        // The z-order undo step joins here with the undo manager.
+        m_scene.BringToFront(figure);
+        m_scene.SetModified(1);
+        Changed(kHintProject);
+        setFocus();
+    }
+}
+
+void CSceneWnd::SendCurrentToBack() {
+    if (CGraph* figure = m_scene.GetCurrentObject()) {
+        m_scene.SendToBack(figure);
+        m_scene.SetModified(1);
+        Changed(kHintProject);
+        setFocus();
+    }
+}
+
+CCanvasArea::CCanvasArea(CSceneManager& scene, QWidget* parent)
+    : QWidget(parent), m_scene(scene), m_canvas(new CSceneWnd(scene, this)),
+      m_hbar(new QScrollBar(Qt::Horizontal, this)), m_vbar(new QScrollBar(Qt::Vertical, this)) {
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(m_canvas, 0, 0);
+    layout->addWidget(m_vbar, 0, 1);
+    layout->addWidget(m_hbar, 1, 0);
+    m_hbar->hide();
+    m_vbar->hide();
+    connect(m_hbar, &QScrollBar::valueChanged, this, &CCanvasArea::Scrolled);
+    connect(m_vbar, &QScrollBar::valueChanged, this, &CCanvasArea::Scrolled);
+    connect(m_canvas, &CSceneWnd::zoomStepped, this, [this] {
+        UpdateCanvasScrollBars(false);
+        emit zoomChanged();
+    });
+}
+
+void CCanvasArea::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    UpdateCanvasScrollBars(true);
+}
+
+void CCanvasArea::UpdateCanvasScrollBars(bool recentre) {
+    if (m_laying)
+        return;
+    m_laying = true;
+    CViewTransform& view = GetViewTransform();
+    const POINT canvas = m_scene.GetCanvasSize();
+    RECT shown;
+    view.MapRectToScreen(shown, RECT{0, 0, canvas.x, canvas.y});
+    const int sw = shown.right - shown.left;
+    const int sh = shown.bottom - shown.top;
+    const int ww = width(), wh = height();
+    // A bar shown for one side takes room from the other.
+    bool needH = sw > ww, needV = sh > wh;
+    needH = sw > ww - (needV ? m_vbar->sizeHint().width() : 0);
+    needV = sh > wh - (needH ? m_hbar->sizeHint().height() : 0);
+    const int cw = ww - (needV ? m_vbar->sizeHint().width() : 0);
+    const int ch = wh - (needH ? m_hbar->sizeHint().height() : 0);
+
+    const CFPoint centre = view.GetZoomCenter();
+    const float zoom = view.GetZoom();
+    const CFPoint c{centre.x * (1 - zoom), centre.y * (1 - zoom)};
+    CFPoint pan = view.GetPanOffset();
+    auto lay = [recentre](QScrollBar* bar, bool need, int size, int page, float c, float& pan) {
+        const int most = std::max(0, size - page);
+        int position = recentre ? int(-c - pan) : bar->value();
+        position = std::clamp(position, 0, most);
+        const QSignalBlocker block(bar);
+        bar->setRange(0, most);
+        bar->setPageStep(std::max(1, page));
+        bar->setValue(position);
+        bar->setVisible(need);
+        pan = page > size ? float(page - size) * 0.5f - c : -c - float(position);
+    };
+    lay(m_hbar, needH, sw, cw, c.x, pan.x);
+    lay(m_vbar, needV, sh, ch, c.y, pan.y);
+    view.SetPanOffset(pan);
+    m_canvas->update();
+    m_laying = false;
+}
+
+void CCanvasArea::Scrolled() {
+    CViewTransform& view = GetViewTransform();
+    const CFPoint centre = view.GetZoomCenter();
+    const float zoom = view.GetZoom();
+    CFPoint pan = view.GetPanOffset();
+    if (m_hbar->isVisible())
+        pan.x = -centre.x * (1 - zoom) - float(m_hbar->value());
+    if (m_vbar->isVisible())
+        pan.y = -centre.y * (1 - zoom) - float(m_vbar->value());
+    view.SetPanOffset(pan);
+    m_canvas->update();
+}
+
+void CCanvasArea::SetActualSize() {
+    GetViewTransform().SetZoom(1.0f);
+    UpdateCanvasScrollBars(true);
+    emit zoomChanged();
+}
+
+void CCanvasArea::FitCanvas() {
+    const POINT canvas = m_scene.GetCanvasSize();
+    if (canvas.x <= 0 || canvas.y <= 0 || width() <= 0 || height() <= 0)
+        return;
+    const float zoom =
+        std::min(float(width()) / float(canvas.x), float(height()) / float(canvas.y));
+    GetViewTransform().SetZoom(zoom);
+    UpdateCanvasScrollBars(true);
+    emit zoomChanged();
+}

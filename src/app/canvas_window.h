@@ -1,0 +1,147 @@
+// The canvas: an OpenGL widget that shows the scene's current frame through
+// the same frame renderer as the headless renderer (its context wrapped as
+// the renderer's canvas context), and the input surface of the editor:
+// mouse, pen and keys go to the current tool, and what no tool takes selects
+// and nudges figures. CCanvasArea puts the scroll bars around it.
+#pragma once
+
+#include "foundation/geometry/geometry.h"
+#include "foundation/gl/gl_context.h"
+#include "scene/scene_observer.h"
+
+#include <QOpenGLWidget>
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+
+class CArgbImage;
+class CGraph;
+class CSceneManager;
+class CTool;
+struct CToolEvent;
+class QScrollBar;
+
+// The widget's context as the model's renderer sees it. The widget binds
+// its own framebuffer when made current, so there is no back buffer to
+// select.
+class CWidgetGLContext : public CGLContext {
+public:
+    explicit CWidgetGLContext(QOpenGLWidget* widget) : m_widget(widget) {}
+    ~CWidgetGLContext() override { Delete(); }
+    void SelectBackBuffer() override {}
+    POINT GetSurfaceSize() const override;
+
+protected:
+    bool OnIsCreated() const override;
+    bool OnMakeCurrent() override;
+    void OnDoneCurrent() override;
+    // The context is the widget's: it goes with the widget, not here.
+    void OnDelete() override { m_widget = nullptr; }
+
+private:
+    QPointer<QOpenGLWidget> m_widget;
+};
+
+class CSceneWnd : public QOpenGLWidget, public CSceneObserver {
+    Q_OBJECT
+
+public:
+    explicit CSceneWnd(CSceneManager& scene, QWidget* parent = nullptr);
+    ~CSceneWnd() override;
+
+    // Redraws at the next paint.
+    void OnSceneUpdate() override { update(); }
+    // The frame at the project's output size, rendered off screen as the
+    // headless renderer does; null when it could not be rendered.
+    const CArgbImage* RenderOutputFrame();
+    // Whether the widget's context became the renderer's canvas.
+    bool IsAttached() const { return m_attached; }
+
+    // Files dropped on the canvas, in order.
+    void DropFiles(const QStringList& paths);
+
+    // Z-order commands on the current figure: 32786 to front, 32787 to back.
+    void BringCurrentToFront();
+    void SendCurrentToBack();
+
+signals:
+    // Dropped files that open as a project (or import through the opening).
+    void openRequested(const QString& path);
+    // A right click on a figure: the context menu at the global point.
+    void contextMenuRequested(const QPoint& globalPos);
+    // The zoom changed by the wheel.
+    void zoomStepped();
+
+protected:
+    void initializeGL() override;
+    void paintGL() override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    // The figure selection of a press no tool took.
+    void SelectAt(const CToolEvent& event);
+    // Arrow keys no tool took: every selected figure in the frame moves one
+    // canvas unit and keeps its place as a key at the current frame.
+    bool NudgeSelection(int key);
+    void Changed(int hint);
+
+    CSceneManager& m_scene;
+    bool m_attached = false;
+    // The tool that took the press of the drag in progress: moves and the
+    // release go to it alone.
+    CTool* m_dragTool = nullptr;
+};
+
+// The canvas with its scroll bars, which follow the canvas size, the zoom
+// and the pan offset of the view.
+class CCanvasArea : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit CCanvasArea(CSceneManager& scene, QWidget* parent = nullptr);
+
+    CSceneWnd* Canvas() const { return m_canvas; }
+    // Lays the bars out over the canvas in the view and sets the pan offset:
+    // a canvas smaller than the window is centred, a larger one scrolls
+    // (recentre: to its middle, else keeping the bars' positions).
+    void UpdateCanvasScrollBars(bool recentre);
+    // Zoom 1 (32828), or the zoom that fits the canvas in the window
+    // (32994); both recentre.
+    void SetActualSize();
+    void FitCanvas();
+    QScrollBar* HorizontalBar() const { return m_hbar; }
+    QScrollBar* VerticalBar() const { return m_vbar; }
+
+signals:
+    void zoomChanged();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Scrolled();
+
+    CSceneManager& m_scene;
+    CSceneWnd* m_canvas;
+    QScrollBar* m_hbar;
+    QScrollBar* m_vbar;
+    bool m_laying = false;
+};
+
+// The surface format of the canvas, set before the QApplication is made:
+// the model draws OpenGL 1.1 fixed function, so a compatibility profile.
+void SetCanvasSurfaceFormat();
+
+// One zoom step of the wheel: in by 1.25 (up to 32), out by it (down to
+// 1/32).
+float StepZoom(float zoom, bool in);

@@ -1,0 +1,79 @@
+#include "app/document.h"
+
+#include "foundation/raster/argb_image.h"
+#include "scene/scene_manager.h"
+#include "scene/scene_observer.h"
+
+#include <QFileInfo>
+#include <QImage>
+#include <QPainter>
+
+CPrintPlacement CVornixDoc::s_printPlacement;
+
+CVornixDoc::CVornixDoc(CSceneManager& scene, QObject* parent) : QObject(parent), m_scene(scene) {}
+
+void CVornixDoc::Prepare() {
+    if (m_stopPlayback)
+        m_stopPlayback();
+    if (m_clearUndo)
+        m_clearUndo();
+}
+
+void CVornixDoc::NewDocument() {
+    Prepare();
+    // The Project Setup dialog joins here once it exists; a new project
+    // keeps the project settings until then.
+    m_scene.ResetProject();
+    m_scene.SetModified(0);
+    m_path.clear();
+    emit documentChanged();
+}
+
+bool CVornixDoc::OpenDocument(const QString& path) {
+    Prepare();
+    if (!m_scene.OpenFile(path.toStdString(), RECT{0, 0, 0, 0}))
+        return false;
+    // The figures stand as their tracks put them at the frame read, which
+    // is what the canvas shows.
+    m_scene.SetCurrentFrame(m_scene.GetCurrentFrame(), true);
+    m_path = QFileInfo(path).absoluteFilePath();
+    emit documentChanged();
+    return true;
+}
+
+bool CVornixDoc::SaveDocument(const QString& path) {
+    Prepare();
+    if (!m_scene.SaveFile(path.toStdString()))
+        return false;
+    m_path = QFileInfo(path).absoluteFilePath();
+    emit documentChanged();
+    return true;
+}
+
+QString CVornixDoc::GetTitle() const {
+    return m_path.isEmpty() ? QStringLiteral("Untitled") : QFileInfo(m_path).fileName();
+}
+
+bool CVornixDoc::IsModified() const {
+    return m_scene.IsModified();
+}
+
+void CVornixDoc::SetModified(bool modified) {
+    m_scene.SetModified(modified ? 1 : 0);
+}
+
+QRect PrintRect(int width, int height, const CPrintPlacement& placement) {
+    return QRect(placement.offset.x(), placement.offset.y(), int(width * placement.scale * 0.1),
+                 int(height * placement.scale * 0.1));
+}
+
+void PrintFrame(QPainter& painter, const CArgbImage& picture, const CPrintPlacement& placement) {
+    const int width = picture.Width(), height = picture.Height();
+    if (width <= 0 || height <= 0 || !picture.HasPixels())
+        return;
+    // 0xAARRGGBB words, rows top down: QImage's ARGB32 as it stands.
+    const QImage image(reinterpret_cast<const uchar*>(picture.Pixels()), width, height, width * 4,
+                       QImage::Format_ARGB32);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(PrintRect(width, height, placement), image);
+}

@@ -1,0 +1,82 @@
+// quorvane [FILE]: the desktop program.
+#include "app/app_paths.h"
+#include "app/canvas_window.h"
+#include "app/main_frame.h"
+#include "app/report_sink.h"
+#include "app/single_instance.h"
+#include "builtins/builtins.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/io/file_watcher.h"
+#include "quorvane/version.h"
+#include "scene/scene_manager.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QSettings>
+
+#include <cstdio>
+
+int main(int argc, char* argv[]) {
+    SetCanvasSurfaceFormat();
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    QApplication::setApplicationVersion(QString::fromLatin1(kQuorvaneVersion));
+
+    CMessageBoxReportSink reports;
+    SetReportSink(&reports);
+
+    CSingleInstance instance(InstanceLockPath());
+    if (!instance.Acquire()) {
+        ReportMessage(kAlreadyRunningText, ReportKind::Warning);
+        SetReportSink(nullptr);
+        return 1;
+    }
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Composes animated titles and short animations."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("file"), QStringLiteral("A project to open."),
+                                 QStringLiteral("[FILE]"));
+    parser.process(app);
+
+    RegisterBuiltins();
+    int status = 0;
+    {
+        CSceneManager& scene = GetSceneManager();
+        CMainFrame frame(scene);
+        reports.SetParent(&frame);
+        // The view's zoom and pan; without a stored one the canvas is
+        // centred when the window is laid out.
+        CViewTransform& view = GetViewTransform();
+        view.LoadSceneForm(CFPoint{0, 0});
+        // A stored zoom out of the wheel's range would show nothing.
+        if (!(view.GetZoom() >= 1.0f / 32 && view.GetZoom() <= 32.0f))
+            view.SetZoom(1.0f);
+        QSettings profile(ProfilePath(), QSettings::IniFormat);
+        frame.RestoreLayout(profile);
+
+        frame.show();
+        // A file that cannot be opened is reported over the shown window and the
+        // program goes on with a new project.
+        const QStringList files = parser.positionalArguments();
+        if (files.isEmpty())
+            frame.Document().NewDocument();
+        else if (!frame.OpenDocumentFile(files.first()))
+            frame.Document().NewDocument();
+        frame.Document().SetModified(false);
+        scene.NotifyObservers(kHintProject);
+
+        frame.CanvasArea()->UpdateCanvasScrollBars(false);
+        EnableFileWatcher();
+        StartFileWatcher();
+        status = app.exec();
+        StopFileWatcher();
+        reports.SetParent(nullptr);
+    }
+    DeleteSceneManager();
+    SetReportSink(nullptr);
+    return status;
+}

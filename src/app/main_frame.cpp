@@ -1,0 +1,462 @@
+#include "app/main_frame.h"
+
+#include "app/app_paths.h"
+#include "app/canvas_window.h"
+#include "app/frame_splitter.h"
+#include "app/report_sink.h"
+#include "app/status_bar.h"
+#include "effects/core/effect_registry.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/io/data_files.h"
+#include "foundation/io/file_watcher.h"
+#include "scene/scene_manager.h"
+#include "scene/settings_records.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QSettings>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kWindowRectBlock = "VX Rect";
+// The idle update of the command states, as often as a user could notice.
+constexpr int kIdleUpdateMs = 200;
+// The smallest believable window.
+constexpr int kSmallestWindowSide = 100;
+
+} // namespace
+
+// The file watcher calls on its own thread; the notice crosses to the UI
+// thread queued and is dropped once the frame is gone.
+class CFileWatchBridge : public IFileWatchReceiver {
+public:
+    explicit CFileWatchBridge(CMainFrame* frame) : m_frame(frame) {}
+    void OnFileWatchNotify(std::string path) override {
+        QPointer<CMainFrame> frame = m_frame;
+        const QString changed = QString::fromStdString(path);
+        QMetaObject::invokeMethod(
+            qApp,
+            [frame, changed] {
+                if (frame)
+                    frame->OnFileChanged(changed);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<CMainFrame> m_frame;
+};
+
+class CMainFrame::CFrameObserver : public CSceneObserver {
+public:
+    explicit CFrameObserver(CMainFrame& frame) : m_frame(frame) {}
+    void OnSceneUpdate() override { m_frame.UpdateFrame(); }
+
+private:
+    CMainFrame& m_frame;
+};
+
+QRect LoadWindowRect() {
+    int32_t words[4] = {0, 0, 0, 0};
+    if (!LoadDataRecord(kWindowRectBlock, words, sizeof(words)))
+        return {};
+    const QRect rect(QPoint(words[0], words[1]), QPoint(words[2] - 1, words[3] - 1));
+    if (rect.width() < kSmallestWindowSide || rect.height() < kSmallestWindowSide)
+        return {};
+    // A rectangle that no screen shows enough of (a monitor since removed)
+    // would put the window out of reach.
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect seen = screen->availableGeometry().intersected(rect);
+        if (seen.width() >= kSmallestWindowSide && seen.height() >= kSmallestWindowSide / 2)
+            return rect;
+    }
+    return {};
+}
+
+void SaveWindowRect(const QRect& rect) {
+    const int32_t words[4] = {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+    SaveDataFile(kWindowRectBlock, words, sizeof(words));
+}
+
+CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
+    : QMainWindow(parent), m_scene(scene), m_doc(scene), m_commands(this),
+      m_observer(std::make_unique<CFrameObserver>(*this)) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(QStringLiteral("Quorvane"));
+
+    // The splitter: the view (tool bar over the canvas) above, the lower
+    // pane below.
+    m_splitter = new CFrameSplitter(0, this);
+    m_view = new QWidget(m_splitter);
+    m_view->setObjectName(QStringLiteral("VornixView"));
+    auto* viewLayout = new QVBoxLayout(m_view);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    viewLayout->setSpacing(0);
+    m_viewToolBar = new QToolBar(QStringLiteral("System tool bar"), m_view);
+    m_viewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
+    m_canvasArea = new CCanvasArea(scene, m_view);
+    viewLayout->addWidget(m_viewToolBar);
+    viewLayout->addWidget(m_canvasArea, 1);
+    // The lower pane hosts the frame edit bar and the timeline; until they
+    // exist it shows the frame.
+    m_lowerPane = new QWidget(m_splitter);
+    m_lowerPane->setObjectName(QStringLiteral("SpliteView"));
+    auto* lowerLayout = new QVBoxLayout(m_lowerPane);
+    m_frameLabel = new QLabel(m_lowerPane);
+    lowerLayout->addWidget(m_frameLabel);
+    lowerLayout->addStretch(1);
+    m_splitter->addWidget(m_view);
+    m_splitter->addWidget(m_lowerPane);
+    m_splitter->setStretchFactor(0, 1);
+    setCentralWidget(m_splitter);
+
+    m_status = new CCanvasStatusBar(this);
+    setStatusBar(m_status);
+
+    m_doc.SetStopPlayback([this] { StopPlay(); });
+    // The undo manager's ClearAll joins here once it exists.
+    m_doc.SetClearUndo({});
+    connect(&m_doc, &CVornixDoc::documentChanged, this, [this] {
+        m_canvasArea->UpdateCanvasScrollBars(true);
+        UpdateFrame();
+    });
+
+    FillCommandTable();
+    BuildMenus();
+    BuildViewToolBar();
+
+    CSceneWnd* canvas = m_canvasArea->Canvas();
+    connect(canvas, &CSceneWnd::openRequested, this, &CMainFrame::OpenDocumentFile);
+    connect(canvas, &CSceneWnd::contextMenuRequested, this, &CMainFrame::ShowContextMenu);
+    connect(m_canvasArea, &CCanvasArea::zoomChanged, this,
+            [this] { m_status->ShowCanvasZoom(GetViewTransform().GetZoom()); });
+
+    m_observer->Attach(&m_scene);
+    m_idleTimer.setInterval(kIdleUpdateMs);
+    connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateFrame);
+    m_idleTimer.start();
+    connect(&m_playTimer, &QTimer::timeout, this, &CMainFrame::StepPlayback);
+
+    m_watchBridge = std::make_shared<CFileWatchBridge>(this);
+    SetMainFileWatchReceiver(m_watchBridge);
+
+    const QRect stored = LoadWindowRect();
+    if (stored.isValid())
+        setGeometry(stored);
+    else
+        resize(1024, 768);
+    UpdateFrame();
+}
+
+CMainFrame::~CMainFrame() {
+    m_playTimer.stop();
+    m_idleTimer.stop();
+    SetMainFileWatchReceiver({});
+}
+
+CSceneWnd* CMainFrame::Canvas() const {
+    return m_canvasArea->Canvas();
+}
+
+void CMainFrame::BuildMenus() {
+    for (const auto& [name, ids] : m_commands.Menus()) {
+        QMenu* menu = menuBar()->addMenu(name);
+        menu->setObjectName(name);
+        connect(menu, &QMenu::aboutToShow, &m_commands, &CCommandTable::UpdateActions);
+        for (int id : ids) {
+            if (id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(m_commands.Action(id));
+        }
+        if (name == QLatin1String("Effe&t")) {
+            m_effectMenu = menu;
+            BuildEffectMenu(menu);
+        }
+    }
+    // The window's keys reach every command, also those of menus never
+    // opened and those without a menu item.
+    for (int id : m_commands.Ids())
+        addAction(m_commands.Action(id));
+}
+
+void CMainFrame::BuildEffectMenu(QMenu* menu) {
+    // Form effects: category 0 in the Effect menu itself, 1 to 3 in its
+    // popups; image effects in "Image Effect". A position is used up by
+    // every entry, shown or not, so that a command names the effect at
+    // that place of the ascending-id order.
+    QMenu* form[4] = {menu, menu->addMenu(QStringLiteral("2D Form Effect")),
+                      menu->addMenu(QStringLiteral("3D Form Effect")),
+                      menu->addMenu(QStringLiteral("Special Effect"))};
+    menu->addSeparator();
+    QMenu* image = menu->addMenu(QStringLiteral("Image Effect"));
+    auto fill = [this](CEffectRegistry& registry, int32_t first, QMenu* const* popups,
+                       int popupCount) {
+        registry.SetFirstCommandId(first);
+        int position = 0;
+        for (const CEffectRegistry::CEntry& entry : registry.List()) {
+            const int category = entry.info->flag;
+            const int id = first + position++;
+            if (category < 0 || category >= popupCount)
+                continue;
+            // The effect panel selects the effect; it comes with the panels.
+            CCommandEntry command;
+            command.id = id;
+            command.text = QString::fromStdString(entry.info->name);
+            QAction* action = m_commands.Add(std::move(command));
+            popups[category]->addAction(action);
+        }
+    };
+    fill(GetFormEffectRegistry(), kFormEffectFirstCommand, form, 4);
+    fill(GetImageEffectRegistry(), kImageEffectFirstCommand, &image, 1);
+}
+
+void CMainFrame::BuildViewToolBar() {
+    const int buttons[] = {kCmdFileNew,  kCmdFileOpen, kCmdFileSave, 32926, 32791, kCmdEditUndo,
+                           kCmdEditRedo, 32916,        32836,        32957, 32829, 32830,
+                           32831,        32832,        32833,        32786, 32787, 32813,
+                           32814,        32828,        32994,        3202,  57670};
+    for (int id : buttons) {
+        if (QAction* action = m_commands.Action(id))
+            m_viewToolBar->addAction(action);
+    }
+}
+
+void CMainFrame::ShowContextMenu(const QPoint& globalPos) {
+    // Menu 3202, the figure's context menu.
+    const int items[] = {32996, 0,     32947, 32948, 32926, 0, kCmdEditCut, kCmdEditCopy,
+                         32906, 32966, 0,     32778, 32914, 0, 32957,       32836,
+                         0,     32784, 32785, 32786, 32787, 0, 32954};
+    m_commands.UpdateActions();
+    QMenu menu(this);
+    for (int id : items) {
+        if (id == 0)
+            menu.addSeparator();
+        else if (QAction* action = m_commands.Action(id))
+            menu.addAction(action);
+    }
+    menu.exec(globalPos);
+}
+
+void CMainFrame::UpdateFrame() {
+    setWindowTitle(m_doc.GetTitle() + QStringLiteral("[*] - Quorvane"));
+    setWindowModified(m_doc.IsModified());
+    m_commands.UpdateActions();
+    m_frameLabel->setText(QStringLiteral("Frame %1 of %2")
+                              .arg(m_scene.GetCurrentFrame() + 1)
+                              .arg(m_scene.GetFrameCount()));
+    m_status->ShowCanvasZoom(GetViewTransform().GetZoom());
+}
+
+bool CMainFrame::SaveModified() {
+    if (!m_doc.IsModified())
+        return true;
+    SaveChanges answer = SaveChanges::Discard;
+    if (m_prompt) {
+        answer = m_prompt();
+    } else if (CanShowDialogs()) {
+        const auto button = QMessageBox::question(
+            this, QStringLiteral("Quorvane"),
+            QStringLiteral("Save changes to %1?").arg(m_doc.GetTitle()),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        answer = button == QMessageBox::Save      ? SaveChanges::Save
+                 : button == QMessageBox::Discard ? SaveChanges::Discard
+                                                  : SaveChanges::Cancel;
+    }
+    switch (answer) {
+    case SaveChanges::Save:
+        return OnFileSave();
+    case SaveChanges::Discard:
+        return true;
+    case SaveChanges::Cancel:
+        return false;
+    }
+    return false;
+}
+
+bool CMainFrame::OpenDocumentFile(const QString& path) {
+    if (!SaveModified())
+        return false;
+    const bool opened = m_doc.OpenDocument(path);
+    UpdateFrame();
+    return opened;
+}
+
+void CMainFrame::OnFileNew() {
+    if (!SaveModified())
+        return;
+    m_doc.NewDocument();
+}
+
+void CMainFrame::OnFileOpen() {
+    if (!SaveModified())
+        return;
+    const QString path =
+        m_fileDialog ? m_fileDialog(false)
+                     : QFileDialog::getOpenFileName(
+                           this, QStringLiteral("Open Project File"), {},
+                           QStringLiteral("Quorvane projects (*.QRV *.qrv);;All files (*)"));
+    if (!path.isEmpty())
+        m_doc.OpenDocument(path);
+}
+
+bool CMainFrame::OnFileSave() {
+    if (m_doc.GetPathName().isEmpty())
+        return OnFileSaveAs();
+    return m_doc.SaveDocument(m_doc.GetPathName());
+}
+
+bool CMainFrame::OnFileSaveAs() {
+    QString path = m_fileDialog
+                       ? m_fileDialog(true)
+                       : QFileDialog::getSaveFileName(this, QStringLiteral("Save Project File"),
+                                                      m_doc.GetPathName(),
+                                                      QStringLiteral("Quorvane projects (*.QRV)"));
+    if (path.isEmpty())
+        return false;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".QRV");
+    return m_doc.SaveDocument(path);
+}
+
+void CMainFrame::PrintTo(QPrinter& printer) {
+    const CArgbImage* picture = Canvas()->RenderOutputFrame();
+    if (!picture)
+        return;
+    QPainter painter(&printer);
+    PrintFrame(painter, *picture, CVornixDoc::GetPrintPlacement());
+}
+
+void CMainFrame::OnFilePrint() {
+    StopPlay();
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(printer);
+}
+
+void CMainFrame::OnFilePrintPreview() {
+    StopPlay();
+    QPrintPreviewDialog preview(this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* printer) { PrintTo(*printer); });
+    preview.exec();
+}
+
+void CMainFrame::OnDelete() {
+    StopPlay();
+    // The timeline's and the paint selection's deletes join here with them;
+    // the key is handled here alone, so one press deletes once.
+    m_scene.RemoveAllSelectedObjects();
+    m_scene.SetModified(1);
+}
+
+void CMainFrame::OnAbout() {
+    QMessageBox::about(this, QStringLiteral("About Quorvane"),
+                       QStringLiteral("Quorvane %1\nAnimated titles and short animations.")
+                           .arg(QCoreApplication::applicationVersion()));
+}
+
+void CMainFrame::Play() {
+    if (m_playing)
+        return;
+    m_savedFrame = m_scene.GetCurrentFrame();
+    if (m_savedFrame >= m_scene.GetFrameCount() - 1)
+        m_scene.SetCurrentFrame(0, true);
+    m_playing = true;
+    m_viewToolBar->setEnabled(false);
+    const int rate = std::max(1, int(m_scene.GetProjectSettings()[ProjectWord::FrameRate]));
+    m_playTimer.setTimerType(Qt::PreciseTimer);
+    m_playTimer.start(1000 / rate);
+    m_status->SetStatusText(QStringLiteral("Play objects!"));
+    UpdateFrame();
+}
+
+void CMainFrame::StepPlayback() {
+    const int next = m_scene.GetCurrentFrame() + 1;
+    if (next >= m_scene.GetFrameCount()) {
+        StopPlay();
+        return;
+    }
+    m_scene.SetCurrentFrame(next, true);
+    m_scene.NotifyObservers(kHintTimeline);
+}
+
+void CMainFrame::StopPlay() {
+    if (!m_playing)
+        return;
+    m_playTimer.stop();
+    m_playing = false;
+    m_scene.SetCurrentFrame(m_savedFrame, true);
+    m_scene.NotifyObservers(kHintAll);
+    m_viewToolBar->setEnabled(true);
+    m_status->SetStatusText({});
+    UpdateFrame();
+}
+
+void CMainFrame::ToggleBottomPane() {
+    m_splitter->TogglePane(1);
+}
+
+bool CMainFrame::IsBottomPaneVisible() const {
+    return !m_splitter->IsPaneHidden(1);
+}
+
+void CMainFrame::OnFileChanged(const QString& path) {
+    (void)path;
+    // Which figures read the file is known to the figures that read files
+    // (images, fills, decorations); until they answer it, every picture
+    // renders again, which is what the notice asks for them.
+    m_scene.MarkAllModified();
+    m_scene.NotifyObservers(kHintPicture);
+    m_scene.SetModified(1);
+}
+
+void CMainFrame::RestoreLayout(QSettings& profile) {
+    m_splitter->LoadPaneSizes(profile);
+    restoreState(profile.value(QStringLiteral("MainFrame/State")).toByteArray());
+}
+
+void CMainFrame::SaveLayout(QSettings& profile) {
+    m_splitter->SavePaneSizes(profile);
+    profile.setValue(QStringLiteral("MainFrame/State"), saveState());
+    SaveWindowRect(geometry());
+    GetViewTransform().SaveSceneForm();
+}
+
+void CMainFrame::OnLoadDefaultLayout() {
+    if (m_splitter->IsPaneHidden(1))
+        m_splitter->TogglePane(1);
+    m_viewToolBar->show();
+    QSettings defaults(DefaultProfilePath(), QSettings::IniFormat);
+    RestoreLayout(defaults);
+    QTimer::singleShot(500, Canvas(), [canvas = Canvas()] { canvas->update(); });
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!SaveModified()) {
+        event->ignore();
+        return;
+    }
+    StopPlay();
+    QSettings profile(ProfilePath(), QSettings::IniFormat);
+    SaveLayout(profile);
+    event->accept();
+}

@@ -1,0 +1,158 @@
+// The parts of the frame that stand alone: splitter sizes, status panes,
+// the stored window rectangle, printing placement and the single-instance
+// lock.
+#include "app/app_paths.h"
+#include "app/document.h"
+#include "app/frame_splitter.h"
+#include "app/main_frame.h"
+#include "app/single_instance.h"
+#include "app/status_bar.h"
+#include "app_fixture.h"
+#include "command_runner.h"
+#include "foundation/io/data_files.h"
+#include "foundation/raster/argb_image.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QProgressBar>
+#include <QScreen>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+namespace {
+
+using FramePartsTest = CAppTest;
+
+struct SplitterCase {
+    const char* stored; // null: no entry
+    int size0;
+    int size1;
+};
+
+TEST_F(FramePartsTest, SplitterSizesComeFromTheProfileWhenBelievable) {
+    const SplitterCase cases[] = {
+        {nullptr, 150, 150},        {"-1 320 -1 90", 320, 90},      {"-1 320 -1", 150, 150},
+        {"-1 5 -1 90", 150, 150},   {"-1 320 -1 999999", 150, 150}, {"a b c d", 150, 150},
+        {"-1 -40 -1 90", 150, 150},
+    };
+    for (const SplitterCase& c : cases) {
+        SCOPED_TRACE(c.stored ? c.stored : "(none)");
+        QSettings profile(ProfilePath(), QSettings::IniFormat);
+        profile.remove("SplitterWnd6/Panes_0");
+        if (c.stored)
+            profile.setValue("SplitterWnd6/Panes_0", QString::fromLatin1(c.stored));
+        CFrameSplitter splitter(0);
+        splitter.addWidget(new QWidget);
+        splitter.addWidget(new QWidget);
+        splitter.LoadPaneSizes(profile);
+        EXPECT_EQ(splitter.PaneSize(0), c.size0);
+        EXPECT_EQ(splitter.PaneSize(1), c.size1);
+    }
+}
+
+TEST_F(FramePartsTest, HiddenPaneKeepsTheSizesFromBeforeIt) {
+    QSettings profile(ProfilePath(), QSettings::IniFormat);
+    CFrameSplitter splitter(0);
+    splitter.addWidget(new QWidget);
+    splitter.addWidget(new QWidget);
+    splitter.resize(400, 500);
+    splitter.setSizes({380, 110});
+    const QList<int> shown = splitter.sizes();
+    splitter.TogglePane(1);
+    EXPECT_TRUE(splitter.IsPaneHidden(1));
+    EXPECT_TRUE(splitter.widget(1)->isHidden());
+    splitter.SavePaneSizes(profile);
+    EXPECT_EQ(profile.value("SplitterWnd6/Panes_0").toString(),
+              QStringLiteral("-1 %1 -1 %2").arg(shown[0]).arg(shown[1]));
+    splitter.TogglePane(1);
+    EXPECT_FALSE(splitter.IsPaneHidden(1));
+    EXPECT_FALSE(splitter.widget(1)->isHidden());
+    // Toggling a row that is not the hidden one while one is hidden does
+    // nothing.
+    splitter.TogglePane(1);
+    splitter.TogglePane(0);
+    EXPECT_TRUE(splitter.IsPaneHidden(1));
+    EXPECT_FALSE(splitter.IsPaneHidden(0));
+}
+
+TEST_F(FramePartsTest, StatusBarZoomAndProgress) {
+    const std::pair<float, const char*> zooms[] = {{1.0f, "Canvas Zoom ( 100% )"},
+                                                   {1.234f, "Canvas Zoom ( 123% )"},
+                                                   {0.125f, "Canvas Zoom ( 13% )"},
+                                                   {0.004f, "Canvas Zoom ( 0% )"}};
+    for (const auto& [zoom, text] : zooms)
+        EXPECT_EQ(CanvasZoomText(zoom).toStdString(), text);
+
+    CCanvasStatusBar bar;
+    EXPECT_EQ(bar.ZoomText(), QStringLiteral("Canvas Zoom (      100 %    )"));
+    bar.SetStatusText(QStringLiteral("Position:(3,4)"));
+    bar.SetProgressPos(40);
+    EXPECT_FALSE(bar.Progress()->isHidden());
+    EXPECT_TRUE(bar.Pane(0)->isHidden());
+    bar.SetProgressPos(0);
+    EXPECT_TRUE(bar.Progress()->isHidden());
+    EXPECT_FALSE(bar.Pane(0)->isHidden());
+    EXPECT_EQ(bar.StatusText(), QStringLiteral("Position:(3,4)"));
+}
+
+TEST_F(FramePartsTest, StoredWindowRectIsUsedOnlyWhenItFitsAScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect good(screen.left() + 10, screen.top() + 20, 500, 400);
+    SaveWindowRect(good);
+    EXPECT_EQ(LoadWindowRect(), good);
+
+    SaveWindowRect(QRect(screen.right() + 5000, screen.bottom() + 5000, 500, 400));
+    EXPECT_FALSE(LoadWindowRect().isValid());
+    SaveWindowRect(QRect(screen.left(), screen.top(), 40, 400));
+    EXPECT_FALSE(LoadWindowRect().isValid());
+    const int32_t shortBlock[3] = {0, 0, 500};
+    SaveDataFile("VX Rect", shortBlock, sizeof(shortBlock));
+    EXPECT_FALSE(LoadWindowRect().isValid());
+}
+
+TEST_F(FramePartsTest, PrintScaleSetsThePrintedSize) {
+    CPrintPlacement placement;
+    EXPECT_EQ(PrintRect(64, 48, placement), QRect(0, 0, 64, 48));
+    placement.scale = 20.0;
+    placement.offset = QPoint(7, 9);
+    EXPECT_EQ(PrintRect(64, 48, placement), QRect(7, 9, 128, 96));
+
+    CArgbImage picture(RECT{0, 0, 4, 2});
+    std::fill(picture.Pixels(), picture.Pixels() + picture.PixelCount(), 0xFF0000FFu);
+    picture.Pixels()[0] = 0xFFFF0000u;
+    QImage page(20, 20, QImage::Format_ARGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        PrintFrame(painter, picture, placement);
+    }
+    // The first output pixel covers 2 x 2 device units at the offset.
+    EXPECT_EQ(page.pixel(7, 9), 0xFFFF0000u);
+    EXPECT_EQ(page.pixel(8, 10), 0xFFFF0000u);
+    EXPECT_EQ(page.pixel(9, 9), 0xFF0000FFu);
+    EXPECT_EQ(page.pixel(14, 12), 0xFF0000FFu);
+    EXPECT_EQ(page.pixel(15, 13), 0xFFFFFFFFu);
+    EXPECT_EQ(page.pixel(6, 9), 0xFFFFFFFFu);
+}
+
+TEST_F(FramePartsTest, OneInstanceHoldsTheLock) {
+    const QString lock = InstanceLockPath();
+    EXPECT_TRUE(lock.startsWith(QString::fromStdString(home.Path())));
+    auto first = std::make_unique<CSingleInstance>(lock);
+    ASSERT_TRUE(first->Acquire());
+    CSingleInstance second(lock);
+    EXPECT_FALSE(second.Acquire());
+
+    // A second start of the program says so and ends before any window.
+    const CCommandResult run = RunCommand({QUORVANE_APP_BIN});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("Quorvane already run!"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("Quorvane already run!"), run.err.rfind("Quorvane already run!"));
+
+    first.reset();
+    EXPECT_TRUE(second.Acquire());
+}
+
+} // namespace

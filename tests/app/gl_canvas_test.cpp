@@ -1,0 +1,216 @@
+// The shown main window with its OpenGL canvas, on a virtual X display: the
+// canvas must show the frame the headless renderer writes, input must reach
+// the figures, and a screenshot of the window is kept as a test artifact.
+#include "app/canvas_window.h"
+#include "app/main_frame.h"
+#include "app/status_bar.h"
+#include "app_fixture.h"
+#include "command_runner.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/raster/argb_image.h"
+#include "scene/frame_renderer.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QImage>
+#include <QPrinter>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+// How far the canvas may stray from the headless frame. Inside the shapes
+// and on the background the two agree; along the anti-aliased edges the
+// canvas, which draws through the view in window pixels, lands its texels
+// differently from the picture path. So: a small mean channel difference,
+// and few pixels (the edges) far off.
+constexpr double kMeanTolerance = 2.0;
+constexpr int kFarOff = 32;
+constexpr double kFarOffShare = 0.02;
+
+int ChannelDifference(QRgb a, QRgb b) {
+    return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                     std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+}
+
+class GlMainWindow : public CAppTest {
+protected:
+    void SetUp() override {
+        CAppTest::SetUp();
+        // The page filled with the project's colour, as the headless frame
+        // is, rather than under the grid.
+        scene->GetSystemSettings()[SystemWord::ShowGrid] = 0;
+        frame = std::make_unique<CMainFrame>(*scene);
+        frame->resize(1200, 980);
+        ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        // The window's keys act while it is the active window.
+        frame->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        frame->CanvasArea()->SetActualSize();
+        QTest::qWait(50);
+        ASSERT_TRUE(frame->Canvas()->IsAttached()) << "no OpenGL context for the canvas";
+    }
+    void TearDown() override {
+        frame.reset();
+        CAppTest::TearDown();
+    }
+
+    // The page (the project's frame) in canvas-widget pixels.
+    QRect Page() const {
+        const POINT size = scene->GetCanvasSize();
+        RECT page;
+        GetViewTransform().MapRectToScreen(page, RECT{0, 0, size.x, size.y});
+        return QRect(QPoint(page.left, page.top), QPoint(page.right - 1, page.bottom - 1));
+    }
+
+    // The headless renderer's picture of the current frame, rendered once
+    // for the suite.
+    QImage HeadlessFrame() {
+        static QImage rendered;
+        static int renderedFrame = -1;
+        const int current = scene->GetCurrentFrame();
+        if (renderedFrame == current)
+            return rendered;
+        const std::string pattern = TempPath("frame_%d.png");
+        const std::string range = std::to_string(current) + "-" + std::to_string(current);
+        const CCommandResult run = RunCommand(
+            {QUORVANE_RENDER_BIN, SampleProjectPath(), "-o", pattern, "--frames", range});
+        EXPECT_EQ(run.status, 0) << run.err;
+        rendered =
+            QImage(QString::fromStdString(TempPath("frame_" + std::to_string(current) + ".png")))
+                .convertToFormat(QImage::Format_ARGB32);
+        renderedFrame = rendered.isNull() ? -1 : current;
+        return rendered;
+    }
+
+    QPoint FigurePoint(CGraph* wanted) {
+        const QRect page = Page();
+        for (int y = page.top(); y < page.bottom(); y += 4)
+            for (int x = page.left(); x < page.right(); x += 4) {
+                int code = 0;
+                if (scene->ObjectFromPoint(POINT{x, y}, &code) == wanted)
+                    return QPoint(x, y);
+            }
+        return QPoint(-1, -1);
+    }
+
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(GlMainWindow, CanvasShowsTheFrameOfTheHeadlessRenderer) {
+    EXPECT_TRUE(frame->windowTitle().startsWith(QStringLiteral("Sample.QRV")));
+    const QImage canvas = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    const QImage expected = HeadlessFrame();
+    ASSERT_FALSE(expected.isNull());
+    const QRect page = Page();
+    ASSERT_EQ(page.size(), expected.size());
+    const QRect shown = page.intersected(canvas.rect());
+    ASSERT_GT(shown.width() * shown.height(), expected.width() * expected.height() / 2)
+        << "too little of the page is in view";
+    long long farOff = 0, sum = 0;
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+        for (int x = shown.left(); x <= shown.right(); ++x) {
+            // The canvas is opaque; compare the colours.
+            const int d =
+                ChannelDifference(canvas.pixel(x, y) | 0xFF000000u,
+                                  expected.pixel(x - page.left(), y - page.top()) | 0xFF000000u);
+            farOff += d > kFarOff;
+            sum += d;
+        }
+    const double count = double(shown.width()) * shown.height();
+    EXPECT_LE(double(sum) / count, kMeanTolerance);
+    EXPECT_LE(double(farOff) / count, kFarOffShare) << farOff << " pixels far off";
+
+    // The screenshot artifact: the window with the sample open.
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    const QString shot = QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-main-window.png");
+    ASSERT_TRUE(frame->grab().save(shot));
+}
+
+TEST_F(GlMainWindow, OutputFrameMatchesTheHeadlessRenderer) {
+    const CArgbImage* picture = frame->Canvas()->RenderOutputFrame();
+    ASSERT_NE(picture, nullptr);
+    const QImage expected = HeadlessFrame();
+    ASSERT_EQ(QSize(picture->Width(), picture->Height()), expected.size());
+    int differing = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            differing += ChannelDifference(picture->Row(y)[x], expected.pixel(x, y)) > 1;
+    // The same off-screen path as the headless renderer: at most a rounding
+    // step apart.
+    EXPECT_EQ(differing, 0);
+
+    // Printing draws that frame onto the page.
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    const QString pdf = QString::fromStdString(TempPath("printed.pdf"));
+    printer.setOutputFileName(pdf);
+    frame->PrintTo(printer);
+    EXPECT_GT(QFileInfo(pdf).size(), 10000);
+
+    // The canvas still draws after the off-screen frame.
+    frame->Canvas()->update();
+    QTest::qWait(30);
+    EXPECT_FALSE(frame->Canvas()->grabFramebuffer().isNull());
+}
+
+TEST_F(GlMainWindow, ClickSelectsAFigureAndArrowsNudgeIt) {
+    scene->DeselectAll();
+    CGraph* top = scene->GetObjectAt(scene->GetObjectCount() - 1);
+    const QPoint at = FigurePoint(top);
+    ASSERT_GE(at.x(), 0) << "the top figure is nowhere on the page";
+    QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, at);
+    EXPECT_EQ(scene->GetCurrentObject(), top);
+
+    const CFPoint before = top->GetTransform().position;
+    QTest::keyClick(frame->Canvas(), Qt::Key_Right);
+    QTest::keyClick(frame->Canvas(), Qt::Key_Down);
+    QTest::keyClick(frame->Canvas(), Qt::Key_Down);
+    EXPECT_FLOAT_EQ(top->GetTransform().position.x, before.x + 1);
+    EXPECT_FLOAT_EQ(top->GetTransform().position.y, before.y + 2);
+    EXPECT_TRUE(scene->IsModified());
+
+    // A click on the grey outside the page selects nothing.
+    QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
+    EXPECT_EQ(scene->GetCurrentObject(), nullptr);
+}
+
+TEST_F(GlMainWindow, DeleteKeyDeletesOnce) {
+    const int before = scene->GetObjectCount();
+    scene->SelectOnly(*scene->GetObjectAt(before - 1));
+    frame->Canvas()->setFocus();
+    QTest::keyClick(frame->Canvas(), Qt::Key_Delete);
+    EXPECT_EQ(scene->GetObjectCount(), before - 1);
+}
+
+TEST_F(GlMainWindow, ZoomCommandsAndWheelScaleTheCanvas) {
+    frame->Commands().Run(kCmdFullCanvas);
+    const float fit = GetViewTransform().GetZoom();
+    const QRect page = Page();
+    const QSize area = frame->Canvas()->size();
+    EXPECT_TRUE(page.width() == area.width() || page.height() == area.height() ||
+                std::abs(page.width() - area.width()) <= 1 ||
+                std::abs(page.height() - area.height()) <= 1);
+    EXPECT_GT(fit, 0.0f);
+    frame->Commands().Run(kCmdActualSize);
+    EXPECT_FLOAT_EQ(GetViewTransform().GetZoom(), 1.0f);
+
+    // Zoomed in, the page is larger than the window: the bars scroll it.
+    for (int i = 0; i < 4; ++i) {
+        QWheelEvent wheel(QPointF(50, 50), frame->Canvas()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(frame->Canvas(), &wheel);
+    }
+    EXPECT_NEAR(GetViewTransform().GetZoom(), 1.25f * 1.25f * 1.25f * 1.25f, 1e-4);
+    EXPECT_TRUE(frame->CanvasArea()->HorizontalBar()->isVisible());
+    EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 244% )"));
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+// The main frame without showing it (the offscreen platform): the command
+// table's rules, the menus, the document commands and the layout records.
+#include "app/app_paths.h"
+#include "app/canvas_window.h"
+#include "app/frame_splitter.h"
+#include "app/main_frame.h"
+#include "app/status_bar.h"
+#include "app_fixture.h"
+#include "effects/core/effect_registry.h"
+#include "foundation/io/data_files.h"
+#include "scene/sample_project.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainFrameTest : public CAppTest {
+protected:
+    void SetUp() override {
+        CAppTest::SetUp();
+        frame = std::make_unique<CMainFrame>(*scene);
+    }
+    void TearDown() override {
+        frame.reset();
+        CAppTest::TearDown();
+    }
+    bool Enabled(int id) {
+        frame->Commands().UpdateActions();
+        return frame->Commands().Action(id)->isEnabled();
+    }
+    bool Rule(int id) { return frame->Commands().RuleEnables(id); }
+    void SelectFirstFigure() {
+        ASSERT_GT(scene->GetObjectCount(), 0);
+        scene->SelectOnly(*scene->GetObjectAt(0));
+    }
+
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(MainFrameTest, FigureCommandsNeedACurrentFigure) {
+    scene->ClearProject();
+    const int figureCommands[] = {kCmdEditCopy,   kCmdEditCut,      kCmdCopyFigures,
+                                  kCmdCutFigures, kCmdBringToFront, kCmdSendToBack};
+    for (int id : figureCommands) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(Rule(id));
+        EXPECT_FALSE(Enabled(id));
+    }
+    EXPECT_TRUE(Rule(kCmdEditPaste));
+
+    BuildSampleProject(*scene);
+    SelectFirstFigure();
+    for (int id : figureCommands) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(Rule(id));
+    }
+    EXPECT_TRUE(Enabled(kCmdBringToFront));
+    EXPECT_TRUE(Enabled(kCmdSendToBack));
+}
+
+TEST_F(MainFrameTest, GroupNeedsTwoSelectedFiguresAlignOne) {
+    BuildSampleProject(*scene);
+    scene->SetCurrentFrame(0, true);
+    SelectFirstFigure();
+    ASSERT_EQ(scene->CountVisibleSelected(), 1);
+    EXPECT_TRUE(Rule(kCmdAlignLeft));
+    EXPECT_FALSE(Rule(kCmdGroup));
+    EXPECT_TRUE(Rule(kCmdRemoveSelects));
+
+    frame->Commands().Run(kCmdEditSelectAll);
+    ASSERT_GT(scene->CountVisibleSelected(), 1);
+    EXPECT_TRUE(Rule(kCmdGroup));
+
+    frame->Commands().Run(kCmdRemoveSelects);
+    EXPECT_EQ(scene->CountVisibleSelected(), 0);
+    EXPECT_FALSE(Rule(kCmdAlignLeft));
+    EXPECT_FALSE(Rule(kCmdRemoveSelects));
+}
+
+TEST_F(MainFrameTest, UndoAndRedoAreListedAndDisabledUntilTheUndoManager) {
+    for (int id : {kCmdEditUndo, kCmdEditRedo}) {
+        ASSERT_NE(frame->Commands().Action(id), nullptr);
+        EXPECT_FALSE(frame->Commands().IsBuilt(id));
+        EXPECT_FALSE(Enabled(id));
+    }
+    EXPECT_EQ(frame->Commands().Action(kCmdEditUndo)->shortcut(),
+              QKeySequence(QStringLiteral("Ctrl+Z")));
+}
+
+TEST_F(MainFrameTest, MenusShowEveryCommandOnceWithItsText) {
+    QStringList titles;
+    for (QAction* menuAction : frame->menuBar()->actions())
+        titles << menuAction->text();
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Paint Object", "Paint Fi&lter", "Effe&t",
+                                   "&Tool", "&Capture", "&Animation", "A&udio", "&View", "&Help"}));
+    for (int id : frame->Commands().Ids()) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(frame->Commands().Action(id)->text().isEmpty());
+    }
+    // No two commands share a key: a key named twice would fire neither.
+    std::map<QString, int> keys;
+    for (int id : frame->Commands().Ids())
+        for (const QKeySequence& key : frame->Commands().Action(id)->shortcuts())
+            EXPECT_TRUE(keys.emplace(key.toString(), id).second) << key.toString().toStdString();
+}
+
+TEST_F(MainFrameTest, EffectMenuListsTheRegistriesInIdOrder) {
+    const std::vector<CEffectRegistry::CEntry> form = GetFormEffectRegistry().List();
+    ASSERT_FALSE(form.empty());
+    for (size_t i = 0; i < form.size(); ++i) {
+        const int command = kFormEffectFirstCommand + int(i);
+        QAction* action = frame->Commands().Action(command);
+        if (form[i].info->flag < 0 || form[i].info->flag > 3) {
+            EXPECT_EQ(action, nullptr);
+            continue;
+        }
+        ASSERT_NE(action, nullptr) << command;
+        EXPECT_EQ(action->text().toStdString(), form[i].info->name);
+        EXPECT_EQ(GetFormEffectRegistry().CommandIdOf(form[i].id), command);
+    }
+    EXPECT_EQ(GetImageEffectRegistry().GetFirstCommandId(), kImageEffectFirstCommand);
+}
+
+TEST_F(MainFrameTest, TimelineCommandHidesAndShowsTheLowerPane) {
+    frame->Commands().UpdateActions();
+    QAction* timeline = frame->Commands().Action(kCmdTimeline);
+    EXPECT_TRUE(timeline->isChecked());
+    timeline->trigger();
+    EXPECT_FALSE(frame->IsBottomPaneVisible());
+    EXPECT_FALSE(timeline->isChecked());
+    timeline->trigger();
+    EXPECT_TRUE(frame->IsBottomPaneVisible());
+    EXPECT_TRUE(timeline->isChecked());
+}
+
+TEST_F(MainFrameTest, DeleteRemovesTheSelectedFiguresOnce) {
+    BuildSampleProject(*scene);
+    scene->SetCurrentFrame(0, true);
+    const int before = scene->GetObjectCount();
+    SelectFirstFigure();
+    frame->Commands().Action(kCmdDelete)->trigger();
+    EXPECT_EQ(scene->GetObjectCount(), before - 1);
+    EXPECT_TRUE(frame->Document().IsModified());
+}
+
+TEST_F(MainFrameTest, PlayStopStepsFramesAndPutsTheStartFrameBack) {
+    BuildSampleProject(*scene);
+    scene->SetCurrentFrame(10, true);
+    frame->Commands().Run(kCmdPlayStop);
+    EXPECT_TRUE(frame->IsPlaying());
+    frame->Commands().UpdateActions();
+    EXPECT_TRUE(frame->Commands().Action(kCmdPlayStop)->isChecked());
+    // Project-changing commands are off while playing.
+    EXPECT_FALSE(Enabled(kCmdFileNew));
+    QTest::qWait(200);
+    EXPECT_GT(scene->GetCurrentFrame(), 10);
+    frame->Commands().Run(kCmdStop);
+    EXPECT_FALSE(frame->IsPlaying());
+    // Holding F5 toggles once: the key does not repeat.
+    EXPECT_EQ(frame->Commands().Action(kCmdPlayStop)->shortcut(), QKeySequence(Qt::Key_F5));
+    EXPECT_FALSE(frame->Commands().Action(kCmdPlayStop)->autoRepeat());
+    EXPECT_EQ(scene->GetCurrentFrame(), 10);
+}
+
+TEST_F(MainFrameTest, TitleNamesTheDocumentAndItsChanges) {
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    frame->UpdateFrame();
+    EXPECT_EQ(frame->windowTitle(), QStringLiteral("Sample.QRV[*] - Quorvane"));
+    EXPECT_FALSE(frame->isWindowModified());
+    scene->SetModified(1);
+    frame->UpdateFrame();
+    EXPECT_TRUE(frame->isWindowModified());
+}
+
+TEST_F(MainFrameTest, NewOpenSaveRoundTripAProject) {
+    frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
+    const std::string first = TempPath("first.QRV");
+    const std::string second = TempPath("second.QRV");
+    frame->SetFileDialog([&](bool) { return QString::fromStdString(first); });
+
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    const int figures = scene->GetObjectCount();
+    ASSERT_TRUE(frame->Commands().Run(kCmdFileSaveAs));
+    EXPECT_EQ(frame->Document().GetPathName().toStdString(), first);
+
+    frame->Commands().Run(kCmdFileNew);
+    EXPECT_TRUE(frame->Document().GetPathName().isEmpty());
+    EXPECT_NE(scene->GetObjectCount(), figures);
+
+    frame->Commands().Run(kCmdFileOpen);
+    EXPECT_EQ(scene->GetObjectCount(), figures);
+    frame->SetFileDialog([&](bool) { return QString::fromStdString(second); });
+    ASSERT_TRUE(frame->Commands().Run(kCmdFileSaveAs));
+    EXPECT_EQ(ReadFileBytes(first), ReadFileBytes(second));
+    EXPECT_FALSE(frame->Document().IsModified());
+}
+
+TEST_F(MainFrameTest, FailedOpenKeepsTheOpenProject) {
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    const int figures = scene->GetObjectCount();
+    const std::string damaged = TempPath("damaged.QRV");
+    WriteFileBytes(damaged, {'Q', 'R', 'V', 0, 1, 2});
+    reports.entries.clear();
+    EXPECT_FALSE(frame->OpenDocumentFile(QString::fromStdString(damaged)));
+    EXPECT_EQ(scene->GetObjectCount(), figures);
+    EXPECT_TRUE(frame->Document().GetPathName().endsWith(QStringLiteral("Sample.QRV")));
+    ASSERT_FALSE(reports.entries.empty());
+    EXPECT_EQ(reports.entries[0].text, "Load File Error!");
+}
+
+TEST_F(MainFrameTest, SaveChangesQuestionGuardsTheOpenProject) {
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    const int figures = scene->GetObjectCount();
+    scene->SetModified(1);
+
+    frame->SetSaveChangesPrompt([] { return SaveChanges::Cancel; });
+    frame->Commands().Run(kCmdFileNew);
+    EXPECT_EQ(scene->GetObjectCount(), figures);
+    EXPECT_TRUE(frame->Document().IsModified());
+
+    // Save writes the project to a new file first, then the new one comes.
+    const std::string kept = TempPath("kept.QRV");
+    frame->SetFileDialog([&](bool) { return QString::fromStdString(kept); });
+    frame->Document().SaveDocument(QString::fromStdString(kept));
+    const auto before = ReadFileBytes(kept);
+    scene->GetObjectAt(0)->GetTransform().position.x += 5;
+    scene->SetModified(1);
+    frame->SetSaveChangesPrompt([] { return SaveChanges::Save; });
+    frame->Commands().Run(kCmdFileNew);
+    EXPECT_FALSE(frame->Document().IsModified());
+    EXPECT_NE(scene->GetObjectCount(), figures);
+    EXPECT_NE(ReadFileBytes(kept), before);
+}
+
+TEST_F(MainFrameTest, DroppedProjectOpensAndDroppedPictureDoesNot) {
+    auto drop = [&](const std::vector<std::string>& paths) {
+        QStringList files;
+        for (const std::string& path : paths)
+            files << QString::fromStdString(path);
+        frame->Canvas()->DropFiles(files);
+    };
+    scene->ClearProject();
+    const std::string picture = TempPath("still.bmp");
+    WriteFileBytes(picture, {'B', 'M'});
+    drop({picture});
+    EXPECT_EQ(scene->GetObjectCount(), 0);
+    EXPECT_TRUE(frame->Document().GetPathName().isEmpty());
+
+    // The project after the picture opens; the loop ends there.
+    drop({picture, SampleProjectPath(), TempPath("never.QRV")});
+    EXPECT_GT(scene->GetObjectCount(), 0);
+    EXPECT_TRUE(frame->Document().GetPathName().endsWith(QStringLiteral("Sample.QRV")));
+    EXPECT_TRUE(reports.entries.empty());
+}
+
+TEST_F(MainFrameTest, LayoutGoesToTheProfileAndComesBack) {
+    {
+        QSettings profile(ProfilePath(), QSettings::IniFormat);
+        profile.setValue("SplitterWnd6/Panes_0", "-1 300 -1 120");
+        frame->RestoreLayout(profile);
+        EXPECT_EQ(frame->Splitter()->PaneSize(0), 300);
+        EXPECT_EQ(frame->Splitter()->PaneSize(1), 120);
+        frame->SaveLayout(profile);
+    }
+    QSettings profile(ProfilePath(), QSettings::IniFormat);
+    EXPECT_TRUE(profile.value("SplitterWnd6/Panes_0")
+                    .toString()
+                    .contains(QRegularExpression(QStringLiteral("^-1 [0-9]+ -1 [0-9]+$"))));
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(LoadDataFile("VX Rect", block));
+    EXPECT_EQ(block.size(), 16u);
+    ASSERT_TRUE(LoadDataFile("Scene Form", block));
+    EXPECT_EQ(block.size(), 16u);
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include "foundation/geometry/transform.h"
 #include "foundation/io/report.h"
 #include "scene/scene_manager.h"
+#include "scene/undo_manager.h"
 
 #include <QToolBar>
 
@@ -92,10 +93,12 @@ void CMainFrame::FillCommandTable() {
     separator(kFile);
     add(kCmdAppExit, kFile, "E&xit", [this] { close(); });
 
-    // Edit. Undo and Redo come with the undo manager: their handlers and
-    // rules (CComandmanger::CanUndo / CanRedo, stop first) go here.
-    add(kCmdEditUndo, kEdit, "&Undo\tCtrl+Z");
-    add(kCmdEditRedo, kEdit, "&Redo\tCtrl+Y");
+    // Edit.
+    CComandmanger& undo = scene.GetUndoManager();
+    add(kCmdEditUndo, kEdit, "&Undo\tCtrl+Z", stopping([&undo] { undo.Undo(); }),
+        [&undo] { return undo.CanUndo(); });
+    add(kCmdEditRedo, kEdit, "&Redo\tCtrl+Y", stopping([&undo] { undo.Redo(); }),
+        [&undo] { return undo.CanRedo(); });
     separator(kEdit);
     // The figure clipboard comes with its records; the rules stand now.
     add(kCmdEditCut, kEdit, "Cu&t\t Ctrl+X", {}, hasCurrent);
@@ -155,16 +158,21 @@ void CMainFrame::FillCommandTable() {
     separator(kEffect);
 
     // Tool.
-    add(kCmdGroup, kTool, "&Group\tCtrl+G", {},
+    add(kCmdGroup, kTool, "&Group\tCtrl+G", stopping([&scene] { scene.GroupSelection(); }),
         [&scene] { return scene.CountVisibleSelected() > 1; });
-    add(kCmdUngroup, kTool, "&UnGroup\tCtrl+U", {},
+    add(kCmdUngroup, kTool, "&UnGroup\tCtrl+U",
+        stopping([&scene] { scene.UngroupCurrentObject(); }),
         [&scene] { return HasType(scene.GetCurrentObject(), "Compound"); });
     separator(kTool);
-    add(32829, kTool, "Align &Left\tCtrl+L", {}, visibleSelected);
-    add(32830, kTool, "Align &Right\tCtrl+R", {}, visibleSelected);
-    add(32831, kTool, "Align &Top\tCtrl+P", {}, visibleSelected);
-    add(32832, kTool, "Align &Bottom\tCtrl+M", {}, visibleSelected);
-    add(32833, kTool, "Align &Center", {}, visibleSelected);
+    // AlignSelection's codes: left, right, top, bottom, centre.
+    const auto align = [&](int code) {
+        return stopping([&scene, code] { scene.AlignSelection(code); });
+    };
+    add(32829, kTool, "Align &Left\tCtrl+L", align(0), visibleSelected);
+    add(32830, kTool, "Align &Right\tCtrl+R", align(1), visibleSelected);
+    add(32831, kTool, "Align &Top\tCtrl+P", align(2), visibleSelected);
+    add(32832, kTool, "Align &Bottom\tCtrl+M", align(3), visibleSelected);
+    add(32833, kTool, "Align &Center", align(4), visibleSelected);
     separator(kTool);
     add(32784, kTool, "Bring Object Forward", {}, hasCurrent);
     add(32785, kTool, "Send Object Backward", {}, hasCurrent);

@@ -11,6 +11,7 @@
 #include "foundation/io/file_watcher.h"
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
+#include "scene/undo_manager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -131,8 +132,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     setStatusBar(m_status);
 
     m_doc.SetStopPlayback([this] { StopPlay(); });
-    // The undo manager's ClearAll joins here once it exists.
-    m_doc.SetClearUndo({});
+    m_doc.SetClearUndo([this] { m_scene.GetUndoManager().ClearAll(); });
     connect(&m_doc, &CVornixDoc::documentChanged, this, [this] {
         m_canvasArea->UpdateCanvasScrollBars(true);
         UpdateFrame();

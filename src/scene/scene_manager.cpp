@@ -68,6 +68,17 @@ CSceneManager*& Singleton() {
 
 } // namespace
 
+// Undo and redo of a grouping replay it through the scene, unrecorded.
+class CSceneGroupOperations final : public IGroupOperations {
+public:
+    explicit CSceneGroupOperations(CSceneManager& scene) : m_scene(scene) {}
+    void GroupSelection() override { m_scene.GroupSelectedFigures(); }
+    void UngroupCurrentObject() override { m_scene.UngroupCurrentFigure(); }
+
+private:
+    CSceneManager& m_scene;
+};
+
 CSceneManager::CSceneManager(SceneSettingsFiles files) : m_settingsFiles(files) {
     SystemSettingsDefaults(m_system);
     ProjectSettingsDefaults(m_project);
@@ -79,6 +90,8 @@ CSceneManager::CSceneManager(SceneSettingsFiles files) : m_settingsFiles(files) 
     m_project[ProjectWord::FrameCount] = m_system[SystemWord::DefaultFrames];
     // The level is read once: a changed setting takes effect at the next start.
     m_undo = std::make_unique<CComandmanger>(*this, m_system[SystemWord::UndoLevels]);
+    m_groupOperations = std::make_unique<CSceneGroupOperations>(*this);
+    m_undo->SetGroupOperations(m_groupOperations.get());
     m_previousServices = GetSceneServices();
     SetSceneServices(this);
 }
@@ -626,7 +639,7 @@ void DeleteSceneManager() {
     Singleton() = nullptr;
 }
 
-void CSceneManager::GroupSelection() {
+CGraph* CSceneManager::GroupSelectedFigures() {
     std::vector<std::unique_ptr<CGraph>> taken;
     int first = -1;
     for (int i = 0; i < int(m_figures.size());) {
@@ -642,27 +655,29 @@ void CSceneManager::GroupSelection() {
     }
     if (taken.size() == 1) {
         m_figures.insert(m_figures.begin() + first, std::move(taken.front()));
-        return;
+        return nullptr;
     }
     if (taken.empty())
-        return;
+        return nullptr;
     auto group = std::make_unique<CCompoundObject>();
     group->SetChildren(std::move(taken));
     DeselectAll();
     group->SetSelected(1);
     group->GetEditState()->LoadMaskPath(false);
     group->SetModified(1);
+    CGraph* added = group.get();
     AddObject(std::move(group));
     NotifyObservers(4);
+    return added;
 }
 
-void CSceneManager::UngroupCurrentObject() {
+int CSceneManager::UngroupCurrentFigure() {
     CGraph* current = GetCurrentObject();
     if (!current || current->GetTypeName() != "Compound")
-        return;
+        return -1;
     auto* group = dynamic_cast<CCompoundObject*>(current);
     if (!group)
-        return;
+        return -1;
     const int at = FindObject(group);
     std::unique_ptr<CGraph> owned = std::move(m_figures[size_t(at)]);
     m_figures.erase(m_figures.begin() + at);
@@ -672,6 +687,31 @@ void CSceneManager::UngroupCurrentObject() {
         m_figures.insert(m_figures.begin() + at + int(i), std::move(children[i]));
     }
     NotifyObservers(4);
+    return at;
+}
+
+void CSceneManager::GroupSelection() {
+    CGroupCmd command(*this);
+    command.SaveSelection();
+    if (CGraph* group = GroupSelectedFigures())
+        command.Record(*group);
+}
+
+void CSceneManager::UngroupCurrentObject() {
+    CGraph* current = GetCurrentObject();
+    auto* group = dynamic_cast<CCompoundObject*>(current);
+    if (!group)
+        return;
+    const int count = group->GetChildCount();
+    CUngroupCmd command(*this);
+    command.SetGroupIndex(FindObject(group));
+    const int first = UngroupCurrentFigure();
+    if (first < 0)
+        return;
+    std::vector<int> children;
+    for (int i = 0; i < count; ++i)
+        children.push_back(first + i);
+    command.Record(children);
 }
 
 void CSceneManager::AlignSelection(int code) {

@@ -24,6 +24,7 @@
 class CArchive;
 class CFrameRenderer;
 class CGLContext;
+class IGroupOperations;
 class CPainterObject;
 struct CProjectRecord;
 
@@ -108,10 +109,10 @@ public:
     // --- Groups and alignment (figures whose row is on) ---
     // Two or more selected figures become the children of a new "Compound"
     // figure on top of the z-order, selected alone; one or none changes
-    // nothing. Then hint 4.
+    // nothing. Then hint 4. One undo step.
     void GroupSelection();
     // A current "Compound" figure gives its children back in its place, in
-    // its order, and goes. Then hint 4.
+    // its order, and goes. Then hint 4. One undo step.
     void UngroupCurrentObject();
     // Lines the selected figures up (AlignObjects' codes), keyed at the
     // current frame; each figure is recorded for undo before and after.
@@ -231,6 +232,13 @@ public:
     int IsGroupRendering() const override { return 0; }
 
 private:
+    friend class CSceneGroupOperations;
+    // What GroupSelection and UngroupCurrentObject do, without recording:
+    // undo and redo replay them. The new group, or the index of the first
+    // child given back (-1 when nothing changed).
+    CGraph* GroupSelectedFigures();
+    int UngroupCurrentFigure();
+
     // The project as its stream record holds it, for writing.
     void FillProjectRecord(CProjectRecord& record) const;
     // Replaces the project by one read whole.
@@ -252,6 +260,7 @@ private:
     SceneSettingsFiles m_settingsFiles;
     ISceneServices* m_previousServices = nullptr;
     std::unique_ptr<CComandmanger> m_undo;
+    std::unique_ptr<IGroupOperations> m_groupOperations;
 };
 
 // The program's scene manager, made on first use (reading the settings

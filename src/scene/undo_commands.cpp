@@ -1,6 +1,7 @@
 #include "scene/undo_commands.h"
 
 #include "effects/core/form_effect.h"
+#include "figures/kinds/compound_object.h"
 #include "figures/kinds/graph.h"
 #include "figures/kinds/painter_object.h"
 #include "foundation/io/archive.h"
@@ -334,23 +335,46 @@ bool CObjectChangeUndoCmd::Restore(bool undo) {
 
 bool CGroupingCmd::Group() {
     IGroupOperations* groups = m_scene.GetUndoManager().GetGroupOperations();
-    if (!groups || m_members.empty() || !AllFigures(m_scene, m_members))
+    if (!groups || m_members.size() < 2 || !AllFigures(m_scene, m_members))
         return false;
+    const int before = m_scene.GetObjectCount();
     m_scene.DeselectAll();
     for (int32_t index : m_members)
         m_scene.GetObjectAt(index)->SetSelected(1);
     groups->GroupSelection();
+    const int after = m_scene.GetObjectCount();
+    if (after >= before)
+        return false;
+    // Grouping puts the group on top; undoing an ungrouping puts it back
+    // where it stood, so that the record's indices stay true for redo.
+    if (GetType() == UndoType::Ungroup && m_groupIndex >= 0 && m_groupIndex < after)
+        m_scene.MoveObjectTo(m_scene.GetObjectAt(after - 1), m_groupIndex);
     m_scene.NotifyObservers(nullptr, kHintProject);
     return true;
 }
 
 bool CGroupingCmd::Ungroup() {
     IGroupOperations* groups = m_scene.GetUndoManager().GetGroupOperations();
-    CGraph* group = m_scene.GetObjectAt(m_groupIndex);
+    auto* group = dynamic_cast<CCompoundObject*>(m_scene.GetObjectAt(m_groupIndex));
     if (!groups || !group)
+        return false;
+    // A grouping's record names where each child stood, in order.
+    if (GetType() == UndoType::Group && (size_t(group->GetChildCount()) != m_members.size() ||
+                                         !std::is_sorted(m_members.begin(), m_members.end())))
         return false;
     m_scene.SelectOnly(*group);
     groups->UngroupCurrentObject();
+    if (GetType() == UndoType::Group) {
+        // Undoing a grouping: the children, given back at the group's
+        // place, return to the places they had, so that redo groups the
+        // same figures.
+        const size_t count = m_members.size();
+        std::vector<CGraph*> children;
+        for (size_t k = 0; k < count; ++k)
+            children.push_back(m_scene.GetObjectAt(m_groupIndex + int(k)));
+        for (size_t k = 0; k < count; ++k)
+            m_scene.MoveObjectTo(children[k], m_members[k]);
+    }
     m_scene.NotifyObservers(nullptr, kHintProject);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "effects/core/effect_registry.h"
 #include "foundation/io/data_files.h"
 #include "scene/sample_project.h"
+#include "scene/undo_manager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,14 +88,34 @@ TEST_F(MainFrameTest, GroupNeedsTwoSelectedFiguresAlignOne) {
     EXPECT_FALSE(Rule(kCmdRemoveSelects));
 }
 
-TEST_F(MainFrameTest, UndoAndRedoAreListedAndDisabledUntilTheUndoManager) {
-    for (int id : {kCmdEditUndo, kCmdEditRedo}) {
-        ASSERT_NE(frame->Commands().Action(id), nullptr);
-        EXPECT_FALSE(frame->Commands().IsBuilt(id));
-        EXPECT_FALSE(Enabled(id));
-    }
+TEST_F(MainFrameTest, UndoAndRedoFollowTheUndoManagerThroughAGrouping) {
+    BuildSampleProject(*scene);
+    scene->SetCurrentFrame(0, true);
+    scene->GetUndoManager().ClearAll();
+    EXPECT_FALSE(Enabled(kCmdEditUndo));
+    EXPECT_FALSE(Enabled(kCmdEditRedo));
     EXPECT_EQ(frame->Commands().Action(kCmdEditUndo)->shortcut(),
               QKeySequence(QStringLiteral("Ctrl+Z")));
+
+    frame->Commands().Run(kCmdEditSelectAll);
+    const int figures = scene->GetObjectCount();
+    const int grouped = scene->CountVisibleSelected();
+    ASSERT_GT(grouped, 1);
+    frame->Commands().Run(kCmdGroup);
+    ASSERT_EQ(scene->GetObjectCount(), figures - grouped + 1);
+    EXPECT_TRUE(Enabled(kCmdEditUndo));
+    EXPECT_FALSE(Enabled(kCmdEditRedo));
+
+    frame->Commands().Run(kCmdEditUndo);
+    EXPECT_EQ(scene->GetObjectCount(), figures);
+    for (int i = 0; i < scene->GetObjectCount(); ++i)
+        EXPECT_NE(scene->GetObjectAt(i)->GetTypeName(), "Compound");
+    EXPECT_FALSE(Enabled(kCmdEditUndo));
+    EXPECT_TRUE(Enabled(kCmdEditRedo));
+
+    frame->Commands().Run(kCmdEditRedo);
+    ASSERT_EQ(scene->GetObjectCount(), figures - grouped + 1);
+    EXPECT_EQ(scene->GetObjectAt(scene->GetObjectCount() - 1)->GetTypeName(), "Compound");
 }
 
 TEST_F(MainFrameTest, MenusShowEveryCommandOnceWithItsText) {

@@ -8,6 +8,7 @@
 #include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
+#include "scene/undo_manager.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,46 @@ TEST_F(Grouping, ThreeOfTenBecomeOneCompoundOnTop) {
     EXPECT_EQ(scene.GetObjectAt(7), stars[2]);
     EXPECT_EQ(scene.GetObjectAt(8), stars[5]);
     EXPECT_EQ(scene.GetObjectAt(9), stars[7]);
+}
+
+TEST_F(Grouping, GroupingAndUngroupingAreEachOneUndoStep) {
+    AddStars(10);
+    CComandmanger& undo = scene.GetUndoManager();
+    undo.ClearAll();
+    for (int i : {2, 5, 7})
+        stars[size_t(i)]->SetSelected(1);
+    scene.GroupSelection();
+    ASSERT_EQ(scene.GetObjectCount(), 8);
+    ASSERT_TRUE(undo.CanUndo());
+
+    // Undo puts every figure back where it stood; redo groups the same
+    // three again.
+    undo.Undo();
+    ASSERT_EQ(scene.GetObjectCount(), 10);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(scene.GetObjectAt(i), stars[size_t(i)]) << i;
+    ASSERT_TRUE(undo.CanRedo());
+    undo.Redo();
+    ASSERT_EQ(scene.GetObjectCount(), 8);
+    auto* group = dynamic_cast<CCompoundObject*>(scene.GetObjectAt(7));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetChildren(), (std::vector<CGraph*>{stars[2], stars[5], stars[7]}));
+
+    // Ungrouping is a step of its own: undone, a group of the same three
+    // stands where the group stood, and redo ungroups it again.
+    scene.MoveObjectTo(group, 3);
+    scene.SelectOnly(*group);
+    scene.UngroupCurrentObject();
+    ASSERT_EQ(scene.GetObjectCount(), 10);
+    undo.Undo();
+    ASSERT_EQ(scene.GetObjectCount(), 8);
+    group = dynamic_cast<CCompoundObject*>(scene.GetObjectAt(3));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetChildren(), (std::vector<CGraph*>{stars[2], stars[5], stars[7]}));
+    undo.Redo();
+    ASSERT_EQ(scene.GetObjectCount(), 10);
+    EXPECT_EQ(scene.GetObjectAt(3), stars[2]);
+    EXPECT_EQ(scene.GetObjectAt(5), stars[7]);
 }
 
 TEST_F(Grouping, OneOrNoSelectedFigureIsLeftAlone) {

@@ -26,39 +26,6 @@ int PopFill(CUndoStack& stack) {
     return record[0];
 }
 
-// Groups the selected figures into one star standing for the group, and
-// ungroups by putting the members back; a stand-in for the group figure.
-class CStarGroups : public IGroupOperations {
-public:
-    explicit CStarGroups(CSceneManager& scene) : m_scene(scene) {}
-    void GroupSelection() override {
-        std::vector<std::unique_ptr<CGraph>> members;
-        int at = -1;
-        for (int i = m_scene.GetObjectCount() - 1; i >= 0; --i) {
-            if (!m_scene.GetObjectAt(i)->IsSelected())
-                continue;
-            at = i;
-            members.insert(members.begin(), m_scene.ReplaceObjectAt(i, TaggedStar(0)));
-            m_scene.RemoveObjectAt(i);
-        }
-        m_scene.InsertObject(TaggedStar(0.99f), at);
-        m_groups.push_back(std::move(members));
-    }
-    void UngroupCurrentObject() override {
-        CGraph* group = m_scene.GetCurrentObject();
-        const int at = m_scene.FindObject(group);
-        m_scene.RemoveObjectAt(at);
-        std::vector<std::unique_ptr<CGraph>> members = std::move(m_groups.back());
-        m_groups.pop_back();
-        for (size_t i = 0; i < members.size(); ++i)
-            m_scene.InsertObject(std::move(members[i]), at + int(i));
-    }
-
-private:
-    CSceneManager& m_scene;
-    std::vector<std::vector<std::unique_ptr<CGraph>>> m_groups;
-};
-
 } // namespace
 
 // --- The stacks ------------------------------------------------------------
@@ -293,30 +260,25 @@ TEST_F(UndoManager, ZOrderMovesReplayByOperation) {
 }
 
 TEST_F(UndoManager, GroupAndUngroupReplayThroughTheScenesGrouping) {
-    CStarGroups groups(*scene);
-    Undo().SetGroupOperations(&groups);
     AddTags({0.1f, 0.2f, 0.3f});
+    const auto groupAtOne = [this] {
+        return scene->GetObjectCount() == 2 && scene->GetObjectAt(1)->GetTypeName() == "Compound";
+    };
     scene->GetObjectAt(1)->SetSelected(1);
     scene->GetObjectAt(2)->SetSelected(1);
-    CGroupCmd group(*scene);
-    group.SaveSelection();
-    groups.GroupSelection();
-    group.Record(*scene->GetObjectAt(1));
-    EXPECT_EQ(group.GetMemberIndices(), (std::vector<int32_t>{1, 2}));
-    ASSERT_EQ(Tags(), (std::vector<float>{0.1f, 0.99f}));
+    scene->GroupSelection();
+    ASSERT_TRUE(groupAtOne());
 
     ASSERT_EQ(Undo().Undo(), 1);
     EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f, 0.3f}));
     ASSERT_EQ(Undo().Redo(), 1);
-    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.99f}));
+    EXPECT_TRUE(groupAtOne());
 
-    CUngroupCmd ungroup(*scene);
-    ungroup.SetGroupIndex(1);
     scene->SelectOnly(*scene->GetObjectAt(1));
-    groups.UngroupCurrentObject();
-    ungroup.Record({1, 2});
+    scene->UngroupCurrentObject();
+    ASSERT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f, 0.3f}));
     ASSERT_EQ(Undo().Undo(), 1);
-    EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.99f}));
+    EXPECT_TRUE(groupAtOne());
     ASSERT_EQ(Undo().Redo(), 1);
     EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f, 0.3f}));
 

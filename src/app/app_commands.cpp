@@ -7,6 +7,7 @@
 #include "app/main_frame.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/report.h"
+#include "scene/clipboard.h"
 #include "scene/scene_manager.h"
 #include "scene/undo_manager.h"
 
@@ -100,16 +101,26 @@ void CMainFrame::FillCommandTable() {
     add(kCmdEditRedo, kEdit, "&Redo\tCtrl+Y", stopping([&undo] { undo.Redo(); }),
         [&undo] { return undo.CanRedo(); });
     separator(kEdit);
-    // The figure clipboard comes with its records; the rules stand now.
-    add(kCmdEditCut, kEdit, "Cu&t\t Ctrl+X", {}, hasCurrent);
-    add(kCmdCutFigures, kEdit, "Cut Graphic Objects", {}, hasCurrent);
-    add(kCmdEditCopy, kEdit, "&Copy\t Ctrl+C", {}, hasCurrent);
-    add(kCmdCopyFigures, kEdit, "Copy Graphic Objects", {}, hasCurrent);
-    add(32906, kEdit, "&Copy As Bitmap to Clipbord\t Shift+C", {},
+    // The figure clipboard. Cut and copy take the current Painter's selected
+    // pixels when there are some, the "Graphic Objects" commands figures only.
+    const auto copy = [this, &scene, &stopping](bool cut, bool asBitmap, bool figuresOnly) {
+        return stopping([this, &scene, cut, asBitmap, figuresOnly] {
+            if (CopyObjects(scene, m_clipboard, cut, asBitmap, figuresOnly) && cut)
+                scene.SetModified(1);
+        });
+    };
+    add(kCmdEditCut, kEdit, "Cu&t\t Ctrl+X", copy(true, false, false), hasCurrent);
+    add(kCmdCutFigures, kEdit, "Cut Graphic Objects", copy(true, false, true), hasCurrent);
+    add(kCmdEditCopy, kEdit, "&Copy\t Ctrl+C", copy(false, false, false), hasCurrent);
+    add(kCmdCopyFigures, kEdit, "Copy Graphic Objects", copy(false, false, true), hasCurrent);
+    add(32906, kEdit, "&Copy As Bitmap to Clipbord\t Shift+C", copy(false, true, false),
         [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
     add(32966, kEdit, "&Trim Painter Object\t Ctrl+T", {},
         [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
-    add(kCmdEditPaste, kEdit, "&Paste\t Ctrl+V");
+    add(kCmdEditPaste, kEdit, "&Paste\t Ctrl+V", stopping([this, &scene] {
+            if (PasteObjects(scene, m_clipboard))
+                scene.SetModified(1);
+        }));
     add(
         kCmdEditSelectAll, kEdit, "Select &All\t Ctrl+A",
         [&scene] {

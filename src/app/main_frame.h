@@ -6,6 +6,7 @@
 
 #include "app/command_table.h"
 #include "app/document.h"
+#include "app/qt_clipboard.h"
 #include "scene/scene_observer.h"
 
 #include <QMainWindow>
@@ -145,6 +146,7 @@ private:
 
     CSceneManager& m_scene;
     CVornixDoc m_doc;
+    CQtClipboard m_clipboard;
     CCommandTable m_commands;
     std::unique_ptr<CFrameObserver> m_observer;
     CFrameSplitter* m_splitter = nullptr;

@@ -13,7 +13,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QDropEvent>
+#include <QGuiApplication>
+#include <QImage>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -116,6 +119,39 @@ TEST_F(MainFrameTest, UndoAndRedoFollowTheUndoManagerThroughAGrouping) {
     frame->Commands().Run(kCmdEditRedo);
     ASSERT_EQ(scene->GetObjectCount(), figures - grouped + 1);
     EXPECT_EQ(scene->GetObjectAt(scene->GetObjectCount() - 1)->GetTypeName(), "Compound");
+}
+
+TEST_F(MainFrameTest, CopyAndPasteGoThroughTheSystemClipboard) {
+    BuildSampleProject(*scene);
+    scene->SetCurrentFrame(0, true);
+    SelectFirstFigure();
+    const std::string type = scene->GetObjectAt(0)->GetTypeName();
+    const int figures = scene->GetObjectCount();
+    frame->Commands().Run(kCmdEditCopy);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat(QStringLiteral("GRAPH2D_FMT")));
+
+    frame->Commands().Run(kCmdEditPaste);
+    ASSERT_EQ(scene->GetObjectCount(), figures + 1);
+    EXPECT_EQ(scene->GetObjectAt(figures)->GetTypeName(), type);
+    frame->Commands().Run(kCmdEditUndo);
+    EXPECT_EQ(scene->GetObjectCount(), figures);
+
+    // A picture another program copied becomes a Painter figure.
+    QImage picture(8, 6, QImage::Format_ARGB32);
+    picture.fill(QColor(200, 40, 20));
+    QGuiApplication::clipboard()->setImage(picture);
+    frame->Commands().Run(kCmdEditPaste);
+    ASSERT_EQ(scene->GetObjectCount(), figures + 1);
+    EXPECT_EQ(scene->GetObjectAt(figures)->GetTypeName(), "Painter");
+
+    // Bytes under our format that do not read change nothing.
+    auto* damaged = new QMimeData;
+    damaged->setData(QStringLiteral("GRAPH2D_FMT"), QByteArray("\x05\x00\x00\x00zz", 6));
+    QGuiApplication::clipboard()->setMimeData(damaged);
+    frame->Commands().Run(kCmdEditPaste);
+    EXPECT_EQ(scene->GetObjectCount(), figures + 1);
 }
 
 TEST_F(MainFrameTest, MenusShowEveryCommandOnceWithItsText) {

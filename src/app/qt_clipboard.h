@@ -1,0 +1,32 @@
+// The system clipboard for the figure clipboard: each named format is a
+// MIME type of the same name, and the picture is the clipboard's image.
+// Writes gather in one QMimeData between Empty and Close, so a copy puts
+// all of its formats on the clipboard at once.
+#pragma once
+
+#include "scene/clipboard.h"
+
+#include <memory>
+
+class QMimeData;
+
+class CQtClipboard final : public IClipboard {
+public:
+    CQtClipboard();
+    ~CQtClipboard() override;
+
+    bool Open() override;
+    void Close() override;
+    void Empty() override;
+    void SetData(const std::string& format, std::vector<uint8_t> bytes) override;
+    bool GetData(const std::string& format, std::vector<uint8_t>& bytes) const override;
+    void SetPicture(const CArgbImage& picture) override;
+    bool GetPicture(CArgbImage& picture) const override;
+
+private:
+    QMimeData& Pending();
+    // What reads see: the data being written, else the clipboard's.
+    const QMimeData* Current() const;
+
+    std::unique_ptr<QMimeData> m_pending;
+};

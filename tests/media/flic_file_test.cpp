@@ -279,10 +279,8 @@ TEST_F(FlicFile, FuzzCorpusReplays) {
     const fs::path folder = fs::path(QUORVANE_FUZZ_CORPUS_DIR) / "flic";
     ASSERT_TRUE(fs::is_directory(folder));
     int good = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+    for (const auto& [name, bytes] : ReadFuzzCorpus("flic")) {
         FuzzFlic(bytes.data(), bytes.size());
-        const std::string name = entry.path().filename().string();
         CFlicFile flic;
         bool ok = flic.OpenMemory(bytes.data(), bytes.size(), nullptr);
         std::vector<uint32_t> out(ok ? size_t(flic.Width()) * size_t(flic.Height()) : 0);

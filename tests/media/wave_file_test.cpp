@@ -193,12 +193,10 @@ TEST_F(WaveFile, FuzzCorpusReplays) {
     const fs::path folder = fs::path(QUORVANE_FUZZ_CORPUS_DIR) / "wave";
     ASSERT_TRUE(fs::is_directory(folder));
     int good = 0;
-    for (const auto& entry : fs::directory_iterator(folder)) {
-        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+    for (const auto& [name, bytes] : ReadFuzzCorpus("wave")) {
         FuzzWave(bytes.data(), bytes.size());
         CWaveMmioFile wave;
         const bool ok = wave.OpenMemory(bytes.data(), bytes.size());
-        const std::string name = entry.path().filename().string();
         if (name.rfind("good-", 0) == 0) {
             EXPECT_TRUE(ok) << name << ": " << wave.GetError();
             ++good;

@@ -7,16 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace {
-
-const std::filesystem::path kCorpus =
-    std::filesystem::path(QUORVANE_TEST_SOURCE_DIR) / ".." / "fuzz" / "brushset";
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
 
 bool Read(const std::vector<uint8_t>& bytes, CBrushList& list, std::string& error) {
     CMemFile file(bytes.data(), bytes.size());
@@ -28,13 +19,13 @@ bool Read(const std::vector<uint8_t>& bytes, CBrushList& list, std::string& erro
 
 TEST(BrushSetCorpus, GoodSetsReadWholeAndBrokenOnesFail) {
     int good = 0, broken = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-        const std::string name = entry.path().filename().string();
-        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+    for (const CCorpusFile& file : ReadFuzzCorpus("brushset")) {
+        const std::string& name = file.name;
+        const std::vector<uint8_t>& bytes = file.bytes;
         CBrushList list;
         std::string error;
         const bool ok = Read(bytes, list, error);
-        if (StartsWith(name, "good-")) {
+        if (file.IsGood()) {
             ++good;
             EXPECT_TRUE(ok) << name << ": " << error;
             CMemFile out;
@@ -47,7 +38,7 @@ TEST(BrushSetCorpus, GoodSetsReadWholeAndBrokenOnesFail) {
                 EXPECT_FALSE(Read(cut, partial, error)) << name << " cut at " << size;
             }
         }
-        if (StartsWith(name, "hand-")) {
+        if (file.IsHandBroken()) {
             ++broken;
             EXPECT_FALSE(ok) << name;
             EXPECT_FALSE(error.empty()) << name;

@@ -11,16 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
 
 namespace {
-
-const std::filesystem::path kCorpus =
-    std::filesystem::path(QUORVANE_TEST_SOURCE_DIR) / ".." / "fuzz" / "clipboard";
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
 
 bool Reads(const std::vector<uint8_t>& bytes, std::string& error) {
     CFigureClipboardRecord record;
@@ -30,31 +22,22 @@ bool Reads(const std::vector<uint8_t>& bytes, std::string& error) {
 class ClipboardFuzzCorpus : public ::testing::Test {
 protected:
     void SetUp() override { RegisterBuiltins(); }
-
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> Files(const char* prefix) {
-        std::vector<std::pair<std::string, std::vector<uint8_t>>> files;
-        for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-            const std::string name = entry.path().filename().string();
-            if (StartsWith(name, prefix))
-                files.emplace_back(name, ReadFileBytes(entry.path().string()));
-        }
-        return files;
-    }
 };
 
 } // namespace
 
 TEST_F(ClipboardFuzzCorpus, GoodRecordsReadAndHandBrokenOnesFailWithAReason) {
     int good = 0, broken = 0;
-    for (const auto& [name, bytes] : Files("")) {
-        FuzzFigureClipboard(bytes.data(), bytes.size());
+    for (const CCorpusFile& file : ReadFuzzCorpus("clipboard")) {
+        const std::string& name = file.name;
+        FuzzFigureClipboard(file.bytes.data(), file.bytes.size());
         std::string error;
-        const bool ok = Reads(bytes, error);
-        if (StartsWith(name, "good-")) {
+        const bool ok = Reads(file.bytes, error);
+        if (file.IsGood()) {
             EXPECT_TRUE(ok) << name << ": " << error;
             ++good;
         }
-        if (StartsWith(name, "hand-")) {
+        if (file.IsHandBroken()) {
             EXPECT_FALSE(ok) << name;
             EXPECT_FALSE(error.empty()) << name;
             ++broken;
@@ -65,7 +48,7 @@ TEST_F(ClipboardFuzzCorpus, GoodRecordsReadAndHandBrokenOnesFailWithAReason) {
 }
 
 TEST_F(ClipboardFuzzCorpus, EveryTruncationOfAGoodRecordFailsCleanly) {
-    for (const auto& [name, bytes] : Files("good-")) {
+    for (const auto& [name, bytes] : ReadFuzzCorpus("clipboard", "good-")) {
         for (size_t size = 0; size < bytes.size(); ++size) {
             // A copy of exactly that size, so that a read past it is caught.
             const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(size));
@@ -78,7 +61,7 @@ TEST_F(ClipboardFuzzCorpus, EveryTruncationOfAGoodRecordFailsCleanly) {
 
 TEST_F(ClipboardFuzzCorpus, AwkwardCountsAnywhereDoNotBreakTheReader) {
     const int32_t values[] = {-1, 0x7fffffff};
-    for (const auto& [name, bytes] : Files("good-")) {
+    for (const auto& [name, bytes] : ReadFuzzCorpus("clipboard", "good-")) {
         for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
             for (int32_t value : values) {
                 std::vector<uint8_t> flipped = bytes;

@@ -10,32 +10,19 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <filesystem>
-
-namespace {
-
-const std::filesystem::path kCorpus =
-    std::filesystem::path(QUORVANE_TEST_SOURCE_DIR) / ".." / "fuzz" / "project";
-
-bool StartsWith(const std::string& s, const char* prefix) {
-    return s.rfind(prefix, 0) == 0;
-}
-
-} // namespace
 
 TEST(ProjectFuzzCorpus, ReplaysEveryFile) {
     int files = 0, good = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
-        const std::string name = entry.path().filename().string();
-        FuzzProjectFile(bytes.data(), bytes.size());
+    for (const CCorpusFile& file : ReadFuzzCorpus("project")) {
+        const std::string& name = file.name;
+        FuzzProjectFile(file.bytes.data(), file.bytes.size());
         std::string error;
-        const bool ok = ReadProjectBytes(bytes.data(), bytes.size(), error);
-        if (StartsWith(name, "good-")) {
+        const bool ok = ReadProjectBytes(file.bytes.data(), file.bytes.size(), error);
+        if (file.IsGood()) {
             EXPECT_TRUE(ok) << name << ": " << error;
             ++good;
         }
-        if (StartsWith(name, "hand-")) {
+        if (file.IsHandBroken()) {
             EXPECT_FALSE(ok) << name;
             EXPECT_FALSE(error.empty()) << name;
         }
@@ -46,11 +33,7 @@ TEST(ProjectFuzzCorpus, ReplaysEveryFile) {
 }
 
 TEST(ProjectFuzzCorpus, EveryTruncationOfAGoodFileFailsCleanly) {
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-        const std::string name = entry.path().filename().string();
-        if (!StartsWith(name, "good-"))
-            continue;
-        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+    for (const auto& [name, bytes] : ReadFuzzCorpus("project", "good-")) {
         for (size_t size = 0; size < bytes.size(); ++size) {
             // A copy of exactly that size, so that a read past it is caught.
             const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(size));
@@ -63,11 +46,7 @@ TEST(ProjectFuzzCorpus, EveryTruncationOfAGoodFileFailsCleanly) {
 
 TEST(ProjectFuzzCorpus, AwkwardCountsAnywhereDoNotBreakTheReader) {
     const int32_t values[] = {-1, 0x7fffffff, 0x00010000};
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-        const std::string name = entry.path().filename().string();
-        if (!StartsWith(name, "good-"))
-            continue;
-        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+    for (const auto& [name, bytes] : ReadFuzzCorpus("project", "good-")) {
         for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
             for (int32_t value : values) {
                 std::vector<uint8_t> flipped = bytes;
@@ -79,16 +58,14 @@ TEST(ProjectFuzzCorpus, AwkwardCountsAnywhereDoNotBreakTheReader) {
 }
 
 TEST(ProjectFuzzCorpus, TheRenderEntryDrawsFrameZeroOfEveryGoodFile) {
-    for (const auto& entry : std::filesystem::directory_iterator(kCorpus)) {
-        const std::string name = entry.path().filename().string();
-        const std::vector<uint8_t> bytes = ReadFileBytes(entry.path().string());
+    for (const CCorpusFile& file : ReadFuzzCorpus("project")) {
         std::string error;
-        const bool rendered = RenderProjectBytes(bytes.data(), bytes.size(), error);
-        if (StartsWith(name, "good-")) {
-            EXPECT_TRUE(rendered) << name << ": " << error;
+        const bool rendered = RenderProjectBytes(file.bytes.data(), file.bytes.size(), error);
+        if (file.IsGood()) {
+            EXPECT_TRUE(rendered) << file.name << ": " << error;
         }
-        if (StartsWith(name, "hand-")) {
-            EXPECT_FALSE(rendered) << name;
+        if (file.IsHandBroken()) {
+            EXPECT_FALSE(rendered) << file.name;
         }
     }
     // The entry switches the settings blocks off only while it renders.

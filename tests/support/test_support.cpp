@@ -1,5 +1,6 @@
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -35,4 +36,17 @@ std::vector<uint8_t> ReadFileBytes(const std::string& path) {
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::vector<CCorpusFile> ReadFuzzCorpus(const std::string& reader, const std::string& prefix) {
+    std::vector<CCorpusFile> files;
+    const std::filesystem::path folder = std::filesystem::path(QUORVANE_FUZZ_CORPUS_DIR) / reader;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(prefix, 0) == 0)
+            files.push_back({std::move(name), ReadFileBytes(entry.path().string())});
+    }
+    std::sort(files.begin(), files.end(),
+              [](const CCorpusFile& a, const CCorpusFile& b) { return a.name < b.name; });
+    return files;
 }

@@ -54,6 +54,18 @@ private:
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// One input of a reader's fuzz corpus (tests/fuzz/<reader>/). Inputs named
+// "good-..." must read; "hand-..." ones are each made to break one check.
+struct CCorpusFile {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    bool IsGood() const { return name.rfind("good-", 0) == 0; }
+    bool IsHandBroken() const { return name.rfind("hand-", 0) == 0; }
+};
+// The inputs of tests/fuzz/<reader>/ whose names start with prefix ("" for
+// every one), in name order.
+std::vector<CCorpusFile> ReadFuzzCorpus(const std::string& reader, const std::string& prefix = "");
+
 // A record's archive form in memory, written through its Serialize.
 template <class T> std::vector<uint8_t> StoreToBytes(T& record) {
     CMemFile file;

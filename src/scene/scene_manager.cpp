@@ -698,19 +698,16 @@ void CSceneManager::GroupSelection() {
 }
 
 void CSceneManager::UngroupCurrentObject() {
-    CGraph* current = GetCurrentObject();
-    auto* group = dynamic_cast<CCompoundObject*>(current);
-    if (!group)
-        return;
-    const int count = group->GetChildCount();
     CUngroupCmd command(*this);
-    command.SetGroupIndex(FindObject(group));
+    command.SetGroupIndex(FindObject(GetCurrentObject()));
+    const int before = GetObjectCount();
     const int first = UngroupCurrentFigure();
     if (first < 0)
         return;
+    // The group went and its children came in its place.
     std::vector<int> children;
-    for (int i = 0; i < count; ++i)
-        children.push_back(first + i);
+    for (int i = first; i < first + GetObjectCount() - before + 1; ++i)
+        children.push_back(i);
     command.Record(children);
 }
 

@@ -1,6 +1,7 @@
 // Each 3-D form effect drawn off screen at the middle of its range, against
 // a stored picture checked by eye once, and the GL state each leaves.
 #include "builtins/builtins.h"
+#include "effect_pictures.h"
 #include "effects/core/effect_registry.h"
 #include "effects/special/flag.h"
 #include "effects/special/page_curl.h"
@@ -25,33 +26,6 @@ namespace {
 
 constexpr int kFrameSize = 128;
 const RECT kPictureRect{32, 40, 96, 88};
-
-// Four coloured quarters under a dark grid every 8 pixels, with a white
-// top-left corner, so that turns, folds and mirrors show.
-CArgbImage TestPicture() {
-    CArgbImage picture(kPictureRect);
-    const int w = picture.Width(), h = picture.Height();
-    const uint32_t quarters[4] = {0xFFE04040u, 0xFF40C040u, 0xFF4060E0u, 0xFFE0C040u};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t c = quarters[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
-            if (x % 8 == 0 || y % 8 == 0)
-                c = 0xFF202020u;
-            if (x < 8 && y < 8)
-                c = 0xFFFFFFFFu;
-            picture.Row(y)[x] = c;
-        }
-    return picture;
-}
-
-// Halfway between the stay key and the entering one.
-void SetMidpoint(CEffectParam& key) {
-    const std::unique_ptr<CEffectParam> full = key.CreateNew();
-    full->SetPreset(kPresetFull);
-    const std::unique_ptr<CEffectParam> enter = key.CreateNew();
-    enter->SetPreset(kPresetEnter);
-    key.Interpolate(*full, *enter, 0.5f);
-}
 
 // What a 3-D effect must leave as it found it.
 struct CGLStateSnapshot {
@@ -127,7 +101,7 @@ protected:
     CTempHome m_home;
     CCapturingReportSink m_reports;
     CGLRenderer m_renderer;
-    CArgbImage m_picture = TestPicture();
+    CArgbImage m_picture = EffectTestPicture(kPictureRect);
 };
 
 // A second picture: white and magenta stripes, smaller than the figure's.
@@ -159,7 +133,7 @@ TEST_F(Effects3DPictures, EachEffectAtItsMidpoint) {
     for (const Case& c : cases) {
         std::unique_ptr<CFormEffect> effect = CreateFormEffect(c.id);
         ASSERT_EQ(effect->GetId(), c.id);
-        SetMidpoint(*effect->GetParamKey());
+        SetKeyMidpoint(*effect->GetParamKey());
         // Halfway Rotate 3D stands edge-on; a turn that shows the picture.
         if (auto* rotate = dynamic_cast<CRotate3DParam*>(effect->GetParamKey()))
             rotate->rotation = CVector3(30, 40, 20);
@@ -178,7 +152,7 @@ TEST_F(Effects3DPictures, EveryEffectLeavesTheGLStateAsItFoundIt) {
         if (entry.info->flag != 2)
             continue;
         std::unique_ptr<CFormEffect> effect = CreateFormEffect(entry.id);
-        SetMidpoint(*effect->GetParamKey());
+        SetKeyMidpoint(*effect->GetParamKey());
         // The lit effects with their lights on.
         if (auto* curl = dynamic_cast<CPageCurlEffect*>(effect.get()))
             curl->lightOn = 1;
@@ -197,7 +171,7 @@ TEST_F(Effects3DPictures, ATransitionPictureThatCannotBeReadIsReportedOnce) {
     effect.SetImagePath(m_home.Path() + "/missing.png");
     ASSERT_EQ(m_reports.entries.size(), 1u);
     EXPECT_NE(m_reports.entries[0].text.find("cound not read!"), std::string::npos);
-    SetMidpoint(effect.Key());
+    SetKeyMidpoint(effect.Key());
     // The turned blocks show the figure's own picture; drawing again does
     // not try the file again.
     Draw(effect);

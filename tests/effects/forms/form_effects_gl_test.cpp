@@ -2,6 +2,7 @@
 // a stored picture checked by eye once. The meshes are tested numerically
 // elsewhere; these pictures catch what reaches the frame.
 #include "builtins/builtins.h"
+#include "effect_pictures.h"
 #include "effects/core/effect_registry.h"
 #include "effects/skew_effect.h"
 #include "foundation/gl/frame_request.h"
@@ -19,24 +20,6 @@ namespace {
 
 constexpr int kFrameSize = 128;
 const RECT kPictureRect{32, 40, 96, 88};
-
-// Four coloured quarters under a dark grid every 8 pixels, with a white
-// top-left corner, so that turns, folds and mirrors show.
-CArgbImage TestPicture() {
-    CArgbImage picture(kPictureRect);
-    const int w = picture.Width(), h = picture.Height();
-    const uint32_t quarters[4] = {0xFFE04040u, 0xFF40C040u, 0xFF4060E0u, 0xFFE0C040u};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t c = quarters[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
-            if (x % 8 == 0 || y % 8 == 0)
-                c = 0xFF202020u;
-            if (x < 8 && y < 8)
-                c = 0xFFFFFFFFu;
-            picture.Row(y)[x] = c;
-        }
-    return picture;
-}
 
 class FormEffectPictures : public ::testing::Test {
 protected:
@@ -77,18 +60,8 @@ protected:
 
     CCapturingReportSink m_reports;
     CGLRenderer m_renderer;
-    CArgbImage m_picture = TestPicture();
+    CArgbImage m_picture = EffectTestPicture(kPictureRect);
 };
-
-// Halfway between the stay value and the entering one: 50 for every
-// single-float member, whichever way its presets run.
-void SetMidpoint(CEffectParam& key) {
-    const std::unique_ptr<CEffectParam> full = key.CreateNew();
-    full->SetPreset(kPresetFull);
-    const std::unique_ptr<CEffectParam> enter = key.CreateNew();
-    enter->SetPreset(kPresetEnter);
-    key.Interpolate(*full, *enter, 0.5f);
-}
 
 } // namespace
 
@@ -108,7 +81,7 @@ TEST_F(FormEffectPictures, EachEffectAtItsMidpoint) {
         if (auto* skew = dynamic_cast<CSkewEffect*>(effect.get()))
             skew->Key().skew = CFPoint(20, 10);
         else
-            SetMidpoint(*effect->GetParamKey());
+            SetKeyMidpoint(*effect->GetParamKey());
         const CArgbImage frame = Draw(*effect);
         EXPECT_TRUE(MatchesGolden(c.golden, frame,
                                   {.channel = 2, .neighbourhood = 1, .differingShare = 0.002}))

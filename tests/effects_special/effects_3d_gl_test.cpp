@@ -74,19 +74,7 @@ protected:
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         CGLTexture texture;
         texture.SetPremultiplied(true);
-        texture.SetMipmaps(0);
-        const RECT& r = m_picture.rect;
-        EXPECT_EQ(texture.SetImage(m_picture.Pixels(), r.left, r.top, r.right, r.bottom, 1), 1);
-        glBindTexture(GL_TEXTURE_2D, GLuint(texture.GetTextureName()));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        CFPoint u, v;
-        texture.GetTexCoordRange(u, v);
-        effect.SetSourceImage(&m_picture);
-        effect.SetRect(r);
-        effect.SetTexCoordRange(u.x, u.y, v.x, v.y);
-        effect.SetTexture(unsigned(texture.GetTextureName()));
-        effect.SetModified(1);
+        HandPictureToEffect(effect, m_picture, texture);
         if (before)
             *before = CGLStateSnapshot::Take();
         effect.Render(255, request);

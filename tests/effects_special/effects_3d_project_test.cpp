@@ -4,6 +4,7 @@
 // whatever the canvas window's size.
 #include "builtins/builtins.h"
 #include "command_runner.h"
+#include "effect_projects.h"
 #include "effects/core/effect_keys.h"
 #include "effects/core/effect_registry.h"
 #include "effects/special/tile.h"
@@ -47,31 +48,14 @@ protected:
     void AddFigures(CSceneManager& into) {
         int n = 0;
         for (int id : kIds) {
-            auto star = std::make_unique<CStarObject>();
-            star->radius = 16;
-            star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
-            auto face = std::make_unique<CFaceAdron>();
-            face->fill.SetSolidColour(0xffffffffu);
-            star->decorations->decorations.push_back(std::move(face));
-            star->SetSpan(0, 40);
-            star->GetTransform().position = Place(n++);
-            CStarObject& ref = *star;
-            into.AddObject(std::move(star));
             std::unique_ptr<CFormEffect> effect = CreateFormEffect(id);
             if (auto* transition = dynamic_cast<CTileTransitionEffect*>(effect.get()))
                 transition->SetImagePath(home.Path() + "/none.png");
-            const CEffectTiming timing{10, 20, 10};
-            ref.SetFormEffect(std::move(effect), &timing);
+            AddEffectStar(into, std::move(effect), Place(n++));
         }
     }
 
-    std::vector<uint8_t> Saved(CSceneManager& from) {
-        CMemFile file;
-        CArchive ar(&file, CArchive::store);
-        std::string error;
-        EXPECT_TRUE(from.SerializeProject(ar, error)) << error;
-        return file.Detach();
-    }
+    std::vector<uint8_t> Saved(CSceneManager& from) { return SavedProject(from); }
 
     CTempHome home;
     CCapturingReportSink reports;

@@ -1,9 +1,15 @@
-// What the form-effect picture tests share: the picture they deform and the
-// key value they draw it at.
+// What the form-effect picture tests share: the picture they deform, how
+// it reaches the effect, and the key value they draw it at.
 #pragma once
 
 #include "effects/core/effect_param.h"
+#include "effects/core/form_effect.h"
+#include "foundation/gl/gl_texture.h"
 #include "foundation/raster/argb_image.h"
+
+#include <GL/gl.h>
+
+#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -32,4 +38,22 @@ inline void SetKeyMidpoint(CEffectParam& key) {
     const std::unique_ptr<CEffectParam> enter = key.CreateNew();
     enter->SetPreset(kPresetEnter);
     key.Interpolate(*full, *enter, 0.5f);
+}
+
+// Uploads the picture into the texture (configured by the caller, filtered
+// nearest) and hands both to the effect as a figure does before it draws.
+inline void HandPictureToEffect(CFormEffect& effect, CArgbImage& picture, CGLTexture& texture) {
+    texture.SetMipmaps(0);
+    const RECT& r = picture.rect;
+    EXPECT_EQ(texture.SetImage(picture.Pixels(), r.left, r.top, r.right, r.bottom, 1), 1);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture.GetTextureName()));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    CFPoint u, v;
+    texture.GetTexCoordRange(u, v);
+    effect.SetSourceImage(&picture);
+    effect.SetRect(r);
+    effect.SetTexCoordRange(u.x, u.y, v.x, v.y);
+    effect.SetTexture(unsigned(texture.GetTextureName()));
+    effect.SetModified(1);
 }

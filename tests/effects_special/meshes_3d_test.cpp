@@ -445,3 +445,24 @@ TEST(TileMesh, TransitionTurnsRowsOverOneAfterAnother) {
     end->BuildTransition(kTileVerticalRows, 1);
     EXPECT_EQ(end->FaceSides(), std::vector<int>(8, 1));
 }
+
+TEST(Meshes3D, AHugePictureGivesABoundedMesh) {
+    const RECT huge{-200000, -150000, 200400, 150300};
+    auto sphere = Mesh<CSphereMesh>(huge);
+    sphere->BuildShape(0.5f, CVector3(0, 0, 0));
+    EXPECT_EQ(sphere->VertexCount(), 257 * 257);
+    auto cylinder = Mesh<CCylinderMesh>(huge);
+    cylinder->BuildShape(0.5f, CVector3(0, 0, 0));
+    EXPECT_EQ(cylinder->VertexCount(), 2 * 2048 + 2);
+    auto twist = Mesh<CTwistMesh>(huge);
+    twist->BuildShape(0.5f);
+    EXPECT_EQ(twist->VertexCount(), 50 * 50);
+    auto curl = Mesh<CPageCurlMesh>(huge);
+    curl->SetParams(0, 20, 0.5f);
+    curl->Build();
+    EXPECT_EQ(curl->VertexCount(), 2 * CPageCurlMesh::kMaxRows + 2);
+    auto strips = Mesh<CFlagStripMesh>(huge);
+    strips->SetSpacing(0.25f);
+    strips->Build();
+    EXPECT_LE(strips->VertexCount(), 2 * (CFlagStripMesh::kMaxStrips + 2));
+}

@@ -1,6 +1,7 @@
 #include "effects/special/cylinder_sphere.h"
 
 #include "foundation/geometry/angles.h"
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/io/archive.h"
 
 #include <GL/gl.h>
@@ -12,12 +13,12 @@ namespace {
 
 // Round as the builds do: add a half and truncate.
 int Cells(float length, float per) {
-    return int(length / per + 0.5f);
+    return SaturateInt(length / per + 0.5f);
 }
 
-int CellCount(float w, float h, float per) {
+int CellCount(float w, float h, float per, int most) {
     const int n = std::max(Cells(h, per), Cells(w, per));
-    return std::clamp(n, 4, CWrapMesh::kMaxCells);
+    return std::clamp(n, 4, most);
 }
 
 } // namespace
@@ -87,7 +88,7 @@ int CCylinderMesh::BuildShape(float progress, const CVector3& rotation) {
     Clear();
     const float pi = kPi;
     const float w = eyeWidth, h = eyeHeight;
-    const int n = CellCount(w, h, 3);
+    const int n = CellCount(w, h, 3, kMaxColumns);
     const float theta = 0.1f + (2 * pi - 0.1f) * progress;
     const float r = w / (2 * theta);
     const float first = 1.5f * pi - theta;
@@ -116,7 +117,7 @@ int CSphereMesh::BuildShape(float progress, const CVector3& rotation) {
     if (!(w > 0 && h > 0))
         return 0;
     const float pi = kPi;
-    const int n = CellCount(w, h, 5);
+    const int n = CellCount(w, h, 5, kMaxCells);
     const float p = std::clamp(progress, 0.0f, 1.0f);
     const float m = std::max(w, h);
     const float k = 1 / (0.625f * m * m);

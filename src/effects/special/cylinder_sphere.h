@@ -65,10 +65,6 @@ class CWrapMesh : public C3DEffectMesh {
 public:
     using C3DEffectMesh::C3DEffectMesh;
 
-    // Upper bound of columns or cells a side, so that a huge figure stays
-    // bounded.
-    static constexpr int kMaxCells = 2048;
-
 protected:
     void Finish(const CVector3& rotation);
 };
@@ -76,6 +72,8 @@ protected:
 class CCylinderMesh : public CWrapMesh {
 public:
     using CWrapMesh::CWrapMesh;
+    // Columns are capped so that a huge figure stays bounded.
+    static constexpr int kMaxColumns = 2048;
     // The picture on an arc of 2 theta radians, theta = 0.1 + (2 pi - 0.1)
     // progress, centred on the side away from the viewer.
     int BuildShape(float progress, const CVector3& rotation);
@@ -84,6 +82,8 @@ public:
 class CSphereMesh : public CWrapMesh {
 public:
     using CWrapMesh::CWrapMesh;
+    // Cells a side are capped so that a huge figure stays bounded.
+    static constexpr int kMaxCells = 256;
     // The picture on a patch of a sphere whose arcs grow with the progress
     // (clamped to 0..1) to a hemisphere. An empty picture builds nothing.
     int BuildShape(float progress, const CVector3& rotation);

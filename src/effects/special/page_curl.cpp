@@ -1,6 +1,7 @@
 #include "effects/special/page_curl.h"
 
 #include "foundation/geometry/angles.h"
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 
@@ -84,7 +85,7 @@ CPageCurlMesh::Cut(const std::array<CMeshVertex, 4>& corners) const {
 
 void CPageCurlMesh::Tessellate(const CPiece& piece) {
     const float rise = std::fabs(piece.v2.position.y - piece.v0.position.y);
-    const int rows = std::clamp(int(std::lround(rise)), 2, kMaxRows);
+    const int rows = std::clamp(SaturateInt(rise + 0.5f), 2, kMaxRows);
     const int first = VertexCount();
     for (int i = 0; i <= rows; ++i) {
         const float t = float(i) / float(rows);

@@ -1,13 +1,14 @@
 #include "effects/special/twist.h"
 
 #include "foundation/geometry/angles.h"
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/io/archive.h"
 
 #include <algorithm>
 #include <cmath>
 
 int CTwistMesh::GridSize(float w, float h) {
-    const int n = std::max(int(h / 4 + 0.5f), int(w / 4 + 0.5f));
+    const int n = std::max(SaturateInt(h / 4 + 0.5f), SaturateInt(w / 4 + 0.5f));
     return std::clamp(n, 4, 50);
 }
 

@@ -1,10 +1,152 @@
 #include "scene/movie_track.h"
 
-#include "scene/settings_records.h"
+#include "foundation/gl/frame_request.h"
+#include "foundation/gl/gl_texture.h"
+#include "foundation/raster/argb_image.h"
+#include "scene/movie_frames.h"
+
+#include <GL/gl.h>
+
+#include <utility>
+
+struct CQuickTimeTrack::CShown {
+    explicit CShown(std::unique_ptr<IMovieFrames> opened) : movie(std::move(opened)) {
+        texture.SetMipmaps(0);
+        // The frame's blend takes premultiplied colour (ApplyDrawState).
+        texture.SetPremultiplied(true);
+    }
+
+    // The frame's pixels in the texture of the slot; false when the movie
+    // has no such frame.
+    bool UpdateTexture(int frame, GLContextSlot slot);
+
+    std::unique_ptr<IMovieFrames> movie;
+    CArgbImage picture;
+    // The frame picture holds (-1: none), and the one that failed last, so
+    // that a frame past the end is not decoded again on every draw.
+    int pictureFrame = -1;
+    int failedFrame = -1;
+    CGLTexture texture;
+    // The frame in the texture (-1: none).
+    int textureFrame = -1;
+};
+
+bool CQuickTimeTrack::CShown::UpdateTexture(int frame, GLContextSlot slot) {
+    if (frame < 0 || frame == failedFrame)
+        return false;
+    if (pictureFrame != frame) {
+        if (!movie->GetFrame(frame, picture)) {
+            failedFrame = frame;
+            pictureFrame = -1;
+            return false;
+        }
+        pictureFrame = frame;
+    }
+    // A texture serves only the context it was made in.
+    if (textureFrame == frame && texture.GetTextureName() != -1 && texture.GetContext() == slot)
+        return true;
+    if (!texture.SetImage(picture.Pixels(), 0, 0, picture.Width(), picture.Height(), 1))
+        return false;
+    textureFrame = frame;
+    return true;
+}
+
+CQuickTimeTrack::CQuickTimeTrack() = default;
+CQuickTimeTrack::~CQuickTimeTrack() = default;
+CQuickTimeTrack::CQuickTimeTrack(const CQuickTimeTrack& other)
+    : CObject(other), m_path(other.m_path) {}
+
+CQuickTimeTrack& CQuickTimeTrack::operator=(const CQuickTimeTrack& other) {
+    if (this != &other)
+        SetPath(other.m_path);
+    return *this;
+}
+
+CQuickTimeTrack::CQuickTimeTrack(CQuickTimeTrack&&) noexcept = default;
+CQuickTimeTrack& CQuickTimeTrack::operator=(CQuickTimeTrack&&) noexcept = default;
+
+void CQuickTimeTrack::SetPath(std::string path) {
+    Close();
+    m_path = std::move(path);
+}
 
 void CQuickTimeTrack::Serialize(CArchive& ar) {
-    if (ar.IsStoring())
+    if (ar.IsStoring()) {
         ar << m_path;
-    else
-        ar.ReadString(m_path, kMaxStoredPathBytes, "path");
+        return;
+    }
+    Close();
+    ar.ReadString(m_path, kMaxStoredPathBytes, "path");
+}
+
+bool CQuickTimeTrack::Open(const std::string& path, std::string& error) {
+    Close();
+    m_path = path;
+    std::unique_ptr<IMovieFrames> movie = OpenMovieFrames(path, error);
+    if (!movie)
+        return false;
+    if (movie->Width() <= 0 || movie->Height() <= 0 || movie->FrameCount() <= 0) {
+        error = path + ": the movie has no frames to show";
+        return false;
+    }
+    m_shown = std::make_unique<CShown>(std::move(movie));
+    return true;
+}
+
+void CQuickTimeTrack::Close() {
+    m_shown.reset();
+}
+
+int CQuickTimeTrack::FrameCount() const {
+    return m_shown ? m_shown->movie->FrameCount() : 0;
+}
+
+double CQuickTimeTrack::FrameRate() const {
+    return m_shown ? m_shown->movie->FrameRate() : 0;
+}
+
+bool CQuickTimeTrack::HasSound() const {
+    return m_shown && m_shown->movie->HasSound();
+}
+
+POINT CQuickTimeTrack::GetFrameSize() const {
+    return m_shown ? POINT{m_shown->movie->Width(), m_shown->movie->Height()} : POINT{0, 0};
+}
+
+void CQuickTimeTrack::Draw(const CFrameRequest& request, const CProjectSettings& settings,
+                           const POINT& outputSize, GLContextSlot slot) {
+    if (!m_shown || !m_shown->UpdateTexture(request.frame, slot))
+        return;
+    const POINT canvas{settings[ProjectWord::CanvasWidth], settings[ProjectWord::CanvasHeight]};
+    const bool turned = settings[ProjectWord::MovieRotate90] != 0;
+    // Turned by 90 degrees the movie's width runs down the page.
+    const float w = float(turned ? canvas.y : canvas.x);
+    const float h = float(turned ? canvas.x : canvas.y);
+
+    const CViewTransform& view = request.view;
+    const float zoom = view.GetZoom();
+    const CFPoint pan = view.GetPanOffset();
+    const CFPoint centre = view.GetZoomCenter();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(pan.x, pan.y, 0);
+    glTranslatef(centre.x * (1 - zoom), centre.y * (1 - zoom), 0);
+    glScalef(zoom, zoom, 1);
+    glTranslatef(float(canvas.x) / 2, float(canvas.y) / 2, 0);
+    if (turned)
+        glRotatef(90, 0, 0, 1);
+    if (settings[ProjectWord::MovieMirrorX])
+        glScalef(-1, 1, 1);
+    if (settings[ProjectWord::MovieMirrorY])
+        glScalef(1, -1, 1);
+    glTranslatef(-w / 2, -h / 2, 0);
+
+    const POINT size = GetFrameSize();
+    const GLint filter = outputSize.x == size.x && outputSize.y == size.y ? GL_NEAREST : GL_LINEAR;
+    const CGLTexture& texture = m_shown->texture;
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture.GetTextureName()));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    DrawTextureQuad(RECT{0, 0, int(w), int(h)}, texture);
+    glLoadIdentity();
 }

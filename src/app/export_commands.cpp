@@ -2,6 +2,7 @@
 
 #include "app/canvas_window.h"
 #include "app/export_animation_dlg.h"
+#include "app/export_output_device.h"
 #include "app/export_save_dialogs.h"
 #include "app/main_frame.h"
 #include "app/render_progress_dlg.h"
@@ -18,24 +19,6 @@ namespace {
 
 // The message of a current-frame image that could not be written.
 constexpr const char* kSaveImageErrorText = "Save File Error!";
-
-// Output renders in its own off-screen context, not on the canvas's
-// surface, which does not grow to the output size; the setting goes back
-// afterwards.
-class CIndependentOutputDevice {
-public:
-    explicit CIndependentOutputDevice(CSceneManager& scene)
-        : m_word(scene.GetSystemSettings()[SystemWord::IndependentDevice]), m_saved(m_word) {
-        m_word = 1;
-    }
-    ~CIndependentOutputDevice() { m_word = m_saved; }
-    CIndependentOutputDevice(const CIndependentOutputDevice&) = delete;
-    CIndependentOutputDevice& operator=(const CIndependentOutputDevice&) = delete;
-
-private:
-    int32_t& m_word;
-    int32_t m_saved;
-};
 
 } // namespace
 
@@ -73,7 +56,7 @@ void CExportCommands::RenderForOutput(const std::function<void()>& work) {
     }
     canvas->makeCurrent();
     {
-        const CIndependentOutputDevice device(m_frame.Scene());
+        const COwnOutputDevice device(m_frame.Scene());
         work();
         GiveContextBack();
     }
@@ -97,41 +80,41 @@ void CExportCommands::RunMovieDriver(const std::function<CExportResult(IRenderPr
     FinishExport();
 }
 
-void CExportCommands::ExportQuickTime() {
-    CMovieSaveFileDlg dialog(&m_frame);
+void CExportCommands::ExportMovie(
+    CExportSaveDialog& dialog,
+    const std::function<CExportResult(const std::string&, IRenderProgress&)>& driver) {
     const QString path = AskSavePath(dialog);
     if (path.isEmpty())
         return;
-    CQuickTimeSettings settings;
-    settings.quality = dialog.Quality();
+    RunMovieDriver([&](IRenderProgress& progress) { return driver(path.toStdString(), progress); });
+}
+
+void CExportCommands::ExportQuickTime() {
+    CMovieSaveFileDlg dialog(&m_frame);
     CSceneManager& scene = m_frame.Scene();
-    RunMovieDriver([&](IRenderProgress& progress) {
-        return RenderQuickTimeMovie(scene, path.toStdString(), settings, progress);
+    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
+        CQuickTimeSettings settings;
+        settings.quality = dialog.Quality();
+        return RenderQuickTimeMovie(scene, path, settings, progress);
     });
 }
 
 void CExportCommands::ExportFlc() {
     CFLCSaveFileDlg dialog(&m_frame);
-    const QString path = AskSavePath(dialog);
-    if (path.isEmpty())
-        return;
     CSceneManager& scene = m_frame.Scene();
-    RunMovieDriver([&](IRenderProgress& progress) {
-        return RenderFlcMovie(scene, path.toStdString(), CExportFrames{}, progress);
+    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
+        return RenderFlcMovie(scene, path, CExportFrames{}, progress);
     });
 }
 
 void CExportCommands::ExportGif() {
     CGifSaveFileDlg dialog(&m_frame);
-    const QString path = AskSavePath(dialog);
-    if (path.isEmpty())
-        return;
     CSceneManager& scene = m_frame.Scene();
     CGifSettings settings;
     if (const CFrameRenderer* renderer = scene.GetFrameRenderer())
         settings.colours = std::clamp(renderer->params.paletteColors, 2, 256);
-    RunMovieDriver([&](IRenderProgress& progress) {
-        return RenderGifAnimation(scene, path.toStdString(), settings, progress);
+    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
+        return RenderGifAnimation(scene, path, settings, progress);
     });
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include <functional>
+#include <string>
 
 class CExportAnimationDlg;
 class CExportSaveDialog;
@@ -51,6 +52,10 @@ private:
     // The path chosen in the dialog (empty when cancelled); the folder is
     // remembered.
     QString AskSavePath(CExportSaveDialog& dialog);
+    // Asks for the file in the dialog and runs the driver on it.
+    void
+    ExportMovie(CExportSaveDialog& dialog,
+                const std::function<CExportResult(const std::string&, IRenderProgress&)>& driver);
     // Runs a movie driver under the progress dialog; failures are reported.
     void RunMovieDriver(const std::function<CExportResult(IRenderProgress&)>& driver);
     // Runs work with the frame renderer ready to render output frames from

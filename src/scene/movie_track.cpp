@@ -1,5 +1,6 @@
 #include "scene/movie_track.h"
 
+#include "foundation/geometry/matrix.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_texture.h"
 #include "foundation/raster/argb_image.h"
@@ -123,23 +124,22 @@ void CQuickTimeTrack::Draw(const CFrameRequest& request, const CProjectSettings&
     const float w = float(turned ? canvas.y : canvas.x);
     const float h = float(turned ? canvas.x : canvas.y);
 
-    const CViewTransform& view = request.view;
-    const float zoom = view.GetZoom();
-    const CFPoint pan = view.GetPanOffset();
-    const CFPoint centre = view.GetZoomCenter();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(pan.x, pan.y, 0);
-    glTranslatef(centre.x * (1 - zoom), centre.y * (1 - zoom), 0);
-    glScalef(zoom, zoom, 1);
-    glTranslatef(float(canvas.x) / 2, float(canvas.y) / 2, 0);
-    if (turned)
-        glRotatef(90, 0, 0, 1);
-    if (settings[ProjectWord::MovieMirrorX])
-        glScalef(-1, 1, 1);
-    if (settings[ProjectWord::MovieMirrorY])
-        glScalef(1, -1, 1);
-    glTranslatef(-w / 2, -h / 2, 0);
+    // Where a point of the movie lands on the target: turned and mirrored
+    // about the page's centre, then through the view.
+    CMatrix3 view;
+    request.view.BuildMatrix(view);
+    const bool mirrorX = settings[ProjectWord::MovieMirrorX] != 0;
+    const bool mirrorY = settings[ProjectWord::MovieMirrorY] != 0;
+    const auto place = [&](float x, float y) {
+        float dx = mirrorX ? w / 2 - x : x - w / 2;
+        float dy = mirrorY ? h / 2 - y : y - h / 2;
+        if (turned) { // a quarter turn clockwise, y down
+            const float across = dx;
+            dx = -dy;
+            dy = across;
+        }
+        return view.MapPoint(CFPoint(float(canvas.x) / 2 + dx, float(canvas.y) / 2 + dy));
+    };
 
     const POINT size = GetFrameSize();
     const GLint filter = outputSize.x == size.x && outputSize.y == size.y ? GL_NEAREST : GL_LINEAR;
@@ -147,6 +147,19 @@ void CQuickTimeTrack::Draw(const CFrameRequest& request, const CProjectSettings&
     glBindTexture(GL_TEXTURE_2D, GLuint(texture.GetTextureName()));
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    DrawTextureQuad(RECT{0, 0, int(w), int(h)}, texture);
+    CFPoint u, v;
+    texture.GetTexCoordRange(u, v);
+    glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
+    glColor4ub(255, 255, 255, 255);
+    glBegin(GL_QUADS);
+    const struct {
+        float x, y, s, t;
+    } corners[] = {{0, 0, u.x, v.x}, {0, h, u.x, v.y}, {w, h, u.y, v.y}, {w, 0, u.y, v.x}};
+    for (const auto& corner : corners) {
+        const CFPoint at = place(corner.x, corner.y);
+        glTexCoord2f(corner.s, corner.t);
+        glVertex2f(at.x, at.y);
+    }
+    glEnd();
 }

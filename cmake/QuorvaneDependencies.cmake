@@ -24,6 +24,7 @@ endif()
 # Image codecs: PNG, JPEG, TIFF and GIF go through their libraries; BMP, TGA,
 # PCX, ICO and WBMP are our own code.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+pkg_check_modules(DEFLATE REQUIRED IMPORTED_TARGET libdeflate)
 pkg_check_modules(JPEG REQUIRED IMPORTED_TARGET libjpeg)
 pkg_check_modules(TIFF REQUIRED IMPORTED_TARGET libtiff-4)
 pkg_check_modules(GIF REQUIRED IMPORTED_TARGET libgif)

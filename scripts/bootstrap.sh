@@ -16,7 +16,7 @@ packages=(
     # glyph outlines and fonts
     libfreetype-dev libfontconfig-dev fonts-liberation2 fonts-dejavu-core fonts-urw-base35
     # image codecs and compression
-    libpng-dev libjpeg-dev libtiff-dev libgif-dev zlib1g-dev
+    libpng-dev libdeflate-dev libjpeg-dev libtiff-dev libgif-dev zlib1g-dev
     # geometry kits
     libboost-dev lib2geom-dev libpolyclipping-dev
     # movies and sound

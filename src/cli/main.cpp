@@ -4,6 +4,7 @@
 #include "cli/render_options.h"
 #include "foundation/gl/driver_threads.h"
 #include "foundation/gl/render_stages.h"
+#include "foundation/imagefile/frame_file_writer.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/doc_version.h"
@@ -28,6 +29,8 @@ constexpr int kExitUsage = 2;
 // found or read, or a figure was left out for a picture past its budget:
 // the frames are not what the project shows.
 constexpr int kExitIncomplete = 3;
+// More encoders than this gain nothing while one thread renders.
+constexpr int kMaxFrameWriterThreads = 4;
 
 // Passes every message on and notes the errors and warnings reported while
 // frames render.
@@ -179,7 +182,11 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
     CArgbImage frame(RECT{0, 0, width, height});
     ResetRenderStageTimes();
-    double renderSeconds = 0, writeSeconds = 0;
+    // Encoding a frame file takes longer than rendering the frame: the
+    // writer encodes on other threads while the next frames render.
+    CFrameFileWriter writer(std::clamp(GetAvailableCores() / 2, 1, kMaxFrameWriterThreads),
+                            FrameFileQuality(options));
+    double renderSeconds = 0;
     for (int32_t i = first; i <= last; ++i) {
         const auto renderStart = std::chrono::steady_clock::now();
         bool rendered = false;
@@ -196,16 +203,14 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
             return kExitFailure;
         }
         renderSeconds += SecondsSince(renderStart);
-        const auto writeStart = std::chrono::steady_clock::now();
-        const std::string path = options.pattern.Format(i);
-        CImageFileReader writer;
-        writer.SetQuality(FrameFileQuality(options));
-        if (!writer.Save(path, 0, 0, width, height, frame.Pixels(), 0)) {
-            std::fprintf(stderr, "quorvane-render: %s\n", writer.GetError().c_str());
-            return kExitFailure;
-        }
-        writeSeconds += SecondsSince(writeStart);
+        if (!writer.Add(options.pattern.Format(i), frame.Pixels(), width, height))
+            break;
     }
+    if (!writer.Finish()) {
+        std::fprintf(stderr, "quorvane-render: %s\n", writer.GetError().c_str());
+        return kExitFailure;
+    }
+    const double writeSeconds = writer.GetWaitSeconds();
     if (options.stats)
         PrintStats(first, last, width, height, renderSeconds, writeSeconds, driver);
     if (incomplete()) {

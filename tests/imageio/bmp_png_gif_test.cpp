@@ -3,6 +3,7 @@
 #include "foundation/imagefile/bmp_file.h"
 #include "foundation/imagefile/image_codecs.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/raster/colour.h"
 #include "image_test_support.h"
 #include "test_support.h"
 
@@ -238,6 +239,30 @@ TEST(PngFile, OddWidthsAreWrittenAtTheirTrueWidth) {
         EXPECT_EQ(Be32(b, 20), 3u);
         EXPECT_EQ(b[25], 6) << "colour type RGBA";
     }
+}
+
+// A picture that does not compress: its deflate stream is larger than one
+// IDAT chunk holds, and every row filter has to be undone exactly.
+TEST(PngFile, LargeNoisyPictureSplitsIntoChunksAndDecodesExactly) {
+    const int width = 640, height = 640;
+    CArgbImage picture(RECT{0, 0, width, height});
+    uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            // A smooth left quarter (Sub, Up and Average win), noise beside.
+            picture.Row(y)[x] = x < width / 4 ? MakeArgb(255 - uint32_t(y) % 7, uint32_t(x) & 0xFF,
+                                                         uint32_t(y) & 0xFF, uint32_t(x + y) & 0xFF)
+                                              : state;
+        }
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(EncodePng(picture.Pixels(), width, height, bytes, error)) << error;
+    size_t idat = 0;
+    for (size_t at = 8; at + 8 <= bytes.size(); at += 12 + Be32(bytes, at))
+        idat += std::memcmp(&bytes[at + 4], "IDAT", 4) == 0;
+    EXPECT_GE(idat, 2u);
+    EXPECT_EQ(Decode(DecodePng, bytes, width, height), PixelsOf(picture));
 }
 
 TEST(GifFile, TransparentIndexGivesTransparentBlack) {

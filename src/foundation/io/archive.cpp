@@ -57,6 +57,29 @@ CDiskFile::~CDiskFile() {
         Close();
 }
 
+namespace {
+thread_local bool t_deferSync = false;
+} // namespace
+
+CDeferFileSync::CDeferFileSync() : m_wasDeferred(t_deferSync) {
+    t_deferSync = true;
+}
+
+CDeferFileSync::~CDeferFileSync() {
+    t_deferSync = m_wasDeferred;
+}
+
+bool SyncFileSystemOf(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    const bool ok = syncfs(fd) == 0;
+    const int code = errno;
+    ::close(fd);
+    errno = code;
+    return ok;
+}
+
 bool CDiskFile::Open(const std::string& path, Mode mode) {
     if (m_file)
         Close();
@@ -117,7 +140,7 @@ bool CDiskFile::Close() {
     bool ok = !m_failed;
     if (m_mode != Mode::Read) {
         ok = std::fflush(m_file) == 0 && ok;
-        if (m_mode == Mode::AtomicWrite)
+        if (m_mode == Mode::AtomicWrite && !t_deferSync)
             ok = fsync(fileno(m_file)) == 0 && ok;
     }
     ok = std::fclose(m_file) == 0 && ok;

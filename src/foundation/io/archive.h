@@ -87,6 +87,25 @@ private:
     bool m_failed = false;
 };
 
+// While one lives, atomic writes on its thread skip their fsync; the
+// renames still make each file appear only complete. For writers of many
+// files at once (an export's frames), which sync the file system once at the
+// end with SyncFileSystemOf instead of once per file.
+class CDeferFileSync {
+public:
+    CDeferFileSync();
+    ~CDeferFileSync();
+    CDeferFileSync(const CDeferFileSync&) = delete;
+    CDeferFileSync& operator=(const CDeferFileSync&) = delete;
+
+private:
+    bool m_wasDeferred;
+};
+
+// Flushes the file system that holds path (a file or a folder) to disk.
+// False with errno set when it could not.
+bool SyncFileSystemOf(const std::string& path);
+
 class CArchive {
 public:
     enum Mode { load = 0, store = 1 };

@@ -20,6 +20,7 @@ class CCanvasStatusBar;
 class CFrameSplitter;
 class CSceneManager;
 class CSceneWnd;
+class CToolboxDlg;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -62,6 +63,7 @@ enum AppCommand : int {
     kCmdLoadDefaultLayout = 32958,
     kCmdAbout = 57664,
     kCmdRecordScreen = 32889,
+    kCmdRecordKeyFrames = 3202,
 };
 
 // The answer of the save-changes question.
@@ -83,6 +85,7 @@ public:
     CFrameSplitter* Splitter() const { return m_splitter; }
     QToolBar* ViewToolBar() const { return m_viewToolBar; }
     QMenu* EffectMenu() const { return m_effectMenu; }
+    CToolboxDlg* Toolbox() const { return m_toolbox; }
 
     // Opens a file as the command line or a drop asks: after the
     // save-changes question; a failure keeps the open project.
@@ -157,6 +160,7 @@ private:
     QLabel* m_frameLabel = nullptr;
     CCanvasStatusBar* m_status = nullptr;
     QMenu* m_effectMenu = nullptr;
+    CToolboxDlg* m_toolbox = nullptr;
     QTimer m_idleTimer;
     QTimer m_playTimer;
     bool m_playing = false;

@@ -137,7 +137,10 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     // The toolbox at the left; building it builds the tools.
     auto* toolboxDock = new QDockWidget(QStringLiteral("Toolbox"), this);
     toolboxDock->setObjectName(QStringLiteral("ToolboxDock"));
-    m_toolbox = new CToolboxDlg(scene, m_canvasArea, kDefaultToolIndex, toolboxDock);
+    const int toolIndex = QSettings(ProfilePath(), QSettings::IniFormat)
+                              .value(QStringLiteral("Tool/Current Tool"), kDefaultToolIndex)
+                              .toInt();
+    m_toolbox = new CToolboxDlg(scene, m_canvasArea, toolIndex, toolboxDock);
     toolboxDock->setWidget(m_toolbox);
     addDockWidget(Qt::LeftDockWidgetArea, toolboxDock);
     connect(m_canvasArea, &CCanvasArea::statusText, m_status, &CCanvasStatusBar::SetStatusText);

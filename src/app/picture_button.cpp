@@ -28,11 +28,13 @@ QPixmap LoadPicture(const QString& path, QColor background) {
     return QPixmap::fromImage(image.copy());
 }
 
-// The stem of the picture's name (without "T_"), written small.
+// The last word of the picture's name, written small.
 QPixmap FallbackPicture(const QString& path, QColor background) {
     QString word = QFileInfo(path).completeBaseName();
     if (word.startsWith(QLatin1String("T_")))
         word = word.mid(2);
+    // "PAINTER_CLIP" says most as "CLIP".
+    word = word.section(QLatin1Char('_'), -1);
     QPixmap picture(kFallbackSize, kFallbackSize);
     picture.fill(background);
     QPainter painter(&picture);
@@ -40,7 +42,7 @@ QPixmap FallbackPicture(const QString& path, QColor background) {
     font.setPixelSize(8);
     painter.setFont(font);
     painter.setPen(Qt::black);
-    painter.drawText(picture.rect(), Qt::AlignCenter | Qt::TextWrapAnywhere, word.left(6));
+    painter.drawText(picture.rect(), Qt::AlignCenter, word.left(5));
     return picture;
 }
 

@@ -11,6 +11,7 @@
 #include "scene/clipboard.h"
 #include "scene/scene_manager.h"
 #include "scene/undo_manager.h"
+#include "tools/tool.h"
 
 #include <QToolBar>
 
@@ -232,7 +233,10 @@ void CMainFrame::FillCommandTable() {
         {}, [this] { return m_playing; });
     add(kCmdStop, QString(), "Stop\tPause", [this] { StopPlay(); });
     add(32799, QString(), "New Frame From Image\tCtrl+I");
-    add(3202, kAnimation, "Record dynmaic change as keyframes");
+    add(
+        kCmdRecordKeyFrames, kAnimation, "Record dynmaic change as keyframes",
+        [] { SetRecordKeyFrames(!IsRecordingKeyFrames()); }, {},
+        [] { return IsRecordingKeyFrames(); });
     add(32975, kAnimation, "Toggle Frame Editor And Timeline");
     add(32788, kAnimation, "Animation &Wizard \tCtrl+W", {}, notPlaying);
     add(32973, kAnimation, "System Setup");

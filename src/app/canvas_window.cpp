@@ -2,11 +2,14 @@
 
 #include "app/export_output_device.h"
 #include "figures/animation/key_mode.h"
+#include "figures/editing/figure_edit_state.h"
+#include "foundation/geometry/cursor.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 #include "scene/tool_manager.h"
+#include "tools/selection_tools.h"
 
 #include <GL/gl.h>
 
@@ -27,8 +30,6 @@
 
 namespace {
 
-// The pen's barrel button picks the pan tool.
-constexpr int32_t kPanToolId = 316;
 // An image type of 0 is a movie ("avi"): it opens like a project.
 constexpr int kMovieImageType = 0;
 
@@ -94,6 +95,49 @@ void SetCanvasSurfaceFormat() {
     QSurfaceFormat::setDefaultFormat(format);
 }
 
+// The model's cursor requests become the canvas's cursor.
+class CSceneWnd::CCursorSink : public ICursorSink {
+public:
+    explicit CCursorSink(QWidget& widget) : m_widget(widget) {}
+    void SetCursor(CursorShape shape) override { m_widget.setCursor(QtCursor(shape)); }
+
+private:
+    static QCursor QtCursor(CursorShape shape) {
+        switch (shape) {
+        case CursorShape::Arrow:
+            return Qt::ArrowCursor;
+        case CursorShape::SizeWestEast:
+            return Qt::SizeHorCursor;
+        case CursorShape::SizeNorthSouth:
+            return Qt::SizeVerCursor;
+        case CursorShape::SizeNorthEastSouthWest:
+            return Qt::SizeBDiagCursor;
+        case CursorShape::SizeNorthWestSouthEast:
+            return Qt::SizeFDiagCursor;
+        case CursorShape::SizeAll:
+            return Qt::SizeAllCursor;
+        case CursorShape::Rotate:
+        case CursorShape::Skirl:
+        case CursorShape::Trapezia:
+            return Qt::CrossCursor;
+        case CursorShape::AddNode:
+        case CursorShape::EditPoint:
+        case CursorShape::MotionAnchor:
+        case CursorShape::MotionHandle:
+        case CursorShape::Pivot:
+            return Qt::PointingHandCursor;
+        case CursorShape::ZoomIn:
+        case CursorShape::ZoomOut:
+            return Qt::CrossCursor;
+        case CursorShape::Pan:
+            return Qt::OpenHandCursor;
+        }
+        return Qt::ArrowCursor;
+    }
+
+    QWidget& m_widget;
+};
+
 float StepZoom(float zoom, bool in) {
     constexpr float kStep = 1.25f;
     constexpr float kMost = 32.0f;
@@ -101,7 +145,8 @@ float StepZoom(float zoom, bool in) {
 }
 
 CSceneWnd::CSceneWnd(CSceneManager& scene, QWidget* parent)
-    : QOpenGLWidget(parent), m_scene(scene) {
+    : QOpenGLWidget(parent), m_scene(scene), m_input(scene),
+      m_cursorSink(std::make_unique<CCursorSink>(*this)) {
     setWindowTitle(QStringLiteral("Scene"));
     setObjectName(QStringLiteral("Scene"));
     setFocusPolicy(Qt::StrongFocus);
@@ -109,9 +154,12 @@ CSceneWnd::CSceneWnd(CSceneManager& scene, QWidget* parent)
     setAcceptDrops(true);
     setMinimumSize(100, 100);
     Attach(&m_scene);
+    SetCursorSink(m_cursorSink.get());
 }
 
 CSceneWnd::~CSceneWnd() {
+    if (GetCursorSink() == m_cursorSink.get())
+        SetCursorSink(nullptr);
     // The renderer's canvas context is this widget's: the renderer goes
     // first, while the context can still be made current to free its names.
     if (m_attached && m_scene.GetFrameRenderer()) {
@@ -148,6 +196,65 @@ void CSceneWnd::paintGL() {
     // context first drew on a surface of another size.
     glScissor(0, 0, request.width, request.height);
     renderer->Render(request, nullptr);
+    DrawOverlay();
+}
+
+void CSceneWnd::DrawOverlay() {
+    if (m_scene.IsPlaying() || m_scene.IsExporting())
+        return;
+    const qreal ratio = devicePixelRatioF();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glViewport(0, 0, int(width() * ratio), int(height() * ratio));
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, width(), height(), 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+
+    CEditOverlayContext context;
+    const CToolManager& tools = m_scene.GetToolManager();
+    if (const CTool* tool = tools.GetCurrentTool()) {
+        context.toolId = context.currentToolId = tool->GetId();
+        if (const auto* group = dynamic_cast<const CToolGroup*>(tool);
+            group && group->GetActiveMember())
+            context.currentToolId = group->GetActiveMember()->GetId();
+        if (const auto* skirl = dynamic_cast<const CSkirlTool*>(tool))
+            context.toolDragging = skirl->IsDragging();
+    }
+    context.leftButtonDown = m_input.IsDragging();
+    const CGraph* current = m_scene.GetCurrentObject();
+    for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
+        CGraph* figure = m_scene.GetObjectAt(i);
+        if (!figure->IsSelected() || !figure->IsVisible() || !m_scene.IsObjectVisible(figure) ||
+            !figure->GetEditState())
+            continue;
+        context.isCurrentFigure = figure == current;
+        figure->GetEditState()->DrawHandles(context);
+    }
+
+    if (m_band) {
+        // A dotted frame that inverts what lies under it.
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
+        glEnable(GL_LINE_STIPPLE);
+        glLineStipple(1, 0x5555);
+        glColor4f(1, 1, 1, 1);
+        const RECT r = *m_band;
+        glBegin(GL_LINE_LOOP);
+        glVertex2f(float(r.left) + 0.5f, float(r.top) + 0.5f);
+        glVertex2f(float(r.right) + 0.5f, float(r.top) + 0.5f);
+        glVertex2f(float(r.right) + 0.5f, float(r.bottom) + 0.5f);
+        glVertex2f(float(r.left) + 0.5f, float(r.bottom) + 0.5f);
+        glEnd();
+        glDisable(GL_LINE_STIPPLE);
+        RestoreStraightBlend();
+    }
+}
+
+void CSceneWnd::SetRubberBand(std::optional<RECT> band) {
+    m_band = band;
+    update();
 }
 
 const CArgbImage* CSceneWnd::RenderOutputFrame() {
@@ -226,6 +333,11 @@ void CSceneWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons());
     if (event->button() == Qt::RightButton) {
+        // The right button ends a drag, as it ends the tools' drags.
+        if (m_input.IsDragging()) {
+            m_input.Cancel();
+            return;
+        }
         int code = 0;
         if (m_scene.ObjectFromPoint(POINT{input.x, input.y}, &code))
             emit contextMenuRequested(event->globalPosition().toPoint());
@@ -233,35 +345,42 @@ void CSceneWnd::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton)
         return;
-    CTool* tool = m_scene.GetCurrentTool();
-    if (tool && tool->OnButtonDown(input)) {
-        m_dragTool = tool;
+    if (m_input.Press(input))
         return;
-    }
     SelectAt(input);
 }
 
 void CSceneWnd::mouseMoveEvent(QMouseEvent* event) {
-    CTool* tool = m_dragTool ? m_dragTool : m_scene.GetCurrentTool();
-    if (tool)
-        tool->OnMouseMove(ToolEvent(event->position(), event->modifiers(), event->buttons()));
+    const CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons());
+    m_input.Move(input);
+    if (m_input.IsDragging())
+        return;
+    if (!m_input.SetCursor(input))
+        unsetCursor();
 }
 
 void CSceneWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    CTool* tool = m_dragTool;
-    m_dragTool = nullptr;
-    if (tool)
-        tool->OnButtonUp(ToolEvent(event->position(), event->modifiers(), event->buttons()));
+    m_input.Release(ToolEvent(event->position(), event->modifiers(), event->buttons()));
 }
 
 void CSceneWnd::mouseDoubleClickEvent(QMouseEvent* event) {
-    if (CTool* tool = m_scene.GetCurrentTool())
-        tool->OnDoubleClick(ToolEvent(event->position(), event->modifiers(), event->buttons()));
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (m_input.DoubleClick(ToolEvent(event->position(), event->modifiers(), event->buttons())))
+        Changed(kHintTool);
+}
+
+void CSceneWnd::focusOutEvent(QFocusEvent* event) {
+    // A drag that loses the window ends where it got to.
+    m_input.Cancel();
+    QOpenGLWidget::focusOutEvent(event);
 }
 
 void CSceneWnd::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape && m_input.Cancel())
+        return;
     // Keys act on figures only while there is one to act on.
     if (!m_scene.GetCurrentObject()) {
         event->ignore();
@@ -270,12 +389,11 @@ void CSceneWnd::keyPressEvent(QKeyEvent* event) {
     CToolEvent input;
     input.flags = ModifierFlags(event->modifiers());
     input.key = event->key();
-    CTool* tool = m_scene.GetCurrentTool();
-    if (tool && tool->OnKeyDown(input))
+    if (m_input.Key(input))
         return;
-    if (event->key() == Qt::Key_Escape && m_dragTool) {
-        m_dragTool->OnCancel();
-        m_dragTool = nullptr;
+    if (event->key() == Qt::Key_Delete && m_scene.GetToolManager().OnDeleteKey()) {
+        m_scene.RemoveSelectedObjects();
+        Changed(kHintProject);
         return;
     }
     if (!NudgeSelection(event->key()))
@@ -300,17 +418,14 @@ void CSceneWnd::tabletEvent(QTabletEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons(),
-                                 float(event->pressure()));
-    // The eraser end and the barrel button pick their own tools, whatever
-    // tool is current.
-    CTool* tool = m_scene.GetCurrentTool();
+    const CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons(),
+                                       float(event->pressure()));
+    PenButton button = PenButton::Tip;
     if (event->pointerType() == QPointingDevice::PointerType::Eraser)
-        tool = m_scene.GetToolManager().FindTool(kPainterEraseToolId);
+        button = PenButton::Eraser;
     else if (event->buttons() & Qt::MiddleButton)
-        tool = m_scene.GetToolManager().FindTool(kPanToolId);
-    if (tool && tool->OnButtonDown(input)) {
-        m_dragTool = tool;
+        button = PenButton::Barrel;
+    if (m_input.PenPress(input, button)) {
         event->accept();
         return;
     }
@@ -383,6 +498,22 @@ CCanvasArea::CCanvasArea(CSceneManager& scene, QWidget* parent)
         UpdateCanvasScrollBars(false);
         emit zoomChanged();
     });
+}
+
+POINT CCanvasArea::GetClientSize() const {
+    return POINT{m_canvas->width(), m_canvas->height()};
+}
+
+void CCanvasArea::Redraw() {
+    m_canvas->update();
+}
+
+void CCanvasArea::ShowRubberBand(const RECT* band) {
+    m_canvas->SetRubberBand(band ? std::optional<RECT>(*band) : std::nullopt);
+}
+
+void CCanvasArea::ShowStatusText(const std::string& text) {
+    emit statusText(QString::fromStdString(text));
 }
 
 void CCanvasArea::resizeEvent(QResizeEvent* event) {

@@ -1,13 +1,17 @@
 // The canvas: an OpenGL widget that shows the scene's current frame through
 // the same frame renderer as the headless renderer (its context wrapped as
 // the renderer's canvas context), and the input surface of the editor:
-// mouse, pen and keys go to the current tool, and what no tool takes selects
-// and nudges figures. CCanvasArea puts the scroll bars around it.
+// mouse, pen, keys and cursor queries go to the current tool through the
+// canvas input routing, and what no tool takes selects and nudges figures.
+// It draws the current tool's edit handles and rubber band over the frame.
+// CCanvasArea puts the scroll bars around it and is the tools' canvas host.
 #pragma once
 
 #include "foundation/geometry/geometry.h"
 #include "foundation/gl/gl_context.h"
 #include "scene/scene_observer.h"
+#include "tools/canvas_input.h"
+#include "tools/tool.h"
 
 #include <QOpenGLWidget>
 #include <QPointer>
@@ -15,12 +19,11 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 class CArgbImage;
 class CGraph;
 class CSceneManager;
-class CTool;
-struct CToolEvent;
 class QScrollBar;
 
 // The widget's context as the model's renderer sees it. The widget binds
@@ -66,6 +69,11 @@ public:
     void BringCurrentToFront();
     void SendCurrentToBack();
 
+    // The rubber band a tool drags, drawn over the frame; empty hides it.
+    void SetRubberBand(std::optional<RECT> band);
+    std::optional<RECT> GetRubberBand() const { return m_band; }
+    CCanvasInput& Input() { return m_input; }
+
 signals:
     // Dropped files that open as a project (or import through the opening).
     void openRequested(const QString& path);
@@ -86,8 +94,14 @@ protected:
     void tabletEvent(QTabletEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    class CCursorSink;
+
+    // The edit handles of the selected figures and the rubber band, in
+    // window pixels over the frame just drawn.
+    void DrawOverlay();
     // The figure selection of a press no tool took.
     void SelectAt(const CToolEvent& event);
     // Arrow keys no tool took: every selected figure in the frame moves one
@@ -97,18 +111,27 @@ private:
 
     CSceneManager& m_scene;
     bool m_attached = false;
-    // The tool that took the press of the drag in progress: moves and the
-    // release go to it alone.
-    CTool* m_dragTool = nullptr;
+    CCanvasInput m_input;
+    std::optional<RECT> m_band;
+    std::unique_ptr<CCursorSink> m_cursorSink;
 };
 
 // The canvas with its scroll bars, which follow the canvas size, the zoom
-// and the pan offset of the view.
-class CCanvasArea : public QWidget {
+// and the pan offset of the view; the host the tools draw and scroll
+// through.
+class CCanvasArea : public QWidget, public ICanvasHost {
     Q_OBJECT
 
 public:
     explicit CCanvasArea(CSceneManager& scene, QWidget* parent = nullptr);
+
+    // ICanvasHost
+    POINT GetClientSize() const override;
+    void Redraw() override;
+    void UpdateScrollBars(bool keepPan) override { UpdateCanvasScrollBars(keepPan); }
+    void ZoomChanged() override { emit zoomChanged(); }
+    void ShowRubberBand(const RECT* band) override;
+    void ShowStatusText(const std::string& text) override;
 
     CSceneWnd* Canvas() const { return m_canvas; }
     // Lays the bars out over the canvas in the view and sets the pan offset:
@@ -124,6 +147,8 @@ public:
 
 signals:
     void zoomChanged();
+    // A line for the status bar from a tool.
+    void statusText(const QString& text);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

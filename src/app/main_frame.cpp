@@ -6,6 +6,7 @@
 #include "app/frame_splitter.h"
 #include "app/report_sink.h"
 #include "app/status_bar.h"
+#include "app/toolbox_window.h"
 #include "effects/core/effect_registry.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/data_files.h"
@@ -13,10 +14,12 @@
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
 #include "scene/undo_manager.h"
+#include "tools/tool_table.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -132,6 +135,17 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
 
     m_status = new CCanvasStatusBar(this);
     setStatusBar(m_status);
+
+    // The toolbox at the left; building it builds the tools.
+    auto* toolboxDock = new QDockWidget(QStringLiteral("Toolbox"), this);
+    toolboxDock->setObjectName(QStringLiteral("ToolboxDock"));
+    const int toolIndex = QSettings(ProfilePath(), QSettings::IniFormat)
+                              .value(QStringLiteral("Tool/Current Tool"), kDefaultToolIndex)
+                              .toInt();
+    m_toolbox = new CToolboxDlg(scene, m_canvasArea, toolIndex, toolboxDock);
+    toolboxDock->setWidget(m_toolbox);
+    addDockWidget(Qt::LeftDockWidgetArea, toolboxDock);
+    connect(m_canvasArea, &CCanvasArea::statusText, m_status, &CCanvasStatusBar::SetStatusText);
 
     m_doc.SetStopPlayback([this] { StopPlay(); });
     m_doc.SetClearUndo([this] { m_scene.GetUndoManager().ClearAll(); });
@@ -439,6 +453,8 @@ void CMainFrame::RestoreLayout(QSettings& profile) {
 void CMainFrame::SaveLayout(QSettings& profile) {
     m_splitter->SavePaneSizes(profile);
     profile.setValue(QStringLiteral("MainFrame/State"), saveState());
+    profile.setValue(QStringLiteral("Tool/Current Tool"),
+                     m_scene.GetToolManager().GetCurrentIndex());
     SaveWindowRect(geometry());
     GetViewTransform().SaveSceneForm();
 }

@@ -21,6 +21,7 @@ class CCanvasStatusBar;
 class CFrameSplitter;
 class CSceneManager;
 class CSceneWnd;
+class CToolboxDlg;
 class QLabel;
 class QMenu;
 class QPrinter;
@@ -63,6 +64,7 @@ enum AppCommand : int {
     kCmdLoadDefaultLayout = 32958,
     kCmdAbout = 57664,
     kCmdRecordScreen = 32889,
+    kCmdRecordKeyFrames = 3202,
 };
 
 // The answer of the save-changes question.
@@ -85,6 +87,7 @@ public:
     QToolBar* ViewToolBar() const { return m_viewToolBar; }
     QMenu* EffectMenu() const { return m_effectMenu; }
     CExportCommands& Exports() { return *m_exports; }
+    CToolboxDlg* Toolbox() const { return m_toolbox; }
 
     // Opens a file as the command line or a drop asks: after the
     // save-changes question; a failure keeps the open project.
@@ -160,6 +163,7 @@ private:
     QLabel* m_frameLabel = nullptr;
     CCanvasStatusBar* m_status = nullptr;
     QMenu* m_effectMenu = nullptr;
+    CToolboxDlg* m_toolbox = nullptr;
     QTimer m_idleTimer;
     QTimer m_playTimer;
     bool m_playing = false;

@@ -338,15 +338,15 @@ bool CSceneManager::IsEditingObject(const CGraph* figure) const {
     const CTool* tool = GetCurrentTool();
     if (!figure || figure != GetCurrentObject() || !tool || !tool->IsSelectionTool())
         return false;
-    if (tool->GetId() == kMaskToolId && ActiveMemberId(tool) == kMaskToolId)
+    if (tool->GetId() == kToolMask && ActiveMemberId(tool) == kToolMask)
         return false;
     return !m_playing && !m_exporting;
 }
 
 bool CSceneManager::IsSimControlToolActive() const {
     const CTool* tool = GetCurrentTool();
-    return tool && tool->GetId() == kSimControlToolId &&
-           ActiveMemberId(tool) == kSimControlToolId && !m_playing && !m_exporting;
+    return tool && tool->GetId() == kToolSimControl && ActiveMemberId(tool) == kToolSimControl &&
+           !m_playing && !m_exporting;
 }
 
 // --- Frames ------------------------------------------------------------------
@@ -469,7 +469,7 @@ void CSceneManager::ResetProject() {
     CreatePainterObject(0, 0);
     m_undo->ClearAll();
     NotifyObservers(nullptr, kHintProject);
-    m_tools.SelectToolById(kArrowToolId);
+    m_tools.SelectToolById(kToolSelection);
 }
 
 CPainterObject* CSceneManager::CreatePainterObject(int startFrame, uint32_t fill) {
@@ -589,7 +589,7 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
     if (CTool* tool = GetCurrentTool())
         tool->Activate();
     SetModified(0);
-    m_tools.SelectToolById(kArrowToolId);
+    m_tools.SelectToolById(kToolSelection);
     return true;
 }
 

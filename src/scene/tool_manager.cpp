@@ -1,11 +1,12 @@
 #include "scene/tool_manager.h"
 
-namespace {
+#include "foundation/geometry/cursor.h"
 
-// Member codes: 1000 + 1000 x group index + member index.
-constexpr int kMemberCodeBase = 1000;
-
-} // namespace
+bool CTool::OnSetCursor(const CToolEvent& event) {
+    (void)event;
+    ShowCursorShape(CursorShape::Arrow);
+    return true;
+}
 
 CTool* CToolGroup::GetSubTool(int index) const {
     if (index < 0 || index >= int(m_members.size()))
@@ -18,17 +19,111 @@ void CToolGroup::SetActiveIndex(int index) {
         m_active = index;
 }
 
+void CToolGroup::SelectMember(int index) {
+    if (index == m_active || !GetSubTool(index))
+        return;
+    if (CTool* member = GetActiveMember())
+        member->Deactivate();
+    m_active = index;
+    GetActiveMember()->Activate();
+}
+
+bool CToolGroup::IsSelectionTool() const {
+    const CTool* member = GetActiveMember();
+    return member ? member->IsSelectionTool() : m_selectionTool;
+}
+
+bool CToolGroup::IsBuilt() const {
+    const CTool* member = GetActiveMember();
+    return member && member->IsBuilt();
+}
+
+void CToolGroup::Activate() {
+    if (CTool* member = GetActiveMember())
+        member->Activate();
+}
+
+void CToolGroup::Deactivate() {
+    if (CTool* member = GetActiveMember())
+        member->Deactivate();
+}
+
+bool CToolGroup::OnButtonDown(const CToolEvent& event) {
+    CTool* member = GetActiveMember();
+    return member && member->OnButtonDown(event);
+}
+
+void CToolGroup::ApplyOptionPanel(CGraph* figure) {
+    if (CTool* member = GetActiveMember())
+        member->ApplyOptionPanel(figure);
+}
+
+bool CToolGroup::OnSetCursor(const CToolEvent& event) {
+    CTool* member = GetActiveMember();
+    return member && member->OnSetCursor(event);
+}
+
+bool CToolGroup::OnMouseMove(const CToolEvent& event) {
+    CTool* member = GetActiveMember();
+    return member && member->OnMouseMove(event);
+}
+
+bool CToolGroup::OnButtonUp(const CToolEvent& event) {
+    CTool* member = GetActiveMember();
+    return member && member->OnButtonUp(event);
+}
+
+bool CToolGroup::OnDoubleClick(const CToolEvent& event) {
+    CTool* member = GetActiveMember();
+    return member && member->OnDoubleClick(event);
+}
+
+bool CToolGroup::OnKeyDown(const CToolEvent& event) {
+    CTool* member = GetActiveMember();
+    return member && member->OnKeyDown(event);
+}
+
+bool CToolGroup::OnCancel() {
+    CTool* member = GetActiveMember();
+    return member && member->OnCancel();
+}
+
 void CToolManager::AddTool(std::unique_ptr<CTool> tool) {
     if (tool)
         m_tools.push_back(std::move(tool));
 }
 
+void CToolManager::RemoveAll() {
+    m_tools.clear();
+    m_current = 0;
+}
+
+CTool* CToolManager::GetAt(int index) const {
+    if (index < 0 || index >= int(m_tools.size()))
+        return nullptr;
+    return m_tools[size_t(index)].get();
+}
+
 CTool* CToolManager::GetCurrentTool() const {
     if (m_tools.empty())
         return nullptr;
-    if (m_current < 0 || m_current >= int(m_tools.size()))
-        return m_tools.front().get();
-    return m_tools[size_t(m_current)].get();
+    if (CTool* tool = GetAt(m_current))
+        return tool;
+    return m_tools.front().get();
+}
+
+void CToolManager::SetCurrentTool(int index) {
+    if (index != m_current) {
+        if (CTool* old = GetAt(m_current))
+            old->Deactivate();
+    }
+    CTool* tool = GetAt(index);
+    if (!tool) {
+        m_current = -1;
+        return;
+    }
+    m_current = index;
+    tool->Activate();
 }
 
 CTool* CToolManager::FindTool(int32_t id) const {
@@ -59,26 +154,47 @@ int CToolManager::FindToolIndex(int32_t id) const {
 }
 
 void CToolManager::SelectTool(int code) {
-    CTool* old = GetCurrentTool();
-    if (!old || code < 0)
+    if (!GetCurrentTool() || code < 0)
         return;
     int index = code;
+    int member = -1;
     if (code >= kMemberCodeBase) {
         index = code / kMemberCodeBase - 1;
-        if (index >= int(m_tools.size()))
-            return;
-        auto* group = dynamic_cast<CToolGroup*>(m_tools[size_t(index)].get());
-        if (!group || !group->GetSubTool(code % kMemberCodeBase))
-            return;
-        group->SetActiveIndex(code % kMemberCodeBase);
+        member = code % kMemberCodeBase;
     }
-    if (index >= int(m_tools.size()))
+    CTool* tool = GetAt(index);
+    if (!tool)
         return;
-    old->Deactivate();
-    m_current = index;
-    m_tools[size_t(index)]->Activate();
+    auto* group = dynamic_cast<CToolGroup*>(tool);
+    if (member >= 0) {
+        if (!group || !group->GetSubTool(member))
+            return;
+        // The current group switches members itself; another group's next
+        // activation reaches its new member.
+        if (index == m_current)
+            group->SelectMember(member);
+        else
+            group->SetActiveIndex(member);
+    }
+    SetCurrentTool(index);
+    if (m_listener)
+        m_listener(index);
 }
 
 void CToolManager::SelectToolById(int32_t id) {
     SelectTool(FindToolIndex(id));
+}
+
+void CToolManager::ApplyPanelToCurrentObject(CGraph* current) {
+    if (CTool* tool = GetCurrentTool())
+        tool->ApplyOptionPanel(current);
+}
+
+void CToolManager::NotifyTools() {
+    for (int index = 0; index < int(m_tools.size()); ++index) {
+        CTool& tool = *m_tools[size_t(index)];
+        if (tool.GetId() == kToolFormEffectEdit && index == m_current)
+            tool.Activate();
+        tool.OnSceneChanged();
+    }
 }

@@ -4,8 +4,12 @@
 // nothing.
 #pragma once
 
+#include "figures/editing/tool_ids.h"
+
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class CGraph;
@@ -28,61 +32,83 @@ struct CToolEvent {
     int32_t key = 0;
 };
 
-// Tool ids the scene and the commands refer to.
-enum : int32_t {
-    kArrowToolId = 315,
-    kPainterToolId = 322,
-    kSimControlToolId = 327,
-    kPaintSelectionToolId = 330,
-    kPaintSelectionMoveToolId = 335,
-    kMaskToolId = 611,
-    kPainterEraseToolId = 3164,
-    kBlurToolId = 3168,
-};
-
+// Every canvas tool and every tool group. The operations follow the order
+// in which the canvas and the toolbox use them; a press starts a drag
+// session that the moves and the release of the same button continue.
 class CTool {
 public:
-    explicit CTool(int32_t id) : m_id(id) {}
+    // pictureWord names the toolbox picture "T_" + word + ".tga".
+    explicit CTool(int32_t id, std::string pictureWord = {})
+        : m_id(id), m_pictureWord(std::move(pictureWord)) {}
     virtual ~CTool() = default;
     CTool(const CTool&) = delete;
     CTool& operator=(const CTool&) = delete;
 
     int32_t GetId() const { return m_id; }
+    const std::string& GetPictureWord() const { return m_pictureWord; }
     // Tools that select figures; edit handles show only under them.
-    bool IsSelectionTool() const { return m_selectionTool; }
+    virtual bool IsSelectionTool() const { return m_selectionTool; }
+    // Tools that work on the pixels of the current Painter figure.
+    bool IsPixelTool() const { return m_pixelTool; }
+    // A group stands for its members behind one toolbox button.
+    bool IsGroup() const { return GetSubToolCount() > 0; }
+    // False for the toolbox entries whose tool is not built yet: they take
+    // no canvas input.
+    virtual bool IsBuilt() const { return true; }
 
+    // The scene told its observers of a change.
     virtual void OnSceneChanged() {}
+    // The tool becomes current / another one does.
     virtual void Activate() {}
     virtual void Deactivate() {}
+    // Canvas input, a drag session at a time. Each returns whether the tool
+    // took the event; the canvas window does its own selecting and nudging
+    // with what no tool takes.
+    virtual bool OnButtonDown(const CToolEvent& event) { return Ignore(event); }
+    // A press of the pen's tip, with its pressure: a press like any other
+    // unless the tool paints with the pressure.
+    virtual bool OnPenDown(const CToolEvent& event) { return OnButtonDown(event); }
+    // A press of the pen's eraser end or barrel button.
+    virtual bool OnPenButtonDown(const CToolEvent& event) { return Ignore(event); }
     // Hands the tool's option panel settings to the figure (null for none).
     virtual void ApplyOptionPanel(CGraph* figure) { (void)figure; }
-    // The members of a tool group; a plain tool has none.
+    // Shows the cursor for a point of the canvas with no button down; false
+    // lets the window's own cursor stand. The default shows the arrow.
+    virtual bool OnSetCursor(const CToolEvent& event);
+    // A move with or without a button down; during a drag, the drag's move.
+    virtual bool OnMouseMove(const CToolEvent& event) { return Ignore(event); }
+    // The tool's toolbox button was held down: true when the tool wants its
+    // member menu shown.
+    virtual bool OnButtonHeld() { return false; }
+    // An item of the member menu was chosen.
+    virtual void OnSubCommand(int index) { (void)index; }
+    // The members of a tool group; a plain tool has none. Null out of range.
     virtual CTool* GetSubTool(int index) const {
         (void)index;
         return nullptr;
     }
     virtual int GetSubToolCount() const { return 0; }
 
-    // Canvas input, a drag session at a time: press, moves, release. Each
-    // returns whether the tool took the event; the canvas window does its
-    // own selecting and nudging with what no tool takes.
-    virtual bool OnButtonDown(const CToolEvent& event) { return Ignore(event); }
-    virtual bool OnMouseMove(const CToolEvent& event) { return Ignore(event); }
     virtual bool OnButtonUp(const CToolEvent& event) { return Ignore(event); }
     virtual bool OnDoubleClick(const CToolEvent& event) { return Ignore(event); }
     virtual bool OnKeyDown(const CToolEvent& event) { return Ignore(event); }
+    // The drag ends without its release (Escape, lost capture, right button).
     virtual bool OnCancel() { return false; }
 
 protected:
     static bool Ignore(const CToolEvent&) { return false; }
 
     bool m_selectionTool = false;
+    bool m_pixelTool = false;
 
 private:
     int32_t m_id;
+    std::string m_pictureWord;
 };
 
-// One toolbox button holding several tools, one of them active.
+// One toolbox button holding several tools, one of them active. The group's
+// id is its first member's; the canvas input, the activation and the cursor
+// go to the active member.
 class CToolGroup : public CTool {
 public:
     using CTool::CTool;
@@ -91,10 +117,30 @@ public:
     CTool* GetSubTool(int index) const override;
     int GetSubToolCount() const override { return int(m_members.size()); }
     int GetActiveIndex() const { return m_active; }
-    // Out-of-range indexes are ignored.
+    // Out-of-range indexes are ignored. Members are not told: the group's
+    // next Activate reaches the new member.
     void SetActiveIndex(int index);
+    // Deactivates the active member and activates the new one; nothing for
+    // the active index or one out of range.
+    void SelectMember(int index);
     // Null when the group has no members.
     CTool* GetActiveMember() const { return GetSubTool(m_active); }
+
+    bool IsSelectionTool() const override;
+    bool IsBuilt() const override;
+    void Activate() override;
+    void Deactivate() override;
+    bool OnButtonDown(const CToolEvent& event) override;
+    bool OnPenButtonDown(const CToolEvent& event) override { return Ignore(event); }
+    void ApplyOptionPanel(CGraph* figure) override;
+    bool OnSetCursor(const CToolEvent& event) override;
+    bool OnMouseMove(const CToolEvent& event) override;
+    bool OnButtonHeld() override { return true; }
+    void OnSubCommand(int index) override { SelectMember(index); }
+    bool OnButtonUp(const CToolEvent& event) override;
+    bool OnDoubleClick(const CToolEvent& event) override;
+    bool OnKeyDown(const CToolEvent& event) override;
+    bool OnCancel() override;
 
 private:
     std::vector<std::unique_ptr<CTool>> m_members;
@@ -103,29 +149,58 @@ private:
 
 class CToolManager {
 public:
+    // Member codes of FindToolIndex: 1000 + 1000 x entry index + member index.
+    static constexpr int kMemberCodeBase = 1000;
+    // The entry whose Delete key deletes (the image-effect edit tool's).
+    static constexpr int kDeleteKeyEntry = 4;
+
     // Appended in toolbox order; the first tool added becomes current.
     void AddTool(std::unique_ptr<CTool> tool);
+    // Deletes every tool (groups with their members).
+    void RemoveAll();
     int GetToolCount() const { return int(m_tools.size()); }
+    // Null out of range.
+    CTool* GetAt(int index) const;
 
     // The current tool: a group for grouped toolbox buttons; the first tool
     // when the current index is out of range; null without tools.
     CTool* GetCurrentTool() const;
     int GetCurrentIndex() const { return m_current; }
+    // Deactivates the current tool when the index changes, then activates
+    // the entry (once more when it was current already). An index out of
+    // range leaves no tool current.
+    void SetCurrentTool(int index);
     // The tool with that id, group members included, or null.
     CTool* FindTool(int32_t id) const;
-    // The index of a top-level tool with that id, or 1000 + 1000 x group
-    // index + member index for a member of a group (a group's members are
-    // searched before the group itself); -1 when no tool has the id.
+    // The index of a top-level tool with that id, or kMemberCodeBase +
+    // kMemberCodeBase x group index + member index for a member of a group (a
+    // group's members are searched before the group itself); -1 when no
+    // tool has the id.
     int FindToolIndex(int32_t id) const;
     // Makes the tool of a FindToolIndex code current (a member code first
     // makes the member its group's active one), deactivating the old tool
     // and activating the new. Nothing while no tool is current or for a code
-    // that names no tool.
+    // that names no tool. The selection listener hears of the new index.
     void SelectTool(int code);
     // FindToolIndex, then SelectTool.
     void SelectToolById(int32_t id);
+    // The toolbox follows selections made by code through this.
+    void SetSelectionListener(std::function<void(int index)> listener) {
+        m_listener = std::move(listener);
+    }
+
+    // An option panel value changed: the current tool applies its panel to
+    // the figure.
+    void ApplyPanelToCurrentObject(CGraph* current);
+    // Every entry hears of the scene change; the form-effect edit tool, when
+    // current, is activated again first.
+    void NotifyTools();
+    // The Delete key on the canvas: true when it deletes the selection,
+    // which it does only under the image-effect edit tool.
+    bool OnDeleteKey() const { return m_current == kDeleteKeyEntry; }
 
 private:
     std::vector<std::unique_ptr<CTool>> m_tools;
     int m_current = 0;
+    std::function<void(int)> m_listener;
 };

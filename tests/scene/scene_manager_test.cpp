@@ -286,12 +286,12 @@ TEST_F(SceneManager, OnlyTheCurrentFigureUnderASelectionToolIsEdited) {
     CGraph* figure = scene.GetObjectAt(1);
     figure->SetSelected(1);
     EXPECT_FALSE(scene.IsEditingObject(figure)); // no tool
-    scene.GetToolManager().AddTool(std::make_unique<CSelectionTool>(kArrowToolId));
-    scene.GetToolManager().AddTool(std::make_unique<CSelectionTool>(kMaskToolId));
-    scene.GetToolManager().AddTool(std::make_unique<CTool>(kPainterToolId));
-    auto group = std::make_unique<CToolGroup>(kSimControlToolId);
-    group->AddMember(std::make_unique<CTool>(kSimControlToolId));
-    group->AddMember(std::make_unique<CTool>(kSimControlToolId + 1));
+    scene.GetToolManager().AddTool(std::make_unique<CSelectionTool>(kToolSelection));
+    scene.GetToolManager().AddTool(std::make_unique<CSelectionTool>(kToolMask));
+    scene.GetToolManager().AddTool(std::make_unique<CTool>(kToolPainter));
+    auto group = std::make_unique<CToolGroup>(kToolSimControl);
+    group->AddMember(std::make_unique<CTool>(kToolSimControl));
+    group->AddMember(std::make_unique<CTool>(kToolSimControl + 1));
     scene.GetToolManager().AddTool(std::move(group));
     struct Case {
         int32_t tool;
@@ -299,13 +299,10 @@ TEST_F(SceneManager, OnlyTheCurrentFigureUnderASelectionToolIsEdited) {
         bool editing, simControl;
     };
     const Case cases[] = {
-        {kArrowToolId, false, false, true, false},
-        {kArrowToolId, true, false, false, false},
-        {kArrowToolId, false, true, false, false},
-        {kMaskToolId, false, false, false, false},
-        {kPainterToolId, false, false, false, false},
-        {kSimControlToolId, false, false, false, true},
-        {kSimControlToolId, true, false, false, false},
+        {kToolSelection, false, false, true, false},  {kToolSelection, true, false, false, false},
+        {kToolSelection, false, true, false, false},  {kToolMask, false, false, false, false},
+        {kToolPainter, false, false, false, false},   {kToolSimControl, false, false, false, true},
+        {kToolSimControl, true, false, false, false},
     };
     for (const Case& c : cases) {
         scene.GetToolManager().SelectToolById(c.tool);

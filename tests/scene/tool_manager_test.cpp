@@ -24,15 +24,15 @@ using CLoggingGroup = CLogging<CToolGroup>;
 class ToolManager : public ::testing::Test {
 protected:
     void SetUp() override {
-        tools.AddTool(std::make_unique<CLoggingTool>(kArrowToolId, log));
+        tools.AddTool(std::make_unique<CLoggingTool>(kToolSelection, log));
         auto group = std::make_unique<CLoggingGroup>(900, log);
-        group->AddMember(std::make_unique<CLoggingTool>(kMaskToolId, log));
-        group->AddMember(std::make_unique<CLoggingTool>(kBlurToolId, log));
+        group->AddMember(std::make_unique<CLoggingTool>(kToolMask, log));
+        group->AddMember(std::make_unique<CLoggingTool>(kToolBlur, log));
         tools.AddTool(std::move(group));
-        tools.AddTool(std::make_unique<CLoggingTool>(kPainterToolId, log));
-        auto same = std::make_unique<CLoggingGroup>(kSimControlToolId, log);
+        tools.AddTool(std::make_unique<CLoggingTool>(kToolPainter, log));
+        auto same = std::make_unique<CLoggingGroup>(kToolSimControl, log);
         same->AddMember(std::make_unique<CLoggingTool>(700, log));
-        same->AddMember(std::make_unique<CLoggingTool>(kSimControlToolId, log));
+        same->AddMember(std::make_unique<CLoggingTool>(kToolSimControl, log));
         tools.AddTool(std::move(same));
     }
 
@@ -44,34 +44,33 @@ protected:
 
 TEST_F(ToolManager, IndexCodesNameTopLevelToolsAndGroupMembers) {
     const std::pair<int32_t, int> cases[] = {
-        {kArrowToolId, 0},
-        {kMaskToolId, 1000 + 1000 * 1 + 0},
-        {kBlurToolId, 1000 + 1000 * 1 + 1},
+        {kToolSelection, 0},
+        {kToolMask, 1000 + 1000 * 1 + 0},
+        {kToolBlur, 1000 + 1000 * 1 + 1},
         {900, 1},
-        {kPainterToolId, 2},
+        {kToolPainter, 2},
         // Members are searched before the group of the same id.
-        {kSimControlToolId, 1000 + 1000 * 3 + 1},
+        {kToolSimControl, 1000 + 1000 * 3 + 1},
         {700, 1000 + 1000 * 3 + 0},
         {12345, -1},
     };
     for (const auto& [id, code] : cases)
         EXPECT_EQ(tools.FindToolIndex(id), code) << id;
-    EXPECT_EQ(tools.FindTool(kBlurToolId)->GetId(), kBlurToolId);
-    EXPECT_EQ(tools.FindTool(kSimControlToolId)->GetSubToolCount(), 0)
-        << "the member, not the group";
+    EXPECT_EQ(tools.FindTool(kToolBlur)->GetId(), kToolBlur);
+    EXPECT_EQ(tools.FindTool(kToolSimControl)->GetSubToolCount(), 0) << "the member, not the group";
     EXPECT_EQ(tools.FindTool(12345), nullptr);
 }
 
 TEST_F(ToolManager, SelectingAMemberMakesItsGroupCurrentWithTheMemberActive) {
-    EXPECT_EQ(tools.GetCurrentTool()->GetId(), kArrowToolId);
-    tools.SelectToolById(kBlurToolId);
+    EXPECT_EQ(tools.GetCurrentTool()->GetId(), kToolSelection);
+    tools.SelectToolById(kToolBlur);
     EXPECT_EQ(tools.GetCurrentIndex(), 1);
     auto* group = dynamic_cast<CToolGroup*>(tools.GetCurrentTool());
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->GetActiveMember()->GetId(), kBlurToolId);
+    EXPECT_EQ(group->GetActiveMember()->GetId(), kToolBlur);
 
-    tools.SelectToolById(kPainterToolId);
-    tools.SelectToolById(kArrowToolId);
+    tools.SelectToolById(kToolPainter);
+    tools.SelectToolById(kToolSelection);
     EXPECT_EQ(log, "-315+900-900+322-322+315");
 }
 
@@ -85,7 +84,7 @@ TEST_F(ToolManager, CodesThatNameNoToolChangeNothing) {
 TEST(ToolManagerEmpty, WithoutToolsNothingIsCurrentAndSelectingDoesNothing) {
     CToolManager tools;
     EXPECT_EQ(tools.GetCurrentTool(), nullptr);
-    EXPECT_EQ(tools.FindToolIndex(kArrowToolId), -1);
+    EXPECT_EQ(tools.FindToolIndex(kToolSelection), -1);
     tools.SelectTool(0);
     EXPECT_EQ(tools.GetCurrentTool(), nullptr);
 }

@@ -457,8 +457,8 @@ void CFigureEditState::DrawHandles(const CEditOverlayContext& context) {
     const bool motionDrag = figure.motionPathEditing != 0;
     const int current = context.currentToolId;
     switch (context.toolId) {
-    case kToolCurveGroup:
-        if (current == kToolCurveGroup && selected && !motionDrag) {
+    case kToolCurve:
+        if (current == kToolCurve && selected && !motionDrag) {
             if (IsKind("Curver"))
                 DrawCurverPath();
             else
@@ -475,7 +475,7 @@ void CFigureEditState::DrawHandles(const CEditOverlayContext& context) {
         }
         DrawTweenMarks(context, true);
         return;
-    case kToolTextGroup:
+    case kToolText:
         if (current == kToolTextArrange && selected && !motionDrag && IsKind("Text"))
             DrawTextPath();
         else if (current == kToolFigureTextEdit && selected && !motionDrag &&
@@ -507,11 +507,11 @@ void CFigureEditState::DrawHandles(const CEditOverlayContext& context) {
         if (selected)
             DrawCornerTicks();
         return;
-    case kToolMaskGroup:
+    case kToolMask:
         if (!selected)
             return;
         DrawCornerTicks();
-        if (current == kToolMaskGroup && !motionDrag)
+        if (current == kToolMask && !motionDrag)
             DrawMaskPath();
         return;
     default:

@@ -14,6 +14,7 @@
 #include "figures/editing/edit_input.h"
 #include "figures/editing/figure_text_point_editor.h"
 #include "figures/editing/path_editor.h"
+#include "figures/editing/tool_ids.h"
 #include "foundation/geometry/geometry.h"
 
 #include <optional>
@@ -27,23 +28,6 @@ class CGraph;
 // 0-1, 1-2, 2-3 and 3-0, 9 the pivot (position + pivot) through the view.
 constexpr int kHandlePointCount = 10;
 constexpr int kPivotHandle = 9;
-
-// The tool ids the overlay choice tests (the toolbox command ids).
-enum : int {
-    kToolCurveGroup = 311,
-    kToolSelection = 315,
-    kToolTextGroup = 319,
-    kToolSimControl = 327,
-    kToolExtractObject = 328,
-    kToolNoOverlay = 330,
-    kToolTextArrange = 331,
-    kToolFigureTextEdit = 332,
-    kToolSkirl = 333,
-    kToolImage = 412,
-    kToolRect = 511,
-    kToolFormEffectEdit = 514,
-    kToolMaskGroup = 611,
-};
 
 // What the overlay choice needs to know of the tool and the scene; the
 // scene fills it when it draws the current figure.

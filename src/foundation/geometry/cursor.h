@@ -14,6 +14,14 @@ enum class CursorShape {
     Rotate,    // the program's own turning cursor
     AddNode,   // the pen with a plus: a click inserts a path node
     EditPoint, // over a point of a Figure Text outline
+    ZoomIn,
+    ZoomOut,
+    Pan,
+    MotionAnchor, // over a node of a motion path
+    MotionHandle, // over a handle of a motion path node
+    Pivot,        // over a figure's pivot
+    Skirl,        // the skew tool: the skirl point
+    Trapezia,     // the skew tool with Shift: the trapezia point
 };
 
 class ICursorSink {

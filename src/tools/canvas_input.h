@@ -1,0 +1,43 @@
+// The canvas's input routing: every press, move, release, double click, key
+// and cursor query of the canvas window goes to the current tool here. A
+// press that a tool takes makes it the drag's tool: the moves and the
+// release go to it alone, whatever becomes current meanwhile. The window
+// layer turns its events into CToolEvents and calls this; tests replay
+// gestures through it without a window.
+#pragma once
+
+#include "scene/tool_manager.h"
+
+class CSceneManager;
+
+enum class PenButton { Tip, Eraser, Barrel };
+
+class CCanvasInput {
+public:
+    explicit CCanvasInput(CSceneManager& scene) : m_scene(scene) {}
+
+    // Each returns whether a tool took the event.
+    bool Press(const CToolEvent& event);
+    // The eraser end goes to the eraser, the barrel button to the pan tool,
+    // the tip to the current tool with its pressure.
+    bool PenPress(const CToolEvent& event, PenButton button);
+    bool Move(const CToolEvent& event);
+    bool Release(const CToolEvent& event);
+    // The current tool first; one that does not take it lets the double
+    // click switch tools by the current figure's kind.
+    bool DoubleClick(const CToolEvent& event);
+    bool Key(const CToolEvent& event);
+    // Ends a drag without its release (Escape, lost capture).
+    bool Cancel();
+    // With no button down: the current tool shows its cursor; false lets the
+    // window's own cursor stand.
+    bool SetCursor(const CToolEvent& event);
+    bool IsDragging() const { return m_dragTool != nullptr; }
+
+private:
+    // The double-click tool switch; true when it switched.
+    bool SwitchToolByFigure(const CToolEvent& event);
+
+    CSceneManager& m_scene;
+    CTool* m_dragTool = nullptr;
+};

@@ -1,0 +1,422 @@
+#include "tools/selection_tools.h"
+
+#include "figures/animation/key_mode.h"
+#include "figures/editing/figure_edit_state.h"
+#include "figures/kinds/compound_object.h"
+#include "figures/kinds/graph.h"
+#include "foundation/geometry/cursor.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/io/report.h"
+#include "scene/scene_manager.h"
+#include "scene/undo_commands.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+CEditEvent EditEvent(const CToolEvent& event) {
+    CEditEvent edit;
+    edit.point = POINT{event.x, event.y};
+    edit.keys.leftShift = (event.flags & CToolEvent::kShift) != 0;
+    edit.keys.control = (event.flags & CToolEvent::kControl) != 0;
+    return edit;
+}
+
+// Keys the figure's pose at the frame when the frame is inside its span.
+void KeyAtFrame(CGraph& figure, int frame) {
+    if (figure.IsInSpan(frame))
+        figure.ApplyKeys(frame, KeyMode::Record);
+}
+
+int SignedHalf(int half, int sign) {
+    return sign < 0 ? -half : half;
+}
+
+} // namespace
+
+AxisLock DecideAxisLock(int dx, int dy) {
+    if (std::abs(dy) * 3 < std::abs(dx))
+        return AxisLock::Horizontal;
+    if (std::abs(dx) * 3 < std::abs(dy))
+        return AxisLock::Vertical;
+    if (dx * dy >= 1)
+        return AxisLock::Diagonal;
+    return AxisLock::AntiDiagonal;
+}
+
+POINT ApplyAxisLock(AxisLock lock, const POINT& p, const POINT& c) {
+    const int dx = c.x - p.x, dy = c.y - p.y;
+    switch (lock) {
+    case AxisLock::None:
+        return c;
+    case AxisLock::Horizontal:
+        return POINT{c.x, p.y};
+    case AxisLock::Vertical:
+        return POINT{p.x, c.y};
+    case AxisLock::Diagonal: {
+        const int g = (dx + dy) / 2;
+        return POINT{p.x + g, p.y + g};
+    }
+    case AxisLock::AntiDiagonal: {
+        const int h = (std::abs(dx) + std::abs(dy)) / 2;
+        return POINT{p.x + SignedHalf(h, dx), p.y + SignedHalf(h, dy)};
+    }
+    }
+    return c;
+}
+
+CArrowTool::CArrowTool(CToolSite& site, int32_t id, std::string picture)
+    : CTool(id, std::move(picture)), m_site(site) {
+    m_selectionTool = true;
+}
+
+bool CArrowTool::OnButtonDown(const CToolEvent& event) {
+    if (m_mode != Mode::None)
+        OnCancel();
+    CSceneManager& scene = m_site.Scene();
+    const POINT at{event.x, event.y};
+    int code = kFigureHitOutside;
+    CGraph* figure = scene.ObjectFromPoint(at, &code);
+    if (!figure) {
+        scene.DeselectAll();
+        m_band.Begin(m_site, at);
+        m_mode = Mode::Band;
+        m_site.Redraw();
+        return true;
+    }
+    int handle = -1;
+    figure->HitTestHandles(at, handle);
+    const bool onPath = code == kFigureHitMotionAnchor || code == kFigureHitMotionHandle;
+    if (onPath && figure->IsSelected()) {
+        CFigureEditState* state = figure->GetEditState();
+        m_scope.emplace(scene);
+        m_figure = figure;
+        state->PressMotionPath(EditEvent(event));
+        if (!state->IsDraggingMotionPath()) {
+            m_scope.reset();
+            m_figure = nullptr;
+        } else {
+            m_mode = Mode::MotionPath;
+        }
+        m_site.Redraw();
+        return true;
+    }
+    if (!figure->IsSelected()) {
+        if (!(event.flags & CToolEvent::kControl))
+            scene.DeselectAll();
+        figure->SetSelected(1);
+        PrepareEditState(*figure);
+        scene.NotifyObservers(kHintProject);
+        // Its handles and path were not shown: the press took the figure.
+        code = kFigureHitBody;
+        handle = -1;
+    }
+    m_scope.emplace(scene);
+    BeginDrag(*figure, at, code, handle);
+    m_site.Redraw();
+    return true;
+}
+
+void CArrowTool::BeginDrag(CGraph& figure, const POINT& at, int code, int handle) {
+    CSceneManager& scene = m_site.Scene();
+    m_indices.clear();
+    for (int i = 0; i < scene.GetObjectCount(); ++i) {
+        if (scene.GetObjectAt(i)->IsSelected())
+            m_indices.push_back(i);
+    }
+    CAlignCmd(scene, m_indices, false);
+    if (code == kFigureHitOutside) {
+        m_scope.reset();
+        return;
+    }
+    ShowBounds(figure);
+    m_figure = &figure;
+    m_code = code;
+    m_handle = handle;
+    m_last = at;
+    m_lock = AxisLock::None;
+    m_moved = false;
+    m_mode = Mode::Drag;
+}
+
+void CArrowTool::DragTo(const CToolEvent& event) {
+    CSceneManager& scene = m_site.Scene();
+    const POINT p = m_last;
+    POINT c{event.x, event.y};
+    const int dx = c.x - p.x, dy = c.y - p.y;
+    if (!(event.flags & CToolEvent::kShift) || (dx == 0 && dy == 0))
+        m_lock = AxisLock::None;
+    else if (m_lock == AxisLock::None)
+        m_lock = DecideAxisLock(dx, dy);
+
+    CFigureEditState* state = m_figure->GetEditState();
+    if (m_code == kFigureHitHandle && state) {
+        if (m_handle == CTransformHandles::kRotationHandle)
+            state->RotateObject(p, c);
+        else if (m_handle == kPivotHandle)
+            state->MovePivot(p, c);
+        else
+            state->ScaleObject(m_handle, p, c);
+        m_figure->SetModified(1);
+    } else if (m_code == kFigureHitBody) {
+        c = ApplyAxisLock(m_lock, p, c);
+        for (int index : m_indices) {
+            CGraph* figure = scene.GetObjectAt(index);
+            if (!figure || !figure->GetEditState())
+                continue;
+            figure->GetEditState()->MoveObject(p, c);
+            figure->SetModified(1);
+        }
+        m_moved = true;
+    }
+    m_site.Redraw();
+    ShowBounds(*m_figure);
+    m_last = c;
+}
+
+void CArrowTool::EndDrag() {
+    CSceneManager& scene = m_site.Scene();
+    const int frame = scene.GetCurrentFrame();
+    if (m_moved) {
+        for (int index : m_indices) {
+            if (CGraph* figure = scene.GetObjectAt(index))
+                KeyAtFrame(*figure, frame);
+        }
+    } else {
+        KeyAtFrame(*m_figure, frame);
+    }
+    m_site.Notify(kHintCanvasEdit);
+    CAlignCmd(scene, m_indices, true);
+    m_scope.reset();
+    m_figure = nullptr;
+    m_mode = Mode::None;
+}
+
+bool CArrowTool::OnMouseMove(const CToolEvent& event) {
+    switch (m_mode) {
+    case Mode::None:
+        return false;
+    case Mode::Band:
+        m_band.Move(m_site, POINT{event.x, event.y});
+        return true;
+    case Mode::MotionPath:
+        m_figure->GetEditState()->MoveMotionPath(EditEvent(event));
+        m_site.Redraw();
+        return true;
+    case Mode::Drag:
+        DragTo(event);
+        return true;
+    }
+    return false;
+}
+
+bool CArrowTool::OnButtonUp(const CToolEvent& event) {
+    CSceneManager& scene = m_site.Scene();
+    switch (m_mode) {
+    case Mode::None:
+        return false;
+    case Mode::Band: {
+        m_band.Move(m_site, POINT{event.x, event.y});
+        m_mode = Mode::None;
+        scene.SelectObjectsInRect(NormalizedRect(m_band.End(m_site)));
+        m_site.Notify(kHintProject);
+        return true;
+    }
+    case Mode::MotionPath:
+        m_figure->GetEditState()->ReleaseMotionPath(EditEvent(event));
+        KeyAtFrame(*m_figure, scene.GetCurrentFrame());
+        m_site.Notify(kHintPicture);
+        m_scope.reset();
+        m_figure = nullptr;
+        m_mode = Mode::None;
+        return true;
+    case Mode::Drag:
+        // The release ends the drag where the last move left it.
+        EndDrag();
+        return true;
+    }
+    return false;
+}
+
+bool CArrowTool::OnCancel() {
+    // A drag cut short ends where it got to, as a release there would.
+    switch (m_mode) {
+    case Mode::None:
+        return false;
+    case Mode::Band:
+        m_mode = Mode::None;
+        m_site.Scene().SelectObjectsInRect(NormalizedRect(m_band.End(m_site)));
+        m_site.Notify(kHintProject);
+        return true;
+    case Mode::MotionPath:
+        m_figure->GetEditState()->CancelMotionPath();
+        m_site.Notify(kHintPicture);
+        m_scope.reset();
+        m_figure = nullptr;
+        m_mode = Mode::None;
+        return true;
+    case Mode::Drag:
+        EndDrag();
+        return true;
+    }
+    return false;
+}
+
+bool CArrowTool::OnSetCursor(const CToolEvent& event) {
+    const POINT at{event.x, event.y};
+    int code = kFigureHitOutside;
+    CGraph* figure = m_site.Scene().ObjectFromPoint(at, &code);
+    if (!figure || !figure->IsSelected() || code == kFigureHitOutside)
+        return false;
+    const float angle = figure->GetTransform().angle;
+    switch (code) {
+    case kFigureHitMotionAnchor:
+        ShowCursorShape(CursorShape::MotionAnchor);
+        return true;
+    case kFigureHitMotionHandle:
+        ShowCursorShape(CursorShape::MotionHandle);
+        return true;
+    case kFigureHitBody:
+        ShowCursorShape(CursorShape::SizeAll);
+        return true;
+    case kFigureHitHandle:
+        break;
+    default:
+        return false;
+    }
+    int handle = -1;
+    figure->HitTestHandles(at, handle);
+    switch (handle) {
+    case 0:
+    case 2:
+        ShowCursorShape(GetSizeCursorForAngle(135 - angle));
+        return true;
+    case 1:
+    case 3:
+        ShowCursorShape(GetSizeCursorForAngle(45 - angle));
+        return true;
+    case CTransformHandles::kRotationHandle:
+        ShowCursorShape(CursorShape::Rotate);
+        return true;
+    case 5:
+    case 7:
+        ShowCursorShape(GetSizeCursorForAngle(90 - angle));
+        return true;
+    case 6:
+    case 8:
+        ShowCursorShape(GetSizeCursorForAngle(-angle));
+        return true;
+    case kPivotHandle:
+        ShowCursorShape(CursorShape::Pivot);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CArrowTool::ShowBounds(CGraph& figure) const {
+    const RECT r = GetSceneBounds(figure);
+    m_site.ShowStatusText("X:" + std::to_string(r.left) + " Y:" + std::to_string(r.top) +
+                          " W:" + std::to_string(r.right - r.left) +
+                          " H:" + std::to_string(r.bottom - r.top));
+}
+
+bool CanSkirl(const CGraph& figure) {
+    static const char* const kRigid[] = {"Movie", "Simulate Control", "Compound", "Painter",
+                                         "Image"};
+    const std::string kind = figure.GetTypeName();
+    return std::none_of(std::begin(kRigid), std::end(kRigid),
+                        [&kind](const char* rigid) { return kind == rigid; });
+}
+
+CSkirlTool::CSkirlTool(CToolSite& site) : CTool(kToolSkirl, "Skirl"), m_site(site) {
+    m_selectionTool = true;
+}
+
+bool CSkirlTool::OnButtonDown(const CToolEvent& event) {
+    if (m_figure)
+        End();
+    CSceneManager& scene = m_site.Scene();
+    int code = kFigureHitOutside;
+    CGraph* figure = scene.ObjectFromPoint(POINT{event.x, event.y}, &code);
+    if (!figure)
+        return true;
+    if (!figure->IsSelected()) {
+        if (!(event.flags & CToolEvent::kControl))
+            scene.DeselectAll();
+        figure->SetSelected(1);
+        PrepareEditState(*figure);
+        m_site.Notify(kHintProject);
+    }
+    if (!CanSkirl(*figure)) {
+        ReportMessage("The object can not be skirled!");
+        return true;
+    }
+    scene.RecordObjectChange(*figure, 0, 0);
+    m_figure = figure;
+    m_last = POINT{event.x, event.y};
+    return true;
+}
+
+bool CSkirlTool::OnMouseMove(const CToolEvent& event) {
+    if (!m_figure)
+        return false;
+    const float zoom = GetViewTransform().GetZoom();
+    CFPoint v{float(m_last.x - event.x) / zoom, float(m_last.y - event.y) / zoom};
+    // The size the percentages refer to is the undistorted one.
+    const CFPoint perspective = m_figure->perspective, shear = m_figure->shear;
+    m_figure->perspective = m_figure->shear = CFPoint{0, 0};
+    RECT bounds;
+    m_figure->GetDecoratedBounds(bounds);
+    m_figure->perspective = perspective;
+    m_figure->shear = shear;
+    // A figure without width (or height) has no percentage of it to skew.
+    const int width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    v.x = width > 0 ? v.x * 100.0f / float(width) : 0.0f;
+    v.y = height > 0 ? v.y * 100.0f / float(height) : 0.0f;
+    const bool trapezia = (event.flags & CToolEvent::kShift) != 0;
+    CFPoint& point = trapezia ? m_figure->perspective : m_figure->shear;
+    const float limit = trapezia ? kTrapeziaLimit : kSkirlLimit;
+    point.x = std::clamp(point.x + v.x, -limit, limit);
+    point.y = std::clamp(point.y + v.y, -limit, limit);
+    m_figure->SetModified(1);
+    m_site.Redraw();
+    m_last = POINT{event.x, event.y};
+    return true;
+}
+
+bool CSkirlTool::OnButtonUp(const CToolEvent& event) {
+    (void)event;
+    if (!m_figure)
+        return false;
+    End();
+    return true;
+}
+
+bool CSkirlTool::OnCancel() {
+    if (!m_figure)
+        return false;
+    End();
+    return true;
+}
+
+void CSkirlTool::End() {
+    CGraph& figure = *m_figure;
+    m_figure = nullptr;
+    figure.SetModified(1);
+    m_site.Redraw();
+    m_site.Scene().RecordObjectChange(figure, 1, 0);
+    m_site.Notify(kHintProject);
+}
+
+bool CSkirlTool::OnSetCursor(const CToolEvent& event) {
+    int code = kFigureHitOutside;
+    CGraph* figure = m_site.Scene().ObjectFromPoint(POINT{event.x, event.y}, &code);
+    if (!figure || !figure->IsSelected() || code == kFigureHitOutside)
+        return false;
+    ShowCursorShape((event.flags & CToolEvent::kShift) ? CursorShape::Trapezia
+                                                       : CursorShape::Skirl);
+    return true;
+}

@@ -1,0 +1,89 @@
+// The selection tool ("ARROW"), the audio tool that behaves like it on the
+// canvas, and the skirl tool that skews a figure. The selection tool
+// selects figures by click and rubber band, moves them (Shift locks the
+// move to an axis), turns, scales and re-pivots them by their handles and
+// drags their motion path; each drag is one undo step.
+#pragma once
+
+#include "tools/tool.h"
+
+#include <optional>
+#include <vector>
+
+// The axis a Shift-drag keeps to, decided by its first move.
+enum class AxisLock { None, Horizontal, Vertical, Diagonal, AntiDiagonal };
+
+// The lock a move of (dx, dy) decides: mostly sideways, mostly up or down,
+// else along the diagonal its signs give.
+AxisLock DecideAxisLock(int dx, int dy);
+// The point the move from p to c reaches under the lock.
+POINT ApplyAxisLock(AxisLock lock, const POINT& p, const POINT& c);
+
+class CArrowTool : public CTool {
+public:
+    explicit CArrowTool(CToolSite& site, int32_t id = kToolSelection,
+                        std::string picture = "ARROW");
+
+    bool OnButtonDown(const CToolEvent& event) override;
+    bool OnSetCursor(const CToolEvent& event) override;
+    bool OnMouseMove(const CToolEvent& event) override;
+    bool OnButtonUp(const CToolEvent& event) override;
+    bool OnCancel() override;
+
+private:
+    enum class Mode { None, Band, MotionPath, Drag };
+
+    // Records the selected figures for undo and starts moving, turning,
+    // scaling or re-pivoting by the hit.
+    void BeginDrag(CGraph& figure, const POINT& at, int code, int handle);
+    void DragTo(const CToolEvent& event);
+    void EndDrag();
+    void ShowBounds(CGraph& figure) const;
+
+    CToolSite& m_site;
+    Mode m_mode = Mode::None;
+    CRubberBand m_band;
+    std::optional<CKeyRecordScope> m_scope;
+    CGraph* m_figure = nullptr;
+    int m_code = 0;
+    int m_handle = -1;
+    std::vector<int> m_indices;
+    POINT m_last{0, 0};
+    AxisLock m_lock = AxisLock::None;
+    bool m_moved = false;
+};
+
+// "AUDIO": the selection tool under its own button; choosing it shows the
+// audio page.
+class CAudioTool : public CArrowTool {
+public:
+    explicit CAudioTool(CToolSite& site) : CArrowTool(site, kToolAudio, "AUDIO") {}
+};
+
+// The kinds whose picture the skirl tool cannot skew.
+bool CanSkirl(const CGraph& figure);
+
+// "Skirl": a drag skews the figure by its skirl point, with Shift by its
+// trapezia point, both in percent of the figure's size.
+class CSkirlTool : public CTool {
+public:
+    static constexpr float kTrapeziaLimit = 100.0f;
+    static constexpr float kSkirlLimit = 200.0f;
+
+    explicit CSkirlTool(CToolSite& site);
+
+    bool OnButtonDown(const CToolEvent& event) override;
+    bool OnSetCursor(const CToolEvent& event) override;
+    bool OnMouseMove(const CToolEvent& event) override;
+    bool OnButtonUp(const CToolEvent& event) override;
+    bool OnCancel() override;
+    // The skew frame shows while a skew drag runs.
+    bool IsDragging() const { return m_figure != nullptr; }
+
+private:
+    void End();
+
+    CToolSite& m_site;
+    CGraph* m_figure = nullptr;
+    POINT m_last{0, 0};
+};

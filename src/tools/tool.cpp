@@ -1,0 +1,152 @@
+#include "tools/tool.h"
+
+#include "figures/animation/key_mode.h"
+#include "figures/editing/figure_edit_state.h"
+#include "figures/kinds/graph.h"
+#include "scene/scene_manager.h"
+#include "scene/undo_commands.h"
+
+#include <algorithm>
+
+namespace {
+
+// The client size assumed without a canvas window.
+constexpr POINT kDefaultClientSize{640, 480};
+
+bool g_recordKeyFrames = false;
+
+} // namespace
+
+POINT CToolSite::GetClientSize() const {
+    return m_host ? m_host->GetClientSize() : kDefaultClientSize;
+}
+
+void CToolSite::Redraw() const {
+    if (m_host)
+        m_host->Redraw();
+}
+
+void CToolSite::UpdateScrollBars(bool keepPan) const {
+    if (m_host)
+        m_host->UpdateScrollBars(keepPan);
+}
+
+void CToolSite::ZoomChanged() const {
+    if (m_host)
+        m_host->ZoomChanged();
+}
+
+void CToolSite::ShowRubberBand(const RECT* band) const {
+    if (m_host)
+        m_host->ShowRubberBand(band);
+}
+
+void CToolSite::ShowStatusText(const std::string& text) const {
+    if (m_host)
+        m_host->ShowStatusText(text);
+}
+
+void CToolSite::Notify(int hint) const {
+    m_scene.NotifyObservers(hint);
+    Redraw();
+}
+
+CUnbuiltTool::CUnbuiltTool(int32_t id, std::string toolId, std::string displayName, bool pixelTool)
+    : CNamedTool(id, std::move(toolId), displayName, displayName + ": not available yet") {
+    m_pixelTool = pixelTool;
+}
+
+void SetRecordKeyFrames(bool on) {
+    g_recordKeyFrames = on;
+}
+
+bool IsRecordingKeyFrames() {
+    return g_recordKeyFrames;
+}
+
+CKeyRecordScope::~CKeyRecordScope() {
+    if (!g_recordKeyFrames)
+        return;
+    const int step = std::max(1, int(m_scene.GetSystemSettings()[SystemWord::KeyStep]));
+    const int next = m_scene.GetCurrentFrame() + step;
+    if (CGraph* figure = m_scene.GetCurrentObject(); figure && next >= figure->GetEndFrame())
+        figure->SetSpan(figure->GetStartFrame(), std::max(next + 1, figure->GetStartFrame() + 1));
+    int first = 0, count = 0;
+    m_scene.GetFrameRange(first, count);
+    if (next >= count)
+        m_scene.EnsureFrameCount(next + 1);
+    m_scene.SetCurrentFrame(next, true);
+}
+
+void CRubberBand::Begin(const CToolSite& site, const POINT& start) {
+    m_active = true;
+    m_start = m_last = start;
+    const RECT band{start.x, start.y, start.x, start.y};
+    site.ShowRubberBand(&band);
+}
+
+void CRubberBand::Move(const CToolSite& site, const POINT& to) {
+    if (!m_active)
+        return;
+    m_last = to;
+    const RECT band{m_start.x, m_start.y, to.x, to.y};
+    site.ShowRubberBand(&band);
+}
+
+RECT CRubberBand::End(const CToolSite& site) {
+    m_active = false;
+    site.ShowRubberBand(nullptr);
+    return RECT{m_start.x, m_start.y, m_last.x, m_last.y};
+}
+
+RECT NormalizedRect(const RECT& r) {
+    return RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+                std::max(r.top, r.bottom)};
+}
+
+void PrepareEditState(CGraph& figure) {
+    CFigureEditState* state = figure.GetEditState();
+    if (!state)
+        return;
+    const std::string kind = figure.GetTypeName();
+    if (kind == "Curver")
+        state->LoadCurverPath(true);
+    state->LoadMaskPath(false);
+    if (kind == "Text")
+        state->LoadTextPath(false);
+    if (kind == "Figure Text")
+        state->ApplyFigureTextPoints();
+}
+
+CGraph* SelectFigureAtPoint(const CToolSite& site, const CToolEvent& event) {
+    CSceneManager& scene = site.Scene();
+    int code = kFigureHitOutside;
+    CGraph* figure = scene.ObjectFromPoint(POINT{event.x, event.y}, &code);
+    if (!figure) {
+        scene.DeselectAll();
+        scene.NotifyObservers(kHintProject);
+    } else if (!figure->IsSelected()) {
+        if (!(event.flags & CToolEvent::kControl))
+            scene.DeselectAll();
+        figure->SetSelected(1);
+        PrepareEditState(*figure);
+        scene.NotifyObservers(kHintProject);
+    }
+    site.Redraw();
+    return figure;
+}
+
+CGraph* CommitNewFigure(const CToolSite& site, std::unique_ptr<CGraph> figure) {
+    if (!figure)
+        return nullptr;
+    CSceneManager& scene = site.Scene();
+    CGraph* added = figure.get();
+    scene.DeselectAll();
+    added->SetSelected(1);
+    PrepareEditState(*added);
+    scene.AddObject(std::move(figure));
+    CObjectListCmd(scene, *added);
+    added->ApplyKeys(scene.GetCurrentFrame(), KeyMode::Record);
+    site.Notify(kHintProject);
+    return added;
+}

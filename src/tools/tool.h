@@ -1,0 +1,141 @@
+// The tool framework: what every canvas tool shares. The site a tool works
+// in (the scene and the canvas window), the named-tool layer with its three
+// texts, the entries whose tools are not built yet, the key-frame recording
+// guard, the rubber band, and the common steps of selecting a figure at a
+// point and committing a new one.
+//
+// The canvas hands a tool a press, moves and a release (CTool's drag
+// session); a tool keeps the drag's state between them and does on the
+// release what ends the gesture.
+#pragma once
+
+#include "foundation/geometry/geometry.h"
+#include "scene/tool_manager.h"
+
+#include <memory>
+#include <string>
+
+class CGraph;
+class CSceneManager;
+
+// What the tools ask of the canvas window. The window layer implements it;
+// without one (tests, no window) tools use a fixed client size and draw
+// nothing.
+class ICanvasHost {
+public:
+    virtual ~ICanvasHost() = default;
+    // The client area in pixels.
+    virtual POINT GetClientSize() const = 0;
+    virtual void Redraw() = 0;
+    // Lays the scroll bars out for the view; keepPan: the pan offset stays,
+    // else the bars keep their positions.
+    virtual void UpdateScrollBars(bool keepPan) = 0;
+    // The zoom changed: the status bar shows it.
+    virtual void ZoomChanged() = 0;
+    // The rubber band being dragged, in canvas-window pixels; null hides it.
+    virtual void ShowRubberBand(const RECT* band) = 0;
+    // A line for the status bar (the bounds of a dragged figure).
+    virtual void ShowStatusText(const std::string& text) = 0;
+};
+
+// The scene and canvas the tools of one toolbox work on.
+class CToolSite {
+public:
+    explicit CToolSite(CSceneManager& scene) : m_scene(scene) {}
+
+    CSceneManager& Scene() const { return m_scene; }
+    void SetHost(ICanvasHost* host) { m_host = host; }
+    ICanvasHost* Host() const { return m_host; }
+    // The host's client size, else 640 x 480.
+    POINT GetClientSize() const;
+    void Redraw() const;
+    void UpdateScrollBars(bool keepPan) const;
+    void ZoomChanged() const;
+    void ShowRubberBand(const RECT* band) const;
+    void ShowStatusText(const std::string& text) const;
+    // The scene's observers hear of the change (no sender); the canvas
+    // redraws.
+    void Notify(int hint) const;
+
+private:
+    CSceneManager& m_scene;
+    ICanvasHost* m_host = nullptr;
+};
+
+// Nearly every tool: a short upper-case ID word (also the stem of its
+// toolbox picture), a display name for the group menus and a help text.
+class CNamedTool : public CTool {
+public:
+    CNamedTool(int32_t id, std::string toolId, std::string displayName, std::string helpText)
+        : CTool(id, toolId), m_toolId(std::move(toolId)), m_displayName(std::move(displayName)),
+          m_helpText(std::move(helpText)) {}
+
+    const std::string& GetToolIdWord() const { return m_toolId; }
+    const std::string& GetDisplayName() const { return m_displayName; }
+    const std::string& GetHelpText() const { return m_helpText; }
+
+private:
+    std::string m_toolId;
+    std::string m_displayName;
+    std::string m_helpText;
+};
+
+// A toolbox entry whose tool is not built yet: it has its place, its id and
+// its texts, takes no canvas input, and says so.
+class CUnbuiltTool : public CNamedTool {
+public:
+    CUnbuiltTool(int32_t id, std::string toolId, std::string displayName, bool pixelTool = false);
+    bool IsBuilt() const override { return false; }
+};
+
+// "Record dynmaic change as keyframes": each edit a tool makes inside a
+// CKeyRecordScope leaves its key at the current frame and moves the current
+// frame on by the record step. Off at start.
+void SetRecordKeyFrames(bool on);
+bool IsRecordingKeyFrames();
+
+// Placed around one interactive edit of a figure. Its end, while recording:
+// the current frame moves on by the record step (the system setting,
+// at least 1); the current figure's span and the project grow to hold it.
+class CKeyRecordScope {
+public:
+    explicit CKeyRecordScope(CSceneManager& scene) : m_scene(scene) {}
+    ~CKeyRecordScope();
+    CKeyRecordScope(const CKeyRecordScope&) = delete;
+    CKeyRecordScope& operator=(const CKeyRecordScope&) = delete;
+
+private:
+    CSceneManager& m_scene;
+};
+
+// A rubber band dragged on the canvas: from the press point to the last
+// move. Shown through the site while it runs.
+class CRubberBand {
+public:
+    void Begin(const CToolSite& site, const POINT& start);
+    void Move(const CToolSite& site, const POINT& to);
+    // Hides the band; the rectangle from the start corner to the last point,
+    // not normalised (a release without moves is empty, at the start).
+    RECT End(const CToolSite& site);
+    bool IsActive() const { return m_active; }
+
+private:
+    bool m_active = false;
+    POINT m_start{0, 0};
+    POINT m_last{0, 0};
+};
+
+// left <= right, top <= bottom.
+RECT NormalizedRect(const RECT& r);
+
+// The edit-state loads a figure needs when it becomes selected: the Curver
+// outline, the mask outline, a Text baseline, a Figure Text's points.
+void PrepareEditState(CGraph& figure);
+// A click of a tool that selects: no figure at the point deselects all; a
+// figure not yet selected becomes selected (alone, unless Control is held)
+// with its edit state prepared; a selected figure stays as it is. Hint 4
+// after a change; the canvas redraws. Returns the figure hit, or null.
+CGraph* SelectFigureAtPoint(const CToolSite& site, const CToolEvent& event);
+// A figure made by a creation tool joins the scene: selected alone, added
+// on top, recorded as an added figure, keyed at the current frame; hint 4.
+CGraph* CommitNewFigure(const CToolSite& site, std::unique_ptr<CGraph> figure);

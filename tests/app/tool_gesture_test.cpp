@@ -1,0 +1,120 @@
+// The selection tool in the shown main window, on a virtual X display: mouse
+// gestures on the canvas select, move, turn and scale a figure of the
+// sample, each drag one undo step; a screenshot with the handles is kept.
+#include "app/canvas_window.h"
+#include "app/main_frame.h"
+#include "app/status_bar.h"
+#include "app/toolbox_window.h"
+#include "app_fixture.h"
+#include "figures/editing/figure_edit_state.h"
+#include "foundation/geometry/transform.h"
+
+#include <QDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+class GlToolGesture : public CAppTest {
+protected:
+    void SetUp() override {
+        CAppTest::SetUp();
+        frame = std::make_unique<CMainFrame>(*scene);
+        frame->resize(1200, 980);
+        ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        frame->CanvasArea()->SetActualSize();
+        QTest::qWait(30);
+        ASSERT_TRUE(frame->Canvas()->IsAttached()) << "no OpenGL context for the canvas";
+        scene->DeselectAll();
+    }
+    void TearDown() override {
+        frame.reset();
+        CAppTest::TearDown();
+    }
+
+    // A point of the canvas where the figure's body is hit.
+    QPoint BodyPoint(CGraph* wanted) {
+        const QSize area = frame->Canvas()->size();
+        for (int y = 0; y < area.height(); y += 3)
+            for (int x = 0; x < area.width(); x += 3) {
+                int code = 0;
+                if (scene->ObjectFromPoint(POINT{x, y}, &code) == wanted && code == kFigureHitBody)
+                    return QPoint(x, y);
+            }
+        return QPoint(-1, -1);
+    }
+
+    QPoint HandlePoint(CGraph& figure, int index) {
+        CFPoint points[kHandlePointCount];
+        figure.GetEditState()->GetAllHandlePoints(points);
+        return QPoint(int(std::lround(points[index].x)), int(std::lround(points[index].y)));
+    }
+
+    void Drag(QPoint from, QPoint to) {
+        QWidget* canvas = frame->Canvas();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 8; ++i)
+            QTest::mouseMove(canvas, from + (to - from) * i / 8);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    std::unique_ptr<CMainFrame> frame;
+};
+
+} // namespace
+
+TEST_F(GlToolGesture, TheSampleFigureIsMovedTurnedAndScaledAndEachStepUndone) {
+    ASSERT_EQ(scene->GetToolManager().GetCurrentTool()->GetId(), kToolSelection);
+    CGraph* figure = scene->GetObjectAt(scene->GetObjectCount() - 1);
+    const QPoint body = BodyPoint(figure);
+    ASSERT_GE(body.x(), 0) << "the top figure is nowhere on the canvas";
+    const CTransform2D start = figure->GetTransform();
+
+    Drag(body, body + QPoint(24, 16));
+    EXPECT_EQ(scene->GetCurrentObject(), figure);
+    EXPECT_NEAR(figure->GetTransform().position.x, start.position.x + 24, 0.01);
+    EXPECT_NEAR(figure->GetTransform().position.y, start.position.y + 16, 0.01);
+
+    const QPoint centre = HandlePoint(*figure, kPivotHandle);
+    const QPoint right = HandlePoint(*figure, 6);
+    Drag(right, right + (right - centre) / 2);
+    EXPECT_GT(std::abs(figure->GetTransform().scale.x - start.scale.x), 0.05f);
+
+    const QPoint rotate = HandlePoint(*figure, CTransformHandles::kRotationHandle);
+    Drag(rotate, centre + QPoint(0, 60));
+    EXPECT_GT(std::abs(figure->GetTransform().angle - start.angle), 20.0f);
+
+    // The screenshot: the moved, turned and scaled figure with its handles.
+    QTest::qWait(30);
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    EXPECT_TRUE(frame->grab().save(
+        QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-selection-tool.png")));
+
+    for (int step = 0; step < 3; ++step)
+        frame->Commands().Run(kCmdEditUndo);
+    EXPECT_NEAR(figure->GetTransform().position.x, start.position.x, 0.01);
+    EXPECT_NEAR(figure->GetTransform().position.y, start.position.y, 0.01);
+    EXPECT_NEAR(figure->GetTransform().angle, start.angle, 0.01);
+    EXPECT_NEAR(figure->GetTransform().scale.x, start.scale.x, 0.001);
+}
+
+TEST_F(GlToolGesture, TheZoomToolZoomsAndThePanToolScrolls) {
+    CToolboxDlg* toolbox = frame->Toolbox();
+    ASSERT_NE(toolbox, nullptr);
+    scene->GetToolManager().SelectToolById(kToolZoomIn);
+    QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_FLOAT_EQ(GetViewTransform().GetZoom(), 2.0f);
+    EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 200% )"));
+
+    // Large enough that the canvas no longer fits the window.
+    GetViewTransform().SetZoom(8.0f);
+    frame->CanvasArea()->UpdateCanvasScrollBars(true);
+    scene->GetToolManager().SelectToolById(kToolPan);
+    const CFPoint pan = GetViewTransform().GetPanOffset();
+    Drag(QPoint(300, 300), QPoint(340, 320));
+    EXPECT_NE(GetViewTransform().GetPanOffset().x, pan.x);
+}

@@ -1,0 +1,100 @@
+// A scene with the toolbox's tools for the tool tests: star figures that
+// hit-test without OpenGL, the canvas input routing, a view reset to zoom 1,
+// and gestures replayed through the routing.
+#pragma once
+
+#include "builtins/builtins.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/geometry/cursor.h"
+#include "foundation/geometry/transform.h"
+#include "scene/scene_manager.h"
+#include "tools/canvas_input.h"
+#include "tools/tool_table.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+// One step of a gesture: a press, a move or a release at a point with the
+// modifier keys held.
+struct CGestureStep {
+    enum Kind { Press, Move, Release } kind;
+    int x;
+    int y;
+    uint32_t flags = 0;
+};
+
+class CRecordingCursorSink : public ICursorSink {
+public:
+    void SetCursor(CursorShape shape) override { shapes.push_back(shape); }
+    std::vector<CursorShape> shapes;
+};
+
+class ToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterBuiltins();
+        GetViewTransform() = CViewTransform{};
+        scene.SetCanvasSize(POINT{400, 300});
+        scene.SetFrameRange(0, 100);
+        BuildTools(scene.GetToolManager(), site);
+    }
+    void TearDown() override { GetViewTransform() = CViewTransform{}; }
+
+    // A star of radius 40 centred at (x, y), living over frames 0..100.
+    CGraph& AddStar(float x, float y) {
+        auto figure = std::make_unique<CStarObject>();
+        figure->radius = 40;
+        figure->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+        figure->SetSpan(0, 100);
+        figure->GetTransform().position = CFPoint(x, y);
+        CGraph& added = *figure;
+        scene.AddObject(std::move(figure));
+        added.ApplyKeys(0, KeyMode::Record);
+        return added;
+    }
+
+    void Replay(const std::vector<CGestureStep>& steps) {
+        for (const CGestureStep& step : steps) {
+            CToolEvent event;
+            event.x = step.x;
+            event.y = step.y;
+            event.flags = step.flags;
+            switch (step.kind) {
+            case CGestureStep::Press:
+                event.flags |= CToolEvent::kLeftButton;
+                input.Press(event);
+                break;
+            case CGestureStep::Move:
+                event.flags |= CToolEvent::kLeftButton;
+                input.Move(event);
+                break;
+            case CGestureStep::Release:
+                input.Release(event);
+                break;
+            }
+        }
+    }
+
+    // A press at from, moves in steps of at most 4 pixels to to, a release.
+    void Drag(POINT from, POINT to, uint32_t flags = 0) {
+        std::vector<CGestureStep> steps{{CGestureStep::Press, from.x, from.y, flags}};
+        const int n = std::max({1, std::abs(to.x - from.x) / 4, std::abs(to.y - from.y) / 4});
+        for (int i = 1; i <= n; ++i)
+            steps.push_back({CGestureStep::Move, from.x + (to.x - from.x) * i / n,
+                             from.y + (to.y - from.y) * i / n, flags});
+        steps.push_back({CGestureStep::Release, to.x, to.y, flags});
+        Replay(steps);
+    }
+
+    // A point inside a star centred at (x, y), clear of its pivot and its
+    // motion path's anchor at the centre.
+    static POINT Body(int x, int y) { return POINT{x, y + 12}; }
+
+    CToolManager& Tools() { return scene.GetToolManager(); }
+
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+    CToolSite site{scene};
+    CCanvasInput input{scene};
+};

@@ -9,6 +9,8 @@
 #include "foundation/io/file_watcher.h"
 #include "quorvane/version.h"
 #include "scene/scene_manager.h"
+#include "ui/control_registry.h"
+#include "ui/effect_param_dialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -43,6 +45,9 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     RegisterBuiltins();
+    // Before the first panel or dialog is built.
+    RegisterCustomControls();
+    InstallEffectPageFactory();
     int status = 0;
     {
         CSceneManager& scene = GetSceneManager();

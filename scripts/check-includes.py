@@ -30,7 +30,8 @@ figures/animation+figures/decorations+figures/kinds+figures/editing
 scene
 effects  effects/special  imagefx  tools  media  simctl
 builtins
-cli  app  ui  player
+ui                             # the window layer's controls and panel bases
+cli  app  player
 """
 
 # Includes that break a rule and wait for their fix, as (file, header). Each

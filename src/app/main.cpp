@@ -10,6 +10,8 @@
 #include "media/background_movie.h"
 #include "quorvane/version.h"
 #include "scene/scene_manager.h"
+#include "ui/control_registry.h"
+#include "ui/effect_param_dialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -45,6 +47,9 @@ int main(int argc, char* argv[]) {
 
     RegisterBuiltins();
     InstallMovieFrames();
+    // Before the first panel or dialog is built.
+    RegisterCustomControls();
+    InstallEffectPageFactory();
     int status = 0;
     {
         CSceneManager& scene = GetSceneManager();

@@ -1,0 +1,55 @@
+#include "ui/control_registry.h"
+
+#include "foundation/io/report.h"
+#include "ui/slider_bar.h"
+#include "ui/time_edit.h"
+#include "ui/value_edit.h"
+
+#include <map>
+#include <string>
+
+namespace {
+
+std::map<QString, ControlCreator>& Classes() {
+    static std::map<QString, ControlCreator> classes;
+    return classes;
+}
+
+template <class T> CCustomControl* Create(const CControlTemplate& entry, QWidget* parent) {
+    return new T(parent, entry.id, entry.style, entry.text);
+}
+
+} // namespace
+
+bool RegisterControlClass(const QString& name, ControlCreator creator) {
+    auto [it, added] = Classes().emplace(name, creator);
+    return added || it->second == creator;
+}
+
+ControlCreator FindControlClass(const QString& name) {
+    const auto it = Classes().find(name);
+    return it == Classes().end() ? nullptr : it->second;
+}
+
+void RegisterCustomControls() {
+    // In the order of the program's class list; the other classes of that
+    // list register with their controls.
+    RegisterControlClass(QStringLiteral("EditCtrl"), &Create<CValueEditCtrl>);
+    RegisterControlClass(QStringLiteral("CSliderCtrlBar"), &Create<CSliderCtrlBar>);
+    RegisterControlClass(QStringLiteral("CSliderCtrlEdit"), &Create<CSliderCtrlEdit>);
+    RegisterControlClass(QStringLiteral("TimeEdit"), &Create<CTimeEditCtrl>);
+}
+
+CCustomControl* CreateControl(const CControlTemplate& entry, QWidget* parent) {
+    const ControlCreator creator = FindControlClass(entry.className);
+    if (!creator) {
+        ReportMessage("control " + std::to_string(entry.id) + ": no control class named \"" +
+                          entry.className.toStdString() + "\" is registered",
+                      ReportKind::Error);
+        return nullptr;
+    }
+    CCustomControl* control = creator(entry, parent);
+    control->setGeometry(entry.rect);
+    control->show();
+    return control;
+}

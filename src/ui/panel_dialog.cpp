@@ -1,0 +1,27 @@
+#include "ui/panel_dialog.h"
+
+#include <QKeyEvent>
+
+CPanelDialog::CPanelDialog(int templateId, QWidget* parent)
+    : QDialog(parent, Qt::Widget), m_templateId(templateId) {}
+
+void CPanelDialog::UpdateData(bool save) {
+    CDataExchange dx(this, save);
+    DoDataExchange(dx);
+}
+
+void CPanelDialog::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        OnOK();
+        event->accept();
+        return;
+    case Qt::Key_Escape:
+        OnCancel();
+        event->accept();
+        return;
+    default:
+        QDialog::keyPressEvent(event);
+    }
+}

@@ -1,0 +1,183 @@
+// The option panel base, the tool option page and the effect parameter page
+// base.
+#include "figures/kinds/figure_factory.h"
+#include "scene/scene_manager.h"
+#include "scene/tool_manager.h"
+#include "test_support.h"
+#include "ui/effect_param_dialog.h"
+#include "ui/tool_option_page.h"
+#include "ui/value_edit.h"
+#include "ui_fixture.h"
+
+#include <QPushButton>
+
+#include <memory>
+
+namespace {
+
+class CRecordingPanel : public COptionPanel {
+public:
+    explicit CRecordingPanel(QWidget* parent = nullptr) : COptionPanel(11095, parent) {
+        auto* button = new QPushButton(QStringLiteral("OK"), this);
+        button->setDefault(true);
+        connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
+    }
+    void LoadFromFigure(CGraph* figure) override { loads.push_back(figure); }
+
+    std::vector<CGraph*> loads;
+    int clicks = 0;
+};
+
+class CRecordingTool : public CTool {
+public:
+    CRecordingTool() : CTool(kArrowToolId) {}
+    void ApplyOptionPanel(CGraph* figure) override { applied.push_back(figure); }
+    std::vector<CGraph*> applied;
+};
+
+class CHintObserver : public CSceneObserver {
+public:
+    void OnSceneUpdate() override { ++updates; }
+    int updates = 0;
+};
+
+class Panels : public testing::Test {
+protected:
+    void SetUp() override { scene = &CreateSceneManager(SceneSettingsFiles::Ignore); }
+    void TearDown() override { DeleteSceneManager(); }
+
+    CGraph* AddSelectedFigure() {
+        auto figure = CreateObjectByType("Elipse");
+        CGraph* raw = figure.get();
+        scene->AddObject(std::move(figure));
+        scene->SelectOnly(*raw);
+        return raw;
+    }
+
+    CTempHome home;
+    CSceneManager* scene = nullptr;
+};
+
+TEST_F(Panels, EnterAndEscNeverClosePanel) {
+    CRecordingPanel panel;
+    panel.show();
+    for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
+        Key(&panel, key);
+    EXPECT_TRUE(panel.isVisible());
+    EXPECT_EQ(panel.clicks, 0) << "Enter does not press the default button either";
+    EXPECT_EQ(panel.result(), 0);
+}
+
+TEST_F(Panels, ReloadFollowsAttachmentAndHintList) {
+    CGraph* figure = AddSelectedFigure();
+    CRecordingPanel loose;
+    CRecordingPanel projectOnly;
+    projectOnly.Observer().Attach(scene);
+    projectOnly.Observer().SetHints({kHintProject});
+    CRecordingPanel every;
+    every.Observer().Attach(scene);
+    every.Observer().SetHints({kHintAll, kHintProject});
+
+    scene->NotifyObservers(nullptr, kHintTimeline);
+    scene->NotifyObservers(nullptr, kHintAll);
+    scene->NotifyObservers(nullptr, kHintProject);
+    EXPECT_TRUE(loose.loads.empty()) << "an unattached panel hears nothing";
+    EXPECT_EQ(projectOnly.loads, std::vector<CGraph*>{figure});
+    EXPECT_EQ(every.loads, (std::vector<CGraph*>{figure, figure, figure}));
+
+    scene->DeselectAll();
+    every.loads.clear();
+    every.Observer().NotifyChange(kHintProject);
+    EXPECT_TRUE(every.loads.empty()) << "the sender is not called back";
+    projectOnly.Observer().NotifyChange(kHintProject);
+    EXPECT_EQ(every.loads, std::vector<CGraph*>{nullptr}) << "nothing current: null";
+}
+
+TEST_F(Panels, ToolOptionPageHostsThePanels) {
+    EXPECT_EQ(GetToolOptionHost(), nullptr);
+    QWidget dock;
+    dock.resize(240, 480);
+    {
+        CToolOptionPage page;
+        EXPECT_EQ(GetToolOptionHost(), nullptr) << "not a host before it is created";
+        ASSERT_TRUE(page.Create(&dock));
+        EXPECT_EQ(GetToolOptionHost(), &page);
+        EXPECT_EQ(page.parentWidget(), &dock);
+        page.setGeometry(0, 0, 232, 469);
+        dock.show();
+        EXPECT_FALSE(page.Frame()->isVisible());
+        EXPECT_EQ(page.Frame()->geometry(), page.rect());
+        auto* panel = new CRecordingPanel;
+        GetToolOptionHost()->PlacePanel(panel);
+        EXPECT_EQ(panel->parentWidget(), &page);
+        EXPECT_EQ(panel->geometry(), page.Frame()->geometry());
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_FALSE(panel->isWindow());
+    }
+    EXPECT_EQ(GetToolOptionHost(), nullptr) << "a destroyed page is no host";
+}
+
+TEST_F(Panels, PanelValuesGoBackThroughTheCurrentTool) {
+    auto tool = std::make_unique<CRecordingTool>();
+    CRecordingTool* raw = tool.get();
+    scene->GetToolManager().AddTool(std::move(tool));
+    CGraph* figure = AddSelectedFigure();
+    CHintObserver toolbox;
+    toolbox.Attach(scene);
+    toolbox.SetHints({kHintTool});
+    ApplyPanelToCurrentObject();
+    EXPECT_EQ(raw->applied, std::vector<CGraph*>{figure});
+    EXPECT_EQ(toolbox.updates, 1);
+
+    int handled = 0;
+    SetPanelApplyHandler([&handled] { ++handled; });
+    ApplyPanelToCurrentObject();
+    SetPanelApplyHandler(nullptr);
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(raw->applied.size(), 1u) << "an installed road replaces the default";
+}
+
+class CSpeedPage : public CEffectParamDialog {
+public:
+    explicit CSpeedPage(QWidget* parent) : CEffectParamDialog(11099, parent) {
+        edit = new CValueEditCtrl(this, 1020, 0x1500);
+        edit->setGeometry(0, 0, 100, 24);
+        edit->SetFormat(10, 1);
+    }
+    void DoDataExchange(CDataExchange& dx) override { DDX_EditCtrl(dx, 1020, speed); }
+
+    CValueEditCtrl* edit;
+    float speed = 2.5f;
+};
+
+TEST_F(Panels, EffectPageEnterReadsEscRestoresAndNeitherCloses) {
+    CSpeedPage page(nullptr);
+    page.show();
+    page.UpdateData(false);
+    EXPECT_DOUBLE_EQ(page.edit->GetValue(), 2.5);
+    page.edit->SetValue(7.5);
+    Key(&page, Qt::Key_Return);
+    EXPECT_FLOAT_EQ(page.speed, 7.5f);
+    page.edit->SetValue(1);
+    Key(&page, Qt::Key_Escape);
+    EXPECT_DOUBLE_EQ(page.edit->GetValue(), 7.5);
+    EXPECT_TRUE(page.isVisible());
+}
+
+TEST_F(Panels, EffectPagesAreFoundByKindAndId) {
+    RegisterEffectPage(EEffectKind::Form, 9001,
+                       [](QWidget* parent) { return new CSpeedPage(parent); });
+    InstallEffectPageFactory();
+    QWidget panel;
+    CEffectParamDlg* page = CreateEffectDialog(EEffectKind::Form, 9001, &panel);
+    ASSERT_NE(page, nullptr);
+    EXPECT_NE(dynamic_cast<CSpeedPage*>(page), nullptr);
+    EXPECT_EQ(dynamic_cast<CSpeedPage*>(page)->parentWidget(), &panel);
+    EXPECT_EQ(CreateEffectDialog(EEffectKind::Image, 9001, &panel), nullptr)
+        << "the other registry's id is another effect";
+    EXPECT_EQ(CreateEffectDialog(EEffectKind::Form, 9002, &panel), nullptr)
+        << "an effect whose page is not built has none";
+    SetEffectDialogFactory({});
+}
+
+} // namespace

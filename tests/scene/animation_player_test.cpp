@@ -18,8 +18,8 @@ public:
 };
 
 // Ticks every millisecond up to until, collecting (frame, clock) pairs.
-std::vector<std::pair<int, int64_t>> Run(CAnimationPlayer& player, FakeClock& clock, int64_t until,
-                                         bool* ended = nullptr) {
+std::vector<std::pair<int, int64_t>> TickFor(CAnimationPlayer& player, FakeClock& clock,
+                                             int64_t until, bool* ended = nullptr) {
     std::vector<std::pair<int, int64_t>> shown;
     const int64_t start = clock.now;
     for (; clock.now - start <= until; ++clock.now) {
@@ -41,7 +41,7 @@ TEST(AnimationPlayer, ShowsFrameMAtItsTimeFromTheStartFrame) {
     FakeClock clock;
     CAnimationPlayer player(clock);
     player.Start({50, 100, 25, false});
-    const auto shown = Run(player, clock, 80);
+    const auto shown = TickFor(player, clock, 80);
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown[0], std::make_pair(50, int64_t(0)));
     EXPECT_EQ(shown[1], std::make_pair(51, int64_t(40)));
@@ -53,7 +53,7 @@ TEST(AnimationPlayer, PlaysToTheEndHoldingTheLastFrameOneFrameTime) {
     CAnimationPlayer player(clock);
     player.Start({0, 3, 10, false});
     bool ended = false;
-    const auto shown = Run(player, clock, 1000, &ended);
+    const auto shown = TickFor(player, clock, 1000, &ended);
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_EQ(shown[2], std::make_pair(2, int64_t(200)));
     EXPECT_TRUE(ended);
@@ -78,7 +78,7 @@ TEST(AnimationPlayer, LoopRestartsAtFrameZero) {
     FakeClock clock;
     CAnimationPlayer player(clock);
     player.Start({2, 4, 10, true});
-    const auto shown = Run(player, clock, 700);
+    const auto shown = TickFor(player, clock, 700);
     std::vector<int> frames;
     for (const auto& s : shown)
         frames.push_back(s.first);

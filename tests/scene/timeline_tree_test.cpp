@@ -26,16 +26,18 @@ TEST_F(TimelineTree, LaysRowsOutEighteenPixelsApartAndIndentsAttributes) {
     CTCItem& transform = *row.GetChildAt(0);
     EXPECT_EQ(transform.x, 41);
     EXPECT_EQ(transform.y, 45);
-    // "Transform" is collapsed: "Transparency" follows it directly.
-    EXPECT_EQ(OpacityRow(figure).y, 63);
+    // "Transform" lists its three rows before "Transparency".
+    EXPECT_EQ(transform.GetChildAt(2)->x, 73);
+    EXPECT_EQ(OpacityRow(figure).y, 117);
 }
 
 TEST_F(TimelineTree, KeyButtonsLineUpRightOfTheFiguresWidestLabel) {
     CGraph& figure = AddFigure(0, 50);
     tree->Layout(9, 9);
     CTCItem& opacity = OpacityRow(figure);
-    // The widest label of the figure's rows: the track rows at x 41 + 9.
-    const int right = 41 + 9 + 50;
+    // The widest label of the figure's rows: "Position" and its siblings
+    // under "Transform", at x 73 + 9.
+    const int right = 73 + 9 + 50;
     const RECT previous = tree->GetButtonRect(opacity, 1, Fixed);
     EXPECT_EQ((previous.left + previous.right) / 2, right + 18);
     EXPECT_EQ(tree->GetLabelOrigin(opacity).x, 41 + 9);
@@ -50,7 +52,6 @@ TEST_F(TimelineTree, CollapsingHidesDescendantsAndExpandingDoesNotReopenThem) {
     CGraph& figure = AddFigure(0, 50, {10});
     CTCItem& row = *figure.GetTimelineItem();
     CTCItem& transform = *row.GetChildAt(0);
-    tree->ToggleExpanded(transform);
     ASSERT_TRUE(transform.expanded);
     tree->ToggleExpanded(row);
     EXPECT_FALSE(row.expanded);

@@ -327,6 +327,8 @@ void CKeyFrameSelection::RemoveObject(const CGraph& figure) {
         CTCItem* row = FindSpanRow(entry.rowId);
         return !row || m_tree.GetOwnerFigure(*row) == &figure;
     });
+    // The cache may name rows of figures deleted since it was made.
+    Rebuild();
     std::erase_if(m_keys, [&](const CSelectedKey& entry) {
         return m_tree.GetOwnerFigure(*entry.row) == &figure;
     });

@@ -8,6 +8,7 @@
 #include "app/main_frame.h"
 #include "app/player_controller.h"
 #include "app/timeline_pane.h"
+#include "figures/animation/float_key_track.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/transform.h"
 #include "scene/clipboard.h"

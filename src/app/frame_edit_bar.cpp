@@ -88,7 +88,13 @@ CFrameEditBar::CFrameEditBar(CSceneManager& scene, IClipboard& clipboard, QWidge
 }
 
 QAction* CFrameEditBar::AddButton(int id, const QString& text, bool checkable) {
-    QAction* action = m_toolBar->addAction(text);
+    // The movie switches have no pictures: a short mark stands in.
+    static const std::map<int, QString> marks = {{kCmdMovieNoAudio, QStringLiteral("A")},
+                                                 {kCmdMovieFlipX, QStringLiteral("H")},
+                                                 {kCmdMovieFlipY, QStringLiteral("V")},
+                                                 {kCmdMovieRotate, QStringLiteral("90")}};
+    const auto mark = marks.find(id);
+    QAction* action = m_toolBar->addAction(mark == marks.end() ? text : mark->second);
     action->setToolTip(text);
     action->setCheckable(checkable);
     action->setData(id);

@@ -27,6 +27,8 @@ CTimelineDlg::CTimelineDlg(CSceneManager& scene, IClipboard& clipboard, QWidget*
       m_selection(std::make_unique<CKeyFrameSelection>(*m_tree)) {
     setObjectName(QStringLiteral("TimelineDlg"));
     setFocusPolicy(Qt::ClickFocus);
+    // A few rows stay in view however the splitter is set.
+    setMinimumHeight(120);
     m_strip = new CTimelineWnd(*m_tree, *m_selection, this);
     m_strip->SetOrigin(9, 9);
     m_strip->Attach(&scene);
@@ -43,7 +45,7 @@ CTimelineDlg::CTimelineDlg(CSceneManager& scene, IClipboard& clipboard, QWidget*
     m_zoomOut->setToolTip(QStringLiteral("Zoom Out"));
 
     connect(m_splitButton, &CTimelineSplitButton::dragged, this,
-            [this](int dx) { SetSplit(m_split + dx); });
+            [this](int dx) { SetSplit(m_shownSplit + dx); });
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &CTimelineDlg::ScrollTo);
     connect(m_zoomIn, &QToolButton::clicked, this, &CTimelineDlg::ZoomIn);
     connect(m_zoomOut, &QToolButton::clicked, this, &CTimelineDlg::ZoomOut);
@@ -58,7 +60,7 @@ void CTimelineDlg::RestoreSplit(QSettings& profile) {
 }
 
 void CTimelineDlg::SaveSplit(QSettings& profile) const {
-    profile.setValue(kSplitKey, m_split);
+    profile.setValue(kSplitKey, m_shownSplit);
 }
 
 void CTimelineDlg::SetSplit(int x) {

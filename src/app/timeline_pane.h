@@ -38,8 +38,10 @@ public:
     // "Timeline", key "Time Split", and back.
     void RestoreSplit(QSettings& profile);
     void SaveSplit(QSettings& profile) const;
-    int GetSplit() const { return m_split; }
-    // Kept inside the pane: a split stored by a wider window is pulled in.
+    // The split as laid out, kept inside the pane.
+    int GetSplit() const { return m_shownSplit; }
+    // Laid out inside the pane: a split stored by a wider window is pulled
+    // in while the pane is narrower.
     void SetSplit(int x);
 
     // The vertical range: the rows' content height.
@@ -74,6 +76,7 @@ private:
     QToolButton* m_zoomIn = nullptr;
     QToolButton* m_zoomOut = nullptr;
     int m_split = 240;
+    int m_shownSplit = 240;
     int m_position = 0;
     int m_contentHeight = 0;
 };

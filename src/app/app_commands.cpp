@@ -2,10 +2,14 @@
 // tool bar, the keys and the canvas context menu, with the menu it sits in,
 // its text, its handler and its update rule. Commands whose work is not
 // built yet have no handler and show disabled.
+#include "app/align_time_dialog.h"
 #include "app/canvas_window.h"
 #include "app/export_commands.h"
+#include "app/frame_edit_bar.h"
 #include "app/frame_splitter.h"
 #include "app/main_frame.h"
+#include "app/timeline_pane.h"
+#include "app/timeline_track_window.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/report.h"
 #include "scene/clipboard.h"
@@ -118,6 +122,10 @@ void CMainFrame::FillCommandTable() {
     // pixels when there are some, the "Graphic Objects" commands figures only.
     const auto copy = [this, &scene, &stopping](bool cut, bool asBitmap, bool figuresOnly) {
         return stopping([this, &scene, cut, asBitmap, figuresOnly] {
+            if (TimelineHasFocus()) {
+                m_frameEditBar->TimelinePane()->TrackWindow()->CopyKeys(cut);
+                return;
+            }
             if (CopyObjects(scene, m_clipboard, cut, asBitmap, figuresOnly) && cut)
                 scene.SetModified(1);
         });
@@ -131,6 +139,10 @@ void CMainFrame::FillCommandTable() {
     add(32966, kEdit, "&Trim Painter Object\t Ctrl+T", {},
         [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
     add(kCmdEditPaste, kEdit, "&Paste\t Ctrl+V", stopping([this, &scene] {
+            if (TimelineHasFocus()) {
+                m_frameEditBar->TimelinePane()->TrackWindow()->PasteKeys();
+                return;
+            }
             if (PasteObjects(scene, m_clipboard))
                 scene.SetModified(1);
         }));
@@ -204,7 +216,10 @@ void CMainFrame::FillCommandTable() {
         stopping([this] { Canvas()->BringCurrentToFront(); }), hasCurrent);
     add(kCmdSendToBack, kTool, "Send Object  to Back",
         stopping([this] { Canvas()->SendCurrentToBack(); }), hasCurrent);
-    add(32954, kTool, "Align the Time of the Selected Objects ");
+    add(32954, kTool, "Align the Time of the Selected Objects ", stopping([this] {
+            CAlignTimeDlg dialog(m_scene, this);
+            dialog.exec();
+        }));
     add(32996, QString(), "Edit Object Color and Decration", {}, hasCurrent);
     add(32947, QString(), "Set Object as Tween Start Object", {}, hasCurrent);
     add(32948, QString(), "Set Object as Tween End Object", {}, hasCurrent);
@@ -237,7 +252,16 @@ void CMainFrame::FillCommandTable() {
         kCmdRecordKeyFrames, kAnimation, "Record dynmaic change as keyframes",
         [] { SetRecordKeyFrames(!IsRecordingKeyFrames()); }, {},
         [] { return IsRecordingKeyFrames(); });
-    add(32975, kAnimation, "Toggle Frame Editor And Timeline");
+    add(
+        32975, kAnimation, "Toggle Frame Editor And Timeline",
+        [this, &scene] {
+            int32_t& shown = scene.GetSystemSettings()[SystemWord::ShowTimeline];
+            shown = shown ? 0 : 1;
+            if (!IsBottomPaneVisible())
+                ToggleBottomPane();
+            m_frameEditBar->TimelinePane()->show();
+        },
+        {}, [&scene] { return scene.GetSystemSettings()[SystemWord::ShowTimeline] != 0; });
     add(32788, kAnimation, "Animation &Wizard \tCtrl+W", {}, notPlaying);
     add(32973, kAnimation, "System Setup");
 

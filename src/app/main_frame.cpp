@@ -3,9 +3,14 @@
 #include "app/app_paths.h"
 #include "app/canvas_window.h"
 #include "app/export_commands.h"
+#include "app/frame_edit_bar.h"
 #include "app/frame_splitter.h"
+#include "app/player_controller.h"
 #include "app/report_sink.h"
 #include "app/status_bar.h"
+#include "app/timeline_pane.h"
+#include "app/timeline_strip_window.h"
+#include "app/timeline_track_window.h"
 #include "app/toolbox_window.h"
 #include "effects/core/effect_registry.h"
 #include "foundation/geometry/transform.h"
@@ -120,14 +125,15 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     m_canvasArea = new CCanvasArea(scene, m_view);
     viewLayout->addWidget(m_viewToolBar);
     viewLayout->addWidget(m_canvasArea, 1);
-    // The lower pane hosts the frame edit bar and the timeline; until they
-    // exist it shows the frame.
+    // The lower pane hosts the frame edit bar with the timeline below it.
     m_lowerPane = new QWidget(m_splitter);
     m_lowerPane->setObjectName(QStringLiteral("SpliteView"));
     auto* lowerLayout = new QVBoxLayout(m_lowerPane);
-    m_frameLabel = new QLabel(m_lowerPane);
-    lowerLayout->addWidget(m_frameLabel);
-    lowerLayout->addStretch(1);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    m_frameEditBar = new CFrameEditBar(scene, m_clipboard, m_lowerPane);
+    m_frameEditBar->Attach(&scene);
+    lowerLayout->addWidget(m_frameEditBar);
+    m_player = std::make_unique<CPlayerController>(scene);
     m_splitter->addWidget(m_view);
     m_splitter->addWidget(m_lowerPane);
     m_splitter->setStretchFactor(0, 1);
@@ -168,7 +174,13 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     m_idleTimer.setInterval(kIdleUpdateMs);
     connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateFrame);
     m_idleTimer.start();
-    connect(&m_playTimer, &QTimer::timeout, this, &CMainFrame::StepPlayback);
+    connect(m_frameEditBar, &CFrameEditBar::playRequested, this, &CMainFrame::Play);
+    connect(m_frameEditBar, &CFrameEditBar::stopRequested, this, &CMainFrame::StopPlay);
+    connect(m_frameEditBar, &CFrameEditBar::notice, this,
+            [this](FrameNotice value) { OnFrameNotice(int(value)); });
+    connect(m_player.get(), &CPlayerController::frameShown, this,
+            [this] { m_scene.NotifyObservers(kHintTimeline); });
+    connect(m_player.get(), &CPlayerController::stopped, this, [this] { StopPlay(); });
 
     m_watchBridge = std::make_shared<CFileWatchBridge>(this);
     SetMainFileWatchReceiver(m_watchBridge);
@@ -182,7 +194,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
-    m_playTimer.stop();
+    m_player->Stop();
     m_idleTimer.stop();
     SetMainFileWatchReceiver({});
 }
@@ -275,9 +287,6 @@ void CMainFrame::UpdateFrame() {
     setWindowTitle(m_doc.GetTitle() + QStringLiteral("[*] - Quorvane"));
     setWindowModified(m_doc.IsModified());
     m_commands.UpdateActions();
-    m_frameLabel->setText(QStringLiteral("Frame %1 of %2")
-                              .arg(m_scene.GetCurrentFrame() + 1)
-                              .arg(m_scene.GetFrameCount()));
     m_status->ShowCanvasZoom(GetViewTransform().GetZoom());
 }
 
@@ -378,6 +387,10 @@ void CMainFrame::OnFilePrintPreview() {
 
 void CMainFrame::OnDelete() {
     StopPlay();
+    if (TimelineHasFocus() && !m_frameEditBar->TimelinePane()->StripWindow()->hasFocus()) {
+        m_frameEditBar->TimelinePane()->TrackWindow()->RunCommand(kCmdDeleteKeys);
+        return;
+    }
     // The timeline's and the paint selection's deletes join here with them;
     // the key is handled here alone, so one press deletes once.
     m_scene.RemoveAllSelectedObjects();
@@ -393,38 +406,37 @@ void CMainFrame::OnAbout() {
 void CMainFrame::Play() {
     if (m_playing)
         return;
-    m_savedFrame = m_scene.GetCurrentFrame();
-    if (m_savedFrame >= m_scene.GetFrameCount() - 1)
+    if (m_scene.GetCurrentFrame() >= m_scene.GetFrameCount() - 1)
         m_scene.SetCurrentFrame(0, true);
     m_playing = true;
     m_viewToolBar->setEnabled(false);
-    const int rate = std::max(1, int(m_scene.GetProjectSettings()[ProjectWord::FrameRate]));
-    m_playTimer.setTimerType(Qt::PreciseTimer);
-    m_playTimer.start(1000 / rate);
+    m_frameEditBar->SetPlaying(true);
     m_status->SetStatusText(QStringLiteral("Play objects!"));
     UpdateFrame();
-}
-
-void CMainFrame::StepPlayback() {
-    const int next = m_scene.GetCurrentFrame() + 1;
-    if (next >= m_scene.GetFrameCount()) {
-        StopPlay();
-        return;
-    }
-    m_scene.SetCurrentFrame(next, true);
-    m_scene.NotifyObservers(kHintTimeline);
+    m_player->Play();
 }
 
 void CMainFrame::StopPlay() {
     if (!m_playing)
         return;
-    m_playTimer.stop();
     m_playing = false;
-    m_scene.SetCurrentFrame(m_savedFrame, true);
+    m_player->Stop();
     m_scene.NotifyObservers(kHintAll);
     m_viewToolBar->setEnabled(true);
+    m_frameEditBar->SetPlaying(false);
     m_status->SetStatusText({});
     UpdateFrame();
+}
+
+void CMainFrame::OnFrameNotice(int value) {
+    // Navigation while playing stops it.
+    if (value >= int(FrameNotice::First) && value <= int(FrameNotice::Previous))
+        StopPlay();
+}
+
+bool CMainFrame::TimelineHasFocus() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && m_frameEditBar->TimelinePane()->isAncestorOf(focus);
 }
 
 void CMainFrame::ToggleBottomPane() {
@@ -447,11 +459,13 @@ void CMainFrame::OnFileChanged(const QString& path) {
 
 void CMainFrame::RestoreLayout(QSettings& profile) {
     m_splitter->LoadPaneSizes(profile);
+    m_frameEditBar->TimelinePane()->RestoreSplit(profile);
     restoreState(profile.value(QStringLiteral("MainFrame/State")).toByteArray());
 }
 
 void CMainFrame::SaveLayout(QSettings& profile) {
     m_splitter->SavePaneSizes(profile);
+    m_frameEditBar->TimelinePane()->SaveSplit(profile);
     profile.setValue(QStringLiteral("MainFrame/State"), saveState());
     profile.setValue(QStringLiteral("Tool/Current Tool"),
                      m_scene.GetToolManager().GetCurrentIndex());

@@ -18,7 +18,9 @@
 class CCanvasArea;
 class CExportCommands;
 class CCanvasStatusBar;
+class CFrameEditBar;
 class CFrameSplitter;
+class CPlayerController;
 class CSceneManager;
 class CSceneWnd;
 class CToolboxDlg;
@@ -88,6 +90,11 @@ public:
     QMenu* EffectMenu() const { return m_effectMenu; }
     CExportCommands& Exports() { return *m_exports; }
     CToolboxDlg* Toolbox() const { return m_toolbox; }
+    CFrameEditBar* FrameEditBar() const { return m_frameEditBar; }
+    CPlayerController* Player() const { return m_player.get(); }
+    // The keyboard focus is in the timeline pane: Copy, Cut, Paste and
+    // Delete act on its key frames.
+    bool TimelineHasFocus() const;
 
     // Opens a file as the command line or a drop asks: after the
     // save-changes question; a failure keeps the open project.
@@ -102,8 +109,8 @@ public:
         m_fileDialog = std::move(dialog);
     }
 
-    // Playback on a timer at the project's frame rate, from the current
-    // frame to the last; Stop puts the frame it started from back.
+    // Real-time playback from the current frame (from frame 0 when at the
+    // last); Stop puts the frame it started from back.
     void Play();
     void StopPlay();
     bool IsPlaying() const { return m_playing; }
@@ -147,7 +154,7 @@ private:
     void OnDelete();
     void OnAbout();
     void OnLoadDefaultLayout();
-    void StepPlayback();
+    void OnFrameNotice(int value);
 
     CSceneManager& m_scene;
     CVornixDoc m_doc;
@@ -160,14 +167,13 @@ private:
     QToolBar* m_viewToolBar = nullptr;
     CCanvasArea* m_canvasArea = nullptr;
     QWidget* m_lowerPane = nullptr;
-    QLabel* m_frameLabel = nullptr;
+    CFrameEditBar* m_frameEditBar = nullptr;
+    std::unique_ptr<CPlayerController> m_player;
     CCanvasStatusBar* m_status = nullptr;
     QMenu* m_effectMenu = nullptr;
     CToolboxDlg* m_toolbox = nullptr;
     QTimer m_idleTimer;
-    QTimer m_playTimer;
     bool m_playing = false;
-    int m_savedFrame = 0;
     std::shared_ptr<class CFileWatchBridge> m_watchBridge;
     std::function<SaveChanges()> m_prompt;
     std::function<QString(bool)> m_fileDialog;

@@ -1,8 +1,14 @@
 #include "figures/animation/timeline_item.h"
 
 #include <algorithm>
+#include <atomic>
 
 CTCItem::~CTCItem() = default;
+
+uint32_t CTCItem::NextId() {
+    static std::atomic<uint32_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
 
 int CTCItem::SetChildren(std::vector<std::unique_ptr<CTCItem>> rows) {
     if (rows.empty())

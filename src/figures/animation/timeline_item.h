@@ -16,6 +16,15 @@ class IKeyTrackOwner;
 enum : int32_t {
     kTimelineRowTrack = 3, // a row showing one key track
     kTimelineRowGroup = 4, // a row grouping track rows ("Transform")
+    kTimelineRowRoot = 6,  // the project's row above every figure's
+};
+
+// Parts of a span bar a drag holds (dragZone); kSpanZoneNone when none.
+enum : int32_t {
+    kSpanZoneStart = 0,
+    kSpanZoneBar = 1,
+    kSpanZoneEnd = 2,
+    kSpanZoneNone = 3,
 };
 
 class CTCItem {
@@ -23,8 +32,9 @@ public:
     // An unlabelled row with no track, parent or children.
     CTCItem() = default;
     // A row labelled label that shows track (null for a group row).
+    // A labelled row starts expanded.
     CTCItem(std::string label, int32_t flag, CKeyTrack* track, int32_t kind)
-        : label(std::move(label)), flag(flag), track(track), kind(kind) {}
+        : label(std::move(label)), flag(flag), track(track), kind(kind), expanded(1) {}
     // Destroys the rows below it.
     ~CTCItem();
     CTCItem(const CTCItem&) = delete;
@@ -58,7 +68,23 @@ public:
     int32_t visible = 1;              // the row's switch: 1 shown
     IKeyTrackOwner* figure = nullptr; // the figure a figure's row stands for
 
+    // Names the row in the key-frame clipboard: unique among the rows made
+    // by this program run, never reused, so a stale record finds no row.
+    const uint32_t id = NextId();
+    // The timeline's view of the row: its place after layout (x the centre
+    // of its first button, y its centre line), its selection mark, whether
+    // its children are listed, the span part a drag holds, and the states
+    // of the four key buttons of a track row (1 up, 0 pressed).
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t selected = 0;
+    int32_t expanded = 0;
+    int32_t dragZone = kSpanZoneNone;
+    int32_t buttonStates[4] = {1, 1, 1, 1};
+
 private:
+    static uint32_t NextId();
+
     CTCItem* m_parent = nullptr;
     std::vector<std::unique_ptr<CTCItem>> m_children;
 };

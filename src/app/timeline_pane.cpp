@@ -1,0 +1,183 @@
+#include "app/timeline_pane.h"
+
+#include "app/timeline_split_button.h"
+#include "app/timeline_strip_window.h"
+#include "app/timeline_track_window.h"
+#include "scene/scene_manager.h"
+#include "scene/undo_commands.h"
+
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QSettings>
+#include <QToolButton>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+namespace {
+
+const QString kSplitKey = QStringLiteral("Timeline/Time Split");
+constexpr int kScrollBarWidth = 16;
+constexpr int kMargin = 4;
+
+} // namespace
+
+CTimelineDlg::CTimelineDlg(CSceneManager& scene, IClipboard& clipboard, QWidget* parent)
+    : QWidget(parent), m_scene(scene), m_tree(std::make_unique<CTimelineTree>(scene)),
+      m_selection(std::make_unique<CKeyFrameSelection>(*m_tree)) {
+    setObjectName(QStringLiteral("TimelineDlg"));
+    setFocusPolicy(Qt::ClickFocus);
+    // A few rows stay in view however the splitter is set.
+    setMinimumHeight(120);
+    m_strip = new CTimelineWnd(*m_tree, *m_selection, this);
+    m_strip->SetOrigin(9, 9);
+    m_strip->Attach(&scene);
+    m_track = new CTimelineTrackWnd(*m_tree, *m_selection, clipboard, this);
+    m_track->Attach(&scene);
+    m_track->SetLayoutRows([this] { m_strip->LayoutRows(); });
+    m_splitButton = new CTimelineSplitButton(this);
+    m_scrollBar = new QScrollBar(Qt::Vertical, this);
+    m_zoomIn = new QToolButton(this);
+    m_zoomIn->setText(QStringLiteral("+"));
+    m_zoomIn->setToolTip(QStringLiteral("Zoom In "));
+    m_zoomOut = new QToolButton(this);
+    m_zoomOut->setText(QStringLiteral("-"));
+    m_zoomOut->setToolTip(QStringLiteral("Zoom Out"));
+
+    connect(m_splitButton, &CTimelineSplitButton::dragged, this,
+            [this](int dx) { SetSplit(m_shownSplit + dx); });
+    connect(m_scrollBar, &QScrollBar::valueChanged, this, &CTimelineDlg::ScrollTo);
+    connect(m_zoomIn, &QToolButton::clicked, this, &CTimelineDlg::ZoomIn);
+    connect(m_zoomOut, &QToolButton::clicked, this, &CTimelineDlg::ZoomOut);
+    connect(m_strip, &CTimelineWnd::rowsHeightChanged, this, &CTimelineDlg::SetScrollRange);
+    Layout();
+}
+
+CTimelineDlg::~CTimelineDlg() = default;
+
+void CTimelineDlg::RestoreSplit(QSettings& profile) {
+    SetSplit(profile.value(kSplitKey, m_split).toInt());
+}
+
+void CTimelineDlg::SaveSplit(QSettings& profile) const {
+    profile.setValue(kSplitKey, m_shownSplit);
+}
+
+void CTimelineDlg::SetSplit(int x) {
+    m_split = x;
+    Layout();
+}
+
+void CTimelineDlg::Layout() {
+    const int right = width() - 5;
+    const int bottom = height() - kMargin;
+    const int barX = right - 11;
+    m_zoomIn->setGeometry(barX, 0, width() - barX, 16);
+    m_zoomOut->setGeometry(barX, 16, width() - barX, 16);
+    m_scrollBar->setGeometry(barX, 32, kScrollBarWidth, std::max(height() - 32, 0));
+    // A split from a wider window would leave the tracks no room.
+    m_split = std::clamp(m_split, 5, std::max(5, barX - 5 - kMargin - 5));
+    const int rowsHeight = std::max(bottom - kMargin, 0);
+    m_splitButton->setGeometry(m_split, kMargin, 4, rowsHeight);
+    m_strip->setGeometry(kMargin, kMargin, std::max(m_split - kMargin, 0), rowsHeight);
+    m_track->setGeometry(m_split + 4, kMargin, std::max(barX - 5 - (m_split + 4), 0), rowsHeight);
+}
+
+void CTimelineDlg::resizeEvent(QResizeEvent*) {
+    Layout();
+    SetScrollRange(m_strip->GetRowsBounds().height());
+}
+
+void CTimelineDlg::SetScrollRange(int contentHeight) {
+    m_contentHeight = std::max(contentHeight, 0);
+    const int page = m_strip->height();
+    if (m_contentHeight < m_position)
+        m_position = m_contentHeight;
+    if (page >= m_contentHeight)
+        m_position = 0;
+    const QSignalBlocker block(m_scrollBar);
+    m_scrollBar->setRange(0, std::max(m_contentHeight - page, 0));
+    m_scrollBar->setPageStep(page);
+    m_scrollBar->setSingleStep(1);
+    m_scrollBar->setValue(m_position);
+    m_strip->SetVerticalOffset(m_position);
+    m_track->SetVerticalOffset(m_position);
+}
+
+void CTimelineDlg::ScrollTo(int position) {
+    m_position = std::clamp(position, 0, std::max(m_contentHeight - m_strip->height(), 0));
+    const QSignalBlocker block(m_scrollBar);
+    m_scrollBar->setValue(m_position);
+    m_strip->SetVerticalOffset(m_position);
+    m_track->SetVerticalOffset(m_position);
+}
+
+void CTimelineDlg::wheelEvent(QWheelEvent* event) {
+    if (m_strip->height() >= m_contentHeight)
+        return;
+    ScrollTo(m_position + (event->angleDelta().y() <= 0 ? 18 : -18));
+}
+
+void CTimelineDlg::ZoomIn() {
+    if (m_track->GetScale() >= 3)
+        m_track->SetScale(m_track->GetScale() / 2);
+}
+
+void CTimelineDlg::ZoomOut() {
+    if (m_track->GetScale() <= 255)
+        m_track->SetScale(m_track->GetScale() * 2);
+}
+
+void CTimelineDlg::Refresh() {
+    m_strip->OnSceneUpdate();
+    m_track->OnSceneUpdate();
+}
+
+void CTimelineDlg::AddKeysAtCurrentFrame() {
+    CGraph* current = m_scene.GetCurrentObject();
+    const int index = current ? m_scene.FindObject(current) : -1;
+    if (index >= 0)
+        CKeyTrackChangeCmd before(m_scene, index, false);
+    m_selection->AddKeysToSelectedRows(m_scene.GetCurrentFrame());
+    if (index >= 0)
+        CKeyTrackChangeCmd after(m_scene, index, true);
+}
+
+void CTimelineDlg::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        m_selection->GoToNeighbourKey(event->key() == Qt::Key_PageUp ? KeyDirection::Previous
+                                                                     : KeyDirection::Next);
+        Refresh();
+        m_scene.NotifyObservers(m_track, kHintTimeline);
+        break;
+    case Qt::Key_End:
+    case Qt::Key_Home:
+        m_scene.SetCurrentFrame(event->key() == Qt::Key_End ? m_scene.GetFrameCount() - 1 : 0,
+                                true);
+        m_scene.NotifyObservers(nullptr, kHintTimeline);
+        emit navigated(event->key() == Qt::Key_End ? 2 : 1);
+        setFocus();
+        break;
+    case Qt::Key_Insert:
+        AddKeysAtCurrentFrame();
+        m_track->update();
+        m_scene.NotifyObservers(m_track, kHintTimeline);
+        break;
+    case Qt::Key_Delete:
+        if (!m_strip->hasFocus())
+            m_track->RunCommand(kCmdDeleteKeys);
+        break;
+    case Qt::Key_Plus:
+        ZoomIn();
+        break;
+    case Qt::Key_Minus:
+        ZoomOut();
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}

@@ -1,0 +1,245 @@
+// The timeline pane, the frame edit bar and playback as widgets on the
+// offscreen platform: mouse drags on the tracks and their undo, the label
+// column's buttons and tool tips, navigation, and playback that shows
+// every frame and stops on a click.
+#include "app/frame_edit_bar.h"
+#include "app/keyframes_setup_dialog.h"
+#include "app/player_controller.h"
+#include "app/timeline_pane.h"
+#include "app/timeline_strip_window.h"
+#include "app/timeline_track_window.h"
+#include "app_fixture.h"
+#include "figures/animation/float_key_track.h"
+#include "figures/kinds/star_object.h"
+#include "scene/clipboard.h"
+#include "scene/undo_manager.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QMouseEvent>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kScale = 20; // one pixel per frame: x = frame + 40
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, QPointF(at), w->mapToGlobal(QPointF(at)), button, buttons, modifiers);
+    QApplication::sendEvent(w, &event);
+}
+
+void Drag(QWidget* w, QPoint from, QPoint to) {
+    SendMouse(w, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseMove, (from + to) / 2, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseMove, to, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseButtonRelease, to, Qt::NoButton);
+}
+
+class TimelineWidgetTest : public CAppTest {
+protected:
+    void SetUp() override {
+        CAppTest::SetUp();
+        scene->SetFrameRange(0, 100);
+        auto star = std::make_unique<CStarObject>();
+        star->radius = 10;
+        star->SetSpan(10, 30);
+        scene->AddObject(std::move(star));
+        figure = scene->GetObjectAt(0);
+        for (int frame : {12, 20})
+            figure->GetKeyTracks().GetOpacityTrack()->AddKeyAt(frame);
+        figure->GetTimelineItem()->expanded = 1;
+        pane = std::make_unique<CTimelineDlg>(*scene, clipboard);
+        pane->resize(640, 240);
+        pane->TrackWindow()->SetScale(kScale);
+        pane->show();
+        pane->StripWindow()->LayoutRows();
+    }
+    void TearDown() override {
+        pane.reset();
+        CAppTest::TearDown();
+    }
+    std::vector<int> Keys() const {
+        std::vector<int> times;
+        const CKeyTrack& track = *figure->GetKeyTracks().GetOpacityTrack();
+        for (int i = 0; i < track.GetKeyCount(); ++i)
+            times.push_back(track.GetKey(i)->GetTime());
+        return times;
+    }
+    int RowY(const CTCItem& row) const { return row.y; }
+    CTCItem& OpacityRow() const { return *figure->GetTimelineItem()->GetChildAt(1); }
+
+    CMemoryClipboard clipboard;
+    CGraph* figure = nullptr;
+    std::unique_ptr<CTimelineDlg> pane;
+};
+
+} // namespace
+
+TEST_F(TimelineWidgetTest, DraggingAKeyMovesItAndUndoPutsItBack) {
+    QWidget* track = pane->TrackWindow();
+    const int y = RowY(OpacityRow());
+    Drag(track, QPoint(52, y), QPoint(62, y));
+    EXPECT_EQ(Keys(), (std::vector<int>{20, 22}));
+    EXPECT_EQ(scene->GetCurrentFrame(), 22);
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    EXPECT_EQ(Keys(), (std::vector<int>{12, 20}));
+    ASSERT_EQ(scene->GetUndoManager().Redo(), 1);
+    EXPECT_EQ(Keys(), (std::vector<int>{20, 22}));
+}
+
+TEST_F(TimelineWidgetTest, DraggingASpanMovesTheFigureAndUndoPutsItBack) {
+    QWidget* track = pane->TrackWindow();
+    const int y = RowY(*figure->GetTimelineItem());
+    Drag(track, QPoint(55, y), QPoint(85, y));
+    EXPECT_EQ(figure->GetStartFrame(), 40);
+    EXPECT_EQ(figure->GetEndFrame(), 60);
+    EXPECT_EQ(Keys(), (std::vector<int>{42, 50}));
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    EXPECT_EQ(figure->GetStartFrame(), 10);
+    EXPECT_EQ(figure->GetEndFrame(), 30);
+    EXPECT_EQ(Keys(), (std::vector<int>{12, 20}));
+    EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+}
+
+TEST_F(TimelineWidgetTest, CopyAndPasteKeysThroughTheContextCommands) {
+    CTimelineTrackWnd* track = pane->TrackWindow();
+    const int y = RowY(OpacityRow());
+    EXPECT_FALSE(track->IsCommandEnabled(kCmdCopyKeys));
+    EXPECT_FALSE(track->IsCommandEnabled(kCmdPasteKeys));
+    Drag(track, QPoint(52, y), QPoint(52, y));
+    ASSERT_TRUE(track->IsCommandEnabled(kCmdCopyKeys));
+    track->RunCommand(kCmdCopyKeys);
+    EXPECT_TRUE(track->IsCommandEnabled(kCmdPasteKeys));
+    scene->SetCurrentFrame(25, true);
+    track->RunCommand(kCmdPasteKeys);
+    EXPECT_EQ(Keys(), (std::vector<int>{12, 20, 25}));
+    track->RunCommand(kCmdDeleteKeys);
+    EXPECT_EQ(Keys(), (std::vector<int>{12, 20}));
+}
+
+TEST_F(TimelineWidgetTest, LabelColumnButtonsAndToolTips) {
+    CTimelineWnd* strip = pane->StripWindow();
+    CTCItem& row = *figure->GetTimelineItem();
+    // The figure row's expand button collapses it and its rows.
+    SendMouse(strip, QEvent::MouseButtonPress, QPoint(row.x, row.y), Qt::LeftButton);
+    SendMouse(strip, QEvent::MouseButtonRelease, QPoint(row.x, row.y), Qt::NoButton);
+    EXPECT_FALSE(row.expanded);
+    EXPECT_EQ(strip->HitTest(QPoint(row.x + 18, row.y)).zone, LabelZone::Show);
+    EXPECT_EQ(CTimelineWnd::ToolTipText(LabelZone::Show), "Show/Hide object(attributes)");
+    EXPECT_TRUE(CTimelineWnd::ToolTipText(LabelZone::Label).isEmpty());
+    // A label click on a figure living after the current frame moves there.
+    scene->SetCurrentFrame(0, true);
+    const POINT label = pane->Tree().GetLabelOrigin(row);
+    SendMouse(strip, QEvent::MouseButtonPress, QPoint(label.x + 4, row.y), Qt::LeftButton);
+    EXPECT_EQ(scene->GetCurrentFrame(), 10);
+    EXPECT_TRUE(figure->IsSelected());
+}
+
+TEST_F(TimelineWidgetTest, ZoomStopsAtTheScaleLimits) {
+    pane->TrackWindow()->SetScale(2);
+    pane->ZoomIn();
+    EXPECT_EQ(pane->TrackWindow()->GetScale(), 2);
+    pane->TrackWindow()->SetScale(256);
+    pane->ZoomOut();
+    EXPECT_EQ(pane->TrackWindow()->GetScale(), 256);
+    pane->ZoomIn();
+    EXPECT_EQ(pane->TrackWindow()->GetScale(), 128);
+}
+
+TEST_F(TimelineWidgetTest, AStoredSplitBeyondThePaneIsPulledIn) {
+    QSettings profile(QString::fromStdString(TempPath("profile.ini")), QSettings::IniFormat);
+    profile.setValue(QStringLiteral("Timeline/Time Split"), 5000);
+    pane->RestoreSplit(profile);
+    EXPECT_LT(pane->GetSplit(), pane->width());
+    EXPECT_GT(pane->TrackWindow()->width(), 0);
+}
+
+TEST_F(TimelineWidgetTest, PaneScreenshot) {
+    pane->TrackWindow()->SetScale(kScale);
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    ASSERT_TRUE(pane->grab().save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/timeline-pane.png")));
+}
+
+TEST_F(TimelineWidgetTest, FrameEditBarNavigatesAndStopsAtTheEnds) {
+    CFrameEditBar bar(*scene, clipboard);
+    QSignalSpy notices(&bar, &CFrameEditBar::notice);
+    scene->SetCurrentFrame(99, true);
+    bar.OnSceneUpdate();
+    EXPECT_FALSE(bar.Action(kCmdNextFrame)->isEnabled());
+    bar.Next();
+    EXPECT_EQ(scene->GetCurrentFrame(), 99);
+    EXPECT_EQ(notices.count(), 0);
+    bar.Previous();
+    EXPECT_EQ(scene->GetCurrentFrame(), 98);
+    EXPECT_EQ(bar.FrameEdit()->value(), 98);
+    bar.FrameEdit()->setValue(40);
+    EXPECT_EQ(scene->GetCurrentFrame(), 40);
+    bar.First();
+    EXPECT_EQ(scene->GetCurrentFrame(), 0);
+    EXPECT_FALSE(bar.Action(kCmdPreviousFrame)->isEnabled());
+    ASSERT_EQ(notices.count(), 2);
+    EXPECT_EQ(notices.at(0).at(0).value<FrameNotice>(), FrameNotice::Previous);
+    EXPECT_EQ(notices.at(1).at(0).value<FrameNotice>(), FrameNotice::First);
+    // Turning the movie by 90 degrees twice gives the canvas size back.
+    const POINT size = scene->GetCanvasSize();
+    bar.Action(kCmdMovieRotate)->trigger();
+    bar.Action(kCmdMovieRotate)->trigger();
+    EXPECT_EQ(scene->GetCanvasSize().x, size.x);
+    EXPECT_EQ(scene->GetCanvasSize().y, size.y);
+}
+
+TEST_F(TimelineWidgetTest, PlaybackShowsEveryFrameInOrderAndPutsTheStartBack) {
+    scene->SetFrameRange(0, 6);
+    scene->GetProjectSettings()[ProjectWord::FrameRate] = 50;
+    scene->GetSystemSettings()[SystemWord::PlayLoop] = 0;
+    scene->SetCurrentFrame(2, true);
+    CPlayerController player(*scene);
+    std::vector<int> shown;
+    QObject::connect(&player, &CPlayerController::frameShown,
+                     [&shown](int frame) { shown.push_back(frame); });
+    QSignalSpy stopped(&player, &CPlayerController::stopped);
+    ASSERT_TRUE(player.Play());
+    EXPECT_TRUE(scene->IsPlaying());
+    ASSERT_TRUE(stopped.wait(2000));
+    EXPECT_EQ(shown, (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(scene->GetCurrentFrame(), 2);
+    EXPECT_FALSE(scene->IsPlaying());
+    EXPECT_EQ(player.Player().GetShownCount(), 4);
+}
+
+TEST_F(TimelineWidgetTest, AClickStopsPlayback) {
+    scene->SetCurrentFrame(5, true);
+    CPlayerController player(*scene);
+    QSignalSpy stopped(&player, &CPlayerController::stopped);
+    ASSERT_TRUE(player.Play());
+    QTest::qWait(30);
+    SendMouse(pane->StripWindow(), QEvent::MouseButtonPress, QPoint(500, 200), Qt::LeftButton);
+    EXPECT_EQ(stopped.count(), 1);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(scene->GetCurrentFrame(), 5);
+}
+
+TEST_F(TimelineWidgetTest, KeyframesSetupCancelKeepsTheDefaults) {
+    CSystemSettings& system = scene->GetSystemSettings();
+    system[SystemWord::EffectStay] = 33;
+    {
+        CKeyframesSetupDlg dialog(*scene, false);
+        dialog.StayEdit()->setValue(50);
+        dialog.reject();
+    }
+    EXPECT_EQ(system[SystemWord::EffectStay], 33);
+    CKeyframesSetupDlg dialog(*scene, false);
+    EXPECT_EQ(dialog.StayEdit()->value(), 33);
+    dialog.StayEdit()->setValue(50);
+    dialog.OutEdit()->setValue(7);
+    dialog.accept();
+    EXPECT_EQ(system[SystemWord::EffectStay], 50);
+    EXPECT_EQ(system[SystemWord::EffectOut], 7);
+}

@@ -1,0 +1,199 @@
+#include "foundation/io/archive.h"
+#include "scene/clipboard.h"
+#include "scene/timeline_align.h"
+#include "scene/timeline_scale.h"
+#include "timeline_fixture.h"
+
+#include <string>
+
+using KeyFrameSelection = TimelineScene;
+
+TEST_F(KeyFrameSelection, CopiedKeysPasteAtTheCurrentFrameOfTheirRow) {
+    CGraph& figure = AddFigure(0, 100, {10, 30, 60});
+    CTCItem& row = OpacityRow(figure);
+    selection->AddSelectedKey(row, 0, kTimeScaleDefault);
+    selection->AddSelectedKey(row, 1, kTimeScaleDefault);
+    CMemoryClipboard clipboard;
+    ASSERT_TRUE(selection->CopyKeys(clipboard));
+    EXPECT_TRUE(selection->HasClipboardKeys(clipboard));
+
+    scene->SetCurrentFrame(50, true);
+    ASSERT_TRUE(selection->PasteKeys(clipboard));
+    EXPECT_EQ(OpacityKeys(figure), (std::vector<int>{10, 30, 50, 60}));
+    ASSERT_EQ(selection->CountSelectedKeys(), 1);
+    EXPECT_EQ(selection->Keys()[0].key->GetTime(), 50);
+
+    // One undo pair: undo takes the pasted key away again.
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(OpacityKeys(figure), (std::vector<int>{10, 30, 60}));
+    EXPECT_FALSE(Undo().CanUndo());
+}
+
+TEST_F(KeyFrameSelection, PasteAfterTheSourceFigureWentPlacesNothingAndUndoesCleanly) {
+    CGraph& source = AddFigure(0, 100, {10});
+    selection->AddSelectedKey(OpacityRow(source), 0, kTimeScaleDefault);
+    CMemoryClipboard clipboard;
+    ASSERT_TRUE(selection->CopyKeys(clipboard));
+    scene->RemoveObjectAt(0);
+    CGraph& other = AddFigure(0, 100, {5});
+    const auto before = ProjectBytes();
+    EXPECT_TRUE(selection->PasteKeys(clipboard));
+    EXPECT_EQ(OpacityKeys(other), std::vector<int>{5});
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(ProjectBytes(), before);
+}
+
+TEST_F(KeyFrameSelection, CopyWithoutSelectedKeysLeavesTheClipboardAlone) {
+    AddFigure(0, 100, {10});
+    CMemoryClipboard clipboard;
+    clipboard.SetData("other", {1, 2});
+    EXPECT_FALSE(selection->CopyKeys(clipboard));
+    EXPECT_FALSE(selection->HasClipboardKeys(clipboard));
+    clipboard.busy = true;
+    EXPECT_FALSE(selection->PasteKeys(clipboard));
+}
+
+TEST_F(KeyFrameSelection, DamagedClipboardBytesAreRefusedOrSkipped) {
+    CGraph& figure = AddFigure(0, 100, {10});
+    CTCItem& row = OpacityRow(figure);
+    // A count larger than the bytes, a length past the end: refused whole.
+    CMemoryClipboard clipboard;
+    clipboard.SetData(kKeyFrameClipboardFormat, {0xFF, 0xFF, 0xFF, 0x7F});
+    EXPECT_FALSE(selection->PasteKeys(clipboard));
+    std::vector<uint8_t> past = WriteKeyClipboard({{row.id, row.label, {1, 2, 3}}});
+    past.resize(past.size() - 1);
+    clipboard.SetData(kKeyFrameClipboardFormat, past);
+    EXPECT_FALSE(selection->PasteKeys(clipboard));
+    EXPECT_FALSE(Undo().CanUndo());
+
+    // A key record too short for its kind is skipped; the entry after it
+    // still lands.
+    selection->AddSelectedKey(row, 0, kTimeScaleDefault);
+    ASSERT_TRUE(selection->CopyKeys(clipboard));
+    std::vector<uint8_t> good;
+    clipboard.GetData(kKeyFrameClipboardFormat, good);
+    std::vector<CKeyClipboardEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ReadKeyClipboard(good.data(), good.size(), entries, error)) << error;
+    entries.insert(entries.begin(), CKeyClipboardEntry{row.id, row.label, {1, 2, 3}});
+    clipboard.SetData(kKeyFrameClipboardFormat, WriteKeyClipboard(entries));
+    scene->SetCurrentFrame(40, true);
+    EXPECT_TRUE(selection->PasteKeys(clipboard));
+    EXPECT_EQ(OpacityKeys(figure), (std::vector<int>{10, 40}));
+
+    // Every truncation of a good record reads or fails without harm.
+    for (size_t n = 0; n < good.size(); ++n)
+        FuzzKeyFrameClipboard(good.data(), n);
+}
+
+TEST_F(KeyFrameSelection, SpanCommands) {
+    scene->SetFrameRange(0, 125);
+    CGraph& stretched = AddFigure(0, 50, {10, 40});
+    selection->SelectSpan(false, {stretched.GetTimelineItem(), -1, TrackZone::SpanBar}, 32);
+    selection->StretchSelectedToEnd();
+    EXPECT_EQ(Span(stretched), (std::vector<int>{0, 125}));
+    EXPECT_EQ(OpacityKeys(stretched), (std::vector<int>{25, 100}));
+
+    CGraph& late = AddFigure(130, 140);
+    scene->SetFrameRange(0, 125);
+    selection->SelectSpan(false, {late.GetTimelineItem(), -1, TrackZone::SpanBar}, 32);
+    selection->ExtendSelectedToEnd();
+    EXPECT_EQ(Span(late), (std::vector<int>{130, 131}));
+}
+
+TEST_F(KeyFrameSelection, JoinChainsFiguresInSelectionOrder) {
+    struct Case {
+        int bStart, bEnd, bKey;
+        std::vector<int> span;
+        int key;
+    };
+    const Case cases[] = {{25, 40, 30, {20, 35}, 25}, {5, 15, 10, {20, 30}, 25}};
+    for (const Case& c : cases) {
+        while (scene->GetObjectCount() > 0)
+            scene->RemoveObjectAt(0);
+        CGraph& a = AddFigure(0, 20);
+        CGraph& b = AddFigure(c.bStart, c.bEnd, {c.bKey});
+        selection->SelectSpan(false, {a.GetTimelineItem(), -1, TrackZone::SpanBar}, 32);
+        selection->SelectSpan(true, {b.GetTimelineItem(), -1, TrackZone::SpanBar}, 32);
+        EXPECT_EQ(selection->GetSpanFigureIndices(), (std::vector<int>{0, 1}));
+        selection->JoinSelected();
+        EXPECT_EQ(Span(a), (std::vector<int>{0, 20}));
+        EXPECT_EQ(Span(b), c.span);
+        EXPECT_EQ(OpacityKeys(b), std::vector<int>{c.key});
+    }
+}
+
+TEST_F(KeyFrameSelection, SpanIndicesNeverHoldTheRoot) {
+    AddFigure(0, 20);
+    selection->SelectSpan(false, {&tree->Root(), -1, TrackZone::SpanEnd}, 32);
+    EXPECT_TRUE(selection->GetSpanFigureIndices().empty());
+}
+
+TEST_F(KeyFrameSelection, DeleteAndAddKeysThroughTheRows) {
+    CGraph& figure = AddFigure(0, 100, {10, 20, 30});
+    selection->AddSelectedKey(OpacityRow(figure), 1, 32);
+    selection->DeleteSelectedKeys();
+    EXPECT_EQ(OpacityKeys(figure), (std::vector<int>{10, 30}));
+    EXPECT_EQ(selection->CountSelectedKeys(), 0);
+    // AddSelectedKey marked the row: the add-key walk keys it.
+    selection->AddKeysToSelectedRows(44);
+    EXPECT_EQ(OpacityKeys(figure), (std::vector<int>{10, 30, 44}));
+}
+
+TEST_F(KeyFrameSelection, MovingSelectedKeysPastEachOtherKeepsBoth) {
+    CGraph& figure = AddFigure(0, 100, {10, 11, 50});
+    CTCItem& row = OpacityRow(figure);
+    selection->AddSelectedKey(row, 0, 20);
+    int anchor = selection->AddSelectedKey(row, 1, 20);
+    selection->MoveSelectedKeys(1, anchor, 20); // scale 20: one frame a pixel
+    EXPECT_EQ(OpacityKeys(figure), (std::vector<int>{11, 12, 50}));
+    selection->MoveSelectedKeys(-5, anchor, 20);
+    EXPECT_EQ(OpacityKeys(figure), (std::vector<int>{6, 7, 50}));
+    EXPECT_EQ(selection->CountSelectedKeys(), 2);
+}
+
+TEST_F(KeyFrameSelection, AlignTimeFromTheCurrentFrame) {
+    const int spans[][2] = {{0, 30}, {5, 40}, {10, 50}};
+    for (const auto& s : spans)
+        AddFigure(s[0], s[1], {s[0] + 2});
+    const auto before = ProjectBytes();
+    for (int i = 0; i < 3; ++i)
+        scene->GetObjectAt(i)->SetSelected(1);
+    scene->SetCurrentFrame(0, true);
+    AlignSelectionTime(*scene, 10, AlignTimeStyle::CurrentTime);
+    const std::vector<int> expected[] = {{0, 30}, {10, 45}, {20, 60}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(Span(*scene->GetObjectAt(i)), expected[i]);
+        EXPECT_EQ(OpacityKeys(*scene->GetObjectAt(i)), std::vector<int>{expected[i][0] + 2});
+    }
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(ProjectBytes(), before);
+
+    for (int i = 0; i < 3; ++i)
+        scene->GetObjectAt(i)->SetSelected(1);
+    AlignSelectionTime(*scene, 0, AlignTimeStyle::FirstObject);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(scene->GetObjectAt(i)->GetStartFrame(), 0);
+}
+
+TEST(KeyFramesSetup, StayOnlyNeverTouchesInAndOut) {
+    CSystemSettings settings;
+    SystemSettingsDefaults(settings);
+    settings[SystemWord::EffectIn] = 7;
+    settings[SystemWord::EffectOut] = 9;
+    CKeyFramesSetup setup = CKeyFramesSetup::Load(settings, true);
+    EXPECT_EQ(setup.in, 0);
+    EXPECT_EQ(setup.out, 0);
+    setup.stay = 200000;
+    setup.in = 1;
+    setup.Store(settings);
+    EXPECT_EQ(settings[SystemWord::EffectStay], kKeyFrameTimeMax);
+    EXPECT_EQ(settings[SystemWord::EffectIn], 7);
+    EXPECT_EQ(settings[SystemWord::EffectOut], 9);
+
+    setup = CKeyFramesSetup::Load(settings, false);
+    EXPECT_EQ(setup.in, 7);
+    setup.out = 3;
+    setup.Store(settings);
+    EXPECT_EQ(settings[SystemWord::EffectOut], 3);
+}

@@ -1,0 +1,127 @@
+#include "scene/timeline_track_session.h"
+#include "timeline_fixture.h"
+
+namespace {
+
+constexpr int kScale = 20; // one pixel per frame: x = frame + 40
+
+} // namespace
+
+class TrackSession : public TimelineScene {
+protected:
+    void SetUp() override {
+        TimelineScene::SetUp();
+        session = std::make_unique<CTimelineTrackSession>(*tree, *selection);
+        session->SetScale(kScale);
+    }
+    void TearDown() override {
+        session.reset();
+        TimelineScene::TearDown();
+    }
+    // Press at from, move through the xs (same y), release at the last.
+    void Drag(POINT from, std::initializer_list<int> xs, bool ctrl = false) {
+        tree->Layout(9, 9);
+        session->Press(from, ctrl);
+        POINT at = from;
+        for (int x : xs) {
+            at.x = x;
+            session->Move(at);
+        }
+        session->Release(at);
+    }
+
+    std::unique_ptr<CTimelineTrackSession> session;
+};
+
+TEST_F(TrackSession, MarkerStopsAtTheMarginAndTheLastFrame) {
+    scene->SetCurrentFrame(10, true);
+    session->SyncFrame();
+    Drag(POINT{50, 2}, {20});
+    EXPECT_EQ(scene->GetCurrentFrame(), 0);
+    EXPECT_EQ(session->GetMarkerX(), 40);
+    Drag(POINT{40, 2}, {400});
+    EXPECT_EQ(scene->GetCurrentFrame(), 99);
+    EXPECT_EQ(session->GetMarkerX(), FrameToX(99, kScale));
+}
+
+TEST_F(TrackSession, RootEndHandleSetsTheProjectLength) {
+    AddFigure(0, 20);
+    tree->Layout(9, 9);
+    // The root's bar ends at frame 99: its right handle from x 139.
+    Drag(POINT{145, tree->Root().y}, {245});
+    EXPECT_EQ(scene->GetFrameCount(), 200);
+}
+
+TEST_F(TrackSession, LeftHandlePastTheEndStopsOneFrameBeforeIt) {
+    CGraph& figure = AddFigure(10, 30);
+    tree->Layout(9, 9);
+    Drag(POINT{45, figure.GetTimelineItem()->y}, {90});
+    EXPECT_EQ(Span(figure), (std::vector<int>{29, 30}));
+    EXPECT_EQ(scene->GetCurrentFrame(), 29);
+}
+
+TEST_F(TrackSession, SpanDragMovesKeysAndUndoesAsOneStep) {
+    CGraph& figure = AddFigure(10, 30, {15});
+    const auto before = StateBytes();
+    tree->Layout(9, 9);
+    Drag(POINT{55, figure.GetTimelineItem()->y}, {60, 70});
+    EXPECT_EQ(Span(figure), (std::vector<int>{25, 45}));
+    EXPECT_EQ(OpacityKeys(figure), std::vector<int>{30});
+    const auto after = StateBytes();
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(StateBytes(), before);
+    EXPECT_FALSE(Undo().CanUndo());
+    EXPECT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(StateBytes(), after);
+}
+
+TEST_F(TrackSession, KeyDragMovesTheKeyAndTheCurrentFrameAndUndoes) {
+    CGraph& figure = AddFigure(0, 100, {10, 50});
+    const auto before = StateBytes();
+    tree->Layout(9, 9);
+    const int y = OpacityRow(figure).y;
+    Drag(POINT{50, y}, {60, 70});
+    EXPECT_EQ(OpacityKeys(figure), (std::vector<int>{30, 50}));
+    EXPECT_EQ(scene->GetCurrentFrame(), 30);
+    EXPECT_EQ(scene->GetCurrentObject(), &figure);
+    // Dragged onto the other key: it replaces it, and the drag still closes
+    // its undo pair.
+    Drag(POINT{70, y}, {90});
+    EXPECT_EQ(OpacityKeys(figure), std::vector<int>{50});
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(OpacityKeys(figure), (std::vector<int>{30, 50}));
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(StateBytes(), before);
+}
+
+TEST_F(TrackSession, CtrlPressAddsKeysPlainPressReplaces) {
+    CGraph& figure = AddFigure(0, 100, {10, 20});
+    tree->Layout(9, 9);
+    const int y = OpacityRow(figure).y;
+    Drag(POINT{50, y}, {});
+    Drag(POINT{60, y}, {}, true);
+    EXPECT_EQ(selection->CountSelectedKeys(), 2);
+    Drag(POINT{50, y}, {});
+    EXPECT_EQ(selection->CountSelectedKeys(), 1);
+}
+
+TEST_F(TrackSession, PanningNeverScrollsLeftOfZero) {
+    tree->Layout(9, 9);
+    Drag(POINT{300, 200}, {250});
+    EXPECT_EQ(session->GetScroll(), 50);
+    Drag(POINT{100, 200}, {300});
+    EXPECT_EQ(session->GetScroll(), 0);
+}
+
+TEST_F(TrackSession, CtrlOnEmptySpaceRubberSelectsKeys) {
+    CGraph& figure = AddFigure(0, 100, {10, 20, 80});
+    tree->Layout(9, 9);
+    selection->SelectSpan(false, {figure.GetTimelineItem(), -1, TrackZone::SpanBar}, kScale);
+    const uint32_t effect = session->Press(POINT{300, 300}, true);
+    ASSERT_TRUE(effect & kTrackStartRubberBand);
+    EXPECT_TRUE(selection->Spans().empty());
+    const int y = OpacityRow(figure).y;
+    session->RubberSelect(RECT{45, y - 5, 65, y + 5});
+    EXPECT_EQ(selection->CountSelectedKeys(), 2);
+    EXPECT_EQ(session->GetDrag(), TrackDrag::Idle);
+}

@@ -30,7 +30,7 @@ public:
 
 class CRecordingTool : public CTool {
 public:
-    CRecordingTool() : CTool(kArrowToolId) {}
+    CRecordingTool() : CTool(kToolSelection) {}
     void ApplyOptionPanel(CGraph* figure) override { applied.push_back(figure); }
     std::vector<CGraph*> applied;
 };

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -48,69 +49,104 @@ std::string WriteRingMask(const std::string& folder) {
     return path;
 }
 
-TEST(TransitionGolden, MidpointsMatchTheStoredPictures) {
-    const CTestPicture picture = MixedPicture(48, 32);
-    CTempHome home;
-
-    CDissolveEffect dissolve;
-    dissolve.direction = 30;
-    dissolve.Key().value = 50.0f;
-    EXPECT_TRUE(
-        MatchesGolden("dissolve_degree50", ToImage(RunEffectPass(dissolve, picture)), kTolerance));
-
-    CWipeTransition wipe;
-    wipe.type = kWipeLine;
-    wipe.edge = 30;
-    wipe.direction = 20.0f;
-    wipe.Key().value = 50.0f;
-    EXPECT_TRUE(
-        MatchesGolden("wipe_line_degree50", ToImage(RunEffectPass(wipe, picture)), kTolerance));
-
-    CWipeTransition blocks;
-    blocks.blockSize = 8;
-    blocks.edge = 50;
-    blocks.Key().value = 50.0f;
-    EXPECT_TRUE(
-        MatchesGolden("wipe_blocks_degree50", ToImage(RunEffectPass(blocks, picture)), kTolerance));
-
-    CColorWipeEffect colourWipe;
-    colourWipe.maskPath = WriteRingMask(home.Path());
-    colourWipe.replaceColor = 1;
-    colourWipe.colour.SetSolidColour(0xFFFFD040);
-    colourWipe.Key().value = 50.0f;
-    EXPECT_TRUE(MatchesGolden("color_wipe_replace_degree50",
-                              ToImage(RunEffectPass(colourWipe, picture)), kTolerance));
-
-    CRippleEffect ripple;
-    ripple.weight = 150;
-    ripple.SetFrame(20);
-    EXPECT_TRUE(
-        MatchesGolden("ripple_frame20", ToImage(RunEffectPass(ripple, picture)), kTolerance));
-
-    CCrackEffect crack;
-    crack.radius = 6;
-    crack.crackDegree = 6;
-    crack.Key().value = 50.0f;
-    crack.Prepare(picture.pixels.data(), picture.size, 0);
-    const CPixelSize size = crack.GetOutputSize();
-    CArgbImage out(RECT{0, 0, size.cx, size.cy});
-    crack.Process(picture.pixels.data(), picture.size, out.Pixels(), size);
-    EXPECT_TRUE(MatchesGolden("crack_progress50", out, kTolerance));
+// The pass at the effect's own output size, run twice into buffers
+// prefilled differently: they must agree (no pixel left unwritten).
+CArgbImage OutputOf(CImageEffect& effect, const CTestPicture& source) {
+    effect.Prepare(source.pixels.data(), source.size, 0);
+    CPixelSize size = effect.GetOutputSize();
+    if (size.cx <= 0 || size.cy <= 0)
+        size = source.size;
+    CArgbImage outputs[2] = {CArgbImage(RECT{0, 0, size.cx, size.cy}),
+                             CArgbImage(RECT{0, 0, size.cx, size.cy})};
+    outputs[0].Fill(0);
+    outputs[1].Fill(0xA5C3E7F1u);
+    for (CArgbImage& out : outputs)
+        effect.Process(source.pixels.data(), source.size, out.Pixels(), size);
+    EXPECT_EQ(outputs[0].ComparePixels(outputs[1]), 1) << "the pass left pixels unwritten";
+    return outputs[0];
 }
+
+struct CGoldenCase {
+    const char* name;
+    // Made with the folder its files may go to.
+    std::function<std::unique_ptr<CImageEffect>(const std::string&)> make;
+};
+
+template <class TEffect>
+std::function<std::unique_ptr<CImageEffect>(const std::string&)>
+Made(std::function<void(TEffect&, const std::string&)> set) {
+    return [set](const std::string& folder) {
+        auto effect = std::make_unique<TEffect>();
+        set(*effect, folder);
+        return std::unique_ptr<CImageEffect>(std::move(effect));
+    };
+}
+
+std::vector<CGoldenCase> Cases() {
+    return {
+        {"dissolve_degree50", Made<CDissolveEffect>([](auto& e, const std::string&) {
+             e.direction = 30;
+             e.Key().value = 50.0f;
+         })},
+        {"wipe_line_degree50", Made<CWipeTransition>([](auto& e, const std::string&) {
+             e.type = kWipeLine;
+             e.edge = 30;
+             e.direction = 20.0f;
+             e.Key().value = 50.0f;
+         })},
+        {"wipe_blocks_degree50", Made<CWipeTransition>([](auto& e, const std::string&) {
+             e.blockSize = 8;
+             e.edge = 50;
+             e.Key().value = 50.0f;
+         })},
+        {"color_wipe_replace_degree50",
+         Made<CColorWipeEffect>([](auto& e, const std::string& folder) {
+             e.maskPath = WriteRingMask(folder);
+             e.replaceColor = 1;
+             e.colour.SetSolidColour(0xFFFFD040);
+             e.Key().value = 50.0f;
+         })},
+        {"ripple_frame20", Made<CRippleEffect>([](auto& e, const std::string&) {
+             e.weight = 150;
+             e.SetFrame(20);
+         })},
+        {"crack_progress50", Made<CCrackEffect>([](auto& e, const std::string&) {
+             e.radius = 6;
+             e.crackDegree = 6;
+             e.Key().value = 50.0f;
+         })},
+    };
+}
+
+class TransitionGolden : public ::testing::TestWithParam<CGoldenCase> {};
+
+TEST_P(TransitionGolden, MidpointMatchesTheStoredPicture) {
+    CTempHome home;
+    const std::unique_ptr<CImageEffect> effect = GetParam().make(home.Path());
+    EXPECT_TRUE(
+        MatchesGolden(GetParam().name, OutputOf(*effect, MixedPicture(48, 32)), kTolerance));
+}
+
+INSTANTIATE_TEST_SUITE_P(Transitions, TransitionGolden, ::testing::ValuesIn(Cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 constexpr int kWidth = 160, kHeight = 64, kFrames = 6;
 
-std::unique_ptr<CFaceAdron> GradientFace() {
+// A face whose picture the transitions have something to move: a disc
+// of a second colour inside the first.
+std::unique_ptr<CFaceAdron> RingedFace() {
     auto face = std::make_unique<CFaceAdron>();
     face->fill.kind = 1;
-    CGradientFill gradient;
-    gradient.stopCount = 2;
-    gradient.colours[0] = 0xFFFF6020;
-    gradient.colours[1] = 0xFF2080FF;
-    gradient.positions[0] = 0.0f;
-    gradient.positions[1] = 1.0f;
-    gradient.angle = 30.0f;
-    face->fill.SetGradient(gradient);
+    CGradientFill rings;
+    rings.stopCount = 3;
+    rings.colours[0] = 0xFFFFE040;
+    rings.colours[1] = 0xFF40A0FF;
+    rings.colours[2] = 0xFFFFE040;
+    rings.positions[0] = 0.0f;
+    rings.positions[1] = 0.5f;
+    rings.positions[2] = 1.0f;
+    rings.shapeKind = 1;
+    face->fill.SetGradient(rings);
     return face;
 }
 
@@ -119,7 +155,7 @@ std::unique_ptr<CGraph> TransitionFigure(int effectId, float x, float first, flo
     auto figure = std::make_unique<CElipseObject>();
     const RECT rect{0, 0, 44, 40};
     figure->RebuildPath(&rect);
-    figure->decorations->decorations.push_back(GradientFace());
+    figure->decorations->decorations.push_back(RingedFace());
     figure->SetSpan(0, kFrames);
     figure->SetPosition(CFPoint{x, 12});
     figure->SetImageEffect(CreateImageEffect(effectId), nullptr);

@@ -66,8 +66,8 @@ void CDissolveEffect::Process(const uint32_t* source, CPixelSize sourceSize, uin
             }
             const int r1 = m_random.Next();
             const int r2 = m_random.Next();
-            const int sx = std::clamp(x + int(r1 * reach.cx * kUnitDraw), 0, w - 1);
-            const int sy = std::clamp(y - int(r2 * reach.cy * -kUnitDraw), 0, h - 1);
+            const int sx = std::clamp(x + int(double(r1) * reach.cx * kUnitDraw), 0, w - 1);
+            const int sy = std::clamp(y - int(double(r2) * reach.cy * -kUnitDraw), 0, h - 1);
             out = at(sx, sy);
         }
     }

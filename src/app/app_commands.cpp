@@ -3,6 +3,7 @@
 // its text, its handler and its update rule. Commands whose work is not
 // built yet have no handler and show disabled.
 #include "app/canvas_window.h"
+#include "app/export_commands.h"
 #include "app/frame_splitter.h"
 #include "app/main_frame.h"
 #include "foundation/geometry/transform.h"
@@ -79,11 +80,22 @@ void CMainFrame::FillCommandTable() {
     add(32912, kFile, "Load &Image File ...");
     add(32997, kFile, "Insert Image &File ...");
     separator(kFile);
-    add(32934, kFile, "&Quicktime(mov)  animation");
+    // The exports render the project's frames: they need the renderer.
+    const Rule canExport = [this] { return !m_playing && m_exports->CanExport(); };
+    add(
+        32934, kFile, "&Quicktime(mov)  animation", [this] { m_exports->ExportQuickTime(); },
+        canExport);
     add(32847, kFile, "&Flash(swf) animation");
-    add(32999, kFile, "AutoDesk(flc)  animation");
-    add(32771, kFile, "&Microsoft AVI Or Image Frames");
-    add(32885, kFile, "&Current Frame Image");
+    add(
+        32999, kFile, "AutoDesk(flc)  animation", [this] { m_exports->ExportFlc(); }, canExport);
+    add(
+        32815, kFile, "&GIF(gif)  animation", [this] { m_exports->ExportGif(); }, canExport);
+    add(
+        32771, kFile, "&Microsoft AVI Or Image Frames", [this] { m_exports->ExportAnimation(); },
+        canExport);
+    add(
+        32885, kFile, "&Current Frame Image", [this] { m_exports->ExportCurrentFrame(); },
+        canExport);
     add(32868, kFile, "Export Animation Package(EXE File)");
     separator(kFile);
     add(kCmdFilePrint, kFile, "&Print...", [this] { OnFilePrint(); });

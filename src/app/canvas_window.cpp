@@ -1,5 +1,6 @@
 #include "app/canvas_window.h"
 
+#include "app/export_output_device.h"
 #include "figures/animation/key_mode.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/imagefile/image_file_reader.h"
@@ -60,23 +61,6 @@ CToolEvent ToolEvent(const QPointF& position, Qt::KeyboardModifiers modifiers,
     event.pressure = pressure;
     return event;
 }
-
-// Output renders off screen even where the canvas shares its context with
-// the off-screen slot: a window's surface does not grow to the output size.
-class COwnOutputDevice {
-public:
-    explicit COwnOutputDevice(CSceneManager& scene)
-        : m_word(scene.GetSystemSettings()[SystemWord::IndependentDevice]), m_saved(m_word) {
-        m_word = 1;
-    }
-    ~COwnOutputDevice() { m_word = m_saved; }
-    COwnOutputDevice(const COwnOutputDevice&) = delete;
-    COwnOutputDevice& operator=(const COwnOutputDevice&) = delete;
-
-private:
-    int32_t& m_word;
-    int32_t m_saved;
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "builtins/builtins.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/file_watcher.h"
+#include "media/background_movie.h"
 #include "quorvane/version.h"
 #include "scene/scene_manager.h"
 
@@ -43,6 +44,7 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     RegisterBuiltins();
+    InstallMovieFrames();
     int status = 0;
     {
         CSceneManager& scene = GetSceneManager();

@@ -2,6 +2,7 @@
 
 #include "app/app_paths.h"
 #include "app/canvas_window.h"
+#include "app/export_commands.h"
 #include "app/frame_splitter.h"
 #include "app/report_sink.h"
 #include "app/status_bar.h"
@@ -98,7 +99,8 @@ void SaveWindowRect(const QRect& rect) {
 
 CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     : QMainWindow(parent), m_scene(scene), m_doc(scene), m_commands(this),
-      m_observer(std::make_unique<CFrameObserver>(*this)) {
+      m_observer(std::make_unique<CFrameObserver>(*this)),
+      m_exports(std::make_unique<CExportCommands>(*this)) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("Quorvane"));
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 class CCanvasArea;
+class CExportCommands;
 class CCanvasStatusBar;
 class CFrameSplitter;
 class CSceneManager;
@@ -83,6 +84,7 @@ public:
     CFrameSplitter* Splitter() const { return m_splitter; }
     QToolBar* ViewToolBar() const { return m_viewToolBar; }
     QMenu* EffectMenu() const { return m_effectMenu; }
+    CExportCommands& Exports() { return *m_exports; }
 
     // Opens a file as the command line or a drop asks: after the
     // save-changes question; a failure keeps the open project.
@@ -149,6 +151,7 @@ private:
     CQtClipboard m_clipboard;
     CCommandTable m_commands;
     std::unique_ptr<CFrameObserver> m_observer;
+    std::unique_ptr<CExportCommands> m_exports;
     CFrameSplitter* m_splitter = nullptr;
     QWidget* m_view = nullptr;
     QToolBar* m_viewToolBar = nullptr;

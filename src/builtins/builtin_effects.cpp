@@ -3,6 +3,7 @@
 #include "effects/core/effect_registry.h"
 #include "effects/core/no_effect.h"
 #include "effects/form_effects.h"
+#include "effects/special/effects_3d.h"
 #include "effects/special/rotate_zoom_blur.h"
 #include "imagefx/blur_effect.h"
 #include "imagefx/colour_effects.h"
@@ -16,6 +17,7 @@
 void RegisterBuiltinEffects() {
     RegisterNoEffectPlaceholders();
     RegisterFormEffects2D();
+    Register3DFormEffects();
 
     RegisterImageEffect<CLightEffect, CLightEffectParam>();
     RegisterImageEffect<CBlurEffect, CBlurParam>();

@@ -9,6 +9,7 @@
 #include "foundation/io/doc_version.h"
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
+#include "media/background_movie.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
@@ -231,6 +232,7 @@ int Render(const CRenderOptions& options) {
 
 int main(int argc, char** argv) {
     RegisterBuiltins();
+    InstallMovieFrames();
     CRenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc, argv, options, error)) {

@@ -11,7 +11,8 @@
 //   3. frame set-up: camera, projection, viewport, clearing (the request);
 //   4. textures: image effects and uploads, in z-order;
 //   5. the drawing state every form effect relies on (ApplyDrawState);
-//   6. form effects: each figure draws its texture through its mesh;
+//   6. the background movie's frame, then the form effects: each figure
+//      draws its texture through its mesh;
 //   7. for output, the read-back into the target.
 #pragma once
 

@@ -427,7 +427,10 @@ void CSceneManager::EndPlayback() {
 }
 
 void CSceneManager::EnsureFrameCount(int count) {
-    // Without an open movie nothing fixes the length.
+    // A movie whose sound the project keeps fixes the length: its pictures
+    // must stay with its sound.
+    if (m_movieTrack.HasSound() && m_project[ProjectWord::MovieAudioRemoved] == 0)
+        return;
     if (GetFrameCount() < count)
         SetFrameRange(0, count);
 }
@@ -579,12 +582,30 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
         break;
     }
     TakeLoadedProject(record, std::move(loaded));
+    if (!m_movieTrack.GetPath().empty())
+        OpenBackgroundMovie(m_movieTrack.GetPath());
     m_undo->ClearAll();
     NotifyObservers(nullptr, kHintProject);
     if (CTool* tool = GetCurrentTool())
         tool->Activate();
     SetModified(0);
     m_tools.SelectToolById(kArrowToolId);
+    return true;
+}
+
+bool CSceneManager::OpenBackgroundMovie(const std::string& path) {
+    std::string detail;
+    if (!m_movieTrack.Open(path, detail)) {
+        ReportMessage(kOpenMovieErrorText, ReportKind::Error, detail);
+        return false;
+    }
+    SetFrameRange(0, m_movieTrack.FrameCount());
+    // The project's rate is whole frames per second: 29.97 becomes 30.
+    if (const double rate = m_movieTrack.FrameRate(); rate > 0 && rate < double(INT32_MAX))
+        m_project[ProjectWord::FrameRate] = int32_t(rate + 0.5);
+    SetCurrentFrame(m_currentFrame, false);
+    SetModified(1);
+    NotifyObservers(nullptr, kHintAll);
     return true;
 }
 

@@ -167,6 +167,12 @@ public:
     const std::string& GetAudioPath() const { return m_audioPath; }
     void SetAudioPath(std::string path) { m_audioPath = std::move(path); }
     CQuickTimeTrack& GetMovieTrack() { return m_movieTrack; }
+    const CQuickTimeTrack& GetMovieTrack() const { return m_movieTrack; }
+    // Opens the movie as the project's background: the project takes its
+    // frame count and, when the movie says, its frame rate rounded; the
+    // project is modified. A movie that does not open is reported ("Open
+    // File Error!") and changes nothing but the path the project names.
+    bool OpenBackgroundMovie(const std::string& path);
 
     void SetModified(int flag) override { m_modified = flag != 0; }
     bool IsModified() const { return m_modified; }
@@ -204,7 +210,8 @@ public:
     // "Load File Error!" when it cannot be read; the project stays as it
     // was either way). The movie, GIF and image imports come with their
     // readers: until then those files are refused with "Open File error!".
-    // On success observers get hint 4 and the project is unmodified.
+    // A project's background movie opens with it (OpenBackgroundMovie). On
+    // success observers get hint 4 and the project is unmodified.
     bool OpenFile(const std::string& path, const RECT& crop);
     // Writes the project to a temporary file beside path and renames it into
     // place only when all of it was written. Clears the modified flag on

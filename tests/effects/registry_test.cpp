@@ -33,12 +33,28 @@ bool operator==(const CRegistered& a, const CRegistered& b) {
 TEST(EffectRegistry, BuiltinTables) {
     CScopedRegistries scope;
     RegisterBuiltinEffects();
-    const std::vector<CRegistered> form = {{-1, "No Form FX", 1},     {20, "Fly", 1},
-                                           {36, "Skew", 1},           {204, "Twirl", 1},
-                                           {1200, "Sphere Wave", 1},  {1201, "Scale Len", 1},
-                                           {3007, "Circle Form", 1},  {3008, "BlockScale Form", 1},
-                                           {3009, "Librate Form", 1}, {3010, "Rotate Circle", 1},
-                                           {5000, "Rotate Blur", 3},  {5001, "Zoom Blur", 3}};
+    const std::vector<CRegistered> form = {{-1, "No Form FX", 1},
+                                           {5, "Flag", 2},
+                                           {10, "Rotate 3D", 2},
+                                           {15, "Page Curl", 2},
+                                           {20, "Fly", 1},
+                                           {30, "Scroll With Rotate 3D", 2},
+                                           {36, "Skew", 1},
+                                           {200, "Twist", 2},
+                                           {203, "Explode", 2},
+                                           {204, "Twirl", 1},
+                                           {302, "Cylinder", 2},
+                                           {303, "Sphere", 2},
+                                           {1001, "Tile", 2},
+                                           {1200, "Sphere Wave", 1},
+                                           {1201, "Scale Len", 1},
+                                           {3007, "Circle Form", 1},
+                                           {3008, "BlockScale Form", 1},
+                                           {3009, "Librate Form", 1},
+                                           {3010, "Rotate Circle", 1},
+                                           {5000, "Rotate Blur", 3},
+                                           {5001, "Zoom Blur", 3},
+                                           {10000, "Tile Transition", 2}};
     const std::vector<CRegistered> image = {
         {-1, "No Image FX", 0},  {100, "Light", 0},           {101, "Wipe", 0},
         {102, "Blur", 0},        {103, "Color Change", 0},    {200, "Gray", 0},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,7 @@ void Wait(int ms) {
 
 TEST(RenderStages, ANestedStageIsChargedToItselfOnlyAndTheOuterGoesOnAfterIt) {
     ResetRenderStageTimes();
+    const auto start = std::chrono::steady_clock::now();
     {
         const CRenderStageScope effects(RenderStage::Effects);
         Wait(5);
@@ -24,11 +26,15 @@ TEST(RenderStages, ANestedStageIsChargedToItselfOnlyAndTheOuterGoesOnAfterIt) {
         }
         Wait(5);
     }
+    const double elapsed =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const CRenderStageTimes t = GetRenderStageTimes();
     EXPECT_GE(t[RenderStage::Upload], 0.040);
-    // The effects stage holds its own 10 ms, not the 40 ms upload inside it.
     EXPECT_GE(t[RenderStage::Effects], 0.010);
-    EXPECT_LT(t[RenderStage::Effects], t[RenderStage::Upload]);
+    // The effects stage holds its own time, not the upload inside it: were
+    // the upload charged to both, the stages would add up to more than the
+    // time that passed (however long a loaded machine made the waits).
+    EXPECT_LE(t.Total(), elapsed);
     EXPECT_EQ(t[RenderStage::Rasterise], 0.0);
     EXPECT_DOUBLE_EQ(t.Total(), t[RenderStage::Effects] + t[RenderStage::Upload]);
 

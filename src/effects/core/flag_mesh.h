@@ -21,6 +21,11 @@ public:
 
     float direction = 90; // degrees
 
+protected:
+    // Takes the built vertices as the rest positions that Wave displaces,
+    // for builders of other strip layouts.
+    void KeepRestPositions() { m_rest = vertices; }
+
 private:
     std::vector<CMeshVertex> m_rest;
 };

@@ -2,6 +2,7 @@
 // a stored picture checked by eye once. The meshes are tested numerically
 // elsewhere; these pictures catch what reaches the frame.
 #include "builtins/builtins.h"
+#include "effect_pictures.h"
 #include "effects/core/effect_registry.h"
 #include "effects/skew_effect.h"
 #include "foundation/gl/frame_request.h"
@@ -19,24 +20,6 @@ namespace {
 
 constexpr int kFrameSize = 128;
 const RECT kPictureRect{32, 40, 96, 88};
-
-// Four coloured quarters under a dark grid every 8 pixels, with a white
-// top-left corner, so that turns, folds and mirrors show.
-CArgbImage TestPicture() {
-    CArgbImage picture(kPictureRect);
-    const int w = picture.Width(), h = picture.Height();
-    const uint32_t quarters[4] = {0xFFE04040u, 0xFF40C040u, 0xFF4060E0u, 0xFFE0C040u};
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            uint32_t c = quarters[(y >= h / 2 ? 2 : 0) + (x >= w / 2 ? 1 : 0)];
-            if (x % 8 == 0 || y % 8 == 0)
-                c = 0xFF202020u;
-            if (x < 8 && y < 8)
-                c = 0xFFFFFFFFu;
-            picture.Row(y)[x] = c;
-        }
-    return picture;
-}
 
 class FormEffectPictures : public ::testing::Test {
 protected:
@@ -56,19 +39,7 @@ protected:
         glDisable(GL_BLEND);
         glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
         CGLTexture texture;
-        texture.SetMipmaps(0);
-        const RECT& r = m_picture.rect;
-        EXPECT_EQ(texture.SetImage(m_picture.Pixels(), r.left, r.top, r.right, r.bottom, 1), 1);
-        glBindTexture(GL_TEXTURE_2D, GLuint(texture.GetTextureName()));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        CFPoint u, v;
-        texture.GetTexCoordRange(u, v);
-        effect.SetSourceImage(&m_picture);
-        effect.SetRect(r);
-        effect.SetTexCoordRange(u.x, u.y, v.x, v.y);
-        effect.SetTexture(unsigned(texture.GetTextureName()));
-        effect.SetModified(1);
+        HandPictureToEffect(effect, m_picture, texture);
         effect.Render(255, request);
         CArgbImage frame(RECT{0, 0, kFrameSize, kFrameSize});
         EXPECT_TRUE(ReadFramePixels(frame));
@@ -77,18 +48,8 @@ protected:
 
     CCapturingReportSink m_reports;
     CGLRenderer m_renderer;
-    CArgbImage m_picture = TestPicture();
+    CArgbImage m_picture = EffectTestPicture(kPictureRect);
 };
-
-// Halfway between the stay value and the entering one: 50 for every
-// single-float member, whichever way its presets run.
-void SetMidpoint(CEffectParam& key) {
-    const std::unique_ptr<CEffectParam> full = key.CreateNew();
-    full->SetPreset(kPresetFull);
-    const std::unique_ptr<CEffectParam> enter = key.CreateNew();
-    enter->SetPreset(kPresetEnter);
-    key.Interpolate(*full, *enter, 0.5f);
-}
 
 } // namespace
 
@@ -108,7 +69,7 @@ TEST_F(FormEffectPictures, EachEffectAtItsMidpoint) {
         if (auto* skew = dynamic_cast<CSkewEffect*>(effect.get()))
             skew->Key().skew = CFPoint(20, 10);
         else
-            SetMidpoint(*effect->GetParamKey());
+            SetKeyMidpoint(*effect->GetParamKey());
         const CArgbImage frame = Draw(*effect);
         EXPECT_TRUE(MatchesGolden(c.golden, frame,
                                   {.channel = 2, .neighbourhood = 1, .differingShare = 0.002}))

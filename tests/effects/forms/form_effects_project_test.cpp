@@ -2,6 +2,7 @@
 // in a project and read back byte for byte, and rendered as frames.
 #include "builtins/builtins.h"
 #include "command_runner.h"
+#include "effect_projects.h"
 #include "effects/core/effect_keys.h"
 #include "effects/core/effect_registry.h"
 #include "effects/fly_effect.h"
@@ -32,33 +33,16 @@ protected:
     void AddFigures() {
         int n = 0;
         for (int id : kIds) {
-            auto star = std::make_unique<CStarObject>();
-            star->radius = 16;
-            star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
-            auto face = std::make_unique<CFaceAdron>();
-            face->fill.SetSolidColour(0xffffffffu);
-            star->decorations->decorations.push_back(std::move(face));
-            star->SetSpan(0, 40);
-            star->GetTransform().position =
-                CFPoint(float(20 + 36 * (n % 3)), float(20 + 36 * (n / 3)));
-            CStarObject& ref = *star;
-            scene.AddObject(std::move(star));
             std::unique_ptr<CFormEffect> effect = CreateFormEffect(id);
             if (auto* fly = dynamic_cast<CFlyEffect*>(effect.get()))
                 fly->direction = kFlyCentreToAround;
-            const CEffectTiming timing{10, 20, 10};
-            ref.SetFormEffect(std::move(effect), &timing);
+            AddEffectStar(scene, std::move(effect),
+                          CFPoint(float(20 + 36 * (n % 3)), float(20 + 36 * (n / 3))));
             ++n;
         }
     }
 
-    std::vector<uint8_t> Saved(CSceneManager& from) {
-        CMemFile file;
-        CArchive ar(&file, CArchive::store);
-        std::string error;
-        EXPECT_TRUE(from.SerializeProject(ar, error)) << error;
-        return file.Detach();
-    }
+    std::vector<uint8_t> Saved(CSceneManager& from) { return SavedProject(from); }
 
     CTempHome home;
     CSceneManager scene{SceneSettingsFiles::Ignore};

@@ -1,0 +1,73 @@
+// The export commands of the main window: QuickTime movie (32934), FLC
+// animation (32999), AVI or image frames (32771), the current frame as an
+// image (32885) and the animated GIF (32815). Each asks for the output in
+// its save dialog and runs the media drivers (media/frame_export.h): the
+// movies under the "Movie Render" progress dialog, the frames from the
+// "Export Animation" dialog.
+#pragma once
+
+#include "media/frame_export.h"
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class CExportAnimationDlg;
+class CExportSaveDialog;
+class CMainFrame;
+class CRenderProgressDlg;
+
+class CExportCommands {
+public:
+    explicit CExportCommands(CMainFrame& frame);
+
+    void ExportQuickTime();
+    void ExportFlc();
+    void ExportAnimation();
+    void ExportCurrentFrame();
+    void ExportGif();
+
+    // Whether the frames can be rendered: the canvas (or an off-screen
+    // renderer) is attached.
+    bool CanExport() const;
+
+    // Tests answer the save dialogs: set the dialog's options and give the
+    // path (empty: cancelled).
+    void SetSaveDialogAnswer(std::function<QString(CExportSaveDialog&)> answer) {
+        m_saveAnswer = std::move(answer);
+    }
+    // Tests drive the Export Animation dialog in place of its modal loop.
+    void SetAnimationDialogRunner(std::function<void(CExportAnimationDlg&)> run) {
+        m_runAnimation = std::move(run);
+    }
+    // Called with the progress dialog before each movie export starts.
+    void SetProgressWatcher(std::function<void(CRenderProgressDlg&)> watch) {
+        m_watchProgress = std::move(watch);
+    }
+    // What the last movie export ended with.
+    const CExportResult& LastResult() const { return m_last; }
+
+private:
+    // The path chosen in the dialog (empty when cancelled); the folder is
+    // remembered.
+    QString AskSavePath(CExportSaveDialog& dialog);
+    // Asks for the file in the dialog and runs the driver on it.
+    void
+    ExportMovie(CExportSaveDialog& dialog,
+                const std::function<CExportResult(const std::string&, IRenderProgress&)>& driver);
+    // Runs a movie driver under the progress dialog; failures are reported.
+    void RunMovieDriver(const std::function<CExportResult(IRenderProgress&)>& driver);
+    // Runs work with the frame renderer ready to render output frames from
+    // the window layer.
+    void RenderForOutput(const std::function<void()>& work);
+    // Hands the canvas its drawing context back before events are served.
+    void GiveContextBack();
+    void FinishExport();
+
+    CMainFrame& m_frame;
+    std::function<QString(CExportSaveDialog&)> m_saveAnswer;
+    std::function<void(CExportAnimationDlg&)> m_runAnimation;
+    std::function<void(CRenderProgressDlg&)> m_watchProgress;
+    CExportResult m_last;
+};

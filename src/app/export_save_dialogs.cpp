@@ -1,0 +1,146 @@
+#include "app/export_save_dialogs.h"
+
+#include "foundation/io/data_files.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The current-frame dialog's types, in filter order: BMP first, JPG second.
+const QStringList& FrameImageFilters() {
+    static const QStringList filters{
+        QStringLiteral("BMP(*.BMP) (*.BMP *.bmp)"), QStringLiteral("JPG(*.JPG) (*.JPG *.jpg)"),
+        QStringLiteral("TGA(*.TGA) (*.TGA *.tga)"), QStringLiteral("GIF(*.GIF) (*.GIF *.gif)"),
+        QStringLiteral("PNG(*.PNG) (*.PNG *.png)")};
+    return filters;
+}
+
+const char* const kFrameSuffixes[] = {"BMP", "JPG", "TGA", "GIF", "PNG"};
+
+} // namespace
+
+CExportSaveDialog::CExportSaveDialog(QWidget* parent, const QString& title, const QString& filter,
+                                     const QString& defaultSuffix, std::string folderBlock)
+    : QFileDialog(parent, title), m_folderBlock(std::move(folderBlock)) {
+    // The options strip needs Qt's own dialog.
+    setOption(QFileDialog::DontUseNativeDialog, true);
+    // The patterns list both cases of the extension; the name shows one.
+    setOption(QFileDialog::HideNameFilterDetails, true);
+    setAcceptMode(QFileDialog::AcceptSave);
+    setFileMode(QFileDialog::AnyFile);
+    setNameFilter(filter);
+    setDefaultSuffix(defaultSuffix);
+    setDirectory(RememberedFolder());
+}
+
+QString CExportSaveDialog::RememberedFolder() const {
+    std::vector<uint8_t> block;
+    if (LoadDataFile(m_folderBlock, block) && !block.empty()) {
+        const QString folder =
+            QString::fromUtf8(reinterpret_cast<const char*>(block.data()), qsizetype(block.size()));
+        if (QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QString::fromStdString(GetExeDir());
+}
+
+void CExportSaveDialog::RememberFolder(const QString& path) const {
+    const QByteArray folder = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
+    SaveDataFile(m_folderBlock, folder.constData(), size_t(folder.size()));
+}
+
+void CExportSaveDialog::AddOptions(QWidget* options) {
+    auto* grid = qobject_cast<QGridLayout*>(layout());
+    if (!grid) {
+        layout()->addWidget(options);
+        return;
+    }
+    grid->addWidget(options, grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+CMovieSaveFileDlg::CMovieSaveFileDlg(QWidget* parent)
+    : CExportSaveDialog(parent, QStringLiteral("Save as Quicktime movie(mov)"),
+                        QStringLiteral("Files(*.mov) (*.mov *.MOV)"), QStringLiteral("mov"),
+                        "MOVIFilePath"),
+      m_quality(new QButtonGroup(this)) {
+    auto* box = new QGroupBox(QStringLiteral("Code qulity:"));
+    auto* row = new QHBoxLayout(box);
+    const char* const names[] = {"Normal", "High", "Lossless"};
+    for (int i = 0; i < 3; ++i) {
+        auto* button = new QRadioButton(QString::fromLatin1(names[i]), box);
+        m_quality->addButton(button, i);
+        row->addWidget(button);
+    }
+    row->addStretch();
+    SetQuality(MovieQuality::Normal);
+    AddOptions(box);
+}
+
+MovieQuality CMovieSaveFileDlg::Quality() const {
+    return MovieQuality(std::max(m_quality->checkedId(), 0));
+}
+
+void CMovieSaveFileDlg::SetQuality(MovieQuality quality) {
+    m_quality->button(int(quality))->setChecked(true);
+}
+
+CFLCSaveFileDlg::CFLCSaveFileDlg(QWidget* parent)
+    : CExportSaveDialog(parent, QStringLiteral("Save as AutoDesk Animation(flc)"),
+                        QStringLiteral("Files(*.flc) (*.flc *.FLC)"), QStringLiteral("flc"),
+                        "FLCIFilePath") {}
+
+CGifSaveFileDlg::CGifSaveFileDlg(QWidget* parent)
+    : CExportSaveDialog(parent, QStringLiteral("Save as GIF animation(gif)"),
+                        QStringLiteral("Files(*.gif) (*.gif *.GIF)"), QStringLiteral("gif"),
+                        "GIFFilePath") {}
+
+CFrameSaveFileDlg::CFrameSaveFileDlg(QWidget* parent)
+    : CExportSaveDialog(parent, QStringLiteral("Select Image File"),
+                        FrameImageFilters().join(QStringLiteral(";;")), QStringLiteral("BMP"),
+                        "RenderFRAMEFilePath"),
+      m_quality(new QSpinBox), m_qualityLabel(new QLabel(QStringLiteral("JPEG Compress quality"))),
+      m_trueColour(new QCheckBox(QStringLiteral("Save True Color Bitmap "))) {
+    m_quality->setRange(1, 100);
+    m_quality->setValue(75);
+    auto* strip = new QWidget;
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(m_trueColour);
+    row->addWidget(m_qualityLabel);
+    row->addWidget(m_quality);
+    row->addStretch();
+    AddOptions(strip);
+    connect(this, &QFileDialog::filterSelected, this, &CFrameSaveFileDlg::OnTypeChange);
+    OnTypeChange(selectedNameFilter());
+}
+
+int CFrameSaveFileDlg::JpegQuality() const {
+    return m_quality->value();
+}
+
+bool CFrameSaveFileDlg::TrueColour() const {
+    return m_trueColour->isChecked();
+}
+
+void CFrameSaveFileDlg::OnTypeChange(const QString& filter) {
+    // The filter may come without its patterns, "JPG(*.JPG)".
+    int type = 0;
+    for (int i = 0; i < FrameImageFilters().size(); ++i)
+        if (FrameImageFilters()[i].startsWith(filter.section(QLatin1Char(' '), 0, 0)))
+            type = i;
+    m_trueColour->setVisible(type == 0);
+    m_qualityLabel->setVisible(type == 1);
+    m_quality->setVisible(type == 1);
+    setDefaultSuffix(QString::fromLatin1(kFrameSuffixes[type]));
+}

@@ -1,0 +1,107 @@
+// "Cylinder" and "Sphere": the picture wrapped round a vertical cylinder or
+// on part of a sphere, as far as Degree says, and the wrapped shape turned
+// by three angles. Both are keyed during their stay alone.
+#pragma once
+
+#include "effects/special/effect_3d.h"
+
+// The key of both: Degree (percent) and the rotation (degrees about x, y,
+// z). Equal when Degree and the rotation each lie within 0.002; stored as
+// id, Degree and the three angles.
+struct CWrapPresets {
+    float degree;
+    float x, y, z; // the rotation
+};
+struct CWrapKeyTraits {
+    int32_t id;
+    CWrapPresets enterLeave;
+    CWrapPresets stay;
+};
+
+class CWrapParamBase : public CEffectParam {
+public:
+    float degree = 4.0f;
+    CVector3 rotation{0, 0, 0};
+
+    int GetId() const override { return id; }
+    void CopyFrom(const CEffectParam& other) override;
+    int IsEqual(const CEffectParam& other) const override;
+    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
+    void Serialize(CArchive& ar) override;
+
+protected:
+    explicit CWrapParamBase(int32_t keyId) : id(keyId) {}
+    // The other key when it is of the same class.
+    virtual const CWrapParamBase* SameClass(const CEffectParam& other) const = 0;
+    void ApplyPreset(int kind, const CWrapKeyTraits& traits);
+
+private:
+    int32_t id;
+};
+
+template <CWrapKeyTraits T> class CWrapParam : public CWrapParamBase {
+public:
+    CWrapParam() : CWrapParamBase(T.id) {}
+    std::unique_ptr<CEffectParam> CreateNew() const override {
+        return std::make_unique<CWrapParam>();
+    }
+    void SetPreset(int kind) override { ApplyPreset(kind, T); }
+
+protected:
+    const CWrapParamBase* SameClass(const CEffectParam& other) const override {
+        return dynamic_cast<const CWrapParam*>(&other);
+    }
+};
+
+inline constexpr CWrapKeyTraits kCylinderKey{302, {50, 45, 360, 0}, {30, 45, 0, 0}};
+inline constexpr CWrapKeyTraits kSphereKey{303, {30, 0, 360, 0}, {30, 0, 0, 0}};
+using CCylinderParam = CWrapParam<kCylinderKey>;
+using CSphereParam = CWrapParam<kSphereKey>;
+
+// The wrapped shapes: built in eye space, turned (about y, then x, then z),
+// moved back so that the first vertex keeps the picture's depth, placed on
+// the canvas with the faces turned away painted first.
+class CWrapMesh : public C3DEffectMesh {
+public:
+    using C3DEffectMesh::C3DEffectMesh;
+
+protected:
+    void Finish(const CVector3& rotation);
+};
+
+class CCylinderMesh : public CWrapMesh {
+public:
+    using CWrapMesh::CWrapMesh;
+    // Columns are capped so that a huge figure stays bounded.
+    static constexpr int kMaxColumns = 2048;
+    // The picture on an arc of 2 theta radians, theta = 0.1 + (2 pi - 0.1)
+    // progress, centred on the side away from the viewer.
+    int BuildShape(float progress, const CVector3& rotation);
+};
+
+class CSphereMesh : public CWrapMesh {
+public:
+    using CWrapMesh::CWrapMesh;
+    // Cells a side are capped so that a huge figure stays bounded.
+    static constexpr int kMaxCells = 256;
+    // The picture on a patch of a sphere whose arcs grow with the progress
+    // (clamped to 0..1) to a hemisphere. An empty picture builds nothing.
+    int BuildShape(float progress, const CVector3& rotation);
+};
+
+class CCylinderEffect : public C3DFormEffect<CCylinderParam> {
+public:
+    CCylinderEffect() : C3DFormEffect(kCylinderKey.id) {}
+    std::string GetName() const override { return "Cylinder"; }
+    std::unique_ptr<CFormMesh> CreateRenderer() override;
+};
+
+class CSphereEffect : public C3DFormEffect<CSphereParam> {
+public:
+    CSphereEffect() : C3DFormEffect(kSphereKey.id) {}
+    std::string GetName() const override { return "Sphere"; }
+    std::unique_ptr<CFormMesh> CreateRenderer() override;
+
+protected:
+    void BeginDraw(int alpha) override;
+};

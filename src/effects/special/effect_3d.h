@@ -1,0 +1,176 @@
+// What the 3-D form effects share: their single-value keys, the mesh base
+// that lays a picture out in front of the perspective camera and places it
+// on the canvas, the drawing under the perspective with every GL state it
+// changes restored, and the effect layer each of them derives from.
+#pragma once
+
+#include "effects/core/effect_param.h"
+#include "effects/core/form_effect.h"
+#include "effects/core/projected_mesh.h"
+#include "foundation/fill/light_params.h"
+#include "foundation/geometry/matrix.h"
+#include "foundation/gl/gl_camera.h"
+#include "foundation/gl/gl_renderer.h"
+#include "foundation/raster/argb_image.h"
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+
+// Single-value keys. Shrink: Degree 100 when entering and leaving, 0 while
+// staying; Grow the reverse. Other kinds keep the value.
+enum class EDegreePresets { Shrink, Grow };
+
+struct CDegreeKeyTraits {
+    int32_t id;
+    EDegreePresets presets;
+    float defaultDegree;
+    // Keys closer than this are equal (0: exact).
+    float tolerance;
+    // The stream holds the id before Degree.
+    bool storesId;
+};
+
+float DegreePreset(EDegreePresets presets, int kind, float current);
+void SerializeDegreeKey(CArchive& ar, bool storesId, int32_t& id, float& degree);
+
+template <CDegreeKeyTraits T> class CDegreeParam : public CEffectParam {
+public:
+    float degree = T.defaultDegree; // percent
+
+    int GetId() const override { return id; }
+    std::unique_ptr<CEffectParam> CreateNew() const override {
+        return std::make_unique<CDegreeParam>();
+    }
+    void CopyFrom(const CEffectParam& other) override {
+        if (const auto* o = dynamic_cast<const CDegreeParam*>(&other))
+            degree = o->degree;
+    }
+    int IsEqual(const CEffectParam& other) const override {
+        const auto* o = dynamic_cast<const CDegreeParam*>(&other);
+        if (!o)
+            return 0;
+        if (T.tolerance > 0)
+            return std::abs(degree - o->degree) < T.tolerance ? 1 : 0;
+        return degree == o->degree ? 1 : 0;
+    }
+    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override {
+        const auto* x = dynamic_cast<const CDegreeParam*>(&a);
+        const auto* y = dynamic_cast<const CDegreeParam*>(&b);
+        if (x && y)
+            degree = (1 - t) * x->degree + t * y->degree;
+    }
+    void Serialize(CArchive& ar) override { SerializeDegreeKey(ar, T.storesId, id, degree); }
+    void SetPreset(int kind) override { degree = DegreePreset(T.presets, kind, degree); }
+
+private:
+    int32_t id = T.id;
+};
+
+// The step of the Degree effects while the edit tool holds the mouse:
+// ..., 99, 100, 0, 1, ...
+inline float StepDegree(float degree) {
+    return degree < 100 ? degree + 1 : 0;
+}
+
+// Rotation by angles in degrees about x, then y, then z (row vectors).
+CMatrix4 RotationXYZ(const CVector3& degrees);
+
+// A picture laid out in eye space: x right, y up, the flat picture spanning
+// +-W/2 and +-H/2 at z = -D, its top row at y = H/2.
+class C3DEffectMesh : public CProjectedMesh3D {
+public:
+    using CProjectedMesh3D::CProjectedMesh3D;
+
+    int Build() override { return 1; }
+    // Every vertex moved under the figure, keeping its depth; with sort the
+    // faces turned away from the eye are moved first.
+    void PlaceAll(bool sort);
+    // Texture coordinates built in 0..1 over the picture mapped into the
+    // figure's ranges.
+    void MapTexCoords();
+
+protected:
+    CMeshVertex Vertex(float x, float y, float z, float u, float v) const;
+};
+
+// The mesh's common set-up: the rectangle's centre (integer halves), its
+// size, the texture ranges and the object transform.
+void SetUpMesh(CProjectedMesh3D& mesh, const RECT& rect, const float texRange[4],
+               const CTransform2D& transform);
+
+// The drawing of a 3-D effect: while it lives the frame's perspective is
+// set up; on leaving, the projection and model-view matrices, the viewport,
+// lighting, culling, normalising and shading are as they were.
+class C3DDrawScope {
+public:
+    explicit C3DDrawScope(const CGLCamera& camera);
+    ~C3DDrawScope();
+    C3DDrawScope(const C3DDrawScope&) = delete;
+    C3DDrawScope& operator=(const C3DDrawScope&) = delete;
+};
+
+// Lighting for the lit effects: each light of a type other than 0 on as a
+// directional light from (x w, y h, z) normalised, colour c from its
+// intensities (ambient 0.1 c, diffuse diffuseShare c, specular c); the
+// material white scaled by the opacity, because the frame holds
+// premultiplied colour.
+struct CLightingSetup {
+    float diffuseShare = 1.0f;
+    bool localViewer = false;
+    bool cullBackFaces = false;
+};
+// Light 1 from the top, light 2 from the bottom (both on), light 3 off;
+// each at depth 1000 with intensities 0.5.
+std::array<CLightParams, 3> DefaultEffectLights();
+
+void EnableLights(const std::array<CLightParams, 3>& lights, float w, float h, int alpha,
+                  const CLightingSetup& setup);
+
+// The layer of the 3-D form effects: category 2, the common drawing and the
+// mesh set-up for the frame being drawn.
+template <class TKey> class C3DFormEffect : public CFormEffectT<TKey> {
+public:
+    int GetCategory() const override { return 2; }
+    void Render(int alpha, const CFrameRequest& drawing) override {
+        this->frame = drawing;
+        this->EnableScissor(true, this->frame);
+        {
+            const C3DDrawScope scope(CameraForFrame(this->frame));
+            BeginDraw(alpha);
+            PrepareMesh();
+            this->BindTexture();
+            if (this->mesh)
+                this->mesh->Render(OpacityColour(alpha));
+        }
+        this->EnableScissor(false, this->frame);
+        this->modified = 0;
+    }
+    TKey& Key() { return this->key; }
+    const TKey& Key() const { return this->key; }
+
+protected:
+    explicit C3DFormEffect(int effectId) : CFormEffectT<TKey>(effectId) {}
+
+    // Called under the perspective before the mesh is made: lights.
+    virtual void BeginDraw(int alpha) { (void)alpha; }
+    // By default a new mesh for every draw.
+    virtual void PrepareMesh() { this->RebuildMesh(); }
+
+    // A mesh of the class for the frame being drawn, set up as every effect
+    // sets it up.
+    template <class TMesh> std::unique_ptr<TMesh> NewMesh() const {
+        auto m = std::make_unique<TMesh>(CameraForFrame(this->frame), this->frame.view.GetZoom());
+        const float range[4] = {this->texU0, this->texU1, this->texV0, this->texV1};
+        SetUpMesh(*m, this->rect, range, this->transform);
+        return m;
+    }
+    // The size of the source raster (the rectangle's while there is none).
+    CFPoint SourceSize() const;
+};
+
+template <class TKey> CFPoint C3DFormEffect<TKey>::SourceSize() const {
+    const RECT& r = this->sourceImage ? this->sourceImage->rect : this->rect;
+    return CFPoint(float(r.right - r.left), float(r.bottom - r.top));
+}

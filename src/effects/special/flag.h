@@ -1,0 +1,78 @@
+// "Flag": the picture waving like a flag fixed to a pole at its left edge.
+// A travelling sine wave bends it in depth, its amplitude growing from
+// nothing at the left edge to the full strength at the right, and three
+// lights shade it. Keyed during its stay alone.
+#pragma once
+
+#include "effects/core/flag_mesh.h"
+#include "effects/core/wave_params.h"
+#include "effects/special/effect_3d.h"
+
+#include <vector>
+
+// The wave record as a key: linear per value; the wave's time Progress is
+// 0 entering, 10 staying and 20 leaving.
+class CFlagParam : public CEffectParam {
+public:
+    CWaveParams wave = DefaultWave();
+
+    // The Flag's own id, so that its key tracks load back through it.
+    int GetId() const override { return 5; }
+    std::unique_ptr<CEffectParam> CreateNew() const override;
+    void CopyFrom(const CEffectParam& other) override;
+    int IsEqual(const CEffectParam& other) const override;
+    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
+    // The four floats.
+    void Serialize(CArchive& ar) override { wave.Serialize(ar); }
+    void SetPreset(int kind) override;
+
+    // Strength 100, Frequency 20, Velocity 20, Progress 0.
+    static CWaveParams DefaultWave();
+};
+
+// Vertical strips bounded by the lines x = k spacing from the picture's
+// vertical centre line, each from the top edge to the bottom edge, so that
+// the wave is sampled at every strip edge.
+class CFlagStripMesh : public CFlagMesh3D {
+public:
+    CFlagStripMesh(const CGLCamera& frameCamera, float zoom);
+
+    void SetSpacing(float s) { spacing = s; }
+    int Build() override;
+
+    // Enough strips for any picture a frame can show.
+    static constexpr int kMaxStrips = 65536;
+};
+
+class CFlagEffect : public C3DFormEffect<CFlagParam> {
+public:
+    // Kept in the stream as the water effects keep them; the strips follow
+    // the picture size instead.
+    float gridSpacing = 0;
+    RECT gridRect{0, 0, 0, 0};
+    int32_t gridCols = 100;
+    int32_t gridRows = 2;
+    std::vector<CFPoint> gridPoints;
+    float storedA = 68.0f;
+    float storedB = 159.0f;
+    uint32_t storedColour = 0xFFC0C0C0u;
+    int32_t lightOn = 1;
+    std::array<CLightParams, 3> lights = DefaultEffectLights();
+
+    CFlagEffect() : C3DFormEffect(5) {}
+    std::string GetName() const override { return "Flag"; }
+    // Progress grows by 1 without limit.
+    void Step() override { key.wave.progress += 1; }
+    // The grid (spacing, rectangle, counts, points), the four wave values,
+    // the two kept floats and colour, the light switch and, from document
+    // version 38, the three lights.
+    void Serialize(CArchive& ar) override;
+    std::unique_ptr<CFormMesh> CreateRenderer() override;
+
+    // The strip width for a w x h pixel rectangle: floor((w + h) / 102)
+    // quarters of an eye unit, at least one quarter.
+    static float StripWidth(int w, int h);
+
+protected:
+    void BeginDraw(int alpha) override;
+};

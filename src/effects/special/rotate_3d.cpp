@@ -1,0 +1,234 @@
+#include "effects/special/rotate_3d.h"
+
+#include "effects/core/canvas_window.h"
+#include "foundation/io/archive.h"
+
+#include <GL/gl.h>
+
+#include <cmath>
+
+std::unique_ptr<CEffectParam> CRotate3DParam::CreateNew() const {
+    return std::make_unique<CRotate3DParam>();
+}
+
+void CRotate3DParam::CopyFrom(const CEffectParam& other) {
+    if (const auto* o = dynamic_cast<const CRotate3DParam*>(&other))
+        rotation = o->rotation;
+}
+
+int CRotate3DParam::IsEqual(const CEffectParam& other) const {
+    const auto* o = dynamic_cast<const CRotate3DParam*>(&other);
+    return o && rotation == o->rotation ? 1 : 0;
+}
+
+void CRotate3DParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
+    const auto* x = dynamic_cast<const CRotate3DParam*>(&a);
+    const auto* y = dynamic_cast<const CRotate3DParam*>(&b);
+    if (x && y)
+        rotation = x->rotation * (1 - t) + y->rotation * t;
+}
+
+void CRotate3DParam::Serialize(CArchive& ar) {
+    if (ar.IsStoring())
+        ar << rotation;
+    else
+        ar >> rotation;
+}
+
+void CRotate3DParam::SetPreset(int kind) {
+    if (kind == kPresetEnter || kind == kPresetLeave)
+        rotation = CVector3(180, 180, 180);
+    else if (kind == kPresetFull)
+        rotation = CVector3(0, 0, 0);
+}
+
+std::unique_ptr<CEffectParam> CScrollRotate3DParam::CreateNew() const {
+    return std::make_unique<CScrollRotate3DParam>();
+}
+
+void CScrollRotate3DParam::CopyFrom(const CEffectParam& other) {
+    if (const auto* o = dynamic_cast<const CScrollRotate3DParam*>(&other)) {
+        rotation = o->rotation;
+        position = o->position;
+    }
+}
+
+int CScrollRotate3DParam::IsEqual(const CEffectParam& other) const {
+    const auto* o = dynamic_cast<const CScrollRotate3DParam*>(&other);
+    return o && rotation == o->rotation && std::fabs(position - o->position) < 0.0001f ? 1 : 0;
+}
+
+void CScrollRotate3DParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
+    const auto* x = dynamic_cast<const CScrollRotate3DParam*>(&a);
+    const auto* y = dynamic_cast<const CScrollRotate3DParam*>(&b);
+    if (!x || !y)
+        return;
+    rotation = x->rotation * (1 - t) + y->rotation * t;
+    position = (1 - t) * x->position + t * y->position;
+}
+
+void CScrollRotate3DParam::Serialize(CArchive& ar) {
+    if (ar.IsStoring())
+        ar << rotation << position;
+    else
+        ar >> rotation >> position;
+}
+
+void CScrollRotate3DParam::SetPreset(int kind) {
+    if (kind == kPresetEnter || kind == kPresetLeave)
+        position = 100;
+    else if (kind == kPresetFull)
+        position = 0;
+}
+
+void CRotate3DMesh::SetParams(const CFPoint& pivot, const CVector3& rotation) {
+    m_pivot = pivot;
+    m_rotation = rotation;
+}
+
+void CRotate3DMesh::SetScroll(float length, float position, int32_t direction) {
+    m_scroll = true;
+    m_length = length;
+    m_position = position;
+    m_direction = direction;
+}
+
+int CRotate3DMesh::Build() {
+    Clear();
+    const float w = eyeWidth, h = eyeHeight, d = cameraDistance;
+    CMeshVertex c[4] = {Vertex(-w / 2, -h / 2, -d, 0, 1), Vertex(w / 2, -h / 2, -d, 1, 1),
+                        Vertex(w / 2, h / 2, -d, 1, 0), Vertex(-w / 2, h / 2, -d, 0, 0)};
+    CMeshVertex v[4] = {c[0], c[1], c[2], c[3]};
+    if (m_scroll) {
+        const bool across = m_direction == kScrollLeftToRight || m_direction == kScrollRightToLeft;
+        const float side = across ? w : h;
+        const float a = m_length * side;
+        const float total = side + a;
+        const bool forward = m_direction == kScrollLeftToRight || m_direction == kScrollTopToBottom;
+        const float at = total * (forward ? m_position : 1 - m_position);
+        // A side of no length shows nothing.
+        const float start = side > 0 && at >= a ? (at - a) / side : 0;
+        const float end = side > 0 ? (at + a <= total ? at / side : 1) : 0;
+        auto lerp = [](const CMeshVertex& p, const CMeshVertex& q, float t) {
+            CMeshVertex r;
+            InterpolateMeshVertex(p, q, r, t);
+            return r;
+        };
+        CVector3 shift(0, h - at, 0);
+        if (across) {
+            v[0] = lerp(c[0], c[1], start);
+            v[1] = lerp(c[0], c[1], end);
+            v[2] = lerp(c[3], c[2], end);
+            v[3] = lerp(c[3], c[2], start);
+            shift = CVector3(a - at, 0, 0);
+        } else {
+            v[0] = lerp(c[0], c[3], start);
+            v[3] = lerp(c[0], c[3], end);
+            v[1] = lerp(c[1], c[2], start);
+            v[2] = lerp(c[1], c[2], end);
+        }
+        for (CMeshVertex& p : v)
+            p.position += shift;
+    }
+    for (const CMeshVertex& p : v)
+        AddVertex(p);
+    AddFace(0, 1, 2);
+    AddFace(2, 3, 0);
+    MapTexCoords();
+    return 1;
+}
+
+void CRotate3DMesh::PlaceRotated() {
+    const float d = cameraDistance;
+    const CVector3 pivot = PlaceOnCanvas(
+        CVector3((m_pivot.x - 0.5f) * eyeWidth, (m_pivot.y - 0.5f) * eyeHeight, -d), false);
+    PlaceAll(false);
+    CMatrix4 m;
+    m.SetTranslation(CVector3(-pivot.x, -pivot.y, -pivot.z));
+    m.Multiply(RotationXYZ(m_rotation));
+    CMatrix4 back;
+    back.SetTranslation(pivot);
+    m.Multiply(back);
+    for (CMeshVertex& v : vertices) {
+        CVector3 p;
+        m.TransformPoint(v.position, p);
+        v.position = p;
+    }
+}
+
+int CRotateDrag::Track(ICanvasWindow& window, const POINT& press, const CTransform2D& transform,
+                       CVector3& rotation, EffectChangeCallback changed) {
+    POINT last;
+    transform.MapPointToScreen(last, press, 1);
+    window.BeginTracking(0);
+    for (;;) {
+        const ICanvasWindow::CTrackEvent event = window.NextTrackEvent();
+        if (event.kind == ICanvasWindow::ETrackEvent::Timer)
+            continue;
+        if (event.kind != ICanvasWindow::ETrackEvent::MouseMove)
+            break;
+        POINT now;
+        transform.MapPointToScreen(now, event.point, 1);
+        rotation.y += float(now.x - last.x);
+        rotation.x += float(now.y - last.y);
+        last = now;
+        if (changed)
+            changed();
+    }
+    window.EndTracking();
+    return 1;
+}
+
+int CRotate3DEffect::TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) {
+    (void)flags;
+    return CRotateDrag::Track(window, point, transform, key.rotation, changeCallback);
+}
+
+void CRotate3DEffect::Serialize(CArchive& ar) {
+    if (ar.IsStoring())
+        ar << center;
+    else
+        ar >> center;
+    key.Serialize(ar);
+}
+
+std::unique_ptr<CFormMesh> CRotate3DEffect::CreateRenderer() {
+    auto quad = NewMesh<CRotate3DMesh>();
+    quad->SetParams(center * 0.01f, key.rotation);
+    quad->Build();
+    quad->PlaceRotated();
+    return quad;
+}
+
+int CScrollRotate3DEffect::TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) {
+    (void)flags;
+    return CRotateDrag::Track(window, point, transform, key.rotation, changeCallback);
+}
+
+void CScrollRotate3DEffect::Serialize(CArchive& ar) {
+    if (ar.IsStoring())
+        ar << center << direction << scrollLength;
+    else
+        ar >> center >> direction >> scrollLength;
+    key.Serialize(ar);
+}
+
+std::unique_ptr<CRotate3DMesh> CScrollRotate3DEffect::MakeMesh(float position) const {
+    auto quad = NewMesh<CRotate3DMesh>();
+    quad->SetParams(center * 0.01f, key.rotation);
+    quad->SetScroll(scrollLength * 0.01f, position, direction);
+    quad->Build();
+    quad->PlaceRotated();
+    return quad;
+}
+
+std::unique_ptr<CFormMesh> CScrollRotate3DEffect::CreateRenderer() {
+    return MakeMesh(key.position * 0.01f);
+}
+
+void CScrollRotate3DEffect::DrawOverlay() {
+    const std::unique_ptr<CRotate3DMesh> outline = MakeMesh(0.5f);
+    const C3DDrawScope scope(CameraForFrame(frame));
+    glDisable(GL_TEXTURE_2D);
+    outline->RenderWire(0xFFFF0000u);
+}

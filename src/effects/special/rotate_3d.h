@@ -1,0 +1,113 @@
+// "Rotate 3D" turns the flat picture in space about three axes through a
+// chosen point; "Scroll With Rotate 3D" shows the picture through a window
+// along one edge, scrolling it, and turns the result the same way. Both
+// turn the picture when the user drags on the canvas.
+#pragma once
+
+#include "effects/special/effect_3d.h"
+
+// Rotate 3D's key: three angles in degrees. Equal within 0.0001 each;
+// stored as the three angles; enters and leaves at 180 about every axis.
+class CRotate3DParam : public CEffectParam {
+public:
+    CVector3 rotation{0, 0, 0};
+
+    int GetId() const override { return 10; }
+    std::unique_ptr<CEffectParam> CreateNew() const override;
+    void CopyFrom(const CEffectParam& other) override;
+    int IsEqual(const CEffectParam& other) const override;
+    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
+    void Serialize(CArchive& ar) override;
+    void SetPreset(int kind) override;
+};
+
+// Scroll With Rotate 3D's key: the angles and the scroll position in
+// percent, stored in that order; the presets scroll from 100 to 0 and keep
+// the angles.
+class CScrollRotate3DParam : public CEffectParam {
+public:
+    CVector3 rotation{0, 0, 0};
+    float position = 50.0f;
+
+    int GetId() const override { return 30; }
+    std::unique_ptr<CEffectParam> CreateNew() const override;
+    void CopyFrom(const CEffectParam& other) override;
+    int IsEqual(const CEffectParam& other) const override;
+    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
+    void Serialize(CArchive& ar) override;
+    void SetPreset(int kind) override;
+};
+
+enum EScrollDirection : int32_t {
+    kScrollLeftToRight = 0,
+    kScrollRightToLeft = 1,
+    kScrollTopToBottom = 2,
+    kScrollBottomToTop = 3,
+};
+
+// One quad of two triangles, optionally cut to the scroll window, placed
+// on the canvas and turned about the pivot.
+class CRotate3DMesh : public C3DEffectMesh {
+public:
+    using C3DEffectMesh::C3DEffectMesh;
+
+    // pivot: fractions of the width and height from the bottom-left corner.
+    void SetParams(const CFPoint& pivot, const CVector3& rotation);
+    // The window: length and position as fractions, and the direction.
+    void SetScroll(float length, float position, int32_t direction);
+    int Build() override;
+    // Places the quad and turns it about the pivot, which is placed with it
+    // so that the picture turns about its own point wherever the figure
+    // stands.
+    void PlaceRotated();
+
+private:
+    CFPoint m_pivot{0.5f, 0.5f};
+    CVector3 m_rotation{0, 0, 0};
+    bool m_scroll = false;
+    float m_length = 0.5f;
+    float m_position = 0.5f;
+    int32_t m_direction = kScrollLeftToRight;
+};
+
+// The drag that turns both effects: one degree about y per unit moved right
+// and about x per unit moved down, in the figure's own coordinates.
+class CRotateDrag {
+public:
+    // Runs the drag from the press point; calls the change callback after
+    // every move. Returns 1.
+    static int Track(ICanvasWindow& window, const POINT& press, const CTransform2D& transform,
+                     CVector3& rotation, EffectChangeCallback changed);
+};
+
+class CRotate3DEffect : public C3DFormEffect<CRotate3DParam> {
+public:
+    CFPoint center{50, 50}; // percent of the width and height
+
+    CRotate3DEffect() : C3DFormEffect(10) {}
+    std::string GetName() const override { return "Rotate 3D"; }
+    int IsStayOnly() const override { return 0; }
+    int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
+    // The centre, then the key.
+    void Serialize(CArchive& ar) override;
+    std::unique_ptr<CFormMesh> CreateRenderer() override;
+};
+
+class CScrollRotate3DEffect : public C3DFormEffect<CScrollRotate3DParam> {
+public:
+    CFPoint center{50, 50};
+    int32_t direction = kScrollLeftToRight;
+    float scrollLength = 50.0f; // percent
+
+    CScrollRotate3DEffect() : C3DFormEffect(30) {}
+    std::string GetName() const override { return "Scroll With Rotate 3D"; }
+    int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
+    // The window's outline at the middle position, in red.
+    void DrawOverlay() override;
+    // The centre, the direction, Scroll Length, then the key.
+    void Serialize(CArchive& ar) override;
+    std::unique_ptr<CFormMesh> CreateRenderer() override;
+
+private:
+    std::unique_ptr<CRotate3DMesh> MakeMesh(float position) const;
+};

@@ -1,0 +1,392 @@
+// The export commands of the main window on the offscreen platform, with the
+// scene rendering through its own off-screen renderer: the save dialogs and
+// their options, the "Movie Render" progress dialog and its cancel, the
+// "Export Animation" dialog's loop, and the files that come out.
+#include "app/app_paths.h"
+#include "app/canvas_window.h"
+#include "app/export_animation_dlg.h"
+#include "app/export_commands.h"
+#include "app/export_save_dialogs.h"
+#include "app/main_frame.h"
+#include "app/render_progress_dlg.h"
+#include "app_fixture.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/io/data_files.h"
+#include "foundation/raster/argb_image.h"
+#include "media/background_movie.h"
+#include "media/flic_file.h"
+#include "media/movie_decoder.h"
+#include "media/movie_writer.h"
+#include "scene/frame_renderer.h"
+#include "scene/sample_project.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 64;
+constexpr int kHeight = 48;
+constexpr int kFrames = 4;
+
+// Keeps a picture of the widget with the test artifacts, to be looked at.
+void SaveScreenshot(QWidget& widget, const char* name) {
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    widget.adjustSize();
+    widget.grab().save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/") + QLatin1String(name));
+}
+
+class ExportCommandsTest : public CAppTest {
+protected:
+    void SetUp() override {
+        CAppTest::SetUp();
+        BuildSampleProject(*scene);
+        scene->GetProjectSettings()[ProjectWord::OutputWidth] = kWidth;
+        scene->GetProjectSettings()[ProjectWord::OutputHeight] = kHeight;
+        scene->GetProjectSettings()[ProjectWord::FrameCount] = kFrames;
+        if (!scene->AttachWindow(nullptr, kWidth, kHeight))
+            GTEST_SKIP() << "no off-screen OpenGL context";
+        frame = std::make_unique<CMainFrame>(*scene);
+    }
+    void TearDown() override {
+        frame.reset();
+        CAppTest::TearDown();
+    }
+
+    CExportCommands& Exports() { return frame->Exports(); }
+    // The save dialogs answer path, after options set their choices.
+    void Answer(const std::string& path,
+                std::function<void(CExportSaveDialog&)> options = nullptr) {
+        Exports().SetSaveDialogAnswer([path, options](CExportSaveDialog& dialog) {
+            if (options)
+                options(dialog);
+            return QString::fromStdString(path);
+        });
+    }
+    bool Run(int id) {
+        frame->Commands().UpdateActions();
+        return frame->Commands().Run(id);
+    }
+
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(ExportCommandsTest, TheExportMenuOffersEveryExport) {
+    QStringList texts;
+    for (QAction* action : frame->menuBar()->actions())
+        if (action->text() == QStringLiteral("&File"))
+            for (QAction* item : action->menu()->actions())
+                texts << item->text();
+    for (const char* text :
+         {"&Quicktime(mov)  animation", "AutoDesk(flc)  animation", "&GIF(gif)  animation",
+          "&Microsoft AVI Or Image Frames", "&Current Frame Image"})
+        EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << text;
+    for (int id : {32934, 32999, 32815, 32771, 32885}) {
+        frame->Commands().UpdateActions();
+        EXPECT_TRUE(frame->Commands().Action(id)->isEnabled()) << id;
+    }
+    // Nothing can export while the project plays.
+    frame->Play();
+    frame->Commands().UpdateActions();
+    EXPECT_FALSE(frame->Commands().Action(32934)->isEnabled());
+    frame->StopPlay();
+}
+
+TEST_F(ExportCommandsTest, ProgressShowsInTheBarAndTheCaption) {
+    CRenderProgressDlg progress(frame.get());
+    EXPECT_EQ(progress.windowTitle(), QStringLiteral("Movie Render"));
+    const CExportResult result = progress.Run([&](IRenderProgress& report) {
+        report.SetProgress(537);
+        EXPECT_EQ(progress.Bar()->value(), 537);
+        EXPECT_EQ(progress.windowTitle(), QStringLiteral("Render Process (53%)"));
+        SaveScreenshot(progress, "export-progress.png");
+        // Cancel asks the driver to stop; the dialog waits for it.
+        QTimer::singleShot(0, progress.CancelButton(), &QPushButton::click);
+        EXPECT_TRUE(report.IsCancelled());
+        EXPECT_TRUE(progress.isVisible());
+        CExportResult cancelled;
+        cancelled.status = ExportStatus::Cancelled;
+        return cancelled;
+    });
+    EXPECT_EQ(result.status, ExportStatus::Cancelled);
+    EXPECT_FALSE(progress.isVisible());
+}
+
+TEST_F(ExportCommandsTest, CancelledQuickTimeLeavesNoFileAndAFinishedOneIsComplete) {
+    const std::string path = TempPath("Clip");
+    Answer(path, [](CExportSaveDialog& dialog) {
+        static_cast<CMovieSaveFileDlg&>(dialog).SetQuality(MovieQuality::Lossless);
+    });
+    Exports().SetProgressWatcher([](CRenderProgressDlg& progress) {
+        QTimer::singleShot(0, progress.CancelButton(), &QPushButton::click);
+    });
+    ASSERT_TRUE(Run(32934));
+    EXPECT_EQ(Exports().LastResult().status, ExportStatus::Cancelled);
+    for (const auto& entry : fs::directory_iterator(home.Path()))
+        EXPECT_EQ(entry.path().filename().string().find("clip"), std::string::npos)
+            << entry.path() << ": the cancelled movie stayed";
+
+    Exports().SetProgressWatcher(nullptr);
+    ASSERT_TRUE(Run(32934));
+    ASSERT_EQ(Exports().LastResult().status, ExportStatus::Done) << Exports().LastResult().error;
+    EXPECT_EQ(Exports().LastResult().framesWritten, kFrames);
+    EXPECT_TRUE(fs::exists(TempPath("clip.mov")));
+    EXPECT_TRUE(reports.entries.empty());
+}
+
+TEST_F(ExportCommandsTest, FlcAndGifCommandsWriteTheirFiles) {
+    Answer(TempPath("Anim"));
+    ASSERT_TRUE(Run(32999));
+    ASSERT_EQ(Exports().LastResult().status, ExportStatus::Done) << Exports().LastResult().error;
+    CFlicFile flic;
+    ASSERT_TRUE(flic.Open(TempPath("anim.flc"), nullptr, true)) << flic.GetError();
+    EXPECT_EQ(flic.FrameCount(), kFrames);
+    EXPECT_EQ(flic.Width(), kWidth);
+
+    Answer(TempPath("anim.gif"));
+    ASSERT_TRUE(Run(32815));
+    ASSERT_EQ(Exports().LastResult().status, ExportStatus::Done) << Exports().LastResult().error;
+    const std::vector<uint8_t> gif = ReadFileBytes(TempPath("anim.gif"));
+    ASSERT_GE(gif.size(), 6u);
+    EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
+}
+
+TEST_F(ExportCommandsTest, AFailedExportIsReported) {
+    Answer(TempPath("missing-folder/anim.flc"));
+    ASSERT_TRUE(Run(32999));
+    EXPECT_EQ(Exports().LastResult().status, ExportStatus::Failed);
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_NE(reports.entries[0].text.find("anim.flc"), std::string::npos);
+}
+
+TEST_F(ExportCommandsTest, SaveDialogsStartWhereTheLastExportWent) {
+    const std::string folder = TempPath("movies");
+    fs::create_directory(folder);
+    Answer(folder + "/clip.flc");
+    ASSERT_TRUE(Run(32999));
+    CFLCSaveFileDlg next(frame.get());
+    EXPECT_EQ(QDir(next.directory()).absolutePath(), QString::fromStdString(folder));
+    // Another command keeps its own folder.
+    CMovieSaveFileDlg movie(frame.get());
+    EXPECT_NE(QDir(movie.directory()).absolutePath(), QString::fromStdString(folder));
+    SaveScreenshot(movie, "export-save-quicktime.png");
+}
+
+TEST_F(ExportCommandsTest, TheFrameDialogShowsTheOptionsOfTheChosenType) {
+    CFrameSaveFileDlg dialog(frame.get());
+    const QStringList filters = dialog.nameFilters();
+    ASSERT_EQ(filters.size(), 5);
+    struct CCase {
+        int filter;
+        bool trueColour;
+        bool quality;
+        QString suffix;
+    };
+    for (const CCase& c : {CCase{1, false, true, QStringLiteral("JPG")},
+                           CCase{0, true, false, QStringLiteral("BMP")},
+                           CCase{3, false, false, QStringLiteral("GIF")}}) {
+        dialog.selectNameFilter(filters[c.filter]);
+        emit dialog.filterSelected(filters[c.filter]);
+        EXPECT_EQ(dialog.TrueColourBox()->isVisibleTo(&dialog), c.trueColour) << c.filter;
+        EXPECT_EQ(dialog.QualityEdit()->isVisibleTo(&dialog), c.quality) << c.filter;
+        EXPECT_EQ(dialog.QualityLabel()->isVisibleTo(&dialog), c.quality) << c.filter;
+        EXPECT_EQ(dialog.defaultSuffix(), c.suffix);
+    }
+    dialog.selectNameFilter(filters[1]);
+    emit dialog.filterSelected(filters[1]);
+    SaveScreenshot(dialog, "export-save-frame.png");
+}
+
+TEST_F(ExportCommandsTest, CurrentFrameIsAPaletteOrTrueColourBitmap) {
+    // Bits per pixel at offset 28 of a BMP.
+    const auto depth = [](const std::string& path) {
+        const std::vector<uint8_t> bytes = ReadFileBytes(path);
+        return bytes.size() > 29 ? bytes[28] | bytes[29] << 8 : -1;
+    };
+    Answer(TempPath("palette.bmp"));
+    ASSERT_TRUE(Run(32885));
+    EXPECT_EQ(depth(TempPath("palette.bmp")), 8);
+    Answer(TempPath("true.bmp"), [](CExportSaveDialog& dialog) {
+        static_cast<CFrameSaveFileDlg&>(dialog).TrueColourBox()->setChecked(true);
+    });
+    ASSERT_TRUE(Run(32885));
+    EXPECT_EQ(depth(TempPath("true.bmp")), 24);
+    // A name of no image type writes nothing.
+    Answer(TempPath("frame.xyz"));
+    ASSERT_TRUE(Run(32885));
+    EXPECT_FALSE(fs::exists(TempPath("frame.xyz")));
+    EXPECT_TRUE(reports.entries.empty());
+}
+
+TEST_F(ExportCommandsTest, ExportAnimationWritesTheNumberedFramesOfItsRange) {
+    Exports().SetAnimationDialogRunner([this](CExportAnimationDlg& dialog) {
+        SaveScreenshot(dialog, "export-animation.png");
+        EXPECT_TRUE(scene->IsExporting());
+        dialog.SetFormat(CExportAnimationDlg::Format::Jpeg);
+        dialog.StartEdit()->setValue(1);
+        dialog.EndEdit()->setValue(3);
+        QString filter;
+        dialog.SetChooseFile([&](const QString& offered) {
+            filter = offered;
+            return QString::fromStdString(TempPath("shot.jpg"));
+        });
+        dialog.OnRender();
+        EXPECT_TRUE(filter.startsWith(QStringLiteral("Files(*.JPG)")));
+        EXPECT_FALSE(dialog.IsRendering());
+        EXPECT_EQ(dialog.RenderButton()->text(), QStringLiteral("Render"));
+        EXPECT_EQ(dialog.FrameEdit()->text(), QStringLiteral("2"));
+    });
+    ASSERT_TRUE(Run(32771));
+    EXPECT_FALSE(scene->IsExporting());
+    EXPECT_TRUE(fs::exists(TempPath("shot1.jpg")));
+    EXPECT_TRUE(fs::exists(TempPath("shot2.jpg")));
+    EXPECT_FALSE(fs::exists(TempPath("shot0.jpg")));
+    EXPECT_FALSE(fs::exists(TempPath("shot3.jpg")));
+    // The format is kept for the next time.
+    QSettings profile(ProfilePath(), QSettings::IniFormat);
+    EXPECT_EQ(profile.value(QStringLiteral("Video Render/Format")).toInt(), 3);
+}
+
+TEST_F(ExportCommandsTest, StopEndsTheRenderAndExitWaitsForIt) {
+    scene->GetProjectSettings()[ProjectWord::FrameCount] = 10;
+    Exports().SetAnimationDialogRunner([this](CExportAnimationDlg& dialog) {
+        dialog.SetFormat(CExportAnimationDlg::Format::Bmp);
+        dialog.SetChooseFile(
+            [this](const QString&) { return QString::fromStdString(TempPath("f.bmp")); });
+        // During the first frame: Exit does nothing, Stop ends the loop.
+        QTimer::singleShot(0, &dialog, [&dialog] {
+            EXPECT_TRUE(dialog.IsRendering());
+            EXPECT_EQ(dialog.RenderButton()->text(), QStringLiteral("Stop"));
+            dialog.ExitButton()->click();
+            EXPECT_TRUE(dialog.IsRendering());
+            dialog.RenderButton()->click();
+        });
+        dialog.OnRender();
+        EXPECT_FALSE(dialog.IsRendering());
+    });
+    ASSERT_TRUE(Run(32771));
+    EXPECT_TRUE(fs::exists(TempPath("f0.bmp")));
+    EXPECT_FALSE(fs::exists(TempPath("f1.bmp")));
+}
+
+TEST_F(ExportCommandsTest, AviFromTheDialogHasItsWidthRoundedUp) {
+    scene->GetProjectSettings()[ProjectWord::OutputWidth] = 62;
+    Exports().SetAnimationDialogRunner([this](CExportAnimationDlg& dialog) {
+        dialog.SetFormat(CExportAnimationDlg::Format::Avi);
+        EXPECT_TRUE(dialog.CodecBox()->isEnabled());
+        EXPECT_GT(dialog.CodecBox()->count(), 0);
+        dialog.SetChooseFile(
+            [this](const QString&) { return QString::fromStdString(TempPath("movie.avi")); });
+        dialog.OnRender();
+    });
+    ASSERT_TRUE(Run(32771));
+    EXPECT_TRUE(reports.entries.empty());
+    CMovieDecoder movie;
+    ASSERT_TRUE(movie.Open(TempPath("movie.avi"))) << movie.GetError();
+    EXPECT_EQ(movie.Width(), 64);
+    EXPECT_EQ(movie.FrameCount(), kFrames);
+}
+
+// The export from the shown window: the frames render off screen beside the
+// canvas's own context, and the canvas draws on afterwards.
+class GlExport : public CAppTest {
+protected:
+    void SetUp() override {
+        CAppTest::SetUp();
+        frame = std::make_unique<CMainFrame>(*scene);
+        frame->resize(900, 700);
+        ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+        scene->GetProjectSettings()[ProjectWord::OutputWidth] = 80;
+        scene->GetProjectSettings()[ProjectWord::OutputHeight] = 60;
+        scene->GetProjectSettings()[ProjectWord::FrameCount] = 2;
+        frame->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        QTest::qWait(50);
+        ASSERT_TRUE(frame->Canvas()->IsAttached()) << "no OpenGL context for the canvas";
+    }
+    void TearDown() override {
+        frame.reset();
+        CAppTest::TearDown();
+    }
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(GlExport, FramesMatchTheOutputFrameAndTheCanvasDrawsOn) {
+    const CArgbImage* current = frame->Canvas()->RenderOutputFrame();
+    ASSERT_NE(current, nullptr);
+    const CArgbImage expected = *current;
+    frame->Exports().SetSaveDialogAnswer(
+        [this](CExportSaveDialog&) { return QString::fromStdString(TempPath("window.flc")); });
+    // The canvas repaints while the export serves its events.
+    frame->Exports().SetProgressWatcher([this](CRenderProgressDlg&) { frame->Canvas()->update(); });
+    frame->Commands().UpdateActions();
+    ASSERT_TRUE(frame->Commands().Run(32999));
+    ASSERT_EQ(frame->Exports().LastResult().status, ExportStatus::Done)
+        << frame->Exports().LastResult().error;
+    CFlicFile flic;
+    ASSERT_TRUE(flic.Open(TempPath("window.flc"), nullptr, true)) << flic.GetError();
+    CArgbImage first(RECT{0, 0, 80, 60});
+    ASSERT_TRUE(flic.GetFrame(0, first.Pixels(), 80)) << flic.GetError();
+    int differing = 0;
+    for (size_t i = 0; i < first.PixelCount(); ++i)
+        differing += ((first.Pixels()[i] ^ expected.Pixels()[i]) & 0xFFFFFF) != 0;
+    EXPECT_EQ(differing, 0);
+
+    frame->Canvas()->update();
+    QTest::qWait(30);
+    const QImage canvas = frame->Canvas()->grabFramebuffer();
+    ASSERT_FALSE(canvas.isNull());
+    EXPECT_NE(canvas.pixel(canvas.width() / 2, canvas.height() / 2), 0u);
+}
+
+TEST_F(GlExport, TheCanvasShowsTheBackgroundMovieUnderTheFigures) {
+    InstallMovieFrames();
+    constexpr uint32_t kMovieColour = 0xFF30C050u;
+    const POINT size = scene->GetCanvasSize();
+    const std::string path = TempPath("background.mov");
+    {
+        CVideoEncoding video;
+        video.encoder = "qtrle";
+        video.pixelFormat = "argb";
+        video.width = size.x;
+        video.height = size.y;
+        CMovieWriter writer;
+        ASSERT_TRUE(writer.Open(path, CMovieContainer{"mov", {}}, video, nullptr))
+            << writer.GetError();
+        const std::vector<uint32_t> pixels(size_t(size.x) * size_t(size.y), kMovieColour);
+        for (int i = 0; i < 2; ++i)
+            ASSERT_TRUE(writer.AddFrame(pixels.data())) << writer.GetError();
+        ASSERT_TRUE(writer.Finish()) << writer.GetError();
+    }
+    ASSERT_TRUE(scene->OpenBackgroundMovie(path));
+    frame->Canvas()->update();
+    QTest::qWait(50);
+    const QImage canvas = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    RECT page;
+    GetViewTransform().MapRectToScreen(page, RECT{0, 0, size.x, size.y});
+    // The page's corner shows the movie; the page's fill shows nowhere.
+    const QPoint corner(std::max(page.left, 0) + 3, std::max(page.top, 0) + 3);
+    ASSERT_TRUE(canvas.rect().contains(corner));
+    EXPECT_EQ(canvas.pixel(corner), kMovieColour);
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    frame->grab().save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/export-background-movie.png"));
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+// The background movie track in the scene, over movie frames the test
+// installs in place of a decoder: what opening a movie does to the project,
+// and what a movie with sound fixes.
+#include "builtins/builtins.h"
+#include "foundation/raster/argb_image.h"
+#include "scene/movie_frames.h"
+#include "scene/movie_track.h"
+#include "scene/scene_manager.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool g_withSound = false;
+
+class CFakeMovie : public IMovieFrames {
+public:
+    int Width() const override { return 8; }
+    int Height() const override { return 6; }
+    int FrameCount() const override { return 5; }
+    double FrameRate() const override { return 29.97; }
+    bool HasSound() const override { return g_withSound; }
+    bool GetFrame(int index, CArgbImage& image) override {
+        image.Allocate(RECT{0, 0, 8, 6});
+        image.Fill(0xFF000000u | uint32_t(index));
+        return index < FrameCount();
+    }
+};
+
+std::unique_ptr<IMovieFrames> OpenFake(const std::string& path, std::string& error) {
+    if (path == "fake.mov")
+        return std::make_unique<CFakeMovie>();
+    error = path + ": not a movie";
+    return nullptr;
+}
+
+class MovieTrack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterBuiltins();
+        SetMovieFramesOpener(&OpenFake);
+        g_withSound = false;
+        scene.GetProjectSettings()[ProjectWord::FrameCount] = 50;
+        scene.GetProjectSettings()[ProjectWord::FrameRate] = 12;
+    }
+    void TearDown() override { SetMovieFramesOpener(nullptr); }
+
+    CCapturingReportSink reports;
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+};
+
+TEST_F(MovieTrack, OpeningTakesTheMoviesLengthAndRoundedRate) {
+    scene.SetCurrentFrame(40, false);
+    ASSERT_TRUE(scene.OpenBackgroundMovie("fake.mov"));
+    EXPECT_EQ(scene.GetFrameCount(), 5);
+    EXPECT_EQ(scene.GetProjectSettings()[ProjectWord::FrameRate], 30);
+    // The current frame stays inside the shorter project.
+    EXPECT_EQ(scene.GetCurrentFrame(), 4);
+    EXPECT_TRUE(reports.entries.empty());
+}
+
+TEST_F(MovieTrack, AMovieThatDoesNotOpenChangesNothingButThePath) {
+    EXPECT_FALSE(scene.OpenBackgroundMovie("other.mov"));
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].text, "Open File Error!");
+    EXPECT_EQ(reports.entries[0].detail, "other.mov: not a movie");
+    EXPECT_EQ(scene.GetFrameCount(), 50);
+    EXPECT_EQ(scene.GetProjectSettings()[ProjectWord::FrameRate], 12);
+    EXPECT_EQ(scene.GetMovieTrack().GetPath(), "other.mov");
+
+    // Without a decoder installed nothing opens, and the reason says so.
+    SetMovieFramesOpener(nullptr);
+    EXPECT_FALSE(scene.OpenBackgroundMovie("fake.mov"));
+    ASSERT_EQ(reports.entries.size(), 2u);
+    EXPECT_NE(reports.entries[1].detail.find("decoder"), std::string::npos);
+}
+
+TEST_F(MovieTrack, AMovieWithKeptSoundFixesTheLength) {
+    struct CCase {
+        bool sound;
+        int32_t audioRemoved;
+        int expectedCount;
+    };
+    for (const CCase& c : {CCase{true, 0, 5}, CCase{true, 1, 80}, CCase{false, 0, 80}}) {
+        g_withSound = c.sound;
+        scene.GetProjectSettings()[ProjectWord::MovieAudioRemoved] = c.audioRemoved;
+        ASSERT_TRUE(scene.OpenBackgroundMovie("fake.mov"));
+        scene.EnsureFrameCount(80);
+        EXPECT_EQ(scene.GetFrameCount(), c.expectedCount)
+            << "sound " << c.sound << ", removed " << c.audioRemoved;
+    }
+}
+
+TEST_F(MovieTrack, ANewProjectClosesTheMovie) {
+    ASSERT_TRUE(scene.OpenBackgroundMovie("fake.mov"));
+    scene.ResetProject();
+    EXPECT_FALSE(scene.GetMovieTrack().IsOpen());
+    EXPECT_TRUE(scene.GetMovieTrack().GetPath().empty());
+}
+
+} // namespace

@@ -1,0 +1,44 @@
+// What the form-effect project tests share: a small white star carrying an
+// effect keyed over in, stay and out, and a project's stored bytes.
+#pragma once
+
+#include "effects/core/effect_keys.h"
+#include "effects/core/form_effect.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/io/archive.h"
+#include "scene/scene_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+// A white star of radius 16 at the position, living frames 0 to 40, with
+// the effect keyed over 10 frames in, 20 staying and 10 out.
+inline void AddEffectStar(CSceneManager& scene, std::unique_ptr<CFormEffect> effect,
+                          const CFPoint& position) {
+    auto star = std::make_unique<CStarObject>();
+    star->radius = 16;
+    star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.SetSolidColour(0xffffffffu);
+    star->decorations->decorations.push_back(std::move(face));
+    star->SetSpan(0, 40);
+    star->GetTransform().position = position;
+    CStarObject& ref = *star;
+    scene.AddObject(std::move(star));
+    const CEffectTiming timing{10, 20, 10};
+    ref.SetFormEffect(std::move(effect), &timing);
+}
+
+// The project's stream in memory.
+inline std::vector<uint8_t> SavedProject(CSceneManager& scene) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    std::string error;
+    EXPECT_TRUE(scene.SerializeProject(ar, error)) << error;
+    return file.Detach();
+}

@@ -4,11 +4,15 @@
 #include "effects/core/no_effect.h"
 #include "effects/form_effects.h"
 #include "effects/special/effects_3d.h"
+#include "effects/special/rotate_zoom_blur.h"
 #include "imagefx/blur_effect.h"
 #include "imagefx/colour_effects.h"
+#include "imagefx/dissolve_crack_transitions.h"
 #include "imagefx/emboss_effect.h"
 #include "imagefx/light_effect.h"
 #include "imagefx/mosaic_effect.h"
+#include "imagefx/ripple_effect.h"
+#include "imagefx/wipe_transitions.h"
 
 void RegisterBuiltinEffects() {
     RegisterNoEffectPlaceholders();
@@ -24,4 +28,13 @@ void RegisterBuiltinEffects() {
     RegisterImageEffect<CNoiseEffect, CNoiseParam>();
     RegisterImageEffect<CFlareEffect, CFlareParam>();
     RegisterImageEffect<CMosaicEffect, CMosaicParam>();
+
+    // The transitions, and the blurs that move a figure's picture.
+    RegisterImageEffect<CWipeTransition, CWipeParam>();
+    RegisterImageEffect<CCrackEffect, CCrackParam>();
+    RegisterImageEffect<CColorWipeEffect, CColorWipeParam>();
+    RegisterImageEffect<CDissolveEffect, CDissolveParam>();
+    RegisterImageEffect<CRippleEffect, CRippleParam>();
+    RegisterFormEffect<CRotateBlurEffect, CRotateBlurParam>();
+    RegisterFormEffect<CZoomBlurEffect, CZoomBlurParam>();
 }

@@ -52,12 +52,15 @@ TEST(EffectRegistry, BuiltinTables) {
                                            {3008, "BlockScale Form", 1},
                                            {3009, "Librate Form", 1},
                                            {3010, "Rotate Circle", 1},
+                                           {5000, "Rotate Blur", 3},
+                                           {5001, "Zoom Blur", 3},
                                            {10000, "Tile Transition", 2}};
     const std::vector<CRegistered> image = {
-        {-1, "No Image FX", 0},      {100, "Light", 0}, {102, "Blur", 0},
-        {103, "Color Change", 0},    {200, "Gray", 0},  {201, "Emboss", 0},
-        {202, "Bright Contrast", 0}, {203, "Noise", 0}, {205, "Flare", 0},
-        {300, "Mosaic", 0}};
+        {-1, "No Image FX", 0},  {100, "Light", 0},           {101, "Wipe", 0},
+        {102, "Blur", 0},        {103, "Color Change", 0},    {200, "Gray", 0},
+        {201, "Emboss", 0},      {202, "Bright Contrast", 0}, {203, "Noise", 0},
+        {205, "Flare", 0},       {300, "Mosaic", 0},          {3000, "Crack", 0},
+        {3001, "Color Wipe", 0}, {3002, "Dissolve", 0},       {3003, "Ripple", 0}};
     EXPECT_EQ(Entries(GetFormEffectRegistry()), form);
     EXPECT_EQ(Entries(GetImageEffectRegistry()), image);
     // Registering again replaces each entry by an equal one.

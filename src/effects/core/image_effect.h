@@ -46,6 +46,11 @@ public:
                          CPixelSize destinationSize) = 0;
     // Advances the parameter by one animation step (the edit tool's timer).
     virtual void Step() {}
+    // The frame of the figure's life (0: its first) that the next Process
+    // draws; the figure sets it with its keys. Effects that run a
+    // simulation replay it to that frame, so a frame looks the same however
+    // it is reached.
+    virtual void SetFrame(int frame) { (void)frame; }
     // (0, 0): the output has the source's size.
     virtual CPixelSize GetOutputSize() const { return {0, 0}; }
     virtual CEffectParam* GetParamKey() = 0;

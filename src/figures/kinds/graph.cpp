@@ -375,9 +375,16 @@ void CGraph::FinishPrepare() {
     prepared = 1;
 }
 
+void CGraph::SetImageEffectFrame(int frame) {
+    if (imageEffect)
+        imageEffect->SetFrame(int(std::clamp<int64_t>(int64_t(frame) - startFrame, 0,
+                                                      std::numeric_limits<int32_t>::max())));
+}
+
 void CGraph::GoToFrame(int frame) {
     if (reRender && !IsInSpan(frame))
         return;
+    SetImageEffectFrame(frame);
     if (formEffect)
         formEffect->SetModified(1);
     keyTracks.ApplyTransform(frame, KeyMode::Evaluate);
@@ -389,6 +396,7 @@ void CGraph::GoToFrame(int frame) {
 void CGraph::ApplyKeys(int frame, KeyMode mode) {
     if (!IsInSpan(frame))
         return;
+    SetImageEffectFrame(frame);
     if (formEffect)
         formEffect->SetModified(1);
     keyTracks.ApplyTransform(frame, mode);

@@ -194,6 +194,8 @@ private:
     // fresh tracks read, a new edit state.
     void FinishLoad(CArchive& ar);
     void BindEditState();
+    // Tells the image effect which frame of the figure's life it draws next.
+    void SetImageEffectFrame(int frame);
 };
 
 // start + in + stay + out + 1 frames are needed; the project grows by what

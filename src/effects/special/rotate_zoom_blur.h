@@ -1,0 +1,136 @@
+// "Rotate Blur" and "Zoom Blur": special form effects that blur the figure
+// by drawing its picture many times, faintly, into one display list: each
+// copy turned a little further about the centre of the picture's rectangle
+// (Rotate Blur) or scaled a little larger (Zoom Blur).
+#pragma once
+
+#include "effects/core/form_effect.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+inline constexpr int32_t kRotateBlurEffectId = 5000;
+inline constexpr int32_t kZoomBlurEffectId = 5001;
+
+// The key of both: Degree, one float. Unlike the image effects' keys it
+// copies and compares the id too; its stream is the value alone.
+class CBlurDegreeParam : public CEffectParam {
+public:
+    float degree = 4.0f;
+
+    int GetId() const override { return m_id; }
+    void CopyFrom(const CEffectParam& other) override;
+    int IsEqual(const CEffectParam& other) const override;
+    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
+    void Serialize(CArchive& ar) override;
+    // Kinds 0 and 1 give the value at the ends, kind 2 gives 0.
+    void SetPreset(int kind) override;
+
+protected:
+    CBlurDegreeParam(int32_t id, float atEnds) : m_id(id), m_atEnds(atEnds) {}
+
+private:
+    int32_t m_id;
+    float m_atEnds;
+};
+
+// Degree: the whole turn in degrees (0..360).
+class CRotateBlurParam final : public CBlurDegreeParam {
+public:
+    CRotateBlurParam() : CBlurDegreeParam(kRotateBlurEffectId, 180.0f) {}
+    std::unique_ptr<CEffectParam> CreateNew() const override {
+        return std::make_unique<CRotateBlurParam>();
+    }
+};
+// Degree: the number of copies (0..256).
+class CZoomBlurParam final : public CBlurDegreeParam {
+public:
+    CZoomBlurParam() : CBlurDegreeParam(kZoomBlurEffectId, 100.0f) {}
+    std::unique_ptr<CEffectParam> CreateNew() const override {
+        return std::make_unique<CZoomBlurParam>();
+    }
+};
+
+// The copies of a blur: where each is drawn and how strongly.
+struct CBlurCopy {
+    float angle = 0.0f;  // degrees about the centre (Rotate Blur)
+    float scaleX = 1.0f; // about the centre (Zoom Blur)
+    float scaleY = 1.0f;
+    float alpha = 1.0f; // 0..1
+};
+
+// What the two blurs share: the copy count with its cap, the weights, the
+// drawing of every copy into the list and the interactive edit.
+class CBlurCopiesEffect : public CFormEffect {
+public:
+    // The most copies. A copy weighs 1/n of the picture; past 255 copies
+    // that share is below one level of an 8-bit frame channel, so further
+    // copies only add rounding error and the cost of filling the picture
+    // once more.
+    static constexpr int kMaxCopies = 255;
+
+    // Weight the copies so that each contributes equally (the first one is
+    // opaque). Not stored; on when the scene's current figure is a movie or
+    // an image as the effect is made.
+    int32_t compensateColor = 0;
+
+    int GetId() const override { return m_id; }
+    CEffectParam* GetParamKey() override { return key.get(); }
+    int GetCategory() const override { return 3; }
+    void Render(int alpha, const CFrameRequest& drawing) override {
+        RenderMeshList(alpha, drawing);
+    }
+    // The key alone; the Compensate Color flag is not stored.
+    void Serialize(CArchive& ar) override;
+    CEffectParamDlg* CreateParamDialog(void* parent) override;
+    int IsStayOnly() const override { return 0; }
+    // Degree + 1 on every mouse move, back to 0 past the limit, until the
+    // button is released.
+    int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
+    std::unique_ptr<CFormMesh> CreateRenderer() override { return CreateQuadMesh(); }
+
+    // The copies for the rectangle and the figure's opacity (0..255), in
+    // drawing order.
+    std::vector<CBlurCopy> Copies(const RECT& r, int alpha) const;
+    // The copy count before the cap.
+    virtual int64_t CopyCount(const RECT& r) const = 0;
+    float& Degree() { return key->degree; }
+
+protected:
+    CBlurCopiesEffect(int32_t id, std::unique_ptr<CBlurDegreeParam> param, float limit);
+    void DrawMesh(uint32_t colour) override;
+    int64_t ListContent(uint32_t colour) const override;
+    // The copy k of n (angle or scales).
+    virtual void PlaceCopy(CBlurCopy& copy, int k, int n, const RECT& r) const = 0;
+
+    std::unique_ptr<CBlurDegreeParam> key;
+
+private:
+    int32_t m_id;
+    float m_limit;
+    CEffectDialogSlot m_paramDlg;
+};
+
+class CRotateBlurEffect final : public CBlurCopiesEffect {
+public:
+    CRotateBlurEffect();
+    std::string GetName() const override { return "Rotate Blur"; }
+    // trunc(diagonal x 0.25 x Degree x 0.008726646), at least 1.
+    int64_t CopyCount(const RECT& r) const override;
+
+protected:
+    void PlaceCopy(CBlurCopy& copy, int k, int n, const RECT& r) const override;
+};
+
+class CZoomBlurEffect final : public CBlurCopiesEffect {
+public:
+    CZoomBlurEffect();
+    std::string GetName() const override { return "Zoom Blur"; }
+    // trunc(Degree), at least 1.
+    int64_t CopyCount(const RECT& r) const override;
+
+protected:
+    void PlaceCopy(CBlurCopy& copy, int k, int n, const RECT& r) const override;
+};

@@ -3,6 +3,7 @@
 #include "effects/core/effect_registry.h"
 #include "effects/core/no_effect.h"
 #include "effects/form_effects.h"
+#include "effects/special/particle_effect.h"
 #include "imagefx/blur_effect.h"
 #include "imagefx/colour_effects.h"
 #include "imagefx/emboss_effect.h"
@@ -12,6 +13,7 @@
 void RegisterBuiltinEffects() {
     RegisterNoEffectPlaceholders();
     RegisterFormEffects2D();
+    RegisterParticleEffects();
 
     RegisterImageEffect<CLightEffect, CLightEffectParam>();
     RegisterImageEffect<CBlurEffect, CBlurParam>();

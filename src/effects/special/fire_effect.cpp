@@ -1,5 +1,6 @@
 #include "effects/special/fire_effect.h"
 
+#include "effects/core/view_matrix.h"
 #include "effects/special/particle_view.h"
 #include "foundation/geometry/int_conversions.h"
 #include "foundation/io/archive.h"
@@ -128,7 +129,7 @@ void CFireEffect::Render(int alpha, const CFrameRequest& request) {
     AdvanceTo(request.frame);
     RenderMeshList(alpha, request);
     EnableScissor(true, frame);
-    LoadParticleViewMatrix(frame.view);
+    LoadViewMatrix(frame.view);
     m_emitter->Draw(m_replay.state, mixAdd != 0, 255);
     EnableScissor(false, frame);
 }

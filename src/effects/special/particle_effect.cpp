@@ -1,6 +1,7 @@
 #include "effects/special/particle_effect.h"
 
 #include "effects/core/effect_registry.h"
+#include "effects/core/view_matrix.h"
 #include "effects/special/bezier_nodes.h"
 #include "effects/special/fire_effect.h"
 #include "effects/special/particle_view.h"
@@ -167,7 +168,7 @@ void CParticleEffect::DrawParticles(int alpha) {
     // The frame holds premultiplied colour: "Modulate" is the over operator,
     // "Add" adds the sprite's premultiplied colour.
     glBlendFunc(GL_ONE, m_set->mixMode == kParticleMixModulate ? GL_ONE_MINUS_SRC_ALPHA : GL_ONE);
-    LoadParticleViewMatrix(frame.view);
+    LoadViewMatrix(frame.view);
     const float opacity = float(alpha & 0xFF) / 255.0f;
     int bound = -2;
     CFPoint u(0, 1), v(0, 1);

@@ -34,7 +34,7 @@ TEST(RegisterBuiltins, FillsEveryRegistryAndAgainChangesNothing) {
     RegisterBuiltins();
     const CRegistries first = Snapshot();
     EXPECT_EQ(first.formIds,
-              (std::vector<int>{-1, 20, 36, 204, 1200, 1201, 3007, 3008, 3009, 3010}));
+              (std::vector<int>{-1, 20, 35, 36, 204, 1200, 1201, 3007, 3008, 3009, 3010, 10001}));
     EXPECT_EQ(first.imageIds, (std::vector<int>{-1, 100, 102, 103, 200, 201, 202, 203, 205, 300}));
     EXPECT_EQ(first.figureKinds,
               (std::vector<std::string>{"Compound", "Curver", "Elipse", "Figure Text", "Graph",

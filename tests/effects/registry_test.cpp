@@ -33,11 +33,18 @@ bool operator==(const CRegistered& a, const CRegistered& b) {
 TEST(EffectRegistry, BuiltinTables) {
     CScopedRegistries scope;
     RegisterBuiltinEffects();
-    const std::vector<CRegistered> form = {{-1, "No Form FX", 1},     {20, "Fly", 1},
-                                           {36, "Skew", 1},           {204, "Twirl", 1},
-                                           {1200, "Sphere Wave", 1},  {1201, "Scale Len", 1},
-                                           {3007, "Circle Form", 1},  {3008, "BlockScale Form", 1},
-                                           {3009, "Librate Form", 1}, {3010, "Rotate Circle", 1}};
+    const std::vector<CRegistered> form = {{-1, "No Form FX", 1},
+                                           {20, "Fly", 1},
+                                           {35, "Particle", 3},
+                                           {36, "Skew", 1},
+                                           {204, "Twirl", 1},
+                                           {1200, "Sphere Wave", 1},
+                                           {1201, "Scale Len", 1},
+                                           {3007, "Circle Form", 1},
+                                           {3008, "BlockScale Form", 1},
+                                           {3009, "Librate Form", 1},
+                                           {3010, "Rotate Circle", 1},
+                                           {10001, "Fire", 3}};
     const std::vector<CRegistered> image = {
         {-1, "No Image FX", 0},      {100, "Light", 0}, {102, "Blur", 0},
         {103, "Color Change", 0},    {200, "Gray", 0},  {201, "Emboss", 0},

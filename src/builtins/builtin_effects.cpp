@@ -4,6 +4,7 @@
 #include "effects/core/no_effect.h"
 #include "effects/form_effects.h"
 #include "effects/special/effects_3d.h"
+#include "effects/special/particle_effect.h"
 #include "effects/special/rotate_zoom_blur.h"
 #include "imagefx/blur_effect.h"
 #include "imagefx/colour_effects.h"
@@ -18,6 +19,7 @@ void RegisterBuiltinEffects() {
     RegisterNoEffectPlaceholders();
     RegisterFormEffects2D();
     Register3DFormEffects();
+    RegisterParticleEffects();
 
     RegisterImageEffect<CLightEffect, CLightEffectParam>();
     RegisterImageEffect<CBlurEffect, CBlurParam>();

@@ -39,6 +39,7 @@ TEST(EffectRegistry, BuiltinTables) {
                                            {15, "Page Curl", 2},
                                            {20, "Fly", 1},
                                            {30, "Scroll With Rotate 3D", 2},
+                                           {35, "Particle", 3},
                                            {36, "Skew", 1},
                                            {200, "Twist", 2},
                                            {203, "Explode", 2},
@@ -54,7 +55,8 @@ TEST(EffectRegistry, BuiltinTables) {
                                            {3010, "Rotate Circle", 1},
                                            {5000, "Rotate Blur", 3},
                                            {5001, "Zoom Blur", 3},
-                                           {10000, "Tile Transition", 2}};
+                                           {10000, "Tile Transition", 2},
+                                           {10001, "Fire", 3}};
     const std::vector<CRegistered> image = {
         {-1, "No Image FX", 0},  {100, "Light", 0},           {101, "Wipe", 0},
         {102, "Blur", 0},        {103, "Color Change", 0},    {200, "Gray", 0},

@@ -69,10 +69,10 @@ TEST(FuzzCorpusFolders, EachBelongsToAReader) {
         if (!entry.is_directory())
             continue;
         const std::string name = entry.path().filename().string();
-        // The corpora of the project, clipboard, brush set, settings, FLIC
-        // and wave readers, each replayed by the tests of its folder.
+        // The corpora of the project, clipboard, brush set, settings, FLIC,
+        // wave and particle readers, each replayed by the tests of its folder.
         if (name == "project" || name == "clipboard" || name == "brushset" || name == "settings" ||
-            name == "flic" || name == "wave")
+            name == "flic" || name == "wave" || name == "particle_set")
             continue;
         const CImageFormat* format = FindImageFormat(name);
         EXPECT_TRUE(format && format->fuzz) << name;

@@ -1,6 +1,7 @@
 #include "effects/core/form_effect.h"
 
 #include "effects/core/canvas_window.h"
+#include "effects/core/view_matrix.h"
 #include "foundation/gl/gl_renderer.h"
 
 #include <GL/gl.h>
@@ -85,14 +86,7 @@ void CFormEffect::DrawMesh(uint32_t colour) {
 }
 
 void CFormEffect::LoadViewAndObjectMatrix(const CViewTransform& view) const {
-    const float zoom = view.GetZoom();
-    const CFPoint pan = view.GetPanOffset();
-    const CFPoint centre = view.GetZoomCenter();
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glTranslatef(pan.x, pan.y, 0);
-    glTranslatef(centre.x * (1 - zoom), centre.y * (1 - zoom), 0);
-    glScalef(zoom, zoom, 1);
+    LoadViewMatrix(view);
     glTranslatef(transform.position.x, transform.position.y, 0);
     glTranslatef(transform.pivot.x, transform.pivot.y, 0);
     glRotatef(transform.angle, 0, 0, 1);

@@ -12,6 +12,7 @@
 #include "foundation/gl/frame_request.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -81,6 +82,18 @@ public:
     // null when it cannot be built.
     virtual std::unique_ptr<CFormMesh> CreateRenderer() = 0;
 
+    // The owner's timeline, for effects that advance a simulation once per
+    // frame: the first frame of the owner's span, and a function that gives
+    // the object transform the owner has at a frame and sets the effect's
+    // key to its track's value there, so that a replay from the first frame
+    // meets what a run met (the effect restores its key after). Without
+    // one: frame 0 and the current transform and key.
+    using TransformAtFrame = std::function<CTransform2D(int frame)>;
+    void SetTimeline(int startFrame, TransformAtFrame transformAt) {
+        timelineStart = startFrame;
+        timelineTransform = std::move(transformAt);
+    }
+
     void SetChangeCallback(EffectChangeCallback callback) { changeCallback = callback; }
     EffectChangeCallback GetChangeCallback() const { return changeCallback; }
     void SetShape(CShape* s) { shape = s; }
@@ -135,6 +148,8 @@ protected:
     int trackPeriod = 50; // ms, the timer of TrackMouse
     CArgbImage* sourceImage = nullptr;
     CGLDisplayLists listBase{kListCount};
+    int timelineStart = 0;
+    TransformAtFrame timelineTransform;
     // The frame being drawn (the last one drawn between draws): a mesh built
     // during the draw takes its camera and view from it.
     CFrameRequest frame;

@@ -362,7 +362,18 @@ void CGraph::UpdateFormEffect(const CFrameRequest& frame) {
     const int name = texture.GetTextureName();
     formEffect->SetTexture(name > 0 ? unsigned(name) : 0u);
     SetEffectRenderFlags();
+    formEffect->SetTimeline(startFrame, [this](int at) { return EffectTransformAt(at); });
     formEffect->Render(OpacityAlpha(opacity), frame);
+}
+
+CTransform2D CGraph::EffectTransformAt(int frame) {
+    const CTransform2D kept = transform;
+    keyTracks.ApplyTransform(frame, KeyMode::Evaluate);
+    keyTracks.ApplyFormEffect(frame, KeyMode::Evaluate);
+    CTransform2D at = transform;
+    transform = kept;
+    at.scale = at.scale * (1.0f / pictureScale);
+    return at;
 }
 
 void CGraph::PreparePicture(int frame) {

@@ -68,6 +68,10 @@ public:
     // the distorted outline to the form effect and lets it draw them into
     // the frame with the opacity.
     virtual void UpdateFormEffect(const CFrameRequest& frame);
+    // The transform the tracks give at frame, as the form effect draws it,
+    // with the effect's key set to its track's value there; the figure's
+    // own transform stays as it is.
+    CTransform2D EffectTransformAt(int frame);
     // Playback's preparation, once per playback: the picture for the frame
     // (rendered off screen when it must be), then FinishPrepare uploads it
     // and marks the figure prepared.

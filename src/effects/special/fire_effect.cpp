@@ -1,0 +1,135 @@
+#include "effects/special/fire_effect.h"
+
+#include "effects/core/view_matrix.h"
+#include "effects/special/particle_view.h"
+#include "foundation/geometry/int_conversions.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/raster/argb_image.h"
+
+#include <GL/gl.h>
+
+#include <algorithm>
+
+namespace {
+constexpr uint64_t kFireSeed = 0x4649524546495245ull;
+constexpr float kStayAlpha = 15.0f;
+} // namespace
+
+void CFireParam::CopyFrom(const CEffectParam& other) {
+    if (const auto* o = dynamic_cast<const CFireParam*>(&other))
+        *this = *o;
+}
+
+int CFireParam::IsEqual(const CEffectParam& other) const {
+    const auto* o = dynamic_cast<const CFireParam*>(&other);
+    return o && o->wind == wind && o->number == number && o->size == size && o->life == life &&
+           o->velocity == velocity && o->alpha == alpha && o->id == id;
+}
+
+void CFireParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
+    const auto* x = dynamic_cast<const CFireParam*>(&a);
+    const auto* y = dynamic_cast<const CFireParam*>(&b);
+    if (!x || !y)
+        return;
+    auto mix = [t](float p, float q) { return (1 - t) * p + t * q; };
+    number = TruncToInt32(mix(float(x->number), float(y->number)));
+    velocity = mix(x->velocity, y->velocity);
+    wind = CFPoint(mix(x->wind.x, y->wind.x), mix(x->wind.y, y->wind.y));
+    life = mix(x->life, y->life);
+    size = mix(x->size, y->size);
+    alpha = mix(x->alpha, y->alpha);
+}
+
+void CFireParam::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << wind.x << wind.y << number << size << life << velocity << alpha;
+        return;
+    }
+    ar >> wind.x >> wind.y >> number >> size >> life >> velocity;
+    if (GetDocumentVersion() >= kFireAlphaSince)
+        ar >> alpha;
+}
+
+void CFireParam::SetPreset(int kind) {
+    if (kind == kPresetEnter || kind == kPresetLeave)
+        alpha = 0;
+    else if (kind == kPresetFull)
+        alpha = kStayAlpha;
+}
+
+CFireEffect::~CFireEffect() = default;
+
+void CFireEffect::Serialize(CArchive& ar) {
+    if (ar.IsStoring())
+        ar << emitSourceCount << reserved << vaper << emitFire;
+    else
+        ar >> emitSourceCount >> reserved >> vaper >> emitFire;
+    key.Serialize(ar);
+    if (ar.IsLoading())
+        m_emitter.reset(); // made again from the loaded options
+}
+
+void CFireEffect::CreateEmitter() {
+    if (emitFire) {
+        m_emitter = std::make_unique<COutlineFlameEmitter>();
+    } else {
+        auto edge = std::make_unique<CEdgeFlameEmitter>();
+        // The build replaces it by the number of clusters it makes.
+        edge->clusterCount = emitSourceCount;
+        m_emitter = std::move(edge);
+    }
+    m_emitter->vapour = vaper;
+    if (sourceImage && sourceImage->HasPixels()) {
+        const RECT& r = sourceImage->rect;
+        m_emitter->Init(sourceImage->Pixels(), sourceImage->Width(), sourceImage->Height(),
+                        CFPoint(float(r.left), float(r.top)));
+    }
+    m_replay.Invalidate([this](CFlameSimulation& sim) { ResetFlames(sim); });
+}
+
+void CFireEffect::ResetFlames(CFlameSimulation& sim) const {
+    sim = CFlameSimulation();
+    sim.random.Seed(kFireSeed);
+}
+
+void CFireEffect::ApplyKey(const CFireParam& values) {
+    m_emitter->wind = values.wind;
+    m_emitter->maximum = std::clamp<int32_t>(values.number, 0, kMaxFlameParticles);
+    m_emitter->size = 0.1f * values.size;
+    m_emitter->life = values.life;
+    m_emitter->speed = 0.1f * values.velocity;
+    m_emitter->alpha = 0.01f * values.alpha;
+}
+
+void CFireEffect::StepFlames(CFlameSimulation& sim) {
+    const int frameOfStep = m_replayStart + sim.steps;
+    CTransform2D at = transform;
+    if (timelineTransform)
+        at = timelineTransform(frameOfStep); // also sets the key to that frame's
+    ApplyKey(key);
+    m_emitter->Update(sim, at);
+}
+
+const CFlameSimulation& CFireEffect::AdvanceTo(int frame) {
+    if (!m_emitter || m_replayStart != timelineStart) {
+        m_replayStart = timelineStart;
+        CreateEmitter();
+    }
+    const CFireParam shown = key;
+    m_replay.AdvanceTo(
+        std::max(0, frame - timelineStart + 1), [this](CFlameSimulation& sim) { StepFlames(sim); },
+        [this](CFlameSimulation& sim) { ResetFlames(sim); });
+    key = shown;
+    return m_replay.state;
+}
+
+void CFireEffect::Render(int alpha, const CFrameRequest& request) {
+    frame = request;
+    AdvanceTo(request.frame);
+    RenderMeshList(alpha, request);
+    EnableScissor(true, frame);
+    LoadViewMatrix(frame.view);
+    m_emitter->Draw(m_replay.state, mixAdd != 0, 255);
+    EnableScissor(false, frame);
+}

@@ -1,0 +1,84 @@
+// "Fire": a special form effect that draws its figure as a plain textured
+// quad and burns flames on it, particles of a flame emitter spawned from
+// the figure's picture. The key (wind, number, size, velocity, life, alpha)
+// animates; three options choose and shape the emitter.
+//
+// The flames advance once per project frame from the figure's first frame,
+// with a generator seeded from stable values, and are replayed as the
+// Particle effect's are (particle_replay.h): each replayed step takes the
+// key and transform the figure has at that step's frame.
+#pragma once
+
+#include "effects/core/form_effect.h"
+#include "effects/special/flame_emitter.h"
+#include "effects/special/particle_replay.h"
+
+#include <memory>
+
+inline constexpr int32_t kFireEffectId = 10001;
+// The document version from which the key stores Alpha.
+constexpr uint16_t kFireAlphaSince = 40;
+
+class CFireParam : public CEffectParam {
+public:
+    int GetId() const override { return id; }
+    std::unique_ptr<CEffectParam> CreateNew() const override {
+        return std::make_unique<CFireParam>();
+    }
+    void CopyFrom(const CEffectParam& other) override;
+    int IsEqual(const CEffectParam& other) const override;
+    // Every float and the wind linearly; Number truncated.
+    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
+    // Wind X, Wind Y, Number (int32), Size, Life, Velocity, Alpha (from
+    // document version 40).
+    void Serialize(CArchive& ar) override;
+    // In and out: Alpha 0; stay: Alpha 15.
+    void SetPreset(int kind) override;
+
+    int32_t id = kFireEffectId;
+    int32_t number = 1024;
+    float velocity = 21; // 1/10 pixel per frame
+    CFPoint wind{15, 0};
+    float life = 20;  // frames
+    float size = 280; // 1/10 pixel
+    float alpha = 15; // per cent
+};
+
+class CFireEffect : public CFormEffectT<CFireParam> {
+public:
+    CFireEffect() : CFormEffectT(kFireEffectId) {}
+    ~CFireEffect() override;
+
+    std::string GetName() const override { return "Fire"; }
+    int GetCategory() const override { return 3; }
+    int IsStayOnly() const override { return 0; }
+    void Render(int alpha, const CFrameRequest& frame) override;
+    void Step() override {}
+    // Emit Source Count, reserved, Vaper, Emit Fire (int32), then the key.
+    // Mix Add is not stored.
+    void Serialize(CArchive& ar) override;
+    std::unique_ptr<CFormMesh> CreateRenderer() override { return CreateQuadMesh(); }
+
+    // A new emitter of the options from the source image: the flames start
+    // again. The Fire page calls it when an option changes.
+    void CreateEmitter();
+    CFlameEmitter* GetEmitter() const { return m_emitter.get(); }
+    // Brings the flames to the state of the project frame and returns it.
+    const CFlameSimulation& AdvanceTo(int frame);
+
+    int32_t mixAdd = 0;
+    int32_t emitFire = 0;
+    int32_t emitSourceCount = 80;
+    int32_t reserved = 1;
+    int32_t vaper = 0;
+
+private:
+    void ResetFlames(CFlameSimulation& sim) const;
+    void StepFlames(CFlameSimulation& sim);
+    // The key's values as the emitter takes them.
+    void ApplyKey(const CFireParam& values);
+
+    std::unique_ptr<CFlameEmitter> m_emitter;
+    CFrameReplay<CFlameSimulation> m_replay;
+    int m_replayStart = 0;
+};

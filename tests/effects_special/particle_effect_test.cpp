@@ -1,0 +1,179 @@
+// The Particle effect's simulation in time: one step per project frame from
+// the figure's first frame, the same state whatever order the frames are
+// asked in, replays bounded by the snapshots; and its stream.
+#include "builtins/builtins.h"
+#include "effects/core/effect_registry.h"
+#include "effects/special/particle_effect.h"
+#include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using C = EParticleChannel;
+
+// A busy effect: many short-lived, wandering particles from a moving
+// figure, so that any difference in steps, order or transform shows.
+std::unique_ptr<CParticleEffect> Busy(int first = 0) {
+    auto effect = std::make_unique<CParticleEffect>();
+    CParticleSet& set = effect->GetParticleSet();
+    set.emitters[0].Channel(C::Number).curve.SetPoints({{0, 40}, {100, 120}});
+    set.emitters[0].Channel(C::Life).curve.SetPoints({{0, 12}});
+    set.emitters[0].Channel(C::MotionRand).curve.SetPoints({{0, 50}});
+    set.emitters[0].Channel(C::MotionOverLife).curve.SetPoints({{0, 30}});
+    effect->GetParams().shape = kEmitRectangle;
+    effect->SetRect(RECT{-30, -20, 30, 20});
+    effect->SetTimeline(first, [](int frame) {
+        CTransform2D t;
+        t.position = CFPoint(100.0f + 3.0f * float(frame), 80.0f);
+        t.angle = float(frame);
+        return t;
+    });
+    return effect;
+}
+
+std::vector<uint8_t> Bytes(const CParticleSimulation& s) {
+    std::vector<uint8_t> out(s.list.particles.size() * sizeof(CParticle));
+    if (!out.empty())
+        std::memcpy(out.data(), s.list.particles.data(), out.size());
+    const auto* live = reinterpret_cast<const uint8_t*>(s.list.live.data());
+    out.insert(out.end(), live, live + s.list.live.size() * sizeof(int32_t));
+    out.push_back(uint8_t(s.counter));
+    return out;
+}
+
+class ParticleEffectTime : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterBuiltins(); }
+    CTempHome home; // no preset file of the user's
+};
+
+TEST_F(ParticleEffectTime, FramesAloneEqualTheSameFramesInAFullRunAndInASecondRun) {
+    auto run = Busy();
+    std::vector<std::vector<uint8_t>> full;
+    for (int frame = 0; frame <= 45; ++frame)
+        full.push_back(Bytes(run->AdvanceTo(frame)));
+    EXPECT_GT(run->AdvanceTo(45).list.particles.size(), 20u);
+
+    auto alone = Busy();
+    auto second = Busy();
+    for (int frame = 40; frame <= 45; ++frame) {
+        EXPECT_EQ(Bytes(alone->AdvanceTo(frame)), full[size_t(frame)]) << "frame " << frame;
+        EXPECT_EQ(Bytes(second->AdvanceTo(frame)), full[size_t(frame)]) << "frame " << frame;
+    }
+    // Backwards, repeated and shuffled.
+    for (int frame : {44, 44, 41, 45, 40, 3, 0, 42})
+        EXPECT_EQ(Bytes(run->AdvanceTo(frame)), full[size_t(frame)]) << "frame " << frame;
+}
+
+TEST_F(ParticleEffectTime, StepsCountFromTheFiguresFirstFrame) {
+    auto late = Busy(30);
+    EXPECT_TRUE(late->AdvanceTo(10).list.particles.empty()) << "before the span: no steps";
+    const CParticleSimulation& first = late->AdvanceTo(30);
+    EXPECT_EQ(first.steps, 1);
+    EXPECT_EQ(first.counter, 1);
+    auto early = Busy(0);
+    // Frame 30 of a figure starting at 0 is its 31st step.
+    EXPECT_EQ(early->AdvanceTo(30).steps, 31);
+}
+
+TEST_F(ParticleEffectTime, TheCycleRunsThroughThePeriodAndWraps) {
+    auto effect = Busy();
+    effect->period = 4;
+    std::vector<int> counters;
+    for (int frame = 0; frame < 6; ++frame)
+        counters.push_back(effect->AdvanceTo(frame).counter);
+    EXPECT_EQ(counters, (std::vector<int>{1, 2, 3, 0, 1, 2}));
+}
+
+TEST_F(ParticleEffectTime, GoingBackReplaysAtMostOneSnapshotInterval) {
+    auto effect = Busy();
+    effect->AdvanceTo(100);
+    const int64_t played = effect->GetStepsRun();
+    EXPECT_EQ(played, 101);
+    for (int frame : {45, 90, 3, 77}) {
+        const int64_t before = effect->GetStepsRun();
+        effect->AdvanceTo(frame);
+        EXPECT_LE(effect->GetStepsRun() - before, CParticleEffect::kSnapshotInterval)
+            << "frame " << frame;
+    }
+    // A cold effect replays from the first frame.
+    auto cold = Busy();
+    cold->AdvanceTo(90);
+    EXPECT_EQ(cold->GetStepsRun(), 91);
+}
+
+TEST_F(ParticleEffectTime, AChangedSetIsReplayedFromTheStart) {
+    auto effect = Busy();
+    const std::vector<uint8_t> before = Bytes(effect->AdvanceTo(20));
+    effect->GetParticleSet().emitters[0].Channel(C::Size).curve.SetPoints({{0, 9}});
+    auto fresh = Busy();
+    fresh->GetParticleSet().emitters[0].Channel(C::Size).curve.SetPoints({{0, 9}});
+    const std::vector<uint8_t> after = Bytes(effect->AdvanceTo(20));
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, Bytes(fresh->AdvanceTo(20)));
+}
+
+TEST_F(ParticleEffectTime, StreamRoundTripsAndOldDocumentsHaveNoHideFlag) {
+    auto effect = Busy();
+    effect->hideObject = 1;
+    effect->particlesInFront = 0;
+    effect->SetParticleSet(GetParticlePresetRegistry().Create(80));
+    effect->GetParticleSet().mixMode = kParticleMixModulate;
+    const std::vector<uint8_t> bytes = StoreToBytes(*effect);
+    ASSERT_GE(bytes.size(), 12u);
+    EXPECT_EQ(bytes[0], 80);
+
+    CParticleEffect loaded;
+    {
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        loaded.Serialize(ar);
+        ASSERT_TRUE(ar.IsOk()) << ar.Error();
+        EXPECT_EQ(ar.BytesLeft(), 0u);
+    }
+    EXPECT_EQ(loaded.GetParticleSet().GetPresetId(), 80);
+    EXPECT_EQ(loaded.GetParticleSet().emitters.size(), 4u);
+    EXPECT_EQ(loaded.hideObject, 1);
+    EXPECT_EQ(StoreToBytes(loaded), bytes);
+
+    // Version 7: the same without the hide-object word.
+    std::vector<uint8_t> old = bytes;
+    old.erase(old.begin() + 8, old.begin() + 12);
+    CParticleEffect older;
+    CDocumentVersionScope version(7);
+    CMemFile file(old.data(), old.size());
+    CArchive ar(&file, CArchive::load);
+    older.Serialize(ar);
+    ASSERT_TRUE(ar.IsOk()) << ar.Error();
+    EXPECT_EQ(older.hideObject, 0);
+    EXPECT_EQ(older.particlesInFront, 0);
+}
+
+TEST_F(ParticleEffectTime, AnUnknownPresetFailsTheStreamAndKeepsASet) {
+    CMemFile out;
+    CArchive store(&out, CArchive::store);
+    store << int32_t(11) << int32_t(1) << int32_t(0) << int32_t(1) << uint32_t(0) << int32_t(0);
+    std::vector<uint8_t> bytes = out.Detach();
+    CParticleEffect effect;
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    effect.Serialize(ar);
+    EXPECT_TRUE(ar.IsBad());
+    EXPECT_NE(ar.Error().find("11"), std::string::npos) << ar.Error();
+    EXPECT_EQ(effect.GetParticleSet().GetPresetId(), kDefaultParticlePreset);
+}
+
+TEST_F(ParticleEffectTime, RegistersAsASpecialEffect) {
+    const CEffectRegInfo* info = GetFormEffectRegistry().Find(kParticleEffectId);
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->name, "Particle");
+    EXPECT_EQ(info->flag, 3);
+    EXPECT_EQ(CreateFormEffect(kParticleEffectId)->GetId(), kParticleEffectId);
+}
+
+} // namespace

@@ -1,0 +1,128 @@
+// Particle and Fire projects rendered by quorvane-render: frames rendered
+// alone equal the same frames of a full run and of a second run, and the
+// effects animate. The figures move along their keys, so a replay that
+// ignored the transform of each past frame would show.
+#include "builtins/builtins.h"
+#include "command_runner.h"
+#include "effects/core/effect_registry.h"
+#include "effects/special/fire_effect.h"
+#include "effects/special/particle_effect.h"
+#include "figures/decorations/adron.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/kinds/elipse_object.h"
+#include "png_file.h"
+#include "scene/scene_manager.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kWidth = 96, kHeight = 64, kFrames = 48;
+
+std::unique_ptr<CGraph> Figure(int effectId, int first) {
+    auto figure = std::make_unique<CElipseObject>();
+    const RECT rect{0, 0, 30, 20};
+    figure->RebuildPath(&rect);
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.kind = 0;
+    face->fill.colour = 0xFFE0C040;
+    figure->decorations->decorations.push_back(std::move(face));
+    figure->SetSpan(first, kFrames);
+    figure->SetFormEffect(CreateFormEffect(effectId), nullptr);
+    if (effectId == kParticleEffectId) {
+        auto& effect = static_cast<CParticleEffect&>(*figure->GetFormEffect());
+        auto& emitter = effect.GetParticleSet().emitters[0];
+        emitter.Channel(EParticleChannel::Number).curve.SetPoints({{0, 30}});
+        emitter.Channel(EParticleChannel::MotionRand).curve.SetPoints({{0, 40}});
+        emitter.Channel(EParticleChannel::MotionOverLife).curve.SetPoints({{0, 20}});
+        effect.GetParams().shape = kEmitRectangle;
+    } else {
+        // Fewer and smaller flames than the default glare: a quicker render
+        // in which single flames still show.
+        auto& key = static_cast<CFireParam&>(*figure->GetFormEffect()->GetParamKey());
+        key.number = 200;
+        key.size = 90;
+    }
+    const float lane = effectId == kParticleEffectId ? 18.0f : 44.0f;
+    figure->SetPosition(CFPoint(20, lane));
+    figure->ApplyKeys(first, KeyMode::Record);
+    figure->SetPosition(CFPoint(70, lane - 6));
+    figure->ApplyKeys(kFrames - 1, KeyMode::Record);
+    figure->ApplyKeys(first, KeyMode::Evaluate);
+    return figure;
+}
+
+// Bytes that differ, all of them when the sizes do.
+size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    if (a.size() != b.size())
+        return std::max(a.size(), b.size());
+    size_t count = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        count += a[i] != b[i];
+    return count;
+}
+
+class SpecialRender : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterBuiltins(); }
+
+    std::string Project() {
+        CSceneManager scene{SceneSettingsFiles::Ignore};
+        scene.ClearProject();
+        scene.SetCanvasSize(POINT{kWidth, kHeight});
+        CProjectSettings& settings = scene.GetProjectSettings();
+        settings[ProjectWord::FillColor] = int32_t(0xFF102030u);
+        settings[ProjectWord::OutputWidth] = kWidth;
+        settings[ProjectWord::OutputHeight] = kHeight;
+        scene.SetFrameRange(0, kFrames);
+        // The two effects side by side, their figures starting at other
+        // frames.
+        scene.AddObject(Figure(kParticleEffectId, 3));
+        scene.AddObject(Figure(kFireEffectId, 9));
+        scene.SetCurrentFrame(0, true);
+        const std::string path = home.Path() + "/special.QRV";
+        EXPECT_TRUE(scene.SaveFile(path));
+        return path;
+    }
+
+    void Render(const std::string& project, const std::string& out, const std::string& frames) {
+        fs::create_directories(home.Path() + "/" + out);
+        const CCommandResult result =
+            RunCommand({QUORVANE_RENDER_BIN, project, "-o", home.Path() + "/" + out + "/f_%d.png",
+                        "--frames", frames},
+                       home.Path());
+        ASSERT_EQ(result.status, 0) << result.err;
+    }
+
+    std::vector<uint8_t> Frame(const std::string& out, int frame) {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        const std::string path = home.Path() + "/" + out + "/f_" + std::to_string(frame) + ".png";
+        EXPECT_TRUE(ReadRgbaPng(path, rgba, width, height)) << path;
+        return rgba;
+    }
+
+    CTempHome home;
+};
+
+TEST_F(SpecialRender, FramesAloneEqualAFullRunAndASecondRun) {
+    const std::string project = Project();
+    Render(project, "run", "0-45");
+    Render(project, "alone", "40-45");
+    Render(project, "again", "40-45");
+    for (int frame = 40; frame <= 45; ++frame) {
+        const std::vector<uint8_t> run = Frame("run", frame);
+        EXPECT_EQ(Differing(Frame("alone", frame), run), 0u) << "frame " << frame << " alone";
+        EXPECT_EQ(Differing(Frame("again", frame), run), 0u)
+            << "frame " << frame << " in a second run";
+    }
+    EXPECT_GT(Differing(Frame("run", 44), Frame("run", 45)), 0u) << "the effect animates";
+}
+
+} // namespace

@@ -11,25 +11,12 @@
 #include "scene/undo_commands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
-#include <filesystem>
 #include <vector>
 
 namespace {
 
 constexpr const char* kMovieOpenErrorText = "Open File Error!";
-
-std::string LowerEnding(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    const size_t dot = name.find_last_of('.');
-    if (dot == std::string::npos)
-        return {};
-    std::string ending = name.substr(dot);
-    for (char& c : ending)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ending;
-}
 
 // A Painter figure of the pixels living on frame alone, keyed there.
 std::unique_ptr<CPainterObject> MakeFramePainter(CArgbImage pixels, int frame) {
@@ -69,7 +56,7 @@ void AddFrames(CSceneManager& scene, std::vector<std::unique_ptr<CPainterObject>
 } // namespace
 
 OpenRoute RouteOpenFile(const std::string& path) {
-    const std::string ending = LowerEnding(path);
+    const std::string ending = LowerFileEnding(path);
     if (ending == ".qrv")
         return OpenRoute::Project;
     if (ending == ".gif")

@@ -7,19 +7,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <filesystem>
 
 namespace {
-
-std::string LowerEnding(const std::string& path) {
-    const size_t dot = path.find_last_of('.');
-    const size_t slash = path.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string ending = path.substr(dot);
-    for (char& c : ending)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ending;
-}
 
 bool SizeImage(CArgbImage& image, int width, int height) {
     if (image.HasPixels() && image.Width() == width && image.Height() == height)
@@ -105,8 +95,19 @@ private:
 
 } // namespace
 
+std::string LowerFileEnding(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos)
+        return {};
+    std::string ending = name.substr(dot);
+    for (char& c : ending)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ending;
+}
+
 std::unique_ptr<IFrameDecoder> OpenFrameDecoder(const std::string& path, std::string& error) {
-    const std::string ending = LowerEnding(path);
+    const std::string ending = LowerFileEnding(path);
     if (ending == ".gif") {
         CGifAnimation animation;
         if (!ReadGifAnimation(path, animation, error))

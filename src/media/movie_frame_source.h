@@ -28,6 +28,9 @@ public:
     virtual bool Decode(int index, CArgbImage& image, std::string& error) = 0;
 };
 
+// The file name's ending from its last dot, lower-case ("" for none).
+std::string LowerFileEnding(const std::string& path);
+
 // By the file name's ending, in any case: ".gif" the whole animation is
 // decoded here and now; ".flc", ".fli" a FLIC file; anything else through
 // FFmpeg. Null, with the path and the reason in error, when the file cannot

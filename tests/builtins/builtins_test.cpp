@@ -38,7 +38,7 @@ TEST(RegisterBuiltins, FillsEveryRegistryAndAgainChangesNothing) {
     EXPECT_EQ(first.imageIds, (std::vector<int>{-1, 100, 102, 103, 200, 201, 202, 203, 205, 300}));
     EXPECT_EQ(first.figureKinds,
               (std::vector<std::string>{"Compound", "Curver", "Elipse", "Figure Text", "Graph",
-                                        "Painter", "Text", "star"}));
+                                        "Image", "Movie", "Painter", "Text", "star"}));
     EXPECT_TRUE(first.brushServices);
     for (const std::string& kind : first.figureKinds)
         EXPECT_NE(CreateObjectByType(kind), nullptr) << kind;

@@ -68,7 +68,8 @@ private:
 class CFfmpegFrameDecoder : public IFrameDecoder {
 public:
     bool Open(const std::string& path, std::string& error) {
-        if (!m_movie.Open(path)) {
+        // FFmpeg reads a name with a colon as a protocol's address.
+        if (!m_movie.Open("file:" + std::filesystem::absolute(path).string())) {
             error = m_movie.GetError();
             return false;
         }
@@ -107,6 +108,14 @@ std::string LowerFileEnding(const std::string& path) {
 }
 
 std::unique_ptr<IFrameDecoder> OpenFrameDecoder(const std::string& path, std::string& error) {
+    // Project files name their movies: only a regular file is opened, never
+    // a device, a pipe or (through FFmpeg) a network address.
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(path, failed)) {
+        error = path + ": " +
+                (std::filesystem::exists(path, failed) ? "not a regular file" : "no such file");
+        return nullptr;
+    }
     const std::string ending = LowerFileEnding(path);
     if (ending == ".gif") {
         CGifAnimation animation;

@@ -125,17 +125,23 @@ TEST_F(MovieFrameSource, SingleFrameMoviesStreamToo) {
     source->Stop();
 }
 
+// Only regular files open: project files name their movies, and a name
+// must never reach a device, a pipe or FFmpeg's network protocols.
 TEST_F(MovieFrameSource, FilesThatCannotOpenSayWhy) {
     WriteFileBytes(home.Path() + "/bad.gif", {'G', 'I', 'F', '8', '9', 'a', 1});
     const struct {
-        const char* name;
+        std::string path;
         const char* reason;
-    } cases[] = {
-        {"bad.gif", "bad.gif"}, {"missing.flc", "missing.flc"}, {"missing.mov", "missing"}};
+    } cases[] = {{home.Path() + "/bad.gif", "bad.gif"},
+                 {home.Path() + "/missing.flc", "no such file"},
+                 {home.Path() + "/missing.mov", "no such file"},
+                 {home.Path(), "not a regular file"},
+                 {"/dev/zero", "not a regular file"},
+                 {"http://example.invalid/clip.mov", "no such file"}};
     for (const auto& c : cases) {
         std::string error;
-        EXPECT_FALSE(OpenMovieFrameSource(home.Path() + "/" + c.name, error)) << c.name;
-        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+        EXPECT_FALSE(OpenMovieFrameSource(c.path, error)) << c.path;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.path << ": " << error;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "app/document.h"
 
 #include "foundation/raster/argb_image.h"
+#include "media/media_import.h"
 #include "scene/scene_manager.h"
 #include "scene/scene_observer.h"
 
@@ -31,12 +32,16 @@ void CVornixDoc::NewDocument() {
 
 bool CVornixDoc::OpenDocument(const QString& path) {
     Prepare();
-    if (!m_scene.OpenFile(path.toStdString(), RECT{0, 0, 0, 0}))
+    // GIF animations, movies and pictures become new projects.
+    const std::string file = path.toStdString();
+    if (!OpenProjectOrMedia(m_scene, file, RECT{0, 0, 0, 0}))
         return false;
     // The figures stand as their tracks put them at the frame read, which
     // is what the canvas shows.
     m_scene.SetCurrentFrame(m_scene.GetCurrentFrame(), true);
-    m_path = QFileInfo(path).absoluteFilePath();
+    // An imported file is not the project's: saving asks for a name.
+    m_path =
+        RouteOpenFile(file) == OpenRoute::Project ? QFileInfo(path).absoluteFilePath() : QString();
     emit documentChanged();
     return true;
 }

@@ -3,9 +3,11 @@
 #include "builtins/builtin_effects.h"
 #include "figures/decorations/brush_services.h"
 #include "figures/kinds/figure_factory.h"
+#include "media/movie_frame_source.h"
 
 void RegisterBuiltins() {
     RegisterBuiltinEffects();
     RegisterFigureBrushServices();
     RegisterBuiltinFigures();
+    RegisterMovieFrameSources();
 }

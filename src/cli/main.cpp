@@ -11,6 +11,7 @@
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 #include "media/background_movie.h"
+#include "media/media_import.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
@@ -63,11 +64,14 @@ void PrintVersion() {
 }
 
 void PrintUsage(std::FILE* out) {
-    std::fprintf(out, "usage: quorvane-render [PROJECT.QRV] -o OUT [--frames A-B] [--size WxH]\n"
+    std::fprintf(out, "usage: quorvane-render [INPUT] -o OUT [--frames A-B] [--size WxH]\n"
                       "                       [--stats] [--threads N] [--format png]\n"
                       "       quorvane-render --version\n"
                       "\n"
                       "Renders the project (the built-in sample when none is named) headless.\n"
+                      "INPUT is a project (.QRV), or a GIF animation, a movie (.mov, .avi,\n"
+                      ".flc, ...) or a picture, which become a project as the open command\n"
+                      "makes it.\n"
                       "  -o OUT        numbered frame files; OUT holds one frame-number field,\n"
                       "                %%d or %%0Nd (\"frame_%%04d.png\": frame_0000.png, ...)\n"
                       "  --frames A-B  renders frames A to B, both included (default: all)\n"
@@ -138,8 +142,10 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         // A picture missing from its stored path is looked for beside the
         // project.
         SetProjectFolder(std::filesystem::path(options.project).parent_path().string());
-        // Failures are reported with the system's messages.
-        if (!scene.OpenFile(options.project, RECT{0, 0, 0, 0}))
+        // Failures are reported with the system's messages. GIF
+        // animations, movies and pictures become the project their import
+        // makes, as the open command does.
+        if (!OpenProjectOrMedia(scene, options.project, RECT{0, 0, 0, 0}))
             return kExitFailure;
     } else {
         BuildSampleProject(scene);

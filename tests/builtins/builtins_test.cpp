@@ -40,7 +40,7 @@ TEST(RegisterBuiltins, FillsEveryRegistryAndAgainChangesNothing) {
                                                 300, 3000, 3001, 3002, 3003}));
     EXPECT_EQ(first.figureKinds,
               (std::vector<std::string>{"Compound", "Curver", "Elipse", "Figure Text", "Graph",
-                                        "Painter", "Text", "star"}));
+                                        "Image", "Movie", "Painter", "Text", "star"}));
     EXPECT_TRUE(first.brushServices);
     for (const std::string& kind : first.figureKinds)
         EXPECT_NE(CreateObjectByType(kind), nullptr) << kind;

@@ -109,7 +109,7 @@ TEST(ImageFileReader, UnservedFormatsFailWithTheirReason) {
     } cases[] = {
         {"a.wmf", {0xD7, 0xCD, 0xC6, 0x9A, 0, 0}, "not supported"},
         {"a.emf", {1, 0, 0, 0}, "not supported"},
-        {"a.psd", {'8', 'B', 'P', 'S', 0, 1}, "cannot be read yet"},
+        {"a.psd", {'8', 'B', 'P', 'S', 0, 1}, "26-byte header"},
         {"b.psd", {'G', 'I', 'F'}, "8BPS"},
         {"a.xyz", {1, 2, 3}, "extension \"xyz\""},
     };

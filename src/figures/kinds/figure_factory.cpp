@@ -5,6 +5,8 @@
 #include "figures/kinds/elipse_object.h"
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/graph.h"
+#include "figures/kinds/image_object.h"
+#include "figures/kinds/movie_object.h"
 #include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "figures/kinds/text_object.h"
@@ -58,4 +60,8 @@ void RegisterBuiltinFigures() {
     RegisterFigureKind("Compound", []() -> std::unique_ptr<CGraph> {
         return std::make_unique<CCompoundObject>();
     });
+    RegisterFigureKind(
+        "Image", []() -> std::unique_ptr<CGraph> { return std::make_unique<CImageObject>(); });
+    RegisterFigureKind(
+        "Movie", []() -> std::unique_ptr<CGraph> { return std::make_unique<CMovieObject>(); });
 }

@@ -44,8 +44,7 @@ constexpr CImageFormat kImageFormats[] = {
     {"ico",  {"ico", nullptr},    6, K::kOther, DecodeIco,        nullptr,     nullptr,       nullptr,      false, false, FuzzIco},
     {"tiff", {"tif", nullptr},    9, K::kOther, DecodeTiff,       nullptr,     nullptr,       nullptr,      false, false, FuzzTiff},
     {"wmf",  {"wmf", "emf"},      7, K::kOther, DecodeMetafile,   nullptr,     nullptr,       nullptr,      false, false, nullptr},
-    // Opens its files to tell a Photoshop file from others, and refuses both.
-    {"psd",  {"psd", nullptr},   11, K::kPsd,   nullptr,          ReadPsdInfo, ReadPsdPixels, nullptr,      false, false, nullptr},
+    {"psd",  {"psd", nullptr},   11, K::kPsd,   DecodePsd,        nullptr,     nullptr,       nullptr,      false, false, FuzzPsd},
 };
 // clang-format on
 

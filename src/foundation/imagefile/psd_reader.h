@@ -1,6 +1,15 @@
-// Photoshop files. Reading their merged picture is not built yet: Load
-// opens the file, tells a Photoshop file from others by its signature, and
-// refuses it with a clear reason.
+// Photoshop files: the merged (flattened) picture, in every colour mode a
+// file may hold it in (bitmap, greyscale, duotone, indexed, RGB, CMYK,
+// multichannel, Lab), 1, 8 or 16 bits a channel, raw or run-length coded.
+// Layers are not read.
+//
+// Layout (big-endian): a 26-byte header ("8BPS", version 1, six zero bytes,
+// channels, height, width, depth, mode); colour mode data (length, bytes:
+// the 768-byte palette of indexed pictures); image resources (length,
+// "8BIM" blocks); layer and mask information (length, skipped); then the
+// merged picture: compression 0 raw or 1 run-length (PackBits rows after a
+// table of 2-byte row lengths), channel by channel, each channel all of its
+// rows.
 #pragma once
 
 #include "foundation/imagefile/image_codecs.h"
@@ -11,13 +20,25 @@
 
 class CPsdReader {
 public:
-    // 0 on success; -1 the file cannot be opened; -2 not a Photoshop file
-    // (no "8BPS" signature); -8 a picture this reader cannot decode.
+    // Result codes of Load.
+    enum Result : int {
+        kOk = 0,
+        kCannotOpen = -1,
+        kBadHeader = -2,
+        kBadColourModeData = -3,
+        kBadResources = -4,
+        kBadImageData = -6,
+        kUnsupported = -8,
+        kNoMemory = -9,
+    };
+
+    // Reads the merged picture of the file. GetError() tells why a load
+    // failed, naming the path, the field and the value found.
     int Load(const std::string& path);
 
     int Width() const { return m_width; }
     int Height() const { return m_height; }
-    // Width x height pixels, top row first, after a successful Load.
+    // Width x height opaque pixels, top row first, after a successful Load.
     const uint32_t* Pixels() const { return m_pixels.get(); }
     const std::string& GetError() const { return m_error; }
 
@@ -28,10 +49,9 @@ private:
     std::string m_error;
 };
 
-// The image file reader's doors to Photoshop files: the header, reported as
-// 0, 0, width, height, 32, 0, 0; and the merged picture, made opaque, into a
-// width x height buffer of the file's size. 1 on success; else 0 with the
-// reason.
-int ReadPsdInfo(const std::string& path, ImageFileInfo& info, std::string& error);
-int ReadPsdPixels(const std::string& path, uint32_t* pixels, int width, int height,
-                  std::string& error);
+// The merged picture of a Photoshop file held in memory, as every decoder of
+// the table of formats; one of CPsdReader's result codes.
+int DecodePsdPicture(const uint8_t* data, size_t size, CImageDecode& decode);
+// The table's decoder: DecodePsdPicture succeeded.
+bool DecodePsd(const uint8_t* data, size_t size, CImageDecode& decode);
+void FuzzPsd(const uint8_t* data, size_t size);

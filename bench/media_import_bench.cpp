@@ -1,0 +1,120 @@
+// Bringing media in, side by side with the command-line tools on the same
+// files in one run:
+//  - a 100-frame 640 x 480 movie (MPEG-4 in AVI, written by ffmpeg) played
+//    through the movie frame source's ring, against `ffmpeg -f null`
+//    decoding the same file (frames_per_second of each);
+//  - a 4000 x 3000 run-length RGB PSD read by our reader, against
+//    ImageMagick's `convert` decoding it (ms per picture; ImageMagick's time
+//    includes starting the program and writing raw pixels to /dev/null).
+#include "command_runner.h"
+#include "foundation/imagefile/psd_reader.h"
+#include "media/movie_frame_source.h"
+
+#include <unistd.h>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kMovieFrames = 100;
+
+struct CImportFiles {
+    std::string folder;
+    std::string movie;
+    std::string psd;
+
+    CImportFiles() {
+        folder = (fs::temp_directory_path() / ("quorvane-import-bench-" + std::to_string(getpid())))
+                     .string();
+        fs::create_directories(folder);
+        movie = folder + "/movie.avi";
+        psd = folder + "/large.psd";
+        RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc=size=640x480:rate=25", "-frames:v", std::to_string(kMovieFrames),
+                    "-c:v", "mpeg4", "-q:v", "3", movie});
+        RunCommand({"convert", "-size", "4000x3000", "gradient:red-blue", "-alpha", "off", "-depth",
+                    "8", "-compress", "RLE", psd});
+    }
+    ~CImportFiles() { fs::remove_all(folder); }
+};
+
+CImportFiles& Files() {
+    static CImportFiles files;
+    return files;
+}
+
+double Seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void MovieThroughRing(benchmark::State& state) {
+    std::string error;
+    auto source = OpenMovieFrameSource(Files().movie, error);
+    if (!source) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        source->Start(0);
+        for (int taken = 0; taken < kMovieFrames;) {
+            if (source->TakeNextFrame())
+                ++taken;
+            else
+                std::this_thread::yield();
+        }
+        source->Stop();
+        seconds += Seconds(start);
+    }
+    state.counters["frames_per_second"] = kMovieFrames * double(state.iterations()) / seconds;
+}
+BENCHMARK(MovieThroughRing)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void MovieThroughFfmpegNull(benchmark::State& state) {
+    double seconds = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const CCommandResult run =
+            RunCommand({"ffmpeg", "-v", "error", "-i", Files().movie, "-f", "null", "-"});
+        seconds += Seconds(start);
+        if (run.status != 0) {
+            state.SkipWithError(run.err.c_str());
+            return;
+        }
+    }
+    state.counters["frames_per_second"] = kMovieFrames * double(state.iterations()) / seconds;
+}
+BENCHMARK(MovieThroughFfmpegNull)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+void LargePsdOurs(benchmark::State& state) {
+    for (auto _ : state) {
+        CPsdReader reader;
+        if (reader.Load(Files().psd) != CPsdReader::kOk) {
+            state.SkipWithError(reader.GetError().c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(reader.Pixels());
+    }
+}
+BENCHMARK(LargePsdOurs)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+void LargePsdImageMagick(benchmark::State& state) {
+    for (auto _ : state) {
+        const CCommandResult run =
+            RunCommand({"convert", Files().psd + "[0]", "-depth", "8", "rgba:/dev/null"});
+        if (run.status != 0) {
+            state.SkipWithError(run.err.c_str());
+            return;
+        }
+    }
+}
+BENCHMARK(LargePsdImageMagick)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+} // namespace

@@ -1,0 +1,98 @@
+#include "figures/kinds/image_object.h"
+
+#include "figures/decorations/adron.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/imagefile/image_codecs.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/archive.h"
+#include "foundation/raster/shape.h"
+
+#include <utility>
+
+namespace {
+
+bool IsEmptyRect(const RECT& r) {
+    return r.right == r.left || r.bottom == r.top;
+}
+
+} // namespace
+
+CImageObject::CImageObject() {
+    typeName = "Image";
+    decorations->DeleteAll();
+    decorations->rasterMode = 0;
+}
+
+bool CImageObject::GetImageSize(int& width, int& height) const {
+    CImageFileReader reader;
+    int x = 0, y = 0;
+    const std::string path = ResolveImagePath(fileName);
+    if (!reader.Open(path.empty() ? fileName : path) || !reader.GetInfo(x, y, width, height)) {
+        reader.ReportReadFailure();
+        return false;
+    }
+    return true;
+}
+
+bool CImageObject::ResetToImageSize() {
+    int width = 0, height = 0;
+    if (!GetImageSize(width, height))
+        return false;
+    // The outline's first corner stays where it is.
+    CFRect bounds(RECT{0, 0, 0, 0});
+    if (outline)
+        bounds = outline->GetControlBounds();
+    const int left = int(bounds.left), top = int(bounds.top);
+    const RECT rect{left, top, left + width, top + height};
+    CBezierPath path;
+    path.CreateShape(0, &rect, 0.0f);
+    path.SetClosed(1);
+    SetOutlinePath(path);
+    transform.scale = CFPoint(1.0f, 1.0f);
+    clipRect = RECT{0, 0, 0, 0};
+    SetModified(1);
+    return true;
+}
+
+int CImageObject::RenderImage() {
+    perspective = CFPoint(0, 0);
+    shear = CFPoint(0, 0);
+    auto face = std::make_unique<CFaceAdron>();
+    const std::string path = ResolveImagePath(fileName);
+    if (!path.empty() && ImageTypeFromExtension(path) > 0) {
+        face->fill.kind = 2;
+        face->fill.SetImageFile(path);
+        if (auto* part = dynamic_cast<CImageFill*>(face->fill.typedPart.get()))
+            part->crop = IsEmptyRect(clipRect) ? RECT{0, 0, 0, 0} : clipRect;
+    } else {
+        // A missing picture or a file of no picture type: the default fill.
+        face->fill = CFillStyle();
+    }
+    auto shown = std::make_unique<CAdronList>();
+    shown->rasterMode = decorations->rasterMode;
+    shown->decorations.push_back(std::move(face));
+    std::swap(decorations, shown);
+    const int clipped = CGraphObject::RenderImage();
+    std::swap(decorations, shown);
+    return clipped;
+}
+
+void CImageObject::Serialize(CArchive& ar) {
+    if (ar.IsStoring()) {
+        ar << fileName << clipRect.left << clipRect.top << clipRect.right << clipRect.bottom;
+        CGraph::Serialize(ar);
+        return;
+    }
+    ar.ReadString(fileName, CArchive::kMaxStringBytes, "image figure file name");
+    ar >> clipRect.left >> clipRect.top >> clipRect.right >> clipRect.bottom;
+    const auto outside = [](int32_t v) { return v < 0 || v > kMaxImageSide; };
+    if (ar.IsOk() && (outside(clipRect.left) || outside(clipRect.top) || outside(clipRect.right) ||
+                      outside(clipRect.bottom) || clipRect.right < clipRect.left ||
+                      clipRect.bottom < clipRect.top)) {
+        ar.Fail("image figure: clip rectangle (" + std::to_string(clipRect.left) + ", " +
+                std::to_string(clipRect.top) + ", " + std::to_string(clipRect.right) + ", " +
+                std::to_string(clipRect.bottom) + ") is inverted or leaves 0 to " +
+                std::to_string(kMaxImageSide));
+    }
+    CGraph::Serialize(ar);
+}

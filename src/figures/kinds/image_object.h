@@ -1,0 +1,41 @@
+// The "Image" figure: a picture file, or the part of it inside a clip
+// rectangle, scaled into the figure's rectangular outline. It draws itself
+// as one Face decoration filled with the picture; a picture that cannot be
+// read shows the outline filled with the default colour.
+#pragma once
+
+#include "figures/kinds/curver_object.h"
+
+#include <string>
+
+class CImageObject : public CCurverObject {
+public:
+    CImageObject();
+
+    const std::string& GetFileName() const { return fileName; }
+    void SetFileName(const std::string& path) { fileName = path; }
+    // In picture pixels; an empty rectangle (right = left or bottom = top)
+    // shows the whole picture.
+    void SetCropRect(const RECT& rect) { clipRect = rect; }
+    const RECT& GetCropRect() const { return clipRect; }
+
+    // The picture's size from its file's header. False, with the program's
+    // message (the path and "cound not read!") shown, when it cannot be
+    // read.
+    bool GetImageSize(int& width, int& height) const;
+    // The outline becomes a rectangle of the picture's size from its first
+    // corner, the scale (1, 1), the clip rectangle empty. False (nothing
+    // changed) when the picture's size cannot be read.
+    bool ResetToImageSize();
+
+    int RenderImage() override;
+    // CString file name, the clip rectangle as four int32 (left, top, right,
+    // bottom), then the figure's base record. A clip rectangle that is
+    // inverted or has a coordinate outside 0 to kMaxImageSide fails the
+    // archive.
+    void Serialize(CArchive& ar) override;
+
+private:
+    std::string fileName;
+    RECT clipRect{0, 0, 0, 0};
+};

@@ -1,0 +1,45 @@
+// How a Movie figure reaches the frames of its video. The figures sit below
+// the media library that decodes movies, so media installs an opener at
+// start-up (RegisterBuiltins) and the figure asks it for a player; without
+// one, every movie is reported missing and the figure shows its
+// placeholder.
+#pragma once
+
+#include "foundation/raster/argb_image.h"
+
+#include <memory>
+#include <string>
+
+// One open video. Every call comes from the thread that owns the figure;
+// none waits for a decoder.
+class IMovieFrames {
+public:
+    virtual ~IMovieFrames() = default;
+
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual int FrameCount() const = 0;
+    // Frame index, wrapped into the frame count (negative indices count
+    // back from the end), as Width() x Height() 0xAARRGGBB pixels; null when
+    // it cannot be decoded. The image stays valid until the next call.
+    virtual const CArgbImage* GetFrame(int index) = 0;
+
+    // Playback: a decoder thread fills a ring of frames from first on,
+    // wrapping at the end. TakeNextFrame hands out the next frame in order,
+    // or null when it is not decoded yet (or after Stop), never waiting; the
+    // frame stays valid until the next TakeNextFrame. Stop ends the thread
+    // and frees the ring; Start stops a playback already running.
+    virtual void Start(int first) = 0;
+    virtual const CArgbImage* TakeNextFrame() = 0;
+    virtual void Stop() = 0;
+};
+
+// Opens the video at path; null, with the reason in error, when it cannot.
+using MovieFramesOpener = std::unique_ptr<IMovieFrames> (*)(const std::string& path,
+                                                            std::string& error);
+
+// Null removes it.
+void SetMovieFramesOpener(MovieFramesOpener opener);
+// Null, with the reason in error, when no opener is installed or the file
+// cannot be opened.
+std::unique_ptr<IMovieFrames> OpenMovieFrames(const std::string& path, std::string& error);

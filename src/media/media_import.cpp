@@ -1,0 +1,180 @@
+#include "media/media_import.h"
+
+#include "figures/kinds/painter_object.h"
+#include "foundation/imagefile/picture_file.h"
+#include "foundation/io/report.h"
+#include "foundation/raster/argb_image.h"
+#include "media/media_import_gif.h"
+#include "media/movie_frame_source.h"
+#include "scene/project_file.h"
+#include "scene/scene_manager.h"
+#include "scene/undo_commands.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr const char* kMovieOpenErrorText = "Open File Error!";
+
+// A Painter figure of the pixels living on frame alone, keyed there.
+std::unique_ptr<CPainterObject> MakeFramePainter(CArgbImage pixels, int frame) {
+    auto painter = std::make_unique<CPainterObject>();
+    pixels.rect = RECT{0, 0, pixels.Width(), pixels.Height()};
+    painter->SetImage(std::make_unique<CArgbImage>(std::move(pixels)));
+    painter->SetSpan(frame, frame + 1);
+    painter->SetModified(1);
+    return painter;
+}
+
+// What every import of a new project ends with.
+void FinishNewProject(CSceneManager& scene) {
+    scene.NotifyObservers(nullptr, kHintProject);
+    if (CTool* tool = scene.GetCurrentTool())
+        tool->Activate();
+    scene.SetModified(0);
+}
+
+// An empty project of the size and frame count, for an import to fill.
+void StartProject(CSceneManager& scene, int width, int height, int frames) {
+    scene.ResetProject();
+    // The reset's empty Painter gives way to the imported figures.
+    scene.ClearProject();
+    scene.SetCanvasSize(POINT{width, height});
+    scene.GetProjectSettings()[ProjectWord::FrameCount] = frames;
+}
+
+void AddFrames(CSceneManager& scene, std::vector<std::unique_ptr<CPainterObject>>& figures) {
+    for (auto& figure : figures) {
+        CPainterObject& added = *figure;
+        scene.AddObject(std::move(figure));
+        added.ApplyKeys(scene.GetCurrentFrame(), KeyMode::Record);
+    }
+}
+
+} // namespace
+
+OpenRoute RouteOpenFile(const std::string& path) {
+    const std::string ending = LowerFileEnding(path);
+    if (ending == ".qrv")
+        return OpenRoute::Project;
+    if (ending == ".gif")
+        return OpenRoute::GifAnimation;
+    for (const char* movie :
+         {".mov", ".avi", ".swf", ".flc", ".fli", ".mp4", ".mpg", ".mkv", ".webm"})
+        if (ending == movie)
+            return OpenRoute::MovieFrames;
+    return OpenRoute::Image;
+}
+
+bool ImportGifAnimation(CSceneManager& scene, const std::string& path) {
+    CGifAnimation animation;
+    std::string error;
+    if (!ReadGifAnimation(path, animation, error)) {
+        ReportMessage(kMovieOpenErrorText, ReportKind::Error, error);
+        return false;
+    }
+    const int count = int(animation.frames.size());
+    std::vector<std::unique_ptr<CPainterObject>> figures;
+    for (int j = 0; j < count; ++j) {
+        CArgbImage pixels(RECT{0, 0, animation.width, animation.height});
+        std::memcpy(pixels.Pixels(), animation.frames[size_t(j)].data(), pixels.PixelCount() * 4);
+        // Each frame's pixels go as soon as its figure holds them.
+        std::vector<uint32_t>().swap(animation.frames[size_t(j)]);
+        figures.push_back(MakeFramePainter(std::move(pixels), j));
+    }
+    StartProject(scene, animation.width, animation.height, count);
+    if (animation.transparentColour != 0)
+        scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(animation.transparentColour);
+    AddFrames(scene, figures);
+    FinishNewProject(scene);
+    return true;
+}
+
+bool ImportMovieFrames(CSceneManager& scene, const std::string& path, bool append) {
+    std::string error;
+    std::unique_ptr<IFrameDecoder> decoder = OpenFrameDecoder(path, error);
+    if (!decoder) {
+        ReportMessage(kMovieOpenErrorText, ReportKind::Error, error);
+        return false;
+    }
+    const int count = std::min(decoder->FrameCount(), kMaxImportedMovieFrames);
+    const int first = append ? scene.GetCurrentFrame() : 0;
+    std::vector<std::unique_ptr<CPainterObject>> figures;
+    for (int i = 0; i < count; ++i) {
+        CArgbImage pixels;
+        if (!decoder->Decode(i, pixels, error)) {
+            ReportMessage(kMovieOpenErrorText, ReportKind::Error,
+                          path + ": frame " + std::to_string(i) + ": " + error);
+            return false;
+        }
+        figures.push_back(MakeFramePainter(std::move(pixels), first + i));
+    }
+    if (!append) {
+        StartProject(scene, decoder->Width(), decoder->Height(), count);
+        AddFrames(scene, figures);
+        FinishNewProject(scene);
+        return true;
+    }
+    scene.EnsureFrameCount(first + count);
+    AddFrames(scene, figures);
+    scene.SetModified(1);
+    scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+bool ImportImageFile(CSceneManager& scene, const std::string& path, bool append, const RECT& crop) {
+    CArgbImage picture;
+    // Shows the program's messages when the picture cannot be read.
+    if (!ReadPictureFile(path, picture))
+        return false;
+    const int width = picture.Width(), height = picture.Height();
+    const bool cropped = crop.left != 0 || crop.top != 0 || crop.right != 0 || crop.bottom != 0;
+    if (cropped) {
+        const RECT inside{std::clamp(crop.left, 0, width), std::clamp(crop.top, 0, height),
+                          std::clamp(crop.right, 0, width), std::clamp(crop.bottom, 0, height)};
+        if (inside.right <= inside.left || inside.bottom <= inside.top) {
+            ReportMessage(path + " cound not load!", ReportKind::Error,
+                          path + ": the part chosen lies outside the picture");
+            return false;
+        }
+        CArgbImage cut;
+        cut.CropFrom(picture, inside);
+        picture = std::move(cut);
+    }
+    const int start = append ? scene.GetCurrentFrame() : 0;
+    // A picture lives as long as a new figure does, not a single frame.
+    const int length = std::max(1, scene.GetDefaultFigureLength());
+    std::unique_ptr<CPainterObject> figure = MakeFramePainter(std::move(picture), start);
+    if (!append)
+        StartProject(scene, figure->GetBlock()->Width(), figure->GetBlock()->Height(), length);
+    CPainterObject& added = *figure;
+    figure->SetSpan(start, start + length);
+    scene.DeselectAll();
+    added.SetSelected(1);
+    scene.AddObject(std::move(figure));
+    CObjectListCmd(scene, added);
+    added.ApplyKeys(scene.GetCurrentFrame(), KeyMode::Record);
+    if (!append) {
+        FinishNewProject(scene);
+        return true;
+    }
+    scene.SetModified(1);
+    scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+bool OpenProjectOrMedia(CSceneManager& scene, const std::string& path, const RECT& crop) {
+    switch (RouteOpenFile(path)) {
+    case OpenRoute::Project:
+        return scene.OpenFile(path, crop);
+    case OpenRoute::GifAnimation:
+        return ImportGifAnimation(scene, path);
+    case OpenRoute::MovieFrames:
+        return ImportMovieFrames(scene, path, false);
+    case OpenRoute::Image:
+        return ImportImageFile(scene, path, false, crop);
+    }
+    return false;
+}

@@ -1,0 +1,261 @@
+#include "media/movie_frame_source.h"
+
+#include "media/flic_file.h"
+#include "media/media_import_gif.h"
+#include "media/movie_decoder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <filesystem>
+
+namespace {
+
+bool SizeImage(CArgbImage& image, int width, int height) {
+    if (image.HasPixels() && image.Width() == width && image.Height() == height)
+        return true;
+    image.Allocate(RECT{0, 0, width, height});
+    return image.HasPixels();
+}
+
+// The animation composited whole at open.
+class CGifFrameDecoder : public IFrameDecoder {
+public:
+    explicit CGifFrameDecoder(CGifAnimation animation) : m_animation(std::move(animation)) {}
+    int Width() const override { return m_animation.width; }
+    int Height() const override { return m_animation.height; }
+    int FrameCount() const override { return int(m_animation.frames.size()); }
+    bool Decode(int index, CArgbImage& image, std::string& error) override {
+        if (index < 0 || index >= FrameCount() || !SizeImage(image, Width(), Height())) {
+            error = "GIF: frame " + std::to_string(index) + " cannot be given";
+            return false;
+        }
+        std::memcpy(image.Pixels(), m_animation.frames[size_t(index)].data(),
+                    image.PixelCount() * 4);
+        return true;
+    }
+
+private:
+    CGifAnimation m_animation;
+};
+
+class CFlicFrameDecoder : public IFrameDecoder {
+public:
+    bool Open(const std::string& path, std::string& error) {
+        if (!m_flic.Open(path, nullptr, true) || m_flic.FrameCount() <= 0) {
+            error = m_flic.GetError().empty() ? path + ": FLIC: the file holds no frame"
+                                              : m_flic.GetError();
+            return false;
+        }
+        return true;
+    }
+    int Width() const override { return m_flic.Width(); }
+    int Height() const override { return m_flic.Height(); }
+    int FrameCount() const override { return m_flic.FrameCount(); }
+    bool Decode(int index, CArgbImage& image, std::string& error) override {
+        if (!SizeImage(image, Width(), Height()) ||
+            !m_flic.GetFrame(index, image.Pixels(), Width())) {
+            error = m_flic.GetError();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    CFlicFile m_flic;
+};
+
+class CFfmpegFrameDecoder : public IFrameDecoder {
+public:
+    bool Open(const std::string& path, std::string& error) {
+        // FFmpeg reads a name with a colon as a protocol's address.
+        if (!m_movie.Open("file:" + std::filesystem::absolute(path).string())) {
+            error = m_movie.GetError();
+            return false;
+        }
+        if (m_movie.FrameCount() <= 0) {
+            error = path + ": the movie holds no frame";
+            return false;
+        }
+        return true;
+    }
+    int Width() const override { return m_movie.Width(); }
+    int Height() const override { return m_movie.Height(); }
+    int FrameCount() const override { return m_movie.FrameCount(); }
+    bool Decode(int index, CArgbImage& image, std::string& error) override {
+        if (!m_movie.GetFrame(index, image)) {
+            error = m_movie.GetError();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    CMovieDecoder m_movie;
+};
+
+} // namespace
+
+std::string LowerFileEnding(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos)
+        return {};
+    std::string ending = name.substr(dot);
+    for (char& c : ending)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ending;
+}
+
+std::unique_ptr<IFrameDecoder> OpenFrameDecoder(const std::string& path, std::string& error) {
+    // Project files name their movies: only a regular file is opened, never
+    // a device, a pipe or (through FFmpeg) a network address.
+    std::error_code failed;
+    if (!std::filesystem::is_regular_file(path, failed)) {
+        error = path + ": " +
+                (std::filesystem::exists(path, failed) ? "not a regular file" : "no such file");
+        return nullptr;
+    }
+    const std::string ending = LowerFileEnding(path);
+    if (ending == ".gif") {
+        CGifAnimation animation;
+        if (!ReadGifAnimation(path, animation, error))
+            return nullptr;
+        return std::make_unique<CGifFrameDecoder>(std::move(animation));
+    }
+    if (ending == ".flc" || ending == ".fli") {
+        auto flic = std::make_unique<CFlicFrameDecoder>();
+        if (!flic->Open(path, error))
+            return nullptr;
+        return flic;
+    }
+    auto movie = std::make_unique<CFfmpegFrameDecoder>();
+    if (!movie->Open(path, error))
+        return nullptr;
+    return movie;
+}
+
+CMovieFrameSource::CMovieFrameSource(std::unique_ptr<IFrameDecoder> decoder)
+    : m_decoder(std::move(decoder)) {
+    m_width = m_decoder->Width();
+    m_height = m_decoder->Height();
+    m_frameCount = std::max(0, m_decoder->FrameCount());
+}
+
+CMovieFrameSource::~CMovieFrameSource() {
+    Stop();
+}
+
+int CMovieFrameSource::Wrap(int index) const {
+    const int i = index % m_frameCount;
+    return i < 0 ? i + m_frameCount : i;
+}
+
+const CArgbImage* CMovieFrameSource::GetFrame(int index) {
+    if (m_frameCount <= 0)
+        return nullptr;
+    const int frame = Wrap(index);
+    if (frame == m_seekIndex)
+        return &m_seekFrame;
+    std::lock_guard<std::mutex> lock(m_decoderMutex);
+    std::string error;
+    m_seekIndex = -1;
+    if (!m_decoder->Decode(frame, m_seekFrame, error))
+        return nullptr;
+    m_seekIndex = frame;
+    return &m_seekFrame;
+}
+
+void CMovieFrameSource::Start(int first) {
+    Stop();
+    if (m_frameCount <= 0)
+        return;
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    const int size = std::clamp(m_frameCount, 2, kMovieRingFrames);
+    m_ring.assign(size_t(size), CArgbImage());
+    m_read = -1;
+    m_write = 0;
+    m_filled = 0;
+    m_nextFrame = Wrap(first);
+    m_stopping = false;
+    m_streamError.clear();
+    m_thread = std::thread(&CMovieFrameSource::DecodeAhead, this);
+}
+
+void CMovieFrameSource::DecodeAhead() {
+    const int size = int(m_ring.size());
+    for (;;) {
+        int slot = 0, frame = 0;
+        {
+            std::unique_lock<std::mutex> lock(m_ringMutex);
+            m_ringChanged.wait(lock, [&] { return m_stopping || m_filled < size - 1; });
+            if (m_stopping)
+                return;
+            slot = m_write;
+            frame = m_nextFrame;
+        }
+        // Outside the ring's lock: the figure takes finished frames
+        // meanwhile. The slot is neither filled nor held, so no one else
+        // touches it.
+        std::string error;
+        bool decoded = false;
+        {
+            std::lock_guard<std::mutex> lock(m_decoderMutex);
+            decoded = m_decoder->Decode(frame, m_ring[size_t(slot)], error);
+        }
+        std::lock_guard<std::mutex> lock(m_ringMutex);
+        if (!decoded) {
+            m_streamError = "frame " + std::to_string(frame) + ": " + error;
+            return;
+        }
+        m_write = (m_write + 1) % size;
+        m_nextFrame = (frame + 1) % m_frameCount;
+        ++m_filled;
+        m_ringChanged.notify_all();
+    }
+}
+
+const CArgbImage* CMovieFrameSource::TakeNextFrame() {
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    if (m_ring.empty() || m_stopping || m_filled == 0)
+        return nullptr;
+    m_read = (m_read + 1) % int(m_ring.size());
+    --m_filled;
+    m_ringChanged.notify_all();
+    return &m_ring[size_t(m_read)];
+}
+
+void CMovieFrameSource::Stop() {
+    {
+        std::lock_guard<std::mutex> lock(m_ringMutex);
+        m_stopping = true;
+        m_ringChanged.notify_all();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    m_ring.clear();
+    m_filled = 0;
+    m_read = -1;
+}
+
+int CMovieFrameSource::RingSize() const {
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return int(m_ring.size());
+}
+
+std::string CMovieFrameSource::GetStreamError() const {
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_streamError;
+}
+
+std::unique_ptr<IMovieFrames> OpenMovieFrameSource(const std::string& path, std::string& error) {
+    std::unique_ptr<IFrameDecoder> decoder = OpenFrameDecoder(path, error);
+    if (!decoder)
+        return nullptr;
+    return std::make_unique<CMovieFrameSource>(std::move(decoder));
+}
+
+void RegisterMovieFrameSources() {
+    SetMovieFramesOpener(&OpenMovieFrameSource);
+}

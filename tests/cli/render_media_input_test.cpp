@@ -1,0 +1,80 @@
+// quorvane-render takes what the open command takes: a GIF animation, a
+// movie or a picture becomes the project its import makes, and renders.
+#include "command_runner.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+class RenderMediaInput : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!CommandSucceeds({"convert", "-version"}))
+            GTEST_SKIP() << "ImageMagick makes the inputs and is not installed";
+    }
+    CCommandResult Render(const std::vector<std::string>& args) {
+        std::vector<std::string> command{QUORVANE_RENDER_BIN};
+        command.insert(command.end(), args.begin(), args.end());
+        return RunCommand(command, home.Path());
+    }
+    std::string Path(const std::string& name) const { return home.Path() + "/" + name; }
+
+    // The colour at the centre of a written frame; 0 when it cannot be read.
+    uint32_t CentreOf(const std::string& path) {
+        CImageFileReader reader;
+        int x = 0, y = 0, width = 0, height = 0;
+        if (!reader.Open(path) || !reader.GetInfo(x, y, width, height))
+            return 0;
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        if (!reader.ReadPixels(pixels.data(), width, height))
+            return 0;
+        return pixels[size_t(height / 2) * size_t(width) + size_t(width / 2)];
+    }
+
+    CTempHome home;
+};
+
+TEST_F(RenderMediaInput, GifAnimationRendersOneFrameAPicture) {
+    ASSERT_TRUE(CommandSucceeds({"convert", "-size", "8x6", "xc:red", "xc:lime", "xc:blue", "-loop",
+                                 "0", Path("clip.gif")}));
+    const CCommandResult run = Render({Path("clip.gif"), "-o", Path("f_%04d.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(std::filesystem::exists(Path("f_0003.png")));
+    const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
+    for (int f = 0; f < 3; ++f) {
+        char name[32];
+        std::snprintf(name, sizeof name, "f_%04d.png", f);
+        EXPECT_EQ(CentreOf(Path(name)), colours[f]) << name;
+    }
+}
+
+TEST_F(RenderMediaInput, PicturesOfEveryReaderRender) {
+    for (const char* name : {"pic.psd", "pic.tga", "pic.PNG"}) {
+        ASSERT_TRUE(CommandSucceeds({"convert", "-size", "6x4", "xc:#336699", Path(name)}));
+        const CCommandResult run = Render({Path(name), "--frames", "0-0", "-o", Path("p_%d.png")});
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_EQ(CentreOf(Path("p_0.png")), 0xFF336699u) << name;
+    }
+}
+
+TEST_F(RenderMediaInput, AFileThatCannotBeReadFailsWithTheProgramsMessage) {
+    WriteFileBytes(Path("broken.gif"), {'G', 'I', 'F', '8', '9', 'a', 0});
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {{"broken.gif", "Open File Error!"},
+                 {"missing.mov", "Open File Error!"},
+                 {"missing.png", "cound not read!"}};
+    for (const auto& c : cases) {
+        const CCommandResult run = Render({Path(c.name), "-o", Path("x_%d.png")});
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+        EXPECT_FALSE(std::filesystem::exists(Path("x_0.png"))) << c.name;
+    }
+}
+
+} // namespace

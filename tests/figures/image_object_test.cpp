@@ -1,0 +1,141 @@
+// The Image figure: its record round-trips and refuses a damaged clip
+// rectangle; it shows its picture, or the clip rectangle's part of it,
+// scaled into its outline, and the default fill when the picture is
+// missing.
+#include "figure_test_support.h"
+#include "figures/kinds/figure_factory.h"
+#include "figures/kinds/image_object.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/raster/shape.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kBlue = 0xFF0000FFu;
+
+// A 16 x 8 outline from the origin.
+void GiveOutline(CImageObject& figure) {
+    CBezierPath path;
+    const RECT rect{0, 0, 16, 8};
+    path.CreateShape(0, &rect, 0.0f);
+    path.SetClosed(1);
+    figure.SetOutlinePath(path);
+}
+
+// The picture's pixel at a point of the outline's space.
+uint32_t PictureAt(const CImageObject& figure, int x, int y) {
+    const CArgbImage& picture = *figure.picture;
+    return picture.Row(y - picture.rect.top)[x - picture.rect.left];
+}
+
+class ImageFigure : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterNoEffectPlaceholders();
+        // 8 x 4: red on the left half, blue on the right.
+        CArgbImage picture(RECT{0, 0, 8, 4});
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 8; ++x)
+                picture.Row(y)[x] = x < 4 ? kRed : kBlue;
+        CImageFileReader writer;
+        ASSERT_EQ(writer.Save(path, 0, 0, 8, 4, picture.Pixels(), 0), 1);
+    }
+
+    CTestScene scene;
+    CTempHome home;
+    std::string path = home.Path() + "/halves.png";
+};
+
+TEST_F(ImageFigure, ShowsItsPictureOrTheClippedPartScaledToTheOutline) {
+    const struct {
+        const char* label;
+        RECT clip;
+        uint32_t left;
+        uint32_t right;
+    } cases[] = {{"whole picture", {0, 0, 0, 0}, kRed, kBlue},
+                 {"right half", {4, 0, 8, 4}, kBlue, kBlue},
+                 {"left half", {0, 0, 4, 4}, kRed, kRed}};
+    for (const auto& c : cases) {
+        CImageObject figure;
+        figure.SetFileName(path);
+        figure.SetCropRect(c.clip);
+        GiveOutline(figure);
+        figure.RenderImage();
+        ASSERT_TRUE(figure.picture && figure.picture->HasPixels()) << c.label;
+        EXPECT_EQ(PictureAt(figure, 4, 4), c.left) << c.label;
+        EXPECT_EQ(PictureAt(figure, 12, 4), c.right) << c.label;
+    }
+}
+
+TEST_F(ImageFigure, MissingOrUnknownPicturesShowTheDefaultFill) {
+    for (const std::string& name : {home.Path() + "/gone.png", path + ".txt", std::string()}) {
+        CImageObject figure;
+        figure.SetFileName(name);
+        GiveOutline(figure);
+        figure.RenderImage();
+        ASSERT_TRUE(figure.picture && figure.picture->HasPixels()) << name;
+        EXPECT_EQ(PictureAt(figure, 8, 4), CFillStyle().colour) << name;
+    }
+}
+
+TEST_F(ImageFigure, RestoresThePicturesSize) {
+    CImageObject figure;
+    figure.SetFileName(path);
+    figure.SetCropRect(RECT{1, 1, 3, 3});
+    GiveOutline(figure);
+    figure.GetTransform().scale = CFPoint(2.0f, 3.0f);
+    ASSERT_TRUE(figure.ResetToImageSize());
+    const CFRect bounds = figure.outline->GetControlBounds();
+    EXPECT_EQ(bounds.right - bounds.left, 8.0f);
+    EXPECT_EQ(bounds.bottom - bounds.top, 4.0f);
+    EXPECT_EQ(figure.GetTransform().scale.x, 1.0f);
+    EXPECT_EQ(figure.GetCropRect().right, 0);
+
+    CCapturingReportSink sink;
+    CImageObject missing;
+    missing.SetFileName(home.Path() + "/gone.png");
+    EXPECT_FALSE(missing.ResetToImageSize());
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].text, "cound not read!");
+}
+
+TEST_F(ImageFigure, RecordRoundTripsAndRefusesADamagedClipRectangle) {
+    RegisterBuiltinFigures();
+    CImageObject figure;
+    figure.SetFileName("pictures/cat.png");
+    figure.SetCropRect(RECT{1, 2, 30, 40});
+    GiveOutline(figure);
+    const std::vector<uint8_t> bytes = StoreToBytes(figure);
+    // CString file name (length byte, the bytes), then the four int32.
+    ASSERT_GT(bytes.size(), 33u);
+    EXPECT_EQ(bytes[0], 16);
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 17), "pictures/cat.png");
+    EXPECT_EQ(bytes[17], 1);
+    EXPECT_EQ(bytes[29], 40);
+    auto read = CreateObjectByType("Image");
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(LoadFromBytes(bytes, *read, kProgramDocumentVersion));
+    auto& image = dynamic_cast<CImageObject&>(*read);
+    EXPECT_EQ(image.GetFileName(), "pictures/cat.png");
+    EXPECT_EQ(image.GetCropRect().bottom, 40);
+    EXPECT_EQ(StoreToBytes(image), bytes);
+
+    const RECT damaged[] = {{-1, 0, 5, 5}, {5, 0, 2, 5}, {0, 6, 5, 5}, {0, 0, 40000, 5}};
+    for (const RECT& clip : damaged) {
+        std::vector<uint8_t> broken = bytes;
+        const int32_t values[4] = {clip.left, clip.top, clip.right, clip.bottom};
+        std::memcpy(broken.data() + 17, values, sizeof values);
+        CImageObject target;
+        EXPECT_FALSE(LoadFromBytes(broken, target, kProgramDocumentVersion))
+            << clip.left << "," << clip.top << "," << clip.right << "," << clip.bottom;
+    }
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The Movie figure through a stand-in player: the span and the project grow
+// with the video; each frame shows its video frame; playback streams and
+// never waits; a video that cannot be opened keeps the figure and shows the
+// placeholder.
+#include "figure_test_support.h"
+#include "figures/kinds/figure_factory.h"
+#include "figures/kinds/movie_object.h"
+#include "foundation/geometry/bezier_path.h"
+#include "foundation/io/doc_version.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Frame i is filled with the colour 0xFF000000 | i.
+class CFakeVideo : public IMovieFrames {
+public:
+    explicit CFakeVideo(int count) : m_count(count), m_frame(RECT{0, 0, 4, 2}) {}
+    int Width() const override { return 4; }
+    int Height() const override { return 2; }
+    int FrameCount() const override { return m_count; }
+    const CArgbImage* GetFrame(int index) override {
+        m_frame.Fill(0xFF000000u | uint32_t(((index % m_count) + m_count) % m_count));
+        return &m_frame;
+    }
+    void Start(int first) override { log += "start " + std::to_string(first) + ";"; }
+    const CArgbImage* TakeNextFrame() override {
+        if (!ready)
+            return nullptr;
+        return GetFrame(1000);
+    }
+    void Stop() override { log += "stop;"; }
+
+    static inline std::string log;
+    static inline bool ready = false;
+
+private:
+    int m_count;
+    CArgbImage m_frame;
+};
+
+int g_videoFrames = 300;
+
+std::unique_ptr<IMovieFrames> OpenFake(const std::string& path, std::string& error) {
+    if (path.find("missing") != std::string::npos) {
+        error = path + ": no such file";
+        return nullptr;
+    }
+    return std::make_unique<CFakeVideo>(g_videoFrames);
+}
+
+class MovieFigure : public ::testing::Test {
+protected:
+    void SetUp() override {
+        RegisterNoEffectPlaceholders();
+        SetMovieFramesOpener(&OpenFake);
+        CFakeVideo::log.clear();
+        CFakeVideo::ready = false;
+        g_videoFrames = 300;
+    }
+    void TearDown() override { SetMovieFramesOpener(nullptr); }
+
+    // A 20 x 10 rectangle figure living from start.
+    std::unique_ptr<CMovieObject> MakeMovie(const std::string& path, int start) {
+        auto movie = std::make_unique<CMovieObject>();
+        CBezierPath rectangle;
+        const RECT rect{0, 0, 20, 10};
+        rectangle.CreateShape(0, &rect, 0.0f);
+        rectangle.SetClosed(1);
+        movie->SetOutlinePath(rectangle);
+        movie->SetSpan(start, start + 1);
+        movie->SetMoviePath(path);
+        return movie;
+    }
+
+    static uint32_t Centre(const CMovieObject& movie) {
+        const CArgbImage& picture = *movie.picture;
+        return picture.Row(picture.Height() / 2)[picture.Width() / 2];
+    }
+
+    CTestScene scene;
+};
+
+TEST_F(MovieFigure, SpanAndProjectGrowWithTheVideo) {
+    const struct {
+        int start;
+        int frames;
+        int project;
+        int grownTo;
+    } cases[] = {{10, 300, 100, 256}, {0, 50, 100, 100}, {0, 120, 100, 120}, {0, 400, 300, 300}};
+    for (const auto& c : cases) {
+        g_videoFrames = c.frames;
+        scene.frameCount = c.project;
+        auto movie = MakeMovie("clip.avi", c.start);
+        EXPECT_NE(movie->PostLoad(), 0);
+        EXPECT_EQ(movie->GetFrameCount(), c.frames);
+        EXPECT_EQ(movie->GetEndFrame(), c.start + c.frames);
+        EXPECT_EQ(scene.frameCount, c.grownTo) << c.start << " " << c.frames;
+    }
+}
+
+TEST_F(MovieFigure, EachFrameShowsItsVideoFrame) {
+    auto movie = MakeMovie("clip.gif", 10);
+    ASSERT_NE(movie->PostLoad(), 0);
+    const struct {
+        int frame;
+        int startOffset;
+        uint32_t videoFrame;
+    } cases[] = {{40, 0, 30}, {5, 0, 0}, {10, 25, 25}, {11, 0, 1}, {400, 0, 299}};
+    for (const auto& c : cases) {
+        movie->SetVideoStartFrame(c.startOffset);
+        movie->ApplyKeys(c.frame, KeyMode::Evaluate);
+        movie->RenderImageIfModified();
+        ASSERT_TRUE(movie->picture);
+        EXPECT_EQ(Centre(*movie), 0xFF000000u | c.videoFrame) << c.frame;
+    }
+}
+
+TEST_F(MovieFigure, PlaybackStreamsFromItsFrameAndKeepsThePictureWhileWaiting) {
+    auto movie = MakeMovie("clip.flc", 10);
+    ASSERT_NE(movie->PostLoad(), 0);
+    movie->PreparePicture(40);
+    EXPECT_EQ(CFakeVideo::log, "start 31;");
+    const uint32_t shown = Centre(*movie);
+    EXPECT_EQ(shown, 0xFF000000u | 30u);
+    // No frame is ready: the picture stays and nothing waits.
+    movie->UpdateTexture();
+    EXPECT_EQ(Centre(*movie), shown);
+    CFakeVideo::ready = true;
+    movie->UpdateTexture();
+    EXPECT_EQ(Centre(*movie), 0xFF000000u | (1000u % 300u));
+    movie->Unprepare();
+    EXPECT_EQ(CFakeVideo::log, "start 31;stop;");
+}
+
+TEST_F(MovieFigure, AMissingVideoKeepsTheFigureWithAPlaceholder) {
+    CCapturingReportSink sink;
+    auto movie = MakeMovie("/nowhere/missing.avi", 0);
+    EXPECT_NE(movie->PostLoad(), 0);
+    EXPECT_FALSE(movie->HasVideo());
+    EXPECT_EQ(movie->GetFrameCount(), 0);
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, ReportKind::Warning);
+    EXPECT_NE(sink.entries[0].detail.find("missing.avi"), std::string::npos);
+    movie->RenderImageIfModified();
+    ASSERT_TRUE(movie->picture && movie->picture->HasPixels());
+    EXPECT_EQ(Centre(*movie) & 0xFF000000u, 0xFF000000u);
+    // Playback of a missing video starts nothing.
+    movie->PreparePicture(0);
+    movie->UpdateTexture();
+    movie->Unprepare();
+    EXPECT_EQ(CFakeVideo::log, "");
+
+    // Without an installed opener every movie is missing.
+    SetMovieFramesOpener(nullptr);
+    std::string error;
+    EXPECT_FALSE(OpenMovieFrames("clip.avi", error));
+    EXPECT_NE(error.find("no movie reader"), std::string::npos);
+}
+
+TEST_F(MovieFigure, RecordIsThePathThenTheBaseRecord) {
+    RegisterBuiltinFigures();
+    auto movie = MakeMovie("clips/a.flc", 3);
+    const std::vector<uint8_t> bytes = StoreToBytes(*movie);
+    ASSERT_GT(bytes.size(), 12u);
+    EXPECT_EQ(bytes[0], 11);
+    EXPECT_EQ(std::string(bytes.begin() + 1, bytes.begin() + 12), "clips/a.flc");
+    auto read = CreateObjectByType("Movie");
+    ASSERT_TRUE(read);
+    ASSERT_TRUE(LoadFromBytes(bytes, *read, kProgramDocumentVersion));
+    EXPECT_EQ(dynamic_cast<CMovieObject&>(*read).GetMoviePath(), "clips/a.flc");
+    EXPECT_EQ(StoreToBytes(*read), bytes);
+}
+
+} // namespace

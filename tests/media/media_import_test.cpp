@@ -1,0 +1,220 @@
+// The importers: a GIF animation composited as ImageMagick composites it
+// (its -coalesce, which follows the disposal methods), one Painter figure a
+// frame; movie frames up to the cap, as a new project or inserted; a
+// picture whole or cropped; a damaged file leaves the project as it was.
+#include "builtins/builtins.h"
+#include "command_runner.h"
+#include "figures/kinds/painter_object.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "media/media_import.h"
+#include "media/media_import_gif.h"
+#include "media_test_files.h"
+#include "png_file.h"
+#include "scene/scene_manager.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+const std::vector<uint32_t> kPalette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF,
+                                        0xFFFF00, 0x00FFFF, 0xFF00FF, 0xFFFFFF};
+
+// Four frames over a 9 x 7 screen: a full first frame; a patch with a
+// transparent index, cleared afterwards (disposal 2); a patch restored
+// afterwards (disposal 3); a last patch reaching past the screen's edge.
+std::vector<uint8_t> LayeredGif() {
+    std::vector<CTestGifFrame> frames;
+    frames.push_back(PatternFrame(0, 0, 9, 7, 8));
+    CTestGifFrame hole = PatternFrame(2, 1, 4, 3, 5);
+    hole.transparent = 1;
+    hole.disposal = 2;
+    frames.push_back(hole);
+    CTestGifFrame restored = SolidFrame(1, 3, 3, 3, 6);
+    restored.disposal = 3;
+    frames.push_back(restored);
+    frames.push_back(SolidFrame(7, 5, 3, 3, 4));
+    return MakeTestGif(9, 7, kPalette, frames);
+}
+
+class MediaImport : public ::testing::Test {
+protected:
+    void SetUp() override { RegisterBuiltins(); }
+    std::string Path(const std::string& name) const { return home.Path() + "/" + name; }
+
+    // The Painter figures' pixels, in the scene's order.
+    std::vector<std::vector<uint32_t>> FigurePixels() const {
+        std::vector<std::vector<uint32_t>> out;
+        for (int i = 0; i < scene.GetObjectCount(); ++i) {
+            auto* painter = dynamic_cast<CPainterObject*>(scene.GetObjectAt(i));
+            if (!painter || !painter->GetBlock())
+                return {};
+            const CArgbImage& block = *painter->GetBlock();
+            out.emplace_back(block.Pixels(), block.Pixels() + block.PixelCount());
+        }
+        return out;
+    }
+
+    CTempHome home;
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+};
+
+TEST_F(MediaImport, GifFramesAreImageMagicksCoalescedFrames) {
+    if (!CommandSucceeds({"convert", "-version"}))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    const std::string gif = Path("layers.gif");
+    WriteFileBytes(gif, LayeredGif());
+    CGifAnimation animation;
+    std::string error;
+    ASSERT_TRUE(ReadGifAnimation(gif, animation, error)) << error;
+    // The last frame reaches one pixel past the screen, which grows to hold
+    // it; ImageMagick crops it instead, so the judge compares the screen.
+    ASSERT_EQ(animation.width, 10);
+    ASSERT_EQ(animation.height, 8);
+    ASSERT_EQ(animation.frames.size(), 4u);
+    const CCommandResult run =
+        RunCommand({"convert", gif, "-coalesce", "PNG32:" + Path("frame_%d.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    for (size_t f = 0; f < animation.frames.size(); ++f) {
+        std::vector<uint8_t> rgba;
+        int width = 0, height = 0;
+        ASSERT_TRUE(ReadRgbaPng(Path("frame_" + std::to_string(f) + ".png"), rgba, width, height));
+        ASSERT_EQ(width, 9);
+        ASSERT_EQ(height, 7);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* theirs = &rgba[4 * size_t(y * width + x)];
+                const uint32_t ours = animation.frames[f][size_t(y * animation.width + x)];
+                SCOPED_TRACE("frame " + std::to_string(f) + " at " + std::to_string(x) + "," +
+                             std::to_string(y));
+                ASSERT_EQ(ours >> 24, theirs[3]);
+                if (theirs[3] != 0) {
+                    ASSERT_EQ(ours & 0xFFFFFF,
+                              uint32_t(theirs[0]) << 16 | uint32_t(theirs[1]) << 8 | theirs[2]);
+                }
+            }
+        }
+    }
+}
+
+TEST_F(MediaImport, GifBecomesAProjectOfOneFigureAFrame) {
+    const std::string gif = Path("layers.gif");
+    WriteFileBytes(gif, LayeredGif());
+    CGifAnimation animation;
+    std::string error;
+    ASSERT_TRUE(ReadGifAnimation(gif, animation, error)) << error;
+    ASSERT_TRUE(OpenProjectOrMedia(scene, gif, RECT{0, 0, 0, 0}));
+    EXPECT_EQ(scene.GetFrameCount(), 4);
+    EXPECT_EQ(scene.GetCanvasSize().x, 10);
+    EXPECT_EQ(scene.GetCanvasSize().y, 8);
+    ASSERT_EQ(scene.GetObjectCount(), 4);
+    for (int j = 0; j < 4; ++j) {
+        const CGraph& figure = *scene.GetObjectAt(j);
+        EXPECT_EQ(figure.GetStartFrame(), j);
+        EXPECT_EQ(figure.GetEndFrame(), j + 1);
+    }
+    EXPECT_EQ(FigurePixels(), animation.frames);
+    EXPECT_FALSE(scene.IsModified());
+    // Index 1 was the second frame's transparent one.
+    EXPECT_EQ(uint32_t(scene.GetProjectSettings()[ProjectWord::FillColor]), 0xFFFF0000u);
+}
+
+// A file that fails anywhere leaves the project as it was, with the
+// program's message and the reason.
+TEST_F(MediaImport, DamagedFilesLeaveTheProjectAlone) {
+    std::vector<uint8_t> cut = LayeredGif();
+    cut.resize(cut.size() - 20);
+    WriteFileBytes(Path("cut.gif"), cut);
+    WriteFileBytes(Path("cut.flc"), {1, 2, 3, 4});
+    WriteFileBytes(Path("cut.png"), {0x89, 'P', 'N', 'G'});
+    scene.ResetProject();
+    scene.SetCanvasSize(POINT{33, 21});
+    const int figures = scene.GetObjectCount();
+    const int frames = scene.GetFrameCount();
+    const struct {
+        const char* name;
+        const char* message;
+    } cases[] = {{"cut.gif", "Open File Error!"},
+                 {"cut.flc", "Open File Error!"},
+                 {"cut.png", "cound not read!"},
+                 {"missing.avi", "Open File Error!"}};
+    for (const auto& c : cases) {
+        CCapturingReportSink sink;
+        EXPECT_FALSE(OpenProjectOrMedia(scene, Path(c.name), RECT{0, 0, 0, 0})) << c.name;
+        ASSERT_EQ(sink.entries.size(), 1u) << c.name;
+        EXPECT_NE(sink.entries[0].text.find(c.message), std::string::npos) << c.name;
+        EXPECT_NE(sink.entries[0].detail.find(c.name), std::string::npos)
+            << c.name << ": " << sink.entries[0].detail;
+        EXPECT_EQ(scene.GetObjectCount(), figures) << c.name;
+        EXPECT_EQ(scene.GetFrameCount(), frames) << c.name;
+        EXPECT_EQ(scene.GetCanvasSize().x, 33) << c.name;
+    }
+}
+
+TEST_F(MediaImport, MovieFramesUpToTheCapMakeTheProject) {
+    const int count = kMaxImportedMovieFrames + 5;
+    ASSERT_TRUE(WriteTestFlic(Path("long.flc"), 3, 2, count));
+    ASSERT_TRUE(ImportMovieFrames(scene, Path("long.flc"), false));
+    EXPECT_EQ(scene.GetFrameCount(), kMaxImportedMovieFrames);
+    ASSERT_EQ(scene.GetObjectCount(), kMaxImportedMovieFrames);
+    EXPECT_EQ(scene.GetCanvasSize().x, 3);
+    const auto pixels = FigurePixels();
+    for (int f : {0, 1, kMaxImportedMovieFrames - 1}) {
+        EXPECT_EQ(scene.GetObjectAt(f)->GetStartFrame(), f);
+        for (size_t i = 0; i < 6; ++i)
+            ASSERT_EQ(pixels[size_t(f)][i], FlicTestPixel(f, i)) << "frame " << f;
+    }
+}
+
+TEST_F(MediaImport, InsertedFramesStartAtTheCurrentFrame) {
+    ASSERT_TRUE(WriteTestFlic(Path("short.flc"), 4, 4, 3));
+    scene.ResetProject();
+    scene.GetProjectSettings()[ProjectWord::FrameCount] = 5;
+    scene.SetCurrentFrame(4, false);
+    const int before = scene.GetObjectCount();
+    ASSERT_TRUE(ImportMovieFrames(scene, Path("short.flc"), true));
+    ASSERT_EQ(scene.GetObjectCount(), before + 3);
+    EXPECT_EQ(scene.GetFrameCount(), 7);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(scene.GetObjectAt(before + i)->GetStartFrame(), 4 + i);
+    EXPECT_TRUE(scene.IsModified());
+}
+
+// The crop is clipped to the picture; a crop wholly outside fails.
+TEST_F(MediaImport, PictureIsCroppedToThePartInsideIt) {
+    CArgbImage picture(RECT{0, 0, 10, 8});
+    for (size_t i = 0; i < picture.PixelCount(); ++i)
+        picture.Pixels()[i] = 0xFF000000u | uint32_t(i);
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(Path("pic.png"), 0, 0, 10, 8, picture.Pixels(), 0), 1);
+    ASSERT_TRUE(ImportImageFile(scene, Path("pic.png"), false, RECT{6, 5, 50, 50}));
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    EXPECT_EQ(scene.GetCanvasSize().x, 4);
+    EXPECT_EQ(scene.GetCanvasSize().y, 3);
+    const auto pixels = FigurePixels();
+    ASSERT_EQ(pixels[0].size(), 12u);
+    EXPECT_EQ(pixels[0][0], 0xFF000000u | 56u);  // (6, 5)
+    EXPECT_EQ(pixels[0][11], 0xFF000000u | 79u); // (9, 7)
+    EXPECT_TRUE(scene.GetObjectAt(0)->IsSelected());
+
+    CCapturingReportSink sink;
+    EXPECT_FALSE(ImportImageFile(scene, Path("pic.png"), false, RECT{20, 20, 30, 30}));
+    EXPECT_EQ(scene.GetObjectCount(), 1);
+}
+
+TEST_F(MediaImport, OpenRoutesByTheEndingInAnyCase) {
+    const struct {
+        const char* path;
+        OpenRoute route;
+    } cases[] = {{"a.QRV", OpenRoute::Project},      {"a.gif", OpenRoute::GifAnimation},
+                 {"A.GIF", OpenRoute::GifAnimation}, {"a.mov", OpenRoute::MovieFrames},
+                 {"a.Avi", OpenRoute::MovieFrames},  {"a.swf", OpenRoute::MovieFrames},
+                 {"a.flc", OpenRoute::MovieFrames},  {"a.psd", OpenRoute::Image},
+                 {"a.png", OpenRoute::Image},        {"dir.gif/a", OpenRoute::Image}};
+    for (const auto& c : cases)
+        EXPECT_EQ(RouteOpenFile(c.path), c.route) << c.path;
+}
+
+} // namespace

@@ -3,9 +3,11 @@
 #include "builtins/builtin_effects.h"
 #include "figures/decorations/brush_services.h"
 #include "figures/kinds/figure_factory.h"
+#include "imagefx/texture_base.h"
 
 void RegisterBuiltins() {
     RegisterBuiltinEffects();
+    RegisterBuiltinTextures();
     RegisterFigureBrushServices();
     RegisterBuiltinFigures();
 }

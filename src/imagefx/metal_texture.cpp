@@ -29,11 +29,17 @@ void BlurRow(uint32_t* row, std::vector<uint32_t>& copy, int width, int k) {
         const long m = i % width;
         return copy[size_t(m < 0 ? m + width : m)];
     };
-    int sum[3] = {0, 0, 0};
-    for (long i = -k; i <= k; ++i)
-        for (int c = 0; c < 3; ++c)
-            sum[c] += int((at(i) >> (8 * c)) & 0xFF);
+    // The first window, -k .. k: whole turns of the row, then the rest.
     const int n = 2 * k + 1;
+    int sum[3] = {0, 0, 0};
+    for (int c = 0; c < 3; ++c) {
+        int row = 0, rest = 0;
+        for (int x = 0; x < width; ++x)
+            row += int((copy[size_t(x)] >> (8 * c)) & 0xFF);
+        for (long i = -k; i < -k + n % width; ++i)
+            rest += int((at(i) >> (8 * c)) & 0xFF);
+        sum[c] = (n / width) * row + rest;
+    }
     for (int x = 0; x < width; ++x) {
         uint32_t out = copy[size_t(x)] & 0xFF000000u;
         for (int c = 0; c < 3; ++c)
@@ -51,10 +57,10 @@ void CMetalTexture::Apply(CArgbImage& image) const {
     if (!image.HasPixels())
         return;
     const int width = image.Width(), height = image.Height();
-    // A window wider than the row wraps around it; beyond a million pixels
-    // each side the sums could overflow.
+    // A window wider than the row wraps around it; held to a million pixels
+    // each side, where its sums still fit an int.
     const int k = TruncHeld(radius, 0, 1 << 20);
-    const float sheen = 255.0f * (0.01f * shine);
+    const float shineShare = 0.01f * shine;
     const float grain = 255.0f * (0.01f * amount);
     CRandomGenerator random(kGrainSeed);
     std::vector<uint32_t> copy;
@@ -65,7 +71,8 @@ void CMetalTexture::Apply(CArgbImage& image) const {
             const int offset =
                 (shine == 0.0f
                      ? 0
-                     : TruncHeld(std::sin(kPi * float(x) / float(width)) * sheen, -255, 255)) +
+                     : TruncHeld(std::sin(kPi * float(x) / float(width)) * 255.0f * shineShare,
+                                 -255, 255)) +
                 TruncHeld(grain * (2.0f * r - 1.0f), -255, 255);
             const uint32_t p = row[x];
             row[x] = (p & 0xFF000000u) | AddHeld((p >> 16) & 0xFF, offset) << 16 |

@@ -93,6 +93,11 @@ bool CCellularTexture::IsEqual(const CTextureEffect& other) const {
 }
 
 float CCellularTexture::Cell(float x, float y) const {
+    // Cell indices must stay integers: farther points have no fraction left
+    // and count as nothing.
+    constexpr float kLimit = 16777216.0f;
+    if (!(std::fabs(x) < kLimit && std::fabs(y) < kLimit))
+        return 0.0f;
     const CNoiseTables& tables = GetNoiseTables();
     const uint8_t* counts = CellularCountTable();
     const float h = 0.01f * random;
@@ -200,14 +205,7 @@ void CCellularTexture::Apply(CArgbImage& image) const {
     const float limit = 0.1f * turbulence;
     const float factor = 2.0f * (0.02f * strength) * 40.0f;
     const float yScale = scale * 0.1f * stretch;
-    const auto cell = [this](float cx, float cy) {
-        // Cell indices must stay integers: farther points have no fraction
-        // left and are skipped.
-        constexpr float kLimit = 16777216.0f;
-        if (!(std::fabs(cx) < kLimit && std::fabs(cy) < kLimit))
-            return 0.0f;
-        return Cell(cx, cy);
-    };
+    const auto cell = [this](float cx, float cy) { return Cell(cx, cy); };
     ApplyTextureOffsets(image, [&](float x, float y) {
         const float cx = turn.U(x, y) / scale + 1000.0f;
         const float cy = turn.V(x, y) / yScale + 1000.0f;

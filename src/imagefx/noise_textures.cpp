@@ -1,6 +1,5 @@
 #include "imagefx/noise_textures.h"
 
-
 namespace {
 
 // The circle constant as these textures write it.

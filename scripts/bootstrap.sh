@@ -8,7 +8,7 @@ packages=(
     # build
     build-essential cmake ninja-build ccache pkg-config
     # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev
+    libgtest-dev libgmock-dev libbenchmark-dev libpixman-1-dev libstb-dev libnoise-dev
     # window layer
     qt6-base-dev libqt6opengl6-dev qt6-multimedia-dev
     # OpenGL 1.1 + GLU, off-screen EGL on Mesa

@@ -36,6 +36,17 @@ private:
     std::vector<uint32_t> m_words;
 };
 
+// "NoEffect": no parameters; the picture stays as it is.
+class CNoEffectTexture : public CTextureEffect {
+public:
+    void Serialize(CArchive&) override {}
+    void CopyFrom(const CTextureEffect&) override {}
+    bool IsEqual(const CTextureEffect& other) const override {
+        return dynamic_cast<const CNoEffectTexture*>(&other) != nullptr;
+    }
+    void Apply(CArgbImage&) const override {}
+};
+
 // Parameter words of the program's texture kinds (4 bytes each, no header).
 int StoredParameterWords(const std::string& name) {
     struct CKind {
@@ -52,6 +63,12 @@ int StoredParameterWords(const std::string& name) {
 
 } // namespace
 
+CTextureRegistry::CTextureRegistry() {
+    Register(CTextureRef::kNoTexture, []() -> std::unique_ptr<CTextureEffect> {
+        return std::make_unique<CNoEffectTexture>();
+    });
+}
+
 void CTextureRegistry::Register(const std::string& name, Factory factory) {
     m_entries.push_back({name, factory});
 }
@@ -64,6 +81,25 @@ std::unique_ptr<CTextureEffect> CTextureRegistry::Create(const std::string& name
     if (words >= 0)
         return std::make_unique<CStoredTexture>(size_t(words));
     return nullptr;
+}
+
+int CTextureRegistry::IndexOf(const std::string& name) const {
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        if (m_entries[i].name == name)
+            return int(i);
+    return -1;
+}
+
+std::unique_ptr<CTextureEffect> CTextureRegistry::CreateAt(int index) const {
+    if (index < 0 || index >= Count() || !m_entries[size_t(index)].factory)
+        return nullptr;
+    return m_entries[size_t(index)].factory();
+}
+
+std::string CTextureRegistry::GetName(int index) const {
+    if (index < 0 || index >= Count())
+        return {};
+    return m_entries[size_t(index)].name;
 }
 
 CTextureRegistry& GetTextureRegistry() {

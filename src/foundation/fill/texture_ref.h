@@ -26,9 +26,13 @@ public:
     virtual void Apply(CArgbImage& image) const = 0;
 };
 
+// The texture kinds in the order the texture combo boxes list them; the
+// registry holds "NoEffect" first from its construction.
 class CTextureRegistry {
 public:
     using Factory = std::unique_ptr<CTextureEffect> (*)();
+
+    CTextureRegistry();
 
     // Appends an entry; the first entry of a name wins every look-up.
     void Register(const std::string& name, Factory factory);
@@ -36,6 +40,13 @@ public:
     // program whose class is not registered keeps its stored parameters
     // as they are; null for a name that is no texture kind.
     std::unique_ptr<CTextureEffect> Create(const std::string& name) const;
+
+    int Count() const { return int(m_entries.size()); }
+    // The first entry of the name (exact, case-sensitive), or -1.
+    int IndexOf(const std::string& name) const;
+    // The entry at a combo box position; null and "" outside 0 .. Count() - 1.
+    std::unique_ptr<CTextureEffect> CreateAt(int index) const;
+    std::string GetName(int index) const;
 
 private:
     struct CEntry {

@@ -1,0 +1,101 @@
+// What the procedural textures share: the rotation of sample points by a
+// Direction, writing a signed offset into the colour bytes, and a base that
+// stores, copies and compares a texture's 4-byte parameter fields in its
+// archive order.
+#pragma once
+
+#include "foundation/fill/texture_ref.h"
+#include "foundation/io/archive.h"
+#include "foundation/raster/argb_image.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+// Degrees to radians, the one constant every texture uses.
+constexpr float kTextureDegree = 0.017453292f;
+
+// u = cos(d) x + sin(d) y, v = -sin(d) x + cos(d) y for d = Direction
+// degrees; the sine and cosine are taken once per picture.
+struct CTextureRotation {
+    float c, s;
+    explicit CTextureRotation(float directionDegrees)
+        : c(std::cos(directionDegrees * kTextureDegree)),
+          s(std::sin(directionDegrees * kTextureDegree)) {}
+    float U(float x, float y) const { return c * x + s * y; }
+    float V(float x, float y) const { return -s * x + c * y; }
+};
+
+// c + t truncated toward zero and clamped to 0 .. 255. An infinite offset
+// gives 0 or 255; an offset that is not a number leaves the byte as it is.
+inline uint32_t OffsetTextureByte(uint32_t c, float t) {
+    const float v = float(c) + t;
+    if (std::isnan(v))
+        return c;
+    if (v <= 0.0f)
+        return 0;
+    if (v >= 255.0f)
+        return 255;
+    return uint32_t(v);
+}
+
+// The same offset into red, green and blue; alpha stays.
+inline uint32_t OffsetTexturePixel(uint32_t pixel, float t) {
+    return (pixel & 0xFF000000u) | OffsetTextureByte((pixel >> 16) & 0xFF, t) << 16 |
+           OffsetTextureByte((pixel >> 8) & 0xFF, t) << 8 | OffsetTextureByte(pixel & 0xFF, t);
+}
+
+// Visits every pixel with its column x and row y (the block's own, whatever
+// its rectangle's origin) and writes offset(x, y) into its colour bytes.
+template <class Offset> void ApplyTextureOffsets(CArgbImage& image, Offset offset) {
+    if (!image.HasPixels())
+        return;
+    const int width = image.Width(), height = image.Height();
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = image.Row(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = OffsetTexturePixel(row[x], offset(float(x), float(y)));
+    }
+}
+
+// A texture whose parameters are 4-byte fields of Derived, listed by
+// Derived::kFields in archive order. Serialize, CopyFrom and IsEqual (every
+// field bit for bit) follow from the list.
+template <class Derived> class CTextureFields : public CTextureEffect {
+public:
+    void Serialize(CArchive& ar) override {
+        for (auto field : Derived::kFields) {
+            auto& value = static_cast<Derived&>(*this).*field;
+            if (ar.IsStoring())
+                ar << value;
+            else
+                ar >> value;
+        }
+    }
+    void CopyFrom(const CTextureEffect& other) override {
+        if (const auto* same = dynamic_cast<const Derived*>(&other))
+            for (auto field : Derived::kFields)
+                static_cast<Derived&>(*this).*field = same->*field;
+    }
+    bool IsEqual(const CTextureEffect& other) const override {
+        const auto* same = dynamic_cast<const Derived*>(&other);
+        if (!same)
+            return false;
+        for (auto field : Derived::kFields) {
+            const auto& a = static_cast<const Derived&>(*this).*field;
+            const auto& b = same->*field;
+            if (std::memcmp(&a, &b, sizeof a) != 0)
+                return false;
+        }
+        return true;
+    }
+
+    static std::unique_ptr<CTextureEffect> Make() { return std::make_unique<Derived>(); }
+};
+
+// Texture registration, in the order the texture combo boxes list them:
+// "NoEffect" (the registry's own first entry), "Cellular", "Marble", "Metal",
+// "Scaratch", "Stone", "Wood". Registers once however often it is called.
+void RegisterBuiltinTextures();

@@ -167,7 +167,9 @@ void CCurve::DeleteSelected() {
 void CCurve::Reset() {
     if (m_points.size() < 2)
         return;
-    m_points.resize(1);
+    // erase rather than resize(1): GCC 12 at -O3 warns of the growing path
+    // resize also holds, which cannot run here.
+    m_points.erase(m_points.begin() + 1, m_points.end());
     m_selected = 0;
 }
 

@@ -17,5 +17,5 @@ CArchive& ReadBezierNode(CArchive& ar, CBezierNode& node);
 // Appends the polyline of the open path through the nodes: every anchor
 // once, with the adaptive flattening's inner points of each segment between
 // them. Fewer than four nodes append nothing. The closing segment of a
-// closed contour is not part of it.
+// closed contour is left out.
 void FlattenBezierNodes(const CBezierNodeArray& nodes, std::vector<CFPoint>& out);

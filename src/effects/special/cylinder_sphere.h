@@ -1,5 +1,5 @@
 // "Cylinder" and "Sphere": the picture wrapped round a vertical cylinder or
-// on part of a sphere, as far as Degree says, and the wrapped shape turned
+// on a cap of a sphere as wide as Degree says, and the wrapped shape turned
 // by three angles. Both are keyed during their stay alone.
 #pragma once
 

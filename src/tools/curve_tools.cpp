@@ -6,18 +6,11 @@
 #include "foundation/geometry/curve_fit.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/report.h"
+#include "foundation/raster/shape.h"
 #include "scene/scene_manager.h"
-#include "tools/tool_panel.h"
+#include "tools/tool_panel_link.h"
 
 namespace {
-
-CEditEvent EditEvent(const CToolEvent& event) {
-    CEditEvent edit;
-    edit.point = POINT{event.x, event.y};
-    edit.keys.leftShift = (event.flags & CToolEvent::kShift) != 0;
-    edit.keys.control = (event.flags & CToolEvent::kControl) != 0;
-    return edit;
-}
 
 // A drawn path (canvas-window pixels) as a new Curver, committed to the
 // scene.
@@ -58,7 +51,20 @@ CGraph* CCurveTool::CurrentCurver() const {
     return figure;
 }
 
+void CCurveTool::PublishSettings() {
+    CCurverToolValues& values = GetCurverToolValues();
+    values.closed = closed;
+    values.editMode = m_editMode;
+    values.lineWidth = lineWidth;
+    SettingsChanged();
+}
+
 void CCurveTool::Activate() {
+    // The panel shows the current figure's closed flag.
+    if (auto* current = dynamic_cast<CCurverObject*>(m_site.Scene().GetCurrentObject());
+        current && current->outline && !current->outline->contours.empty())
+        closed = current->IsClosed();
+    PublishSettings();
     CCreationTool::Activate();
     CGraph* curver = CurrentCurver();
     if (m_editMode != 0 && curver)
@@ -74,6 +80,10 @@ void CCurveTool::Deactivate() {
 
 void CCurveTool::ApplyOptionPanel(CGraph* figure) {
     (void)figure;
+    const CCurverToolValues& values = GetCurverToolValues();
+    closed = values.closed;
+    m_editMode = values.editMode;
+    lineWidth = values.lineWidth;
     if (CGraph* curver = CurrentCurver(); curver && m_editMode != 0)
         curver->GetEditState()->outlineEditor.SetEditMode(m_editMode);
     m_site.Redraw();
@@ -81,7 +91,7 @@ void CCurveTool::ApplyOptionPanel(CGraph* figure) {
 
 void CCurveTool::SetEditMode(int mode) {
     m_editMode = mode;
-    RefreshToolPanel(*this);
+    PublishSettings();
     if (CGraph* curver = CurrentCurver(); curver && mode != 0)
         curver->GetEditState()->outlineEditor.SetEditMode(mode);
     m_site.Redraw();
@@ -89,14 +99,14 @@ void CCurveTool::SetEditMode(int mode) {
 
 bool CCurveTool::OnButtonDown(const CToolEvent& event) {
     if (m_drawing) {
-        m_path.Press(EditEvent(event));
+        m_path.Press(ToEditEvent(event));
         m_site.Redraw();
         return true;
     }
     CGraph* curver = CurrentCurver();
     if (!curver && m_editMode != 0) {
         m_editMode = 0;
-        RefreshToolPanel(*this);
+        PublishSettings();
     }
     if (m_editMode != 0) {
         CFigureEditState& state = *curver->GetEditState();
@@ -104,7 +114,7 @@ bool CCurveTool::OnButtonDown(const CToolEvent& event) {
         CObjectChangeCmd(*curver, 0, 0);
         state.outlineEditor.SetEditMode(m_editMode);
         m_editing = curver;
-        state.outlineEditor.Press(EditEvent(event));
+        state.outlineEditor.Press(ToEditEvent(event));
         m_site.Redraw();
         return true;
     }
@@ -112,7 +122,7 @@ bool CCurveTool::OnButtonDown(const CToolEvent& event) {
     m_path.Reset();
     m_path.SetEditMode(0);
     m_path.SetClosed(1);
-    m_path.Press(EditEvent(event));
+    m_path.Press(ToEditEvent(event));
     m_drawing = true;
     m_site.Redraw();
     return true;
@@ -121,9 +131,9 @@ bool CCurveTool::OnButtonDown(const CToolEvent& event) {
 bool CCurveTool::OnMouseMove(const CToolEvent& event) {
     const bool left = (event.flags & CToolEvent::kLeftButton) != 0;
     if (m_editing) {
-        m_editing->GetEditState()->outlineEditor.Move(EditEvent(event), left);
+        m_editing->GetEditState()->outlineEditor.Move(ToEditEvent(event), left);
     } else if (m_drawing) {
-        m_path.Move(EditEvent(event), left);
+        m_path.Move(ToEditEvent(event), left);
     } else {
         return false;
     }
@@ -133,13 +143,13 @@ bool CCurveTool::OnMouseMove(const CToolEvent& event) {
 
 bool CCurveTool::OnButtonUp(const CToolEvent& event) {
     if (m_editing) {
-        m_editing->GetEditState()->outlineEditor.Release(EditEvent(event));
+        m_editing->GetEditState()->outlineEditor.Release(ToEditEvent(event));
         EndEdit();
         return true;
     }
     if (!m_drawing)
         return false;
-    m_path.Release(EditEvent(event));
+    m_path.Release(ToEditEvent(event));
     return true;
 }
 
@@ -149,14 +159,14 @@ void CCurveTool::EndEdit() {
     figure->GetEditState()->ApplyCurverPath();
     figure->SetModified(1);
     CObjectChangeCmd(*figure, 1, 0);
-    RefreshToolPanel(*this);
+    SettingsChanged();
     m_site.Notify(kHintCanvasEdit);
 }
 
 bool CCurveTool::OnDoubleClick(const CToolEvent& event) {
     if (!m_drawing)
         return false;
-    m_path.DoubleClick(EditEvent(event));
+    m_path.DoubleClick(ToEditEvent(event));
     FinishDrawing();
     return true;
 }
@@ -167,7 +177,7 @@ void CCurveTool::FinishDrawing() {
     // A curve needs a segment.
     if (m_path.GetNodeCount() >= 2) {
         CommitCurver(m_site, m_path, lineWidth);
-        RefreshToolPanel(*this);
+        SettingsChanged();
     }
     m_path.Reset();
     m_site.Redraw();
@@ -302,7 +312,7 @@ bool CMaskTool::OnButtonDown(const CToolEvent& event) {
         m_figure = nullptr;
     }
     if (m_drawing) {
-        m_figure->GetEditState()->maskEditor.Press(EditEvent(event));
+        m_figure->GetEditState()->maskEditor.Press(ToEditEvent(event));
         m_site.Redraw();
         return true;
     }
@@ -334,7 +344,7 @@ bool CMaskTool::OnButtonDown(const CToolEvent& event) {
         m_site.Notify(kHintProject);
     }
     editor.SetEditMode(m_editMode);
-    editor.Press(EditEvent(event));
+    editor.Press(ToEditEvent(event));
     m_site.Redraw();
     return true;
 }
@@ -342,7 +352,7 @@ bool CMaskTool::OnButtonDown(const CToolEvent& event) {
 bool CMaskTool::OnMouseMove(const CToolEvent& event) {
     if (!m_figure)
         return false;
-    m_figure->GetEditState()->maskEditor.Move(EditEvent(event),
+    m_figure->GetEditState()->maskEditor.Move(ToEditEvent(event),
                                               (event.flags & CToolEvent::kLeftButton) != 0);
     m_site.Redraw();
     return true;
@@ -351,7 +361,7 @@ bool CMaskTool::OnMouseMove(const CToolEvent& event) {
 bool CMaskTool::OnButtonUp(const CToolEvent& event) {
     if (!m_figure)
         return false;
-    m_figure->GetEditState()->maskEditor.Release(EditEvent(event));
+    m_figure->GetEditState()->maskEditor.Release(ToEditEvent(event));
     if (!m_drawing)
         EndEdit();
     return true;
@@ -371,7 +381,7 @@ void CMaskTool::EndEdit() {
 bool CMaskTool::OnDoubleClick(const CToolEvent& event) {
     if (!m_drawing)
         return false;
-    m_figure->GetEditState()->maskEditor.DoubleClick(EditEvent(event));
+    m_figure->GetEditState()->maskEditor.DoubleClick(ToEditEvent(event));
     FinishDrawing();
     return true;
 }
@@ -388,7 +398,7 @@ void CMaskTool::FinishDrawing() {
     attr.feather = softness;
     attr.maskPath.SetEditMode(1);
     m_figure->SetAttr(attr);
-    RefreshToolPanel(*this);
+    SettingsChanged();
     EndEdit();
 }
 

@@ -49,6 +49,8 @@ protected:
 private:
     // The current figure when it is a Curver with an edit state.
     CGraph* CurrentCurver() const;
+    // The Curver panel's shared values take the tool's.
+    void PublishSettings();
     void EndEdit();
     void FinishDrawing();
 

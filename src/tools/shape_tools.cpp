@@ -8,7 +8,7 @@
 #include "foundation/geometry/angles.h"
 #include "foundation/geometry/transform.h"
 #include "scene/scene_manager.h"
-#include "tools/tool_panel.h"
+#include "tools/tool_panel_link.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,14 +50,28 @@ void Flatten(const CBezierPath& path, std::vector<CFPoint>& out) {
     }
 }
 
+std::function<void()>& NextActionOffer() {
+    static std::function<void()> offer;
+    return offer;
+}
+
 } // namespace
 
+void SetNextActionOffer(std::function<void()> offer) {
+    NextActionOffer() = std::move(offer);
+}
+
+void OfferNextAction() {
+    if (NextActionOffer())
+        NextActionOffer()();
+}
+
 void CCreationTool::Activate() {
-    ShowToolPanel(*this);
+    ShowToolOptionPanel(*this);
 }
 
 void CCreationTool::Deactivate() {
-    HideToolPanel(*this);
+    HideToolOptionPanel(*this);
 }
 
 bool CCreationTool::GetPreview(std::vector<CFPoint>& polyline, bool& closed) const {
@@ -305,7 +319,7 @@ void CStarTool::Track(const POINT& mouse) {
         ratio = apothem > 0 ? m_inner / apothem : 0.0f;
     }
     size = m_outer;
-    RefreshToolPanel(*this);
+    SettingsChanged();
     m_site.Redraw();
 }
 

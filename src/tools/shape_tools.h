@@ -9,8 +9,13 @@
 #include "foundation/geometry/bezier_path.h"
 #include "tools/tool.h"
 
-#include <optional>
+#include <functional>
 #include <vector>
+
+// What the window layer does after a creation tool put a new figure into
+// the scene: the objects wizard offers the next action. Null: nothing.
+void SetNextActionOffer(std::function<void()> offer);
+void OfferNextAction();
 
 // A tool that shows its option panel while current and, during a drag, the
 // outline it is about to create.
@@ -23,10 +28,20 @@ public:
     // The outline being dragged, in canvas-window pixels, flattened; false
     // when no drag shows one.
     bool GetPreview(std::vector<CFPoint>& polyline, bool& closed) const;
+    // Called when a drag changed the tool's settings (its panel shows
+    // them again); null for none.
+    void SetSettingsListener(std::function<void()> listener) { m_listener = std::move(listener); }
 
 protected:
     // Null when no drag shows an outline.
     virtual const CBezierPath* PreviewPath() const { return nullptr; }
+    void SettingsChanged() const {
+        if (m_listener)
+            m_listener();
+    }
+
+private:
+    std::function<void()> m_listener;
 };
 
 // The corner value that preset kind gets in a dragged rectangle of the

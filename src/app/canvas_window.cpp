@@ -10,6 +10,7 @@
 #include "scene/scene_manager.h"
 #include "scene/tool_manager.h"
 #include "tools/selection_tools.h"
+#include "tools/shape_tools.h"
 
 #include <GL/gl.h>
 
@@ -250,6 +251,27 @@ void CSceneWnd::DrawOverlay() {
         glDisable(GL_LINE_STIPPLE);
         RestoreStraightBlend();
     }
+    DrawCreationPreview();
+}
+
+void CSceneWnd::DrawCreationPreview() {
+    const CTool* tool = m_scene.GetToolManager().GetCurrentTool();
+    if (const auto* group = dynamic_cast<const CToolGroup*>(tool))
+        tool = group->GetActiveMember();
+    const auto* creator = dynamic_cast<const CCreationTool*>(tool);
+    std::vector<CFPoint> line;
+    bool closed = false;
+    if (!creator || !creator->GetPreview(line, closed))
+        return;
+    // The outline about to be created, inverting what lies under it.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
+    glColor4f(1, 1, 1, 1);
+    glBegin(closed ? GL_LINE_LOOP : GL_LINE_STRIP);
+    for (const CFPoint& p : line)
+        glVertex2f(p.x + 0.5f, p.y + 0.5f);
+    glEnd();
+    RestoreStraightBlend();
 }
 
 void CSceneWnd::SetRubberBand(std::optional<RECT> band) {

@@ -102,6 +102,8 @@ private:
     // The edit handles of the selected figures and the rubber band, in
     // window pixels over the frame just drawn.
     void DrawOverlay();
+    // The outline a creation tool is dragging.
+    void DrawCreationPreview();
     // The figure selection of a press no tool took.
     void SelectAt(const CToolEvent& event);
     // Arrow keys no tool took: every selected figure in the frame moves one

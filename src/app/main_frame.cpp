@@ -5,12 +5,15 @@
 #include "app/export_commands.h"
 #include "app/frame_edit_bar.h"
 #include "app/frame_splitter.h"
+#include "app/objects_wizard.h"
 #include "app/player_controller.h"
 #include "app/report_sink.h"
 #include "app/status_bar.h"
 #include "app/timeline_pane.h"
 #include "app/timeline_strip_window.h"
 #include "app/timeline_track_window.h"
+#include "app/tool_panel_presenter.h"
+#include "app/tool_profile.h"
 #include "app/toolbox_window.h"
 #include "effects/core/effect_registry.h"
 #include "foundation/geometry/transform.h"
@@ -19,6 +22,7 @@
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
 #include "scene/undo_manager.h"
+#include "tools/shape_tools.h"
 #include "tools/tool_table.h"
 
 #include <QAction>
@@ -151,6 +155,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     m_toolbox = new CToolboxDlg(scene, m_canvasArea, toolIndex, toolboxDock);
     toolboxDock->setWidget(m_toolbox);
     addDockWidget(Qt::LeftDockWidgetArea, toolboxDock);
+    InstallToolOptionDock(*this, scene.GetToolManager());
     connect(m_canvasArea, &CCanvasArea::statusText, m_status, &CCanvasStatusBar::SetStatusText);
 
     m_doc.SetStopPlayback([this] { StopPlay(); });
@@ -159,6 +164,9 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
         m_canvasArea->UpdateCanvasScrollBars(true);
         UpdateFrame();
     });
+
+    // After a creation tool made a figure, the objects wizard asks what next.
+    SetNextActionOffer([this] { ShowObjectsWizard(m_scene, this); });
 
     FillCommandTable();
     BuildMenus();
@@ -194,6 +202,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
+    SetNextActionOffer(nullptr);
     m_player->Stop();
     m_idleTimer.stop();
     SetMainFileWatchReceiver({});
@@ -461,6 +470,7 @@ void CMainFrame::RestoreLayout(QSettings& profile) {
     m_splitter->LoadPaneSizes(profile);
     m_frameEditBar->TimelinePane()->RestoreSplit(profile);
     restoreState(profile.value(QStringLiteral("MainFrame/State")).toByteArray());
+    LoadToolLineWidths(m_scene.GetToolManager(), profile);
 }
 
 void CMainFrame::SaveLayout(QSettings& profile) {
@@ -469,6 +479,7 @@ void CMainFrame::SaveLayout(QSettings& profile) {
     profile.setValue(QStringLiteral("MainFrame/State"), saveState());
     profile.setValue(QStringLiteral("Tool/Current Tool"),
                      m_scene.GetToolManager().GetCurrentIndex());
+    SaveToolLineWidths(m_scene.GetToolManager(), profile);
     SaveWindowRect(geometry());
     GetViewTransform().SaveSceneForm();
 }

@@ -1,6 +1,8 @@
 #include "tools/tool_table.h"
 
+#include "tools/curve_tools.h"
 #include "tools/selection_tools.h"
+#include "tools/shape_tools.h"
 #include "tools/view_tools.h"
 
 #include <initializer_list>
@@ -24,6 +26,22 @@ std::unique_ptr<CToolGroup> Group(std::initializer_list<CMemberEntry> members,
     return group;
 }
 
+// A group of the tools given, in order.
+std::unique_ptr<CToolGroup> Group(std::vector<std::unique_ptr<CTool>> members) {
+    auto group =
+        std::make_unique<CToolGroup>(members.front()->GetId(), members.front()->GetPictureWord());
+    for (auto& member : members)
+        group->AddMember(std::move(member));
+    return group;
+}
+
+template <typename... Tools>
+std::vector<std::unique_ptr<CTool>> Members(std::unique_ptr<Tools>... tools) {
+    std::vector<std::unique_ptr<CTool>> members;
+    (members.push_back(std::move(tools)), ...);
+    return members;
+}
+
 std::unique_ptr<CTool> Unbuilt(int32_t id, const char* toolId, const char* displayName) {
     return std::make_unique<CUnbuiltTool>(id, toolId, displayName);
 }
@@ -32,13 +50,13 @@ std::unique_ptr<CTool> Unbuilt(int32_t id, const char* toolId, const char* displ
 
 void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
     manager.RemoveAll();
-    manager.AddTool(Group({{kToolRect, "RECT", "Create Rectangle Object"},
-                           {kToolEllipse, "ELIPSE", "Create Elipse Object"},
-                           {kToolStar, "STAR", "Star"},
-                           {kToolSpecialGraph, "SPECIAL_GRAPH", "Special Graphics"}}));
-    manager.AddTool(Group({{kToolCurve, "CURVE", "Create or edit curve object"},
-                           {kToolArbLine, "ARBLINE", "Free Hand Line"},
-                           {kToolFreeHand, "FREEHAND", "Free Hand Shape"}}));
+    manager.AddTool(Group(Members(
+        std::make_unique<CRectangleTool>(site), std::make_unique<CElipseTool>(site),
+        std::make_unique<CStarTool>(site),
+        std::make_unique<CUnbuiltTool>(kToolSpecialGraph, "SPECIAL_GRAPH", "Special Graphics"))));
+    manager.AddTool(
+        Group(Members(std::make_unique<CCurveTool>(site), std::make_unique<CFreeHandLineTool>(site),
+                      std::make_unique<CFreeHandShapeTool>(site))));
     manager.AddTool(Group({{kToolText, "TEXT", "Create Text Object"},
                            {kToolTextArrange, "ARTTEXT", "Modify Text Arrange"},
                            {kToolFigureTextEdit, "FIGURE_EDIT", "Edit Text Figure"}}));
@@ -51,9 +69,10 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
         manager.AddTool(std::move(zoom));
     }
     manager.AddTool(std::make_unique<CPanTool>(site));
-    manager.AddTool(Group({{kToolMask, "MASK", "Object Mask Tool"},
-                           {kToolExtractObject, "MAT", "Extract Object From Image Tool"}},
-                          true));
+    manager.AddTool(
+        Group(Members(std::make_unique<CMaskTool>(site),
+                      std::make_unique<CUnbuiltTool>(kToolExtractObject, "MAT",
+                                                     "Extract Object From Image Tool", true))));
     manager.AddTool(Group({{kToolSimControl, "SC", "Simulate Control Tool"},
                            {kToolIconExtract, "IE", "Icon Extract Tool"}}));
     manager.AddTool(Group({{kToolImage, "IMAGE", "Create Image object"},

@@ -47,7 +47,9 @@ TEST_F(ToolboxTest, ButtonsSitEightToARowAndTheSelectionToolStartsPressed) {
     EXPECT_TRUE(toolbox->Button(5)->HasGroupMarker());
     EXPECT_FALSE(toolbox->Button(6)->HasGroupMarker());
     EXPECT_EQ(toolbox->Button(6)->Text(), QStringLiteral("Drag to pan canvas"));
-    EXPECT_TRUE(toolbox->Button(0)->Text().contains(QStringLiteral("not available")));
+    EXPECT_EQ(toolbox->Button(0)->Text(),
+              QStringLiteral("Create rectangle object,press shift key to create square"));
+    EXPECT_TRUE(toolbox->Button(13)->Text().contains(QStringLiteral("not available")));
     EXPECT_TRUE(toolbox->Button(12)->Text().endsWith(QStringLiteral("(not available yet)")));
     EXPECT_FALSE(toolbox->Button(0)->Picture().isNull());
 }

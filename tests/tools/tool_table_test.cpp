@@ -50,22 +50,25 @@ TEST_F(ToolTable, TheProgramStartsWithTheSelectionTool) {
     EXPECT_EQ(Tools().GetCurrentIndex(), 10);
     EXPECT_EQ(Tools().GetCurrentTool()->GetId(), kToolSelection);
     EXPECT_TRUE(Tools().GetCurrentTool()->IsBuilt());
-    // Pixel groups carry the flag on their members; the built tools are
-    // the view and selection tools.
+    // Pixel groups carry the flag on their members.
     EXPECT_TRUE(Tools().FindTool(kToolBlur)->IsPixelTool());
-    EXPECT_FALSE(Tools().FindTool(kToolRect)->IsBuilt());
+    EXPECT_TRUE(Tools().FindTool(kToolMask)->IsPixelTool());
+    EXPECT_FALSE(Tools().FindTool(kToolSpecialGraph)->IsBuilt());
+    for (int32_t id :
+         {kToolRect, kToolEllipse, kToolStar, kToolCurve, kToolArbLine, kToolFreeHand, kToolMask})
+        EXPECT_TRUE(Tools().FindTool(id)->IsBuilt()) << id;
     EXPECT_TRUE(Tools().FindTool(kToolZoomOut)->IsBuilt());
     EXPECT_TRUE(Tools().FindTool(kToolSkirl)->IsBuilt());
 }
 
 TEST_F(ToolTable, UnbuiltEntriesSaySo) {
-    auto* rect = dynamic_cast<CNamedTool*>(Tools().FindTool(kToolRect));
-    ASSERT_NE(rect, nullptr);
-    EXPECT_EQ(rect->GetToolIdWord(), "RECT");
-    EXPECT_EQ(rect->GetDisplayName(), "Create Rectangle Object");
-    EXPECT_NE(rect->GetHelpText().find("not available"), std::string::npos);
+    auto* special = dynamic_cast<CNamedTool*>(Tools().FindTool(kToolSpecialGraph));
+    ASSERT_NE(special, nullptr);
+    EXPECT_EQ(special->GetToolIdWord(), "SPECIAL_GRAPH");
+    EXPECT_EQ(special->GetDisplayName(), "Special Graphics");
+    EXPECT_NE(special->GetHelpText().find("not available"), std::string::npos);
     CToolEvent press;
-    EXPECT_FALSE(rect->OnButtonDown(press)) << "an unbuilt tool takes no input";
+    EXPECT_FALSE(special->OnButtonDown(press)) << "an unbuilt tool takes no input";
 }
 
 TEST_F(ToolTable, MemberCodesSwitchTheMemberAndTheEntry) {

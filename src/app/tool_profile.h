@@ -1,0 +1,9 @@
+// The line widths of the curve and free-hand tools, kept in the profile's
+// "Paint" section from one run to the next.
+#pragma once
+
+class CToolManager;
+class QSettings;
+
+void LoadToolLineWidths(CToolManager& tools, QSettings& profile);
+void SaveToolLineWidths(const CToolManager& tools, QSettings& profile);

@@ -1,0 +1,494 @@
+#include "ui/shape_tool_panels.h"
+
+#include "figures/kinds/elipse_object.h"
+#include "figures/kinds/object_change_cmd.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/geometry/bezier_path.h"
+#include "scene/scene_manager.h"
+#include "tools/curve_tools.h"
+#include "tools/shape_tools.h"
+#include "ui/tool_option_page.h"
+#include "ui/value_edit.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPointer>
+#include <QScreen>
+#include <QToolButton>
+
+namespace {
+
+constexpr uint32_t kSpinStyle = kValueEditArrows | kValueEditSpin | kValueEditBorder;
+
+CValueEditCtrl* AddEdit(QGridLayout* grid, const QString& label, int id, uint32_t style,
+                        double minimum, double maximum) {
+    const int row = grid->rowCount();
+    auto* edit = new CValueEditCtrl(grid->parentWidget(), id, style);
+    edit->SetRange(minimum, maximum);
+    grid->addWidget(new QLabel(label, grid->parentWidget()), row, 0);
+    grid->addWidget(edit, row, 1);
+    return edit;
+}
+
+// Calls done whenever a value edit of the panel completes a change.
+template <typename Panel> void OnChangeComplete(Panel* panel, void (Panel::*done)()) {
+    for (CCustomControl* control : panel->template findChildren<CCustomControl*>()) {
+        QObject::connect(control, &CCustomControl::Command, panel, [panel, done](int, int code) {
+            if (code == kNotifyChangeComplete)
+                (panel->*done)();
+        });
+    }
+}
+
+// The current figure when it is of the kind.
+CGraph* CurrentOfKind(const char* kind) {
+    CGraph* figure = GetSceneManager().GetCurrentObject();
+    return figure && figure->GetTypeName() == kind ? figure : nullptr;
+}
+
+// The picture of a preset kind: its outline filled in a 24 x 24 square.
+QIcon ShapeKindIcon(int kind) {
+    CBezierPath path;
+    const RECT r{3, 5, 21, 19};
+    path.CreateShape(kind, &r, kind == kShapeRoundRect ? 4.0f : 2.0f);
+    QPainterPath outline;
+    for (size_t i = 0; i < path.nodes.size(); ++i) {
+        const CBezierNode& node = path.nodes[i];
+        if (i == 0) {
+            outline.moveTo(node.anchor.x, node.anchor.y);
+            continue;
+        }
+        const CBezierNode& previous = path.nodes[i - 1];
+        outline.cubicTo(previous.outHandle.x, previous.outHandle.y, node.inHandle.x,
+                        node.inHandle.y, node.anchor.x, node.anchor.y);
+    }
+    if (!path.nodes.empty()) {
+        const CBezierNode& last = path.nodes.back();
+        const CBezierNode& first = path.nodes.front();
+        outline.cubicTo(last.outHandle.x, last.outHandle.y, first.inHandle.x, first.inHandle.y,
+                        first.anchor.x, first.anchor.y);
+    }
+    QPixmap picture(24, 24);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 1));
+    painter.setBrush(QColor(0x40, 0x60, 0xC0));
+    painter.drawPath(outline);
+    return QIcon(picture);
+}
+
+} // namespace
+
+// --- Line width ---
+
+CShapeToolDlg::CShapeToolDlg(CFreeHandTool* tool, QWidget* parent)
+    : COptionPanel(kTemplateId, parent), m_tool(tool) {
+    auto* grid = new QGridLayout(this);
+    CValueEditCtrl* width =
+        AddEdit(grid, QStringLiteral("Line Width "), kLineWidthId, kSpinStyle, 1, 100);
+    width->SetStep(1.0);
+    grid->setRowStretch(grid->rowCount(), 1);
+    LoadFromTool();
+    OnChangeComplete(this, &CShapeToolDlg::OnValueChanged);
+}
+
+void CShapeToolDlg::DoDataExchange(CDataExchange& dx) {
+    DDX_EditCtrlInt(dx, kLineWidthId, m_lineWidth);
+}
+
+void CShapeToolDlg::SetLineWidth(int width) {
+    m_lineWidth = width;
+    UpdateData(false);
+}
+
+int CShapeToolDlg::GetLineWidth() {
+    UpdateData(true);
+    return m_lineWidth;
+}
+
+void CShapeToolDlg::LoadFromTool() {
+    if (m_tool)
+        SetLineWidth(m_tool->lineWidth);
+}
+
+void CShapeToolDlg::OnValueChanged() {
+    UpdateData(true);
+    if (m_tool)
+        m_tool->lineWidth = m_lineWidth;
+    ApplyPanelToCurrentObject();
+}
+
+// --- Star ---
+
+float MaxStarPanelSize() {
+    static const float size = [] {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        return screen ? float(screen->geometry().width() / 2) : 512.0f;
+    }();
+    return size;
+}
+
+CStarToolDlg::CStarToolDlg(CStarTool* tool, QWidget* parent)
+    : COptionPanel(kTemplateId, parent), m_tool(tool) {
+    auto* grid = new QGridLayout(this);
+    AddEdit(grid, QStringLiteral("Size"), kSizeId, kSpinStyle, 1, MaxStarPanelSize());
+    AddEdit(grid, QStringLiteral("Edge Count"), kEdgeCountId, kSpinStyle, 3, 36);
+    CValueEditCtrl* ratio =
+        AddEdit(grid, QStringLiteral("Inner/Outer Ratio"), kRatioId, kSpinStyle, 0.001, 1.0);
+    ratio->SetStep(0.01);
+    ratio->SetFormat(4, 3);
+    CValueEditCtrl* roundness =
+        AddEdit(grid, QStringLiteral("Roundness"), kRoundnessId, kSpinStyle, 0, 1.0);
+    roundness->SetStep(0.01);
+    roundness->SetFormat(4, 3);
+    AddEdit(grid, QStringLiteral("Direction"), kDirectionId, kValueEditDial | kValueEditBorder, 0,
+            360);
+    grid->setRowStretch(grid->rowCount(), 1);
+    LoadFromTool();
+    // The tool may outlive the panel, and the other way round.
+    if (m_tool) {
+        m_tool->SetSettingsListener([panel = QPointer<CStarToolDlg>(this)] {
+            if (panel)
+                panel->LoadFromTool();
+        });
+    }
+    Observer().Attach(&GetSceneManager());
+    Observer().SetHints({kHintAll, kHintProject});
+    OnChangeComplete(this, &CStarToolDlg::OnValueChanged);
+}
+
+void CStarToolDlg::DoDataExchange(CDataExchange& dx) {
+    DDX_EditCtrl(dx, kRatioId, m_ratio);
+    DDX_EditCtrlInt(dx, kEdgeCountId, m_edgeCount);
+    DDX_EditCtrl(dx, kRoundnessId, m_roundness);
+    DDX_EditCtrl(dx, kDirectionId, m_direction);
+    DDX_EditCtrl(dx, kSizeId, m_size);
+}
+
+void CStarToolDlg::SetEdgeCount(int count) {
+    m_edgeCount = count;
+    UpdateData(false);
+}
+
+void CStarToolDlg::SetRoundness(float roundness) {
+    m_roundness = roundness;
+    UpdateData(false);
+}
+
+void CStarToolDlg::SetDirection(float degrees) {
+    m_direction = degrees;
+    UpdateData(false);
+}
+
+void CStarToolDlg::SetSize(float size) {
+    m_size = size;
+    UpdateData(false);
+}
+
+float CStarToolDlg::GetRatio() {
+    UpdateData(true);
+    return m_ratio;
+}
+
+int CStarToolDlg::GetEdgeCount() {
+    UpdateData(true);
+    return m_edgeCount;
+}
+
+float CStarToolDlg::GetRoundness() {
+    UpdateData(true);
+    return m_roundness;
+}
+
+float CStarToolDlg::GetDirection() {
+    UpdateData(true);
+    return m_direction;
+}
+
+float CStarToolDlg::GetSize() {
+    UpdateData(true);
+    return m_size;
+}
+
+void CStarToolDlg::LoadFromTool() {
+    if (!m_tool)
+        return;
+    m_edgeCount = m_tool->edgeCount;
+    m_roundness = m_tool->roundness;
+    m_direction = m_tool->direction;
+    m_size = m_tool->size;
+    UpdateData(false);
+}
+
+void CStarToolDlg::LoadFromFigure(CGraph* figure) {
+    auto* star = dynamic_cast<CStarObject*>(figure);
+    if (!star)
+        return;
+    m_ratio = star->ratio;
+    m_size = star->radius;
+    m_edgeCount = star->edgeCount;
+    m_roundness = star->roundness;
+    m_direction = star->direction;
+    UpdateData(false);
+}
+
+void CStarToolDlg::OnValueChanged() {
+    UpdateData(true);
+    if (auto* star = dynamic_cast<CStarObject*>(CurrentOfKind("star"))) {
+        CObjectChangeCmd(*star, 0, 0);
+        star->radius = m_size;
+        star->SetStarParams(m_ratio, m_edgeCount, m_roundness, m_direction, 1);
+        star->SetModified(1);
+        Observer().NotifyChange(kHintProject);
+        CObjectChangeCmd(*star, 1, 0);
+    }
+    if (m_tool) {
+        m_tool->ratio = m_ratio;
+        m_tool->edgeCount = m_edgeCount;
+        m_tool->roundness = m_roundness;
+        m_tool->direction = m_direction;
+        m_tool->size = m_size;
+    }
+    ApplyPanelToCurrentObject();
+}
+
+// --- Arc ---
+
+void FixArcAngles(float& start, float& end) {
+    if (start > end)
+        start = 360.0f - start;
+    else if (start == end)
+        end = start + 1.0f;
+}
+
+CArcParamDlg::CArcParamDlg(CElipseTool* tool, QWidget* parent)
+    : COptionPanel(kTemplateId, parent), m_tool(tool) {
+    auto* grid = new QGridLayout(this);
+    for (const auto& [label, id] : {std::pair{QStringLiteral("Start Angle"), kStartAngleId},
+                                    std::pair{QStringLiteral("End Angle"), kEndAngleId}}) {
+        AddEdit(grid, label, id, kValueEditDial | kValueEditBorder, 0, 360)->SetFormat(4, 1);
+    }
+    AddEdit(grid, QStringLiteral("Width"), kWidthId, kSpinStyle, 1, 4096);
+    AddEdit(grid, QStringLiteral("Height"), kHeightId, kSpinStyle, 1, 4096);
+    m_fanBox = new QCheckBox(QStringLiteral("Fan"), this);
+    m_circleBox = new QCheckBox(QStringLiteral("Circle"), this);
+    const int row = grid->rowCount();
+    grid->addWidget(m_fanBox, row, 0);
+    grid->addWidget(m_circleBox, row, 1);
+    grid->setRowStretch(row + 1, 1);
+    LoadFromTool();
+    Observer().Attach(&GetSceneManager());
+    Observer().SetHints({kHintAll, kHintProject});
+    OnChangeComplete(this, &CArcParamDlg::OnValueChanged);
+    for (QCheckBox* box : {m_fanBox, m_circleBox})
+        connect(box, &QCheckBox::clicked, this, [this] { OnValueChanged(); });
+}
+
+void CArcParamDlg::DoDataExchange(CDataExchange& dx) {
+    DDX_EditCtrl(dx, kStartAngleId, m_start);
+    DDX_EditCtrl(dx, kEndAngleId, m_end);
+    DDX_EditCtrlInt(dx, kWidthId, m_width);
+    DDX_EditCtrlInt(dx, kHeightId, m_height);
+    if (dx.IsSaving()) {
+        m_fan = m_fanBox->isChecked() ? 1 : 0;
+        m_circle = m_circleBox->isChecked() ? 1 : 0;
+    } else {
+        m_fanBox->setChecked(m_fan != 0);
+        m_circleBox->setChecked(m_circle != 0);
+    }
+}
+
+void CArcParamDlg::SetAngles(float start, float end) {
+    m_start = start;
+    m_end = end;
+    UpdateData(false);
+}
+
+void CArcParamDlg::SetFan(int fan) {
+    m_fan = fan;
+    UpdateData(false);
+}
+
+void CArcParamDlg::SetCircle(int circle) {
+    m_circle = circle;
+    UpdateData(false);
+}
+
+void CArcParamDlg::GetAngles(float& start, float& end) {
+    UpdateData(true);
+    start = m_start;
+    end = m_end;
+}
+
+int CArcParamDlg::GetFan() {
+    UpdateData(true);
+    return m_fan;
+}
+
+int CArcParamDlg::GetCircle() {
+    UpdateData(true);
+    return m_circle;
+}
+
+void CArcParamDlg::LoadFromTool() {
+    if (!m_tool)
+        return;
+    m_start = m_tool->startAngle;
+    m_end = m_tool->endAngle;
+    m_fan = m_tool->fan;
+    m_circle = m_tool->circle;
+    UpdateData(false);
+}
+
+void CArcParamDlg::LoadFromFigure(CGraph* figure) {
+    auto* ellipse = dynamic_cast<CElipseObject*>(figure);
+    if (!ellipse)
+        return;
+    m_width = ellipse->width;
+    m_height = ellipse->height;
+    m_start = ellipse->startAngle;
+    m_end = ellipse->endAngle;
+    m_fan = ellipse->arcFlag;
+    m_circle = ellipse->squareFlag;
+    UpdateData(false);
+    ApplyToTool(figure);
+}
+
+void CArcParamDlg::ApplyToTool(CGraph* figure) {
+    // Found anew each time: the panel follows the selection even while the
+    // tools are being taken down.
+    auto* tool =
+        dynamic_cast<CElipseTool*>(GetSceneManager().GetToolManager().FindTool(kToolEllipse));
+    if (!tool)
+        return;
+    tool->startAngle = m_start;
+    tool->endAngle = m_end;
+    tool->fan = m_fan;
+    tool->circle = m_circle;
+    tool->ApplyOptionPanel(figure);
+}
+
+void CArcParamDlg::OnValueChanged() {
+    UpdateData(true);
+    if (m_start >= m_end) {
+        FixArcAngles(m_start, m_end);
+        UpdateData(false);
+    }
+    CGraph* current = GetSceneManager().GetCurrentObject();
+    if (auto* ellipse = dynamic_cast<CElipseObject*>(CurrentOfKind("Elipse"))) {
+        CObjectChangeCmd(*ellipse, 0, 0);
+        ellipse->startAngle = m_start;
+        ellipse->endAngle = m_end;
+        ellipse->arcFlag = m_fan;
+        ellipse->squareFlag = m_circle;
+        ellipse->width = m_width;
+        ellipse->height = m_height;
+        ellipse->RebuildPath(nullptr);
+        ellipse->SetModified(1);
+        CObjectChangeCmd(*ellipse, 1, 0);
+        OnSceneUpdate();
+        Observer().NotifyChange(kHintProject);
+    }
+    ApplyToTool(current);
+}
+
+// --- Shape kinds ---
+
+int& ArcShapeCornerValue() {
+    static int value = 8;
+    return value;
+}
+
+CArcShapePanel::CArcShapePanel(CRectangleTool* tool, QWidget* parent)
+    : COptionPanel(kTemplateId, parent), m_tool(tool), m_group(new QButtonGroup(this)) {
+    if (m_tool)
+        m_shapeKind = m_tool->shapeKind;
+    auto* layout = new QVBoxLayout(this);
+    auto* box = new QGroupBox(QStringLiteral("Select Shape"), this);
+    layout->addWidget(box);
+    auto* grid = new QGridLayout(box);
+    for (int kind = 0; kind < kKindCount; ++kind) {
+        auto* button = new QToolButton(box);
+        button->setCheckable(true);
+        button->setIcon(ShapeKindIcon(kind));
+        button->setIconSize(QSize(24, 24));
+        button->setFixedSize(32, 32);
+        button->setChecked(kind == m_shapeKind);
+        m_group->addButton(button, kFirstKindCommand + kind);
+        m_buttons[size_t(kind)] = button;
+        grid->addWidget(button, kind / 4, kind % 4);
+    }
+    m_group->setExclusive(true);
+    connect(m_group, &QButtonGroup::idClicked, this, [this](int id) { OnShapeKind(id); });
+    m_label = new QLabel(QStringLiteral("Arc angle radius"), box);
+    auto* value = new CValueEditCtrl(box, kValueId, kSpinStyle);
+    value->SetRange(0, 256);
+    value->SetValue(ArcShapeCornerValue());
+    grid->addWidget(m_label, 2, 0, 1, 2);
+    grid->addWidget(value, 2, 2, 1, 2);
+    layout->addStretch(1);
+    connect(value, &CCustomControl::Command, this, [this](int, int code) {
+        if (code == kNotifyChangeComplete)
+            OnValueChanged();
+    });
+    ShowValueFor(m_shapeKind);
+}
+
+void CArcShapePanel::ShowValueFor(int kind) {
+    const bool shown = kind == kShapeRoundRect || kind == kShapeBar;
+    m_label->setText(kind == kShapeBar ? QStringLiteral("Width")
+                                       : QStringLiteral("Arc Angle Radius"));
+    m_label->setVisible(shown);
+    FindControl(this, kValueId)->setVisible(shown);
+}
+
+void CArcShapePanel::LoadFromTool() {
+    if (!m_tool)
+        return;
+    m_shapeKind = m_tool->shapeKind;
+    if (m_shapeKind >= 0 && m_shapeKind < kKindCount)
+        m_buttons[size_t(m_shapeKind)]->setChecked(true);
+    ShowValueFor(m_shapeKind);
+}
+
+void CArcShapePanel::OnShapeKind(int command) {
+    const int kind = command - kFirstKindCommand;
+    if (kind < 0 || kind >= kKindCount)
+        return;
+    m_shapeKind = kind;
+    m_buttons[size_t(kind)]->setChecked(true);
+    ApplyToTool();
+    ShowValueFor(kind);
+}
+
+void CArcShapePanel::OnValueChanged() {
+    ArcShapeCornerValue() = int(FindControlAs<CValueEditCtrl>(this, kValueId)->GetValue());
+    ApplyToTool();
+}
+
+void CArcShapePanel::ApplyToTool() {
+    if (m_tool) {
+        m_tool->shapeKind = m_shapeKind;
+        m_tool->cornerValue = ArcShapeCornerValue();
+    }
+    ApplyPanelToCurrentObject();
+}
+
+COptionPanel* CreateShapeToolPanel(CTool& tool) {
+    if (auto* rect = dynamic_cast<CRectangleTool*>(&tool))
+        return new CArcShapePanel(rect);
+    if (auto* ellipse = dynamic_cast<CElipseTool*>(&tool))
+        return new CArcParamDlg(ellipse);
+    if (auto* star = dynamic_cast<CStarTool*>(&tool))
+        return new CStarToolDlg(star);
+    if (tool.GetId() == kToolArbLine)
+        return new CShapeToolDlg(dynamic_cast<CFreeHandTool*>(&tool));
+    return nullptr;
+}

@@ -1,0 +1,42 @@
+// The line widths of the curve and free-hand tools survive a restart
+// through the profile.
+#include "app/tool_profile.h"
+#include "app_fixture.h"
+#include "builtins/builtins.h"
+#include "tools/curve_tools.h"
+#include "tools/tool_table.h"
+
+#include <QSettings>
+
+TEST_F(CAppTest, LineWidthsSurviveARestartThroughTheProfile) {
+    RegisterBuiltins();
+    const QString path = QString::fromStdString(TempPath("widths.ini"));
+    const std::pair<int32_t, int> widths[] = {
+        {kToolCurve, 5}, {kToolArbLine, 9}, {kToolFreeHand, 3}};
+    const auto widthOf = [](CToolManager& tools, int32_t id) {
+        CTool* tool = tools.FindTool(id);
+        if (auto* curve = dynamic_cast<CCurveTool*>(tool))
+            return curve->lineWidth;
+        return dynamic_cast<CFreeHandTool*>(tool)->lineWidth;
+    };
+    {
+        CSceneManager first(SceneSettingsFiles::Ignore);
+        CToolSite site(first);
+        BuildTools(first.GetToolManager(), site);
+        dynamic_cast<CCurveTool*>(first.GetToolManager().FindTool(kToolCurve))->lineWidth = 5;
+        dynamic_cast<CFreeHandTool*>(first.GetToolManager().FindTool(kToolArbLine))->lineWidth = 9;
+        dynamic_cast<CFreeHandTool*>(first.GetToolManager().FindTool(kToolFreeHand))->lineWidth = 3;
+        QSettings profile(path, QSettings::IniFormat);
+        SaveToolLineWidths(first.GetToolManager(), profile);
+        first.GetToolManager().RemoveAll();
+    }
+    CSceneManager second(SceneSettingsFiles::Ignore);
+    CToolSite site(second);
+    BuildTools(second.GetToolManager(), site);
+    EXPECT_EQ(widthOf(second.GetToolManager(), kToolCurve), 2) << "the default before loading";
+    QSettings profile(path, QSettings::IniFormat);
+    LoadToolLineWidths(second.GetToolManager(), profile);
+    for (const auto& [id, width] : widths)
+        EXPECT_EQ(widthOf(second.GetToolManager(), id), width) << id;
+    second.GetToolManager().RemoveAll();
+}

@@ -1,0 +1,394 @@
+// The creation tools replayed through the canvas routing: rectangles with
+// their corner rule and Shift squares, ellipses, two-stage stars, curves
+// drawn node by node, free-hand strokes and masks. Each new figure is one
+// undo step and is keyed at the current frame; a click creates nothing.
+#include "figures/animation/key_item.h"
+#include "figures/animation/key_track.h"
+#include "figures/animation/key_track_set.h"
+#include "figures/decorations/object_attr.h"
+#include "figures/editing/figure_edit_state.h"
+#include "figures/kinds/curver_object.h"
+#include "figures/kinds/elipse_object.h"
+#include "foundation/raster/shape.h"
+#include "test_support.h"
+#include "tool_test_scene.h"
+#include "tools/curve_tools.h"
+#include "tools/shape_tools.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+class CreationTool : public ToolTest {
+protected:
+    template <typename T> T& Use(int32_t id) {
+        Tools().SelectToolById(id);
+        auto* tool = dynamic_cast<T*>(Tools().FindTool(id));
+        EXPECT_NE(tool, nullptr);
+        return *tool;
+    }
+
+    CGraph* Last() {
+        const int n = scene.GetObjectCount();
+        return n ? scene.GetObjectAt(n - 1) : nullptr;
+    }
+
+    void Click(POINT at, uint32_t flags = 0) {
+        Replay(
+            {{CGestureStep::Press, at.x, at.y, flags}, {CGestureStep::Release, at.x, at.y, flags}});
+    }
+    void DoubleClick(POINT at) {
+        CToolEvent event;
+        event.x = at.x;
+        event.y = at.y;
+        input.DoubleClick(event);
+    }
+};
+
+const CContour& FirstContour(const CGraph& figure) {
+    return *figure.outline->contours.front();
+}
+
+// The box of the first contour's anchors, in scene pixels.
+CFRect AnchorBox(CGraph& figure) {
+    CFRect box;
+    box.SetRect(1e9f, 1e9f, -1e9f, -1e9f);
+    for (const CBezierNode& node : FirstContour(figure).nodes) {
+        const CFPoint p = node.anchor + figure.GetTransform().position;
+        box.left = std::min(box.left, p.x);
+        box.top = std::min(box.top, p.y);
+        box.right = std::max(box.right, p.x);
+        box.bottom = std::max(box.bottom, p.y);
+    }
+    return box;
+}
+
+bool HasKeyAt(CGraph& figure, int frame) {
+    const CKeyTrack* track = figure.GetKeyTracks().GetTrack(CKeyTrackSet::kPositionTrack);
+    for (int i = 0; i < track->GetKeyCount(); ++i) {
+        if (track->GetKey(i)->GetTime() == frame)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST_F(CreationTool, RoundedCornersStayWithinHalfTheShorterSide) {
+    struct Case {
+        POINT from, to;
+        float corner;
+    };
+    const Case cases[] = {
+        {{100, 100}, {110, 140}, 5.0f}, // 10 x 40
+        {{100, 100}, {200, 140}, 8.0f}, // 100 x 40: the panel's value
+        {{110, 140}, {100, 100}, 5.0f}, // 10 x 40 dragged up and left
+        {{50, 50}, {64, 150}, 7.0f},
+    };
+    auto& rect = Use<CRectangleTool>(kToolRect);
+    rect.shapeKind = kShapeRoundRect;
+    rect.cornerValue = 8;
+    for (const Case& c : cases) {
+        const int before = scene.GetObjectCount();
+        Drag(c.from, c.to);
+        ASSERT_EQ(scene.GetObjectCount(), before + 1);
+        CGraph& figure = *Last();
+        EXPECT_EQ(figure.GetTypeName(), "Curver");
+        const CFRect box = AnchorBox(figure);
+        // The first node ends the top-left corner's arc.
+        const CFPoint first =
+            FirstContour(figure).nodes.front().anchor + figure.GetTransform().position;
+        EXPECT_FLOAT_EQ(first.x - box.left, c.corner) << c.to.x << "," << c.to.y;
+        EXPECT_FLOAT_EQ(box.right - box.left, float(std::abs(c.to.x - c.from.x)));
+        EXPECT_FLOAT_EQ(box.bottom - box.top, float(std::abs(c.to.y - c.from.y)));
+    }
+}
+
+TEST_F(CreationTool, ShiftMakesASquareOfTheMeanSide) {
+    Use<CRectangleTool>(kToolRect).shapeKind = kShapeRectangle;
+    Drag(POINT{100, 100}, POINT{140, 120}, CToolEvent::kShift);
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    const CFRect box = AnchorBox(*Last());
+    EXPECT_FLOAT_EQ(box.right - box.left, 30.0f);
+    EXPECT_FLOAT_EQ(box.bottom - box.top, 30.0f);
+    EXPECT_FLOAT_EQ(box.left, 100.0f);
+    EXPECT_FLOAT_EQ(box.top, 100.0f);
+}
+
+TEST_F(CreationTool, AClickOfAtMostOnePixelSelectsInsteadOfCreating) {
+    CGraph& star = AddStar(200, 150);
+    const POINT body = Body(200, 150);
+    for (int32_t id : {kToolRect, kToolEllipse, kToolStar}) {
+        for (POINT step : {POINT{0, 0}, POINT{1, 1}, POINT{1, 0}}) {
+            Tools().SelectToolById(id);
+            scene.DeselectAll();
+            Replay({{CGestureStep::Press, body.x, body.y},
+                    {CGestureStep::Move, body.x + step.x, body.y + step.y},
+                    {CGestureStep::Release, body.x + step.x, body.y + step.y}});
+            EXPECT_EQ(scene.GetObjectCount(), 1) << id << " " << step.x << "," << step.y;
+            EXPECT_TRUE(star.IsSelected()) << id;
+        }
+    }
+    // Two pixels make a rectangle.
+    Use<CRectangleTool>(kToolRect);
+    Drag(POINT{20, 20}, POINT{22, 22});
+    EXPECT_EQ(scene.GetObjectCount(), 2);
+}
+
+TEST_F(CreationTool, EveryCreationIsOneUndoStepKeyedAtTheCurrentFrame) {
+    struct Case {
+        int32_t tool;
+        const char* kind;
+        std::function<void()> gesture;
+    };
+    const std::vector<CGestureStep> stroke = {
+        {CGestureStep::Press, 50, 50},    {CGestureStep::Move, 60, 58},
+        {CGestureStep::Move, 70, 62},     {CGestureStep::Move, 80, 64},
+        {CGestureStep::Move, 90, 62},     {CGestureStep::Move, 100, 58},
+        {CGestureStep::Release, 110, 50},
+    };
+    const Case cases[] = {
+        {kToolRect, "Curver",
+         [&] {
+             Drag(POINT{40, 40}, POINT{90, 80});
+         }},
+        {kToolEllipse, "Elipse",
+         [&] {
+             Drag(POINT{40, 40}, POINT{90, 80});
+         }},
+        {kToolStar, "star",
+         [&] {
+             Drag(POINT{40, 40}, POINT{100, 40});
+             Drag(POINT{70, 40}, POINT{70, 55});
+         }},
+        {kToolArbLine, "Curver", [&] { Replay(stroke); }},
+        {kToolFreeHand, "Curver", [&] { Replay(stroke); }},
+        {kToolCurve, "Curver",
+         [&] {
+             Click(POINT{40, 40});
+             Click(POINT{90, 40});
+             Click(POINT{90, 90});
+             DoubleClick(POINT{90, 90});
+         }},
+    };
+    scene.SetCurrentFrame(7, false);
+    for (const Case& c : cases) {
+        Tools().SelectToolById(c.tool);
+        scene.GetUndoManager().ClearAll();
+        c.gesture();
+        ASSERT_EQ(scene.GetObjectCount(), 1) << c.tool;
+        CGraph& figure = *Last();
+        EXPECT_EQ(figure.GetTypeName(), c.kind);
+        EXPECT_TRUE(figure.IsSelected());
+        EXPECT_EQ(scene.GetCurrentObject(), &figure);
+        EXPECT_TRUE(HasKeyAt(figure, 7)) << c.tool;
+        ASSERT_EQ(scene.GetUndoManager().Undo(), 1) << c.tool;
+        EXPECT_EQ(scene.GetObjectCount(), 0) << c.tool;
+        EXPECT_EQ(scene.GetUndoManager().Undo(), 0) << c.tool << ": one step only";
+        ASSERT_EQ(scene.GetUndoManager().Redo(), 1);
+        ASSERT_EQ(scene.GetObjectCount(), 1);
+        EXPECT_EQ(scene.GetObjectAt(0)->GetTypeName(), c.kind);
+        scene.RemoveObjectAt(0);
+    }
+}
+
+TEST_F(CreationTool, EllipsesTakeTheToolsArcAndTheDraggedRectangle) {
+    auto& tool = Use<CElipseTool>(kToolEllipse);
+    tool.startAngle = 30;
+    tool.endAngle = 200;
+    tool.fan = 0;
+    Drag(POINT{150, 120}, POINT{90, 100}); // up and to the left
+    auto* ellipse = dynamic_cast<CElipseObject*>(Last());
+    ASSERT_NE(ellipse, nullptr);
+    EXPECT_EQ(ellipse->width, 60);
+    EXPECT_EQ(ellipse->height, 20);
+    EXPECT_FLOAT_EQ(ellipse->GetTransform().position.x, 90.0f);
+    EXPECT_FLOAT_EQ(ellipse->GetTransform().position.y, 100.0f);
+    EXPECT_FLOAT_EQ(ellipse->startAngle, 30.0f);
+    EXPECT_FLOAT_EQ(ellipse->endAngle, 200.0f);
+    EXPECT_EQ(ellipse->arcFlag, 0);
+    EXPECT_EQ(ellipse->squareFlag, 0);
+
+    // The circle flag squares the drag as Shift does, and the figure keeps it.
+    tool.circle = 1;
+    Drag(POINT{10, 10}, POINT{50, 30});
+    ellipse = dynamic_cast<CElipseObject*>(Last());
+    ASSERT_NE(ellipse, nullptr);
+    EXPECT_EQ(ellipse->width, 30);
+    EXPECT_EQ(ellipse->height, 30);
+    EXPECT_EQ(ellipse->squareFlag, 1);
+}
+
+TEST_F(CreationTool, TheStarsInnerRadiusIsTheOneShown) {
+    auto& tool = Use<CStarTool>(kToolStar);
+    tool.edgeCount = 6;
+    Drag(POINT{100, 100}, POINT{160, 100});
+    ASSERT_EQ(tool.GetStage(), CStarTool::Stage::Inner);
+    EXPECT_FLOAT_EQ(tool.GetShownOuterRadius(), 30.0f);
+    // With ratio 1 the inner points lie on the edges of the 2n-gon.
+    EXPECT_NEAR(tool.GetShownInnerRadius(), 30.0f * std::cos(std::numbers::pi_v<float> / 6), 1e-4);
+    EXPECT_EQ(scene.GetObjectCount(), 0) << "the second drag is still to come";
+    Drag(POINT{120, 120}, POINT{130, 112}); // 12 pixels below the centre (130, 100)
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    auto* star = dynamic_cast<CStarObject*>(Last());
+    ASSERT_NE(star, nullptr);
+    const float inner = star->radius * star->ratio * std::cos(std::numbers::pi_v<float> / 6);
+    EXPECT_NEAR(inner, 12.0f, 1e-4);
+    EXPECT_NEAR(inner, tool.GetShownInnerRadius(), 1e-4);
+    EXPECT_FLOAT_EQ(star->radius, 30.0f);
+    EXPECT_EQ(star->edgeCount, 6);
+    EXPECT_NEAR(star->direction, 90.0f, 1e-3) << "the mouse straight below the centre";
+    EXPECT_FLOAT_EQ(star->GetTransform().position.x, 130.0f);
+    EXPECT_FLOAT_EQ(star->GetTransform().position.y, 100.0f);
+    // The outline the figure builds from its values is the one dragged.
+    const CBezierNodeArray dragged = FirstContour(*star).nodes;
+    star->BuildPath();
+    const CBezierNodeArray built = FirstContour(*star).nodes;
+    ASSERT_EQ(dragged.size(), built.size());
+    for (size_t i = 0; i < built.size(); ++i) {
+        EXPECT_NEAR(dragged[i].anchor.x, built[i].anchor.x, 0.01f) << i;
+        EXPECT_NEAR(dragged[i].anchor.y, built[i].anchor.y, 0.01f) << i;
+    }
+}
+
+TEST_F(CreationTool, AStarWithTheMouseOnItsCentreStaysDefined) {
+    Use<CStarTool>(kToolStar);
+    Drag(POINT{100, 100}, POINT{140, 140}); // centre (120, 120)
+    Replay({{CGestureStep::Press, 120, 140},
+            {CGestureStep::Move, 120, 130}, // straight below: turned to 90 degrees
+            {CGestureStep::Move, 120, 120}, // the centre exactly
+            {CGestureStep::Release, 120, 120}});
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    auto* star = dynamic_cast<CStarObject*>(Last());
+    ASSERT_NE(star, nullptr);
+    EXPECT_NEAR(star->direction, 90.0f, 1e-3) << "the turn stays as it was";
+    EXPECT_FLOAT_EQ(star->ratio, 0.0f);
+    for (const CBezierNode& node : FirstContour(*star).nodes)
+        EXPECT_TRUE(std::isfinite(node.anchor.x) && std::isfinite(node.anchor.y));
+}
+
+TEST_F(CreationTool, AShortFirstStarDragEndsTheTool) {
+    CGraph& star = AddStar(300, 200);
+    auto& tool = Use<CStarTool>(kToolStar);
+    scene.DeselectAll();
+    const POINT body = Body(300, 200);
+    Drag(body, POINT{body.x + 3, body.y}); // outer radius 1.5
+    EXPECT_EQ(tool.GetStage(), CStarTool::Stage::None);
+    EXPECT_EQ(scene.GetObjectCount(), 1);
+    EXPECT_TRUE(star.IsSelected()) << "a click selects";
+}
+
+TEST_F(CreationTool, FreehandStrokesOfFewerThanFourPointsCreateNothing) {
+    for (int32_t id : {kToolArbLine, kToolFreeHand}) {
+        Tools().SelectToolById(id);
+        // The press and two moves; a repeat and the release add no point.
+        Replay({{CGestureStep::Press, 10, 10},
+                {CGestureStep::Move, 30, 20},
+                {CGestureStep::Move, 30, 20},
+                {CGestureStep::Move, 40, 22},
+                {CGestureStep::Release, 50, 10}});
+        EXPECT_EQ(scene.GetObjectCount(), 0) << id;
+        Replay({{CGestureStep::Press, 10, 10},
+                {CGestureStep::Move, 30, 20},
+                {CGestureStep::Move, 40, 22},
+                {CGestureStep::Move, 50, 10},
+                {CGestureStep::Release, 50, 10}});
+        EXPECT_EQ(scene.GetObjectCount(), 1) << id << ": four points";
+        scene.RemoveObjectAt(0);
+    }
+}
+
+TEST_F(CreationTool, FreehandStrokesBecomeSmoothCurvesNearTheStroke) {
+    struct Case {
+        int32_t tool;
+        int closed;
+    };
+    for (const Case c : {Case{kToolArbLine, 0}, Case{kToolFreeHand, 1}}) {
+        Tools().SelectToolById(c.tool);
+        // A half circle of radius 50 about (150, 150), every 3 degrees.
+        std::vector<CGestureStep> steps{{CGestureStep::Press, 100, 150}};
+        for (int deg = 3; deg <= 180; deg += 3) {
+            const double a = deg * std::numbers::pi / 180;
+            steps.push_back({CGestureStep::Move, int(std::lround(150 - 50 * std::cos(a))),
+                             int(std::lround(150 - 50 * std::sin(a)))});
+        }
+        steps.push_back({CGestureStep::Release, 200, 150});
+        Replay(steps);
+        ASSERT_EQ(scene.GetObjectCount(), 1);
+        CGraph& curve = *Last();
+        const CContour& contour = FirstContour(curve);
+        EXPECT_EQ(contour.closed, c.closed);
+        EXPECT_GE(contour.nodes.size(), 2u);
+        EXPECT_LT(contour.nodes.size(), 12u) << "fitted, not one node per point";
+        const CFRect box = AnchorBox(curve);
+        EXPECT_NEAR(box.left, 100.0f, 2.0f);
+        EXPECT_NEAR(box.right, 200.0f, 2.0f);
+        scene.RemoveObjectAt(0);
+    }
+}
+
+TEST_F(CreationTool, CurvesAreDrawnNodeByNodeAndEditedInPlace) {
+    auto& tool = Use<CCurveTool>(kToolCurve);
+    tool.closed = 0;
+    Click(POINT{40, 40});
+    Click(POINT{120, 40});
+    EXPECT_TRUE(tool.IsDrawing());
+    Click(POINT{120, 100});
+    DoubleClick(POINT{120, 100});
+    EXPECT_FALSE(tool.IsDrawing());
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    CGraph& curve = *Last();
+    const CContour& contour = FirstContour(curve);
+    ASSERT_EQ(contour.nodes.size(), 3u);
+    EXPECT_EQ(contour.closed, 0);
+    const CFPoint corner = contour.nodes[1].anchor + curve.GetTransform().position;
+    EXPECT_FLOAT_EQ(corner.x, 120.0f);
+    EXPECT_FLOAT_EQ(corner.y, 40.0f);
+
+    // Edit mode 1 drags a node of the current Curver: one undo step.
+    tool.SetEditMode(1);
+    scene.GetUndoManager().ClearAll();
+    Drag(POINT{120, 40}, POINT{140, 30});
+    const CFPoint moved = FirstContour(curve).nodes[1].anchor + curve.GetTransform().position;
+    EXPECT_NEAR(moved.x, 140.0f, 0.5f);
+    EXPECT_NEAR(moved.y, 30.0f, 0.5f);
+    ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
+    CGraph& restored = *scene.GetObjectAt(0);
+    const CFPoint back = FirstContour(restored).nodes[1].anchor + restored.GetTransform().position;
+    EXPECT_NEAR(back.x, 120.0f, 0.5f);
+    EXPECT_NEAR(back.y, 40.0f, 0.5f);
+}
+
+TEST_F(CreationTool, EditModesFallBackToDrawingWithoutACurver) {
+    auto& tool = Use<CCurveTool>(kToolCurve);
+    tool.SetEditMode(2);
+    AddStar(200, 200).SetSelected(1); // current, but no Curver
+    Click(POINT{20, 20});
+    EXPECT_EQ(tool.GetEditMode(), 0);
+    EXPECT_TRUE(tool.IsDrawing());
+}
+
+TEST_F(CreationTool, MasksAreDrawnOnTheCurrentFigureThenEdited) {
+    auto& tool = Use<CMaskTool>(kToolMask);
+    {
+        CCapturingReportSink reports;
+        Click(POINT{50, 50});
+        ASSERT_EQ(reports.entries.size(), 1u);
+        EXPECT_EQ(reports.entries[0].text, "There is not selected Object!");
+    }
+    CGraph& star = AddStar(200, 150);
+    star.SetSelected(1);
+    tool.softness = 6;
+    scene.GetUndoManager().ClearAll();
+    Click(POINT{180, 130});
+    Click(POINT{220, 130});
+    Click(POINT{220, 170});
+    DoubleClick(POINT{220, 170});
+    EXPECT_EQ(star.GetMaskPath().GetNodeCount(), 3);
+    EXPECT_EQ(star.GetObjectAttr().feather, 6);
+    EXPECT_EQ(tool.GetEditMode(), 1) << "the next press edits the new mask";
+    ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
+    EXPECT_EQ(scene.GetObjectAt(0)->GetMaskPath().GetNodeCount(), 0);
+    EXPECT_EQ(scene.GetUndoManager().Undo(), 0) << "drawing a mask is one step";
+}

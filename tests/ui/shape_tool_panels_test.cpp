@@ -1,0 +1,230 @@
+// The shape tools' option panels: the star panel changing a selected star
+// in one undo step, the arc panel's angle rule, the shape-kind panel's
+// buttons and shared corner value, and the host that builds a tool's panel
+// on the tool option page.
+#include "figures/kinds/elipse_object.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/raster/shape.h"
+#include "scene/scene_manager.h"
+#include "scene/undo_manager.h"
+#include "test_support.h"
+#include "tools/curve_tools.h"
+#include "tools/shape_tools.h"
+#include "tools/tool_table.h"
+#include "ui/shape_tool_panels.h"
+#include "ui/tool_option_page.h"
+#include "ui/value_edit.h"
+#include "ui_fixture.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QToolButton>
+
+#include <memory>
+
+namespace {
+
+class ShapePanels : public testing::Test {
+protected:
+    void SetUp() override {
+        scene = &CreateSceneManager(SceneSettingsFiles::Ignore);
+        site = std::make_unique<CToolSite>(*scene);
+    }
+    void TearDown() override {
+        scene->GetToolManager().RemoveAll();
+        site.reset();
+        DeleteSceneManager();
+    }
+
+    CStarObject& AddSelectedStar() {
+        auto star = std::make_unique<CStarObject>();
+        star->radius = 40;
+        star->SetStarParams(0.5f, 5, 0.2f, 10.0f, 1);
+        CStarObject& added = *star;
+        scene->AddObject(std::move(star));
+        scene->SelectOnly(added);
+        return added;
+    }
+
+    // Types the value into the panel's edit and commits it with Enter.
+    static void Enter(QWidget* panel, int id, const QString& value) {
+        CValueEdit* edit = FindControlAs<CValueEditCtrl>(panel, id)->Edit();
+        edit->selectAll();
+        Type(edit, value);
+        Key(edit, Qt::Key_Return);
+    }
+    static double Shown(QWidget* panel, int id) {
+        return FindControlAs<CValueEditCtrl>(panel, id)->GetValue();
+    }
+
+    CTempHome home;
+    CSceneManager* scene = nullptr;
+    std::unique_ptr<CToolSite> site;
+};
+
+CStarObject* StarAt(CSceneManager& scene, int index) {
+    return dynamic_cast<CStarObject*>(scene.GetObjectAt(index));
+}
+
+} // namespace
+
+TEST_F(ShapePanels, EachStarEditIsOneUndoStepOfTheSelectedStar) {
+    CStarObject& star = AddSelectedStar();
+    CStarTool tool(*site);
+    CStarToolDlg panel(&tool);
+    panel.OnSceneUpdate();
+    EXPECT_DOUBLE_EQ(Shown(&panel, CStarToolDlg::kEdgeCountId), 5);
+    EXPECT_DOUBLE_EQ(Shown(&panel, CStarToolDlg::kSizeId), 40);
+    EXPECT_NEAR(Shown(&panel, CStarToolDlg::kRatioId), 0.5, 1e-6);
+    scene->GetUndoManager().ClearAll();
+
+    Enter(&panel, CStarToolDlg::kEdgeCountId, QStringLiteral("8"));
+    EXPECT_EQ(star.edgeCount, 8);
+    EXPECT_EQ(star.outline->contours.front()->nodes.size(), 16u) << "the outline is rebuilt";
+    EXPECT_EQ(tool.edgeCount, 8) << "the tool takes the panel's values";
+    Enter(&panel, CStarToolDlg::kSizeId, QStringLiteral("60"));
+    EXPECT_FLOAT_EQ(star.radius, 60.0f);
+
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    ASSERT_NE(StarAt(*scene, 0), nullptr);
+    EXPECT_FLOAT_EQ(StarAt(*scene, 0)->radius, 40.0f);
+    EXPECT_EQ(StarAt(*scene, 0)->edgeCount, 8);
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    EXPECT_EQ(StarAt(*scene, 0)->edgeCount, 5);
+    EXPECT_EQ(scene->GetUndoManager().Undo(), 0);
+}
+
+TEST_F(ShapePanels, OneStarEditUndoesAllFiveValues) {
+    AddSelectedStar();
+    CStarToolDlg panel(nullptr);
+    panel.SetEdgeCount(7);
+    panel.SetRoundness(0.5f);
+    panel.SetDirection(45.0f);
+    panel.SetSize(25.0f);
+    scene->GetUndoManager().ClearAll();
+    Enter(&panel, CStarToolDlg::kRatioId, QStringLiteral("0.3"));
+    CStarObject* star = StarAt(*scene, 0);
+    EXPECT_NEAR(star->ratio, 0.3f, 1e-6);
+    EXPECT_EQ(star->edgeCount, 7);
+    EXPECT_FLOAT_EQ(star->roundness, 0.5f);
+    EXPECT_FLOAT_EQ(star->direction, 45.0f);
+    EXPECT_FLOAT_EQ(star->radius, 25.0f);
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    star = StarAt(*scene, 0);
+    EXPECT_FLOAT_EQ(star->ratio, 0.5f);
+    EXPECT_EQ(star->edgeCount, 5);
+    EXPECT_FLOAT_EQ(star->roundness, 0.2f);
+    EXPECT_FLOAT_EQ(star->direction, 10.0f);
+    EXPECT_FLOAT_EQ(star->radius, 40.0f);
+}
+
+TEST_F(ShapePanels, StarSizeStopsAtHalfTheScreenWidth) {
+    CStarToolDlg panel(nullptr);
+    panel.SetSize(1e6f);
+    EXPECT_FLOAT_EQ(panel.GetSize(), MaxStarPanelSize());
+    EXPECT_GE(MaxStarPanelSize(), 1.0f);
+}
+
+TEST(ArcAngles, AStartBeyondTheEndIsMirroredOnce) {
+    struct Case {
+        float start, end, fixedStart, fixedEnd;
+    };
+    for (const Case c : {Case{300, 90, 60, 90}, Case{100, 30, 260, 30}, Case{45, 45, 45, 46},
+                         Case{10, 200, 10, 200}}) {
+        float start = c.start, end = c.end;
+        FixArcAngles(start, end);
+        EXPECT_FLOAT_EQ(start, c.fixedStart) << c.start << ".." << c.end;
+        EXPECT_FLOAT_EQ(end, c.fixedEnd) << c.start << ".." << c.end;
+    }
+}
+
+TEST_F(ShapePanels, ArcValuesReachTheToolAndTheSelectedElipse) {
+    BuildTools(scene->GetToolManager(), *site);
+    auto& tool = *dynamic_cast<CElipseTool*>(scene->GetToolManager().FindTool(kToolEllipse));
+    CArcParamDlg panel(&tool);
+    // No Elipse selected: only the tool changes.
+    panel.FanBox()->click();
+    EXPECT_EQ(tool.fan, 0);
+    Enter(&panel, CArcParamDlg::kStartAngleId, QStringLiteral("300"));
+    Enter(&panel, CArcParamDlg::kEndAngleId, QStringLiteral("90"));
+    EXPECT_FLOAT_EQ(tool.startAngle, 60.0f);
+    EXPECT_FLOAT_EQ(tool.endAngle, 90.0f);
+    EXPECT_EQ(scene->GetObjectCount(), 0);
+
+    auto ellipse = std::make_unique<CElipseObject>();
+    const RECT r{0, 0, 80, 40};
+    ellipse->RebuildPath(&r);
+    CElipseObject& added = *ellipse;
+    scene->AddObject(std::move(ellipse));
+    scene->SelectOnly(added);
+    panel.OnSceneUpdate();
+    EXPECT_DOUBLE_EQ(Shown(&panel, CArcParamDlg::kWidthId), 80);
+    EXPECT_FLOAT_EQ(tool.endAngle, 360.0f) << "a selected Elipse's arc becomes the tool's";
+    scene->GetUndoManager().ClearAll();
+    panel.CircleBox()->click();
+    EXPECT_EQ(added.squareFlag, 1);
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    EXPECT_EQ(dynamic_cast<CElipseObject*>(scene->GetObjectAt(0))->squareFlag, 0);
+}
+
+TEST_F(ShapePanels, ShapeKindsShowTheirValueAndShareIt) {
+    CRectangleTool tool(*site);
+    CArcShapePanel panel(&tool);
+    panel.show();
+    struct Case {
+        int kind;
+        bool shown;
+        const char* label;
+    };
+    for (const Case c : {Case{6, true, "Arc Angle Radius"}, Case{7, true, "Width"},
+                         Case{0, false, ""}, Case{3, false, ""}}) {
+        panel.KindButton(c.kind)->click();
+        EXPECT_EQ(tool.shapeKind, c.kind);
+        EXPECT_TRUE(panel.KindButton(c.kind)->isChecked());
+        EXPECT_EQ(panel.ValueLabel()->isVisible(), c.shown) << c.kind;
+        if (c.shown) {
+            EXPECT_EQ(panel.ValueLabel()->text(), QString::fromLatin1(c.label));
+        }
+    }
+    panel.KindButton(6)->click();
+    Enter(&panel, CArcShapePanel::kValueId, QStringLiteral("12"));
+    EXPECT_EQ(tool.cornerValue, 12);
+    // Another panel, later, shows the same value.
+    CArcShapePanel other(nullptr);
+    EXPECT_DOUBLE_EQ(Shown(&other, CArcShapePanel::kValueId), 12);
+    ArcShapeCornerValue() = 8;
+}
+
+TEST_F(ShapePanels, EachShapeToolGetsItsPanelAndTheStarPanelFollowsItsDrag) {
+    CStarTool star(*site);
+    CFreeHandShapeTool freehand(*site);
+    EXPECT_EQ(CreateShapeToolPanel(freehand), nullptr) << "the shape tool has no panel";
+    star.edgeCount = 9;
+    std::unique_ptr<COptionPanel> panel(CreateShapeToolPanel(star));
+    ASSERT_NE(dynamic_cast<CStarToolDlg*>(panel.get()), nullptr);
+    EXPECT_DOUBLE_EQ(Shown(panel.get(), CStarToolDlg::kEdgeCountId), 9);
+    // A first drag turns the star and sets its size: the panel shows both.
+    CToolEvent event;
+    event.flags = CToolEvent::kLeftButton;
+    event.x = 100;
+    event.y = 100;
+    star.OnButtonDown(event);
+    event.x = 100;
+    event.y = 160;
+    star.OnMouseMove(event);
+    EXPECT_NEAR(Shown(panel.get(), CStarToolDlg::kDirectionId), 90, 0.01);
+    EXPECT_NEAR(Shown(panel.get(), CStarToolDlg::kSizeId), 30, 0.01);
+    panel.reset();
+    event.y = 170;
+    star.OnMouseMove(event); // the panel is gone: nothing shows it
+    EXPECT_FLOAT_EQ(star.size, 35.0f);
+}
+
+TEST_F(ShapePanels, LineWidthReachesTheFreehandLineTool) {
+    CFreeHandLineTool tool(*site);
+    tool.lineWidth = 3;
+    CShapeToolDlg panel(&tool);
+    EXPECT_EQ(panel.GetLineWidth(), 3);
+    Enter(&panel, CShapeToolDlg::kLineWidthId, QStringLiteral("7"));
+    EXPECT_EQ(tool.lineWidth, 7);
+}

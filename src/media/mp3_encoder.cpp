@@ -90,9 +90,10 @@ bool CMp3Encoder::Init(size_t requested) {
     // LAME's own bound of its output for a block of samples.
     const size_t samples = m_chunkBytes / whole;
     m_output.resize(samples * 5 / 4 + 7200);
-    std::string error;
-    if (!m_file.Create(m_path, error))
-        return Fail(error);
+    if (!m_file.Create(m_path, m_error)) {
+        Release();
+        return false;
+    }
     return true;
 }
 
@@ -131,10 +132,7 @@ bool CMp3Encoder::Close() {
     lame_mp3_tags_fid(lame, m_file.File());
     lame_close(lame);
     m_lame = nullptr;
-    std::string error;
-    if (!m_file.Commit(error))
-        return Fail(error);
-    return true;
+    return m_file.Commit(m_error);
 }
 
 size_t ResampleMono16(const int16_t* in, int16_t* out, int inRate, CResampleState& state,

@@ -358,20 +358,19 @@ bool CSwfWriter::Finish() {
          std::fwrite(frames, 1, 2, file) == 2;
     if (!ok)
         return Fail(std::string("write failed: ") + std::strerror(errno));
-    std::string error;
-    if (!m_file.Commit(error))
-        return Fail(error);
-    return true;
+    return m_file.Commit(m_error);
+}
+
+std::string SwfHtmlPagePath(const std::string& moviePath) {
+    return moviePath.size() >= 3 ? moviePath.substr(0, moviePath.size() - 3) + "htm"
+                                 : moviePath + ".htm";
 }
 
 std::string WriteSwfHtmlPage(const std::string& moviePath, int width, int height,
                              std::string& error) {
     const size_t slash = moviePath.rfind('/');
     const std::string name = slash == std::string::npos ? moviePath : moviePath.substr(slash + 1);
-    const auto withPage = [](const std::string& text) {
-        return text.size() >= 3 ? text.substr(0, text.size() - 3) + "htm" : text + ".htm";
-    };
-    const std::string pagePath = withPage(moviePath), pageName = withPage(name);
+    const std::string pagePath = SwfHtmlPagePath(moviePath), pageName = SwfHtmlPagePath(name);
     const std::string w = std::to_string(width), h = std::to_string(height);
     const std::string page =
         "<html>\r\n<body>\r\n<p align=\"center\">"

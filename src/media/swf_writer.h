@@ -68,8 +68,9 @@ private:
     std::string m_error;
 };
 
-// The HTML page beside the movie: the movie's path with its last three
-// characters replaced by "htm", embedding the movie by its file name at
+// The movie's path with its last three characters replaced by "htm".
+std::string SwfHtmlPagePath(const std::string& moviePath);
+// The HTML page beside the movie, at SwfHtmlPagePath, embedding the movie by its file name at
 // width x height. The page's path, or empty with the reason in error.
 std::string WriteSwfHtmlPage(const std::string& moviePath, int width, int height,
                              std::string& error);

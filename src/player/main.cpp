@@ -82,6 +82,8 @@ int main(int argc, char** argv) {
     if (options.dump)
         return DumpFrame(package, options);
     auto* window = new CPackageWindow(std::move(package));
+    // The window closes itself when its loops are done, or on a click.
+    QObject::connect(window, &QObject::destroyed, &application, &QCoreApplication::quit);
     window->show();
     return application.exec();
 }

@@ -8,6 +8,8 @@
 // files, which stands in for our rendering. Compare its ms_per_frame with
 // ours, and with our "encode_path_ms" (convert + encode + write).
 //
+// The SWF pair writes one JPEG picture per frame each.
+//
 // The GIF pair also reports the file size and the PSNR of the frames
 // against the PNG frames, measured by FFmpeg's psnr filter over RGB.
 #include "command_runner.h"
@@ -16,6 +18,7 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
 #include "media/frame_export.h"
+#include "media/swf_writer.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
@@ -200,6 +203,21 @@ void BM_OursGif(benchmark::State& state) {
 void BM_FfmpegGif(benchmark::State& state) {
     RunFfmpeg(state, {"-vf", "split[a][b];[a]palettegen[p];[b][p]paletteuse"}, "ffmpeg.gif");
 }
+// SWF: a JPEG picture per frame, ours at quality 75 through libjpeg, FFmpeg's
+// with its mjpeg encoder at a like quantiser; the goal is at most 1.1 times
+// FFmpeg's ms_per_frame for the encode path.
+void BM_OursSwf(benchmark::State& state) {
+    RunOurs(
+        state,
+        [](CSceneManager& scene, const std::string& path) {
+            return RenderSwfMovie(scene, path, CSwfSettings{}, g_silent);
+        },
+        "ours.swf");
+}
+void BM_FfmpegSwf(benchmark::State& state) {
+    RunFfmpeg(state, {"-c:v", "mjpeg", "-pix_fmt", "yuvj420p", "-q:v", "5", "-f", "swf"},
+              "ffmpeg.swf");
+}
 
 // One iteration each: a run is the whole 100-frame sample.
 BENCHMARK(BM_OursMovLossless)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
@@ -210,5 +228,7 @@ BENCHMARK(BM_OursAviMjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(BM_FfmpegAviMjpeg)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_OursGif)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_FfmpegGif)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_OursSwf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_FfmpegSwf)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 } // namespace

@@ -90,7 +90,8 @@ void CMainFrame::FillCommandTable() {
     add(
         32934, kFile, "&Quicktime(mov)  animation", [this] { m_exports->ExportQuickTime(); },
         canExport);
-    add(32847, kFile, "&Flash(swf) animation");
+    add(
+        32847, kFile, "&Flash(swf) animation", [this] { m_exports->ExportSwf(); }, canExport);
     add(
         32999, kFile, "AutoDesk(flc)  animation", [this] { m_exports->ExportFlc(); }, canExport);
     add(

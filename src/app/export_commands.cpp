@@ -10,8 +10,12 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/report.h"
 #include "media/palette_frame.h"
+#include "media/swf_writer.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
+
+#include <QDesktopServices>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -116,6 +120,20 @@ void CExportCommands::ExportGif() {
     ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
         return RenderGifAnimation(scene, path, settings, progress);
     });
+}
+
+void CExportCommands::ExportSwf() {
+    CExportSaveDialog dialog(&m_frame, QStringLiteral("Save as Flash animation(swf)"),
+                             QStringLiteral("Files(*.swf) (*.swf *.SWF)"), QStringLiteral("swf"),
+                             "SWFFilePath");
+    CSceneManager& scene = m_frame.Scene();
+    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
+        return RenderSwfMovie(scene, path, CSwfSettings{}, progress);
+    });
+    // The page shows the movie in the browser; not while tests answer.
+    if (m_last.status == ExportStatus::Done && !m_saveAnswer)
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QString::fromStdString(SwfHtmlPagePath(m_last.path))));
 }
 
 void CExportCommands::ExportAnimation() {

@@ -1,6 +1,7 @@
 // The export commands of the main window: QuickTime movie (32934), FLC
 // animation (32999), AVI or image frames (32771), the current frame as an
-// image (32885) and the animated GIF (32815). Each asks for the output in
+// image (32885), the animated GIF (32815) and the Flash movie with its HTML
+// page (32847). Each asks for the output in
 // its save dialog and runs the media drivers (media/frame_export.h): the
 // movies under the "Movie Render" progress dialog, the frames from the
 // "Export Animation" dialog.
@@ -27,6 +28,7 @@ public:
     void ExportAnimation();
     void ExportCurrentFrame();
     void ExportGif();
+    void ExportSwf();
 
     // Whether the frames can be rendered: the canvas (or an off-screen
     // renderer) is attached.

@@ -1,12 +1,16 @@
 #include "cli/output_formats.h"
 
 #include "cli/render_options.h"
+#include "media/exe_package.h"
 #include "media/frame_export.h"
+#include "media/swf_writer.h"
 #include "scene/scene_manager.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -28,6 +32,8 @@ constexpr COutputFormat kFormats[] = {
     {"avi", true, "", true},
     {"flc", true, "", false},
     {"gif", true, "", false},
+    {"swf", true, "1 to 100", false},
+    {"exe", true, "", false},
 };
 
 const COutputFormat* FindFormat(const std::string& name) {
@@ -79,6 +85,24 @@ std::string CodecList() {
     return list;
 }
 
+// The player program a package copies: $QUORVANE_PLAYER, else
+// quorvane-player beside this program (installed) or in the build's
+// player folder.
+std::string FindPlayerProgram() {
+    if (const char* path = std::getenv("QUORVANE_PLAYER"); path && *path)
+        return path;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "quorvane-player";
+    for (const char* place : {"quorvane-player", "../player/quorvane-player"}) {
+        const std::filesystem::path candidate = self.parent_path() / place;
+        if (std::filesystem::is_regular_file(candidate, error))
+            return candidate.lexically_normal().string();
+    }
+    return (self.parent_path() / "quorvane-player").string();
+}
+
 } // namespace
 
 bool IsMovieFormat(const std::string& format) {
@@ -101,7 +125,8 @@ bool CheckOutputFormat(CRenderOptions& options, std::string& error) {
                     : "format \"" + options.format + "\" is not supported (" + FormatList() + ")";
         return false;
     }
-    if (extension != options.format) {
+    // A package is a program: its name needs no extension.
+    if (extension != options.format && options.format != "exe") {
         error = "-o " + options.output + ": a " + options.format + " file name must end in ." +
                 options.format;
         return false;
@@ -163,6 +188,18 @@ int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_
         CGifSettings settings;
         settings.frames = frames;
         result = RenderGifAnimation(scene, options.output, settings, progress);
+    } else if (options.format == "swf") {
+        CSwfSettings settings;
+        settings.quality = FrameFileQuality(options);
+        settings.frames = frames;
+        result = RenderSwfMovie(scene, options.output, settings, progress);
+    } else if (options.format == "exe") {
+        CExePackageSettings settings;
+        settings.playerPath = FindPlayerProgram();
+        // The window takes the animation's own size.
+        settings.attrib.dimensionMode = 0;
+        settings.frames = frames;
+        result = RenderExePackage(scene, options.output, settings, progress);
     } else {
         result = RenderFlcMovie(scene, options.output, frames, progress);
     }
@@ -174,12 +211,15 @@ int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_
 }
 
 const char* OutputFormatUsage() {
-    return "  -o OUT.mov|OUT.avi|OUT.flc|OUT.gif\n"
+    return "  -o OUT.mov|OUT.avi|OUT.flc|OUT.gif|OUT.swf\n"
            "                one movie file of the frames (.mov and .flc: the name is\n"
-           "                written in lower case)\n"
-           "  --format png|bmp|tga|jpg|mov|avi|flc|gif\n"
+           "                written in lower case; .swf: with its HTML page OUT.htm)\n"
+           "  -o OUT --format exe\n"
+           "                a self-running package: quorvane-player with the frames\n"
+           "                (taken beside this program, or from $QUORVANE_PLAYER)\n"
+           "  --format png|bmp|tga|jpg|mov|avi|flc|gif|swf|exe\n"
            "                the output format (default: OUT's extension)\n"
-           "  --quality Q   jpg: 1 to 100 (75); mov: normal, high or lossless\n"
+           "  --quality Q   jpg and swf: 1 to 100 (75); mov: normal, high or lossless\n"
            "  --codec C     avi: raw, mjpeg (default), mpeg4, h264 or ffv1, as the\n"
            "                installed FFmpeg has them\n";
 }

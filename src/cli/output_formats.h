@@ -1,6 +1,7 @@
 // The output formats of quorvane-render: numbered frame files (png, bmp,
 // tga, jpg) through a frame-number pattern, and the single-file exports
-// (mov, avi, flc, gif) through the media drivers, with the options each takes.
+// (mov, avi, flc, gif, swf and the exe package) through the media drivers,
+// with the options each takes.
 #pragma once
 
 #include <cstdint>

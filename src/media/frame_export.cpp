@@ -3,6 +3,7 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
 #include "media/flic_file.h"
+#include "media/frame_driver_p.h"
 #include "media/gif_animation.h"
 #include "media/movie_decoder.h"
 #include "media/movie_writer.h"
@@ -23,11 +24,7 @@ namespace {
 // QuickTime's time scale: frame durations are in 1/600 s.
 constexpr int kQuickTimeScale = 600;
 
-struct CFrameRange {
-    int first = 0;
-    int end = 0;
-    int Count() const { return end - first; }
-};
+} // namespace
 
 bool ResolveRange(CSceneManager& scene, const CExportFrames& frames, CFrameRange& range,
                   CExportResult& result) {
@@ -85,6 +82,12 @@ void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int he
     progress.SetProgress(1000);
     result.status = ExportStatus::Done;
 }
+
+int ProjectFramesPerSecond(const CSceneManager& scene) {
+    return std::max(1, int(scene.GetProjectSettings()[ProjectWord::FrameRate]));
+}
+
+namespace {
 
 // The project's wave file when it opens as PCM; null otherwise (the movie
 // is then written without sound, as the export always did).
@@ -184,10 +187,6 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
     return result;
 }
 
-int FramesPerSecond(const CSceneManager& scene) {
-    return std::max(1, int(scene.GetProjectSettings()[ProjectWord::FrameRate]));
-}
-
 } // namespace
 
 std::string CompleteExportPath(const std::string& path, const std::string& extension) {
@@ -234,7 +233,7 @@ CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path
     video.width = size.x;
     video.height = size.y;
     video.timeScale = kQuickTimeScale;
-    video.frameTicks = QuickTimeFrameTicks(FramesPerSecond(scene));
+    video.frameTicks = QuickTimeFrameTicks(ProjectFramesPerSecond(scene));
     // A background movie with sound keeps its own pace, so that its sound
     // stays with its pictures.
     CWaveFormat movieSound;
@@ -285,7 +284,7 @@ CExportResult RenderAviMovie(CSceneManager& scene, const std::string& path,
     video.width = RoundUp(size.x, 4);
     video.height = size.y;
     video.timeScale =
-        settings.framesPerSecond > 0 ? settings.framesPerSecond : FramesPerSecond(scene);
+        settings.framesPerSecond > 0 ? settings.framesPerSecond : ProjectFramesPerSecond(scene);
     video.frameTicks = 1;
     if (codec->id == "raw") {
         video.pixelFormat = "bgr24";
@@ -379,7 +378,7 @@ CExportResult RenderGifAnimation(CSceneManager& scene, const std::string& path,
         result.error = gif.GetError();
         return result;
     }
-    const int delay = GifFrameDelay(FramesPerSecond(scene));
+    const int delay = GifFrameDelay(ProjectFramesPerSecond(scene));
     const int colours = std::clamp(settings.colours, 2, 256);
     const CFrameImageParams params; // the whole frame
     RunFrames(

@@ -98,7 +98,7 @@ TEST_F(ExportCommandsTest, TheExportMenuOffersEveryExport) {
          {"&Quicktime(mov)  animation", "AutoDesk(flc)  animation", "&GIF(gif)  animation",
           "&Microsoft AVI Or Image Frames", "&Current Frame Image"})
         EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << text;
-    for (int id : {32934, 32999, 32815, 32771, 32885}) {
+    for (int id : {32934, 32999, 32815, 32771, 32885, 32847}) {
         frame->Commands().UpdateActions();
         EXPECT_TRUE(frame->Commands().Action(id)->isEnabled()) << id;
     }
@@ -166,6 +166,18 @@ TEST_F(ExportCommandsTest, FlcAndGifCommandsWriteTheirFiles) {
     const std::vector<uint8_t> gif = ReadFileBytes(TempPath("anim.gif"));
     ASSERT_GE(gif.size(), 6u);
     EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
+}
+
+TEST_F(ExportCommandsTest, FlashCommandWritesTheMovieAndItsPage) {
+    Answer(TempPath("clip.swf"));
+    ASSERT_TRUE(Run(32847));
+    ASSERT_EQ(Exports().LastResult().status, ExportStatus::Done) << Exports().LastResult().error;
+    EXPECT_EQ(Exports().LastResult().framesWritten, kFrames);
+    const std::vector<uint8_t> swf = ReadFileBytes(TempPath("clip.swf"));
+    ASSERT_GE(swf.size(), 3u);
+    EXPECT_EQ(std::string(swf.begin(), swf.begin() + 3), "FWS");
+    const std::vector<uint8_t> page = ReadFileBytes(TempPath("clip.htm"));
+    EXPECT_NE(std::string(page.begin(), page.end()).find("VALUE=\"clip.swf\""), std::string::npos);
 }
 
 TEST_F(ExportCommandsTest, AFailedExportIsReported) {

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
                     CMovieCase{{"-o", "clip.avi"}, "clip.avi", "mjpeg"},
                     CMovieCase{{"-o", "clip.avi", "--codec", "ffv1"}, "clip.avi", "ffv1"},
                     CMovieCase{{"-o", "anim.gif"}, "anim.gif", "gif"},
-                    CMovieCase{{"-o", "Anim.flc"}, "anim.flc", ""}));
+                    CMovieCase{{"-o", "Anim.flc"}, "anim.flc", ""},
+                    CMovieCase{{"-o", "clip.swf", "--quality", "50"}, "clip.swf", "mjpeg"}));
 
 TEST_F(RenderOutputs, JpegFramesTakeTheQuality) {
     ASSERT_EQ(Run({"-o", "low_%d.jpg", "--quality", "5"}).status, 0);
@@ -84,6 +85,9 @@ TEST_F(RenderOutputs, OptionsThatDoNotFitTheFormatAreRefused) {
         {{"-o", "a.avi", "--codec", "cinepak"}, "--codec cinepak: expected one of"},
         {{"-o", "a.mov", "--codec", "h264"}, "mov has no codec choice"},
         {{"-o", "a.mov", "--format", "avi"}, "must end in .avi"},
+        {{"-o", "a.swf", "--quality", "0"}, "--quality 0: expected 1 to 100"},
+        {{"-o", "a.swf", "--codec", "mjpeg"}, "swf has no codec choice"},
+        {{"-o", "show", "--format", "exe", "--quality", "5"}, "exe has no quality"},
     };
     for (const auto& c : cases) {
         const CCommandResult run = Run(c.args);

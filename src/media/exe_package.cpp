@@ -1,0 +1,167 @@
+#include "media/exe_package.h"
+
+#include "foundation/imagefile/image_codecs.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/report.h"
+#include "foundation/raster/argb_image.h"
+#include "media/frame_driver_p.h"
+#include "media/palette_frame.h"
+#include "media/temp_output.h"
+#include "scene/frame_renderer.h"
+#include "scene/scene_manager.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// The picture reduced to 256 colours, scaled to width x height when they
+// are given; the colour nearest white becomes its transparent colour.
+bool LoadBackground(const std::string& path, int width, int height, std::vector<uint8_t>& block,
+                    uint32_t& transparent, std::string& error) {
+    CImageFileReader reader;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (!reader.Open(path) || !reader.GetInfo(x, y, w, h) || w < 1 || h < 1) {
+        error = path + " could not be read!";
+        return false;
+    }
+    CArgbImage pixels(RECT{0, 0, w, h});
+    if (!reader.ReadPixels(pixels.Pixels(), w, h)) {
+        error = path + " could not be loaded!";
+        return false;
+    }
+    CArgbImage scaled(RECT{0, 0, width > 0 ? width : w, height > 0 ? height : h});
+    for (int sy = 0; sy < scaled.Height(); ++sy)
+        for (int sx = 0; sx < scaled.Width(); ++sx)
+            scaled.Pixels()[size_t(sy) * size_t(scaled.Width()) + size_t(sx)] =
+                pixels.Pixels()[size_t(sy * h / scaled.Height()) * size_t(w) +
+                                size_t(sx * w / scaled.Width())];
+    const CPaletteFrame reduced = CreatePaletteFrameImage(CFrameImageParams{}, scaled.Pixels(),
+                                                          scaled.Width(), scaled.Height(), 256);
+    if (!reduced.image) {
+        error = path + " could not be loaded!";
+        return false;
+    }
+    const std::vector<CPaletteEntry>& palette = reduced.image->Palette();
+    size_t white = 0;
+    int best = 1 << 30;
+    for (size_t i = 0; i < palette.size(); ++i) {
+        const int distance =
+            (255 - palette[i].red) + (255 - palette[i].green) + (255 - palette[i].blue);
+        if (distance < best) {
+            best = distance;
+            white = i;
+        }
+    }
+    const CPaletteEntry& entry = palette[white];
+    transparent =
+        0xFF000000u | uint32_t(entry.blue) << 16 | uint32_t(entry.green) << 8 | uint32_t(entry.red);
+    WritePictureBlock(*reduced.image, 0, block);
+    return true;
+}
+
+} // namespace
+
+bool WriteExePackage(const std::string& playerPath, const std::string& exePath,
+                     const std::string& soundPath, const std::string& backgroundPath,
+                     CExeAnimAttrib attrib, const std::vector<uint8_t>& animation,
+                     std::string& error) {
+    if (exePath.empty()) {
+        error = "Please enter executable file!";
+        return false;
+    }
+    std::vector<uint8_t> player, sound, background;
+    if (!ReadImageFile(playerPath, player, error)) {
+        error = "the player program: " + error;
+        return false;
+    }
+    attrib.hasBackground = 0;
+    if (!backgroundPath.empty()) {
+        const bool custom = attrib.dimensionMode == 1;
+        // An unreadable picture leaves the package without one.
+        std::string why;
+        if (LoadBackground(backgroundPath, custom ? attrib.width : 0, custom ? attrib.height : 0,
+                           background, attrib.transparentColour, why))
+            attrib.hasBackground = 1;
+        else
+            ReportMessage(why, ReportKind::Warning);
+    }
+    attrib.hasSound = 0;
+    if (!soundPath.empty()) {
+        if (!ReadImageFile(soundPath, sound, error))
+            return false;
+        attrib.hasSound = 1;
+        std::string tail = soundPath.substr(soundPath.size() >= 3 ? soundPath.size() - 3 : 0);
+        std::transform(tail.begin(), tail.end(), tail.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        attrib.soundIsWave = tail == "wav" ? 1 : 0;
+    }
+    std::vector<CPackageEntry> entries;
+    entries.push_back({"IMAGE_DATA", "IDR_IMAGE_DATA1", animation});
+    if (attrib.hasBackground)
+        entries.push_back({"IMAGE_DATA", "IDR_IMAGE_DATA2", std::move(background)});
+    if (attrib.hasSound)
+        entries.push_back({"WAVE", "IDR_WAVE", std::move(sound)});
+    entries.push_back({"IMAGE_DATA", "IDR_ANIM_ATTRIB", attrib.Encode()});
+    const std::vector<uint8_t> data = EncodePackageData(entries, player.size());
+    CTemporaryOutput output;
+    if (!output.Create(exePath, error))
+        return false;
+    for (const std::vector<uint8_t>* part : {&std::as_const(player), &data})
+        if (std::fwrite(part->data(), 1, part->size(), output.File()) != part->size()) {
+            error = exePath + ": write failed: " + std::strerror(errno);
+            return false;
+        }
+    if (!output.Commit(error))
+        return false;
+    const mode_t mask = umask(0);
+    umask(mask);
+    chmod(exePath.c_str(), 0777 & ~mask);
+    return true;
+}
+
+CExportResult RenderExePackage(CSceneManager& scene, const std::string& path,
+                               const CExePackageSettings& settings, IRenderProgress& progress) {
+    CExportResult result;
+    result.path = path;
+    CFrameRange range;
+    if (!ResolveRange(scene, settings.frames, range, result))
+        return result;
+    if (range.Count() < 1) {
+        result.error = path + ": a package needs at least one frame";
+        return result;
+    }
+    const POINT size = scene.GetOutputSize();
+    std::vector<std::unique_ptr<CPaletteImage>> frames;
+    RunFrames(
+        scene, range, size.x, size.y, progress,
+        [&](int i, const CArgbImage& image) {
+            CPaletteFrame frame =
+                CreatePaletteFrameImage(CFrameImageParams{}, image.Pixels(), size.x, size.y, 256);
+            if (!frame.image) {
+                result.error = "frame " + std::to_string(i) + " could not be reduced to a palette";
+                return false;
+            }
+            frames.push_back(std::move(frame.image));
+            return true;
+        },
+        result);
+    if (result.status != ExportStatus::Done)
+        return result;
+    std::vector<const CPaletteImage*> pictures;
+    for (const auto& frame : frames)
+        pictures.push_back(frame.get());
+    const std::string sound =
+        settings.soundPath.empty() ? scene.GetAudioPath() : settings.soundPath;
+    if (!WriteExePackage(settings.playerPath, path, sound, settings.backgroundPath, settings.attrib,
+                         MakeAnimationBlock(pictures, ProjectFramesPerSecond(scene)), result.error))
+        result.status = ExportStatus::Failed;
+    return result;
+}

@@ -1,0 +1,28 @@
+// What the export drivers share: the range of frames an export covers and
+// the loop that renders them in turn.
+#pragma once
+
+#include "media/frame_export.h"
+
+#include <functional>
+
+class CArgbImage;
+
+struct CFrameRange {
+    int first = 0;
+    int end = 0;
+    int Count() const { return end - first; }
+};
+
+// The settings' frames checked against the project's; false with the reason
+// in result.error (also when the scene has no renderer).
+bool ResolveRange(CSceneManager& scene, const CExportFrames& frames, CFrameRange& range,
+                  CExportResult& result);
+// Renders the range's frames in turn at width x height and hands each to
+// add, which returns false (with result.error set) when it failed; sets
+// result.status.
+void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int height,
+               IRenderProgress& progress, const std::function<bool(int, const CArgbImage&)>& add,
+               CExportResult& result);
+// The project's frame rate, at least 1.
+int ProjectFramesPerSecond(const CSceneManager& scene);

@@ -1,0 +1,186 @@
+#include "player/package_view.h"
+
+#include <QAudioOutput>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMediaPlayer>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+// Transparent where the picture shows its transparent colour (a COLORREF,
+// red in the low byte) when it has one.
+QImage ToImage(const CPaletteImage& picture, bool keyed, uint32_t transparent) {
+    QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);
+    const std::vector<CPaletteEntry>& palette = picture.Palette();
+    std::vector<QRgb> colours(256, qRgba(0, 0, 0, 0));
+    for (size_t i = 0; i < palette.size() && i < colours.size(); ++i) {
+        const CPaletteEntry& e = palette[i];
+        const uint32_t colorref = uint32_t(e.red) | uint32_t(e.green) << 8 | uint32_t(e.blue) << 16;
+        const bool clear = keyed && colorref == (transparent & 0xFFFFFF);
+        colours[i] = qRgba(e.red, e.green, e.blue, clear ? 0 : 255);
+    }
+    for (int y = 0; y < picture.Height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < picture.Width(); ++x)
+            line[x] = colours[picture.PixelIndex(x, y)];
+    }
+    return image;
+}
+
+QColor FromColorref(uint32_t colour) {
+    return QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF));
+}
+
+} // namespace
+
+QSize PackageWindowSize(const CAnimationPackage& package) {
+    if (package.attrib.dimensionMode == 1)
+        return QSize(package.attrib.width, package.attrib.height);
+    if (package.background.image)
+        return QSize(package.background.image->Width(), package.background.image->Height());
+    return QSize(package.width, package.height);
+}
+
+QImage ComposePackageFrame(const CAnimationPackage& package, int frame) {
+    const QSize size = PackageWindowSize(package);
+    QImage canvas(size, QImage::Format_ARGB32);
+    canvas.fill(Qt::transparent);
+    QPainter painter(&canvas);
+    const QRect whole(QPoint(0, 0), size);
+    if (package.background.image)
+        painter.drawImage(
+            whole, ToImage(*package.background.image, true, package.attrib.transparentColour));
+    const QImage picture = ToImage(*package.frames[size_t(frame)].image, false, 0);
+    if (package.attrib.dimensionMode == 1) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(whole, picture);
+    } else {
+        painter.drawImage((size.width() - picture.width()) / 2,
+                          (size.height() - picture.height()) / 2, picture);
+    }
+    const CExeAnimAttrib& attrib = package.attrib;
+    if (!attrib.message.empty()) {
+        QFont font(QString::fromStdString(attrib.fontFace));
+        font.setPixelSize(std::max<int>(1, attrib.fontHeight));
+        font.setBold(attrib.bold != 0);
+        font.setItalic(attrib.italic != 0);
+        painter.setFont(font);
+        painter.setPen(FromColorref(attrib.textColour));
+        painter.drawText(
+            whole, Qt::AlignHCenter | Qt::AlignBottom | Qt::TextWordWrap,
+            QString::fromUtf8(attrib.message.data(), qsizetype(attrib.message.size())));
+    }
+    return canvas;
+}
+
+QPoint PackageWindowPosition(int position, QSize size, const QRect& screen, double randomX,
+                             double randomY) {
+    const int left = screen.left(), top = screen.top();
+    const int right = std::max(left, screen.right() + 1 - size.width());
+    const int bottom = std::max(top, screen.bottom() + 1 - size.height());
+    const int middleX = (left + right) / 2, middleY = (top + bottom) / 2;
+    switch (position) {
+    case 0:
+        return QPoint(left + int((right - left) * randomX), top + int((bottom - top) * randomY));
+    case 1:
+        return QPoint(left, middleY);
+    case 2:
+        return QPoint(right, middleY);
+    case 3:
+        return QPoint(middleX, top);
+    case 4:
+        return QPoint(middleX, bottom);
+    case 5:
+        return QPoint(left, top);
+    case 6:
+        return QPoint(left, bottom);
+    case 7:
+        return QPoint(right, top);
+    case 8:
+        return QPoint(right, bottom);
+    default:
+        return QPoint(middleX, middleY);
+    }
+}
+
+CPackageWindow::CPackageWindow(CAnimationPackage package)
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
+      m_package(std::move(package)) {
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_DeleteOnClose);
+    const QSize size = PackageWindowSize(m_package);
+    setFixedSize(size);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    QRandomGenerator* random = QRandomGenerator::global();
+    m_start = PackageWindowPosition(m_package.attrib.startPosition, size, area,
+                                    random->generateDouble(), random->generateDouble());
+    m_end = PackageWindowPosition(m_package.attrib.endPosition, size, area,
+                                  random->generateDouble(), random->generateDouble());
+    move(m_start);
+    m_picture = ComposePackageFrame(m_package, 0);
+    connect(&m_timer, &QTimer::timeout, this, [this] { Step(); });
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.start(std::max(1, 1000 / m_package.framesPerSecond));
+    StartSound();
+}
+
+CPackageWindow::~CPackageWindow() = default;
+
+void CPackageWindow::StartSound() {
+    if (m_package.sound.empty())
+        return;
+    m_soundBuffer.setData(reinterpret_cast<const char*>(m_package.sound.data()),
+                          qsizetype(m_package.sound.size()));
+    m_soundBuffer.open(QIODevice::ReadOnly);
+    m_audio = std::make_unique<QAudioOutput>();
+    m_player = std::make_unique<QMediaPlayer>();
+    m_player->setAudioOutput(m_audio.get());
+    // The name tells the decoder the sound's kind.
+    m_player->setSourceDevice(&m_soundBuffer,
+                              QUrl(m_package.attrib.soundIsWave ? "sound.wav" : "sound.mp3"));
+    m_player->play();
+}
+
+void CPackageWindow::Step() {
+    const int frames = int(m_package.frames.size());
+    if (++m_frame >= frames) {
+        m_frame = 0;
+        ++m_loopsDone;
+        if (m_package.attrib.loopMode == 1 && m_loopsDone >= m_package.attrib.loopCount) {
+            close();
+            return;
+        }
+    }
+    // The window travels from the start to the end during the first loop.
+    if (m_loopsDone == 0) {
+        const double t = frames > 1 ? double(m_frame) / (frames - 1) : 1.0;
+        move(m_start + (m_end - m_start) * t);
+    } else {
+        move(m_end);
+    }
+    m_picture = ComposePackageFrame(m_package, m_frame);
+    update();
+}
+
+void CPackageWindow::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, m_picture);
+}
+
+void CPackageWindow::mousePressEvent(QMouseEvent*) {
+    close();
+}
+
+void CPackageWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Escape)
+        close();
+    else
+        QWidget::keyPressEvent(event);
+}

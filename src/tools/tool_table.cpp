@@ -1,6 +1,7 @@
 #include "tools/tool_table.h"
 
 #include "tools/selection_tools.h"
+#include "tools/text_tools.h"
 #include "tools/view_tools.h"
 
 #include <initializer_list>
@@ -39,9 +40,13 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
     manager.AddTool(Group({{kToolCurve, "CURVE", "Create or edit curve object"},
                            {kToolArbLine, "ARBLINE", "Free Hand Line"},
                            {kToolFreeHand, "FREEHAND", "Free Hand Shape"}}));
-    manager.AddTool(Group({{kToolText, "TEXT", "Create Text Object"},
-                           {kToolTextArrange, "ARTTEXT", "Modify Text Arrange"},
-                           {kToolFigureTextEdit, "FIGURE_EDIT", "Edit Text Figure"}}));
+    {
+        auto text = std::make_unique<CToolGroup>(kToolText, "TEXT");
+        text->AddMember(std::make_unique<CTextTool>(site));
+        text->AddMember(std::make_unique<CTextArrangeTool>(site));
+        text->AddMember(std::make_unique<CFigureTextTool>(site));
+        manager.AddTool(std::move(text));
+    }
     manager.AddTool(Unbuilt(kToolFormEffectEdit, "FFD", "Form Effect Edit Tool"));
     manager.AddTool(Unbuilt(kToolImageEffectEdit, "IMAGE_FX", "Image FX Edit Tool"));
     {

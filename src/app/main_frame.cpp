@@ -11,6 +11,7 @@
 #include "app/timeline_pane.h"
 #include "app/timeline_strip_window.h"
 #include "app/timeline_track_window.h"
+#include "app/tool_panel_presenter.h"
 #include "app/toolbox_window.h"
 #include "effects/core/effect_registry.h"
 #include "foundation/geometry/transform.h"
@@ -151,6 +152,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     m_toolbox = new CToolboxDlg(scene, m_canvasArea, toolIndex, toolboxDock);
     toolboxDock->setWidget(m_toolbox);
     addDockWidget(Qt::LeftDockWidgetArea, toolboxDock);
+    InstallToolOptionDock(*this, scene.GetToolManager());
     connect(m_canvasArea, &CCanvasArea::statusText, m_status, &CCanvasStatusBar::SetStatusText);
 
     m_doc.SetStopPlayback([this] { StopPlay(); });

@@ -1,0 +1,39 @@
+// The tool option panels of the canvas tools: which panel a tool shows, and
+// the "Tool Option" dock whose page hosts them. The tools ask for their
+// panel when they become current and drop it when they stop being current.
+#pragma once
+
+#include "tools/tool_panel_link.h"
+
+#include <QPointer>
+
+class COptionPanel;
+class CToolManager;
+class QMainWindow;
+
+class CToolPanelPresenter : public IToolPanelPresenter {
+public:
+    // Installs itself as the tools' presenter.
+    CToolPanelPresenter();
+    ~CToolPanelPresenter() override;
+    CToolPanelPresenter(const CToolPanelPresenter&) = delete;
+    CToolPanelPresenter& operator=(const CToolPanelPresenter&) = delete;
+
+    void ShowPanel(CTool& tool) override;
+    void HidePanel(CTool& tool) override;
+    // The panel on the page, or null.
+    COptionPanel* Panel() const { return m_panel; }
+
+private:
+    QPointer<COptionPanel> m_panel;
+    CTool* m_owner = nullptr;
+};
+
+// The option panel of a tool, bound to it; null for a tool without one.
+COptionPanel* CreateToolOptionPanel(CTool& tool);
+
+// Docks a "Tool Option" page under the frame's left docks, makes it the
+// tool option host and shows the current tool's panel on it. The text
+// tool's font-size choice is read from the profile now and written back
+// when the page goes.
+void InstallToolOptionDock(QMainWindow& frame, CToolManager& tools);

@@ -16,14 +16,6 @@
 
 namespace {
 
-CEditEvent EditEvent(const CToolEvent& event) {
-    CEditEvent edit;
-    edit.point = POINT{event.x, event.y};
-    edit.keys.leftShift = (event.flags & CToolEvent::kShift) != 0;
-    edit.keys.control = (event.flags & CToolEvent::kControl) != 0;
-    return edit;
-}
-
 // Keys the figure's pose at the frame when the frame is inside its span.
 void KeyAtFrame(CGraph& figure, int frame) {
     if (figure.IsInSpan(frame))
@@ -93,7 +85,7 @@ bool CArrowTool::OnButtonDown(const CToolEvent& event) {
         CFigureEditState* state = figure->GetEditState();
         m_scope.emplace(scene);
         m_figure = figure;
-        state->PressMotionPath(EditEvent(event));
+        state->PressMotionPath(ToEditEvent(event));
         if (!state->IsDraggingMotionPath()) {
             m_scope.reset();
             m_figure = nullptr;
@@ -202,7 +194,7 @@ bool CArrowTool::OnMouseMove(const CToolEvent& event) {
         m_band.Move(m_site, POINT{event.x, event.y});
         return true;
     case Mode::MotionPath:
-        m_figure->GetEditState()->MoveMotionPath(EditEvent(event));
+        m_figure->GetEditState()->MoveMotionPath(ToEditEvent(event));
         m_site.Redraw();
         return true;
     case Mode::Drag:
@@ -225,7 +217,7 @@ bool CArrowTool::OnButtonUp(const CToolEvent& event) {
         return true;
     }
     case Mode::MotionPath:
-        m_figure->GetEditState()->ReleaseMotionPath(EditEvent(event));
+        m_figure->GetEditState()->ReleaseMotionPath(ToEditEvent(event));
         KeyAtFrame(*m_figure, scene.GetCurrentFrame());
         m_site.Notify(kHintPicture);
         m_scope.reset();

@@ -15,14 +15,6 @@
 
 namespace {
 
-CEditEvent EditEvent(const CToolEvent& event) {
-    CEditEvent edit;
-    edit.point = POINT{event.x, event.y};
-    edit.keys.leftShift = (event.flags & CToolEvent::kShift) != 0;
-    edit.keys.control = (event.flags & CToolEvent::kControl) != 0;
-    return edit;
-}
-
 // (extent - spacing) x size / (laid-out extent - spacing), in integers.
 int FitSize(int extent, int laidOut, int spacing, int size) {
     int64_t divisor = int64_t(laidOut) - spacing;
@@ -189,7 +181,7 @@ bool CTextArrangeTool::OnButtonDown(const CToolEvent& event) {
     editor.SetEditMode(m_editMode);
     editor.SetClosed(0);
     m_figure = text;
-    editor.Press(EditEvent(event));
+    editor.Press(ToEditEvent(event));
     m_site.Redraw();
     return true;
 }
@@ -197,7 +189,7 @@ bool CTextArrangeTool::OnButtonDown(const CToolEvent& event) {
 bool CTextArrangeTool::OnMouseMove(const CToolEvent& event) {
     if (!m_figure)
         return false;
-    m_figure->GetEditState()->baselineEditor.Move(EditEvent(event));
+    m_figure->GetEditState()->baselineEditor.Move(ToEditEvent(event));
     m_site.Redraw();
     return true;
 }
@@ -205,7 +197,7 @@ bool CTextArrangeTool::OnMouseMove(const CToolEvent& event) {
 bool CTextArrangeTool::OnButtonUp(const CToolEvent& event) {
     if (!m_figure)
         return false;
-    m_figure->GetEditState()->baselineEditor.Release(EditEvent(event));
+    m_figure->GetEditState()->baselineEditor.Release(ToEditEvent(event));
     End();
     return true;
 }
@@ -266,7 +258,7 @@ bool CFigureTextTool::OnButtonDown(const CToolEvent& event) {
     m_site.Redraw();
     m_site.Scene().RecordObjectChange(*target, 0, 0);
     m_figure = target;
-    state.pointEditor.Press(EditEvent(event), target->GetTransform());
+    state.pointEditor.Press(ToEditEvent(event), target->GetTransform());
     // Inserting, deleting and switching points are done with the press.
     if (!state.pointEditor.IsDragging())
         End();
@@ -277,7 +269,7 @@ bool CFigureTextTool::OnMouseMove(const CToolEvent& event) {
     if (!m_figure)
         return false;
     CFigureTextPointEditor& editor = m_figure->GetEditState()->pointEditor;
-    editor.Move(EditEvent(event), m_figure->GetTransform());
+    editor.Move(ToEditEvent(event), m_figure->GetTransform());
     if (!editor.IsDragging())
         End();
     else
@@ -288,7 +280,7 @@ bool CFigureTextTool::OnMouseMove(const CToolEvent& event) {
 bool CFigureTextTool::OnButtonUp(const CToolEvent& event) {
     if (!m_figure)
         return false;
-    m_figure->GetEditState()->pointEditor.Release(EditEvent(event), m_figure->GetTransform());
+    m_figure->GetEditState()->pointEditor.Release(ToEditEvent(event), m_figure->GetTransform());
     End();
     return true;
 }

@@ -104,6 +104,14 @@ RECT NormalizedRect(const RECT& r) {
                 std::max(r.top, r.bottom)};
 }
 
+CEditEvent ToEditEvent(const CToolEvent& event) {
+    CEditEvent edit;
+    edit.point = POINT{event.x, event.y};
+    edit.keys.leftShift = (event.flags & CToolEvent::kShift) != 0;
+    edit.keys.control = (event.flags & CToolEvent::kControl) != 0;
+    return edit;
+}
+
 void PrepareEditState(CGraph& figure) {
     CFigureEditState* state = figure.GetEditState();
     if (!state)

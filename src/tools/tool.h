@@ -9,6 +9,7 @@
 // release what ends the gesture.
 #pragma once
 
+#include "figures/editing/edit_input.h"
 #include "foundation/geometry/geometry.h"
 #include "scene/tool_manager.h"
 
@@ -127,6 +128,9 @@ private:
 
 // left <= right, top <= bottom.
 RECT NormalizedRect(const RECT& r);
+// A tool event as the path and point editors take it: the point, Shift as
+// the left Shift, and Control.
+CEditEvent ToEditEvent(const CToolEvent& event);
 
 // The edit-state loads a figure needs when it becomes selected: the Curver
 // outline, the mask outline, a Text baseline, a Figure Text's points.

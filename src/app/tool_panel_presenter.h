@@ -4,10 +4,10 @@
 #pragma once
 
 #include "tools/tool_panel_link.h"
+#include "ui/option_panel.h"
 
 #include <QPointer>
 
-class COptionPanel;
 class CToolManager;
 class QMainWindow;
 

@@ -254,11 +254,13 @@ TEST_F(TextTools, TheArrangeToolDragsTheBaselineAsOneUndoStep) {
     const CBezierNodeArray& after = text.GetTextAttrib().baseline;
     ASSERT_EQ(after.size(), 2u);
     EXPECT_NEAR(after[1].anchor.y, before[1].anchor.y - 40, 1e-3f);
-    EXPECT_EQ(UndoCount(), undo + 1);
+    // A before and an after record, undone together.
+    EXPECT_EQ(UndoCount(), undo + 2);
     ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
     auto* restored = dynamic_cast<CTextObject*>(scene.GetObjectAt(0));
     ASSERT_NE(restored, nullptr);
     EXPECT_NEAR(restored->GetTextAttrib().baseline[1].anchor.y, before[1].anchor.y, 1e-3f);
+    EXPECT_EQ(UndoCount(), undo);
 }
 
 TEST_F(TextTools, TheArrangeToolLeavesAPlainTextAlone) {
@@ -289,11 +291,12 @@ TEST_F(TextTools, TheFigureTextToolInsertsAPointAsOneUndoStep) {
     Drag(POINT{230, 120}, POINT{230, 120});
 
     EXPECT_EQ(figure.GetOutline()[0].size(), 4u);
-    EXPECT_EQ(UndoCount(), undo + 1);
+    EXPECT_EQ(UndoCount(), undo + 2);
     ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
     auto* restored = dynamic_cast<CFigureTextObject*>(scene.GetObjectAt(0));
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->GetOutline()[0].size(), 3u);
+    EXPECT_EQ(UndoCount(), undo);
     *GetFigureTextEditMode() = kFigureTextModify;
 }
 

@@ -11,16 +11,26 @@
 #include "tools/tool_panel_link.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
 
+// A spacing truncated to whole pixels; one read from a damaged record
+// (not a number, or beyond any canvas) counts as none or as the limit.
+int64_t WholeSpacing(float spacing) {
+    constexpr float kLimit = 65536.0f;
+    return std::isfinite(spacing) ? int64_t(std::clamp(spacing, -kLimit, kLimit)) : 0;
+}
+
 // (extent - spacing) x size / (laid-out extent - spacing), in integers.
-int FitSize(int extent, int laidOut, int spacing, int size) {
+int FitSize(int extent, int laidOut, int64_t spacing, int size) {
     int64_t divisor = int64_t(laidOut) - spacing;
     if (divisor == 0)
         divisor = 1;
-    const int64_t fitted = (int64_t(extent) - spacing) * size / divisor;
+    // Bounded factors keep the product within 64 bits.
+    const int64_t from = std::clamp<int64_t>(size, 0, kMaxFittedFontSize * 16);
+    const int64_t fitted = (int64_t(extent) - spacing) * from / divisor;
     return int(std::clamp<int64_t>(fitted, kMinFittedFontSize, kMaxFittedFontSize));
 }
 
@@ -31,9 +41,8 @@ bool IsKind(const CGraph* figure, const char* typeName) {
 } // namespace
 
 void FitFontSizeToRect(CTextAttrib& attrib, const CTextFitSource& text, const RECT& target) {
-    const int pitch = int(attrib.pitch), distance = int(attrib.lineDistance);
-    const int charGaps = (text.longestLine - 1) * pitch;
-    const int lineGaps = (text.lineCount - 1) * distance;
+    const int64_t charGaps = (int64_t(text.longestLine) - 1) * WholeSpacing(attrib.pitch);
+    const int64_t lineGaps = (int64_t(text.lineCount) - 1) * WholeSpacing(attrib.lineDistance);
     const int targetWidth = target.right - target.left, targetHeight = target.bottom - target.top;
     const int width = text.bounds.right - text.bounds.left;
     const int height = text.bounds.bottom - text.bounds.top;

@@ -11,6 +11,7 @@
 #include "tool_test_scene.h"
 #include "tools/text_tools.h"
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,16 @@ INSTANTIATE_TEST_SUITE_P(Degenerate, TextFitLimits,
                              // A text without glyphs has empty bounds: the largest font.
                              CFitLimitCase{RECT{0, 0, 0, 0}, RECT{0, 0, 200, 100},
                                            kMaxFittedFontSize, kMaxFittedFontSize}));
+
+// Spacings that are not numbers (a damaged record) count as none.
+TEST(TextFitSpacing, SpacingsThatAreNotNumbersCountAsNone) {
+    CTextAttrib attrib = Attributes("ABC\nDEF", 144);
+    attrib.pitch = std::numeric_limits<float>::quiet_NaN();
+    attrib.lineDistance = std::numeric_limits<float>::infinity();
+    FitFontSizeToRect(attrib, CTextFitSource{RECT{0, 0, 100, 50}, 3, 2}, RECT{0, 0, 200, 100});
+    EXPECT_EQ(attrib.fontStyle.width, 288);
+    EXPECT_EQ(attrib.fontStyle.height, 288);
+}
 
 TEST_F(TextTools, SmallTextIsRenderedInSmallTextMode) {
     struct {

@@ -1,19 +1,35 @@
 #include "app/tool_panel_presenter.h"
 
+#include "app/app_paths.h"
+#include "app/path_tool_panels.h"
+#include "app/text_input_panel.h"
 #include "scene/tool_manager.h"
+#include "tools/text_tools.h"
 #include "ui/shape_tool_panels.h"
 #include "ui/tool_option_page.h"
 
 #include <QDockWidget>
 #include <QMainWindow>
+#include <QSettings>
 
 namespace {
+
+const QString kRecalcFontSizeKey = QStringLiteral("Text Tool/Recaclulate Font Size");
 
 // The presenter lives as long as the page that hosts its panels.
 class CPresenterHolder : public QObject {
 public:
-    explicit CPresenterHolder(QObject* parent) : QObject(parent) {}
+    CPresenterHolder(QObject* parent, CTextTool* textTool)
+        : QObject(parent), m_textTool(textTool) {}
+    ~CPresenterHolder() override {
+        if (m_textTool)
+            QSettings(ProfilePath(), QSettings::IniFormat)
+                .setValue(kRecalcFontSizeKey, m_textTool->GetRecalcFontSize() ? 1 : 0);
+    }
     CToolPanelPresenter presenter;
+
+private:
+    CTextTool* m_textTool;
 };
 
 } // namespace
@@ -45,7 +61,22 @@ void CToolPanelPresenter::HidePanel(CTool& tool) {
 }
 
 COptionPanel* CreateToolOptionPanel(CTool& tool) {
-    return CreateShapeToolPanel(tool);
+    if (COptionPanel* panel = CreateShapeToolPanel(tool))
+        return panel;
+    if (auto* text = dynamic_cast<CTextTool*>(&tool)) {
+        auto* panel = new CTextInputPanel;
+        panel->SetTool(text);
+        return panel;
+    }
+    if (auto* arrange = dynamic_cast<CTextArrangeTool*>(&tool)) {
+        auto* panel = new CTextToolDlg;
+        panel->SetTool(arrange);
+        panel->SetEditMode(arrange->GetEditMode());
+        return panel;
+    }
+    if (tool.GetId() == kToolCurve)
+        return new CCurverToolDlg;
+    return nullptr;
 }
 
 void InstallToolOptionDock(QMainWindow& frame, CToolManager& tools) {
@@ -56,7 +87,12 @@ void InstallToolOptionDock(QMainWindow& frame, CToolManager& tools) {
     page->setMinimumSize(224, 469);
     dock->setWidget(page);
     frame.addDockWidget(Qt::LeftDockWidgetArea, dock);
-    new CPresenterHolder(page);
+    auto* textTool = dynamic_cast<CTextTool*>(tools.FindTool(kToolText));
+    if (textTool)
+        textTool->SetRecalcFontSize(
+            QSettings(ProfilePath(), QSettings::IniFormat).value(kRecalcFontSizeKey, 0).toInt() !=
+            0);
+    new CPresenterHolder(page, textTool);
     // The tool made current before the page existed shows its panel now.
     CTool* current = tools.GetCurrentTool();
     if (auto* group = dynamic_cast<CToolGroup*>(current))

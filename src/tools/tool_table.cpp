@@ -3,6 +3,7 @@
 #include "tools/curve_tools.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
+#include "tools/text_tools.h"
 #include "tools/view_tools.h"
 
 #include <initializer_list>
@@ -57,9 +58,9 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
     manager.AddTool(
         Group(Members(std::make_unique<CCurveTool>(site), std::make_unique<CFreeHandLineTool>(site),
                       std::make_unique<CFreeHandShapeTool>(site))));
-    manager.AddTool(Group({{kToolText, "TEXT", "Create Text Object"},
-                           {kToolTextArrange, "ARTTEXT", "Modify Text Arrange"},
-                           {kToolFigureTextEdit, "FIGURE_EDIT", "Edit Text Figure"}}));
+    manager.AddTool(
+        Group(Members(std::make_unique<CTextTool>(site), std::make_unique<CTextArrangeTool>(site),
+                      std::make_unique<CFigureTextTool>(site))));
     manager.AddTool(Unbuilt(kToolFormEffectEdit, "FFD", "Form Effect Edit Tool"));
     manager.AddTool(Unbuilt(kToolImageEffectEdit, "IMAGE_FX", "Image FX Edit Tool"));
     {

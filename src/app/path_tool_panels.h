@@ -1,0 +1,108 @@
+// Two tool option panels for editing paths with the mouse. The text panel
+// chooses the pen mode for a Text figure's baseline and how the characters
+// are arranged on it; the Curver panel chooses between drawing a new curve
+// and the pen modes for a Curver outline, closes or opens the curve and
+// sets the line width of new curves. Both follow the scene and hand every
+// change to the current tool; a change to the current figure is one undo
+// step.
+#pragma once
+
+#include "ui/option_panel.h"
+
+class CTextArrangeTool;
+class CToolButtonStrip;
+
+class CTextToolDlg : public COptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 11174;
+    enum Command : int {
+        kModify = 1124,
+        kInsert = 1127,
+        kTotalModify = 1128,
+        kDeletePoints = 1140,
+        kRotateChars = 1272,
+        kReverseOrder = 1273,
+        kFirstArrangement = 1274, // 1274..1280: the seven arrangements
+        kLastArrangement = 1280,
+    };
+
+    explicit CTextToolDlg(QWidget* parent = nullptr);
+
+    void SetEditMode(int mode);
+    int GetEditMode();
+    int GetArrangement() const { return m_arrangement; }
+    // The tool whose edit mode follows the panel's; may be null.
+    void SetTool(CTextArrangeTool* tool) { m_tool = tool; }
+
+    CToolButtonStrip* PenStrip() const { return m_penStrip; }
+    CToolButtonStrip* ArrangementStrip() const { return m_arrangeStrip; }
+
+    void LoadFromFigure(CGraph* figure) override;
+
+protected:
+    void DoDataExchange(CDataExchange& dx) override;
+
+private:
+    void OnCommand(int id);
+    void OnPenTool();
+    void OnArrange();
+    void OnDeletePoints();
+    void EnableButtons();
+    void Apply();
+
+    int m_rotateChars = 0;
+    int m_reverseOrder = 0;
+    int m_penMode = 1; // 1 modify, 2 insert point / continuity, 3 free transform
+    int m_arrangement = 0;
+    CToolButtonStrip* m_penStrip;
+    CToolButtonStrip* m_arrangeStrip;
+    CTextArrangeTool* m_tool = nullptr;
+};
+
+class CCurverToolDlg : public COptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 3156;
+    static constexpr int kLineWidthId = 1049;
+    enum Command : int {
+        kCreate = 1121,
+        kModify = 1124,
+        kInsert = 1127,
+        kTotalModify = 1128,
+        kDeletePoints = 1140,
+        kCloseCurve = 1114,
+    };
+
+    // The values start as the curve tool's.
+    explicit CCurverToolDlg(QWidget* parent = nullptr);
+
+    void SetLineWidth(int width);
+    int GetLineWidth();
+    int GetCloseCurve();
+    void SetEditMode(int mode);
+    int GetEditMode();
+
+    CToolButtonStrip* Strip() const { return m_strip; }
+
+    void LoadFromFigure(CGraph* figure) override;
+
+protected:
+    void DoDataExchange(CDataExchange& dx) override;
+
+private:
+    void OnCommand(int id);
+    void OnPenTool();
+    void OnCloseCurve();
+    void OnDeletePoints();
+    void EnableDelete();
+    // The curve tool takes the panel's values and applies them.
+    void Apply();
+
+    int m_closed = 1;
+    int m_penMode = 0; // 0 draw a new curve, 1 modify, 2 insert / continuity, 3 free transform
+    int m_lineWidth = 4;
+    CToolButtonStrip* m_strip;
+};

@@ -1,0 +1,285 @@
+// The text input panel, the text tool panel and the Curver panel driven as a
+// user would on the offscreen platform: each change reaches the selected
+// figure as one undo step, the tool follows the panel, and the controls
+// show and hide as the mode asks.
+#include "app/path_tool_panels.h"
+#include "app/picture_button.h"
+#include "app/text_input_panel.h"
+#include "app/tool_button_strip.h"
+#include "app/tool_panel_presenter.h"
+#include "app_fixture.h"
+#include "figures/editing/figure_edit_state.h"
+#include "figures/kinds/curver_object.h"
+#include "figures/kinds/text_object.h"
+#include "scene/undo_manager.h"
+#include "tools/canvas_input.h"
+#include "tools/text_tools.h"
+#include "tools/tool_table.h"
+#include "ui/slider_bar.h"
+#include "ui/tool_option_page.h"
+#include "ui/value_edit.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+void Click(QWidget* widget) {
+    const QPoint centre = widget->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    // The strips hand their clicks on queued.
+    QCoreApplication::processEvents();
+}
+
+CBmpBtn* StripButton(CToolButtonStrip* strip, int command) {
+    for (int i = 0; i < strip->Count(); ++i) {
+        if (strip->Button(i)->Id() == command)
+            return strip->Button(i);
+    }
+    return nullptr;
+}
+
+CBezierNode Corner(float x, float y) {
+    return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0};
+}
+
+class TextPanels : public CAppTest {
+protected:
+    CTextObject& AddText(const char* string, int arrangement = kArrangeNormal) {
+        auto text = std::make_unique<CTextObject>();
+        CTextAttrib attrib;
+        attrib.text = string;
+        attrib.fontStyle.faceName = "Liberation Sans";
+        attrib.fontStyle.width = attrib.fontStyle.height = 40;
+        attrib.arrangement = arrangement;
+        if (arrangement != kArrangeNormal)
+            attrib.baseline = {Corner(-60, 0), Corner(0, -20), Corner(60, 0)};
+        text->SetTextAttrib(attrib);
+        CTextObject& added = *text;
+        scene->AddObject(std::move(text));
+        scene->SelectOnly(added);
+        return added;
+    }
+
+    CCurverObject& AddCurver() {
+        CBezierPath path;
+        path.SetRelativeNodes({Corner(-20, -10), Corner(20, -10), Corner(20, 10), Corner(-20, 10)});
+        path.SetClosed(1);
+        auto curver = std::make_unique<CCurverObject>(path, 1);
+        CCurverObject& added = *curver;
+        scene->AddObject(std::move(curver));
+        scene->SelectOnly(added);
+        return added;
+    }
+
+    CComandmanger& Undo() { return scene->GetUndoManager(); }
+    int UndoCount() { return Undo().GetUndoStack().GetCount(); }
+    static const std::string& TextOf(CGraph* figure) {
+        return dynamic_cast<CTextObject&>(*figure).GetTextAttrib().text;
+    }
+};
+
+TEST_F(TextPanels, TypedTextReachesTheFigureAsOneUndoStep) {
+    AddText("Old");
+    CTextInputPanel panel;
+    panel.show();
+    panel.OnSceneUpdate();
+    EXPECT_EQ(panel.TextEdit()->toPlainText(), QStringLiteral("Old"));
+    const int undo = UndoCount();
+
+    panel.TextEdit()->setFocus();
+    panel.TextEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel.TextEdit(), QStringLiteral("er"));
+    EXPECT_EQ(TextOf(scene->GetCurrentObject()), "Older") << "the figure follows each key";
+    panel.EndTypingRun();
+
+    EXPECT_EQ(UndoCount(), undo + 2) << "one before and one after record";
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Old");
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Older");
+}
+
+TEST_F(TextPanels, ASizeChoiceChangesTheFigureInOneUndoStepAndIsSaved) {
+    AddText("Size");
+    CTextInputPanel panel;
+    panel.OnSceneUpdate();
+    const int undo = UndoCount();
+
+    panel.OnSizeCommand(96);
+
+    const auto& font = dynamic_cast<CTextObject&>(*scene->GetObjectAt(0)).GetTextAttrib().fontStyle;
+    EXPECT_EQ(font.width, 96);
+    EXPECT_EQ(font.height, 96);
+    EXPECT_EQ(panel.ValueEdit(CTextInputPanel::kCharWidth)->GetValue(), 96);
+    EXPECT_EQ(UndoCount(), undo + 2);
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(dynamic_cast<CTextObject&>(*scene->GetObjectAt(0)).GetTextAttrib().fontStyle.width,
+              40);
+    CTextAttrib saved;
+    ASSERT_EQ(LoadDefaultTextAttrib(saved), 1);
+    EXPECT_EQ(saved.fontStyle.height, 96);
+}
+
+TEST_F(TextPanels, WithoutATextFigureAChangeOnlyUpdatesTheDefault) {
+    CTextInputPanel panel;
+    QTest::keyClicks(panel.TextEdit(), QStringLiteral("New"));
+    EXPECT_EQ(UndoCount(), 0);
+    CTextAttrib saved;
+    ASSERT_EQ(LoadDefaultTextAttrib(saved), 1);
+    EXPECT_NE(saved.text.find("New"), std::string::npos) << saved.text;
+}
+
+TEST_F(TextPanels, AlignmentButtonsKeepOneChoice) {
+    CTextObject& text = AddText("Align");
+    CTextInputPanel panel;
+    panel.show();
+    panel.OnSceneUpdate();
+    ASSERT_EQ(panel.GetAlignmentIndex(), 0);
+
+    // The current button clicked again stays the choice.
+    Click(panel.Button(CTextInputPanel::kAlignmentIds[0]));
+    EXPECT_EQ(panel.GetAlignmentIndex(), 0);
+    EXPECT_TRUE(panel.Button(CTextInputPanel::kAlignmentIds[0])->GetCheck());
+
+    // The vertical centre: vertical text, centred.
+    Click(panel.Button(CTextInputPanel::kAlignmentIds[5]));
+    EXPECT_EQ(panel.GetAlignmentIndex(), 5);
+    EXPECT_EQ(text.GetTextAttrib().vertical, 1);
+    EXPECT_EQ(text.GetTextAttrib().alignment, kAlignCenter);
+    for (size_t i = 0; i < CTextInputPanel::kAlignmentIds.size(); ++i)
+        EXPECT_EQ(panel.Button(CTextInputPanel::kAlignmentIds[i])->GetCheck() != 0, i == 5) << i;
+}
+
+TEST_F(TextPanels, SymbolModeSwapsTheControlsAndFindsHighSymbols) {
+    CTextInputPanel panel;
+    panel.show();
+    EXPECT_TRUE(panel.TextEdit()->isVisible());
+    Click(panel.ModeButton(CTextInputPanel::kSymbolMode));
+    EXPECT_FALSE(panel.TextEdit()->isVisible());
+    EXPECT_FALSE(panel.FontList()->isVisible());
+    EXPECT_TRUE(panel.SymbolList()->isVisible());
+    EXPECT_TRUE(panel.SymbolFontList()->isVisible());
+
+    // A symbol above 127, as stored text (UTF-8).
+    CTextAttrib symbol;
+    symbol.symbolMode = 1;
+    symbol.fontStyle.faceName = "Wingdings";
+    symbol.text = "\xC3\xA9"; // U+00E9
+    panel.SetTextAttrib(symbol);
+    EXPECT_EQ(panel.SymbolList()->currentRow(), 0xE9 - CTextInputPanel::kFirstSymbolCode);
+    // Read back from the list, the symbol is spelt as it was.
+    panel.UpdateData(true);
+    CTextAttrib out;
+    panel.GetTextAttrib(out);
+    EXPECT_EQ(out.text, symbol.text);
+    EXPECT_EQ(out.fontStyle.faceName, "Wingdings");
+}
+
+TEST_F(TextPanels, TheTextToolCreatesWithThePanelsAttributes) {
+    QWidget dock;
+    CToolOptionPage page;
+    page.Create(&dock);
+    CToolSite site(*scene);
+    BuildTools(scene->GetToolManager(), site);
+    CToolPanelPresenter presenter;
+    scene->GetToolManager().SelectToolById(kToolText);
+    auto* panel = qobject_cast<CTextInputPanel*>(presenter.Panel());
+    ASSERT_NE(panel, nullptr) << "the text tool shows its panel on the page";
+    EXPECT_EQ(panel->parentWidget(), &page);
+
+    panel->TextEdit()->setPlainText(QStringLiteral("Panel"));
+    CCanvasInput input(*scene);
+    CToolEvent event;
+    event.x = 20;
+    event.y = 20;
+    input.Press(event);
+    event.x = 220;
+    event.y = 120;
+    input.Move(event);
+    input.Release(event);
+    ASSERT_EQ(scene->GetObjectCount(), 1);
+    EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Panel");
+
+    scene->GetToolManager().SelectToolById(kToolSelection);
+    EXPECT_EQ(presenter.Panel(), nullptr) << "the panel goes with its tool";
+}
+
+TEST_F(TextPanels, TheCurverPanelClosesTheCurveInOneUndoStep) {
+    CCurverObject& curver = AddCurver();
+    CCurverToolDlg panel;
+    panel.show();
+    panel.OnSceneUpdate();
+    ASSERT_EQ(panel.GetCloseCurve(), 1);
+    const int undo = UndoCount();
+
+    Click(StripButton(panel.Strip(), CCurverToolDlg::kCloseCurve));
+
+    EXPECT_EQ(curver.IsClosed(), 0);
+    EXPECT_EQ(GetCurverToolValues().closed, 0) << "the curve tool reads the panel back";
+    EXPECT_EQ(UndoCount(), undo + 2);
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(dynamic_cast<CCurverObject&>(*scene->GetObjectAt(0)).IsClosed(), 1);
+    GetCurverToolValues() = CCurverToolValues{};
+}
+
+TEST_F(TextPanels, TheCurverLineWidthShowsOnlyForNewOpenCurves) {
+    CCurverToolDlg panel;
+    panel.show();
+    QWidget* width = FindControl(&panel, CCurverToolDlg::kLineWidthId);
+    ASSERT_NE(width, nullptr);
+    struct {
+        int mode;
+        int closed;
+        bool shown;
+    } cases[] = {{0, 0, true}, {0, 1, false}, {1, 0, false}, {3, 0, false}};
+    for (const auto& c : cases) {
+        if (panel.GetCloseCurve() != c.closed)
+            Click(StripButton(panel.Strip(), CCurverToolDlg::kCloseCurve));
+        panel.SetEditMode(c.mode);
+        EXPECT_EQ(width->isVisible(), c.shown) << "mode " << c.mode << " closed " << c.closed;
+    }
+    GetCurverToolValues() = CCurverToolValues{};
+}
+
+TEST_F(TextPanels, TheTextToolPanelSwitchesArrangementsAsOneUndoStep) {
+    CTextObject& text = AddText("Arc", kArrangeCurve);
+    CTextToolDlg panel;
+    panel.show();
+    panel.OnSceneUpdate();
+    EXPECT_TRUE(StripButton(panel.PenStrip(), CTextToolDlg::kModify)->isEnabled());
+    EXPECT_FALSE(StripButton(panel.PenStrip(), CTextToolDlg::kRotateChars)->isEnabled());
+    const size_t nodes = text.GetTextAttrib().baseline.size();
+
+    // Curve to top curve keeps the baseline.
+    Click(StripButton(panel.ArrangementStrip(), CTextToolDlg::kFirstArrangement + 3));
+    EXPECT_EQ(text.GetTextAttrib().arrangement, kArrangeTopCurve);
+    EXPECT_EQ(text.GetTextAttrib().baseline.size(), nodes);
+
+    // To the circle under free transform: the pen modifies, the circle gets
+    // its own arc, and the switch undoes in one step.
+    panel.SetEditMode(3);
+    const int undo = UndoCount();
+    Click(StripButton(panel.ArrangementStrip(), CTextToolDlg::kFirstArrangement + 1));
+    EXPECT_EQ(text.GetTextAttrib().arrangement, kArrangeCircle);
+    EXPECT_EQ(panel.GetEditMode(), 1);
+    EXPECT_EQ(text.GetTextAttrib().baseline.size(), 3u);
+    EXPECT_FALSE(StripButton(panel.PenStrip(), CTextToolDlg::kModify)->isEnabled());
+    EXPECT_TRUE(StripButton(panel.PenStrip(), CTextToolDlg::kRotateChars)->isEnabled());
+    EXPECT_EQ(UndoCount(), undo + 2);
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(dynamic_cast<CTextObject&>(*scene->GetObjectAt(0)).GetTextAttrib().arrangement,
+              kArrangeTopCurve);
+}
+
+} // namespace

@@ -20,6 +20,8 @@ void CGridFormEffect::HandGridToEditors() {
 }
 
 void CGridFormEffect::SetRect(const RECT& r) {
+    if (IsRectEmpty(r))
+        return;
     baseGrid.SetRect(r);
     modifyGrid.SetRect(r);
     CMeshFormEffect::SetRect(r);

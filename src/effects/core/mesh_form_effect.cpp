@@ -106,10 +106,14 @@ void CMeshFormEffect::MapBetweenRects(std::vector<CFPoint>& pts, const RECT& fro
 }
 
 void CMeshFormEffect::SetRect(const RECT& r) {
+    // An empty rectangle (a figure not drawn yet) would collapse the grid
+    // onto one point: the grid and its rectangle wait for a real one.
+    if (IsRectEmpty(r))
+        return;
     const RECT old = rect;
     rect = r;
-    // A grid over an empty rectangle (a figure not yet rendered) cannot be
-    // mapped: every point would land on one edge.
+    // A grid over an empty rectangle (a stored one) cannot be mapped:
+    // every point would land on one edge.
     if (!HasPoints() || IsRectEmpty(old)) {
         RebuildGrid();
         return;

@@ -40,7 +40,8 @@ public:
     // Lazily built mesh through CreateRenderer, as the root.
     void SetEditing(int e) override { editing = e; }
     // Maps the grid from the old rectangle to the new one proportionally,
-    // or builds it when there is none or the old rectangle was empty.
+    // or builds it when there is none or the old rectangle was empty. An
+    // empty new rectangle changes nothing.
     void SetRect(const RECT& r) override;
     void Render(int alpha, const CFrameRequest& frame) override;
     // The grid stream: spacing, rect, cols, rows, the points.

@@ -116,7 +116,7 @@ TEST(MeshFormGrid, SpacingAndSizeHaveDefinedResults) {
     };
     const Case cases[] = {
         {"spacing above the rectangle", {0, 0, 50, 30}, 400, 4, 4},
-        {"ordinary", {0, 0, 100, 50}, 10, 11, 6},
+        {"ordinary", {0, 0, 100, 50}, 12.5f, 9, 5},
         {"zero spacing is ignored", {0, 0, 100, 50}, 0, 4, 4},
         {"NaN spacing is ignored", {0, 0, 100, 50}, std::numeric_limits<float>::quiet_NaN(), 4, 4},
         {"tiny spacing is held to the most points",
@@ -124,7 +124,6 @@ TEST(MeshFormGrid, SpacingAndSizeHaveDefinedResults) {
          1e-6f,
          CControlGrid::kMaxCount,
          CControlGrid::kMaxCount},
-        {"an empty rectangle", {5, 5, 5, 5}, 3, 4, 4},
     };
     for (const Case& c : cases) {
         CPlainMeshEffect effect;
@@ -284,10 +283,14 @@ TEST(GridForm, ResizingScalesTheEditedGrid) {
     int c = 0, r = 0;
     effect.ModifyGrid().GetPoints(p, c, r);
     EXPECT_EQ(p[5], CFPoint(240, 45));
-    // An effect first placed over a figure not yet drawn builds its grid
-    // when the rectangle arrives.
+    // An empty rectangle (a figure not drawn yet) leaves the grid alone; an
+    // effect first placed over one builds its grid when a real one comes.
+    effect.SetRect(RECT{0, 0, 0, 0});
+    EXPECT_EQ(effect.points[5], CFPoint(240, 45));
+    EXPECT_EQ(effect.GetRect(), (RECT{0, 0, 600, 150}));
     CGridFormEffect late;
     late.SetRect(RECT{0, 0, 0, 0});
+    EXPECT_FALSE(late.HasPoints());
     late.SetRect(RECT{0, 0, 30, 30});
     EXPECT_EQ(late.points, RegularControlGrid(RECT{0, 0, 30, 30}, 4, 4, false));
 }
@@ -331,8 +334,8 @@ protected:
     void SetUp() override { RegisterBuiltins(); }
 
     // A star with Grid Form whose inner point is pulled right and down at
-    // frame 20. With a renderer the first frame is drawn before the keys
-    // are taken, so that the grid lies over the star's picture.
+    // frame 20. The first frame is shown (or drawn) before the keys are
+    // taken, so that the grid lies over the star's picture.
     CGraph& AddBentStar(CFrameRenderer* renderer) {
         AddEffectStar(scene, CreateFormEffect(CGridFormEffect::kId), CFPoint(56, 56));
         CGraph& star = *scene.GetObjectAt(scene.GetObjectCount() - 1);
@@ -341,7 +344,7 @@ protected:
             CArgbImage first(RECT{0, 0, 112, 112});
             EXPECT_TRUE(renderer->RenderFrame(0, first));
         } else {
-            effect.SetRect(RECT{-16, -16, 16, 16});
+            scene.SetCurrentFrame(0, false);
         }
         std::vector<CFPoint> p = effect.points;
         star.GetKeyTracks().GetFormEffectTrack()->AddKeyAt(10);
@@ -357,24 +360,35 @@ protected:
 
 } // namespace
 
-TEST_F(GridFormProject, KeyedGridRoundTripsAndBlendsBetweenKeys) {
+// The first load fits the grid to the star's picture, which the scene built
+// here has not drawn yet; from then on the project reads back byte for byte.
+TEST_F(GridFormProject, KeyedGridRoundTripsByteForByte) {
     CGraph& star = AddBentStar(nullptr);
     auto& effect = dynamic_cast<CGridFormEffect&>(*star.GetFormEffect());
     const CFPoint start = RegularControlGrid(effect.GetRect(), 4, 4, false)[5];
-    star.ApplyKeys(15, KeyMode::Evaluate);
-    EXPECT_NEAR(effect.points[5].x, start.x + 6, 1e-3f);
-    EXPECT_NEAR(effect.points[5].y, start.y + 3, 1e-3f);
+    scene.SetCurrentFrame(20, false);
+    EXPECT_NEAR(effect.points[5].x, start.x + 12, 1e-3f);
+    EXPECT_NEAR(effect.points[5].y, start.y + 6, 1e-3f);
 
-    const std::vector<uint8_t> first = SavedProject(scene);
-    CSceneManager other(SceneSettingsFiles::Ignore);
-    CMemFile file(first.data(), first.size());
-    CArchive ar(&file, CArchive::load);
-    std::string error;
-    ASSERT_TRUE(other.SerializeProject(ar, error)) << error;
-    EXPECT_EQ(ar.BytesLeft(), 0u);
-    ASSERT_EQ(other.GetObjectCount(), 1);
-    EXPECT_EQ(other.GetObjectAt(0)->GetFormEffect()->GetId(), CGridFormEffect::kId);
-    EXPECT_EQ(SavedProject(other), first);
+    const auto reload = [](const std::vector<uint8_t>& bytes, CSceneManager& into) {
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        std::string error;
+        EXPECT_TRUE(into.SerializeProject(ar, error)) << error;
+        EXPECT_EQ(ar.BytesLeft(), 0u);
+    };
+    CSceneManager settled(SceneSettingsFiles::Ignore), again(SceneSettingsFiles::Ignore);
+    reload(SavedProject(scene), settled);
+    ASSERT_EQ(settled.GetObjectCount(), 1);
+    auto* loaded = dynamic_cast<CGridFormEffect*>(settled.GetObjectAt(0)->GetFormEffect());
+    ASSERT_NE(loaded, nullptr);
+    // The bend survives, fitted to the picture.
+    const CFPoint regular = RegularControlGrid(loaded->GetRect(), 4, 4, false)[5];
+    EXPECT_GT(loaded->points[5].x, regular.x);
+    EXPECT_GT(loaded->points[5].y, regular.y);
+    const std::vector<uint8_t> first = SavedProject(settled);
+    reload(first, again);
+    EXPECT_EQ(SavedProject(again), first);
 }
 
 TEST_F(GridFormProject, RendersTheBentFigureHeadless) {

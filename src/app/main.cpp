@@ -12,6 +12,7 @@
 #include "scene/scene_manager.h"
 #include "ui/control_registry.h"
 #include "ui/effect_param_dialog.h"
+#include "ui/grid_form_panel.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
     // Before the first panel or dialog is built.
     RegisterCustomControls();
     InstallEffectPageFactory();
+    RegisterGridFormPage();
     int status = 0;
     {
         CSceneManager& scene = GetSceneManager();

@@ -4,6 +4,7 @@
 #include "effects/circle_form.h"
 #include "effects/core/effect_registry.h"
 #include "effects/fly_effect.h"
+#include "effects/grid_form.h"
 #include "effects/lens_grid.h"
 #include "effects/librate_form.h"
 #include "effects/skew_effect.h"
@@ -19,4 +20,5 @@ void RegisterFormEffects2D() {
     RegisterFormEffect<CScaleLenEffect, CScaleLenParam>();
     RegisterFormEffect<CLibrateFormEffect, CLibrateFormParam>();
     RegisterFormEffect<CSkewEffect, CSkewParam>();
+    RegisterFormEffect<CGridFormEffect, CGridFormEffect>();
 }

@@ -34,6 +34,7 @@ TEST(EffectRegistry, BuiltinTables) {
     CScopedRegistries scope;
     RegisterBuiltinEffects();
     const std::vector<CRegistered> form = {{-1, "No Form FX", 1},
+                                           {1, "Grid Form", 1},
                                            {5, "Flag", 2},
                                            {10, "Rotate 3D", 2},
                                            {15, "Page Curl", 2},

@@ -88,6 +88,16 @@ void SolveTridiagonalColumns(std::vector<double>& a, std::vector<double>& b, std
 }
 
 void SplineBezierControlPoints(const CFPoint* p, int n, std::vector<CFPoint>& out) {
+    std::vector<double> h(n > 1 ? size_t(n) - 1 : 0);
+    for (size_t i = 0; i < h.size(); ++i) {
+        const double dx = double(p[i + 1].x) - p[i].x, dy = double(p[i + 1].y) - p[i].y;
+        h[i] = std::sqrt(dx * dx + dy * dy);
+    }
+    SplineBezierControlPoints(p, n, h.data(), out);
+}
+
+void SplineBezierControlPoints(const CFPoint* p, int n, const double* intervals,
+                               std::vector<CFPoint>& out) {
     out.clear();
     if (n <= 0)
         return;
@@ -97,10 +107,9 @@ void SplineBezierControlPoints(const CFPoint* p, int n, std::vector<CFPoint>& ou
     }
     const size_t count = size_t(n);
     std::vector<double> h(count - 1);
-    for (size_t i = 0; i + 1 < count; ++i) {
-        const double dx = double(p[i + 1].x) - p[i].x, dy = double(p[i + 1].y) - p[i].y;
-        h[i] = std::max(std::sqrt(dx * dx + dy * dy), 0.000001);
-    }
+    // A zero (or NaN) interval would divide by zero below.
+    for (size_t i = 0; i + 1 < count; ++i)
+        h[i] = intervals[i] > 0.000001 ? intervals[i] : 0.000001;
     std::vector<double> a(count), b(count), c(count), rx(count), ry(count);
     auto dx = [&](size_t i) { return double(p[i + 1].x) - p[i].x; };
     auto dy = [&](size_t i) { return double(p[i + 1].y) - p[i].y; };

@@ -51,6 +51,10 @@ private:
 // The control points of the spline through n points: anchor 0, outgoing
 // handle 0, incoming handle 1, anchor 1, ..., anchor n-1 (3(n-1)+1 points).
 void SplineBezierControlPoints(const CFPoint* p, int n, std::vector<CFPoint>& out);
+// The same with the parameter intervals given: intervals[i] between points i
+// and i + 1 (n - 1 values) in place of the chord lengths.
+void SplineBezierControlPoints(const CFPoint* p, int n, const double* intervals,
+                               std::vector<CFPoint>& out);
 // Tridiagonal system with two right-hand-side columns, solved in place;
 // a, b, c are the sub-, main and super-diagonal, r the columns (x, y).
 void SolveTridiagonalColumns(std::vector<double>& a, std::vector<double>& b, std::vector<double>& c,

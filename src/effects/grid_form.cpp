@@ -1,0 +1,130 @@
+#include "effects/grid_form.h"
+
+#include "effects/core/canvas_window.h"
+#include "foundation/io/archive.h"
+
+#include <algorithm>
+
+CGridFormEffect::CGridFormEffect() : CMeshFormEffect(kId) {
+    baseGrid.SetOwner(this);
+    baseGrid.SetFreeMovement(0);
+    baseGrid.SetBorderLock(1);
+    modifyGrid.SetOwner(this);
+    modifyGrid.SetFreeMovement(1);
+    modifyGrid.SetBorderLock(0);
+}
+
+void CGridFormEffect::HandGridToEditors() {
+    baseGrid.SetPoints(points.data(), cols, rows);
+    modifyGrid.SetPoints(points.data(), cols, rows);
+}
+
+void CGridFormEffect::SetRect(const RECT& r) {
+    if (IsRectEmpty(r))
+        return;
+    baseGrid.SetRect(r);
+    modifyGrid.SetRect(r);
+    CMeshFormEffect::SetRect(r);
+}
+
+void CGridFormEffect::MapOtherPoints(const RECT& from, const RECT& to) {
+    for (CGridFormGrid* grid : {&baseGrid, &modifyGrid}) {
+        std::vector<CFPoint> p;
+        int c = 0, r = 0;
+        grid->GetPoints(p, c, r);
+        MapBetweenRects(p, from, to);
+        grid->SetPoints(p.data(), c, r);
+    }
+}
+
+void CGridFormEffect::SetTransform(const CTransform2D& t) {
+    transform = t;
+    baseGrid.SetTransform(t);
+    modifyGrid.SetTransform(t);
+}
+
+int CGridFormEffect::TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) {
+    EnsureGrid();
+    modifyGrid.SetSelectionMode(selectionMode);
+    modifyGrid.SetTool(tool);
+    modifyGrid.SetPoints(points.data(), cols, rows);
+    modifyGrid.OnMouseDown(flags, window, point);
+    return 1;
+}
+
+int CGridFormEffect::OnSetCursor(ICanvasWindow& window, const POINT& point) {
+    (void)window;
+    int row = 0, column = 0;
+    const EGridHit hit = modifyGrid.HitTest(modifyGrid.ToGrid(point), row, column);
+    return hit == EGridHit::Point || hit == EGridHit::Pivot ? 1 : 0;
+}
+
+void CGridFormEffect::DrawOverlay() {
+    EnsureGrid();
+    modifyGrid.Draw();
+}
+
+void CGridFormEffect::OnStateRestored() {
+    std::vector<CFPoint> p;
+    int c = 0, r = 0;
+    modifyGrid.GetPoints(p, c, r);
+    SetGridPoints(p.data(), c, r);
+}
+
+void CGridFormEffect::SaveGridPoints(const CTransform2D& t) {
+    if (!HasPoints())
+        RebuildGrid();
+    CMeshFormEffect::SaveGridPoints(t);
+}
+
+void CGridFormEffect::SetGridSize(int c, int r) {
+    c = std::clamp(c, kMinCount, kMaxCount);
+    r = std::clamp(r, kMinCount, kMaxCount);
+    if (c == cols && r == rows && HasPoints())
+        return;
+    cols = c;
+    rows = r;
+    RebuildGrid();
+}
+
+void CGridFormEffect::GetGridSize(int& c, int& r) const {
+    c = cols;
+    r = rows;
+}
+
+void CGridFormEffect::RebuildGrid() {
+    CMeshFormEffect::RebuildGrid();
+    HandGridToEditors();
+}
+
+void CGridFormEffect::Serialize(CArchive& ar) {
+    CMeshFormEffect::Serialize(ar);
+    baseGrid.Serialize(ar);
+    modifyGrid.Serialize(ar);
+}
+
+std::unique_ptr<CEffectParam> CGridFormEffect::CreateNew() const {
+    return std::make_unique<CGridFormEffect>();
+}
+
+void CGridFormEffect::CopyFrom(const CEffectParam& other) {
+    const auto* o = dynamic_cast<const CGridFormEffect*>(&other);
+    if (!o || o == this)
+        return;
+    CMeshFormEffect::CopyFrom(other);
+    modifyGrid.CopyFrom(o->modifyGrid);
+}
+
+int CGridFormEffect::IsEqual(const CEffectParam& other) const {
+    const auto* o = dynamic_cast<const CGridFormEffect*>(&other);
+    return o && CMeshFormEffect::IsEqual(other) && modifyGrid.IsEqual(o->modifyGrid) ? 1 : 0;
+}
+
+void CGridFormEffect::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
+    const auto* x = dynamic_cast<const CGridFormEffect*>(&a);
+    const auto* y = dynamic_cast<const CGridFormEffect*>(&b);
+    if (!x || !y)
+        return;
+    CMeshFormEffect::Interpolate(a, b, t);
+    modifyGrid.Interpolate(x->modifyGrid, y->modifyGrid, t);
+}

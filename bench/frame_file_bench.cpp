@@ -93,9 +93,12 @@ void BM_FrameFileWriter(benchmark::State& state) {
     constexpr int kFrames = 20;
     for (auto _ : state) {
         CFrameFileWriter writer(int(state.range(0)), 75);
-        for (int i = 0; i < kFrames; ++i)
-            writer.Add((folder / ("f" + std::to_string(i) + ".png")).string(), frame.data(), kWidth,
-                       kHeight);
+        for (int i = 0; i < kFrames; ++i) {
+            // Built in steps: GCC 12 at -O3 wrongly warns of "f" + string.
+            std::string name = std::to_string(i);
+            name.append(".png");
+            writer.Add((folder / ("f" + name)).string(), frame.data(), kWidth, kHeight);
+        }
         if (!writer.Finish())
             state.SkipWithError(writer.GetError().c_str());
     }

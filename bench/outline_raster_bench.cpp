@@ -58,11 +58,14 @@ Workload MakeGlyphs() {
     return w;
 }
 
+// Tilted a little: upright, two of its edges are exactly horizontal and
+// 726 pixels long in one pixel row, which FreeType's gray rasteriser
+// refuses with Raster_Overflow, leaving part of the star blank.
 Workload MakeStar() {
     std::vector<FT_Vector> points;
-    const double pi = std::acos(-1.0);
+    const double pi = std::acos(-1.0), tilt = 0.05;
     for (int i = 0; i < 10; ++i) {
-        const double a = pi / 2 + i * pi / 5, r = i % 2 == 0 ? 1000 : 382;
+        const double a = pi / 2 + tilt + i * pi / 5, r = i % 2 == 0 ? 1000 : 382;
         points.push_back({FT_Pos(std::lround((1000 + r * std::cos(a)) * 64)),
                           FT_Pos(std::lround((1000 + r * std::sin(a)) * 64))});
     }
@@ -109,7 +112,10 @@ void RenderOurs(Workload& w) {
     }
 }
 
-void RenderFreeType(Workload& w) {
+// False when FreeType failed on an outline: its time would not be a
+// rendering's.
+bool RenderFreeType(Workload& w) {
+    bool whole = true;
     for (Job& job : w.jobs) {
         std::memset(w.buffer.data(), 0, size_t(job.width) * size_t(job.height));
         FT_Bitmap bitmap;
@@ -125,9 +131,11 @@ void RenderFreeType(Workload& w) {
         params.target = &bitmap;
         params.source = &job.outline->Outline();
         params.flags = FT_RASTER_FLAG_AA;
-        FT_Outline_Render(FreeType().Library(), &job.outline->Outline(), &params);
+        whole =
+            whole && FT_Outline_Render(FreeType().Library(), &job.outline->Outline(), &params) == 0;
         benchmark::DoNotOptimize(w.buffer.data());
     }
+    return whole;
 }
 
 const char* CaseName(int which) {
@@ -144,8 +152,12 @@ void BM_OutlineOurs(benchmark::State& state) {
 void BM_OutlineFreeType(benchmark::State& state) {
     Workload& w = GetWorkload(int(state.range(0)));
     state.SetLabel(CaseName(int(state.range(0))));
-    for (auto _ : state)
-        RenderFreeType(w);
+    for (auto _ : state) {
+        if (!RenderFreeType(w)) {
+            state.SkipWithError("FreeType failed to render an outline");
+            break;
+        }
+    }
 }
 
 void BM_OutlineCompare(benchmark::State& state) {
@@ -157,7 +169,10 @@ void BM_OutlineCompare(benchmark::State& state) {
         const auto t0 = Clock::now();
         RenderOurs(w);
         const auto t1 = Clock::now();
-        RenderFreeType(w);
+        if (!RenderFreeType(w)) {
+            state.SkipWithError("FreeType failed to render an outline");
+            break;
+        }
         theirs += Clock::now() - t1;
         ours += t1 - t0;
     }

@@ -52,7 +52,8 @@ void BM_PaintStroke_PlainSoftRound32(benchmark::State& state) {
 }
 BENCHMARK(BM_PaintStroke_PlainSoftRound32)->Unit(benchmark::kMicrosecond);
 
-// The same dab positions and picture, premultiplied for pixman.
+// The same dab positions and picture, premultiplied for pixman, composited
+// through the same selection mask our painting applies.
 void BM_PixmanOver_SameDabs(benchmark::State& state) {
     CPaintBrush brush = SoftRoundBrush();
     CRandomGenerator random;
@@ -76,13 +77,18 @@ void BM_PixmanOver_SameDabs(benchmark::State& state) {
                                                       canvas.pixels.data(), kCanvasSize * 4);
     pixman_image_t* source = pixman_image_create_bits(PIXMAN_a8r8g8b8, dab.Width(), dab.Height(),
                                                       premultiplied.data(), dab.Width() * 4);
+    pixman_image_t* selection =
+        pixman_image_create_bits(PIXMAN_a8, kCanvasSize, kCanvasSize,
+                                 reinterpret_cast<uint32_t*>(canvas.selection.data()), kCanvasSize);
     for (auto _ : state) {
-        for (const CFPoint& p : positions)
-            pixman_image_composite32(PIXMAN_OP_OVER, source, nullptr, target, 0, 0, 0, 0,
-                                     int(p.x) + dab.rect.left, int(p.y) + dab.rect.top, dab.Width(),
-                                     dab.Height());
+        for (const CFPoint& p : positions) {
+            const int x = int(p.x) + dab.rect.left, y = int(p.y) + dab.rect.top;
+            pixman_image_composite32(PIXMAN_OP_OVER, source, selection, target, 0, 0, x, y, x, y,
+                                     dab.Width(), dab.Height());
+        }
         benchmark::DoNotOptimize(canvas.pixels.data());
     }
+    pixman_image_unref(selection);
     pixman_image_unref(source);
     pixman_image_unref(target);
     state.counters["dabs"] = double(positions.size());

@@ -2,8 +2,8 @@
 // 640 x 480 frame after frame (single-threaded on our side; llvmpipe draws
 // on worker threads), with the share of each rendering stage; and a project
 // of 500 figures saved and opened, against writing the same bytes with one
-// fwrite. The save flushes the temporary file to the disk (fsync) before it
-// renames it into place, which the bare fwrite does not.
+// fwrite followed by the fsync the save does too, and against reading them
+// back with one fread.
 #include "effects/core/no_effect.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/star_object.h"
@@ -117,7 +117,8 @@ void BM_Store500FiguresInMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_Store500FiguresInMemory)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The yardstick of the save: the same bytes written with one fwrite.
+// The yardstick of the save: the same bytes written with one fwrite and
+// flushed to the disk, as the save flushes its temporary file.
 void BM_Fwrite500FigureBytes(benchmark::State& state) {
     RegisterNoEffectPlaceholders();
     RegisterBuiltinFigures();
@@ -133,7 +134,8 @@ void BM_Fwrite500FigureBytes(benchmark::State& state) {
     const std::string path = TempPath("fwrite.QRV");
     for (auto _ : state) {
         std::FILE* file = std::fopen(path.c_str(), "wb");
-        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() ||
+            std::fflush(file) != 0 || fsync(fileno(file)) != 0) {
             state.SkipWithError("the bytes could not be written");
             if (file)
                 std::fclose(file);
@@ -167,5 +169,32 @@ void BM_Open500Figures(benchmark::State& state) {
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_Open500Figures)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick of the open: the saved project's bytes read with one fread.
+void BM_Fread500FigureBytes(benchmark::State& state) {
+    RegisterNoEffectPlaceholders();
+    RegisterBuiltinFigures();
+    const std::string path = TempPath("fread.QRV");
+    {
+        CSceneManager source(SceneSettingsFiles::Ignore);
+        FillScene(source);
+        source.SaveFile(path);
+    }
+    std::vector<uint8_t> bytes(std::filesystem::file_size(path));
+    for (auto _ : state) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (!file || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+            state.SkipWithError("the bytes could not be read");
+            if (file)
+                std::fclose(file);
+            break;
+        }
+        std::fclose(file);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes.size()));
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_Fread500FigureBytes)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -79,6 +79,9 @@ void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius);
 // weights needs room for 33 entries; returns the kernel length.
 int BuildGaussianKernel(int* weights, int radius);
 void ConvolveSeparable(uint8_t* bytes, CByteSize size, const int* weights, int length);
+// The blur picks wider vector instructions where the processor has them;
+// tests force the base ones to check that both give the same bytes.
+void LimitMaskBlurToBaseInstructions(bool limit);
 // Box blur with half-widths rx, ry, each held to half the map; borders fade.
 // destination may be source.
 void BoxBlurBytes(const uint8_t* source, CByteSize size, int rx, int ry, uint8_t* destination);

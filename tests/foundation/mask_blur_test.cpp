@@ -1,0 +1,162 @@
+// The mask blur against a slow model of the same arithmetic: a scatter of
+// every nonzero byte through the kernel into whole-picture integer buffers.
+// The fast blur must give the same bytes for every size and radius.
+#include "foundation/raster/byte_mask.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+void ModelConvolve(uint8_t* bytes, int width, int height, const int* weights, int length) {
+    if (2 * width < length)
+        length = width / 2;
+    if (length <= 0)
+        return;
+    const int last = length - 1;
+    const size_t n = size_t(width) * size_t(height);
+    std::vector<int32_t> h(n, 0), v(n, 0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int b = bytes[size_t(y) * width + x];
+            if (!b)
+                continue;
+            int32_t* out = h.data() + size_t(y) * width;
+            for (int k = 1; k <= std::min(x, last); ++k)
+                out[x - k] += b * weights[k];
+            for (int l = 0; l < std::min(last, width - x); ++l)
+                out[x + l] += b * weights[l];
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const int32_t value = h[size_t(y) * width + x];
+            if (!value)
+                continue;
+            for (int k = 1; k <= std::min(y, last); ++k)
+                v[size_t(y - k) * width + x] += value * weights[k];
+            for (int l = 0; l < std::min(last, height - y); ++l)
+                v[size_t(y + l) * width + x] += value * weights[l];
+        }
+    }
+    for (size_t i = 0; i < n; ++i)
+        bytes[i] = v[i] >= 0xff0001 ? 255 : uint8_t(v[i] >> 16);
+}
+
+void ModelBlur(std::vector<uint8_t>& bytes, int width, int height, int radius) {
+    if (width <= 0 || height <= 0)
+        return;
+    uint64_t before = 0, after = 0;
+    for (uint8_t b : bytes)
+        before += b;
+    int weights[33];
+    const int length = BuildGaussianKernel(weights, std::clamp(radius, 0, 32));
+    ModelConvolve(bytes.data(), width, height, weights, length);
+    for (uint8_t b : bytes)
+        after += b;
+    for (uint8_t& b : bytes) {
+        if (after != 0)
+            b = uint8_t(std::min<double>(255.0, std::trunc(double(before) / double(after) * b)));
+    }
+}
+
+enum class EFill { Noise, Sparse, Block, Full, Ramp };
+
+std::vector<uint8_t> MakeMask(int width, int height, EFill fill, unsigned seed) {
+    std::vector<uint8_t> bytes(size_t(width) * size_t(height), 0);
+    std::mt19937 random(seed);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t& b = bytes[size_t(y) * width + x];
+            switch (fill) {
+            case EFill::Noise:
+                b = uint8_t(random() & 0xFF);
+                break;
+            case EFill::Sparse:
+                b = (random() % 23 == 0) ? uint8_t(random() & 0xFF) : 0;
+                break;
+            case EFill::Block:
+                b = (x >= width / 4 && x < 3 * width / 4 + 1 && y >= height / 3 &&
+                     y < 2 * height / 3 + 1)
+                        ? 255
+                        : 0;
+                break;
+            case EFill::Full:
+                b = 255;
+                break;
+            case EFill::Ramp:
+                b = uint8_t((x * 7 + y * 13) & 0xFF);
+                break;
+            }
+        }
+    }
+    return bytes;
+}
+
+struct CBlurCase {
+    int width;
+    int height;
+    EFill fill;
+};
+
+TEST(MaskBlur, MatchesTheScatterModelForEverySizeAndRadius) {
+    const CBlurCase cases[] = {
+        {1, 1, EFill::Full},     {1, 9, EFill::Noise},    {9, 1, EFill::Noise},
+        {2, 2, EFill::Noise},    {3, 40, EFill::Ramp},    {5, 5, EFill::Block},
+        {40, 3, EFill::Noise},   {17, 23, EFill::Sparse}, {31, 64, EFill::Block},
+        {70, 33, EFill::Noise},  {67, 67, EFill::Full},   {64, 48, EFill::Ramp},
+        {101, 13, EFill::Block}, {90, 75, EFill::Sparse},
+    };
+    const int radii[] = {-3, 0, 1, 2, 3, 5, 8, 11, 17, 31, 32, 33, 50, 1000};
+    for (bool baseOnly : {false, true}) {
+        LimitMaskBlurToBaseInstructions(baseOnly);
+        for (const CBlurCase& c : cases) {
+            for (int radius : radii) {
+                std::vector<uint8_t> expected =
+                    MakeMask(c.width, c.height, c.fill, unsigned(c.width * 131 + radius));
+                std::vector<uint8_t> actual = expected;
+                ModelBlur(expected, c.width, c.height, radius);
+                GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, radius);
+                ASSERT_EQ(actual, expected) << c.width << "x" << c.height << " fill " << int(c.fill)
+                                            << " radius " << radius << " base only " << baseOnly;
+            }
+        }
+    }
+    LimitMaskBlurToBaseInstructions(false);
+}
+
+TEST(MaskBlur, RepeatedCallsOnOneThreadGiveTheSameBytes) {
+    // The scratch kept between calls must not carry one call's values into
+    // the next, whatever the order of sizes.
+    const CBlurCase order[] = {
+        {120, 90, EFill::Noise}, {7, 5, EFill::Block}, {120, 90, EFill::Sparse},
+        {33, 200, EFill::Ramp},  {7, 5, EFill::Block},
+    };
+    for (const CBlurCase& c : order) {
+        for (int radius : {2, 32}) {
+            std::vector<uint8_t> expected = MakeMask(c.width, c.height, c.fill, 7);
+            std::vector<uint8_t> actual = expected;
+            ModelBlur(expected, c.width, c.height, radius);
+            GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, radius);
+            ASSERT_EQ(actual, expected) << c.width << "x" << c.height << " radius " << radius;
+        }
+    }
+}
+
+TEST(MaskBlur, ConvolveMatchesTheModelForHeavyWeights) {
+    // Weights beyond the Gaussian kernels' range take the wide path.
+    const int weights[] = {1000, 400, 150, 40, 5};
+    std::vector<uint8_t> expected = MakeMask(37, 29, EFill::Noise, 3);
+    std::vector<uint8_t> actual = expected;
+    ModelConvolve(expected.data(), 37, 29, weights, 5);
+    ConvolveSeparable(actual.data(), CByteSize{37, 29}, weights, 5);
+    EXPECT_EQ(actual, expected);
+}
+
+} // namespace

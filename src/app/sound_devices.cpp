@@ -16,9 +16,20 @@ QAudioFormat ToQtFormat(const CWaveFormat& format) {
     return qt;
 }
 
-std::string Describe(const CWaveFormat& format) {
-    return std::to_string(format.samplesPerSec) + " Hz, " + std::to_string(format.bitsPerSample) +
-           " bits, " + std::to_string(format.channels) + " channels";
+// The device takes the format: false with the reason in error otherwise.
+// missing: what to say without a device; verb: what it does with sound.
+bool CanUse(const QAudioDevice& device, const CWaveFormat& format, const char* missing,
+            const char* verb, std::string& error) {
+    if (device.isNull()) {
+        error = missing;
+        return false;
+    }
+    if (device.isFormatSupported(ToQtFormat(format)))
+        return true;
+    error = device.description().toStdString() + " does not " + verb + " " +
+            std::to_string(format.samplesPerSec) + " Hz, " + std::to_string(format.bitsPerSample) +
+            " bits, " + std::to_string(format.channels) + " channels";
+    return false;
 }
 
 QAudioDevice InputDevice(int index) {
@@ -54,16 +65,9 @@ bool CQtSoundInput::IsAvailable() const {
 bool CQtSoundInput::Start(const CWaveFormat& format, CSoundRecorder& recorder, std::string& error) {
     Stop();
     const QAudioDevice device = InputDevice(m_index);
-    if (device.isNull()) {
-        error = "no input device";
+    if (!CanUse(device, format, "no input device", "record", error))
         return false;
-    }
-    const QAudioFormat qtFormat = ToQtFormat(format);
-    if (!device.isFormatSupported(qtFormat)) {
-        error = device.description().toStdString() + " does not record " + Describe(format);
-        return false;
-    }
-    m_source = std::make_unique<QAudioSource>(device, qtFormat);
+    m_source = std::make_unique<QAudioSource>(device, ToQtFormat(format));
     QIODevice* stream = m_source->start();
     if (!stream || m_source->error() != QAudio::NoError) {
         error = device.description().toStdString() + " did not start";
@@ -118,18 +122,11 @@ CQtSoundOutput::~CQtSoundOutput() {
 bool CQtSoundOutput::Open(const CWaveFormat& format, CWavePlayer& player, std::string& error) {
     Close();
     const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    if (device.isNull()) {
-        error = "no output device";
+    if (!CanUse(device, format, "no output device", "play", error))
         return false;
-    }
-    const QAudioFormat qtFormat = ToQtFormat(format);
-    if (!device.isFormatSupported(qtFormat)) {
-        error = device.description().toStdString() + " does not play " + Describe(format);
-        return false;
-    }
     m_stream = std::make_unique<CPullStream>(player);
     m_stream->open(QIODevice::ReadOnly);
-    m_sink = std::make_unique<QAudioSink>(device, qtFormat);
+    m_sink = std::make_unique<QAudioSink>(device, ToQtFormat(format));
     m_sink->start(m_stream.get());
     if (m_sink->error() != QAudio::NoError) {
         error = device.description().toStdString() + " did not start";

@@ -60,7 +60,9 @@ bool CSoundRecorder::StartCapture() {
     {
         std::lock_guard lock(m_mutex);
         if (m_state != State::Prepared) {
-            m_error = "not prepared";
+            // Why Prepare failed says more.
+            if (m_error.empty())
+                m_error = "not prepared";
             return false;
         }
         m_slotFull = false;

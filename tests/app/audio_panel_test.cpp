@@ -3,9 +3,11 @@
 // silence stop, the recording settings it edits, and a system without an
 // input device.
 #include "app/audio_panel.h"
+#include "app/main_frame.h"
 #include "app/sound_devices.h"
 #include "app_fixture.h"
 #include "media/wave_file.h"
+#include "scene/sample_project.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -247,6 +249,23 @@ TEST_F(AudioPanelTest, SystemDevicesAnswerWhetherOrNotThereAreAny) {
     }
     player.Stop();
     EXPECT_FALSE(player.IsPlaying());
+}
+
+// "Record sound" on a machine without an input device says so and does
+// not start playback.
+TEST_F(AudioPanelTest, RecordingWithoutAnInputDeviceIsReported) {
+    if (CQtSoundInput(0).IsAvailable())
+        GTEST_SKIP() << "this machine has an input device";
+    BuildSampleProject(*scene);
+    scene->SetAudioPath(TempPath("take.wav"));
+    CMainFrame frame(*scene);
+    frame.RecordSound();
+    EXPECT_FALSE(frame.IsPlaying());
+    EXPECT_EQ(frame.AudioPanel()->Recorder(), nullptr);
+    EXPECT_TRUE(frame.AudioPanel()->isEnabled());
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].text, "The sound cannot be recorded: no input device");
+    EXPECT_FALSE(std::filesystem::exists(TempPath("take.wav")));
 }
 
 } // namespace

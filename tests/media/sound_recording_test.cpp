@@ -351,6 +351,7 @@ TEST_F(SoundRecorder, MissingOrFailingDeviceLeavesNoFile) {
         EXPECT_FALSE(recorder->Prepare(Path("none.wav"), PcmFormat(8000, 1, 8)));
         EXPECT_EQ(recorder->GetError(), "no input device");
         EXPECT_FALSE(recorder->StartCapture());
+        EXPECT_EQ(recorder->GetError(), "no input device");
     }
     {
         CFakeSoundInput* input = nullptr;

@@ -444,6 +444,9 @@ void CMainFrame::Play() {
 void CMainFrame::RecordSound() {
     if (m_playing)
         return;
+    // The page shows the recording's time and waveform.
+    if (auto* dock = qobject_cast<QDockWidget*>(m_audioPanel->parentWidget()))
+        dock->show();
     m_audioPanel->BeginRecording();
     CSoundRecorder* recorder = m_audioPanel->Recorder();
     if (!recorder || !recorder->StartCapture()) {

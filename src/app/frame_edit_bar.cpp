@@ -53,7 +53,7 @@ CFrameEditBar::CFrameEditBar(CSceneManager& scene, IClipboard& clipboard, QWidge
     const QStyle* s = style();
     AddButton(kCmdPlay, QStringLiteral("Play"), false)
         ->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
-    AddButton(kCmdRecordSound, QStringLiteral("Record sound"), false)->setEnabled(false);
+    AddButton(kCmdRecordSound, QStringLiteral("Record sound"), false);
     AddButton(kCmdStopPlay, QStringLiteral("Stop"), false)
         ->setIcon(s->standardIcon(QStyle::SP_MediaStop));
     AddButton(kCmdFirstFrame, QStringLiteral("First frame"), false)
@@ -72,6 +72,7 @@ CFrameEditBar::CFrameEditBar(CSceneManager& scene, IClipboard& clipboard, QWidge
     AddButton(kCmdMovieRotate, QStringLiteral("Flip QuickTime movie 90'"), true);
 
     connect(Action(kCmdPlay), &QAction::triggered, this, &CFrameEditBar::playRequested);
+    connect(Action(kCmdRecordSound), &QAction::triggered, this, &CFrameEditBar::recordRequested);
     connect(Action(kCmdStopPlay), &QAction::triggered, this, &CFrameEditBar::stopRequested);
     connect(Action(kCmdFirstFrame), &QAction::triggered, this, &CFrameEditBar::First);
     connect(Action(kCmdLastFrame), &QAction::triggered, this, &CFrameEditBar::Last);
@@ -144,6 +145,7 @@ void CFrameEditBar::Previous() {
 void CFrameEditBar::SetPlaying(bool playing) {
     m_playing = playing;
     Action(kCmdPlay)->setEnabled(!playing);
+    Action(kCmdRecordSound)->setEnabled(!playing);
 }
 
 void CFrameEditBar::ToggleProjectWord(int id) {

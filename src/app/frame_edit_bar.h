@@ -70,6 +70,7 @@ public:
 signals:
     void notice(FrameNotice value);
     void playRequested();
+    void recordRequested();
     void stopRequested();
 
 protected:

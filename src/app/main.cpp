@@ -7,7 +7,9 @@
 #include "builtins/builtins.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/file_watcher.h"
+#include "foundation/io/report.h"
 #include "media/background_movie.h"
+#include "media/record_setup.h"
 #include "quorvane/version.h"
 #include "scene/scene_manager.h"
 #include "ui/control_registry.h"
@@ -83,6 +85,10 @@ int main(int argc, char* argv[]) {
         StartFileWatcher();
         status = app.exec();
         StopFileWatcher();
+        std::string setupError;
+        if (!SaveRecordSetup(setupError))
+            ReportMessage("The recording settings were not saved.", ReportKind::Warning,
+                          setupError);
         reports.SetParent(nullptr);
     }
     DeleteSceneManager();

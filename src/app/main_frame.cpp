@@ -1,6 +1,7 @@
 #include "app/main_frame.h"
 
 #include "app/app_paths.h"
+#include "app/audio_panel.h"
 #include "app/canvas_window.h"
 #include "app/export_commands.h"
 #include "app/frame_edit_bar.h"
@@ -8,6 +9,8 @@
 #include "app/objects_wizard.h"
 #include "app/player_controller.h"
 #include "app/report_sink.h"
+#include "app/sound_devices.h"
+#include "app/sound_playback.h"
 #include "app/status_bar.h"
 #include "app/timeline_pane.h"
 #include "app/timeline_strip_window.h"
@@ -19,6 +22,7 @@
 #include "foundation/geometry/transform.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/file_watcher.h"
+#include "foundation/io/report.h"
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
 #include "scene/undo_manager.h"
@@ -137,7 +141,9 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     m_frameEditBar = new CFrameEditBar(scene, m_clipboard, m_lowerPane);
     m_frameEditBar->Attach(&scene);
     lowerLayout->addWidget(m_frameEditBar);
-    m_player = std::make_unique<CPlayerController>(scene);
+    m_soundDevices = std::make_unique<CQtSoundDevices>();
+    m_soundClock = std::make_unique<CSoundPlaybackClock>(std::make_unique<CQtSoundOutput>());
+    m_player = std::make_unique<CPlayerController>(scene, m_soundClock.get());
     m_splitter->addWidget(m_view);
     m_splitter->addWidget(m_lowerPane);
     m_splitter->setStretchFactor(0, 1);
@@ -157,6 +163,16 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     addDockWidget(Qt::LeftDockWidgetArea, toolboxDock);
     InstallToolOptionDock(*this, scene.GetToolManager());
     connect(m_canvasArea, &CCanvasArea::statusText, m_status, &CCanvasStatusBar::SetStatusText);
+
+    // The audio page, hidden until asked for.
+    auto* audioDock = new QDockWidget(QStringLiteral("Audio"), this);
+    audioDock->setObjectName(QStringLiteral("AudioDock"));
+    m_audioPanel = new CAudioPanel(*m_soundDevices, GetRecordSetup(), audioDock);
+    m_audioPanel->Observer().Attach(&scene);
+    audioDock->setWidget(m_audioPanel);
+    addDockWidget(Qt::RightDockWidgetArea, audioDock);
+    audioDock->hide();
+    connect(m_audioPanel, &CAudioPanel::silenceStop, this, &CMainFrame::StopPlay);
 
     m_doc.SetStopPlayback([this] { StopPlay(); });
     m_doc.SetClearUndo([this] { m_scene.GetUndoManager().ClearAll(); });
@@ -183,6 +199,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateFrame);
     m_idleTimer.start();
     connect(m_frameEditBar, &CFrameEditBar::playRequested, this, &CMainFrame::Play);
+    connect(m_frameEditBar, &CFrameEditBar::recordRequested, this, &CMainFrame::RecordSound);
     connect(m_frameEditBar, &CFrameEditBar::stopRequested, this, &CMainFrame::StopPlay);
     connect(m_frameEditBar, &CFrameEditBar::notice, this,
             [this](FrameNotice value) { OnFrameNotice(int(value)); });
@@ -204,6 +221,8 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
 CMainFrame::~CMainFrame() {
     SetNextActionOffer(nullptr);
     m_player->Stop();
+    m_soundClock->End();
+    m_audioPanel->EndRecording();
     m_idleTimer.stop();
     SetMainFileWatchReceiver({});
 }
@@ -422,7 +441,34 @@ void CMainFrame::Play() {
     m_frameEditBar->SetPlaying(true);
     m_status->SetStatusText(QStringLiteral("Play objects!"));
     UpdateFrame();
+    // The sound starts at the start frame's time; a file that does not
+    // play leaves the system clock.
+    const std::string wave = m_audioPanel->GetAudioFilePath();
+    const int32_t fps = std::max(m_scene.GetProjectSettings()[ProjectWord::FrameRate], 1);
+    if (!m_audioPanel->Recorder() && !wave.empty())
+        m_soundClock->PlayWave(wave, float(m_scene.GetCurrentFrame()) / float(fps));
     m_player->Play();
+}
+
+void CMainFrame::RecordSound() {
+    if (m_playing)
+        return;
+    // The page shows the recording's time and waveform.
+    if (auto* dock = qobject_cast<QDockWidget*>(m_audioPanel->parentWidget()))
+        dock->show();
+    m_audioPanel->BeginRecording();
+    CSoundRecorder* recorder = m_audioPanel->Recorder();
+    if (!recorder || !recorder->StartCapture()) {
+        const std::string why = recorder ? recorder->GetError() : m_audioPanel->GetRecordError();
+        m_audioPanel->EndRecording();
+        if (!why.empty())
+            ReportMessage("The sound cannot be recorded: " + why, ReportKind::Warning);
+        return;
+    }
+    // A recording plays from frame 0.
+    m_scene.SetCurrentFrame(0, true);
+    m_soundClock->FollowRecorder(recorder);
+    Play();
 }
 
 void CMainFrame::StopPlay() {
@@ -430,6 +476,8 @@ void CMainFrame::StopPlay() {
         return;
     m_playing = false;
     m_player->Stop();
+    m_soundClock->End();
+    m_audioPanel->EndRecording();
     m_scene.NotifyObservers(kHintAll);
     m_viewToolBar->setEnabled(true);
     m_frameEditBar->SetPlaying(false);

@@ -20,7 +20,10 @@ class CExportCommands;
 class CCanvasStatusBar;
 class CFrameEditBar;
 class CFrameSplitter;
+class CAudioPanel;
 class CPlayerController;
+class CQtSoundDevices;
+class CSoundPlaybackClock;
 class CSceneManager;
 class CSceneWnd;
 class CToolboxDlg;
@@ -112,7 +115,10 @@ public:
     // Real-time playback from the current frame (from frame 0 when at the
     // last); Stop puts the frame it started from back.
     void Play();
+    // Records the project's sound while the animation plays from frame 0.
+    void RecordSound();
     void StopPlay();
+    CAudioPanel* AudioPanel() const { return m_audioPanel; }
     bool IsPlaying() const { return m_playing; }
 
     void ToggleBottomPane();
@@ -168,7 +174,10 @@ private:
     CCanvasArea* m_canvasArea = nullptr;
     QWidget* m_lowerPane = nullptr;
     CFrameEditBar* m_frameEditBar = nullptr;
+    std::unique_ptr<CQtSoundDevices> m_soundDevices;
+    std::unique_ptr<CSoundPlaybackClock> m_soundClock;
     std::unique_ptr<CPlayerController> m_player;
+    CAudioPanel* m_audioPanel = nullptr;
     CCanvasStatusBar* m_status = nullptr;
     QMenu* m_effectMenu = nullptr;
     CToolboxDlg* m_toolbox = nullptr;

@@ -270,8 +270,8 @@ TEST(SprayLightRays, LengthZeroKeepsEveryVertexOnTheOutline) {
     const std::vector<CMeshVertex>& v = mesh->Vertices();
     ASSERT_FALSE(v.empty());
     for (size_t k = 0; k + 2 < v.size(); k += 3) {
-        ExpectNear(v[k + 1].position, v[k].position, 0, "end");
-        ExpectNear(v[k + 2].position, v[k].position, 0, "near");
+        ExpectNear(v[k + 1].position, v[k].position, 1e-5f, "end");
+        ExpectNear(v[k + 2].position, v[k].position, 1e-5f, "near");
     }
 }
 

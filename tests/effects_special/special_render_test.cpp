@@ -1,12 +1,14 @@
-// Particle and Fire projects rendered by quorvane-render: frames rendered
-// alone equal the same frames of a full run and of a second run, and the
-// effects animate. The figures move along their keys, so a replay that
-// ignored the transform of each past frame would show.
+// Particle, Fire and Spray Light projects rendered by quorvane-render:
+// frames rendered alone equal the same frames of a full run and of a second
+// run, and the effects animate. The figures move along their keys, so a
+// replay that ignored the transform of each past frame would show.
 #include "builtins/builtins.h"
 #include "command_runner.h"
+#include "effects/core/effect_keys.h"
 #include "effects/core/effect_registry.h"
 #include "effects/special/fire_effect.h"
 #include "effects/special/particle_effect.h"
+#include "effects/special/spray_light.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/elipse_object.h"
@@ -58,6 +60,27 @@ std::unique_ptr<CGraph> Figure(int effectId, int first) {
     return figure;
 }
 
+// A Spray Light figure whose rays grow over frames 2..14, stay, and go over
+// 18..22: its frames follow from its key and transform alone.
+std::unique_ptr<CGraph> SprayLightFigure() {
+    auto figure = std::make_unique<CElipseObject>();
+    const RECT rect{0, 0, 30, 20};
+    figure->RebuildPath(&rect);
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.kind = 0;
+    face->fill.colour = 0xFFE0C040;
+    figure->decorations->decorations.push_back(std::move(face));
+    figure->SetSpan(2, kFrames);
+    const CEffectTiming timing{12, 4, 4};
+    figure->SetFormEffect(CreateFormEffect(kSprayLightEffectId), &timing);
+    auto& effect = static_cast<CSprayLightEffect&>(*figure->GetFormEffect());
+    effect.lightColour = 0x90FFFFA0u;
+    effect.maxLength = 120;
+    figure->SetPosition(CFPoint(48, 32));
+    figure->ApplyKeys(2, KeyMode::Record);
+    return figure;
+}
+
 // Bytes that differ, all of them when the sizes do.
 size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size())
@@ -72,7 +95,15 @@ class SpecialRender : public ::testing::Test {
 protected:
     void SetUp() override { RegisterBuiltins(); }
 
+    // The two effects side by side, their figures starting at other frames.
     std::string Project() {
+        std::vector<std::unique_ptr<CGraph>> figures;
+        figures.push_back(Figure(kParticleEffectId, 3));
+        figures.push_back(Figure(kFireEffectId, 9));
+        return Save("special", std::move(figures));
+    }
+
+    std::string Save(const std::string& name, std::vector<std::unique_ptr<CGraph>> figures) {
         CSceneManager scene{SceneSettingsFiles::Ignore};
         scene.ClearProject();
         scene.SetCanvasSize(POINT{kWidth, kHeight});
@@ -81,12 +112,10 @@ protected:
         settings[ProjectWord::OutputWidth] = kWidth;
         settings[ProjectWord::OutputHeight] = kHeight;
         scene.SetFrameRange(0, kFrames);
-        // The two effects side by side, their figures starting at other
-        // frames.
-        scene.AddObject(Figure(kParticleEffectId, 3));
-        scene.AddObject(Figure(kFireEffectId, 9));
+        for (auto& figure : figures)
+            scene.AddObject(std::move(figure));
         scene.SetCurrentFrame(0, true);
-        const std::string path = home.Path() + "/special.QRV";
+        const std::string path = home.Path() + "/" + name + ".QRV";
         EXPECT_TRUE(scene.SaveFile(path));
         return path;
     }
@@ -123,6 +152,25 @@ TEST_F(SpecialRender, FramesAloneEqualAFullRunAndASecondRun) {
             << "frame " << frame << " in a second run";
     }
     EXPECT_GT(Differing(Frame("run", 44), Frame("run", 45)), 0u) << "the effect animates";
+}
+
+TEST_F(SpecialRender, SprayLightFramesAloneEqualAFullRunAndASecondRun) {
+    std::vector<std::unique_ptr<CGraph>> figures;
+    figures.push_back(SprayLightFigure());
+    const std::string project = Save("spray", std::move(figures));
+    Render(project, "run", "0-16");
+    Render(project, "alone", "8-10");
+    Render(project, "again", "9-10");
+    for (int frame = 8; frame <= 10; ++frame) {
+        const std::vector<uint8_t> run = Frame("run", frame);
+        EXPECT_EQ(Differing(Frame("alone", frame), run), 0u) << "frame " << frame << " alone";
+        if (frame >= 9) {
+            EXPECT_EQ(Differing(Frame("again", frame), run), 0u)
+                << "frame " << frame << " in a second run";
+        }
+    }
+    EXPECT_GT(Differing(Frame("run", 8), Frame("run", 10)), 0u) << "the rays grow";
+    EXPECT_GT(Differing(Frame("run", 2), Frame("run", 14)), 0u);
 }
 
 } // namespace

@@ -1,21 +1,16 @@
-// Spray Light: its key, its stream, the mouse steps, the rays it builds
-// from the outline, and the picture it draws.
+// Spray Light: its key, its stream, the mouse steps and the rays it builds
+// from the outline.
 #include "builtins/builtins.h"
-#include "effect_pictures.h"
 #include "effects/core/canvas_window.h"
 #include "effects/core/effect_registry.h"
 #include "effects/special/bezier_nodes.h"
 #include "effects/special/spray_light.h"
 #include "foundation/gl/frame_request.h"
-#include "foundation/gl/gl_renderer.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
-#include "foundation/raster/argb_image.h"
 #include "foundation/raster/shape.h"
-#include "golden_image.h"
+#include "polygon_outline.h"
 #include "test_support.h"
-
-#include <GL/gl.h>
 
 #include <gtest/gtest.h>
 
@@ -26,22 +21,6 @@ namespace {
 
 constexpr int kFrameSize = 128;
 const RECT kPictureRect{32, 40, 96, 88};
-
-// A closed contour through the corners with straight handles.
-std::unique_ptr<CContour> Polygon(const std::vector<CFPoint>& corners) {
-    auto contour = std::make_unique<CContour>();
-    for (const CFPoint& p : corners) {
-        CBezierNode node{};
-        node.anchor = node.inHandle = node.outHandle = p;
-        contour->nodes.push_back(node);
-    }
-    return contour;
-}
-
-std::vector<CFPoint> RectCorners(const RECT& r) {
-    const float l = float(r.left), t = float(r.top), rt = float(r.right), b = float(r.bottom);
-    return {{l, t}, {rt, t}, {rt, b}, {l, b}};
-}
 
 CVector3 Minus(const CVector3& a, const CVector3& b) {
     return CVector3(a.x - b.x, a.y - b.y, a.z - b.z);
@@ -309,79 +288,6 @@ TEST(SprayLightRays, ContoursOfFewerThanFourNodesGetNoRays) {
     EXPECT_EQ(rays.Mesh()->VertexCount(), 0);
     rays.effect.SetShape(nullptr);
     EXPECT_EQ(rays.Mesh()->FaceCount(), 0);
-}
-
-class SprayLightPictures : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RegisterBuiltins();
-        if (!m_renderer.Create(nullptr, kFrameSize, kFrameSize, 0))
-            GTEST_SKIP() << "no off-screen OpenGL context";
-        SetGLRenderer(&m_renderer);
-    }
-    void TearDown() override { SetGLRenderer(nullptr); }
-
-    CArgbImage Draw(CFormEffect& effect) {
-        const CFrameRequest request = CFrameRequest::Output(kFrameSize, kFrameSize);
-        m_renderer.SetupFrame(request);
-        ApplyDrawState();
-        CGLTexture texture;
-        texture.SetPremultiplied(true);
-        HandPictureToEffect(effect, m_picture, texture);
-        effect.Render(255, request);
-        CArgbImage frame(RECT{0, 0, kFrameSize, kFrameSize});
-        EXPECT_TRUE(ReadFramePixels(frame));
-        RestoreStraightBlend();
-        return frame;
-    }
-
-    CTempHome m_home;
-    CGLRenderer m_renderer;
-    CArgbImage m_picture = EffectTestPicture(kPictureRect);
-};
-
-TEST_F(SprayLightPictures, RaysHalfwayIntoTheStay) {
-    CShape shape;
-    shape.contours.push_back(Polygon(RectCorners(kPictureRect)));
-    shape.contours.push_back(Polygon({{64, 50}, {80, 64}, {64, 78}, {48, 64}}));
-    CSprayLightEffect effect;
-    effect.SetShape(&shape);
-    effect.lightColour = 0xC0FFE080u;
-    SetKeyMidpoint(effect.Key());
-    effect.Key().longitude = 30;
-    effect.Key().latitude = 50;
-    const CArgbImage frame = Draw(effect);
-    EXPECT_TRUE(MatchesGolden("spray_light_50", frame,
-                              {.channel = 2, .neighbourhood = 1, .differingShare = 0.002}));
-    // Drawing the same frame again gives the same pixels.
-    const CArgbImage again = Draw(effect);
-    EXPECT_EQ(std::vector<uint32_t>(again.Pixels(), again.Pixels() + kFrameSize * kFrameSize),
-              std::vector<uint32_t>(frame.Pixels(), frame.Pixels() + kFrameSize * kFrameSize));
-}
-
-TEST_F(SprayLightPictures, WithoutRaysThePictureIsStillDrawn) {
-    CShape shape;
-    shape.contours.push_back(Polygon({{40, 40}, {80, 40}, {60, 80}}));
-    CSprayLightEffect effect;
-    effect.SetShape(&shape);
-    effect.Key().latitude = 60;
-    const CArgbImage frame = Draw(effect);
-    // The picture's centre shows the picture, a corner outside it nothing.
-    EXPECT_EQ(frame.Row(64)[64] >> 24, 0xFFu);
-    EXPECT_EQ(frame.Row(4)[4], 0u);
-    // With rays the area beside the picture lights up.
-    CShape outline;
-    outline.contours.push_back(Polygon(RectCorners(kPictureRect)));
-    effect.SetShape(&outline);
-    effect.Key().length = 100;
-    effect.maxLength = 400;
-    effect.lightColour = 0xFFFF0000u;
-    const CArgbImage lit = Draw(effect);
-    size_t changed = 0;
-    for (int y = 0; y < kFrameSize; ++y)
-        for (int x = 0; x < kFrameSize; ++x)
-            changed += lit.Row(y)[x] != frame.Row(y)[x];
-    EXPECT_GT(changed, 100u);
 }
 
 } // namespace

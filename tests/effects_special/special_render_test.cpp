@@ -60,8 +60,8 @@ std::unique_ptr<CGraph> Figure(int effectId, int first) {
     return figure;
 }
 
-// A Spray Light figure whose rays grow over frames 2..14, stay, and go over
-// 18..22: its frames follow from its key and transform alone.
+// A Spray Light figure whose rays grow from frame 30 to 46: its frames
+// follow from its key and transform alone.
 std::unique_ptr<CGraph> SprayLightFigure() {
     auto figure = std::make_unique<CElipseObject>();
     const RECT rect{0, 0, 30, 20};
@@ -70,14 +70,14 @@ std::unique_ptr<CGraph> SprayLightFigure() {
     face->fill.kind = 0;
     face->fill.colour = 0xFFE0C040;
     figure->decorations->decorations.push_back(std::move(face));
-    figure->SetSpan(2, kFrames);
-    const CEffectTiming timing{12, 4, 4};
+    figure->SetSpan(30, kFrames);
+    const CEffectTiming timing{16, 1, 1};
     figure->SetFormEffect(CreateFormEffect(kSprayLightEffectId), &timing);
     auto& effect = static_cast<CSprayLightEffect&>(*figure->GetFormEffect());
     effect.lightColour = 0x90FFFFA0u;
     effect.maxLength = 120;
-    figure->SetPosition(CFPoint(48, 32));
-    figure->ApplyKeys(2, KeyMode::Record);
+    figure->SetPosition(CFPoint(60, 30));
+    figure->ApplyKeys(30, KeyMode::Record);
     return figure;
 }
 
@@ -95,11 +95,12 @@ class SpecialRender : public ::testing::Test {
 protected:
     void SetUp() override { RegisterBuiltins(); }
 
-    // The two effects side by side, their figures starting at other frames.
+    // The effects side by side, their figures starting at other frames.
     std::string Project() {
         std::vector<std::unique_ptr<CGraph>> figures;
         figures.push_back(Figure(kParticleEffectId, 3));
         figures.push_back(Figure(kFireEffectId, 9));
+        figures.push_back(SprayLightFigure());
         return Save("special", std::move(figures));
     }
 
@@ -152,25 +153,6 @@ TEST_F(SpecialRender, FramesAloneEqualAFullRunAndASecondRun) {
             << "frame " << frame << " in a second run";
     }
     EXPECT_GT(Differing(Frame("run", 44), Frame("run", 45)), 0u) << "the effect animates";
-}
-
-TEST_F(SpecialRender, SprayLightFramesAloneEqualAFullRunAndASecondRun) {
-    std::vector<std::unique_ptr<CGraph>> figures;
-    figures.push_back(SprayLightFigure());
-    const std::string project = Save("spray", std::move(figures));
-    Render(project, "run", "0-16");
-    Render(project, "alone", "8-10");
-    Render(project, "again", "9-10");
-    for (int frame = 8; frame <= 10; ++frame) {
-        const std::vector<uint8_t> run = Frame("run", frame);
-        EXPECT_EQ(Differing(Frame("alone", frame), run), 0u) << "frame " << frame << " alone";
-        if (frame >= 9) {
-            EXPECT_EQ(Differing(Frame("again", frame), run), 0u)
-                << "frame " << frame << " in a second run";
-        }
-    }
-    EXPECT_GT(Differing(Frame("run", 8), Frame("run", 10)), 0u) << "the rays grow";
-    EXPECT_GT(Differing(Frame("run", 2), Frame("run", 14)), 0u);
 }
 
 } // namespace

@@ -27,7 +27,8 @@ namespace {
 
 constexpr int kWidth = 96, kHeight = 64, kFrames = 48;
 
-std::unique_ptr<CGraph> Figure(int effectId, int first) {
+// A yellow ellipse living from the first frame to the end.
+std::unique_ptr<CElipseObject> Ellipse(int first) {
     auto figure = std::make_unique<CElipseObject>();
     const RECT rect{0, 0, 30, 20};
     figure->RebuildPath(&rect);
@@ -36,6 +37,11 @@ std::unique_ptr<CGraph> Figure(int effectId, int first) {
     face->fill.colour = 0xFFE0C040;
     figure->decorations->decorations.push_back(std::move(face));
     figure->SetSpan(first, kFrames);
+    return figure;
+}
+
+std::unique_ptr<CGraph> Figure(int effectId, int first) {
+    auto figure = Ellipse(first);
     figure->SetFormEffect(CreateFormEffect(effectId), nullptr);
     if (effectId == kParticleEffectId) {
         auto& effect = static_cast<CParticleEffect&>(*figure->GetFormEffect());
@@ -63,14 +69,7 @@ std::unique_ptr<CGraph> Figure(int effectId, int first) {
 // A Spray Light figure whose rays grow from frame 30 to 46: its frames
 // follow from its key and transform alone.
 std::unique_ptr<CGraph> SprayLightFigure() {
-    auto figure = std::make_unique<CElipseObject>();
-    const RECT rect{0, 0, 30, 20};
-    figure->RebuildPath(&rect);
-    auto face = std::make_unique<CFaceAdron>();
-    face->fill.kind = 0;
-    face->fill.colour = 0xFFE0C040;
-    figure->decorations->decorations.push_back(std::move(face));
-    figure->SetSpan(30, kFrames);
+    auto figure = Ellipse(30);
     const CEffectTiming timing{16, 1, 1};
     figure->SetFormEffect(CreateFormEffect(kSprayLightEffectId), &timing);
     auto& effect = static_cast<CSprayLightEffect&>(*figure->GetFormEffect());

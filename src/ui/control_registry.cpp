@@ -1,6 +1,7 @@
 #include "ui/control_registry.h"
 
 #include "foundation/io/report.h"
+#include "ui/graph_table_ctrl.h"
 #include "ui/slider_bar.h"
 #include "ui/time_edit.h"
 #include "ui/value_edit.h"
@@ -38,6 +39,7 @@ void RegisterCustomControls() {
     RegisterControlClass(QStringLiteral("CSliderCtrlBar"), &Create<CSliderCtrlBar>);
     RegisterControlClass(QStringLiteral("CSliderCtrlEdit"), &Create<CSliderCtrlEdit>);
     RegisterControlClass(QStringLiteral("TimeEdit"), &Create<CTimeEditCtrl>);
+    RegisterControlClass(QStringLiteral("GraphTableCtrl"), &Create<CGraphTableCtrl>);
 }
 
 CCustomControl* CreateControl(const CControlTemplate& entry, QWidget* parent) {

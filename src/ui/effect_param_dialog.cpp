@@ -1,5 +1,7 @@
 #include "ui/effect_param_dialog.h"
 
+#include "ui/transition_pages.h"
+
 #include <map>
 #include <utility>
 
@@ -27,6 +29,7 @@ CEffectParamDialog* CreateEffectPage(EEffectKind kind, int effectId, QWidget* pa
 }
 
 void InstallEffectPageFactory() {
+    RegisterTransitionPages();
     SetEffectDialogFactory([](EEffectKind kind, int effectId, void* parent) -> CEffectParamDlg* {
         return CreateEffectPage(kind, effectId, static_cast<QWidget*>(parent));
     });

@@ -29,5 +29,6 @@ void RegisterEffectPage(EEffectKind kind, int effectId, EffectPageCreator creato
 // The registered page of an effect as a child of parent; null when the
 // effect has none yet.
 CEffectParamDialog* CreateEffectPage(EEffectKind kind, int effectId, QWidget* parent);
-// Makes the model's CreateEffectDialog build the registered pages.
+// Registers the program's pages and makes the model's CreateEffectDialog
+// build the registered pages.
 void InstallEffectPageFactory();

@@ -39,6 +39,7 @@ TEST(EffectRegistry, BuiltinTables) {
                                            {10, "Rotate 3D", 2},
                                            {15, "Page Curl", 2},
                                            {20, "Fly", 1},
+                                           {22, "Spray Light", 3},
                                            {30, "Scroll With Rotate 3D", 2},
                                            {35, "Particle", 3},
                                            {36, "Skew", 1},

@@ -1,18 +1,22 @@
-// Each 3-D form effect drawn off screen at the middle of its range, against
-// a stored picture checked by eye once, and the GL state each leaves.
+// Each 3-D form effect, and Spray Light, drawn off screen at the middle of
+// its range, against a stored picture checked by eye once, and the GL state
+// each leaves.
 #include "builtins/builtins.h"
 #include "effect_pictures.h"
 #include "effects/core/effect_registry.h"
 #include "effects/special/flag.h"
 #include "effects/special/page_curl.h"
 #include "effects/special/rotate_3d.h"
+#include "effects/special/spray_light.h"
 #include "effects/special/tile.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
+#include "foundation/raster/shape.h"
 #include "golden_image.h"
+#include "polygon_outline.h"
 #include "test_support.h"
 
 #include <GL/gl.h>
@@ -165,4 +169,49 @@ TEST_F(Effects3DPictures, ATransitionPictureThatCannotBeReadIsReportedOnce) {
     Draw(effect);
     Draw(effect);
     EXPECT_EQ(m_reports.entries.size(), 1u);
+}
+
+TEST_F(Effects3DPictures, SprayLightRaysHalfwayIntoTheStay) {
+    CShape shape;
+    shape.contours.push_back(Polygon(RectCorners(kPictureRect)));
+    shape.contours.push_back(Polygon({{64, 50}, {80, 64}, {64, 78}, {48, 64}}));
+    CSprayLightEffect effect;
+    effect.SetShape(&shape);
+    effect.lightColour = 0xC0FFE080u;
+    SetKeyMidpoint(effect.Key());
+    effect.Key().longitude = 30;
+    effect.Key().latitude = 50;
+    const CArgbImage frame = Draw(effect);
+    EXPECT_TRUE(MatchesGolden("spray_light_50", frame,
+                              {.channel = 2, .neighbourhood = 1, .differingShare = 0.002}));
+    // Drawing the same frame again gives the same pixels.
+    const CArgbImage again = Draw(effect);
+    EXPECT_EQ(
+        std::vector<uint32_t>(again.Pixels(), again.Pixels() + size_t(kFrameSize * kFrameSize)),
+        std::vector<uint32_t>(frame.Pixels(), frame.Pixels() + size_t(kFrameSize * kFrameSize)));
+}
+
+TEST_F(Effects3DPictures, SprayLightWithoutRaysStillDrawsThePicture) {
+    CShape shape;
+    shape.contours.push_back(Polygon({{40, 40}, {80, 40}, {60, 80}}));
+    CSprayLightEffect effect;
+    effect.SetShape(&shape);
+    effect.Key().latitude = 60;
+    const CArgbImage frame = Draw(effect);
+    // The picture's centre shows the picture, a corner outside it nothing.
+    EXPECT_EQ(frame.Row(64)[64] >> 24, 0xFFu);
+    EXPECT_EQ(frame.Row(4)[4], 0u);
+    // With rays the area beside the picture lights up.
+    CShape outline;
+    outline.contours.push_back(Polygon(RectCorners(kPictureRect)));
+    effect.SetShape(&outline);
+    effect.Key().length = 100;
+    effect.maxLength = 400;
+    effect.lightColour = 0xFFFF0000u;
+    const CArgbImage lit = Draw(effect);
+    size_t changed = 0;
+    for (int y = 0; y < kFrameSize; ++y)
+        for (int x = 0; x < kFrameSize; ++x)
+            changed += lit.Row(y)[x] != frame.Row(y)[x];
+    EXPECT_GT(changed, 100u);
 }

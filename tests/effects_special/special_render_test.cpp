@@ -1,12 +1,14 @@
-// Particle and Fire projects rendered by quorvane-render: frames rendered
-// alone equal the same frames of a full run and of a second run, and the
-// effects animate. The figures move along their keys, so a replay that
-// ignored the transform of each past frame would show.
+// Particle, Fire and Spray Light projects rendered by quorvane-render:
+// frames rendered alone equal the same frames of a full run and of a second
+// run, and the effects animate. The figures move along their keys, so a
+// replay that ignored the transform of each past frame would show.
 #include "builtins/builtins.h"
 #include "command_runner.h"
+#include "effects/core/effect_keys.h"
 #include "effects/core/effect_registry.h"
 #include "effects/special/fire_effect.h"
 #include "effects/special/particle_effect.h"
+#include "effects/special/spray_light.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/elipse_object.h"
@@ -25,7 +27,8 @@ namespace {
 
 constexpr int kWidth = 96, kHeight = 64, kFrames = 48;
 
-std::unique_ptr<CGraph> Figure(int effectId, int first) {
+// A yellow ellipse living from the first frame to the end.
+std::unique_ptr<CElipseObject> Ellipse(int first) {
     auto figure = std::make_unique<CElipseObject>();
     const RECT rect{0, 0, 30, 20};
     figure->RebuildPath(&rect);
@@ -34,6 +37,11 @@ std::unique_ptr<CGraph> Figure(int effectId, int first) {
     face->fill.colour = 0xFFE0C040;
     figure->decorations->decorations.push_back(std::move(face));
     figure->SetSpan(first, kFrames);
+    return figure;
+}
+
+std::unique_ptr<CGraph> Figure(int effectId, int first) {
+    auto figure = Ellipse(first);
     figure->SetFormEffect(CreateFormEffect(effectId), nullptr);
     if (effectId == kParticleEffectId) {
         auto& effect = static_cast<CParticleEffect&>(*figure->GetFormEffect());
@@ -58,6 +66,20 @@ std::unique_ptr<CGraph> Figure(int effectId, int first) {
     return figure;
 }
 
+// A Spray Light figure whose rays grow from frame 30 to 46: its frames
+// follow from its key and transform alone.
+std::unique_ptr<CGraph> SprayLightFigure() {
+    auto figure = Ellipse(30);
+    const CEffectTiming timing{16, 1, 1};
+    figure->SetFormEffect(CreateFormEffect(kSprayLightEffectId), &timing);
+    auto& effect = static_cast<CSprayLightEffect&>(*figure->GetFormEffect());
+    effect.lightColour = 0x90FFFFA0u;
+    effect.maxLength = 120;
+    figure->SetPosition(CFPoint(60, 30));
+    figure->ApplyKeys(30, KeyMode::Record);
+    return figure;
+}
+
 // Bytes that differ, all of them when the sizes do.
 size_t Differing(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
     if (a.size() != b.size())
@@ -72,7 +94,16 @@ class SpecialRender : public ::testing::Test {
 protected:
     void SetUp() override { RegisterBuiltins(); }
 
+    // The effects side by side, their figures starting at other frames.
     std::string Project() {
+        std::vector<std::unique_ptr<CGraph>> figures;
+        figures.push_back(Figure(kParticleEffectId, 3));
+        figures.push_back(Figure(kFireEffectId, 9));
+        figures.push_back(SprayLightFigure());
+        return Save("special", std::move(figures));
+    }
+
+    std::string Save(const std::string& name, std::vector<std::unique_ptr<CGraph>> figures) {
         CSceneManager scene{SceneSettingsFiles::Ignore};
         scene.ClearProject();
         scene.SetCanvasSize(POINT{kWidth, kHeight});
@@ -81,12 +112,10 @@ protected:
         settings[ProjectWord::OutputWidth] = kWidth;
         settings[ProjectWord::OutputHeight] = kHeight;
         scene.SetFrameRange(0, kFrames);
-        // The two effects side by side, their figures starting at other
-        // frames.
-        scene.AddObject(Figure(kParticleEffectId, 3));
-        scene.AddObject(Figure(kFireEffectId, 9));
+        for (auto& figure : figures)
+            scene.AddObject(std::move(figure));
         scene.SetCurrentFrame(0, true);
-        const std::string path = home.Path() + "/special.QRV";
+        const std::string path = home.Path() + "/" + name + ".QRV";
         EXPECT_TRUE(scene.SaveFile(path));
         return path;
     }

@@ -34,7 +34,8 @@ TEST(ControlRegistry, DialogEntriesBuildTheirControls) {
     const Case cases[] = {{"EditCtrl", "CValueEditCtrl"},
                           {"CSliderCtrlBar", "CSliderCtrlBar"},
                           {"CSliderCtrlEdit", "CSliderCtrlEdit"},
-                          {"TimeEdit", "CTimeEditCtrl"}};
+                          {"TimeEdit", "CTimeEditCtrl"},
+                          {"GraphTableCtrl", "CGraphTableCtrl"}};
     auto dialog = std::make_unique<QWidget>();
     std::vector<QPointer<CCustomControl>> built;
     int id = 100;

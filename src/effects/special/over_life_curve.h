@@ -44,6 +44,7 @@ public:
     void SetGridStep(int x, int y);
     void GetGridStep(int* xy) const;
     void SetPixelScale(const CFPoint& pixelsPerStep) { m_pixelsPerStep = pixelsPerStep; }
+    CFPoint GetPixelScale() const { return m_pixelsPerStep; }
     CFPoint GetOrigin() const { return CFPoint(float(m_originX), float(m_originY)); }
     void SetOrigin(int x, int y) {
         m_originX = x;

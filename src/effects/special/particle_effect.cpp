@@ -5,6 +5,7 @@
 #include "effects/special/bezier_nodes.h"
 #include "effects/special/fire_effect.h"
 #include "effects/special/particle_view.h"
+#include "effects/special/spray_light.h"
 #include "foundation/geometry/angles.h"
 #include "foundation/gl/gl_texture.h"
 #include "foundation/io/archive.h"
@@ -248,4 +249,5 @@ void CParticleEffect::Serialize(CArchive& ar) {
 void RegisterParticleEffects() {
     RegisterFormEffect<CParticleEffect, CParticleParam>();
     RegisterFormEffect<CFireEffect, CFireParam>();
+    RegisterSprayLightEffect();
 }

@@ -7,7 +7,6 @@
 #include "builtins/builtins.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/file_watcher.h"
-#include "media/background_movie.h"
 #include "quorvane/version.h"
 #include "scene/scene_manager.h"
 #include "ui/control_registry.h"
@@ -46,7 +45,6 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     RegisterBuiltins();
-    InstallMovieFrames();
     // Before the first panel or dialog is built.
     RegisterCustomControls();
     InstallEffectPageFactory();

@@ -1,5 +1,6 @@
 #include "tools/tool_table.h"
 
+#include "tools/media_tools.h"
 #include "tools/selection_tools.h"
 #include "tools/view_tools.h"
 
@@ -56,8 +57,12 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
                           true));
     manager.AddTool(Group({{kToolSimControl, "SC", "Simulate Control Tool"},
                            {kToolIconExtract, "IE", "Icon Extract Tool"}}));
-    manager.AddTool(Group({{kToolImage, "IMAGE", "Create Image object"},
-                           {kToolVideo, "VIDEO", "Create Movie Object"}}));
+    {
+        auto media = std::make_unique<CToolGroup>(kToolImage, "IMAGE");
+        media->AddMember(std::make_unique<CImageObjectTool>(site));
+        media->AddMember(std::make_unique<CMovieTool>(site));
+        manager.AddTool(std::move(media));
+    }
     manager.AddTool(std::make_unique<CArrowTool>(site));
     manager.AddTool(std::make_unique<CAudioTool>(site));
     manager.AddTool(Unbuilt(kToolPainter, "PAINTER", "Paint Brush Tool"));

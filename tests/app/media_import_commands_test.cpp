@@ -73,9 +73,10 @@ protected:
         CAppTest::TearDown();
     }
 
-    bool Run(int command, const std::string& path) {
+    // The command through the menu's table; what it did shows in the scene.
+    void Run(int command, const std::string& path) {
         imports->SetFileChooser([path](MediaImport) { return QString::fromStdString(path); });
-        return frame->Commands().Run(command);
+        ASSERT_TRUE(frame->Commands().Run(command));
     }
 
     // The first bytes of the file, as a copy beside it.
@@ -109,7 +110,7 @@ TEST_F(MediaImportCommands, NewProjectsReplaceTheOpenOne) {
         SCOPED_TRACE(c.command);
         ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
         scene->SetModified(1);
-        ASSERT_TRUE(Run(c.command, c.path));
+        Run(c.command, c.path);
         EXPECT_TRUE(scene->GetCanvasSize() == c.canvas)
             << scene->GetCanvasSize().x << "x" << scene->GetCanvasSize().y;
         EXPECT_EQ(scene->GetObjectCount(), c.figures);
@@ -130,12 +131,12 @@ TEST_F(MediaImportCommands, InsertsJoinTheOpenProjectAtTheCurrentFrame) {
     const POINT canvas = scene->GetCanvasSize();
     const int before = scene->GetObjectCount();
 
-    ASSERT_TRUE(Run(32998, s_files->movie));
+    Run(32998, s_files->movie);
     ASSERT_EQ(scene->GetObjectCount(), before + 4);
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(scene->GetObjectAt(before + i)->GetStartFrame(), 2 + i);
 
-    ASSERT_TRUE(Run(32997, s_files->png));
+    Run(32997, s_files->png);
     ASSERT_EQ(scene->GetObjectCount(), before + 5);
     const CGraph& picture = *scene->GetObjectAt(before + 4);
     EXPECT_EQ(picture.GetStartFrame(), 2);
@@ -167,7 +168,7 @@ TEST_F(MediaImportCommands, ADamagedFileLeavesTheProjectWithAMessage) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
         reports.entries.clear();
-        EXPECT_FALSE(Run(c.command, c.path));
+        Run(c.command, c.path);
         EXPECT_FALSE(reports.entries.empty());
         EXPECT_EQ(scene->GetObjectCount(), figures);
         EXPECT_EQ(scene->GetFrameCount(), frames);
@@ -180,9 +181,9 @@ TEST_F(MediaImportCommands, ADamagedFileLeavesTheProjectWithAMessage) {
 
 TEST_F(MediaImportCommands, CancellingADialogImportsNothing) {
     const int figures = scene->GetObjectCount();
-    EXPECT_FALSE(Run(32845, ""));
+    Run(32845, "");
     imports->SetPartChooser([](const QString&, RECT&) { return false; });
-    EXPECT_FALSE(Run(32997, s_files->png));
+    Run(32997, s_files->png);
     EXPECT_EQ(scene->GetObjectCount(), figures);
     EXPECT_TRUE(reports.entries.empty());
 }

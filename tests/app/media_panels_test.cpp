@@ -10,6 +10,7 @@
 #include "foundation/imagefile/image_codecs.h"
 #include "media/movie_frame_source.h"
 #include "scene/undo_manager.h"
+#include "still_movie_frames.h"
 #include "tools/canvas_input.h"
 #include "tools/tool_table.h"
 #include "ui/tool_option_page.h"
@@ -21,29 +22,6 @@
 namespace {
 
 constexpr int kVideoFrames = 12;
-
-class CStillVideo : public IMovieFrames {
-public:
-    CStillVideo() : m_frame(RECT{0, 0, 48, 36}) { m_frame.Fill(0xFF405060u); }
-    int Width() const override { return m_frame.Width(); }
-    int Height() const override { return m_frame.Height(); }
-    int FrameCount() const override { return kVideoFrames; }
-    const CArgbImage* GetFrame(int) override { return &m_frame; }
-    void Start(int) override {}
-    const CArgbImage* TakeNextFrame() override { return nullptr; }
-    void Stop() override {}
-
-private:
-    CArgbImage m_frame;
-};
-
-std::unique_ptr<IMovieFrames> OpenStill(const std::string& path, std::string& error) {
-    if (path.find("missing") != std::string::npos) {
-        error = path + ": no such file";
-        return nullptr;
-    }
-    return std::make_unique<CStillVideo>();
-}
 
 RECT Rect(const CFRect& r) {
     return RECT{int(r.left), int(r.top), int(r.right), int(r.bottom)};
@@ -58,7 +36,8 @@ class MediaPanels : public CAppTest {
 protected:
     void SetUp() override {
         CAppTest::SetUp();
-        SetMovieFramesOpener(&OpenStill);
+        g_stillMovie = CStillMovieShape{48, 36, kVideoFrames};
+        SetMovieFramesOpener(&OpenStillMovie);
         site = std::make_unique<CToolSite>(*scene);
         BuildTools(scene->GetToolManager(), *site);
         picture = TempPath("still.png");

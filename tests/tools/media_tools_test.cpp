@@ -4,6 +4,7 @@
 #include "figures/kinds/movie_object.h"
 #include "foundation/imagefile/image_codecs.h"
 #include "scene/undo_manager.h"
+#include "still_movie_frames.h"
 #include "test_support.h"
 #include "tool_test_scene.h"
 #include "tools/media_tools.h"
@@ -13,29 +14,6 @@
 namespace {
 
 constexpr int kVideoFrames = 40;
-
-class CStillVideo : public IMovieFrames {
-public:
-    CStillVideo() : m_frame(RECT{0, 0, 32, 24}) { m_frame.Fill(0xFF102030u); }
-    int Width() const override { return m_frame.Width(); }
-    int Height() const override { return m_frame.Height(); }
-    int FrameCount() const override { return kVideoFrames; }
-    const CArgbImage* GetFrame(int) override { return &m_frame; }
-    void Start(int) override {}
-    const CArgbImage* TakeNextFrame() override { return nullptr; }
-    void Stop() override {}
-
-private:
-    CArgbImage m_frame;
-};
-
-std::unique_ptr<IMovieFrames> OpenStill(const std::string& path, std::string& error) {
-    if (path.find("missing") != std::string::npos) {
-        error = path + ": no such file";
-        return nullptr;
-    }
-    return std::make_unique<CStillVideo>();
-}
 
 class CRecordingPanels : public IMediaToolPanels {
 public:
@@ -51,7 +29,8 @@ class MediaTools : public ToolTest {
 protected:
     void SetUp() override {
         ToolTest::SetUp();
-        SetMovieFramesOpener(&OpenStill);
+        g_stillMovie = CStillMovieShape{32, 24, kVideoFrames};
+        SetMovieFramesOpener(&OpenStillMovie);
         SetMediaToolPanels(&panels);
     }
     void TearDown() override {
@@ -109,6 +88,9 @@ TEST_F(MediaTools, AMovieDragCreatesTheVideoAsOneUndoStep) {
     scene.GetUndoManager().Redo();
     ASSERT_EQ(scene.GetObjectCount(), 1);
     EXPECT_EQ(scene.GetObjectAt(0)->GetTypeName(), "Movie");
+    // Another tool puts the panel away.
+    Tools().SelectToolById(kToolSelection);
+    EXPECT_EQ(panels.hidden, std::vector<int32_t>{kToolVideo});
 }
 
 TEST_F(MediaTools, TheMovieToolCreatesNothingWithoutAVideo) {

@@ -7,7 +7,6 @@
 #include "foundation/geometry/transform.h"
 #include "scene/scene_manager.h"
 
-
 namespace {
 
 IMediaToolPanels* g_panels = nullptr;

@@ -8,6 +8,7 @@
 #include "app/frame_edit_bar.h"
 #include "app/frame_splitter.h"
 #include "app/main_frame.h"
+#include "app/media_import_commands.h"
 #include "app/timeline_pane.h"
 #include "app/timeline_track_window.h"
 #include "foundation/geometry/transform.h"
@@ -79,11 +80,17 @@ void CMainFrame::FillCommandTable() {
     add(kCmdFileSave, kFile, "&Save\tCtrl+S", [this] { OnFileSave(); });
     add(kCmdFileSaveAs, kFile, "Save &As...", [this] { OnFileSaveAs(); });
     separator(kFile);
-    add(32845, kFile, "&GIF Animation Frames");
-    add(32953, kFile, "&Load Flash,Quictime,AVI Movie Frames");
-    add(32998, kFile, "&Insert Flash,Quictime,AVI Movie Frames");
-    add(32912, kFile, "Load &Image File ...");
-    add(32997, kFile, "Insert Image &File ...");
+    auto* imports = new CMediaImportCommands(*this);
+    const auto import = [imports](MediaImport kind) {
+        return [imports, kind] { imports->Run(kind); };
+    };
+    add(32845, kFile, "&GIF Animation Frames", import(MediaImport::GifAnimation), notPlaying);
+    add(32953, kFile, "&Load Flash,Quictime,AVI Movie Frames", import(MediaImport::MovieFrames),
+        notPlaying);
+    add(32998, kFile, "&Insert Flash,Quictime,AVI Movie Frames",
+        import(MediaImport::InsertMovieFrames), notPlaying);
+    add(32912, kFile, "Load &Image File ...", import(MediaImport::ImageFile), notPlaying);
+    add(32997, kFile, "Insert Image &File ...", import(MediaImport::InsertImageFile), notPlaying);
     separator(kFile);
     // The exports render the project's frames: they need the renderer.
     const Rule canExport = [this] { return !m_playing && m_exports->CanExport(); };

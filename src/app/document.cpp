@@ -46,6 +46,13 @@ bool CVornixDoc::OpenDocument(const QString& path) {
     return true;
 }
 
+void CVornixDoc::AdoptImportedProject() {
+    if (m_clearUndo)
+        m_clearUndo();
+    m_path.clear();
+    emit documentChanged();
+}
+
 bool CVornixDoc::SaveDocument(const QString& path) {
     Prepare();
     if (!m_scene.SaveFile(path.toStdString()))

@@ -39,6 +39,9 @@ public:
     // failure is reported and keeps the project and the file name that
     // were open.
     bool OpenDocument(const QString& path);
+    // An import replaced the project: its undo history goes and it has no
+    // file name (saving asks for one).
+    void AdoptImportedProject();
     // Writes the project; a failure is reported and keeps the old file and
     // the file name.
     bool SaveDocument(const QString& path);

@@ -8,7 +8,6 @@
 #include "foundation/geometry/transform.h"
 #include "foundation/io/file_watcher.h"
 #include "foundation/io/report.h"
-#include "media/background_movie.h"
 #include "media/record_setup.h"
 #include "quorvane/version.h"
 #include "scene/scene_manager.h"
@@ -49,7 +48,6 @@ int main(int argc, char* argv[]) {
     parser.process(app);
 
     RegisterBuiltins();
-    InstallMovieFrames();
     // Before the first panel or dialog is built.
     RegisterCustomControls();
     InstallEffectPageFactory();

@@ -1,5 +1,6 @@
 #include "app/toolbox_window.h"
 
+#include "app/media_panels.h"
 #include "app/picture_button.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "scene/scene_manager.h"
@@ -99,6 +100,7 @@ CToolboxDlg::CToolboxDlg(CSceneManager& scene, ICanvasHost* host, int profileInd
     m_site->SetHost(host);
     CToolManager& tools = m_scene.GetToolManager();
     BuildTools(tools, *m_site, profileIndex);
+    new CMediaToolPanels(this);
 
     for (int index = 0; index < tools.GetToolCount(); ++index) {
         const CTool& entry = *tools.GetAt(index);

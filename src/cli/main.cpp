@@ -10,7 +10,6 @@
 #include "foundation/io/doc_version.h"
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
-#include "media/background_movie.h"
 #include "media/media_import.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
@@ -243,7 +242,6 @@ int Render(const CRenderOptions& options) {
 
 int main(int argc, char** argv) {
     RegisterBuiltins();
-    InstallMovieFrames();
     CRenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc, argv, options, error)) {

@@ -1,34 +1,13 @@
 #include "media/media_import_gif.h"
 
+#include "foundation/imagefile/gif_memory.h"
 #include "foundation/imagefile/image_codecs.h"
-
-#include <gif_lib.h>
 
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <new>
 
 namespace {
-
-struct CGifSource {
-    const uint8_t* data;
-    size_t size;
-    size_t position;
-};
-
-int ReadBytes(GifFileType* gif, GifByteType* target, int length) {
-    auto* source = static_cast<CGifSource*>(gif->UserData);
-    const size_t n = std::min(size_t(length < 0 ? 0 : length), source->size - source->position);
-    std::memcpy(target, source->data + source->position, n);
-    source->position += n;
-    return int(n);
-}
-
-std::string GifFailure(int code) {
-    const char* text = GifErrorString(code);
-    return std::string("GIF: ") + (text ? text : "error " + std::to_string(code));
-}
 
 // One picture of the file as its indices, before compositing.
 struct CGifPicture {
@@ -204,17 +183,11 @@ void Composite(const std::vector<CGifPicture>& pictures, CGifAnimation& animatio
 bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animation,
                         std::string& error) {
     animation = CGifAnimation{};
-    if (size < 6 || (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0)) {
-        error = "GIF: the file does not begin with \"GIF87a\" or \"GIF89a\"";
+    CGifMemorySource source{data, size, 0};
+    GifFileType* gif = OpenGifMemory(source, error);
+    if (!gif)
         return false;
-    }
-    CGifSource source{data, size, 0};
     int code = 0;
-    GifFileType* gif = DGifOpen(&source, ReadBytes, &code);
-    if (!gif) {
-        error = GifFailure(code);
-        return false;
-    }
     std::vector<CGifPicture> pictures;
     CGifReader reader(gif, size);
     const bool read = reader.ReadAll(pictures, error);

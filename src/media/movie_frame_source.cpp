@@ -25,6 +25,11 @@ public:
     int Width() const override { return m_animation.width; }
     int Height() const override { return m_animation.height; }
     int FrameCount() const override { return int(m_animation.frames.size()); }
+    // The first frame's delay sets the pace (a delay of 0 says nothing).
+    double FrameRate() const override {
+        const int delay = m_animation.delays.empty() ? 0 : m_animation.delays.front();
+        return delay > 0 ? 100.0 / delay : 0.0;
+    }
     bool Decode(int index, CArgbImage& image, std::string& error) override {
         if (index < 0 || index >= FrameCount() || !SizeImage(image, Width(), Height())) {
             error = "GIF: frame " + std::to_string(index) + " cannot be given";
@@ -82,6 +87,8 @@ public:
     int Width() const override { return m_movie.Width(); }
     int Height() const override { return m_movie.Height(); }
     int FrameCount() const override { return m_movie.FrameCount(); }
+    double FrameRate() const override { return m_movie.FrameRate(); }
+    bool HasSound() const override { return m_movie.HasSound(); }
     bool Decode(int index, CArgbImage& image, std::string& error) override {
         if (!m_movie.GetFrame(index, image)) {
             error = m_movie.GetError();
@@ -140,6 +147,8 @@ CMovieFrameSource::CMovieFrameSource(std::unique_ptr<IFrameDecoder> decoder)
     m_width = m_decoder->Width();
     m_height = m_decoder->Height();
     m_frameCount = std::max(0, m_decoder->FrameCount());
+    m_frameRate = m_decoder->FrameRate();
+    m_hasSound = m_decoder->HasSound();
 }
 
 CMovieFrameSource::~CMovieFrameSource() {

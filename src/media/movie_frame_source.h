@@ -23,6 +23,9 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual int FrameCount() const = 0;
+    // Frames per second; 0 when the file does not say.
+    virtual double FrameRate() const { return 0.0; }
+    virtual bool HasSound() const { return false; }
     // Frame index (0 to FrameCount() - 1) into image, which is sized to the
     // movie. False, with the reason in error, when it cannot be decoded.
     virtual bool Decode(int index, CArgbImage& image, std::string& error) = 0;
@@ -52,6 +55,8 @@ public:
     int Width() const override { return m_width; }
     int Height() const override { return m_height; }
     int FrameCount() const override { return m_frameCount; }
+    double FrameRate() const override { return m_frameRate; }
+    bool HasSound() const override { return m_hasSound; }
     const CArgbImage* GetFrame(int index) override;
     void Start(int first) override;
     const CArgbImage* TakeNextFrame() override;
@@ -73,6 +78,9 @@ private:
     int m_width = 0;
     int m_height = 0;
     int m_frameCount = 0;
+    // Read once: the decoder thread may be using the decoder.
+    double m_frameRate = 0.0;
+    bool m_hasSound = false;
     CArgbImage m_seekFrame;
     int m_seekIndex = -1;
 

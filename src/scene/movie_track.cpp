@@ -1,10 +1,10 @@
 #include "scene/movie_track.h"
 
+#include "figures/kinds/movie_frames.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_texture.h"
 #include "foundation/raster/argb_image.h"
-#include "scene/movie_frames.h"
 
 #include <GL/gl.h>
 
@@ -36,11 +36,14 @@ bool CQuickTimeTrack::CShown::UpdateTexture(int frame, GLContextSlot slot) {
     if (frame < 0 || frame == failedFrame)
         return false;
     if (pictureFrame != frame) {
-        if (!movie->GetFrame(frame, picture)) {
+        // The player wraps its indices; past the movie's end nothing shows.
+        const CArgbImage* decoded = frame < movie->FrameCount() ? movie->GetFrame(frame) : nullptr;
+        if (!decoded || !decoded->HasPixels()) {
             failedFrame = frame;
             pictureFrame = -1;
             return false;
         }
+        picture = *decoded;
         pictureFrame = frame;
     }
     // A texture serves only the context it was made in.

@@ -2,7 +2,7 @@
 // frame of the same number behind the figures. The project stream stores
 // only the movie's path; the scene opens a loaded path once the whole
 // project has been read (CSceneManager::OpenFile). Decoding comes through
-// the movie frames the media library installs (scene/movie_frames.h).
+// the movie frames the media library installs (figures/kinds/movie_frames.h).
 #pragma once
 
 #include "foundation/geometry/geometry.h"

@@ -1,6 +1,7 @@
 #include "tools/tool_table.h"
 
 #include "tools/curve_tools.h"
+#include "tools/media_tools.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
 #include "tools/text_tools.h"
@@ -76,8 +77,8 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
                                                      "Extract Object From Image Tool", true))));
     manager.AddTool(Group({{kToolSimControl, "SC", "Simulate Control Tool"},
                            {kToolIconExtract, "IE", "Icon Extract Tool"}}));
-    manager.AddTool(Group({{kToolImage, "IMAGE", "Create Image object"},
-                           {kToolVideo, "VIDEO", "Create Movie Object"}}));
+    manager.AddTool(Group(
+        Members(std::make_unique<CImageObjectTool>(site), std::make_unique<CMovieTool>(site))));
     manager.AddTool(std::make_unique<CArrowTool>(site));
     manager.AddTool(std::make_unique<CAudioTool>(site));
     manager.AddTool(Unbuilt(kToolPainter, "PAINTER", "Paint Brush Tool"));

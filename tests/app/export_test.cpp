@@ -13,9 +13,9 @@
 #include "foundation/geometry/transform.h"
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
-#include "media/background_movie.h"
 #include "media/flic_file.h"
 #include "media/movie_decoder.h"
+#include "media/movie_frame_source.h"
 #include "media/movie_writer.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
@@ -369,7 +369,7 @@ TEST_F(GlExport, FramesMatchTheOutputFrameAndTheCanvasDrawsOn) {
 }
 
 TEST_F(GlExport, TheCanvasShowsTheBackgroundMovieUnderTheFigures) {
-    InstallMovieFrames();
+    RegisterMovieFrameSources();
     constexpr uint32_t kMovieColour = 0xFF30C050u;
     const POINT size = scene->GetCanvasSize();
     const std::string path = TempPath("background.mov");

@@ -16,9 +16,10 @@ namespace {
 // Frame i is filled with the colour 0xFF000000 | i.
 class CFakeVideo : public IMovieFrames {
 public:
-    explicit CFakeVideo(int count) : m_count(count), m_frame(RECT{0, 0, 4, 2}) {}
-    int Width() const override { return 4; }
-    int Height() const override { return 2; }
+    CFakeVideo(int count, int width, int height)
+        : m_count(count), m_frame(RECT{0, 0, width, height}) {}
+    int Width() const override { return m_frame.Width(); }
+    int Height() const override { return m_frame.Height(); }
     int FrameCount() const override { return m_count; }
     const CArgbImage* GetFrame(int index) override {
         m_frame.Fill(0xFF000000u | uint32_t(((index % m_count) + m_count) % m_count));
@@ -41,13 +42,15 @@ private:
 };
 
 int g_videoFrames = 300;
+int g_videoWidth = 4;
+int g_videoHeight = 2;
 
 std::unique_ptr<IMovieFrames> OpenFake(const std::string& path, std::string& error) {
     if (path.find("missing") != std::string::npos) {
         error = path + ": no such file";
         return nullptr;
     }
-    return std::make_unique<CFakeVideo>(g_videoFrames);
+    return std::make_unique<CFakeVideo>(g_videoFrames, g_videoWidth, g_videoHeight);
 }
 
 class MovieFigure : public ::testing::Test {
@@ -58,6 +61,8 @@ protected:
         CFakeVideo::log.clear();
         CFakeVideo::ready = false;
         g_videoFrames = 300;
+        g_videoWidth = 4;
+        g_videoHeight = 2;
     }
     void TearDown() override { SetMovieFramesOpener(nullptr); }
 
@@ -157,6 +162,41 @@ TEST_F(MovieFigure, AMissingVideoKeepsTheFigureWithAPlaceholder) {
     std::string error;
     EXPECT_FALSE(OpenMovieFrames("clip.avi", error));
     EXPECT_NE(error.find("no movie reader"), std::string::npos);
+}
+
+TEST_F(MovieFigure, RestoresTheVideosSizeFromTheOutlinesFirstCorner) {
+    const struct {
+        RECT outline;
+        int width, height;
+        RECT restored;
+    } cases[] = {{{-50, -40, 50, 40}, 320, 240, {-50, -40, 270, 200}},
+                 {{0, 0, 20, 10}, 1, 1, {0, 0, 1, 1}},
+                 {{7, -3, 900, 600}, 64, 48, {7, -3, 71, 45}}};
+    for (const auto& c : cases) {
+        g_videoWidth = c.width;
+        g_videoHeight = c.height;
+        auto movie = MakeMovie("clip.avi", 0);
+        CBezierPath rectangle;
+        rectangle.CreateShape(0, &c.outline, 0.0f);
+        rectangle.SetClosed(1);
+        movie->SetOutlinePath(rectangle);
+        movie->GetTransform().scale = CFPoint(2.5f, 0.5f);
+        ASSERT_NE(movie->PostLoad(), 0);
+        movie->SetModified(0);
+        ASSERT_TRUE(movie->ResetToVideoSize());
+        const CFRect bounds = movie->outline->GetControlBounds();
+        const RECT got{int(bounds.left), int(bounds.top), int(bounds.right), int(bounds.bottom)};
+        EXPECT_TRUE(got == c.restored) << c.width << "x" << c.height << ": " << got.left << ","
+                                       << got.top << "," << got.right << "," << got.bottom;
+        EXPECT_EQ(movie->GetTransform().scale.x, 1.0f);
+        EXPECT_EQ(movie->GetTransform().scale.y, 1.0f);
+        EXPECT_NE(movie->IsModified(), 0);
+    }
+    // Without a video there is no size to restore: the outline stays.
+    auto missing = MakeMovie("missing.avi", 0);
+    missing->PostLoad();
+    EXPECT_FALSE(missing->ResetToVideoSize());
+    EXPECT_EQ(missing->outline->GetControlBounds().right, 20.0f);
 }
 
 TEST_F(MovieFigure, RecordIsThePathThenTheBaseRecord) {

@@ -6,9 +6,9 @@
 #include "command_runner.h"
 #include "figures/kinds/painter_object.h"
 #include "foundation/raster/argb_image.h"
-#include "media/background_movie.h"
 #include "media/flic_file.h"
 #include "media/frame_export.h"
+#include "media/movie_frame_source.h"
 #include "movie_fixtures.h"
 #include "png_file.h"
 #include "scene/frame_renderer.h"
@@ -63,7 +63,7 @@ class BackgroundMovie : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterBuiltins();
-        InstallMovieFrames();
+        RegisterMovieFrameSources();
         scene.SetCanvasSize(POINT{kWidth, kHeight});
         scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(kFillColour);
         scene.GetProjectSettings()[ProjectWord::FrameCount] = 10;

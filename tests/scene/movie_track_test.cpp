@@ -2,8 +2,8 @@
 // installs in place of a decoder: what opening a movie does to the project,
 // and what a movie with sound fixes.
 #include "builtins/builtins.h"
+#include "figures/kinds/movie_frames.h"
 #include "foundation/raster/argb_image.h"
-#include "scene/movie_frames.h"
 #include "scene/movie_track.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
@@ -21,11 +21,17 @@ public:
     int FrameCount() const override { return 5; }
     double FrameRate() const override { return 29.97; }
     bool HasSound() const override { return g_withSound; }
-    bool GetFrame(int index, CArgbImage& image) override {
-        image.Allocate(RECT{0, 0, 8, 6});
-        image.Fill(0xFF000000u | uint32_t(index));
-        return index < FrameCount();
+    const CArgbImage* GetFrame(int index) override {
+        m_frame.Allocate(RECT{0, 0, 8, 6});
+        m_frame.Fill(0xFF000000u | uint32_t(index % FrameCount()));
+        return &m_frame;
     }
+    void Start(int) override {}
+    const CArgbImage* TakeNextFrame() override { return nullptr; }
+    void Stop() override {}
+
+private:
+    CArgbImage m_frame;
 };
 
 std::unique_ptr<IMovieFrames> OpenFake(const std::string& path, std::string& error) {

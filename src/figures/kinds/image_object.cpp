@@ -17,6 +17,12 @@ bool IsEmptyRect(const RECT& r) {
 
 } // namespace
 
+bool IsValidCropRect(const RECT& clip) {
+    const auto outside = [](int32_t v) { return v < 0 || v > kMaxImageSide; };
+    return !outside(clip.left) && !outside(clip.top) && !outside(clip.right) &&
+           !outside(clip.bottom) && clip.right >= clip.left && clip.bottom >= clip.top;
+}
+
 CImageObject::CImageObject() {
     typeName = "Image";
     decorations->DeleteAll();
@@ -34,21 +40,24 @@ bool CImageObject::GetImageSize(int& width, int& height) const {
     return true;
 }
 
-bool CImageObject::ResetToImageSize() {
-    int width = 0, height = 0;
-    if (!GetImageSize(width, height))
-        return false;
-    // The outline's first corner stays where it is.
+void ResetOutlineToSize(CCurverObject& figure, int width, int height) {
     CFRect bounds(RECT{0, 0, 0, 0});
-    if (outline)
-        bounds = outline->GetControlBounds();
+    if (figure.outline)
+        bounds = figure.outline->GetControlBounds();
     const int left = int(bounds.left), top = int(bounds.top);
     const RECT rect{left, top, left + width, top + height};
     CBezierPath path;
     path.CreateShape(0, &rect, 0.0f);
     path.SetClosed(1);
-    SetOutlinePath(path);
-    transform.scale = CFPoint(1.0f, 1.0f);
+    figure.SetOutlinePath(path);
+    figure.GetTransform().scale = CFPoint(1.0f, 1.0f);
+}
+
+bool CImageObject::ResetToImageSize() {
+    int width = 0, height = 0;
+    if (!GetImageSize(width, height))
+        return false;
+    ResetOutlineToSize(*this, width, height);
     clipRect = RECT{0, 0, 0, 0};
     SetModified(1);
     return true;
@@ -85,10 +94,7 @@ void CImageObject::Serialize(CArchive& ar) {
     }
     ar.ReadString(fileName, CArchive::kMaxStringBytes, "image figure file name");
     ar >> clipRect.left >> clipRect.top >> clipRect.right >> clipRect.bottom;
-    const auto outside = [](int32_t v) { return v < 0 || v > kMaxImageSide; };
-    if (ar.IsOk() && (outside(clipRect.left) || outside(clipRect.top) || outside(clipRect.right) ||
-                      outside(clipRect.bottom) || clipRect.right < clipRect.left ||
-                      clipRect.bottom < clipRect.top)) {
+    if (ar.IsOk() && !IsValidCropRect(clipRect)) {
         ar.Fail("image figure: clip rectangle (" + std::to_string(clipRect.left) + ", " +
                 std::to_string(clipRect.top) + ", " + std::to_string(clipRect.right) + ", " +
                 std::to_string(clipRect.bottom) + ") is inverted or leaves 0 to " +

@@ -8,6 +8,10 @@
 
 #include <string>
 
+// A clip rectangle a figure may hold: not inverted, every coordinate from 0
+// to kMaxImageSide.
+bool IsValidCropRect(const RECT& clip);
+
 class CImageObject : public CCurverObject {
 public:
     CImageObject();
@@ -39,3 +43,8 @@ private:
     std::string fileName;
     RECT clipRect{0, 0, 0, 0};
 };
+
+// The outline becomes a closed rectangle of width x height from its first
+// corner (the top-left of its control bounds) and the scale (1, 1): what
+// restoring a picture's or a video's own size does.
+void ResetOutlineToSize(CCurverObject& figure, int width, int height);

@@ -12,7 +12,7 @@ void SetMovieFramesOpener(MovieFramesOpener opener) {
 
 std::unique_ptr<IMovieFrames> OpenMovieFrames(const std::string& path, std::string& error) {
     if (!g_opener) {
-        error = path + ": no movie reader is installed";
+        error = path + ": no movie reader is installed; the program started without its decoder";
         return nullptr;
     }
     return g_opener(path, error);

@@ -1,8 +1,8 @@
-// How a Movie figure reaches the frames of its video. The figures sit below
-// the media library that decodes movies, so media installs an opener at
-// start-up (RegisterBuiltins) and the figure asks it for a player; without
-// one, every movie is reported missing and the figure shows its
-// placeholder.
+// How the model reaches the frames of a movie file: the Movie figures and
+// the project's background movie track. The model sits below the media
+// library that decodes movies, so media installs an opener at start-up
+// (RegisterBuiltins) and the model asks it for a player; without one, every
+// movie is reported missing (a Movie figure shows its placeholder).
 #pragma once
 
 #include "foundation/raster/argb_image.h"
@@ -19,6 +19,9 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual int FrameCount() const = 0;
+    // Frames per second; 0 when the file does not say.
+    virtual double FrameRate() const { return 0.0; }
+    virtual bool HasSound() const { return false; }
     // Frame index, wrapped into the frame count (negative indices count
     // back from the end), as Width() x Height() 0xAARRGGBB pixels; null when
     // it cannot be decoded. The image stays valid until the next call.

@@ -1,5 +1,6 @@
 #include "figures/kinds/movie_object.h"
 
+#include "figures/kinds/image_object.h"
 #include "figures/kinds/scene_services.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/report.h"
@@ -53,6 +54,16 @@ int CMovieObject::VideoIndexAt(int frame) const {
     // The end frame itself is past the span: its last frame stays shown.
     const int clamped = std::clamp(frame, startFrame, std::max(startFrame, endFrame - 1));
     return clamped - startFrame + videoStartFrame;
+}
+
+bool CMovieObject::ResetToVideoSize() {
+    if (!player)
+        return false;
+    ResetOutlineToSize(*this, player->Width(), player->Height());
+    renderedIndex = -1;
+    CCurverObject::PostLoad();
+    SetModified(1);
+    return true;
 }
 
 int CMovieObject::PostLoad() {

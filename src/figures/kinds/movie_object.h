@@ -35,6 +35,10 @@ public:
     // the span (start to end - 1), from the start frame on, plus
     // videoStartFrame.
     int VideoIndexAt(int frame) const;
+    // The outline becomes a rectangle of the video's frame size from its
+    // first corner, the scale (1, 1). False, with nothing changed, without
+    // an open video.
+    bool ResetToVideoSize();
 
     // Opens the video: the end frame becomes start + its frame count and the
     // project grows toward it (up to kMovieProjectGrowLimit frames). A video

@@ -1,32 +1,11 @@
 // GIF through giflib: the first picture, placed on the logical screen.
+#include "foundation/imagefile/gif_memory.h"
 #include "foundation/imagefile/image_codecs.h"
 #include "foundation/imagefile/image_codecs_p.h"
 
-#include <gif_lib.h>
-
 #include <algorithm>
-#include <cstring>
 
 namespace {
-
-struct GifSource {
-    const uint8_t* data;
-    size_t size;
-    size_t position;
-};
-
-int GifRead(GifFileType* gif, GifByteType* target, int length) {
-    auto* source = static_cast<GifSource*>(gif->UserData);
-    const size_t n = std::min(size_t(length < 0 ? 0 : length), source->size - source->position);
-    std::memcpy(target, source->data + source->position, n);
-    source->position += n;
-    return int(n);
-}
-
-std::string GifFailure(int code) {
-    const char* text = GifErrorString(code);
-    return std::string("GIF: ") + (text ? text : "unknown error " + std::to_string(code));
-}
 
 // Reads records up to the first picture, keeping the transparent index of a
 // graphic control extension met on the way.
@@ -114,13 +93,12 @@ bool ReadFirstPicture(GifFileType* gif, CImageDecode& decode) {
 } // namespace
 
 bool DecodeGif(const uint8_t* data, size_t size, CImageDecode& decode) {
-    if (size < 6 || (std::memcmp(data, "GIF87a", 6) != 0 && std::memcmp(data, "GIF89a", 6) != 0))
-        return decode.Fail("GIF: the file does not begin with \"GIF87a\" or \"GIF89a\"");
-    GifSource source{data, size, 0};
-    int error = 0;
-    GifFileType* gif = DGifOpen(&source, GifRead, &error);
+    CGifMemorySource source{data, size, 0};
+    std::string failure;
+    GifFileType* gif = OpenGifMemory(source, failure);
     if (!gif)
-        return decode.Fail(GifFailure(error));
+        return decode.Fail(failure);
+    int error = 0;
     bool ok = decode.SetSize("GIF", gif->SWidth, gif->SHeight);
     if (ok && decode.WantsPixels())
         ok = ReadFirstPicture(gif, decode);

@@ -1,0 +1,142 @@
+#include "app/media_import_commands.h"
+
+#include "app/app_paths.h"
+#include "app/canvas_window.h"
+#include "app/load_part_image_dialog.h"
+#include "app/main_frame.h"
+#include "media/media_import.h"
+
+#include <QFileDialog>
+#include <QSettings>
+
+namespace {
+
+constexpr int kRecentFiles = 4;
+const char kRecentGroup[] = "Recent File List";
+
+struct CImportEntry {
+    MediaImport import;
+    const char* title;
+    const char* filter;
+};
+
+const CImportEntry kImports[] = {
+    {MediaImport::GifAnimation, "GIF Animation", "GIF animations (*.gif *.GIF)"},
+    {MediaImport::MovieFrames, "Load Movie Frames",
+     "Movies (*.mov *.avi *.swf *.flc *.fli *.mp4 *.mpg *.mkv *.webm *.MOV *.AVI *.FLC)"},
+    {MediaImport::InsertMovieFrames, "Insert Movie Frames",
+     "Movies (*.mov *.avi *.swf *.flc *.fli *.mp4 *.mpg *.mkv *.webm *.MOV *.AVI *.FLC)"},
+    {MediaImport::ImageFile, "Load Image File",
+     "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tga *.pcx *.psd *.tif *.tiff *.ico *.wbmp)"},
+    {MediaImport::InsertImageFile, "Insert Image File",
+     "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tga *.pcx *.psd *.tif *.tiff *.ico *.wbmp)"},
+};
+
+const CImportEntry& Entry(MediaImport import) {
+    for (const CImportEntry& entry : kImports)
+        if (entry.import == import)
+            return entry;
+    return kImports[0];
+}
+
+bool MakesNewProject(MediaImport import) {
+    return import == MediaImport::GifAnimation || import == MediaImport::MovieFrames ||
+           import == MediaImport::ImageFile;
+}
+
+bool IsPicture(MediaImport import) {
+    return import == MediaImport::ImageFile || import == MediaImport::InsertImageFile;
+}
+
+} // namespace
+
+QStringList GetRecentFileList() {
+    QSettings profile(ProfilePath(), QSettings::IniFormat);
+    profile.beginGroup(QString::fromLatin1(kRecentGroup));
+    QStringList files;
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString file = profile.value(QStringLiteral("File%1").arg(i)).toString();
+        if (!file.isEmpty())
+            files.push_back(file);
+    }
+    return files;
+}
+
+void AddToRecentFileList(const QString& path) {
+    QStringList files = GetRecentFileList();
+    files.removeAll(path);
+    files.push_front(path);
+    QSettings profile(ProfilePath(), QSettings::IniFormat);
+    profile.beginGroup(QString::fromLatin1(kRecentGroup));
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        const QString key = QStringLiteral("File%1").arg(i);
+        if (i <= files.size())
+            profile.setValue(key, files[i - 1]);
+        else
+            profile.remove(key);
+    }
+}
+
+CMediaImportCommands::CMediaImportCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
+    setObjectName(QStringLiteral("MediaImportCommands"));
+}
+
+QString CMediaImportCommands::ChooseFile(MediaImport import) {
+    if (m_chooseFile)
+        return m_chooseFile(import);
+    const CImportEntry& entry = Entry(import);
+    return QFileDialog::getOpenFileName(&m_frame, QString::fromLatin1(entry.title), {},
+                                        QString::fromLatin1(entry.filter) +
+                                            QStringLiteral(";;All files (*)"));
+}
+
+bool CMediaImportCommands::ChoosePart(const QString& path, RECT& part) {
+    if (m_choosePart)
+        return m_choosePart(path, part);
+    CLoadPartImageDlg dialog(&m_frame);
+    // An unreadable picture is reported by the dialog.
+    if (!dialog.SetImagePath(path) || dialog.exec() != QDialog::Accepted)
+        return false;
+    part = dialog.GetSelectedRect();
+    return true;
+}
+
+bool CMediaImportCommands::Run(MediaImport import) {
+    m_frame.StopPlay();
+    const bool newProject = MakesNewProject(import);
+    if (newProject && !m_frame.SaveModified())
+        return false;
+    const QString path = ChooseFile(import);
+    if (path.isEmpty())
+        return false;
+    RECT part{0, 0, 0, 0};
+    if (IsPicture(import) && !ChoosePart(path, part))
+        return false;
+
+    CSceneManager& scene = m_frame.Scene();
+    const std::string file = path.toStdString();
+    bool imported = false;
+    switch (import) {
+    case MediaImport::GifAnimation:
+        imported = ImportGifAnimation(scene, file);
+        break;
+    case MediaImport::MovieFrames:
+    case MediaImport::InsertMovieFrames:
+        imported = ImportMovieFrames(scene, file, !newProject);
+        break;
+    case MediaImport::ImageFile:
+    case MediaImport::InsertImageFile:
+        imported = ImportImageFile(scene, file, !newProject, part);
+        break;
+    }
+    if (!imported)
+        return false;
+    if (newProject) {
+        m_frame.Document().AdoptImportedProject();
+        if (CCanvasArea* canvas = m_frame.CanvasArea())
+            canvas->UpdateCanvasScrollBars(true);
+        AddToRecentFileList(path);
+    }
+    m_frame.UpdateFrame();
+    return true;
+}

@@ -1,0 +1,54 @@
+// The File menu's imports: a GIF animation or a movie's frames as a new
+// project, a movie's frames inserted from the current frame, a picture (the
+// part of it picked in the Load Part of Image dialog) as a new project or
+// as a figure inserted at the current frame.
+//
+// A new project is made only from a file that was read whole: a file that
+// fails is reported and leaves the open project, its file name and its undo
+// history as they were.
+#pragma once
+
+#include "foundation/geometry/geometry.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class CMainFrame;
+
+enum class MediaImport { GifAnimation, MovieFrames, InsertMovieFrames, ImageFile, InsertImageFile };
+
+// Adds the path at the top of the profile's list of recent files (four
+// entries, the oldest dropped, no duplicates).
+void AddToRecentFileList(const QString& path);
+QStringList GetRecentFileList();
+
+class CMediaImportCommands : public QObject {
+    Q_OBJECT
+
+public:
+    explicit CMediaImportCommands(CMainFrame& frame);
+
+    // Asks for the file (and for pictures the part to keep), then imports.
+    // False when cancelled or the import failed.
+    bool Run(MediaImport import);
+
+    // Tests answer the dialogs: the file to import (empty: cancelled), and
+    // the part of a picture to keep (false: cancelled).
+    void SetFileChooser(std::function<QString(MediaImport)> choose) {
+        m_chooseFile = std::move(choose);
+    }
+    void SetPartChooser(std::function<bool(const QString& path, RECT& part)> choose) {
+        m_choosePart = std::move(choose);
+    }
+
+private:
+    QString ChooseFile(MediaImport import);
+    bool ChoosePart(const QString& path, RECT& part);
+
+    CMainFrame& m_frame;
+    std::function<QString(MediaImport)> m_chooseFile;
+    std::function<bool(const QString&, RECT&)> m_choosePart;
+};

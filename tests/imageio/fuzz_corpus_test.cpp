@@ -70,9 +70,10 @@ TEST(FuzzCorpusFolders, EachBelongsToAReader) {
             continue;
         const std::string name = entry.path().filename().string();
         // The corpora of the project, clipboard, brush set, settings, FLIC,
-        // wave and particle readers, each replayed by the tests of its folder.
+        // wave, particle and package readers, each replayed by the tests of
+        // its folder.
         if (name == "project" || name == "clipboard" || name == "brushset" || name == "settings" ||
-            name == "flic" || name == "wave" || name == "particle_set")
+            name == "flic" || name == "wave" || name == "particle_set" || name == "package")
             continue;
         const CImageFormat* format = FindImageFormat(name);
         EXPECT_TRUE(format && format->fuzz) << name;

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 inline uint16_t ReadLe16(const uint8_t* p) {
@@ -32,8 +33,13 @@ struct CByteWriter {
         for (int i = 0; i < 4; ++i)
             data.push_back(uint8_t(v >> (8 * i)));
     }
+    // resize and memcpy rather than insert: GCC 12 at -O3 sees insert's
+    // reallocating path after two push_backs and warns of a bound it cannot have.
     void Bytes(const void* p, size_t n) {
-        const auto* b = static_cast<const uint8_t*>(p);
-        data.insert(data.end(), b, b + n);
+        if (n == 0)
+            return;
+        const size_t at = data.size();
+        data.resize(at + n);
+        std::memcpy(data.data() + at, p, n);
     }
 };

@@ -144,11 +144,13 @@ TEST(SplineNet, InterpolatingNetPassesThroughEveryPoint) {
     for (int r = 0; r < net.rows; ++r)
         for (int c = 0; c < net.columns; ++c)
             EXPECT_EQ(out[size_t(3 * r * columns + 3 * c)], net.points[size_t(r * 5 + c)]);
-    // The rows between are the curves through the columns: smooth joins, so
-    // the handles on either side of an inner point are collinear with it.
-    const CFPoint& before = out[size_t(9 * columns + 2)];
-    const CFPoint& at = out[size_t(9 * columns + 3)];
-    const CFPoint& after = out[size_t(9 * columns + 4)];
+    // Each row is a smooth curve through its points, so the handles on
+    // either side of an inner point are collinear with it (the middle row,
+    // at the second point).
+    ASSERT_EQ(out.size(), size_t(columns * rows));
+    const CFPoint& before = out[size_t(3 * columns + 2)];
+    const CFPoint& at = out[size_t(3 * columns + 3)];
+    const CFPoint& after = out[size_t(3 * columns + 4)];
     const CFPoint u = at - before, v = after - at;
     EXPECT_NEAR(u.x * v.y - u.y * v.x, 0.0f, 1e-2f);
 }

@@ -5,6 +5,7 @@
 #include "foundation/mesh/warp_mesh.h"
 
 #include <array>
+#include <initializer_list>
 
 namespace {
 
@@ -93,75 +94,41 @@ void CWarpMesh::TriangulateCells() {
     }
 }
 
+// One half of a cell: triangles (a, b, p) fan out with b walking the first
+// side's split points, then a walking the second side's, closed at end.
+void CWarpMesh::FanHalfCell(int32_t a, int32_t b, const CellSide& first, const CellSide& second,
+                            int32_t end) {
+    std::vector<int32_t> points;
+    for (const CellSide* side : {&first, &second}) {
+        points.clear();
+        if (side->reversed)
+            CollectSplitPointsReversed(side->edge, points);
+        else
+            CollectSplitPoints(side->edge, points);
+        int32_t& moving = side == &first ? b : a;
+        for (int32_t p : points) {
+            AddTriangle(a, b, p);
+            moving = p;
+        }
+    }
+    AddTriangle(a, b, end);
+}
+
 // Both splits give every triangle the winding of (TL, BR, TR).
 void CWarpMesh::TriangulateMainDiagonal(const WarpCell& cell) {
     const int32_t tl = m_edges[size_t(cell.top)].first, tr = m_edges[size_t(cell.top)].second;
     const int32_t bl = m_edges[size_t(cell.bottom)].first;
     const int32_t br = m_edges[size_t(cell.bottom)].second;
-    std::vector<int32_t> points;
-    int32_t d = br, e = tl;
-    CollectSplitPointsReversed(cell.right, points);
-    for (int32_t r : points) {
-        AddTriangle(tl, d, r);
-        d = r;
-    }
-    points.clear();
-    CollectSplitPoints(cell.top, points);
-    for (int32_t t : points) {
-        AddTriangle(e, d, t);
-        e = t;
-    }
-    AddTriangle(e, d, tr);
-
-    int32_t t = br, u = tl;
-    points.clear();
-    CollectSplitPoints(cell.left, points);
-    for (int32_t l : points) {
-        AddTriangle(t, u, l);
-        u = l;
-    }
-    points.clear();
-    CollectSplitPointsReversed(cell.bottom, points);
-    for (int32_t b : points) {
-        AddTriangle(t, u, b);
-        t = b;
-    }
-    AddTriangle(t, u, bl);
+    FanHalfCell(tl, br, {cell.right, true}, {cell.top, false}, tr);
+    FanHalfCell(br, tl, {cell.left, false}, {cell.bottom, true}, bl);
 }
 
 void CWarpMesh::TriangulateCrossDiagonal(const WarpCell& cell) {
     const int32_t tl = m_edges[size_t(cell.top)].first, tr = m_edges[size_t(cell.top)].second;
     const int32_t bl = m_edges[size_t(cell.bottom)].first;
     const int32_t br = m_edges[size_t(cell.bottom)].second;
-    std::vector<int32_t> points;
-    int32_t d = tr, c = bl;
-    CollectSplitPoints(cell.bottom, points);
-    for (int32_t p : points) {
-        AddTriangle(d, c, p);
-        c = p;
-    }
-    points.clear();
-    CollectSplitPoints(cell.right, points);
-    for (int32_t p : points) {
-        AddTriangle(d, c, p);
-        d = p;
-    }
-    AddTriangle(d, c, br);
-
-    int32_t l = bl, m = tr;
-    points.clear();
-    CollectSplitPointsReversed(cell.top, points);
-    for (int32_t p : points) {
-        AddTriangle(l, m, p);
-        m = p;
-    }
-    points.clear();
-    CollectSplitPointsReversed(cell.left, points);
-    for (int32_t p : points) {
-        AddTriangle(l, m, p);
-        l = p;
-    }
-    AddTriangle(l, m, tl);
+    FanHalfCell(tr, bl, {cell.bottom, false}, {cell.right, false}, br);
+    FanHalfCell(bl, tr, {cell.top, true}, {cell.left, true}, tl);
 }
 
 // Starts from the main-diagonal fans, then flips every inner edge whose

@@ -111,6 +111,12 @@ private:
     // The midpoint vertex of the edge, splitting it at position when it is
     // not split yet.
     int32_t SplitEdge(int32_t edge, const CFPoint& position);
+    struct CellSide {
+        int32_t edge;
+        bool reversed;
+    };
+    void FanHalfCell(int32_t a, int32_t b, const CellSide& first, const CellSide& second,
+                     int32_t end);
     void TriangulateMainDiagonal(const WarpCell& cell);
     void TriangulateCrossDiagonal(const WarpCell& cell);
     void TriangulateByFlips(const WarpCell& cell);

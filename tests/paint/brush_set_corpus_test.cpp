@@ -32,11 +32,10 @@ TEST(BrushSetCorpus, GoodSetsReadWholeAndBrokenOnesFail) {
             CArchive store(&out, CArchive::store);
             WriteBrushSet(store, list);
             EXPECT_EQ(out.Detach(), bytes) << name;
-            for (size_t size = 0; size < bytes.size(); ++size) {
-                const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(size));
+            ForEachTruncation(bytes, [&](const std::vector<uint8_t>& cut, size_t size) {
                 CBrushList partial;
                 EXPECT_FALSE(Read(cut, partial, error)) << name << " cut at " << size;
-            }
+            });
         }
         if (file.IsHandBroken()) {
             ++broken;

@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 namespace {
 
 bool Reads(const std::vector<uint8_t>& bytes, std::string& error) {
@@ -49,25 +47,18 @@ TEST_F(ClipboardFuzzCorpus, GoodRecordsReadAndHandBrokenOnesFailWithAReason) {
 
 TEST_F(ClipboardFuzzCorpus, EveryTruncationOfAGoodRecordFailsCleanly) {
     for (const auto& [name, bytes] : ReadFuzzCorpus("clipboard", "good-")) {
-        for (size_t size = 0; size < bytes.size(); ++size) {
-            // A copy of exactly that size, so that a read past it is caught.
-            const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(size));
+        ForEachTruncation(bytes, [&](const std::vector<uint8_t>& cut, size_t size) {
             std::string error;
             EXPECT_FALSE(Reads(cut, error)) << name << " at " << size;
-            ASSERT_FALSE(error.empty()) << name << " at " << size;
-        }
+            EXPECT_FALSE(error.empty()) << name << " at " << size;
+        });
     }
 }
 
 TEST_F(ClipboardFuzzCorpus, AwkwardCountsAnywhereDoNotBreakTheReader) {
-    const int32_t values[] = {-1, 0x7fffffff};
     for (const auto& [name, bytes] : ReadFuzzCorpus("clipboard", "good-")) {
-        for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
-            for (int32_t value : values) {
-                std::vector<uint8_t> flipped = bytes;
-                std::memcpy(flipped.data() + at, &value, 4);
-                FuzzFigureClipboard(flipped.data(), flipped.size());
-            }
-        }
+        ForEachInt32Laid(bytes, {-1, 0x7fffffff}, [](const std::vector<uint8_t>& laid) {
+            FuzzFigureClipboard(laid.data(), laid.size());
+        });
     }
 }

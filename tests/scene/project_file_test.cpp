@@ -290,11 +290,11 @@ TEST_F(ProjectStream, EveryTruncationFailsCleanly) {
     CTestFigures figures;
     figures.figures = {{"Curver", 1}, {"Text", 2}};
     const std::vector<uint8_t> bytes = Store(saved, figures);
-    for (size_t size = 0; size < bytes.size(); ++size) {
-        CLoadResult loaded = Load(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(size)));
+    ForEachTruncation(bytes, [&](const std::vector<uint8_t>& cut, size_t size) {
+        CLoadResult loaded = Load(cut);
         EXPECT_FALSE(loaded.ok) << size << " bytes";
         EXPECT_FALSE(loaded.error.empty()) << size << " bytes";
-    }
+    });
 }
 
 TEST_F(ProjectStream, HostileFieldsFailWithTheFieldNamed) {

@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 TEST(ProjectFuzzCorpus, ReplaysEveryFile) {
     int files = 0, good = 0;
     for (const CCorpusFile& file : ReadFuzzCorpus("project")) {
@@ -34,26 +32,19 @@ TEST(ProjectFuzzCorpus, ReplaysEveryFile) {
 
 TEST(ProjectFuzzCorpus, EveryTruncationOfAGoodFileFailsCleanly) {
     for (const auto& [name, bytes] : ReadFuzzCorpus("project", "good-")) {
-        for (size_t size = 0; size < bytes.size(); ++size) {
-            // A copy of exactly that size, so that a read past it is caught.
-            const std::vector<uint8_t> cut(bytes.begin(), bytes.begin() + long(size));
+        ForEachTruncation(bytes, [&](const std::vector<uint8_t>& cut, size_t size) {
             std::string error;
             EXPECT_FALSE(ReadProjectBytes(cut.data(), cut.size(), error)) << name << " at " << size;
-            ASSERT_FALSE(error.empty()) << name << " at " << size;
-        }
+            EXPECT_FALSE(error.empty()) << name << " at " << size;
+        });
     }
 }
 
 TEST(ProjectFuzzCorpus, AwkwardCountsAnywhereDoNotBreakTheReader) {
-    const int32_t values[] = {-1, 0x7fffffff, 0x00010000};
     for (const auto& [name, bytes] : ReadFuzzCorpus("project", "good-")) {
-        for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
-            for (int32_t value : values) {
-                std::vector<uint8_t> flipped = bytes;
-                std::memcpy(flipped.data() + at, &value, 4);
-                FuzzProjectFile(flipped.data(), flipped.size());
-            }
-        }
+        ForEachInt32Laid(bytes, {-1, 0x7fffffff, 0x00010000}, [](const std::vector<uint8_t>& laid) {
+            FuzzProjectFile(laid.data(), laid.size());
+        });
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -49,4 +50,21 @@ std::vector<CCorpusFile> ReadFuzzCorpus(const std::string& reader, const std::st
     std::sort(files.begin(), files.end(),
               [](const CCorpusFile& a, const CCorpusFile& b) { return a.name < b.name; });
     return files;
+}
+
+void ForEachTruncation(const std::vector<uint8_t>& bytes,
+                       const std::function<void(const std::vector<uint8_t>&, size_t)>& check) {
+    for (size_t size = 0; size < bytes.size(); ++size)
+        check(std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(size)), size);
+}
+
+void ForEachInt32Laid(const std::vector<uint8_t>& bytes, std::initializer_list<int32_t> values,
+                      const std::function<void(const std::vector<uint8_t>&)>& run) {
+    for (size_t at = 0; at + 4 <= bytes.size(); ++at) {
+        for (int32_t value : values) {
+            std::vector<uint8_t> laid = bytes;
+            std::memcpy(laid.data() + at, &value, 4);
+            run(laid);
+        }
+    }
 }

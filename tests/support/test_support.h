@@ -6,6 +6,8 @@
 #include "foundation/io/report.h"
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,15 @@ struct CCorpusFile {
 // The inputs of tests/fuzz/<reader>/ whose names start with prefix ("" for
 // every one), in name order.
 std::vector<CCorpusFile> ReadFuzzCorpus(const std::string& reader, const std::string& prefix = "");
+
+// Calls check with every proper prefix of bytes (its size is the second
+// argument), each an exact-size copy so that a read past it is caught.
+void ForEachTruncation(const std::vector<uint8_t>& bytes,
+                       const std::function<void(const std::vector<uint8_t>&, size_t)>& check);
+// Calls run with copies of bytes that have each value laid as an int32 at
+// every offset: counts and sizes of awkward value wherever a reader looks.
+void ForEachInt32Laid(const std::vector<uint8_t>& bytes, std::initializer_list<int32_t> values,
+                      const std::function<void(const std::vector<uint8_t>&)>& run);
 
 // A record's archive form in memory, written through its Serialize.
 template <class T> std::vector<uint8_t> StoreToBytes(T& record) {

@@ -5,11 +5,16 @@
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/text_object.h"
 #include "foundation/geometry/bezier_path.h"
+#include "scene/scene_manager.h"
+#include "scene/undo_manager.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -94,6 +99,38 @@ TEST_F(FigureEditState, CurverPointDeletionKeepsTwoNodesAndRecordsUndo) {
         EXPECT_EQ(scene.undo.size(), c.snapshots) << c.nodes;
         EXPECT_EQ(figure->IsModified(), 1);
     }
+}
+
+// The scene's own undo list: undoing the deletion brings the node back,
+// redoing it takes the node away again.
+TEST(CurverPointDeletionUndo, UndoAndRedoRestoreTheOutline) {
+    RegisterBuiltins();
+    CTempHome home;
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    const auto anchors = [&scene] {
+        std::vector<CFPoint> out;
+        for (const CBezierNode& node : scene.GetObjectAt(0)->outline->contours.front()->nodes)
+            out.push_back(node.anchor);
+        return out;
+    };
+    auto curver = MakeCurver({Corner(-30, -20), Corner(30, -20), Corner(40, 25), Corner(-30, 20)});
+    curver->GetTransform().position = CFPoint(100, 80);
+    scene.AddObject(std::move(curver));
+    CFigureEditState& state = *scene.GetObjectAt(0)->GetEditState();
+    state.LoadCurverPath(false);
+    state.outlineEditor.nodes[2].selected = 1;
+    scene.GetUndoManager().ClearAll();
+    const std::vector<CFPoint> original = anchors();
+
+    state.DeleteCurverPoint();
+    const std::vector<CFPoint> deleted = anchors();
+    ASSERT_EQ(deleted.size(), original.size() - 1);
+    EXPECT_EQ(std::count(deleted.begin(), deleted.end(), original[2]), 0);
+
+    ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
+    EXPECT_EQ(anchors(), original);
+    ASSERT_EQ(scene.GetUndoManager().Redo(), 1);
+    EXPECT_EQ(anchors(), deleted);
 }
 
 TEST_F(FigureEditState, MaskPointsDeleteOnlyAboveThreeOrAll) {

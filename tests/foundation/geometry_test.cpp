@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -17,10 +18,32 @@ std::vector<float> ArchivedFloats(const CFRect& r) {
     return out;
 }
 
-TEST(Geometry, FPointToPointTruncatesTowardZero) {
-    const POINT p = FPointToPoint(CFPoint(2.7f, -2.7f));
-    EXPECT_EQ(p.x, 2);
-    EXPECT_EQ(p.y, -2);
+TEST(Geometry, FPointToPointTruncatesTowardZeroAndSaturates) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    constexpr int32_t kMin = std::numeric_limits<int32_t>::min();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        CFPoint in;
+        POINT out;
+    };
+    const Case cases[] = {
+        {{2.7f, -2.7f}, {2, -2}},
+        {{-0.5f, 0.5f}, {0, 0}},
+        {{nan, 3.5f}, {0, 3}},
+        {{-9.9f, nan}, {-9, 0}},
+        {{1e20f, -1e20f}, {kMax, kMin}},
+        {{-1e20f, 1e20f}, {kMin, kMax}},
+        {{inf, -inf}, {kMax, kMin}},
+        // 2^31 is the first float beyond int32; the float below it converts.
+        {{2147483648.0f, -2147483648.0f}, {kMax, kMin}},
+        {{2147483520.0f, -2147483520.0f}, {2147483520, -2147483520}},
+    };
+    for (const Case& c : cases) {
+        const POINT p = FPointToPoint(c.in);
+        EXPECT_EQ(p.x, c.out.x) << c.in.x;
+        EXPECT_EQ(p.y, c.out.y) << c.in.y;
+    }
 }
 
 TEST(Geometry, NormalizeLeavesTinyVectorsAlone) {

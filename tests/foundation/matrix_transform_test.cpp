@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <string>
 
 namespace {
 
@@ -268,6 +269,66 @@ TEST_F(ViewReset, ResizeBySideHandleChangesOneFactor) {
     t.ResizeByHandle(corners, 5, POINT{50, 0}, POINT{80, -50});
     EXPECT_EQ(t.scale.x, sx);
     EXPECT_NEAR(t.scale.y, 2, 1e-4);
+}
+
+// A side handle of a turned frame moves its side along the frame's own
+// axis: only the projection of the drag onto that axis counts, the other
+// side, the angle and the opposite side stay.
+TEST_F(ViewReset, ResizeBySideHandleFollowsTheTurnedAxis) {
+    const auto dot = [](const CFPoint& a, const CFPoint& b) { return a.x * b.x + a.y * b.y; };
+    struct Side {
+        int handle;
+        int first, second;           // the corners of the dragged side
+        int fixedFirst, fixedSecond; // the corners of the opposite side
+    };
+    const Side sides[] = {{5, 0, 1, 2, 3}, {6, 1, 2, 3, 0}, {7, 2, 3, 0, 1}, {8, 3, 0, 1, 2}};
+    struct Drag {
+        const char* what;
+        float outward, along; // canvas units along the side's normal and along the side
+    };
+    const Drag drags[] = {
+        {"outward", 30, 0}, {"inward", -20, 0}, {"along the side", 0, 25}, {"both ways", 18, -22}};
+    for (const Side& side : sides) {
+        for (const Drag& drag : drags) {
+            const std::string what = std::to_string(side.handle) + " " + drag.what;
+            CTransform2D t;
+            t.position = CFPoint(200, 150);
+            t.angle = 30;
+            t.scale = CFPoint(1.5f, 0.8f);
+            CFPoint corners[5];
+            FrameCorners(t, corners);
+            const CFPoint handle = (corners[side.first] + corners[side.second]) * 0.5f;
+            CFPoint normal = handle - (corners[side.fixedFirst] + corners[side.fixedSecond]) * 0.5f;
+            const float length = normal.Length();
+            normal.Normalize();
+            CFPoint tangent = corners[side.second] - corners[side.first];
+            tangent.Normalize();
+            const CFPoint aim = handle + normal * drag.outward + tangent * drag.along;
+            const POINT from{int(std::lround(handle.x)), int(std::lround(handle.y))};
+            const POINT to{int(std::lround(aim.x)), int(std::lround(aim.y))};
+            const float expected = length + dot(CFPoint(float(to.x), float(to.y)) - handle, normal);
+            const CFPoint other =
+                side.handle % 2 == 1 ? corners[1] - corners[0] : corners[3] - corners[0];
+
+            t.ResizeByHandle(corners, side.handle, from, to);
+            EXPECT_FLOAT_EQ(t.angle, 30) << what;
+            CFPoint after[5];
+            FrameCorners(t, after);
+            const CFPoint afterHandle = (after[side.first] + after[side.second]) * 0.5f;
+            const CFPoint afterFixed = (after[side.fixedFirst] + after[side.fixedSecond]) * 0.5f;
+            EXPECT_NEAR((afterHandle - afterFixed).Length(), expected, 1e-2f) << what;
+            // Still a rectangle turned by the same angle.
+            EXPECT_NEAR(dot(afterHandle - afterFixed, tangent), 0, 1e-2f) << what;
+            const CFPoint afterOther =
+                side.handle % 2 == 1 ? after[1] - after[0] : after[3] - after[0];
+            EXPECT_NEAR(afterOther.x, other.x, 1e-2f) << what;
+            EXPECT_NEAR(afterOther.y, other.y, 1e-2f) << what;
+            for (int k : {side.fixedFirst, side.fixedSecond}) {
+                EXPECT_NEAR(after[k].x, corners[k].x, 1e-2f) << what << " corner " << k;
+                EXPECT_NEAR(after[k].y, corners[k].y, 1e-2f) << what << " corner " << k;
+            }
+        }
+    }
 }
 
 TEST_F(ViewReset, ResizeTinyFactorIsGuarded) {

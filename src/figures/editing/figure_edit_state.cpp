@@ -280,14 +280,18 @@ void CFigureEditState::DeleteCurverPoint() {
     if (!IsKind("Curver"))
         return;
     const int active = GetActiveNode(outlineEditor);
-    if (active >= 0 &&
-        outlineEditor.GetNodeCount() - GetSelectedNodeCount(outlineEditor) >= kMinRemainingNodes) {
+    const bool deletes =
+        active >= 0 &&
+        outlineEditor.GetNodeCount() - GetSelectedNodeCount(outlineEditor) >= kMinRemainingNodes;
+    if (deletes) {
         CObjectChangeCmd before(figure, 0, 0);
         DeleteNodes(outlineEditor, active);
-        CObjectChangeCmd after(figure, 1, 0);
     }
     ApplyCurverPath();
     figure.SetModified(1);
+    // The after snapshot must hold the outline written back without the node.
+    if (deletes)
+        CObjectChangeCmd after(figure, 1, 0);
 }
 
 void CFigureEditState::DeleteTextPathPoint() {

@@ -1,5 +1,6 @@
 #include "foundation/geometry/geometry.h"
 
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/io/archive.h"
 
 #include <algorithm>
@@ -182,7 +183,7 @@ CArchive& operator>>(CArchive& ar, CFRect& r) {
 // --- points -----------------------------------------------------------------
 
 POINT FPointToPoint(const CFPoint& p) {
-    return POINT{int32_t(p.x), int32_t(p.y)};
+    return POINT{TruncToInt32(p.x), TruncToInt32(p.y)};
 }
 CFPoint PointToFPoint(const POINT& p) {
     return CFPoint(float(p.x), float(p.y));

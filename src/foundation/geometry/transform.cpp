@@ -132,9 +132,11 @@ void CTransform2D::ResizeByHandle(CFPoint* points, int handle, const POINT& from
     for (int i = 0; i < 4; ++i)
         o[i] = toObject.MapPoint(points[i]);
 
+    // A side handle changes one factor; the drag counts along the frame's
+    // own turned axis, so the whole aim is projected, not the screen axis.
     int b = 0;
     bool changeX = true, changeY = true;
-    CFPoint goal(float(target.x), float(target.y));
+    const CFPoint goal(float(target.x), float(target.y));
     switch (handle) {
     case 1:
         b = 1;
@@ -148,22 +150,18 @@ void CTransform2D::ResizeByHandle(CFPoint* points, int handle, const POINT& from
     case 5:
         b = 0;
         changeX = false;
-        goal.x = (points[0].x + points[1].x) / 2;
         break;
     case 6:
         b = 1;
         changeY = false;
-        goal.y = (points[1].y + points[2].y) / 2;
         break;
     case 7:
         b = 2;
         changeX = false;
-        goal.x = (points[2].x + points[3].x) / 2;
         break;
     case 8:
         b = 3;
         changeY = false;
-        goal.y = (points[3].y + points[0].y) / 2;
         break;
     default:
         b = 0;

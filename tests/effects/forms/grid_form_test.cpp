@@ -406,3 +406,33 @@ TEST_F(GridFormProject, RendersTheBentFigureHeadless) {
         std::equal(picture.Pixels(), picture.Pixels() + picture.PixelCount(), bent.Pixels()))
         << "the keyed bend shows";
 }
+
+// Keys at 0 and 10, the second bending one point: the scene moved to any
+// frame between them shows the bend in proportion to the frame's place.
+TEST_F(GridFormProject, FramesBetweenKeysBlendTheBend) {
+    AddEffectStar(scene, CreateFormEffect(CGridFormEffect::kId), CFPoint(56, 56));
+    CGraph& star = *scene.GetObjectAt(scene.GetObjectCount() - 1);
+    auto& effect = dynamic_cast<CGridFormEffect&>(*star.GetFormEffect());
+    scene.SetCurrentFrame(0, true);
+    CEffectKeyTrack& track = *star.GetKeyTracks().GetFormEffectTrack();
+    track.ClearKeys();
+    const std::vector<CFPoint> regular = effect.points;
+    track.AddKeyAt(0);
+    std::vector<CFPoint> bent = regular;
+    bent[5] = bent[5] + CFPoint(12, 6);
+    effect.SetGridPoints(bent.data(), 4, 4);
+    track.AddKeyAt(10);
+    ASSERT_EQ(track.GetKeyCount(), 2);
+
+    struct Case {
+        int frame;
+        float share; // of the bend
+    };
+    for (const Case c :
+         {Case{5, 0.5f}, Case{2, 0.2f}, Case{9, 0.9f}, Case{0, 0}, Case{10, 1}, Case{25, 1}}) {
+        scene.SetCurrentFrame(c.frame, true);
+        EXPECT_NEAR(effect.points[5].x, regular[5].x + 12 * c.share, 1e-3f) << c.frame;
+        EXPECT_NEAR(effect.points[5].y, regular[5].y + 6 * c.share, 1e-3f) << c.frame;
+        EXPECT_EQ(effect.points[6], regular[6]) << c.frame;
+    }
+}

@@ -10,6 +10,7 @@
 #include "app/main_frame.h"
 #include "app/render_progress_dlg.h"
 #include "app_fixture.h"
+#include "command_runner.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
@@ -17,6 +18,8 @@
 #include "media/movie_decoder.h"
 #include "media/movie_frame_source.h"
 #include "media/movie_writer.h"
+#include "media/record_setup.h"
+#include "media/wave_file.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 
@@ -36,6 +39,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -178,6 +182,67 @@ TEST_F(ExportCommandsTest, FlashCommandWritesTheMovieAndItsPage) {
     EXPECT_EQ(std::string(swf.begin(), swf.begin() + 3), "FWS");
     const std::vector<uint8_t> page = ReadFileBytes(TempPath("clip.htm"));
     EXPECT_NE(std::string(page.begin(), page.end()).find("VALUE=\"clip.swf\""), std::string::npos);
+}
+
+// The Flash dialog opens on the recording settings' bit rate; its quality
+// and bit rate reach the movie, as FFmpeg reads it.
+TEST_F(ExportCommandsTest, FlashDialogOptionsReachTheMovie) {
+    CRecordSetup& setup = GetRecordSetup();
+    const int32_t kept = setup.bitrateIndex;
+    setup.bitrateIndex = 11;
+    {
+        CSwfSaveFileDlg dialog(frame.get());
+        EXPECT_EQ(dialog.BitrateCombo()->currentText(), QStringLiteral("128 kbps"));
+        EXPECT_EQ(dialog.BitrateCombo()->count(), 14);
+        EXPECT_EQ(dialog.Quality(), 75);
+    }
+    setup.bitrateIndex = kept;
+    if (!CommandSucceeds({"ffprobe", "-version"}) || !CommandSucceeds({"ffmpeg", "-version"}))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CWaveFormat format;
+    format.samplesPerSec = 22050;
+    format.avgBytesPerSec = 44100;
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(TempPath("sound.wav"), &format, WaveMode::Write));
+    std::vector<int16_t> samples(22050 / 4);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(std::sin(double(i) * 0.1) * 8000);
+    size_t done = 0;
+    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
+    ASSERT_TRUE(wave.Close());
+    scene->SetAudioPath(TempPath("sound.wav"));
+
+    const struct {
+        const char* name;
+        int quality;
+        const char* bitrate;
+        const char* bitsPerSecond;
+    } cases[] = {{"low.swf", 5, "16 kbps", "16000"}, {"high.swf", 100, "64 kbps", "64000"}};
+    std::vector<uintmax_t> sizes;
+    for (const auto& c : cases) {
+        Answer(TempPath(c.name), [&](CExportSaveDialog& dialog) {
+            auto& swf = static_cast<CSwfSaveFileDlg&>(dialog);
+            swf.QualityEdit()->setValue(c.quality);
+            swf.BitrateCombo()->setCurrentText(QString::fromLatin1(c.bitrate));
+        });
+        ASSERT_TRUE(Run(32847));
+        ASSERT_EQ(Exports().LastResult().status, ExportStatus::Done)
+            << Exports().LastResult().error;
+        const std::string mp3 = TempPath(std::string(c.name) + ".mp3");
+        const CCommandResult copy = RunCommand(
+            {"ffmpeg", "-v", "error", "-i", TempPath(c.name), "-map", "0:a", "-c", "copy", mp3});
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        const CCommandResult probe =
+            RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,bit_rate",
+                        "-of", "compact=nk=0", mp3});
+        ASSERT_EQ(probe.status, 0) << probe.err;
+        EXPECT_NE(probe.out.find("codec_name=mp3|bit_rate=" + std::string(c.bitsPerSecond)),
+                  std::string::npos)
+            << c.name << ": " << probe.out;
+        sizes.push_back(fs::file_size(TempPath(c.name)) - fs::file_size(mp3));
+    }
+    // The pictures at quality 5 take less room than at 100.
+    EXPECT_LT(sizes[0], sizes[1]);
 }
 
 TEST_F(ExportCommandsTest, AFailedExportIsReported) {

@@ -1,21 +1,12 @@
 // The "Export Animation Package" dialog on the offscreen platform: its OK
 // check, the style pictures of the program's "Gif" folder, the attribute
 // record it makes, its size estimate and its loop that leaves the main
-// window usable; then command 32868 writing a package that the real
-// quorvane-player plays back headless.
-#include "app/export_commands.h"
+// window usable. Command 32868 itself is tested with the other exports.
 #include "app/export_package_dialog.h"
 #include "app/export_save_dialogs.h"
-#include "app/main_frame.h"
 #include "app_fixture.h"
-#include "command_runner.h"
-#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/data_files.h"
-#include "foundation/raster/argb_image.h"
-#include "media/gif_animation.h"
-#include "media/palette_frame.h"
-#include "scene/frame_renderer.h"
-#include "scene/sample_project.h"
+#include "package_frames.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -27,7 +18,6 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -35,28 +25,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kWidth = 40;
-constexpr int kHeight = 30;
-
 uint32_t Le32(const std::vector<uint8_t>& bytes, size_t at) {
     uint32_t value = 0;
     std::memcpy(&value, bytes.data() + at, 4);
     return value;
-}
-
-// A one-frame GIF of w x h pixels: white with a red left half.
-void WriteGif(const std::string& path, int w, int h) {
-    std::vector<uint32_t> pixels(size_t(w) * size_t(h), 0xFFFFFFFFu);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w / 2; ++x)
-            pixels[size_t(y) * size_t(w) + size_t(x)] = 0xFFFF0000u;
-    const CPaletteFrame frame =
-        CreatePaletteFrameImage(CFrameImageParams{}, pixels.data(), w, h, 256);
-    ASSERT_TRUE(frame.image);
-    CGifAnimationWriter writer;
-    ASSERT_TRUE(writer.Open(path, w, h, false)) << writer.GetError();
-    ASSERT_TRUE(writer.AddFrame(*frame.image, 0, 0, 10)) << writer.GetError();
-    ASSERT_TRUE(writer.Close()) << writer.GetError();
 }
 
 QStringList Items(const QListWidget& list) {
@@ -258,133 +230,6 @@ TEST_F(ExportPackageDialogTest, TheOwnerStaysUsableWhileTheDialogRuns) {
 
     QTimer::singleShot(0, &dialog, [&] { dialog.reject(); });
     EXPECT_EQ(dialog.DoModal(), QDialog::Rejected);
-}
-
-// Command 32868 with the scene's own off-screen renderer and the real
-// player program.
-class ExportPackageCommandTest : public CAppTest {
-protected:
-    void SetUp() override {
-        CAppTest::SetUp();
-        BuildSampleProject(*scene);
-        scene->GetProjectSettings()[ProjectWord::OutputWidth] = kWidth;
-        scene->GetProjectSettings()[ProjectWord::OutputHeight] = kHeight;
-        scene->GetProjectSettings()[ProjectWord::FrameCount] = 2;
-        if (!scene->AttachWindow(nullptr, kWidth, kHeight))
-            GTEST_SKIP() << "no off-screen OpenGL context";
-        setenv("QUORVANE_PLAYER", QUORVANE_PLAYER_BIN, 1);
-        frame = std::make_unique<CMainFrame>(*scene);
-    }
-    void TearDown() override {
-        frame.reset();
-        unsetenv("QUORVANE_PLAYER");
-        CAppTest::TearDown();
-    }
-
-    // Runs the command with the dialog filled in by fill, then OK.
-    void Export(const std::function<void(CExportPackageDlg&)>& fill) {
-        frame->Exports().SetPackageDialogRunner([&](CExportPackageDlg& dialog) {
-            fill(dialog);
-            dialog.accept();
-            return dialog.result();
-        });
-        frame->Commands().UpdateActions();
-        ASSERT_TRUE(frame->Commands().Run(32868));
-    }
-
-    // Frame k of the project as the package's palette picture holds it.
-    CArgbImage PaletteFrame(int k) {
-        CArgbImage rendered(RECT{0, 0, kWidth, kHeight});
-        EXPECT_TRUE(scene->GetFrameRenderer()->RenderFrame(k, rendered));
-        const CPaletteFrame reduced =
-            CreatePaletteFrameImage(CFrameImageParams{}, rendered.Pixels(), kWidth, kHeight, 256);
-        CArgbImage image(RECT{0, 0, kWidth, kHeight});
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const CPaletteEntry& e = reduced.image->Palette()[reduced.image->PixelIndex(x, y)];
-                image.Pixels()[size_t(y) * kWidth + size_t(x)] =
-                    0xFF000000u | uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
-            }
-        return image;
-    }
-
-    std::unique_ptr<CMainFrame> frame;
-};
-
-TEST_F(ExportPackageCommandTest, PackagePlaysTheFramesRendered) {
-    const std::string package = TempPath("show");
-    Export([&](CExportPackageDlg& dialog) {
-        // The window takes the animation's size, without a message.
-        ClickRadio(dialog, "Default Dimemtions");
-        dialog.ExeEdit()->setText(QString::fromStdString(package));
-    });
-    ASSERT_EQ(frame->Exports().LastResult().status, ExportStatus::Done)
-        << frame->Exports().LastResult().error;
-    EXPECT_TRUE(reports.entries.empty());
-    for (const int k : {0, 1}) {
-        const std::string png = TempPath("frame" + std::to_string(k) + ".png");
-        const CCommandResult run = RunCommand({package, "--dump-frame", std::to_string(k), png});
-        ASSERT_EQ(run.status, 0) << run.err;
-        CImageFileReader reader;
-        int x = 0, y = 0, w = 0, h = 0;
-        ASSERT_TRUE(reader.Open(png) && reader.GetInfo(x, y, w, h)) << png;
-        ASSERT_EQ(w, kWidth);
-        ASSERT_EQ(h, kHeight);
-        CArgbImage dumped(RECT{0, 0, w, h});
-        ASSERT_TRUE(reader.ReadPixels(dumped.Pixels(), w, h));
-        EXPECT_TRUE(dumped.ComparePixels(PaletteFrame(k))) << "frame " << k;
-    }
-}
-
-TEST_F(ExportPackageCommandTest, StyleAndSoundGoIntoThePackageOnlyWhenChosen) {
-    const std::string sound = TempPath("take.mp3");
-    WriteFileBytes(sound, {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0});
-    fs::create_directories(CExportPackageDlg::StyleFolder());
-    WriteGif(CExportPackageDlg::StyleFolder() + "style.gif", 16, 12);
-    ASSERT_FALSE(::testing::Test::HasFatalFailure());
-    const struct {
-        int style;
-        std::string sound;
-        bool background;
-    } cases[] = {{1, sound, true}, {0, "", false}};
-    for (const auto& c : cases) {
-        const std::string package = TempPath("show" + std::to_string(c.style));
-        Export([&](CExportPackageDlg& dialog) {
-            dialog.StyleList()->setCurrentRow(c.style);
-            dialog.SoundEdit()->setText(QString::fromStdString(c.sound));
-            dialog.MessageEdit()->setText(QStringLiteral("Hi"));
-            dialog.ExeEdit()->setText(QString::fromStdString(package));
-        });
-        ASSERT_EQ(frame->Exports().LastResult().status, ExportStatus::Done)
-            << frame->Exports().LastResult().error;
-        std::vector<CPackageEntry> entries;
-        std::string error;
-        ASSERT_TRUE(ReadPackage(package, entries, error)) << error;
-        CAnimationPackage read;
-        ASSERT_TRUE(LoadAnimationPackage(entries, read, error)) << error;
-        EXPECT_EQ(read.attrib.hasBackground, c.background ? 1 : 0) << c.style;
-        EXPECT_EQ(read.background.image != nullptr, c.background) << c.style;
-        EXPECT_EQ(read.attrib.hasSound, c.sound.empty() ? 0 : 1) << c.style;
-        EXPECT_EQ(read.attrib.message, "Hi");
-        if (!c.sound.empty()) {
-            EXPECT_EQ(read.attrib.soundIsWave, 0);
-            EXPECT_EQ(read.sound, ReadFileBytes(sound));
-        }
-        const CCommandResult run =
-            RunCommand({package, "--dump-frame", "0", TempPath("styled.png")});
-        EXPECT_EQ(run.status, 0) << run.err;
-    }
-}
-
-TEST_F(ExportPackageCommandTest, CancelWritesNothing) {
-    frame->Exports().SetPackageDialogRunner([&](CExportPackageDlg& dialog) {
-        dialog.ExeEdit()->setText(QString::fromStdString(TempPath("show")));
-        dialog.reject();
-        return dialog.result();
-    });
-    frame->Commands().UpdateActions();
-    ASSERT_TRUE(frame->Commands().Run(32868));
-    EXPECT_FALSE(fs::exists(TempPath("show")));
 }
 
 } // namespace

@@ -109,7 +109,9 @@ void CMainFrame::FillCommandTable() {
     add(
         32885, kFile, "&Current Frame Image", [this] { m_exports->ExportCurrentFrame(); },
         canExport);
-    add(32868, kFile, "Export Animation Package(EXE File)");
+    add(
+        32868, kFile, "Export Animation Package(EXE File)", [this] { m_exports->ExportPackage(); },
+        canExport);
     separator(kFile);
     add(kCmdFilePrint, kFile, "&Print...", [this] { OnFilePrint(); });
     add(kCmdFilePrintPreview, kFile, "Pre&view", [this] { OnFilePrintPreview(); });

@@ -3,6 +3,7 @@
 #include "app/sound_devices.h"
 #include "foundation/io/data_files.h"
 #include "media/sound_levels.h"
+#include "scene/audio_path_cmd.h"
 #include "scene/scene_manager.h"
 
 #include <QApplication>
@@ -143,7 +144,14 @@ CAudioPanel::CAudioPanel(ISoundDeviceProvider& devices, CRecordSetup& setup, QWi
         if (!path.empty())
             QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(path)));
     });
-    connect(m_path, &QLineEdit::editingFinished, this, &CAudioPanel::OnPathEdited);
+    // The edit also finishes when it merely loses the focus: only a typed
+    // change may replace the project's path.
+    connect(m_path, &QLineEdit::editingFinished, this, [this] {
+        if (!m_path->isModified())
+            return;
+        m_path->setModified(false);
+        OnPathEdited();
+    });
     connect(m_bits, &QButtonGroup::idClicked, this, &CAudioPanel::OnFormatChanged);
     connect(m_channels, &QButtonGroup::idClicked, this, &CAudioPanel::OnFormatChanged);
     connect(m_rate, &QComboBox::activated, this, &CAudioPanel::OnFormatChanged);
@@ -201,7 +209,7 @@ void CAudioPanel::OnFormatChanged() {
 }
 
 void CAudioPanel::OnPathEdited() {
-    GetSceneManager().SetAudioPath(m_path->text().toStdString());
+    ChangeAudioPath(GetSceneManager(), m_path->text().toStdString());
     m_edit->setEnabled(!GetAudioFilePath().empty());
 }
 

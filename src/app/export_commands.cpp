@@ -3,12 +3,14 @@
 #include "app/canvas_window.h"
 #include "app/export_animation_dlg.h"
 #include "app/export_output_device.h"
+#include "app/export_package_dialog.h"
 #include "app/export_save_dialogs.h"
 #include "app/main_frame.h"
 #include "app/render_progress_dlg.h"
 #include "app/status_bar.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/report.h"
+#include "media/exe_package.h"
 #include "media/palette_frame.h"
 #include "media/swf_writer.h"
 #include "scene/frame_renderer.h"
@@ -18,6 +20,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace {
 
@@ -34,14 +37,7 @@ bool CExportCommands::CanExport() const {
 }
 
 QString CExportCommands::AskSavePath(CExportSaveDialog& dialog) {
-    QString path;
-    if (m_saveAnswer)
-        path = m_saveAnswer(dialog);
-    else if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
-        path = dialog.selectedFiles().first();
-    if (!path.isEmpty())
-        dialog.RememberFolder(path);
-    return path;
+    return dialog.Ask(m_saveAnswer);
 }
 
 void CExportCommands::GiveContextBack() {
@@ -123,17 +119,54 @@ void CExportCommands::ExportGif() {
 }
 
 void CExportCommands::ExportSwf() {
-    CExportSaveDialog dialog(&m_frame, QStringLiteral("Save as Flash animation(swf)"),
-                             QStringLiteral("Files(*.swf) (*.swf *.SWF)"), QStringLiteral("swf"),
-                             "SWFFilePath");
+    CSwfSaveFileDlg dialog(&m_frame);
     CSceneManager& scene = m_frame.Scene();
+    dialog.SetFrameRate(int(scene.GetProjectSettings()[ProjectWord::FrameRate]));
     ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
-        return RenderSwfMovie(scene, path, CSwfSettings{}, progress);
+        CSwfSettings settings;
+        settings.quality = dialog.Quality();
+        settings.bitrate = dialog.Bitrate();
+        return RenderSwfMovie(scene, path, settings, progress);
     });
     // The page shows the movie in the browser; not while tests answer.
     if (m_last.status == ExportStatus::Done && !m_saveAnswer)
         QDesktopServices::openUrl(
             QUrl::fromLocalFile(QString::fromStdString(SwfHtmlPagePath(m_last.path))));
+}
+
+void CExportCommands::ExportPackage() {
+    // A second package dialog would run its loop inside the first one's.
+    if (m_packageDialog) {
+        m_packageDialog->raise();
+        m_packageDialog->activateWindow();
+        return;
+    }
+    std::vector<uint8_t> animation;
+    CSceneManager& scene = m_frame.Scene();
+    RunMovieDriver([&](IRenderProgress& progress) {
+        return RenderAnimationBlock(scene, CExportFrames{}, progress, animation);
+    });
+    if (m_last.status != ExportStatus::Done)
+        return;
+    const std::string player = FindPlayerProgram();
+    CExportPackageDlg dialog(&m_frame);
+    std::error_code unknown;
+    const std::uintmax_t playerSize = std::filesystem::file_size(player, unknown);
+    dialog.SetSizes(animation.size(), unknown ? 0 : playerSize);
+    dialog.SetFileDialogAnswer(m_saveAnswer);
+    m_packageDialog = &dialog;
+    const int answer = m_runPackage ? m_runPackage(dialog) : dialog.DoModal();
+    m_packageDialog = nullptr;
+    if (answer != QDialog::Accepted)
+        return;
+    m_last = CExportResult{};
+    m_last.path = dialog.ExePath();
+    if (!WriteExePackage(player, dialog.ExePath(), dialog.SoundPath(), dialog.GetStylePath(),
+                         dialog.CreateAnimAttrib(), animation, m_last.error)) {
+        ReportMessage(m_last.error, ReportKind::Error);
+        return;
+    }
+    m_last.status = ExportStatus::Done;
 }
 
 void CExportCommands::ExportAnimation() {

@@ -1,10 +1,10 @@
 // The export commands of the main window: QuickTime movie (32934), FLC
 // animation (32999), AVI or image frames (32771), the current frame as an
-// image (32885), the animated GIF (32815) and the Flash movie with its HTML
-// page (32847). Each asks for the output in
-// its save dialog and runs the media drivers (media/frame_export.h): the
-// movies under the "Movie Render" progress dialog, the frames from the
-// "Export Animation" dialog.
+// image (32885), the animated GIF (32815), the Flash movie with its HTML
+// page (32847) and the self-running package (32868). Each asks for the
+// output in its save dialog and runs the media drivers
+// (media/frame_export.h): the movies under the "Movie Render" progress
+// dialog, the frames from the "Export Animation" dialog.
 #pragma once
 
 #include "media/frame_export.h"
@@ -15,6 +15,7 @@
 #include <string>
 
 class CExportAnimationDlg;
+class CExportPackageDlg;
 class CExportSaveDialog;
 class CMainFrame;
 class CRenderProgressDlg;
@@ -29,6 +30,9 @@ public:
     void ExportCurrentFrame();
     void ExportGif();
     void ExportSwf();
+    // Renders the animation, then asks in the "Export Animation Package"
+    // dialog what the package carries and writes it.
+    void ExportPackage();
 
     // Whether the frames can be rendered: the canvas (or an off-screen
     // renderer) is attached.
@@ -42,6 +46,11 @@ public:
     // Tests drive the Export Animation dialog in place of its modal loop.
     void SetAnimationDialogRunner(std::function<void(CExportAnimationDlg&)> run) {
         m_runAnimation = std::move(run);
+    }
+    // Tests drive the package dialog in place of its loop: the dialog's
+    // result.
+    void SetPackageDialogRunner(std::function<int(CExportPackageDlg&)> run) {
+        m_runPackage = std::move(run);
     }
     // Called with the progress dialog before each movie export starts.
     void SetProgressWatcher(std::function<void(CRenderProgressDlg&)> watch) {
@@ -71,5 +80,8 @@ private:
     std::function<QString(CExportSaveDialog&)> m_saveAnswer;
     std::function<void(CExportAnimationDlg&)> m_runAnimation;
     std::function<void(CRenderProgressDlg&)> m_watchProgress;
+    std::function<int(CExportPackageDlg&)> m_runPackage;
+    // The package dialog while its loop runs.
+    CExportPackageDlg* m_packageDialog = nullptr;
     CExportResult m_last;
 };

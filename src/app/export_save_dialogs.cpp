@@ -1,9 +1,12 @@
 #include "app/export_save_dialogs.h"
 
 #include "foundation/io/data_files.h"
+#include "media/mp3_encoder.h"
+#include "media/record_setup.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -13,6 +16,8 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <initializer_list>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -42,6 +47,17 @@ CExportSaveDialog::CExportSaveDialog(QWidget* parent, const QString& title, cons
     setNameFilter(filter);
     setDefaultSuffix(defaultSuffix);
     setDirectory(RememberedFolder());
+}
+
+QString CExportSaveDialog::Ask(const std::function<QString(CExportSaveDialog&)>& answer) {
+    QString path;
+    if (answer)
+        path = answer(*this);
+    else if (exec() == QDialog::Accepted && !selectedFiles().isEmpty())
+        path = selectedFiles().first();
+    if (!path.isEmpty())
+        RememberFolder(path);
+    return path;
 }
 
 QString CExportSaveDialog::RememberedFolder() const {
@@ -99,6 +115,53 @@ CFLCSaveFileDlg::CFLCSaveFileDlg(QWidget* parent)
     : CExportSaveDialog(parent, QStringLiteral("Save as AutoDesk Animation(flc)"),
                         QStringLiteral("Files(*.flc) (*.flc *.FLC)"), QStringLiteral("flc"),
                         "FLCIFilePath") {}
+
+CSwfSaveFileDlg::CSwfSaveFileDlg(QWidget* parent)
+    : CExportSaveDialog(parent, QStringLiteral("Save as flash(swf)  animation"),
+                        QStringLiteral("Files(*.swf) (*.swf *.SWF)"), QStringLiteral("swf"),
+                        "SWFFilePath"),
+      m_frameRate(new QSpinBox), m_quality(new QSpinBox),
+      m_jpeg(new QCheckBox(QStringLiteral("Jpeg Compress"))), m_bitrate(new QComboBox) {
+    m_frameRate->setRange(1, 100);
+    m_frameRate->setValue(30);
+    m_quality->setRange(1, 100);
+    m_quality->setValue(75);
+    m_jpeg->setChecked(true);
+    for (int rate : kMp3Bitrates)
+        m_bitrate->addItem(QStringLiteral("%1 kbps").arg(rate));
+    const int index = GetRecordSetup().bitrateIndex;
+    m_bitrate->setCurrentIndex(index >= 0 && index < m_bitrate->count() ? index : 0);
+    auto* strip = new QWidget;
+    auto* row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* frameRateLabel = new QLabel(QStringLiteral("Frame Rate"));
+    for (QWidget* hidden : std::initializer_list<QWidget*>{frameRateLabel, m_frameRate, m_jpeg}) {
+        row->addWidget(hidden);
+        hidden->hide();
+    }
+    row->addWidget(new QLabel(QStringLiteral("Quality")));
+    row->addWidget(m_quality);
+    row->addWidget(new QLabel(QStringLiteral("Audio Data  Rate")));
+    row->addWidget(m_bitrate);
+    row->addStretch();
+    AddOptions(strip);
+}
+
+void CSwfSaveFileDlg::SetFrameRate(int framesPerSecond) {
+    m_frameRate->setValue(framesPerSecond);
+}
+
+int CSwfSaveFileDlg::FrameRate() const {
+    return m_frameRate->value();
+}
+
+int CSwfSaveFileDlg::Quality() const {
+    return m_quality->value();
+}
+
+int CSwfSaveFileDlg::Bitrate() const {
+    return kMp3Bitrates[std::clamp(m_bitrate->currentIndex(), 0, int(std::size(kMp3Bitrates)) - 1)];
+}
 
 CGifSaveFileDlg::CGifSaveFileDlg(QWidget* parent)
     : CExportSaveDialog(parent, QStringLiteral("Save as GIF animation(gif)"),

@@ -8,10 +8,12 @@
 #include <QFileDialog>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 class QButtonGroup;
 class QCheckBox;
+class QComboBox;
 class QLabel;
 class QSpinBox;
 
@@ -25,6 +27,10 @@ public:
     CExportSaveDialog(QWidget* parent, const QString& title, const QString& filter,
                       const QString& defaultSuffix, std::string folderBlock);
 
+    // Runs the dialog, or asks answer in its place when there is one (tests
+    // answer so), and remembers the chosen file's folder. The path, empty
+    // when cancelled.
+    QString Ask(const std::function<QString(CExportSaveDialog&)>& answer);
     // Writes the folder of path into the dialog's data block.
     void RememberFolder(const QString& path) const;
     // The folder the data block holds; the program folder when it holds none.
@@ -57,6 +63,31 @@ class CFLCSaveFileDlg : public CExportSaveDialog {
 
 public:
     explicit CFLCSaveFileDlg(QWidget* parent);
+};
+
+// The Flash movie: the pictures' JPEG quality and the sound's MP3 bit rate
+// (starting at the recording settings' bit rate). The frame rate and the
+// "Jpeg Compress" check are kept hidden: the movie takes the project's rate
+// and its pictures are always JPEG.
+class CSwfSaveFileDlg : public CExportSaveDialog {
+    Q_OBJECT
+
+public:
+    explicit CSwfSaveFileDlg(QWidget* parent);
+    void SetFrameRate(int framesPerSecond);
+    int FrameRate() const;
+    // 1 to 100.
+    int Quality() const;
+    // In kbps, one of kMp3Bitrates.
+    int Bitrate() const;
+    QSpinBox* QualityEdit() const { return m_quality; }
+    QComboBox* BitrateCombo() const { return m_bitrate; }
+
+private:
+    QSpinBox* m_frameRate;
+    QSpinBox* m_quality;
+    QCheckBox* m_jpeg;
+    QComboBox* m_bitrate;
 };
 
 // The animated GIF: no options either.

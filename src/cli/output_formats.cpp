@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string_view>
 
 namespace {
@@ -83,24 +81,6 @@ std::string CodecList() {
     for (const CAviCodec& codec : AvailableAviCodecs())
         list += (list.empty() ? "" : ", ") + codec.id;
     return list;
-}
-
-// The player program a package copies: $QUORVANE_PLAYER, else
-// quorvane-player beside this program (installed) or in the build's
-// player folder.
-std::string FindPlayerProgram() {
-    if (const char* path = std::getenv("QUORVANE_PLAYER"); path && *path)
-        return path;
-    std::error_code error;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error)
-        return "quorvane-player";
-    for (const char* place : {"quorvane-player", "../player/quorvane-player"}) {
-        const std::filesystem::path candidate = self.parent_path() / place;
-        if (std::filesystem::is_regular_file(candidate, error))
-            return candidate.lexically_normal().string();
-    }
-    return (self.parent_path() / "quorvane-player").string();
 }
 
 } // namespace

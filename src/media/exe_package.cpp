@@ -16,16 +16,14 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <utility>
 
-namespace {
-
-// The picture reduced to 256 colours, scaled to width x height when they
-// are given; the colour nearest white becomes its transparent colour.
-bool LoadBackground(const std::string& path, int width, int height, std::vector<uint8_t>& block,
-                    uint32_t& transparent, std::string& error) {
+bool MakeBackgroundBlock(const std::string& path, int width, int height,
+                         std::vector<uint8_t>& block, uint32_t& transparent, std::string& error) {
     CImageFileReader reader;
     int x = 0, y = 0, w = 0, h = 0;
     if (!reader.Open(path) || !reader.GetInfo(x, y, w, h) || w < 1 || h < 1) {
@@ -67,8 +65,6 @@ bool LoadBackground(const std::string& path, int width, int height, std::vector<
     return true;
 }
 
-} // namespace
-
 bool WriteExePackage(const std::string& playerPath, const std::string& exePath,
                      const std::string& soundPath, const std::string& backgroundPath,
                      CExeAnimAttrib attrib, const std::vector<uint8_t>& animation,
@@ -87,8 +83,9 @@ bool WriteExePackage(const std::string& playerPath, const std::string& exePath,
         const bool custom = attrib.dimensionMode == 1;
         // An unreadable picture leaves the package without one.
         std::string why;
-        if (LoadBackground(backgroundPath, custom ? attrib.width : 0, custom ? attrib.height : 0,
-                           background, attrib.transparentColour, why))
+        if (MakeBackgroundBlock(backgroundPath, custom ? attrib.width : 0,
+                                custom ? attrib.height : 0, background, attrib.transparentColour,
+                                why))
             attrib.hasBackground = 1;
         else
             ReportMessage(why, ReportKind::Warning);
@@ -127,19 +124,18 @@ bool WriteExePackage(const std::string& playerPath, const std::string& exePath,
     return true;
 }
 
-CExportResult RenderExePackage(CSceneManager& scene, const std::string& path,
-                               const CExePackageSettings& settings, IRenderProgress& progress) {
+CExportResult RenderAnimationBlock(CSceneManager& scene, const CExportFrames& frames,
+                                   IRenderProgress& progress, std::vector<uint8_t>& block) {
     CExportResult result;
-    result.path = path;
     CFrameRange range;
-    if (!ResolveRange(scene, settings.frames, range, result))
+    if (!ResolveRange(scene, frames, range, result))
         return result;
     if (range.Count() < 1) {
-        result.error = path + ": a package needs at least one frame";
+        result.error = "a package needs at least one frame";
         return result;
     }
     const POINT size = scene.GetOutputSize();
-    std::vector<std::unique_ptr<CPaletteImage>> frames;
+    std::vector<std::unique_ptr<CPaletteImage>> pictures;
     RunFrames(
         scene, range, size.x, size.y, progress,
         [&](int i, const CArgbImage& image) {
@@ -149,19 +145,45 @@ CExportResult RenderExePackage(CSceneManager& scene, const std::string& path,
                 result.error = "frame " + std::to_string(i) + " could not be reduced to a palette";
                 return false;
             }
-            frames.push_back(std::move(frame.image));
+            pictures.push_back(std::move(frame.image));
             return true;
         },
         result);
     if (result.status != ExportStatus::Done)
         return result;
-    std::vector<const CPaletteImage*> pictures;
-    for (const auto& frame : frames)
-        pictures.push_back(frame.get());
+    std::vector<const CPaletteImage*> frameList;
+    for (const auto& picture : pictures)
+        frameList.push_back(picture.get());
+    block = MakeAnimationBlock(frameList, ProjectFramesPerSecond(scene));
+    return result;
+}
+
+CExportResult RenderExePackage(CSceneManager& scene, const std::string& path,
+                               const CExePackageSettings& settings, IRenderProgress& progress) {
+    std::vector<uint8_t> animation;
+    CExportResult result = RenderAnimationBlock(scene, settings.frames, progress, animation);
+    result.path = path;
+    if (result.status != ExportStatus::Done)
+        return result;
     const std::string sound =
         settings.soundPath.empty() ? scene.GetAudioPath() : settings.soundPath;
     if (!WriteExePackage(settings.playerPath, path, sound, settings.backgroundPath, settings.attrib,
-                         MakeAnimationBlock(pictures, ProjectFramesPerSecond(scene)), result.error))
+                         animation, result.error))
         result.status = ExportStatus::Failed;
     return result;
+}
+
+std::string FindPlayerProgram() {
+    if (const char* path = std::getenv("QUORVANE_PLAYER"); path && *path)
+        return path;
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error)
+        return "quorvane-player";
+    for (const char* place : {"quorvane-player", "../player/quorvane-player"}) {
+        const std::filesystem::path candidate = self.parent_path() / place;
+        if (std::filesystem::is_regular_file(candidate, error))
+            return candidate.lexically_normal().string();
+    }
+    return (self.parent_path() / "quorvane-player").string();
 }

@@ -4,6 +4,7 @@
 #include "figures/kinds/graph.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
+#include "scene/audio_path_cmd.h"
 #include "scene/paint_edit.h"
 #include "scene/scene_manager.h"
 #include "scene/undo_commands.h"
@@ -26,6 +27,7 @@ bool IsCompleteUndoType(int32_t id) {
     case UndoType::KeyTrackChange:
     case UndoType::TimelineChange:
     case UndoType::SelectionArea:
+    case UndoType::AudioPath:
         return false;
     }
     return false;
@@ -46,6 +48,7 @@ bool IsKnownUndoType(int32_t id) {
     case UndoType::KeyTrackChange:
     case UndoType::TimelineChange:
     case UndoType::SelectionArea:
+    case UndoType::AudioPath:
         return true;
     case UndoType::ObjectSnapshot:
         return false;
@@ -133,6 +136,8 @@ std::unique_ptr<CUndoCommand> MakeCommand(UndoType type, CSceneManager& scene) {
         return Make<CTimelineChangeCmd>(scene);
     case UndoType::SelectionArea:
         return Make<CSelectionAreaCmd>(scene);
+    case UndoType::AudioPath:
+        return Make<CAudioPathCmd>(scene);
     case UndoType::ObjectSnapshot:
         return nullptr;
     }

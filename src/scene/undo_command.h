@@ -37,6 +37,7 @@ enum class UndoType : int32_t {
     KeyTrackChange = 19,
     TimelineChange = 20,
     SelectionArea = 21,
+    AudioPath = 22,
 };
 
 // Complete commands undo and redo themselves from one record; the others

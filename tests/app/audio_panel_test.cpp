@@ -8,10 +8,12 @@
 #include "app_fixture.h"
 #include "media/wave_file.h"
 #include "scene/sample_project.h"
+#include "scene/undo_manager.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -266,6 +268,41 @@ TEST_F(AudioPanelTest, RecordingWithoutAnInputDeviceIsReported) {
     ASSERT_EQ(reports.entries.size(), 1u);
     EXPECT_EQ(reports.entries[0].text, "The sound cannot be recorded: no input device");
     EXPECT_FALSE(std::filesystem::exists(TempPath("take.wav")));
+}
+
+// Each edit of the sound file path is one undo step, which the page follows
+// back and forth; an edit that keeps the path makes no step.
+TEST_F(AudioPanelTest, SoundPathEditsUndoAndRedoOneByOne) {
+    CAudioPanel panel(devices, setup);
+    panel.Observer().Attach(scene);
+    auto* edit = panel.findChild<QLineEdit*>();
+    ASSERT_NE(edit, nullptr);
+    CComandmanger& undo = scene->GetUndoManager();
+    const std::string first = TempPath("first.wav"), second = TempPath("second.wav");
+    for (const std::string& path : {first, second, second}) {
+        edit->setText(QString::fromStdString(path));
+        edit->setModified(true);
+        emit edit->editingFinished();
+    }
+    EXPECT_EQ(scene->GetAudioPath(), second);
+    // Each step is a before and an after record.
+    EXPECT_EQ(undo.GetUndoStack().GetCount(), 4);
+
+    const struct {
+        bool undo;
+        std::string path;
+    } steps[] = {{true, first}, {true, ""}, {false, first}, {false, second}};
+    for (const auto& step : steps) {
+        ASSERT_EQ(step.undo ? undo.Undo() : undo.Redo(), 1) << step.path;
+        EXPECT_EQ(scene->GetAudioPath(), step.path);
+        EXPECT_EQ(edit->text().toStdString(), step.path);
+    }
+    EXPECT_FALSE(undo.CanRedo());
+    // Leaving the field without typing keeps the project's path.
+    scene->SetAudioPath(first);
+    emit edit->editingFinished();
+    EXPECT_EQ(scene->GetAudioPath(), first);
+    EXPECT_EQ(undo.GetUndoStack().GetCount(), 4);
 }
 
 } // namespace

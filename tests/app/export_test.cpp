@@ -1,22 +1,31 @@
 // The export commands of the main window on the offscreen platform, with the
 // scene rendering through its own off-screen renderer: the save dialogs and
 // their options, the "Movie Render" progress dialog and its cancel, the
-// "Export Animation" dialog's loop, and the files that come out.
+// "Export Animation" dialog's loop, the package command, and the files
+// that come out.
 #include "app/app_paths.h"
 #include "app/canvas_window.h"
 #include "app/export_animation_dlg.h"
 #include "app/export_commands.h"
+#include "app/export_package_dialog.h"
 #include "app/export_save_dialogs.h"
 #include "app/main_frame.h"
 #include "app/render_progress_dlg.h"
 #include "app_fixture.h"
+#include "command_runner.h"
 #include "foundation/geometry/transform.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
+#include "media/exe_package.h"
 #include "media/flic_file.h"
 #include "media/movie_decoder.h"
 #include "media/movie_frame_source.h"
 #include "media/movie_writer.h"
+#include "media/palette_frame.h"
+#include "media/record_setup.h"
+#include "media/wave_file.h"
+#include "package_frames.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 
@@ -26,16 +35,20 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -84,6 +97,21 @@ protected:
         frame->Commands().UpdateActions();
         return frame->Commands().Run(id);
     }
+    // Runs command 32868 with the real player program; fill sets the
+    // dialog's controls and may close it, else OK closes it.
+    void ExportPackage(const std::function<void(CExportPackageDlg&)>& fill) {
+        setenv("QUORVANE_PLAYER", QUORVANE_PLAYER_BIN, 1);
+        Exports().SetPackageDialogRunner([&](CExportPackageDlg& dialog) {
+            bool closed = false;
+            QObject::connect(&dialog, &QDialog::finished, [&] { closed = true; });
+            fill(dialog);
+            if (!closed)
+                dialog.accept();
+            return dialog.result();
+        });
+        EXPECT_TRUE(Run(32868));
+        unsetenv("QUORVANE_PLAYER");
+    }
 
     std::unique_ptr<CMainFrame> frame;
 };
@@ -98,7 +126,7 @@ TEST_F(ExportCommandsTest, TheExportMenuOffersEveryExport) {
          {"&Quicktime(mov)  animation", "AutoDesk(flc)  animation", "&GIF(gif)  animation",
           "&Microsoft AVI Or Image Frames", "&Current Frame Image"})
         EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << text;
-    for (int id : {32934, 32999, 32815, 32771, 32885, 32847}) {
+    for (int id : {32934, 32999, 32815, 32771, 32885, 32847, 32868}) {
         frame->Commands().UpdateActions();
         EXPECT_TRUE(frame->Commands().Action(id)->isEnabled()) << id;
     }
@@ -178,6 +206,71 @@ TEST_F(ExportCommandsTest, FlashCommandWritesTheMovieAndItsPage) {
     EXPECT_EQ(std::string(swf.begin(), swf.begin() + 3), "FWS");
     const std::vector<uint8_t> page = ReadFileBytes(TempPath("clip.htm"));
     EXPECT_NE(std::string(page.begin(), page.end()).find("VALUE=\"clip.swf\""), std::string::npos);
+}
+
+// The Flash dialog opens on the recording settings' bit rate; its quality
+// and bit rate reach the movie, as FFmpeg reads it.
+TEST_F(ExportCommandsTest, FlashDialogOptionsReachTheMovie) {
+    CRecordSetup& setup = GetRecordSetup();
+    const int32_t kept = setup.bitrateIndex;
+    setup.bitrateIndex = 11;
+    {
+        CSwfSaveFileDlg dialog(frame.get());
+        EXPECT_EQ(dialog.BitrateCombo()->currentText(), QStringLiteral("128 kbps"));
+        EXPECT_EQ(dialog.BitrateCombo()->count(), 14);
+        EXPECT_EQ(dialog.Quality(), 75);
+    }
+    setup.bitrateIndex = kept;
+    // One frame is enough for the pictures' quality.
+    scene->GetProjectSettings()[ProjectWord::FrameCount] = 1;
+    CWaveFormat format;
+    format.samplesPerSec = 22050;
+    format.avgBytesPerSec = 44100;
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(TempPath("sound.wav"), &format, WaveMode::Write));
+    std::vector<int16_t> samples(22050 / 4);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(std::sin(double(i) * 0.1) * 8000);
+    size_t done = 0;
+    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
+    ASSERT_TRUE(wave.Close());
+    scene->SetAudioPath(TempPath("sound.wav"));
+
+    const struct {
+        const char* name;
+        int quality;
+        const char* bitrate;
+        const char* bitsPerSecond;
+    } cases[] = {{"low.swf", 5, "16 kbps", "16000"}, {"high.swf", 100, "64 kbps", "64000"}};
+    for (const auto& c : cases) {
+        Answer(TempPath(c.name), [&](CExportSaveDialog& dialog) {
+            auto& swf = static_cast<CSwfSaveFileDlg&>(dialog);
+            swf.QualityEdit()->setValue(c.quality);
+            swf.BitrateCombo()->setCurrentText(QString::fromLatin1(c.bitrate));
+        });
+        ASSERT_TRUE(Run(32847));
+        ASSERT_EQ(Exports().LastResult().status, ExportStatus::Done)
+            << Exports().LastResult().error;
+    }
+    std::vector<uintmax_t> pictureBytes;
+    for (const auto& c : cases) {
+        const std::string mp3 = TempPath(std::string(c.name) + ".mp3");
+        const CCommandResult copy = RunCommand(
+            {"ffmpeg", "-v", "error", "-i", TempPath(c.name), "-map", "0:a", "-c", "copy", mp3});
+        if (copy.status == -1)
+            GTEST_SKIP() << "ffmpeg is not installed: " << copy.err;
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        const CCommandResult probe =
+            RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=codec_name,bit_rate",
+                        "-of", "compact=nk=0", mp3});
+        ASSERT_EQ(probe.status, 0) << probe.err;
+        EXPECT_NE(probe.out.find("codec_name=mp3|bit_rate=" + std::string(c.bitsPerSecond)),
+                  std::string::npos)
+            << c.name << ": " << probe.out;
+        pictureBytes.push_back(fs::file_size(TempPath(c.name)) - fs::file_size(mp3));
+    }
+    // The pictures at quality 5 take less room than at 100.
+    EXPECT_LT(pictureBytes[0], pictureBytes[1]);
 }
 
 TEST_F(ExportCommandsTest, AFailedExportIsReported) {
@@ -296,6 +389,83 @@ TEST_F(ExportCommandsTest, StopEndsTheRenderAndExitWaitsForIt) {
     ASSERT_TRUE(Run(32771));
     EXPECT_TRUE(fs::exists(TempPath("f0.bmp")));
     EXPECT_FALSE(fs::exists(TempPath("f1.bmp")));
+}
+
+TEST_F(ExportCommandsTest, PackagePlaysTheFramesRendered) {
+    const std::string package = TempPath("show");
+    ExportPackage([&](CExportPackageDlg& dialog) {
+        // The window takes the animation's size, without a message.
+        for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
+            if (radio->text() == QLatin1String("Default Dimemtions"))
+                radio->click();
+        dialog.ExeEdit()->setText(QString::fromStdString(package));
+    });
+    ASSERT_EQ(frame->Exports().LastResult().status, ExportStatus::Done)
+        << frame->Exports().LastResult().error;
+    EXPECT_TRUE(reports.entries.empty());
+    for (const int k : {0, 1}) {
+        const std::string png = TempPath("frame" + std::to_string(k) + ".png");
+        const CCommandResult run = RunCommand({package, "--dump-frame", std::to_string(k), png});
+        ASSERT_EQ(run.status, 0) << run.err;
+        CImageFileReader reader;
+        int x = 0, y = 0, w = 0, h = 0;
+        ASSERT_TRUE(reader.Open(png) && reader.GetInfo(x, y, w, h)) << png;
+        ASSERT_EQ(w, kWidth);
+        ASSERT_EQ(h, kHeight);
+        CArgbImage dumped(RECT{0, 0, w, h});
+        ASSERT_TRUE(reader.ReadPixels(dumped.Pixels(), w, h));
+        CArgbImage rendered(RECT{0, 0, kWidth, kHeight});
+        ASSERT_TRUE(scene->GetFrameRenderer()->RenderFrame(k, rendered));
+        EXPECT_TRUE(dumped.ComparePixels(PackagedFrameColours(rendered))) << "frame " << k;
+    }
+}
+
+TEST_F(ExportCommandsTest, PackageHoldsTheStyleAndSoundOnlyWhenChosen) {
+    const std::string sound = TempPath("take.mp3");
+    WriteFileBytes(sound, {'I', 'D', '3', 4, 0, 0, 0, 0, 0, 0});
+    fs::create_directories(CExportPackageDlg::StyleFolder());
+    WriteGif(CExportPackageDlg::StyleFolder() + "style.gif", 16, 12);
+    ASSERT_FALSE(::testing::Test::HasFatalFailure());
+    const struct {
+        int style;
+        std::string sound;
+        bool background;
+    } cases[] = {{1, sound, true}, {0, "", false}};
+    for (const auto& c : cases) {
+        const std::string package = TempPath("show" + std::to_string(c.style));
+        ExportPackage([&](CExportPackageDlg& dialog) {
+            dialog.StyleList()->setCurrentRow(c.style);
+            dialog.SoundEdit()->setText(QString::fromStdString(c.sound));
+            dialog.MessageEdit()->setText(QStringLiteral("Hi"));
+            dialog.ExeEdit()->setText(QString::fromStdString(package));
+        });
+        ASSERT_EQ(frame->Exports().LastResult().status, ExportStatus::Done)
+            << frame->Exports().LastResult().error;
+        std::vector<CPackageEntry> entries;
+        std::string error;
+        ASSERT_TRUE(ReadPackage(package, entries, error)) << error;
+        CAnimationPackage read;
+        ASSERT_TRUE(LoadAnimationPackage(entries, read, error)) << error;
+        EXPECT_EQ(read.attrib.hasBackground, c.background ? 1 : 0) << c.style;
+        EXPECT_EQ(read.background.image != nullptr, c.background) << c.style;
+        EXPECT_EQ(read.attrib.hasSound, c.sound.empty() ? 0 : 1) << c.style;
+        EXPECT_EQ(read.attrib.message, "Hi");
+        if (!c.sound.empty()) {
+            EXPECT_EQ(read.attrib.soundIsWave, 0);
+            EXPECT_EQ(read.sound, ReadFileBytes(sound));
+        }
+        const CCommandResult run =
+            RunCommand({package, "--dump-frame", "0", TempPath("styled.png")});
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+}
+
+TEST_F(ExportCommandsTest, CancelledPackageWritesNothing) {
+    ExportPackage([&](CExportPackageDlg& dialog) {
+        dialog.ExeEdit()->setText(QString::fromStdString(TempPath("show")));
+        dialog.reject();
+    });
+    EXPECT_FALSE(fs::exists(TempPath("show")));
 }
 
 TEST_F(ExportCommandsTest, AviFromTheDialogHasItsWidthRoundedUp) {

@@ -8,6 +8,7 @@
 #include "foundation/raster/argb_image.h"
 #include "media/exe_package.h"
 #include "media/palette_frame.h"
+#include "package_frames.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
@@ -59,16 +60,7 @@ protected:
     CArgbImage PaletteFrame(int frame) {
         CArgbImage rendered(RECT{0, 0, kWidth, kHeight});
         EXPECT_TRUE(scene.GetFrameRenderer()->RenderFrame(frame, rendered));
-        const CPaletteFrame reduced =
-            CreatePaletteFrameImage(CFrameImageParams{}, rendered.Pixels(), kWidth, kHeight, 256);
-        CArgbImage image(RECT{0, 0, kWidth, kHeight});
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                const CPaletteEntry& e = reduced.image->Palette()[reduced.image->PixelIndex(x, y)];
-                image.Pixels()[size_t(y) * kWidth + size_t(x)] =
-                    0xFF000000u | uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
-            }
-        return image;
+        return PackagedFrameColours(rendered);
     }
 
     CTempHome home;

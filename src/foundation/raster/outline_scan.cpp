@@ -109,26 +109,6 @@ bool COutlineScan::Flagged(int row) const {
     return i >= 0 && i < int64_t(m_s->flags.size()) && m_s->flags[size_t(i)];
 }
 
-namespace {
-
-// ceil(dx 2^32 / dy) for dy > 0 and |dx|, dy below 2^30, without the 64-bit
-// integer division that dominated the chain set-up of short edges. With
-// dx = q dy + r (0 <= r < dy): the double quotient dx / dy lies within
-// 2^-22 / dy of the true one, closer than any fraction of denominator dy
-// comes to an integer, so its floor is q; r 2^32 / dy < 2^32 comes within
-// 2^-21, so its ceiling is right or one short, which the integer test
-// mends.
-int64_t CeilSlope(int32_t dx, int32_t dy) {
-    const int64_t q = int64_t(Floor(double(dx) / double(dy)));
-    const int64_t r = int64_t(dx) - q * dy;
-    const int64_t scaled = r << 32;
-    int64_t f = int64_t(double(scaled) / double(dy));
-    f += f * dy < scaled;
-    return q * (int64_t(1) << 32) + f;
-}
-
-} // namespace
-
 void COutlineScan::BuildChains(OutlineScanStorage::Contour& c) {
     const RasterEdge* edges = c.table.edges.data();
     const size_t n = c.table.edges.size();
@@ -165,7 +145,13 @@ void COutlineScan::BuildChains(OutlineScanStorage::Contour& c) {
             ce.topX = e.topX;
             ce.endRow = e.endRow;
             ce.endX = e.endX;
-            ce.slope = CeilSlope(e.endX - e.topX, e.endRow - e.topRow);
+            // ceil(dx 2^32 / dy): the quotient truncates toward zero, which
+            // is up already for a negative one. (Two double quotients with
+            // an integer correction were slower than this 64-bit division
+            // on a current core.)
+            const int64_t dx = int64_t(e.endX - e.topX) * (int64_t(1) << 32);
+            const int64_t dy = e.endRow - e.topRow;
+            ce.slope = dx / dy + (dx % dy > 0);
         }
         chain.topRow = out[i].topRow;
         chain.endRow = out[j - 1].endRow;

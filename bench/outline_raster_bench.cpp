@@ -1,16 +1,16 @@
 // The outline rasteriser against FreeType's gray rasteriser on the same
 // outlines: the glyphs of a sentence at 64 px, a 2000 px star and a
 // 512 px outline of 200 quadratic pieces. Both render into cleared masks;
-// the Compare runs time them alternately and report ours / FreeType as the
-// "ratio" counter.
+// the Compare runs time them alternately in thread CPU time and report
+// ours / FreeType as the "ratio" counter.
 #include "foundation/raster/outline_raster.h"
 #include "freetype_reference.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -138,6 +138,14 @@ bool RenderFreeType(Workload& w) {
     return whole;
 }
 
+// The thread's CPU time: the machine may be shared, and time spent waiting
+// for a core would count against whichever side happened to wait.
+double ThreadSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 const char* CaseName(int which) {
     return which == 0 ? "glyphs64" : which == 1 ? "star2000" : "quads512";
 }
@@ -163,22 +171,21 @@ void BM_OutlineFreeType(benchmark::State& state) {
 void BM_OutlineCompare(benchmark::State& state) {
     Workload& w = GetWorkload(int(state.range(0)));
     state.SetLabel(CaseName(int(state.range(0))));
-    using Clock = std::chrono::steady_clock;
-    Clock::duration ours{}, theirs{};
+    double ours = 0, theirs = 0;
     for (auto _ : state) {
-        const auto t0 = Clock::now();
+        const double t0 = ThreadSeconds();
         RenderOurs(w);
-        const auto t1 = Clock::now();
+        const double t1 = ThreadSeconds();
         if (!RenderFreeType(w)) {
             state.SkipWithError("FreeType failed to render an outline");
             break;
         }
-        theirs += Clock::now() - t1;
+        theirs += ThreadSeconds() - t1;
         ours += t1 - t0;
     }
     const double n = double(state.iterations());
-    const double oursUs = std::chrono::duration<double, std::micro>(ours).count() / n;
-    const double theirsUs = std::chrono::duration<double, std::micro>(theirs).count() / n;
+    const double oursUs = ours * 1e6 / n;
+    const double theirsUs = theirs * 1e6 / n;
     state.counters["ours_us"] = oursUs;
     state.counters["freetype_us"] = theirsUs;
     state.counters["ratio"] = oursUs / theirsUs;

@@ -545,6 +545,78 @@ TEST(OutlineRender, TallEdgesMatchTheLiteralModel) {
     }
 }
 
+// Outlines where the set-up of an outline or of one curve piece is most of
+// the work: glyph-sized ones, many short pieces, pieces that vanish or lie
+// flat, edges on the mask's borders, contours that start in reverse order,
+// and slopes of many pixels a row.
+TEST(OutlineRender, SmallAndDegenerateOutlinesMatchTheLiteralModel) {
+    auto spline = [](std::vector<CFPoint> points) {
+        COutlinePolygonBuilder b(points[0]);
+        b.AddQuadSpline(points.data() + 1, int(points.size()) - 1);
+        return b.Finish();
+    };
+    // n small squares, the lowest first, so that their start rows come in
+    // reverse order.
+    auto stacked = [](int n) {
+        std::vector<OutlinePolygon> squares;
+        for (int i = n; i-- > 0;) {
+            const float x = 8.0f + float(i % 7) * 37.5f, y = 4.25f + float(i) * 9.5f;
+            squares.push_back(RectanglePolygon(x, y, x + 20.5f, y + 7.75f, i % 2 == 0));
+        }
+        return squares;
+    };
+    struct Case {
+        const char* name;
+        std::vector<OutlinePolygon> polygons;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {"ring of 3 px", {CirclePolygon(60, 52, 45, 8), CirclePolygon(60, 52, 20, 5, false)}, 9, 8},
+        {"dot inside one pixel", {CirclePolygon(40.5f, 24.25f, 4, 4)}, 5, 4},
+        {"200 short pieces", {CirclePolygon(170, 160, 150, 200)}, 22, 22},
+        {"repeated and flat control points",
+         {spline({{20, 20},
+                  {20, 20},
+                  {100, 20},
+                  {100, 20},
+                  {140, 90},
+                  {100, 160},
+                  {100, 160},
+                  {60, 125},
+                  {20, 90},
+                  {20, 20}})},
+         12,
+         12},
+        {"flat spline along one row",
+         {spline({{10, 40}, {90, 40}, {170, 40}, {90, 40.4f}, {10, 40}})},
+         12,
+         6},
+        {"zero-length polyline pieces",
+         {PolygonOf({{30, 30}, {30, 30}, {130, 30}, {130, 30}, {130, 130}, {30, 130}, {30, 130}})},
+         10,
+         10},
+        {"edges on the mask's borders", {RectanglePolygon(0, 0, 160, 128)}, 10, 9},
+        {"curves touching every border",
+         {CirclePolygon(80, 64, 64, 9), spline({{0, 0}, {160, 0}, {160, 128}, {0, 128}, {0, 0}})},
+         10,
+         9},
+        {"24 contours from the bottom up", stacked(24), 18, 16},
+        {"40 contours from the bottom up", stacked(40), 18, 25},
+        {"slopes of thousands of pixels a row",
+         {PolygonOf({{-30000.0f, 20}, {26000.0f, 37}, {50, 150}}),
+          PolygonOf({{130, 10}, {-21000.5f, 100}, {150, 41}})},
+         12,
+         12},
+    };
+    for (const Case& c : cases)
+        for (Renderer r : {Renderer::Box, Renderer::Disc}) {
+            COutlineRaster raster;
+            FillRaster(raster, c.polygons);
+            ExpectSameAsReference(raster, c.width, c.height, r, {},
+                                  std::string(c.name) + (r == Renderer::Box ? ", box" : ", disc"));
+        }
+}
+
 // ---------------------------------------------------------------------------
 // The other renderers and modes
 

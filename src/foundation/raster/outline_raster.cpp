@@ -367,15 +367,16 @@ void COutlineRaster::ReverseAllContours() {
 }
 
 std::vector<OutlineStartNode> COutlineRaster::BuildStartTable(int offset, int depthExtent) const {
-    return BuildStartTable(offset, depthExtent, depthExtent);
+    std::vector<OutlineStartNode> nodes;
+    BuildStartTable(offset, depthExtent, depthExtent, nodes);
+    return nodes;
 }
 
-std::vector<OutlineStartNode> COutlineRaster::BuildStartTable(int offset, int extentLow,
-                                                              int extentHigh) const {
+void COutlineRaster::BuildStartTable(int offset, int extentLow, int extentHigh,
+                                     std::vector<OutlineStartNode>& nodes) const {
     const int64_t a = std::max(offset, 0);
     const int64_t up = std::max(extentHigh, 0), down = std::min(extentLow, 0);
-    std::vector<OutlineStartNode> nodes;
-    nodes.reserve(m_contours.size());
+    nodes.clear();
     for (int c = 0; c < ContourCount(); ++c) {
         const OutlineContourEntry& e = m_contours[size_t(c)];
         const int64_t start = int64_t(e.topRow) - a + down - 1;
@@ -385,11 +386,23 @@ std::vector<OutlineStartNode> COutlineRaster::BuildStartTable(int offset, int ex
         nodes.push_back({c, int(std::clamp<int64_t>(start, INT_MIN / 2, INT_MAX / 2)),
                          int(std::clamp<int64_t>(end, INT_MIN / 2, INT_MAX / 2))});
     }
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](const OutlineStartNode& x, const OutlineStartNode& y) {
-                         return x.startRow < y.startRow;
-                     });
-    return nodes;
+    // By start row, keeping the contour order within a row. A glyph's few
+    // contours go by insertion, without the buffer stable_sort takes from
+    // the heap on every render.
+    auto earlier = [](const OutlineStartNode& x, const OutlineStartNode& y) {
+        return x.startRow < y.startRow;
+    };
+    if (nodes.size() > 32) {
+        std::stable_sort(nodes.begin(), nodes.end(), earlier);
+        return;
+    }
+    for (size_t i = 1; i < nodes.size(); ++i) {
+        const OutlineStartNode node = nodes[i];
+        size_t at = i;
+        for (; at > 0 && earlier(node, nodes[at - 1]); --at)
+            nodes[at] = nodes[at - 1];
+        nodes[at] = node;
+    }
 }
 
 // ---------------------------------------------------------------------------

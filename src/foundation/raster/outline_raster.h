@@ -250,7 +250,9 @@ private:
     template <class Map> void MapAllPoints(const Map& map);
     // map(out, in) over every point, then RecalcBounds.
     template <class Map> void MapPointsAndBounds(const Map& map);
-    std::vector<OutlineStartNode> BuildStartTable(int offset, int extentLow, int extentHigh) const;
+    // Into `nodes`, whose room a scan keeps from one render to the next.
+    void BuildStartTable(int offset, int extentLow, int extentHigh,
+                         std::vector<OutlineStartNode>& nodes) const;
     // 1 when the active edges (standing on the row) decide every contour
     // they cross that is still unknown, 0 when the row cannot tell.
     int CheckOrientation(const std::vector<OutlineScanEdge>& active, int row);

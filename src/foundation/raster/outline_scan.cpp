@@ -67,7 +67,7 @@ COutlineScan::COutlineScan(COutlineRaster& raster, const OutlineScanParams& para
     m_s->active.clear();
     m_s->pairs.clear();
     m_s->flags.clear();
-    m_s->starts = raster.BuildStartTable(params.offset, params.extentLow, params.extentHigh);
+    raster.BuildStartTable(params.offset, params.extentLow, params.extentHigh, m_s->starts);
     if (params.orient && !m_s->starts.empty()) {
         int low = INT_MAX, high = INT_MIN;
         for (const OutlineStartNode& node : m_s->starts) {
@@ -146,7 +146,9 @@ void COutlineScan::BuildChains(OutlineScanStorage::Contour& c) {
             ce.endRow = e.endRow;
             ce.endX = e.endX;
             // ceil(dx 2^32 / dy): the quotient truncates toward zero, which
-            // is up already for a negative one.
+            // is up already for a negative one. (Two double quotients with
+            // an integer correction were slower than this 64-bit division
+            // on a current core.)
             const int64_t dx = int64_t(e.endX - e.topX) * (int64_t(1) << 32);
             const int64_t dy = e.endRow - e.topRow;
             ce.slope = dx / dy + (dx % dy > 0);

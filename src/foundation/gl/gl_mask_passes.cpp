@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -202,10 +203,19 @@ bool SmearMaskByShifts(const CByteMask& source, CByteMask& destination, float di
         for (int y = y0; y < y1; ++y) {
             const uint8_t* in = source.Data() + size_t(y - shift.y) * size_t(width) - shift.x;
             uint8_t* out = destination.Data() + size_t(y) * size_t(width);
-            for (int x = x0; x < x1; ++x) {
-                // A texel of 0 is transparent black: it leaves the green.
+            // A texel of 0 is transparent black: it leaves the green, so
+            // runs of eight 0 bytes are stepped over at once.
+            for (int x = x0; x < x1;) {
+                uint64_t eight = 1;
+                if (x + 8 <= x1)
+                    std::memcpy(&eight, in + x, sizeof eight);
+                if (eight == 0) {
+                    x += 8;
+                    continue;
+                }
                 if (in[x] != 0)
                     out[x] = BlendGreen(in[x], out[x]);
+                ++x;
             }
         }
     }

@@ -228,4 +228,40 @@ void BM_GradientThroughMaskVsPixman(benchmark::State& state) {
 }
 BENCHMARK(BM_GradientThroughMaskVsPixman)->Unit(benchmark::kMillisecond);
 
+// The shadow's smear on its own: the star's edge ring smeared 8 pixels at
+// 45 degrees, as the picture's shadow does, into a destination kept across
+// calls. The first argument scales the star down: 1 is the picture's own
+// 518 x 495 mask (sampled nearest, whole-pixel copies), 4 a quarter of it
+// (sampled linearly, always drawn). The second is 1 for the smear as
+// pictures take it, 0 for the same smear always drawn through OpenGL.
+void BM_ShadowSmear(benchmark::State& state) {
+    CGLRenderer& renderer = Renderer();
+    const std::unique_ptr<CShape> star = Star();
+    const float scale = 1.0f / float(state.range(0));
+    star->Transform(ScaleMatrix(CFPoint(scale, scale)));
+    RECT bounds = star->CalcBounds();
+    bounds = RECT{bounds.left - 14, bounds.top - 14, bounds.right + 14, bounds.bottom + 14};
+    CByteMask base(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    star->RasterizeToMask(base, 3, 0, 0, 0);
+    CByteMask ring(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    star->RasterizeToMask(ring, 3, 4.5f, 0, 0);
+    ring.Subtract(base);
+    CByteMask smeared;
+    const bool drawn = state.range(1) == 0;
+    for (auto _ : state) {
+        if (drawn)
+            renderer.DrawSmearMask(ring, smeared, 8.0f, 0.785398f);
+        else
+            renderer.SmearMask(ring, smeared, 8.0f, 0.785398f);
+        benchmark::DoNotOptimize(smeared.Data());
+    }
+    state.counters["width"] = double(ring.width);
+    state.counters["height"] = double(ring.height);
+}
+BENCHMARK(BM_ShadowSmear)
+    ->ArgsProduct({{1, 4}, {0, 1}})
+    ->ArgNames({"shrink", "chosen"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
 } // namespace

@@ -103,6 +103,79 @@ TEST_F(MaskPasses, SmearWithoutARendererClearsTheDestination) {
     EXPECT_TRUE(IsRectEmpty(Coverage(out)));
 }
 
+// Bytes that exercise every blend: a fixed pseudo-random mix of all values
+// with runs of 0 and 255, and coverage reaching every border.
+CByteMask Speckled(int width, int height, uint32_t seed) {
+    CByteMask mask(width, height);
+    uint32_t state = seed;
+    for (size_t i = 0; i < mask.ByteCount(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        const uint32_t r = state >> 24;
+        mask.Data()[i] = r < 64 ? 0 : r < 96 ? 255 : uint8_t(state >> 16);
+    }
+    return mask;
+}
+
+// A soft ring, as the edge of a figure gives the shadow.
+CByteMask Ring(int width, int height) {
+    CByteMask mask(width, height);
+    const float cx = float(width) / 2, cy = float(height) / 2;
+    const float radius = float(std::min(width, height)) / 2 - 12;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const float d = std::fabs(std::hypot(float(x) - cx, float(y) - cy) - radius);
+            mask.Data()[size_t(y) * size_t(width) + size_t(x)] =
+                uint8_t(std::clamp(255.0f * (4.0f - d) / 2.0f, 0.0f, 255.0f));
+        }
+    return mask;
+}
+
+struct SmearCase {
+    int width, height;
+    float distance, angle;
+    bool shifted; // whether the copies are whole-pixel shifts
+};
+
+TEST_F(MaskPasses, SmearByShiftsGivesTheDrawnBytes) {
+    const float pi = float(M_PI);
+    const SmearCase cases[] = {
+        {600, 24, 0.75f, 0.0f, true},    {600, 24, 1.0f, 0.0f, true},
+        {600, 24, 3.0f, pi, true},       {600, 24, 8.0f, pi / 4, true},
+        {24, 600, 8.0f, pi / 2, true},   {24, 600, 7.3f, 3.5f, true},
+        {512, 16, 12.0f, -pi / 3, true}, {40, 512, 20.0f, 2.4f, true},
+        {600, 24, 2.6f, 5.2f, false},    {600, 24, 5.5f, 0.0f, false},
+        {600, 40, 30.0f, -2.0f, true},   {600, 24, 1.6f, 0.7f, false},
+        {600, 16, 29.9f, 1.0f, false},   {520, 12, 24.0f, 0.3f, true},
+        {511, 511, 4.0f, 0.0f, false},   {100, 60, 8.0f, pi / 4, false},
+    };
+    uint32_t seed = 1;
+    for (const SmearCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " distance " << c.distance
+                                        << " angle " << c.angle);
+        const CByteMask source = Speckled(c.width, c.height, seed++);
+        CByteMask drawn, shifted;
+        renderer.DrawSmearMask(source, drawn, c.distance, c.angle);
+        ASSERT_EQ(SmearMaskByShifts(source, shifted, c.distance, c.angle), c.shifted);
+        if (!c.shifted)
+            continue;
+        ASSERT_EQ(shifted.width, drawn.width);
+        ASSERT_EQ(shifted.height, drawn.height);
+        for (size_t i = 0; i < drawn.ByteCount(); ++i)
+            ASSERT_EQ(int(shifted.Data()[i]), int(drawn.Data()[i]))
+                << "at " << i % size_t(c.width) << "," << i / size_t(c.width);
+    }
+}
+
+TEST_F(MaskPasses, SmearOfAFigureSizedRingMatchesTheDrawnPass) {
+    const CByteMask ring = Ring(520, 495);
+    CByteMask drawn, smeared;
+    renderer.DrawSmearMask(ring, drawn, 8.0f, float(M_PI / 4));
+    renderer.SmearMask(ring, smeared, 8.0f, float(M_PI / 4));
+    ASSERT_EQ(smeared.ByteCount(), drawn.ByteCount());
+    EXPECT_TRUE(std::equal(drawn.Data(), drawn.Data() + drawn.ByteCount(), smeared.Data()));
+    EXPECT_GT(Coverage(smeared).right, Coverage(ring).right);
+}
+
 CByteMask Square(int width, int height, const RECT& r) {
     CByteMask mask(width, height);
     for (int y = r.top; y < r.bottom; ++y)

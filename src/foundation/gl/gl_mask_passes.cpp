@@ -3,6 +3,7 @@
 // as the alpha of a green texture; blending with (alpha, 1 - alpha) makes
 // the green channel of the frame the union of everything drawn (a_new +
 // a_old (1 - a_new)), and the green bytes read back are the new mask.
+#include "foundation/gl/gl_context.h"
 #include "foundation/gl/gl_pass.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -112,7 +114,113 @@ void PrepareDestination(const CByteMask& source, CByteMask& destination) {
     destination.top = source.top;
 }
 
+// Masks under this on both sides go up as mipmapped textures (see
+// CGLTexture), which the passes sample linearly; larger ones are sampled
+// nearest.
+constexpr int kLinearSampledSide = 512;
+
+// x y / 255 as the driver's 8-bit blending rounds it.
+int BlendProduct(int x, int y) {
+    const int t = x * y;
+    return (t + (t >> 8) + 128) >> 8;
+}
+
+// The green a texel of alpha a (green 255) leaves over green g when the
+// driver blends with (alpha, 1 - alpha): each term rounded on its own, the
+// sum saturated.
+uint8_t BlendGreen(uint8_t a, uint8_t g) {
+    return uint8_t(std::min(255, BlendProduct(255, a) + BlendProduct(g, 255 - a)));
+}
+
+// The whole-pixel offsets of the smear's copies, in drawing order: where
+// nearest sampling puts each copy. False when a copy lies within 1/128
+// pixel of half way between two pixels (twice the rasteriser's 1/256 snap
+// to either side), where snapping and the sampler's rounding decide.
+bool SmearShifts(int dx, int dy, int copies, std::vector<POINT>& shifts) {
+    constexpr float kMargin = 1.0f / 128.0f;
+    const auto whole = [kMargin](float v, int32_t& out) {
+        const float below = std::floor(v);
+        if (std::fabs(v - below - 0.5f) < kMargin)
+            return false;
+        out = int32_t(below) + (v - below > 0.5f ? 1 : 0);
+        return true;
+    };
+    shifts.resize(size_t(copies));
+    for (int k = 0; k < copies; ++k) {
+        // The same arithmetic as the drawn copies.
+        const float share = copies > 1 ? float(k) / float(copies - 1) : 0.0f;
+        if (!whole(float(dx) * share, shifts[size_t(k)].x) ||
+            !whole(float(dy) * share, shifts[size_t(k)].y))
+            return false;
+    }
+    return true;
+}
+
+// True when the renderer's off-screen slot has a context the passes could
+// draw in; the slot selected before is selected again.
+bool CanDrawPasses(CGLRenderer& renderer) {
+    const GLContextSlot previous = renderer.GetCurrentContext();
+    renderer.SelectContext(GLContextSlot::Offscreen);
+    const CGLContext* context = CGLContext::GetCurrent();
+    const bool ready = context && context->IsCreated();
+    renderer.SelectContext(previous);
+    return ready;
+}
+
+int SmearCopies(float distance) {
+    return int(2.0f * distance);
+}
+
+void SmearOffset(float distance, float angle, int& dx, int& dy) {
+    dx = int(distance * std::cos(angle));
+    dy = int(distance * std::sin(angle));
+}
+
 } // namespace
+
+bool SmearMaskByShifts(const CByteMask& source, CByteMask& destination, float distance,
+                       float angle) {
+    const int width = source.width, height = source.height;
+    const int copies = SmearCopies(distance);
+    if (copies < 1 || width <= 0 || height <= 0 || !source.HasData())
+        return false;
+    // Linear sampling blends neighbours, and a scaled-down texture samples
+    // other texels: only a whole, nearest-sampled texture is a plain shift.
+    if ((width < kLinearSampledSide && height < kLinearSampledSide) ||
+        width > GetMaxTextureSize() || height > GetMaxTextureSize())
+        return false;
+    int dx = 0, dy = 0;
+    SmearOffset(distance, angle, dx, dy);
+    static thread_local std::vector<POINT> shifts;
+    if (!SmearShifts(dx, dy, copies, shifts))
+        return false;
+
+    PrepareDestination(source, destination);
+    for (const POINT& shift : shifts) {
+        // The rows and columns of the destination this copy covers.
+        const int x0 = std::max(0, int(shift.x)), x1 = std::min(width, width + int(shift.x));
+        const int y0 = std::max(0, int(shift.y)), y1 = std::min(height, height + int(shift.y));
+        for (int y = y0; y < y1; ++y) {
+            const uint8_t* in = source.Data() + size_t(y - shift.y) * size_t(width) - shift.x;
+            uint8_t* out = destination.Data() + size_t(y) * size_t(width);
+            // A texel of 0 is transparent black: it leaves the green, so
+            // runs of eight 0 bytes are stepped over at once.
+            for (int x = x0; x < x1;) {
+                uint64_t eight = 1;
+                if (x + 8 <= x1)
+                    std::memcpy(&eight, in + x, sizeof eight);
+                if (eight == 0) {
+                    x += 8;
+                    continue;
+                }
+                if (in[x] != 0)
+                    out[x] = BlendGreen(in[x], out[x]);
+                ++x;
+            }
+        }
+    }
+    return true;
+}
 
 float CastShadowLift(float heightAbove, float objectHeight, float directionY) {
     constexpr float kMaxLift = 0.99f;
@@ -128,16 +236,28 @@ float CastShadowLift(float heightAbove, float objectHeight, float directionY) {
 
 void CGLRenderer::SmearMask(const CByteMask& source, CByteMask& destination, float distance,
                             float angle) {
+    // Where the drawn copies are plain whole-pixel shifts the same bytes
+    // come without a round trip through the driver; the pass must still be
+    // one that could draw, or the destination stays clear as drawing leaves
+    // it.
+    if (CanDrawPasses(*this) && SmearMaskByShifts(source, destination, distance, angle))
+        return;
+    DrawSmearMask(source, destination, distance, angle);
+}
+
+void CGLRenderer::DrawSmearMask(const CByteMask& source, CByteMask& destination, float distance,
+                                float angle) {
     PrepareDestination(source, destination);
     const int width = source.width, height = source.height;
-    const int copies = int(2.0f * distance);
+    const int copies = SmearCopies(distance);
     if (copies < 1 || width <= 0 || height <= 0 || !source.HasData())
         return;
 
     CMaskPassScope pass(*this, width, height);
     if (!pass.BindTexture(MaskTexels(source, RECT{0, 0, width, height}), width, height))
         return;
-    const int dx = int(distance * std::cos(angle)), dy = int(distance * std::sin(angle));
+    int dx = 0, dy = 0;
+    SmearOffset(distance, angle, dx, dy);
     glColor4ub(255, 255, 255, 255);
     glBegin(GL_QUADS);
     for (int k = 0; k < copies; ++k) {

@@ -93,6 +93,9 @@ public:
     // radians, y down. Below two copies the mask is placed once, unmoved;
     // a distance below 0.5 leaves the destination all 0.
     void SmearMask(const CByteMask& source, CByteMask& destination, float distance, float angle);
+    // The same smear always drawn through OpenGL and read back.
+    void DrawSmearMask(const CByteMask& source, CByteMask& destination, float distance,
+                       float angle);
     // The destination (given the source's size) becomes the part of the
     // source inside objectRect laid down onto the rect's bottom edge as a
     // cast shadow: direction.x throws it sideways, direction.y sets how far
@@ -123,6 +126,13 @@ private:
 // shadow at most 100 times the object's height); an object of no height
 // gives 0.
 float CastShadowLift(float heightAbove, float objectHeight, float directionY);
+
+// The smear's bytes as the drawn pass gives them, made on the CPU, where
+// the pass's copies are whole-pixel shifts of a nearest-sampled mask (a side
+// of 512 pixels or more, no copy near half way between pixels). False, the
+// destination untouched, where the drawing has to decide.
+bool SmearMaskByShifts(const CByteMask& source, CByteMask& destination, float distance,
+                       float angle);
 
 // The mask passes on the program's renderer; without one the destination
 // is cleared.

@@ -571,6 +571,9 @@ template <class Check> void ForEachCase(Check check) {
     for (const Shape shape : {Shape::Disc, Shape::Border, Shape::Noise, Shape::Line})
         for (const ReliefSetting& s : kSettings)
             check(shape, Size{27, 22}, s);
+    // Fields this large are worked in parts on several threads.
+    check(Shape::Disc, Size{150, 120}, kSettings[1]);
+    check(Shape::Noise, Size{131, 128}, kSettings[4]);
 }
 
 TEST(ReliefBytes, BevelFromMaskMatchesTheModel) {

@@ -9,7 +9,10 @@
 #include "foundation/raster/colour.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -35,9 +38,9 @@ struct CHeightField {
 struct CReliefScratch {
     std::vector<uint8_t> bytes;
     std::vector<float> heights;
-    std::vector<float> distance;
-    std::vector<float> transposed;
-    std::vector<float> normals; // four rows: x and y of two rows of normals
+    std::array<std::vector<float>, 4> distance;   // one per chamfer pass
+    std::array<std::vector<float>, 4> transposed; // the column passes' fields
+    std::vector<float> normals; // per band four rows: x and y of two rows of normals
 
     template <class T> static T* Sized(std::vector<T>& buffer, size_t n) {
         if (buffer.size() < n)
@@ -115,40 +118,98 @@ bool FinishHeights(CHeightField& field, float total, bool invert, int profile, b
     return true;
 }
 
+// Fields from this many values up are split over threads; below it the
+// threads would cost more than they save.
+constexpr size_t kParallelFrom = 128 * 128;
+
+// The number of parts a field of n values is worked in. Every part
+// writes only its own rows or its own buffer and the parts are summed in
+// a fixed order, so the bytes do not depend on it.
+int PartCount(size_t n) {
+    if (n < kParallelFrom)
+        return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores, 1u, 4u));
+}
+
+// Starts job() on a thread of its own, or runs it here when no thread can
+// be started.
+template <class Job> void StartOrRun(std::vector<std::thread>& threads, const Job& job) {
+    try {
+        threads.emplace_back(job);
+    } catch (const std::system_error&) {
+        job();
+    }
+}
+
+void JoinAll(std::vector<std::thread>& threads) {
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+}
+
+// Runs job(0) .. job(count - 1), job(0) on this thread and the others on
+// threads of their own, and waits for all.
+template <class Job> void RunParts(int count, const Job& job) {
+    std::vector<std::thread> threads;
+    for (int i = 1; i < count; ++i)
+        StartOrRun(threads, [&job, i] { job(i); });
+    if (count > 0)
+        job(0);
+    JoinAll(threads);
+}
+
 // Heights by the distance from the mask's edge: four chamfer passes over
-// the mask blurred a little more each time, summed.
+// the mask blurred a little more each time, summed. Each blur needs the one
+// before it; the passes over the blurred copies do not, and run beside the
+// next blurs.
 bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert,
                      CHeightField& field) {
     StartField(field, mask, kBevelPad);
     uint8_t* padded = PaddedBytes(mask, kBevelPad);
     const size_t n = field.Count();
     CReliefScratch& scratch = Scratch();
-    float* distance = CReliefScratch::Sized(scratch.distance, n);
-    float* transposed = CReliefScratch::Sized(scratch.transposed, n);
     // Softness 100 or more would divide by zero or flip the heights'
     // sign: the softest relief the divisor allows is the one drawn.
     const int divisor = std::max(1, int(100.0f - part.softness));
     const int w = field.width, h = field.height;
-    float total = 0.0f;
+    float* distance[4];
+    float* transposed[4];
+    for (size_t i = 0; i < 4; ++i) {
+        distance[i] = CReliefScratch::Sized(scratch.distance[i], n);
+        // The column passes (0 and 2) run on the transposed field, row by
+        // row.
+        transposed[i] = i % 2 == 0 ? CReliefScratch::Sized(scratch.transposed[i], n) : nullptr;
+    }
+    float largest[4] = {0, 0, 0, 0};
+    auto chamfer = [&](int i) {
+        if (transposed[i]) {
+            relief_detail::TransposeField(distance[i], transposed[i], w, h);
+            largest[i] = relief_detail::ChamferRows(transposed[i], h, w, true);
+            relief_detail::TransposeField(transposed[i], distance[i], h, w);
+        } else {
+            largest[i] = relief_detail::ChamferRows(distance[i], w, h, false);
+        }
+    };
+    const bool parallel = PartCount(n) > 1;
+    std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         GaussianBlurMask(padded, CByteSize{w, h}, 2);
-        MaskToHeights(padded, distance, w, h, divisor);
-        const bool rowWise = (i & 1) != 0;
-        if (rowWise) {
-            total += relief_detail::ChamferRows(distance, w, h, false);
-        } else {
-            // The column passes run on the transposed field, row by row.
-            relief_detail::TransposeField(distance, transposed, w, h);
-            total += relief_detail::ChamferRows(transposed, h, w, true);
-            relief_detail::TransposeField(transposed, distance, h, w);
-        }
-        // The first sum is 0 + d, which is d: every distance is +0 or more.
-        if (i == 0)
-            std::copy_n(distance, n, field.values);
+        MaskToHeights(padded, distance[i], w, h, divisor);
+        if (parallel && i < 3)
+            StartOrRun(threads, [&chamfer, i] { chamfer(i); });
         else
-            for (size_t k = 0; k < n; ++k)
-                field.values[k] += distance[k];
+            chamfer(i);
     }
+    JoinAll(threads);
+    float total = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        total += largest[i];
+    // The first sum is 0 + d, which is d: every distance is +0 or more.
+    std::copy_n(distance[0], n, field.values);
+    for (int i = 1; i < 4; ++i)
+        for (size_t k = 0; k < n; ++k)
+            field.values[k] += distance[i][k];
     BoxBlur3x3(field.values, w, h);
     return FinishHeights(field, total, invert, part.profile, true);
 }
@@ -225,39 +286,46 @@ void LightField(const CReliefPart& part, const CArgbImage& colours, const CHeigh
     const int first = pad + 2, last = pad + width - 1;
     if (width < 4 || height < 4)
         return;
-    float* rows = CReliefScratch::Sized(Scratch().normals, 4 * size_t(pw));
-    float* nx0 = rows;
-    float* ny0 = rows + pw;
-    float* nx1 = rows + 2 * size_t(pw);
-    float* ny1 = rows + 3 * size_t(pw);
     const float ss = s * s;
     const float nz = ss + ss + ss + ss;
-    NormalRow(field, pad + 2, first, last, s, nx1, ny1);
-    for (int y = 2; y < height - 1; ++y) {
-        std::swap(nx0, nx1);
-        std::swap(ny0, ny1);
-        NormalRow(field, y + pad + 1, first, last, s, nx1, ny1);
-        const float* h0 = field.Row(y + pad) + pad;
-        const float* h1 = field.Row(y + pad + 1) + pad;
-        const uint32_t* colourRow = colours.Row(y);
-        for (int x = 2; x < width - 1; ++x) {
-            if (!want(x, y))
-                continue;
-            const int px = x + pad;
-            CVector3 normal(nx0[px] + nx0[px + 1] + nx1[px + 1] + nx1[px],
-                            ny0[px] + ny0[px + 1] + ny1[px + 1] + ny1[px], nz);
-            if (Vector3Dot(normal, normal) == 0.0f) {
-                put(x, y, 0u);
-                continue;
+    // Bands of rows, each lit on its own: a pixel's colour reads only the
+    // field and its own place.
+    const int parts = PartCount(size_t(width) * size_t(height));
+    float* normals = CReliefScratch::Sized(Scratch().normals, 4 * size_t(pw) * size_t(parts));
+    const int rows = height - 3; // y = 2 .. height - 2
+    RunParts(parts, [&](int band) {
+        const int y0 = 2 + rows * band / parts, y1 = 2 + rows * (band + 1) / parts;
+        float* nx0 = normals + 4 * size_t(pw) * size_t(band);
+        float* ny0 = nx0 + pw;
+        float* nx1 = ny0 + pw;
+        float* ny1 = nx1 + pw;
+        NormalRow(field, y0 + pad, first, last, s, nx1, ny1);
+        for (int y = y0; y < y1; ++y) {
+            std::swap(nx0, nx1);
+            std::swap(ny0, ny1);
+            NormalRow(field, y + pad + 1, first, last, s, nx1, ny1);
+            const float* h0 = field.Row(y + pad) + pad;
+            const float* h1 = field.Row(y + pad + 1) + pad;
+            const uint32_t* colourRow = colours.Row(y);
+            for (int x = 2; x < width - 1; ++x) {
+                if (!want(x, y))
+                    continue;
+                const int px = x + pad;
+                CVector3 normal(nx0[px] + nx0[px + 1] + nx1[px + 1] + nx1[px],
+                                ny0[px] + ny0[px + 1] + ny1[px + 1] + ny1[px], nz);
+                if (Vector3Dot(normal, normal) == 0.0f) {
+                    put(x, y, 0u);
+                    continue;
+                }
+                relief_detail::Normalize(normal);
+                const float z = (h0[x] + h0[x + 1] + h1[x + 1] + h1[x]) * 0.25f;
+                const CVector3 position(float(x) * s, float(y) * s, z);
+                put(x, y,
+                    relief_detail::Shade(colourRow[x], specular, part.exponent, position, normal,
+                                         lights, count, eye));
             }
-            relief_detail::Normalize(normal);
-            const float z = (h0[x] + h0[x + 1] + h1[x + 1] + h1[x]) * 0.25f;
-            const CVector3 position(float(x) * s, float(y) * s, z);
-            put(x, y,
-                relief_detail::Shade(colourRow[x], specular, part.exponent, position, normal,
-                                     lights, count, eye));
         }
-    }
+    });
 }
 
 bool SameSize(const CArgbImage& image, const CByteMask& mask) {

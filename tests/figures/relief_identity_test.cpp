@@ -576,6 +576,32 @@ template <class Check> void ForEachCase(Check check) {
     check(Shape::Noise, Size{131, 128}, kSettings[4]);
 }
 
+TEST(ReliefBytes, ChamferDistanceMatchesTheModel) {
+    // Background of zeros and negative values, heights of every size, in
+    // fields too small for inner pixels and large enough for many.
+    uint32_t seed = 40;
+    for (const Size size : kSizes) {
+        for (const bool rowWise : {true, false}) {
+            Bytes bytes(++seed);
+            std::vector<float> expected(size_t(size.width) * size_t(size.height));
+            for (float& v : expected) {
+                const uint32_t pick = bytes.Below(5);
+                v = pick == 0   ? 0.0f
+                    : pick == 1 ? -float(bytes.Below(100))
+                                : float(bytes.Below(4000)) * 0.37f;
+            }
+            std::vector<float> actual = expected;
+            const float expectedLargest =
+                model::Chamfer(expected, size.width, size.height, rowWise);
+            const float largest = ChamferDistance(actual.data(), size.width, size.height, rowWise);
+            const std::string name = std::to_string(size.width) + "x" +
+                                     std::to_string(size.height) + (rowWise ? " rows" : " columns");
+            EXPECT_EQ(largest, expectedLargest) << name;
+            ASSERT_EQ(actual, expected) << name;
+        }
+    }
+}
+
 TEST(ReliefBytes, BevelFromMaskMatchesTheModel) {
     uint32_t seed = 1;
     ForEachCase([&](Shape shape, Size size, const ReliefSetting& s) {

@@ -38,8 +38,7 @@ struct CHeightField {
 struct CReliefScratch {
     std::vector<uint8_t> bytes;
     std::vector<float> heights;
-    std::array<std::vector<float>, 4> distance;   // one per chamfer pass
-    std::array<std::vector<float>, 4> transposed; // the column passes' fields
+    std::array<std::vector<float>, 4> distance; // one per chamfer pass
     std::vector<float> normals; // per band four rows: x and y of two rows of normals
 
     template <class T> static T* Sized(std::vector<T>& buffer, size_t n) {
@@ -173,29 +172,30 @@ bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert
     // sign: the softest relief the divisor allows is the one drawn.
     const int divisor = std::max(1, int(100.0f - part.softness));
     const int w = field.width, h = field.height;
+    // The column passes (0 and 2) run on the transposed field, row by row:
+    // their heights are written transposed, and read back transposed into
+    // the sum.
     float* distance[4];
-    float* transposed[4];
-    for (size_t i = 0; i < 4; ++i) {
+    for (size_t i = 0; i < 4; ++i)
         distance[i] = CReliefScratch::Sized(scratch.distance[i], n);
-        // The column passes (0 and 2) run on the transposed field, row by
-        // row.
-        transposed[i] = i % 2 == 0 ? CReliefScratch::Sized(scratch.transposed[i], n) : nullptr;
-    }
+    float table[256];
+    relief_detail::HeightTable(divisor, table);
     float largest[4] = {0, 0, 0, 0};
     auto chamfer = [&](int i) {
-        if (transposed[i]) {
-            relief_detail::TransposeField(distance[i], transposed[i], w, h);
-            largest[i] = relief_detail::ChamferRows(transposed[i], h, w, true);
-            relief_detail::TransposeField(transposed[i], distance[i], h, w);
-        } else {
+        if (i % 2 == 0)
+            largest[i] = relief_detail::ChamferRows(distance[i], h, w, true);
+        else
             largest[i] = relief_detail::ChamferRows(distance[i], w, h, false);
-        }
     };
     const bool parallel = PartCount(n) > 1;
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
         GaussianBlurMask(padded, CByteSize{w, h}, 2);
-        MaskToHeights(padded, distance[i], w, h, divisor);
+        if (i % 2 == 0)
+            relief_detail::Transposed(padded, distance[i], w, h,
+                                      [&table](float& out, uint8_t in) { out = table[in]; });
+        else
+            MaskToHeights(padded, distance[i], w, h, divisor);
         if (parallel && i < 3)
             StartOrRun(threads, [&chamfer, i] { chamfer(i); });
         else
@@ -206,10 +206,14 @@ bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert
     for (int i = 0; i < 4; ++i)
         total += largest[i];
     // The first sum is 0 + d, which is d: every distance is +0 or more.
-    std::copy_n(distance[0], n, field.values);
-    for (int i = 1; i < 4; ++i)
-        for (size_t k = 0; k < n; ++k)
-            field.values[k] += distance[i][k];
+    relief_detail::Transposed(distance[0], field.values, h, w,
+                              [](float& out, float in) { out = in; });
+    for (size_t k = 0; k < n; ++k)
+        field.values[k] += distance[1][k];
+    relief_detail::Transposed(distance[2], field.values, h, w,
+                              [](float& out, float in) { out += in; });
+    for (size_t k = 0; k < n; ++k)
+        field.values[k] += distance[3][k];
     BoxBlur3x3(field.values, w, h);
     return FinishHeights(field, total, invert, part.profile, true);
 }

@@ -154,19 +154,10 @@ float ChamferRows(float* field, int width, int height, bool upward) {
     return largest.Value();
 }
 
-void TransposeField(const float* in, float* out, int width, int height) {
-    // In tiles, so that both sides stay in the cache.
-    constexpr int kTile = 16;
-    for (int y0 = 0; y0 < height; y0 += kTile) {
-        const int y1 = std::min(height, y0 + kTile);
-        for (int x0 = 0; x0 < width; x0 += kTile) {
-            const int x1 = std::min(width, x0 + kTile);
-            for (int y = y0; y < y1; ++y)
-                for (int x = x0; x < x1; ++x)
-                    out[size_t(x) * size_t(height) + size_t(y)] =
-                        in[size_t(y) * size_t(width) + size_t(x)];
-        }
-    }
+void HeightTable(int divisor, float table[256]) {
+    const float d = float(divisor);
+    for (int i = 0; i < 256; ++i)
+        table[i] = kChamferOrthogonal * float(i) / d;
 }
 
 } // namespace relief_detail
@@ -182,9 +173,10 @@ float ChamferDistance(float* field, int width, int height, bool rowWise) {
     const size_t n = size_t(width) * size_t(height);
     if (transposed.size() < n)
         transposed.resize(n);
-    relief_detail::TransposeField(field, transposed.data(), width, height);
+    auto assign = [](float& out, float in) { out = in; };
+    relief_detail::Transposed(field, transposed.data(), width, height, assign);
     const float largest = relief_detail::ChamferRows(transposed.data(), height, width, true);
-    relief_detail::TransposeField(transposed.data(), field, height, width);
+    relief_detail::Transposed(transposed.data(), field, height, width, assign);
     return largest;
 }
 
@@ -192,9 +184,7 @@ void MaskToHeights(const uint8_t* bytes, float* field, int width, int height, in
     const size_t n = width > 0 && height > 0 ? size_t(width) * size_t(height) : 0;
     // A byte has 256 values: each height worked out once, the same way.
     float table[256];
-    const float d = float(divisor);
-    for (int i = 0; i < 256; ++i)
-        table[i] = kChamferOrthogonal * float(i) / d;
+    relief_detail::HeightTable(divisor, table);
     for (size_t i = 0; i < n; ++i)
         field[i] = table[bytes[i]];
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 namespace relief_detail {
@@ -90,7 +91,25 @@ template <int profile> inline float Profile(float x) {
 // same turned by a quarter, so a column pass is this pass on the
 // transposed field.
 float ChamferRows(float* field, int width, int height, bool upward);
-// out (height x width) = the transpose of in (width x height).
-void TransposeField(const float* in, float* out, int width, int height);
+// apply(out[x * height + y], in[y * width + x]) for every (x, y) of the
+// width x height source: out is the transpose. In tiles, so that both
+// sides stay in the cache.
+template <class In, class Apply>
+void Transposed(const In* in, float* out, int width, int height, const Apply& apply) {
+    constexpr int kTile = 16;
+    for (int y0 = 0; y0 < height; y0 += kTile) {
+        const int y1 = std::min(height, y0 + kTile);
+        for (int x0 = 0; x0 < width; x0 += kTile) {
+            const int x1 = std::min(width, x0 + kTile);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x)
+                    apply(out[size_t(x) * size_t(height) + size_t(y)],
+                          in[size_t(y) * size_t(width) + size_t(x)]);
+        }
+    }
+}
+
+// The heights MaskToHeights gives the 256 byte values.
+void HeightTable(int divisor, float table[256]);
 
 } // namespace relief_detail

@@ -159,6 +159,33 @@ void BM_FigurePictureStages(benchmark::State& state) {
 }
 BENCHMARK(BM_FigurePictureStages)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The star's lit relief on its own, as the picture above draws it: the
+// whole process's CPU time beside the wall time, so that work handed to
+// other threads shows.
+void BM_StarRelief(benchmark::State& state) {
+    Renderer();
+    CGraphObject object;
+    BuildFigure(object);
+    RECT bounds;
+    object.GetDecoratedBounds(bounds);
+    CByteMask base(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    object.GetDistortedShape().RasterizeToMask(base, 3, 0, 0, 0);
+    const auto& face = static_cast<const CFaceAdron&>(*object.decorations->decorations[0]);
+    const auto& relief = static_cast<const CReliefPart&>(*face.part);
+    CArgbImage fill(bounds);
+    RenderFill(face.fill, fill, false, nullptr, nullptr);
+    CArgbImage layer(bounds), result(bounds);
+    for (auto _ : state) {
+        layer.CopyRectFrom(fill);
+        result.Fill(0);
+        RenderBevelFromMask(relief, layer, base, result);
+        benchmark::DoNotOptimize(result.Pixels());
+    }
+    state.counters["width"] = double(base.width);
+    state.counters["height"] = double(base.height);
+}
+BENCHMARK(BM_StarRelief)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+
 pixman_color_t PixmanColour(uint32_t argb) {
     auto channel = [argb](int shift) { return uint16_t(((argb >> shift) & 0xFF) * 0x101); };
     return pixman_color_t{channel(16), channel(8), channel(0), channel(24)};

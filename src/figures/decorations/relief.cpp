@@ -4,11 +4,15 @@
 
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/fill_render.h"
+#include "figures/decorations/relief_passes.h"
 #include "foundation/raster/blend_over.h"
 #include "foundation/raster/colour.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -16,21 +20,78 @@ namespace {
 constexpr int kBevelPad = 8;
 constexpr int kContourPad = 18;
 
-// A height field over the mask padded on every side, heights 0..1.
+// A height field over the mask padded on every side, heights 0..1. Its
+// values live in the thread's scratch.
 struct CHeightField {
     int pad = 0;
     int width = 0; // padded
     int height = 0;
-    std::vector<float> values;
+    float* values = nullptr;
 
+    size_t Count() const { return size_t(width) * size_t(height); }
     float At(int x, int y) const { return values[size_t(y) * size_t(width) + size_t(x)]; }
+    const float* Row(int y) const { return values + size_t(y) * size_t(width); }
 };
 
-std::vector<uint8_t> PaddedBytes(const CByteMask& mask, int pad) {
+// The buffers of one thread's relief passes, kept between calls: they only
+// grow, so that a figure drawn again allocates nothing.
+struct CReliefScratch {
+    std::vector<uint8_t> bytes;
+    std::vector<float> heights;
+    std::array<std::vector<float>, 4> distance; // one per chamfer pass
+    std::vector<float> normals; // per band four rows: x and y of two rows of normals
+
+    template <class T> static T* Sized(std::vector<T>& buffer, size_t n) {
+        if (buffer.size() < n)
+            buffer.resize(n);
+        return buffer.data();
+    }
+};
+
+CReliefScratch& Scratch() {
+    thread_local CReliefScratch scratch;
+    return scratch;
+}
+
+uint8_t* PaddedBytes(const CByteMask& mask, int pad) {
     const CByteSize padded{mask.width + 2 * pad, mask.height + 2 * pad};
-    std::vector<uint8_t> bytes(size_t(padded.width) * size_t(padded.height));
-    PadMask(mask.Data(), bytes.data(), pad, pad, CByteSize{mask.width, mask.height}, padded);
+    uint8_t* bytes =
+        CReliefScratch::Sized(Scratch().bytes, size_t(padded.width) * size_t(padded.height));
+    PadMask(mask.Data(), bytes, pad, pad, CByteSize{mask.width, mask.height}, padded);
     return bytes;
+}
+
+void StartField(CHeightField& field, const CByteMask& mask, int pad) {
+    field.pad = pad;
+    field.width = mask.width + 2 * pad;
+    field.height = mask.height + 2 * pad;
+    field.values = CReliefScratch::Sized(Scratch().heights, field.Count());
+}
+
+// Every value through v -> profile(invert(clamp(v / total))), one loop per
+// profile so that the loop has no switch.
+template <int profile, bool clamp, bool invert>
+void ShapeHeights(float* values, size_t n, float total) {
+    for (size_t i = 0; i < n; ++i) {
+        float v = values[i] / total;
+        if constexpr (clamp)
+            v = std::clamp(v, 0.0f, 1.0f);
+        if constexpr (invert)
+            v = 1.0f - v;
+        values[i] = relief_detail::Profile<profile>(v);
+    }
+}
+
+template <int profile>
+void ShapeHeights(float* values, size_t n, float total, bool clamp, bool invert) {
+    if (clamp && invert)
+        ShapeHeights<profile, true, true>(values, n, total);
+    else if (clamp)
+        ShapeHeights<profile, true, false>(values, n, total);
+    else if (invert)
+        ShapeHeights<profile, false, true>(values, n, total);
+    else
+        ShapeHeights<profile, false, false>(values, n, total);
 }
 
 // Normalised heights through the profile; false when the field has no
@@ -38,66 +99,162 @@ std::vector<uint8_t> PaddedBytes(const CByteMask& mask, int pad) {
 bool FinishHeights(CHeightField& field, float total, bool invert, int profile, bool clamp) {
     if (!(total > 0.0f))
         return false;
-    for (float& h : field.values) {
-        float v = h / total;
-        if (clamp)
-            v = std::clamp(v, 0.0f, 1.0f);
-        if (invert)
-            v = 1.0f - v;
-        h = ApplyReliefProfile(profile, v);
+    const size_t n = field.Count();
+    switch (profile) {
+    case 1:
+        ShapeHeights<1>(field.values, n, total, clamp, invert);
+        break;
+    case 2:
+        ShapeHeights<2>(field.values, n, total, clamp, invert);
+        break;
+    case 3:
+        ShapeHeights<3>(field.values, n, total, clamp, invert);
+        break;
+    default:
+        ShapeHeights<0>(field.values, n, total, clamp, invert);
+        break;
     }
     return true;
 }
 
+// Fields from this many values up are split over threads; below it the
+// threads would cost more than they save.
+constexpr size_t kParallelFrom = 128 * 128;
+
+// The number of parts a field of n values is worked in. Every part
+// writes only its own rows or its own buffer and the parts are summed in
+// a fixed order, so the bytes do not depend on it.
+int PartCount(size_t n) {
+    if (n < kParallelFrom)
+        return 1;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return int(std::clamp(cores, 1u, 4u));
+}
+
+// Starts job() on a thread of its own, or runs it here when no thread can
+// be started.
+template <class Job> void StartOrRun(std::vector<std::thread>& threads, const Job& job) {
+    try {
+        threads.emplace_back(job);
+    } catch (const std::system_error&) {
+        job();
+    }
+}
+
+void JoinAll(std::vector<std::thread>& threads) {
+    for (std::thread& thread : threads)
+        thread.join();
+    threads.clear();
+}
+
+// Runs job(0) .. job(count - 1), job(0) on this thread and the others on
+// threads of their own, and waits for all.
+template <class Job> void RunParts(int count, const Job& job) {
+    std::vector<std::thread> threads;
+    for (int i = 1; i < count; ++i)
+        StartOrRun(threads, [&job, i] { job(i); });
+    if (count > 0)
+        job(0);
+    JoinAll(threads);
+}
+
 // Heights by the distance from the mask's edge: four chamfer passes over
-// the mask blurred a little more each time, summed.
+// the mask blurred a little more each time, summed. Each blur needs the one
+// before it; the passes over the blurred copies do not, and run beside the
+// next blurs.
 bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert,
                      CHeightField& field) {
-    field.pad = kBevelPad;
-    field.width = mask.width + 2 * kBevelPad;
-    field.height = mask.height + 2 * kBevelPad;
-    std::vector<uint8_t> padded = PaddedBytes(mask, kBevelPad);
-    const size_t n = padded.size();
-    field.values.assign(n, 0.0f);
-    std::vector<float> distance(n);
+    StartField(field, mask, kBevelPad);
+    uint8_t* padded = PaddedBytes(mask, kBevelPad);
+    const size_t n = field.Count();
+    CReliefScratch& scratch = Scratch();
     // Softness 100 or more would divide by zero or flip the heights'
     // sign: the softest relief the divisor allows is the one drawn.
     const int divisor = std::max(1, int(100.0f - part.softness));
-    float total = 0.0f;
+    const int w = field.width, h = field.height;
+    // The column passes (0 and 2) run on the transposed field, row by row:
+    // their heights are written transposed, and read back transposed into
+    // the sum.
+    float* distance[4];
+    for (size_t i = 0; i < 4; ++i)
+        distance[i] = CReliefScratch::Sized(scratch.distance[i], n);
+    float table[256];
+    relief_detail::HeightTable(divisor, table);
+    float largest[4] = {0, 0, 0, 0};
+    auto chamfer = [&](int i) {
+        if (i % 2 == 0)
+            largest[i] = relief_detail::ChamferRows(distance[i], h, w, true);
+        else
+            largest[i] = relief_detail::ChamferRows(distance[i], w, h, false);
+    };
+    const bool parallel = PartCount(n) > 1;
+    std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
-        GaussianBlurMask(padded.data(), CByteSize{field.width, field.height}, 2);
-        MaskToHeights(padded.data(), distance.data(), field.width, field.height, divisor);
-        total += ChamferDistance(distance.data(), field.width, field.height, (i & 1) != 0);
-        for (size_t k = 0; k < n; ++k)
-            field.values[k] += distance[k];
+        GaussianBlurMask(padded, CByteSize{w, h}, 2);
+        if (i % 2 == 0)
+            relief_detail::Transposed(padded, distance[i], w, h,
+                                      [&table](float& out, uint8_t in) { out = table[in]; });
+        else
+            MaskToHeights(padded, distance[i], w, h, divisor);
+        if (parallel && i < 3)
+            StartOrRun(threads, [&chamfer, i] { chamfer(i); });
+        else
+            chamfer(i);
     }
-    BoxBlur3x3(field.values.data(), field.width, field.height);
+    JoinAll(threads);
+    float total = 0.0f;
+    for (int i = 0; i < 4; ++i)
+        total += largest[i];
+    // The first sum is 0 + d, which is d: every distance is +0 or more.
+    relief_detail::Transposed(distance[0], field.values, h, w,
+                              [](float& out, float in) { out = in; });
+    for (size_t k = 0; k < n; ++k)
+        field.values[k] += distance[1][k];
+    relief_detail::Transposed(distance[2], field.values, h, w,
+                              [](float& out, float in) { out += in; });
+    for (size_t k = 0; k < n; ++k)
+        field.values[k] += distance[3][k];
+    BoxBlur3x3(field.values, w, h);
     return FinishHeights(field, total, invert, part.profile, true);
 }
 
 bool HeightsFromBytes(const CByteMask& heights, int pad, int profile, bool invert,
                       CHeightField& field) {
-    field.pad = pad;
-    field.width = heights.width + 2 * pad;
-    field.height = heights.height + 2 * pad;
-    const std::vector<uint8_t> padded = PaddedBytes(heights, pad);
-    field.values.assign(padded.begin(), padded.end());
-    const float total = float(*std::max_element(padded.begin(), padded.end()));
-    BoxBlur3x3(field.values.data(), field.width, field.height);
-    return FinishHeights(field, total, invert, profile, true);
+    StartField(field, heights, pad);
+    const uint8_t* padded = PaddedBytes(heights, pad);
+    const size_t n = field.Count();
+    uint8_t largest = 0;
+    for (size_t i = 0; i < n; ++i) {
+        field.values[i] = float(padded[i]);
+        largest = std::max(largest, padded[i]);
+    }
+    BoxBlur3x3(field.values, field.width, field.height);
+    return FinishHeights(field, float(largest), invert, profile, true);
 }
 
 bool HeightsFromContour(const CGradientPart& part, const CByteMask& mask, CHeightField& field) {
-    field.pad = kContourPad;
-    field.width = mask.width + 2 * kContourPad;
-    field.height = mask.height + 2 * kContourPad;
-    const std::vector<uint8_t> padded = PaddedBytes(mask, kContourPad);
-    field.values.assign(padded.size(), 0.0f);
-    MaskToHeights(padded.data(), field.values.data(), field.width, field.height, 1);
-    const float largest = ChamferDistance(field.values.data(), field.width, field.height, true);
-    BoxBlur3x3(field.values.data(), field.width, field.height);
+    StartField(field, mask, kContourPad);
+    const uint8_t* padded = PaddedBytes(mask, kContourPad);
+    MaskToHeights(padded, field.values, field.width, field.height, 1);
+    const float largest = ChamferDistance(field.values, field.width, field.height, true);
+    BoxBlur3x3(field.values, field.width, field.height);
     // Not clamped: the colour look-up keeps the index inside the table.
     return FinishHeights(field, largest, false, part.profile, false);
+}
+
+// The normals' x and y of one padded row, for the columns first .. last:
+// (s, 0, dx) x (0, s, dy) is (-s dx, -s dy, s s).
+void NormalRow(const CHeightField& field, int y, int first, int last, float s, float* nx,
+               float* ny) {
+    const float* row = field.Row(y);
+    const float* above = field.Row(y - 1);
+    const float* below = field.Row(y + 1);
+    for (int x = first; x <= last; ++x) {
+        const float dx = row[x + 1] - row[x - 1];
+        const float dy = below[x] - above[x];
+        nx[x] = -s * dx;
+        ny[x] = -s * dy;
+    }
 }
 
 // The lit colour of every inner pixel of the mask's rectangle (1 < x <
@@ -108,15 +265,6 @@ void LightField(const CReliefPart& part, const CArgbImage& colours, const CHeigh
                 int width, int height, Want want, Put put) {
     const int pw = field.width, ph = field.height, pad = field.pad;
     const float s = (201.0f - part.depth) * 0.0005f;
-    std::vector<CVector3> normals(size_t(pw) * size_t(ph), CVector3(0, 0, 0));
-    for (int y = 1; y < ph - 1; ++y) {
-        for (int x = 1; x < pw - 1; ++x) {
-            const float dx = field.At(x + 1, y) - field.At(x - 1, y);
-            const float dy = field.At(x, y + 1) - field.At(x, y - 1);
-            // (s, 0, dx) x (0, s, dy)
-            normals[size_t(y) * size_t(pw) + size_t(x)] = CVector3(-s * dx, -s * dy, s * s);
-        }
-    }
 
     CShadeLight lights[3];
     int count = 0;
@@ -136,30 +284,52 @@ void LightField(const CReliefPart& part, const CArgbImage& colours, const CHeigh
                                float((part.specularColour >> 8) & 0xFF),
                                float(part.specularColour & 0xFF)};
 
-    auto normalAt = [&](int x, int y) -> const CVector3& {
-        return normals[size_t(y + pad) * size_t(pw) + size_t(x + pad)];
-    };
-    auto heightAt = [&](int x, int y) { return field.At(x + pad, y + pad); };
-    for (int y = 2; y < height - 1; ++y) {
-        for (int x = 2; x < width - 1; ++x) {
-            if (!want(x, y))
-                continue;
-            CVector3 normal =
-                normalAt(x, y) + normalAt(x + 1, y) + normalAt(x + 1, y + 1) + normalAt(x, y + 1);
-            if (Vector3Dot(normal, normal) == 0.0f) {
-                put(x, y, 0u);
-                continue;
+    // A pixel's normal is the sum of the normals at its four corners, all
+    // inside the padded field's inner part (the pad is 2 or more): two
+    // rows of normals at a time, each worked out once.
+    const int first = pad + 2, last = pad + width - 1;
+    if (width < 4 || height < 4)
+        return;
+    const float ss = s * s;
+    const float nz = ss + ss + ss + ss;
+    // Bands of rows, each lit on its own: a pixel's colour reads only the
+    // field and its own place.
+    const int parts = PartCount(size_t(width) * size_t(height));
+    float* normals = CReliefScratch::Sized(Scratch().normals, 4 * size_t(pw) * size_t(parts));
+    const int rows = height - 3; // y = 2 .. height - 2
+    RunParts(parts, [&](int band) {
+        const int y0 = 2 + rows * band / parts, y1 = 2 + rows * (band + 1) / parts;
+        float* nx0 = normals + 4 * size_t(pw) * size_t(band);
+        float* ny0 = nx0 + pw;
+        float* nx1 = ny0 + pw;
+        float* ny1 = nx1 + pw;
+        NormalRow(field, y0 + pad, first, last, s, nx1, ny1);
+        for (int y = y0; y < y1; ++y) {
+            std::swap(nx0, nx1);
+            std::swap(ny0, ny1);
+            NormalRow(field, y + pad + 1, first, last, s, nx1, ny1);
+            const float* h0 = field.Row(y + pad) + pad;
+            const float* h1 = field.Row(y + pad + 1) + pad;
+            const uint32_t* colourRow = colours.Row(y);
+            for (int x = 2; x < width - 1; ++x) {
+                if (!want(x, y))
+                    continue;
+                const int px = x + pad;
+                CVector3 normal(nx0[px] + nx0[px + 1] + nx1[px + 1] + nx1[px],
+                                ny0[px] + ny0[px + 1] + ny1[px + 1] + ny1[px], nz);
+                if (Vector3Dot(normal, normal) == 0.0f) {
+                    put(x, y, 0u);
+                    continue;
+                }
+                relief_detail::Normalize(normal);
+                const float z = (h0[x] + h0[x + 1] + h1[x + 1] + h1[x]) * 0.25f;
+                const CVector3 position(float(x) * s, float(y) * s, z);
+                put(x, y,
+                    relief_detail::Shade(colourRow[x], specular, part.exponent, position, normal,
+                                         lights, count, eye));
             }
-            normal.Normalize();
-            const float z = (heightAt(x, y) + heightAt(x + 1, y) + heightAt(x + 1, y + 1) +
-                             heightAt(x, y + 1)) *
-                            0.25f;
-            const CVector3 position(float(x) * s, float(y) * s, z);
-            put(x, y,
-                ShadePixel(colours.Row(y)[x], specular, part.exponent, position, normal, lights,
-                           count, eye));
         }
-    }
+    });
 }
 
 bool SameSize(const CArgbImage& image, const CByteMask& mask) {

@@ -1,22 +1,13 @@
 // The arithmetic of the relief: chamfer distances, height fields, the
 // profile curves, the shading of one point, and the HSV adjustment.
 #include "figures/decorations/relief.h"
+#include "figures/decorations/relief_passes.h"
 #include "foundation/raster/blend_over.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-uint8_t ClampChannel(float v) {
-    if (!(v > 0.0f))
-        return 0;
-    return v >= 255.0f ? 255 : uint8_t(v);
-}
-
-} // namespace
 
 uint32_t PlacePixelUnder(uint32_t source, uint32_t destination) {
     return BlendPixelOver(destination, source);
@@ -25,117 +16,203 @@ uint32_t PlacePixelUnder(uint32_t source, uint32_t destination) {
 uint32_t ShadePixel(uint32_t colour, const float specular[3], float exponent,
                     const CVector3& position, const CVector3& normal, const CShadeLight* lights,
                     int count, const CVector3& eye) {
-    CVector3 view = position - eye;
-    view.Normalize();
-    float diffuse[3] = {0, 0, 0};
-    float highlight[3] = {0, 0, 0};
-    for (int i = 0; i < count; ++i) {
-        const CShadeLight& light = lights[i];
-        CVector3 toLight = light.position - position;
-        toLight.Normalize();
-        const float d = Vector3Dot(normal, toLight);
-        CVector3 half = toLight - view;
-        half.Normalize();
-        const CVector3 reflected = normal * (2.0f * Vector3Dot(normal, half)) - half;
-        const float k = Vector3Dot(normal, reflected);
-        const float intensity[3] = {light.red, light.green, light.blue};
-        if (d > 0.0f) {
-            for (int c = 0; c < 3; ++c)
-                diffuse[c] += intensity[c] * d;
-        }
-        if (k > 0.0f) {
-            const float power = std::pow(k, exponent);
-            for (int c = 0; c < 3; ++c)
-                highlight[c] += power * specular[c] * intensity[c];
-        }
-    }
-    const float channels[3] = {float((colour >> 16) & 0xFF), float((colour >> 8) & 0xFF),
-                               float(colour & 0xFF)};
-    uint32_t out = 0;
-    for (int c = 0; c < 3; ++c)
-        out = (out << 8) | ClampChannel(highlight[c] + channels[c] * diffuse[c]);
-    return out;
+    return relief_detail::Shade(colour, specular, exponent, position, normal, lights, count, eye);
 }
+
+namespace {
+
+// The running largest values of a scan: the outer two rings count as they
+// are, inner values whole. Truncation keeps the order, so the inner values'
+// largest is truncated once at the end.
+struct CChamferLargest {
+    float ring = 0.0f;
+    float inner = 0.0f;
+
+    float Value() const { return std::max(ring, std::trunc(inner)); }
+};
+
+// One pixel of either pass, the outer rings included.
+void VisitPixel(float* field, int width, int height, int x, int y, CChamferLargest& largest) {
+    const ptrdiff_t w = width;
+    float* p = field + size_t(y) * size_t(width) + size_t(x);
+    if (!(*p > 0.0f))
+        return;
+    if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
+        *p = kChamferOrthogonal;
+        largest.ring = std::max(largest.ring, *p);
+        return;
+    }
+    const float nearest =
+        std::min(std::min(p[-1], p[1]), std::min(p[-w], p[w])) + kChamferOrthogonal;
+    const float diagonal =
+        std::min(std::min(p[-w - 1], p[-w + 1]), std::min(p[w - 1], p[w + 1])) + kChamferDiagonal;
+    const float best = std::min(nearest, diagonal);
+    // The second ring has no knight moves (they would leave the field);
+    // its values count with their fractions.
+    if (x == 1 || y == 1 || x == width - 2 || y == height - 2) {
+        *p = best;
+        largest.ring = std::max(largest.ring, best);
+        return;
+    }
+    const float a =
+        std::min(std::min(p[-2 * w - 1], p[-2 * w + 1]), std::min(p[-w - 2], p[-w + 2]));
+    const float b = std::min(std::min(p[w - 2], p[w + 2]), std::min(p[2 * w - 1], p[2 * w + 1]));
+    *p = std::min(best, std::min(a, b) + kChamferKnight);
+    largest.inner = std::max(largest.inner, *p);
+}
+
+// The inner pixels first to last of one inner row, visited in the
+// direction step (+1 or -1). The neighbour just visited is kept in a
+// register and joins last: rounding keeps the order, so min(a, b) + cost
+// is min(a + cost, b + cost), and the minimum of the same sums is the same
+// whatever order takes it.
+template <int step>
+void VisitInnerRun(float* row, ptrdiff_t w, int first, int last, CChamferLargest& largest) {
+    const float* up = row - w;
+    const float* up2 = row - 2 * w;
+    const float* down = row + w;
+    const float* down2 = row + 2 * w;
+    float previous = row[first - step];
+    float inner = largest.inner;
+    for (int x = first; x != last + step; x += step) {
+        const float old = row[x];
+        if (!(old > 0.0f)) {
+            previous = old;
+            continue;
+        }
+        const float nearest =
+            std::min(std::min(row[x + step], up[x]), down[x]) + kChamferOrthogonal;
+        const float diagonal =
+            std::min(std::min(up[x - 1], up[x + 1]), std::min(down[x - 1], down[x + 1])) +
+            kChamferDiagonal;
+        const float knight =
+            std::min(std::min(std::min(up2[x - 1], up2[x + 1]), std::min(up[x - 2], up[x + 2])),
+                     std::min(std::min(down[x - 2], down[x + 2]),
+                              std::min(down2[x - 1], down2[x + 1]))) +
+            kChamferKnight;
+        const float v =
+            std::min(std::min(std::min(nearest, diagonal), knight), previous + kChamferOrthogonal);
+        row[x] = v;
+        previous = v;
+        inner = std::max(inner, v);
+    }
+    largest.inner = inner;
+}
+
+// One row of a pass, from the left (step 1) or from the right.
+void VisitRow(float* field, int width, int height, int y, int step, CChamferLargest& largest) {
+    const bool innerRow = y >= 2 && y < height - 2 && width >= 5;
+    if (!innerRow) {
+        if (step > 0)
+            for (int x = 0; x < width; ++x)
+                VisitPixel(field, width, height, x, y, largest);
+        else
+            for (int x = width - 1; x >= 0; --x)
+                VisitPixel(field, width, height, x, y, largest);
+        return;
+    }
+    float* row = field + size_t(y) * size_t(width);
+    if (step > 0) {
+        VisitPixel(field, width, height, 0, y, largest);
+        VisitPixel(field, width, height, 1, y, largest);
+        VisitInnerRun<1>(row, width, 2, width - 3, largest);
+        VisitPixel(field, width, height, width - 2, y, largest);
+        VisitPixel(field, width, height, width - 1, y, largest);
+    } else {
+        VisitPixel(field, width, height, width - 1, y, largest);
+        VisitPixel(field, width, height, width - 2, y, largest);
+        VisitInnerRun<-1>(row, width, width - 3, 2, largest);
+        VisitPixel(field, width, height, 1, y, largest);
+        VisitPixel(field, width, height, 0, y, largest);
+    }
+}
+
+// The transposed field of the column passes, kept per thread; it only
+// grows.
+std::vector<float>& TransposedScratch() {
+    thread_local std::vector<float> scratch;
+    return scratch;
+}
+
+} // namespace
+
+namespace relief_detail {
+
+float ChamferRows(float* field, int width, int height, bool upward) {
+    CChamferLargest largest;
+    if (upward) {
+        for (int y = height - 1; y >= 0; --y)
+            VisitRow(field, width, height, y, 1, largest);
+        for (int y = 0; y < height; ++y)
+            VisitRow(field, width, height, y, -1, largest);
+    } else {
+        for (int y = 0; y < height; ++y)
+            VisitRow(field, width, height, y, 1, largest);
+        for (int y = height - 1; y >= 0; --y)
+            VisitRow(field, width, height, y, -1, largest);
+    }
+    return largest.Value();
+}
+
+void HeightTable(int divisor, float table[256]) {
+    const float d = float(divisor);
+    for (int i = 0; i < 256; ++i)
+        table[i] = kChamferOrthogonal * float(i) / d;
+}
+
+} // namespace relief_detail
 
 float ChamferDistance(float* field, int width, int height, bool rowWise) {
     if (width <= 0 || height <= 0)
         return 0.0f;
-    const ptrdiff_t w = width;
-    // The neighbours by kind; the smallest of a kind plus its step cost is
-    // the smallest of the sums, since adding a cost keeps the order.
-    auto nearest = [w](const float* p) {
-        return std::min(std::min(p[-1], p[1]), std::min(p[-w], p[w])) + kChamferOrthogonal;
-    };
-    auto diagonal = [w](const float* p) {
-        return std::min(std::min(p[-w - 1], p[-w + 1]), std::min(p[w - 1], p[w + 1])) +
-               kChamferDiagonal;
-    };
-    auto knight = [w](const float* p) {
-        const float a =
-            std::min(std::min(p[-2 * w - 1], p[-2 * w + 1]), std::min(p[-w - 2], p[-w + 2]));
-        const float b =
-            std::min(std::min(p[w - 2], p[w + 2]), std::min(p[2 * w - 1], p[2 * w + 1]));
-        return std::min(a, b) + kChamferKnight;
-    };
-    float largest = 0.0f;
-    auto visit = [&](int x, int y) {
-        float* p = field + size_t(y) * size_t(width) + size_t(x);
-        if (!(*p > 0.0f))
-            return;
-        if (x == 0 || y == 0 || x == width - 1 || y == height - 1) {
-            *p = kChamferOrthogonal;
-            largest = std::max(largest, *p);
-            return;
-        }
-        const float best = std::min(nearest(p), diagonal(p));
-        // The second ring has no knight moves (they would leave the field);
-        // its values count with their fractions.
-        if (x == 1 || y == 1 || x == width - 2 || y == height - 2) {
-            *p = best;
-            largest = std::max(largest, best);
-            return;
-        }
-        *p = std::min(best, knight(p));
-        largest = std::max(largest, std::trunc(*p));
-    };
-    if (rowWise) {
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                visit(x, y);
-        for (int y = height - 1; y >= 0; --y)
-            for (int x = width - 1; x >= 0; --x)
-                visit(x, y);
-        return largest;
-    }
-    for (int x = width - 1; x >= 0; --x)
-        for (int y = 0; y < height; ++y)
-            visit(x, y);
-    for (int x = 0; x < width; ++x)
-        for (int y = height - 1; y >= 0; --y)
-            visit(x, y);
+    if (rowWise)
+        return relief_detail::ChamferRows(field, width, height, false);
+    // Columns from the right, each from the top, are the transposed rows
+    // from the bottom, each from the left; the way back likewise.
+    std::vector<float>& transposed = TransposedScratch();
+    const size_t n = size_t(width) * size_t(height);
+    if (transposed.size() < n)
+        transposed.resize(n);
+    auto assign = [](float& out, float in) { out = in; };
+    relief_detail::Transposed(field, transposed.data(), width, height, assign);
+    const float largest = relief_detail::ChamferRows(transposed.data(), height, width, true);
+    relief_detail::Transposed(transposed.data(), field, height, width, assign);
     return largest;
 }
 
 void MaskToHeights(const uint8_t* bytes, float* field, int width, int height, int divisor) {
     const size_t n = width > 0 && height > 0 ? size_t(width) * size_t(height) : 0;
-    const float d = float(divisor);
+    // A byte has 256 values: each height worked out once, the same way.
+    float table[256];
+    relief_detail::HeightTable(divisor, table);
     for (size_t i = 0; i < n; ++i)
-        field[i] = kChamferOrthogonal * float(bytes[i]) / d;
+        field[i] = table[bytes[i]];
 }
 
 void BoxBlur3x3(float* field, int width, int height) {
     if (width < 3 || height < 3)
         return;
-    const std::vector<float> copy(field, field + size_t(width) * size_t(height));
+    // Only the row above is overwritten before it is read: two rows of the
+    // original are enough.
+    thread_local std::vector<float> rows;
+    const size_t w = size_t(width);
+    if (rows.size() < 2 * w)
+        rows.resize(2 * w);
+    float* above = rows.data();
+    float* current = rows.data() + w;
+    std::copy_n(field, w, above);
     for (int y = 1; y < height - 1; ++y) {
-        for (int x = 1; x < width - 1; ++x) {
+        float* row = field + size_t(y) * w;
+        std::copy_n(row, w, current);
+        const float* below = row + w;
+        for (size_t x = 1; x + 1 < w; ++x) {
             float sum = 0.0f;
-            for (int dy = -1; dy <= 1; ++dy) {
-                const float* row = copy.data() + size_t(y + dy) * size_t(width) + size_t(x);
-                sum += row[-1] + row[0] + row[1];
-            }
-            field[size_t(y) * size_t(width) + size_t(x)] = sum / 9.0f;
+            sum += above[x - 1] + above[x] + above[x + 1];
+            sum += current[x - 1] + current[x] + current[x + 1];
+            sum += below[x - 1] + below[x] + below[x + 1];
+            row[x] = sum / 9.0f;
         }
+        std::swap(above, current);
     }
 }
 
@@ -154,22 +231,21 @@ float Smoothstep(float a, float b, float x) {
 }
 
 float ConvexCircleProfile(float x) {
-    const float u = 1.0f - x;
-    return std::sqrt(std::max(0.0f, 1.0f - u * u));
+    return relief_detail::Profile<1>(x);
 }
 
 float ConcaveCircleProfile(float x) {
-    return 1.0f - std::sqrt(std::max(0.0f, 1.0f - x * x));
+    return relief_detail::Profile<2>(x);
 }
 
 float ApplyReliefProfile(int profile, float x) {
     switch (profile) {
     case 1:
-        return ConvexCircleProfile(x);
+        return relief_detail::Profile<1>(x);
     case 2:
-        return ConcaveCircleProfile(x);
+        return relief_detail::Profile<2>(x);
     case 3:
-        return Smoothstep(0.0f, 1.0f, x);
+        return relief_detail::Profile<3>(x);
     default:
         return x;
     }

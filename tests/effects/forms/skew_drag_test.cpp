@@ -1,32 +1,10 @@
 // The skew dragged on the canvas, replayed as gestures without a window.
-#include "effects/core/canvas_window.h"
 #include "effects/skew_effect.h"
+#include "scripted_canvas_window.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
-
 namespace {
-
-class CGestureWindow : public ICanvasWindow {
-public:
-    std::deque<CTrackEvent> script;
-    int begun = 0;
-    int ended = 0;
-
-    void BeginTracking(int periodMs) override {
-        (void)periodMs;
-        ++begun;
-    }
-    CTrackEvent NextTrackEvent() override {
-        if (script.empty())
-            return {ETrackEvent::Quit, {0, 0}};
-        const CTrackEvent e = script.front();
-        script.pop_front();
-        return e;
-    }
-    void EndTracking() override { ++ended; }
-};
 
 int g_changes = 0;
 int CountChange() {
@@ -79,7 +57,7 @@ TEST(SkewDrag, MouseTravelInTheFigureFrameAddsToTheSkew) {
         effect.SetTransform(t);
         effect.SetChangeCallback(&CountChange);
         g_changes = 0;
-        CGestureWindow window;
+        CScriptedCanvasWindow window;
         window.script = c.script;
         EXPECT_EQ(effect.TrackMouse(0, window, POINT{10, 10}), 1) << c.what;
         EXPECT_FLOAT_EQ(effect.Key().skew.x, c.skew.x) << c.what;

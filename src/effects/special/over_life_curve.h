@@ -1,5 +1,5 @@
-// The curve of every particle channel: a piecewise-linear function of one
-// float through a list of points (x ascending), held flat beyond its ends,
+// The curve of every particle channel: a function of one float, straight
+// between a list of points (x ascending), held flat beyond its ends,
 // with the layout in which the curve editor shows it (value bounds, grid
 // steps, a pixel origin and scale). Only the points are stored.
 //

@@ -321,7 +321,7 @@ void LightField(const CReliefPart& part, const CArgbImage& colours, const CHeigh
                     put(x, y, 0u);
                     continue;
                 }
-                relief_detail::Normalize(normal);
+                normal.Normalize();
                 const float z = (h0[x] + h0[x + 1] + h1[x + 1] + h1[x]) * 0.25f;
                 const CVector3 position(float(x) * s, float(y) * s, z);
                 put(x, y,

@@ -12,17 +12,6 @@
 
 namespace relief_detail {
 
-// CVector3::Normalize, inlined: the same operations in the same order.
-inline void Normalize(CVector3& v) {
-    const float sq = v.x * v.x + v.y * v.y + v.z * v.z;
-    if (!(sq > 1e-16f))
-        return;
-    const float r = 1.0f / std::sqrt(sq);
-    v.x *= r;
-    v.y *= r;
-    v.z *= r;
-}
-
 inline uint8_t ClampChannel(float v) {
     if (!(v > 0.0f))
         return 0;
@@ -34,16 +23,16 @@ inline uint32_t Shade(uint32_t colour, const float specular[3], float exponent,
                       const CVector3& position, const CVector3& normal, const CShadeLight* lights,
                       int count, const CVector3& eye) {
     CVector3 view = position - eye;
-    Normalize(view);
+    view.Normalize();
     float diffuse[3] = {0, 0, 0};
     float highlight[3] = {0, 0, 0};
     for (int i = 0; i < count; ++i) {
         const CShadeLight& light = lights[i];
         CVector3 toLight = light.position - position;
-        Normalize(toLight);
+        toLight.Normalize();
         const float d = Vector3Dot(normal, toLight);
         CVector3 half = toLight - view;
-        Normalize(half);
+        half.Normalize();
         const CVector3 reflected = normal * (2.0f * Vector3Dot(normal, half)) - half;
         const float k = Vector3Dot(normal, reflected);
         const float intensity[3] = {light.red, light.green, light.blue};

@@ -55,16 +55,6 @@ bool CVector3::operator==(const CVector3& v) const {
            std::fabs(z - v.z) < 0.0001f;
 }
 
-void CVector3::Normalize() {
-    const float sq = x * x + y * y + z * z;
-    if (!(sq > 1e-16f))
-        return;
-    const float r = 1.0f / SqrtFloat(sq);
-    x *= r;
-    y *= r;
-    z *= r;
-}
-
 void Vector3Cross(const CVector3& a, const CVector3& b, CVector3& out) {
     const float x = a.y * b.z - a.z * b.y;
     const float y = a.z * b.x - a.x * b.z;

@@ -3,6 +3,7 @@
 // triangulation and rasteriser code share.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 
@@ -142,7 +143,16 @@ public:
     }
     CVector3 operator*(float f) const { return CVector3(x * f, y * f, z * f); }
     bool operator==(const CVector3& v) const;
-    void Normalize();
+    // Inline: the relief shades every pixel through it.
+    void Normalize() {
+        const float sq = x * x + y * y + z * z;
+        if (!(sq > 1e-16f))
+            return;
+        const float r = 1.0f / std::sqrt(sq);
+        x *= r;
+        y *= r;
+        z *= r;
+    }
 };
 
 // The results carry the left operand's w.

@@ -111,8 +111,23 @@ void CGridFormEffect::CopyFrom(const CEffectParam& other) {
     const auto* o = dynamic_cast<const CGridFormEffect*>(&other);
     if (!o || o == this)
         return;
+    const RECT old = rect;
     CMeshFormEffect::CopyFrom(other);
     modifyGrid.CopyFrom(o->modifyGrid);
+    MapBaseGrid(old);
+}
+
+void CGridFormEffect::MapBaseGrid(const RECT& old) {
+    // The base grid is not part of a key: it follows the rectangle a key
+    // brought along, as it follows the picture's in SetRect.
+    if (old == rect || IsRectEmpty(old))
+        return;
+    std::vector<CFPoint> p;
+    int c = 0, r = 0;
+    baseGrid.GetPoints(p, c, r);
+    MapBetweenRects(p, old, rect);
+    baseGrid.SetPoints(p.data(), c, r);
+    baseGrid.SetRect(rect);
 }
 
 int CGridFormEffect::IsEqual(const CEffectParam& other) const {
@@ -125,6 +140,8 @@ void CGridFormEffect::Interpolate(const CEffectParam& a, const CEffectParam& b, 
     const auto* y = dynamic_cast<const CGridFormEffect*>(&b);
     if (!x || !y)
         return;
+    const RECT old = rect;
     CMeshFormEffect::Interpolate(a, b, t);
     modifyGrid.Interpolate(x->modifyGrid, y->modifyGrid, t);
+    MapBaseGrid(old);
 }

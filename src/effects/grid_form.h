@@ -64,6 +64,8 @@ protected:
 private:
     // Gives the control grid's points to both point grids.
     void HandGridToEditors();
+    // Maps the base grid from old to the rectangle a key brought along.
+    void MapBaseGrid(const RECT& old);
 
     CGridFormGrid baseGrid;   // the regular grid, kept inside the rectangle, border locked
     CGridFormGrid modifyGrid; // the grid the mouse edits: free, no lock

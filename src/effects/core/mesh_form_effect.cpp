@@ -227,6 +227,10 @@ void CMeshFormEffect::CopyFrom(const CEffectParam& other) {
     const auto* o = dynamic_cast<const CMeshFormEffect*>(&other);
     if (!o || o->GetId() != GetId() || o == this)
         return;
+    // The points are in their rectangle's coordinates, so the rectangle
+    // comes with them; drawing maps both to the picture's (SetRect).
+    if (!IsRectEmpty(o->rect))
+        rect = o->rect;
     cols = o->cols;
     rows = o->rows;
     if (o->HasPoints())
@@ -260,9 +264,15 @@ void CMeshFormEffect::Interpolate(const CEffectParam& a, const CEffectParam& b, 
         CMeshFormEffect::CopyFrom(*y);
         return;
     }
+    // Keys taken over different rectangles blend in the second one's.
+    std::vector<CFPoint> from = x->points;
+    if (!IsRectEmpty(x->rect) && !IsRectEmpty(y->rect) && !(x->rect == y->rect))
+        MapBetweenRects(from, x->rect, y->rect);
     std::vector<CFPoint> mixed(y->points.size());
     for (size_t i = 0; i < mixed.size(); ++i)
-        mixed[i] = x->points[i] + (y->points[i] - x->points[i]) * t;
+        mixed[i] = from[i] + (y->points[i] - from[i]) * t;
+    if (!IsRectEmpty(y->rect))
+        rect = y->rect;
     cols = y->cols;
     rows = y->rows;
     points = std::move(mixed);

@@ -436,3 +436,37 @@ TEST_F(GridFormProject, FramesBetweenKeysBlendTheBend) {
         EXPECT_EQ(effect.points[6], regular[6]) << c.frame;
     }
 }
+
+// Keys taken before the figure is first drawn hold their grid over the
+// effect's starting rectangle; the picture drawn later has another. A frame
+// between the keys must not depend on which frames were drawn before it.
+TEST_F(GridFormProject, AFrameBetweenKeysTakenBeforeDrawingIsTheSameInAnyOrder) {
+    scene.SetCanvasSize(POINT{112, 112});
+    if (!scene.AttachWindow(nullptr, 112, 112))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    AddEffectStar(scene, CreateFormEffect(CGridFormEffect::kId), CFPoint(56, 56));
+    CGraph& star = *scene.GetObjectAt(scene.GetObjectCount() - 1);
+    auto& effect = dynamic_cast<CGridFormEffect&>(*star.GetFormEffect());
+    scene.SetCurrentFrame(0, false);
+    CEffectKeyTrack& track = *star.GetKeyTracks().GetFormEffectTrack();
+    track.AddKeyAt(10);
+    std::vector<CFPoint> p = effect.points;
+    // Far enough that half the bend is beyond the warp's flatness tolerance.
+    p[5] = p[5] + CFPoint(300, 150);
+    effect.SetGridPoints(p.data(), 4, 4);
+    track.AddKeyAt(20);
+
+    CFrameRenderer& renderer = *scene.GetFrameRenderer();
+    const auto same = [](const CArgbImage& a, const CArgbImage& b) {
+        return std::equal(a.Pixels(), a.Pixels() + a.PixelCount(), b.Pixels());
+    };
+    CArgbImage first(RECT{0, 0, 112, 112}), again(RECT{0, 0, 112, 112}),
+        plain(RECT{0, 0, 112, 112}), bent(RECT{0, 0, 112, 112});
+    ASSERT_TRUE(renderer.RenderFrame(15, first));
+    ASSERT_TRUE(renderer.RenderFrame(10, plain));
+    ASSERT_TRUE(renderer.RenderFrame(20, bent));
+    ASSERT_TRUE(renderer.RenderFrame(15, again));
+    EXPECT_TRUE(same(first, again)) << "frame 15 drawn first differs from frame 15 drawn later";
+    EXPECT_FALSE(same(again, plain)) << "half the bend shows";
+    EXPECT_FALSE(same(again, bent)) << "only half the bend shows";
+}

@@ -3,6 +3,7 @@
 #include "foundation/io/data_files.h"
 #include "media/byte_order_p.h"
 #include "media/input_file_p.h"
+#include "media/mp3_encoder.h"
 #include "media/temp_output.h"
 
 #include <algorithm>
@@ -49,9 +50,9 @@ void CRecordSetup::SetSampleRate(uint32_t rate) {
 }
 
 int32_t CRecordSetup::GetBitrate() const {
-    if (bitrateIndex < 0 || size_t(bitrateIndex) >= kBitrates.size())
+    if (bitrateIndex < 0 || size_t(bitrateIndex) >= std::size(kMp3Bitrates))
         return CRecordSetup().GetBitrate();
-    return kBitrates[size_t(bitrateIndex)];
+    return kMp3Bitrates[size_t(bitrateIndex)];
 }
 
 int32_t CRecordSetup::GetSilenceSeconds() const {

@@ -26,8 +26,6 @@ public:
     static constexpr size_t kFileSize = 38;
     static constexpr const char* kFileName = "Record Setup.sys";
     static constexpr std::array<uint32_t, 4> kSampleRates = {8000, 11025, 22050, 44100};
-    static constexpr std::array<int32_t, 14> kBitrates = {8,  16, 24, 32,  40,  48,  56,
-                                                          64, 80, 96, 112, 128, 144, 160};
 
     // The wave format record as stored; GetFormat derives the rest.
     uint16_t formatTag = CWaveFormat::kPcm;

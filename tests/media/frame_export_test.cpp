@@ -11,6 +11,7 @@
 #include "media/palette_frame.h"
 #include "media/wave_file.h"
 #include "movie_fixtures.h"
+#include "sample_project_test.h"
 #include "scene/frame_renderer.h"
 #include "scene/movie_track.h"
 #include "scene/sample_project.h"
@@ -78,43 +79,13 @@ private:
     int m_frames;
 };
 
-class FrameExport : public ::testing::Test {
+class FrameExport : public CSampleProjectTest {
 protected:
-    void SetUp() override {
-        RegisterBuiltins();
-        BuildSampleProject(scene);
-        scene.GetProjectSettings()[ProjectWord::OutputWidth] = kWidth;
-        scene.GetProjectSettings()[ProjectWord::OutputHeight] = kHeight;
-        if (!scene.AttachWindow(nullptr, kWidth, kHeight))
-            GTEST_SKIP() << "no off-screen OpenGL context";
-    }
-
-    std::string Path(const std::string& name) const { return home.Path() + "/" + name; }
-
-    CArgbImage Reference(int frame) {
-        CArgbImage image(RECT{0, 0, kWidth, kHeight});
-        EXPECT_TRUE(scene.GetFrameRenderer()->RenderFrame(frame, image));
-        return image;
-    }
+    FrameExport() : CSampleProjectTest(kWidth, kHeight) {}
 
     // A one-second 8 kHz mono wave as the project's sound.
-    void AddSound() {
-        CWaveFormat format;
-        format.samplesPerSec = 8000;
-        format.avgBytesPerSec = 16000;
-        CWaveMmioFile wave;
-        ASSERT_TRUE(wave.Open(Path("sound.wav"), &format, WaveMode::Write));
-        std::vector<int16_t> samples(8000);
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = int16_t(std::sin(double(i) * 0.1) * 8000);
-        size_t done = 0;
-        ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
-        ASSERT_TRUE(wave.Close());
-        scene.SetAudioPath(Path("sound.wav"));
-    }
+    void AddSound() { AddTone(8000, 1.0); }
 
-    CTempHome home;
-    CSceneManager scene{SceneSettingsFiles::Ignore};
     CSilentProgress silent;
 };
 

@@ -9,6 +9,7 @@
 #include "media/mp3_encoder.h"
 #include "media/swf_writer.h"
 #include "media/wave_file.h"
+#include "sample_project_test.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
@@ -96,45 +97,13 @@ CSwfFile ReadSwf(const std::vector<uint8_t>& bytes) {
     return swf;
 }
 
-class SwfExport : public testing::Test {
+class SwfExport : public CSampleProjectTest {
 protected:
-    void SetUp() override {
-        RegisterBuiltins();
-        BuildSampleProject(scene);
-        scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
-        scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
-        if (!scene.AttachWindow(nullptr, width, height))
-            GTEST_SKIP() << "no off-screen OpenGL context";
-    }
-
-    std::string Path(const std::string& name) const { return home.Path() + "/" + name; }
-
-    CArgbImage Reference(int frame) {
-        CArgbImage image(RECT{0, 0, width, height});
-        EXPECT_TRUE(scene.GetFrameRenderer()->RenderFrame(frame, image));
-        return image;
-    }
+    SwfExport() : CSampleProjectTest(kWidth, kHeight) {}
 
     // A 22050 Hz mono tone of the given length as the project's sound.
-    void AddSound(double seconds) {
-        CWaveFormat format;
-        format.samplesPerSec = 22050;
-        format.avgBytesPerSec = 44100;
-        CWaveMmioFile wave;
-        ASSERT_TRUE(wave.Open(Path("sound.wav"), &format, WaveMode::Write));
-        std::vector<int16_t> samples(size_t(22050 * seconds));
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] = int16_t(std::sin(double(i) * 0.1) * 8000);
-        size_t done = 0;
-        ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
-        ASSERT_TRUE(wave.Close());
-        scene.SetAudioPath(Path("sound.wav"));
-    }
+    void AddSound(double seconds) { AddTone(22050, seconds); }
 
-    int width = kWidth;
-    int height = kHeight;
-    CTempHome home;
-    CSceneManager scene{SceneSettingsFiles::Ignore};
     CSilentProgress silent;
 };
 

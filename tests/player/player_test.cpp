@@ -9,6 +9,7 @@
 #include "media/exe_package.h"
 #include "media/palette_frame.h"
 #include "package_frames.h"
+#include "sample_project_test.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
@@ -32,18 +33,9 @@ bool ReadPicture(const std::string& path, CArgbImage& image) {
     return reader.ReadPixels(image.Pixels(), w, h) != 0;
 }
 
-class PackagePlayer : public testing::Test {
+class PackagePlayer : public CSampleProjectTest {
 protected:
-    void SetUp() override {
-        RegisterBuiltins();
-        BuildSampleProject(scene);
-        scene.GetProjectSettings()[ProjectWord::OutputWidth] = kWidth;
-        scene.GetProjectSettings()[ProjectWord::OutputHeight] = kHeight;
-        if (!scene.AttachWindow(nullptr, kWidth, kHeight))
-            GTEST_SKIP() << "no off-screen OpenGL context";
-    }
-
-    std::string Path(const std::string& name) const { return home.Path() + "/" + name; }
+    PackagePlayer() : CSampleProjectTest(kWidth, kHeight) {}
 
     std::string WritePackage(const CExeAnimAttrib& attrib, const CExportFrames& frames) {
         CExePackageSettings settings;
@@ -57,14 +49,7 @@ protected:
     }
 
     // The exporter's palette frame of frame, as colours.
-    CArgbImage PaletteFrame(int frame) {
-        CArgbImage rendered(RECT{0, 0, kWidth, kHeight});
-        EXPECT_TRUE(scene.GetFrameRenderer()->RenderFrame(frame, rendered));
-        return PackagedFrameColours(rendered);
-    }
-
-    CTempHome home;
-    CSceneManager scene{SceneSettingsFiles::Ignore};
+    CArgbImage PaletteFrame(int frame) { return PackagedFrameColours(Reference(frame)); }
 };
 
 TEST_F(PackagePlayer, DumpedFramesAreThePaletteFramesPutIn) {

@@ -1,0 +1,63 @@
+// What the export tests share: the built-in sample project, rendered at a
+// small output size on an off-screen context, in a temporary home.
+#pragma once
+
+#include "builtins/builtins.h"
+#include "foundation/raster/argb_image.h"
+#include "media/wave_file.h"
+#include "scene/frame_renderer.h"
+#include "scene/sample_project.h"
+#include "scene/scene_manager.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CSampleProjectTest : public testing::Test {
+protected:
+    CSampleProjectTest(int w, int h) : width(w), height(h) {}
+
+    // The size may change in a derived test's constructor, before this.
+    void SetUp() override {
+        RegisterBuiltins();
+        BuildSampleProject(scene);
+        scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
+        scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
+        if (!scene.AttachWindow(nullptr, width, height))
+            GTEST_SKIP() << "no off-screen OpenGL context";
+    }
+
+    std::string Path(const std::string& name) const { return home.Path() + "/" + name; }
+
+    // The frame as the renderer draws it, to judge what an export holds.
+    CArgbImage Reference(int frame) {
+        CArgbImage image(RECT{0, 0, width, height});
+        EXPECT_TRUE(scene.GetFrameRenderer()->RenderFrame(frame, image));
+        return image;
+    }
+
+    // A mono 16-bit tone of the rate and length, set as the project's sound.
+    void AddTone(uint32_t samplesPerSec, double seconds) {
+        CWaveFormat format;
+        format.samplesPerSec = samplesPerSec;
+        format.avgBytesPerSec = samplesPerSec * 2;
+        CWaveMmioFile wave;
+        ASSERT_TRUE(wave.Open(Path("sound.wav"), &format, WaveMode::Write));
+        std::vector<int16_t> samples(size_t(samplesPerSec * seconds));
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = int16_t(std::sin(double(i) * 0.1) * 8000);
+        size_t done = 0;
+        ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
+        ASSERT_TRUE(wave.Close());
+        scene.SetAudioPath(Path("sound.wav"));
+    }
+
+    int width;
+    int height;
+    CTempHome home;
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+};

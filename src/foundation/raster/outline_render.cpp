@@ -314,14 +314,20 @@ void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run) {
         return _mm_add_epi32(v, _mm_slli_si128(v, 8));
     };
     for (; c + 7 <= hi; c += 8, area += 8, cover += 8, row += 8) {
-        __m128i a =
-            _mm_add_epi32(prefix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cover))), carry);
+        __m128i* const cv = reinterpret_cast<__m128i*>(cover);
+        __m128i* const av = reinterpret_cast<__m128i*>(area);
+        __m128i a = _mm_add_epi32(prefix(_mm_loadu_si128(cv)), carry);
         carry = _mm_shuffle_epi32(a, 0xff);
-        __m128i b = _mm_add_epi32(
-            prefix(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + 4))), carry);
+        __m128i b = _mm_add_epi32(prefix(_mm_loadu_si128(cv + 1)), carry);
         carry = _mm_shuffle_epi32(b, 0xff);
-        a = _mm_add_epi32(a, _mm_loadu_si128(reinterpret_cast<const __m128i*>(area)));
-        b = _mm_add_epi32(b, _mm_loadu_si128(reinterpret_cast<const __m128i*>(area + 4)));
+        a = _mm_add_epi32(a, _mm_loadu_si128(av));
+        b = _mm_add_epi32(b, _mm_loadu_si128(av + 1));
+        // Cleared on the way: two calls of memset cost more on a glyph's
+        // few columns.
+        _mm_storeu_si128(cv, zero);
+        _mm_storeu_si128(cv + 1, zero);
+        _mm_storeu_si128(av, zero);
+        _mm_storeu_si128(av + 1, zero);
         __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), full);
         v = _mm_add_epi16(v, _mm_cmpgt_epi16(v, half));
         _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_packus_epi16(v, v));
@@ -331,6 +337,7 @@ void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run) {
     for (; c <= hi; ++c, ++area, ++cover, ++row) {
         run += *cover;
         *row = Value(*area + run);
+        *area = *cover = 0;
     }
 }
 
@@ -339,12 +346,18 @@ void CBoxBand::Flush(uint8_t* row) {
         return;
     if (m_narrow || m_max - m_min <= kDense) {
         const int lo = std::max(m_min, 0), hi = std::min(m_max, m_width - 1);
-        if (lo <= hi)
+        // Everything written lies in m_min .. m_max; the columns lo .. hi
+        // are cleared as they are written, the outer ones (-1 and W) here.
+        if (lo <= hi) {
             FlushDense(row + lo, lo, hi, Cover(-1));
-        // Everything written lies in m_min .. m_max.
-        const size_t from = size_t(m_min + 1), count = size_t(m_max - m_min + 1);
-        std::memset(&m_area[from], 0, count * sizeof(int32_t));
-        std::memset(&m_cover[from], 0, count * sizeof(int32_t));
+            for (int c = m_min; c < lo; ++c)
+                Area(c) = Cover(c) = 0;
+            for (int c = hi + 1; c <= m_max; ++c)
+                Area(c) = Cover(c) = 0;
+        } else {
+            for (int c = m_min; c <= m_max; ++c)
+                Area(c) = Cover(c) = 0;
+        }
         if (!m_narrow)
             for (unsigned w = unsigned(m_min + 1) >> 6; w <= unsigned(m_max + 1) >> 6; ++w)
                 m_touched[w] = 0;

@@ -5,14 +5,13 @@
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/fill_render.h"
 #include "figures/decorations/relief_passes.h"
+#include "foundation/io/work_pool.h"
 #include "foundation/raster/blend_over.h"
 #include "foundation/raster/colour.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -117,8 +116,8 @@ bool FinishHeights(CHeightField& field, float total, bool invert, int profile, b
     return true;
 }
 
-// Fields from this many values up are split over threads; below it the
-// threads would cost more than they save.
+// Fields from this many values up are split over the workers; below it
+// handing the parts over would cost more than it saves.
 constexpr size_t kParallelFrom = 128 * 128;
 
 // The number of parts a field of n values is worked in. Every part
@@ -127,35 +126,7 @@ constexpr size_t kParallelFrom = 128 * 128;
 int PartCount(size_t n) {
     if (n < kParallelFrom)
         return 1;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores, 1u, 4u));
-}
-
-// Starts job() on a thread of its own, or runs it here when no thread can
-// be started.
-template <class Job> void StartOrRun(std::vector<std::thread>& threads, const Job& job) {
-    try {
-        threads.emplace_back(job);
-    } catch (const std::system_error&) {
-        job();
-    }
-}
-
-void JoinAll(std::vector<std::thread>& threads) {
-    for (std::thread& thread : threads)
-        thread.join();
-    threads.clear();
-}
-
-// Runs job(0) .. job(count - 1), job(0) on this thread and the others on
-// threads of their own, and waits for all.
-template <class Job> void RunParts(int count, const Job& job) {
-    std::vector<std::thread> threads;
-    for (int i = 1; i < count; ++i)
-        StartOrRun(threads, [&job, i] { job(i); });
-    if (count > 0)
-        job(0);
-    JoinAll(threads);
+    return std::clamp(WorkerLimit() + 1, 1, 8);
 }
 
 // Heights by the distance from the mask's edge: four chamfer passes over
@@ -188,7 +159,7 @@ bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert
             largest[i] = relief_detail::ChamferRows(distance[i], w, h, false);
     };
     const bool parallel = PartCount(n) > 1;
-    std::vector<std::thread> threads;
+    CWorkGroup chamfers;
     for (int i = 0; i < 4; ++i) {
         GaussianBlurMask(padded, CByteSize{w, h}, 2);
         if (i % 2 == 0)
@@ -197,11 +168,11 @@ bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert
         else
             MaskToHeights(padded, distance[i], w, h, divisor);
         if (parallel && i < 3)
-            StartOrRun(threads, [&chamfer, i] { chamfer(i); });
+            chamfers.Start([&chamfer, i] { chamfer(i); });
         else
             chamfer(i);
     }
-    JoinAll(threads);
+    chamfers.Wait();
     float total = 0.0f;
     for (int i = 0; i < 4; ++i)
         total += largest[i];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -131,6 +132,16 @@ void RunParts(int count, const std::function<void(int)>& job) {
     if (count > 0)
         job(0);
     group.Wait();
+}
+
+void RunBands(int parts, int rows, const std::function<void(int, int, int)>& job) {
+    const auto band = [&](int b) {
+        job(int(int64_t(rows) * b / parts), int(int64_t(rows) * (b + 1) / parts), b);
+    };
+    if (parts == 1)
+        band(0);
+    else
+        RunParts(parts, band);
 }
 
 void SetWorkerLimit(int limit) {

@@ -33,6 +33,10 @@ private:
 // Runs job(0) .. job(count - 1), job(0) on this thread and the others where
 // workers are free, and returns when all are done.
 void RunParts(int count, const std::function<void(int)>& job);
+// Rows 0 .. rows - 1 cut into parts bands of nearly equal size, the same
+// whatever the workers: job(first row, end row, band) for each, as
+// RunParts runs them (all on this thread for one part).
+void RunBands(int parts, int rows, const std::function<void(int, int, int)>& job);
 
 // The most workers the pool uses: 0 runs every task on the thread that
 // waits for it. The pool starts with the processor's cores less one, at

@@ -459,17 +459,6 @@ int BandCount(int width, int height) {
     return std::clamp(std::min(WorkerLimit() + 1, height / kFewestBandRows), 1, kMostBands);
 }
 
-// job(first row, end row, band) for every band of rows, over the workers.
-template <class Job> void ForEachBand(int bands, int height, const Job& job) {
-    const auto band = [&](int b) {
-        job(int(int64_t(height) * b / bands), int(int64_t(height) * (b + 1) / bands), b);
-    };
-    if (bands == 1)
-        band(0);
-    else
-        RunParts(bands, band);
-}
-
 // The byte totals of a convolution: none when it left the bytes alone.
 struct CByteTotals {
     uint64_t before = 0;
@@ -517,7 +506,7 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
     job.rowTotals = Reserve(scratch.rowTotals, size_t(height));
     job.nonzero = Reserve(scratch.nonzeroRows, size_t(height) + 1);
     const int bands = BandCount(width, height);
-    ForEachBand(bands, height, [&](int y0, int y1, int) { Horizontal(kind, job, y0, y1); });
+    RunBands(bands, height, [&](int y0, int y1, int) { Horizontal(kind, job, y0, y1); });
     CByteTotals totals;
     job.nonzero[0] = 0;
     for (int y = 0; y < height; ++y) {
@@ -525,8 +514,7 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
         totals.before += job.rowTotals[y];
     }
     uint64_t after[kMostBands] = {};
-    ForEachBand(bands, height,
-                [&](int y0, int y1, int b) { after[b] = Vertical(kind, job, y0, y1); });
+    RunBands(bands, height, [&](int y0, int y1, int b) { after[b] = Vertical(kind, job, y0, y1); });
     for (int b = 0; b < bands; ++b)
         totals.after += after[b];
     return totals;
@@ -564,7 +552,7 @@ void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius) {
     if (identity)
         return;
     const size_t w = size_t(size.width);
-    ForEachBand(BandCount(size.width, size.height), size.height, [&](int y0, int y1, int) {
+    RunBands(BandCount(size.width, size.height), size.height, [&](int y0, int y1, int) {
         for (size_t i = size_t(y0) * w, end = size_t(y1) * w; i < end; ++i)
             bytes[i] = table[bytes[i]];
     });

@@ -37,7 +37,8 @@ struct CHeightField {
 struct CReliefScratch {
     std::vector<uint8_t> bytes;
     std::vector<float> heights;
-    std::array<std::vector<float>, 4> distance; // one per chamfer pass
+    std::array<std::vector<float>, 4> distance;    // one per chamfer pass
+    std::array<std::vector<uint8_t>, 3> passBytes; // the blurred bytes a worker's pass reads
     std::vector<float> normals; // per band four rows: x and y of two rows of normals
 
     template <class T> static T* Sized(std::vector<T>& buffer, size_t n) {
@@ -158,25 +159,31 @@ bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert
     float table[256];
     relief_detail::HeightTable(divisor, table);
     float largest[4] = {0, 0, 0, 0};
-    auto chamfer = [&](int i) {
-        if (i % 2 == 0)
-            largest[i] = relief_detail::ChamferRows(distance[i], h, w, true);
-        else
-            largest[i] = relief_detail::ChamferRows(distance[i], w, h, false);
-    };
     const bool parallel = PartCount(n) > 1;
+    // With workers, the first three passes read a copy of their blurred
+    // bytes, so that turning them into heights leaves the caller's path too.
+    const uint8_t* bytes[4] = {padded, padded, padded, padded};
+    auto pass = [&](int i) {
+        if (i % 2 == 0) {
+            relief_detail::Transposed(bytes[i], distance[i], w, h,
+                                      [&table](float& out, uint8_t in) { out = table[in]; });
+            largest[i] = relief_detail::ChamferRows(distance[i], h, w, true);
+        } else {
+            MaskToHeights(bytes[i], distance[i], w, h, divisor);
+            largest[i] = relief_detail::ChamferRows(distance[i], w, h, false);
+        }
+    };
     CWorkGroup chamfers;
     for (int i = 0; i < 4; ++i) {
         GaussianBlurMask(padded, CByteSize{w, h}, 2);
-        if (i % 2 == 0)
-            relief_detail::Transposed(padded, distance[i], w, h,
-                                      [&table](float& out, uint8_t in) { out = table[in]; });
-        else
-            MaskToHeights(padded, distance[i], w, h, divisor);
-        if (parallel && i < 3)
-            chamfers.Start([&chamfer, i] { chamfer(i); });
-        else
-            chamfer(i);
+        if (parallel && i < 3) {
+            uint8_t* copy = CReliefScratch::Sized(scratch.passBytes[size_t(i)], n);
+            std::copy_n(padded, n, copy);
+            bytes[i] = copy;
+            chamfers.Start([&pass, i] { pass(i); });
+        } else {
+            pass(i);
+        }
     }
     chamfers.Wait();
     float total = 0.0f;

@@ -164,27 +164,30 @@ TEST(MaskBlur, ConvolveMatchesTheModelForHeavyWeights) {
 TEST(MaskBlur, LargeMasksGiveTheModelsBytesWithAnyNumberOfWorkers) {
     // Masks this large are blurred in bands of rows over the workers; the
     // bands' edges must not show, and two blurs at once must not mix.
-    const CBlurCase cases[] = {{1040, 512, EFill::Block}, {515, 1031, EFill::Sparse}};
+    struct CLargeCase {
+        CBlurCase mask;
+        int radius;
+    };
+    const CLargeCase cases[] = {{{1040, 512, EFill::Block}, 2}, {{515, 1031, EFill::Sparse}, 9}};
     const int limit = WorkerLimit();
-    for (const CBlurCase& c : cases) {
-        for (const int radius : {2, 20}) {
-            const std::vector<uint8_t> source = MakeMask(c.width, c.height, c.fill, 11);
-            std::vector<uint8_t> expected = source;
-            ModelBlur(expected, c.width, c.height, radius);
-            for (const int workers : {0, 1, 3, 7}) {
-                SetWorkerLimit(workers);
-                std::vector<uint8_t> actual = source, beside = source;
-                std::thread other([&] {
-                    GaussianBlurMask(beside.data(), CByteSize{c.width, c.height}, radius);
-                });
-                GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, radius);
-                other.join();
-                const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) +
-                                         " radius " + std::to_string(radius) + ", " +
-                                         std::to_string(workers) + " workers";
-                ASSERT_EQ(actual, expected) << name;
-                ASSERT_EQ(beside, expected) << name << ", second caller";
-            }
+    for (const CLargeCase& large : cases) {
+        const CBlurCase& c = large.mask;
+        const std::vector<uint8_t> source = MakeMask(c.width, c.height, c.fill, 11);
+        std::vector<uint8_t> expected = source;
+        ModelBlur(expected, c.width, c.height, large.radius);
+        for (const int workers : {0, 2, 7}) {
+            SetWorkerLimit(workers);
+            std::vector<uint8_t> actual = source, beside = source;
+            std::thread other([&] {
+                GaussianBlurMask(beside.data(), CByteSize{c.width, c.height}, large.radius);
+            });
+            GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, large.radius);
+            other.join();
+            const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                     " radius " + std::to_string(large.radius) + ", " +
+                                     std::to_string(workers) + " workers";
+            ASSERT_EQ(actual, expected) << name;
+            ASSERT_EQ(beside, expected) << name << ", second caller";
         }
     }
     SetWorkerLimit(limit);

@@ -4,6 +4,7 @@
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/fill_render.h"
 #include "figures/decorations/relief.h"
+#include "foundation/io/work_pool.h"
 #include "foundation/raster/blend_over.h"
 #include "foundation/raster/colour.h"
 
@@ -14,6 +15,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -697,6 +699,47 @@ TEST(ReliefBytes, RepeatedCallsOfChangingSizesMatchTheModel) {
         RenderBevelFromMask(part, colours, mask, picture);
         ASSERT_EQ(FirstDifference(picture, expected), -1) << size.width << "x" << size.height;
     }
+}
+
+// Large fields are worked in parts over the workers: however many there
+// are, and with two pictures drawn at once, the bytes stay the model's.
+TEST(ReliefBytes, BytesDoNotDependOnTheWorkersOrOnOtherCallers) {
+    struct CCase {
+        CReliefPart part;
+        CByteMask mask;
+        CArgbImage colours;
+        CArgbImage picture;
+        CArgbImage expected;
+    };
+    const Size size{130, 128};
+    std::vector<CCase> cases;
+    for (uint32_t k = 0; k < 3; ++k) {
+        const uint32_t seed = 3000 + 10 * k;
+        CCase c{MakePart(kSettings[1 + 2 * k]),
+                MakeMask(k == 1 ? Shape::Ring : Shape::Noise, size.width, size.height, seed),
+                MakePicture(size.width, size.height, seed + 1, false),
+                MakePicture(size.width, size.height, seed + 2, k != 1), CArgbImage()};
+        CArgbImage colours = c.colours;
+        c.expected = c.picture;
+        model::BevelFromMask(c.part, colours, c.mask, c.expected);
+        cases.push_back(std::move(c));
+    }
+    auto matches = [&](const CCase& c) {
+        CArgbImage colours = c.colours, picture = c.picture;
+        RenderBevelFromMask(c.part, colours, c.mask, picture);
+        return FirstDifference(picture, c.expected) == -1;
+    };
+    const int limit = WorkerLimit();
+    for (const int workers : {0, 1, 2, 7}) {
+        SetWorkerLimit(workers);
+        EXPECT_TRUE(matches(cases[0])) << workers << " workers";
+        bool other = false;
+        std::thread second([&] { other = matches(cases[1]); });
+        const bool first = matches(cases[2]);
+        second.join();
+        EXPECT_TRUE(first && other) << workers << " workers, two callers";
+    }
+    SetWorkerLimit(limit);
 }
 
 } // namespace

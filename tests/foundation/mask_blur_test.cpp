@@ -1,6 +1,7 @@
 // The mask blur against a slow model of the same arithmetic: a scatter of
 // every nonzero byte through the kernel into whole-picture integer buffers.
 // The fast blur must give the same bytes for every size and radius.
+#include "foundation/io/work_pool.h"
 #include "foundation/raster/byte_mask.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -157,6 +159,38 @@ TEST(MaskBlur, ConvolveMatchesTheModelForHeavyWeights) {
     ModelConvolve(expected.data(), 37, 29, weights, 5);
     ConvolveSeparable(actual.data(), CByteSize{37, 29}, weights, 5);
     EXPECT_EQ(actual, expected);
+}
+
+TEST(MaskBlur, LargeMasksGiveTheModelsBytesWithAnyNumberOfWorkers) {
+    // Masks this large are blurred in bands of rows over the workers; the
+    // bands' edges must not show, and two blurs at once must not mix.
+    struct CLargeCase {
+        CBlurCase mask;
+        int radius;
+    };
+    const CLargeCase cases[] = {{{1040, 512, EFill::Block}, 2}, {{515, 1031, EFill::Sparse}, 9}};
+    const int limit = WorkerLimit();
+    for (const CLargeCase& large : cases) {
+        const CBlurCase& c = large.mask;
+        const std::vector<uint8_t> source = MakeMask(c.width, c.height, c.fill, 11);
+        std::vector<uint8_t> expected = source;
+        ModelBlur(expected, c.width, c.height, large.radius);
+        for (const int workers : {0, 2, 7}) {
+            SetWorkerLimit(workers);
+            std::vector<uint8_t> actual = source, beside = source;
+            std::thread other([&] {
+                GaussianBlurMask(beside.data(), CByteSize{c.width, c.height}, large.radius);
+            });
+            GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, large.radius);
+            other.join();
+            const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                     " radius " + std::to_string(large.radius) + ", " +
+                                     std::to_string(workers) + " workers";
+            ASSERT_EQ(actual, expected) << name;
+            ASSERT_EQ(beside, expected) << name << ", second caller";
+        }
+    }
+    SetWorkerLimit(limit);
 }
 
 } // namespace

@@ -5,14 +5,13 @@
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/fill_render.h"
 #include "figures/decorations/relief_passes.h"
+#include "foundation/io/work_pool.h"
 #include "foundation/raster/blend_over.h"
 #include "foundation/raster/colour.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -38,7 +37,8 @@ struct CHeightField {
 struct CReliefScratch {
     std::vector<uint8_t> bytes;
     std::vector<float> heights;
-    std::array<std::vector<float>, 4> distance; // one per chamfer pass
+    std::array<std::vector<float>, 4> distance;    // one per chamfer pass
+    std::array<std::vector<uint8_t>, 3> passBytes; // the blurred bytes a worker's pass reads
     std::vector<float> normals; // per band four rows: x and y of two rows of normals
 
     template <class T> static T* Sized(std::vector<T>& buffer, size_t n) {
@@ -94,68 +94,46 @@ void ShapeHeights(float* values, size_t n, float total, bool clamp, bool invert)
         ShapeHeights<profile, false, false>(values, n, total);
 }
 
+// Values through the profile, normalised by total and clamped or not.
+void ShapeRange(float* values, size_t n, float total, bool invert, int profile, bool clamp) {
+    switch (profile) {
+    case 1:
+        ShapeHeights<1>(values, n, total, clamp, invert);
+        break;
+    case 2:
+        ShapeHeights<2>(values, n, total, clamp, invert);
+        break;
+    case 3:
+        ShapeHeights<3>(values, n, total, clamp, invert);
+        break;
+    default:
+        ShapeHeights<0>(values, n, total, clamp, invert);
+        break;
+    }
+}
+
 // Normalised heights through the profile; false when the field has no
 // height at all (an empty mask), which leaves nothing to draw.
 bool FinishHeights(CHeightField& field, float total, bool invert, int profile, bool clamp) {
     if (!(total > 0.0f))
         return false;
-    const size_t n = field.Count();
-    switch (profile) {
-    case 1:
-        ShapeHeights<1>(field.values, n, total, clamp, invert);
-        break;
-    case 2:
-        ShapeHeights<2>(field.values, n, total, clamp, invert);
-        break;
-    case 3:
-        ShapeHeights<3>(field.values, n, total, clamp, invert);
-        break;
-    default:
-        ShapeHeights<0>(field.values, n, total, clamp, invert);
-        break;
-    }
+    ShapeRange(field.values, field.Count(), total, invert, profile, clamp);
     return true;
 }
 
-// Fields from this many values up are split over threads; below it the
-// threads would cost more than they save.
+// Fields from this many values up are split over the workers; below it
+// handing the parts over would cost more than it saves.
 constexpr size_t kParallelFrom = 128 * 128;
 
 // The number of parts a field of n values is worked in. Every part
 // writes only its own rows or its own buffer and the parts are summed in
 // a fixed order, so the bytes do not depend on it.
+// Four parts a thread: the caller takes the parts no worker has taken yet,
+// so smaller parts even out the threads a busy machine holds back.
 int PartCount(size_t n) {
     if (n < kParallelFrom)
         return 1;
-    const unsigned cores = std::thread::hardware_concurrency();
-    return int(std::clamp(cores, 1u, 4u));
-}
-
-// Starts job() on a thread of its own, or runs it here when no thread can
-// be started.
-template <class Job> void StartOrRun(std::vector<std::thread>& threads, const Job& job) {
-    try {
-        threads.emplace_back(job);
-    } catch (const std::system_error&) {
-        job();
-    }
-}
-
-void JoinAll(std::vector<std::thread>& threads) {
-    for (std::thread& thread : threads)
-        thread.join();
-    threads.clear();
-}
-
-// Runs job(0) .. job(count - 1), job(0) on this thread and the others on
-// threads of their own, and waits for all.
-template <class Job> void RunParts(int count, const Job& job) {
-    std::vector<std::thread> threads;
-    for (int i = 1; i < count; ++i)
-        StartOrRun(threads, [&job, i] { job(i); });
-    if (count > 0)
-        job(0);
-    JoinAll(threads);
+    return std::clamp(4 * (WorkerLimit() + 1), 1, 32);
 }
 
 // Heights by the distance from the mask's edge: four chamfer passes over
@@ -181,41 +159,64 @@ bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert
     float table[256];
     relief_detail::HeightTable(divisor, table);
     float largest[4] = {0, 0, 0, 0};
-    auto chamfer = [&](int i) {
-        if (i % 2 == 0)
-            largest[i] = relief_detail::ChamferRows(distance[i], h, w, true);
-        else
-            largest[i] = relief_detail::ChamferRows(distance[i], w, h, false);
-    };
     const bool parallel = PartCount(n) > 1;
-    std::vector<std::thread> threads;
+    // With workers, the first three passes read a copy of their blurred
+    // bytes, so that turning them into heights leaves the caller's path too.
+    const uint8_t* bytes[4] = {padded, padded, padded, padded};
+    auto pass = [&](int i) {
+        if (i % 2 == 0) {
+            relief_detail::Transposed(bytes[i], distance[i], w, h,
+                                      [&table](float& out, uint8_t in) { out = table[in]; });
+            largest[i] = relief_detail::ChamferRows(distance[i], h, w, true);
+        } else {
+            MaskToHeights(bytes[i], distance[i], w, h, divisor);
+            largest[i] = relief_detail::ChamferRows(distance[i], w, h, false);
+        }
+    };
+    CWorkGroup chamfers;
     for (int i = 0; i < 4; ++i) {
         GaussianBlurMask(padded, CByteSize{w, h}, 2);
-        if (i % 2 == 0)
-            relief_detail::Transposed(padded, distance[i], w, h,
-                                      [&table](float& out, uint8_t in) { out = table[in]; });
-        else
-            MaskToHeights(padded, distance[i], w, h, divisor);
-        if (parallel && i < 3)
-            StartOrRun(threads, [&chamfer, i] { chamfer(i); });
-        else
-            chamfer(i);
+        if (parallel && i < 3) {
+            uint8_t* copy = CReliefScratch::Sized(scratch.passBytes[size_t(i)], n);
+            std::copy_n(padded, n, copy);
+            bytes[i] = copy;
+            chamfers.Start([&pass, i] { pass(i); });
+        } else {
+            pass(i);
+        }
     }
-    JoinAll(threads);
+    chamfers.Wait();
     float total = 0.0f;
     for (int i = 0; i < 4; ++i)
         total += largest[i];
-    // The first sum is 0 + d, which is d: every distance is +0 or more.
-    relief_detail::Transposed(distance[0], field.values, h, w,
-                              [](float& out, float in) { out = in; });
-    for (size_t k = 0; k < n; ++k)
-        field.values[k] += distance[1][k];
-    relief_detail::Transposed(distance[2], field.values, h, w,
-                              [](float& out, float in) { out += in; });
-    for (size_t k = 0; k < n; ++k)
-        field.values[k] += distance[3][k];
-    BoxBlur3x3(field.values, w, h);
-    return FinishHeights(field, total, invert, part.profile, true);
+    if (!(total > 0.0f))
+        return false;
+    // The sum ((d0 + d1) + d2) + d3 of every value, written over the second
+    // pass's distances, then blurred into the field and shaped, both in
+    // bands of rows.
+    const int parts = PartCount(n);
+    float* sum = distance[1];
+    RunBands(parts, h, [&](int y0, int y1, int) {
+        constexpr int kTile = 16;
+        for (int x0 = 0; x0 < w; x0 += kTile) {
+            const int x1 = std::min(w, x0 + kTile);
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    const size_t at = size_t(y) * size_t(w) + size_t(x);
+                    const size_t across = size_t(x) * size_t(h) + size_t(y);
+                    sum[at] =
+                        ((distance[0][across] + sum[at]) + distance[2][across]) + distance[3][at];
+                }
+            }
+        }
+    });
+    RunBands(parts, h, [&](int y0, int y1, int) {
+        relief_detail::BoxBlurRows(sum, field.values, w, h, y0, y1);
+        const size_t from = size_t(y0) * size_t(w);
+        ShapeRange(field.values + from, size_t(y1 - y0) * size_t(w), total, invert, part.profile,
+                   true);
+    });
+    return true;
 }
 
 bool HeightsFromBytes(const CByteMask& heights, int pad, int profile, bool invert,
@@ -297,8 +298,8 @@ void LightField(const CReliefPart& part, const CArgbImage& colours, const CHeigh
     const int parts = PartCount(size_t(width) * size_t(height));
     float* normals = CReliefScratch::Sized(Scratch().normals, 4 * size_t(pw) * size_t(parts));
     const int rows = height - 3; // y = 2 .. height - 2
-    RunParts(parts, [&](int band) {
-        const int y0 = 2 + rows * band / parts, y1 = 2 + rows * (band + 1) / parts;
+    RunBands(parts, rows, [&](int r0, int r1, int band) {
+        const int y0 = 2 + r0, y1 = 2 + r1;
         float* nx0 = normals + 4 * size_t(pw) * size_t(band);
         float* ny0 = nx0 + pw;
         float* nx1 = ny0 + pw;

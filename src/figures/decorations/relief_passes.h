@@ -98,6 +98,10 @@ void Transposed(const In* in, float* out, int width, int height, const Apply& ap
     }
 }
 
+// BoxBlur3x3 of the rows y0 .. y1 - 1 of source into target (a field of
+// the same size), whose outer ring takes the source's values: rows of a
+// band can be blurred apart from the others.
+void BoxBlurRows(const float* source, float* target, int width, int height, int y0, int y1);
 // The heights MaskToHeights gives the 256 byte values.
 void HeightTable(int divisor, float table[256]);
 

@@ -1,12 +1,15 @@
 #include "foundation/raster/byte_mask.h"
 
 #include "foundation/io/archive.h"
+#include "foundation/io/work_pool.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstring>
 #include <numbers>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -230,7 +233,7 @@ struct CBlurScratch {
     std::vector<uint8_t> paddedRow;
     std::vector<uint16_t> narrow;
     std::vector<int32_t> wide;
-    std::vector<uint32_t> rowSum;
+    std::vector<uint64_t> rowTotals;  // the byte total of every source row
     std::vector<int32_t> nonzeroRows; // prefix counts of nonzero rows of the first pass
     std::vector<int32_t> taps;        // the weight of every offset, left to right
 };
@@ -246,6 +249,20 @@ template <class T> T* Reserve(std::vector<T>& v, size_t n) {
     return v.data();
 }
 
+// One convolution shared by the parts that work it: the first pass over
+// a band of rows writes those rows of mid, the second pass a band of rows of
+// the result from all of mid.
+struct CConvolveJob {
+    uint8_t* bytes;
+    int width;
+    int height;
+    const int32_t* tap; // the weight of every offset, left to right
+    int last;
+    void* mid;
+    uint64_t* rowTotals; // per row: the source row's byte total
+    int32_t* nonzero;    // prefix counts of rows with a nonzero total
+};
+
 // The convolution of ConvolveSeparable as two gathers, each a sum over the
 // taps of whole rows so that the inner loops vectorise. The taps reach
 // last - 1 pixels before the target and last pixels after it, both clipped
@@ -253,150 +270,254 @@ template <class T> T* Reserve(std::vector<T>& v, size_t n) {
 // their order, so this gives exactly the bytes of a scatter of every source
 // byte through the kernel. Mid holds the first pass: 16 bits when the
 // kernel's total keeps every sum below 2^16, which halves the memory the
-// second pass reads. Returns the byte total of the result.
-template <class Mid, class Acc>
-[[gnu::always_inline]] inline uint64_t Convolve(uint8_t* bytes, int width, int height,
-                                                const int* weights, int last,
-                                                std::vector<Mid>& midStore) {
-    CBlurScratch& scratch = Scratch();
-    const size_t w = size_t(width);
-    const int taps = 2 * last; // offsets -(last - 1) .. last
-    if (taps == 0) {
-        std::memset(bytes, 0, w * size_t(height));
-        return 0;
-    }
-    int32_t* tap = Reserve(scratch.taps, size_t(taps));
-    for (int t = 0; t < taps; ++t)
-        tap[t] = weights[std::abs(t - (last - 1))];
-    uint8_t* padded = Reserve(scratch.paddedRow, w + size_t(taps));
-    std::fill(padded, padded + w + size_t(taps), uint8_t(0));
-    Mid* mid = Reserve(midStore, w * size_t(height));
-    int32_t* nonzero = Reserve(scratch.nonzeroRows, size_t(height) + 1);
-    nonzero[0] = 0;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = bytes + size_t(y) * w;
-        Mid* out = mid + size_t(y) * w;
-        bool any = false;
-        for (size_t x = 0; x < w; ++x)
-            any |= row[x] != 0;
-        nonzero[y + 1] = nonzero[y] + (any ? 1 : 0);
-        std::fill(out, out + w, Mid(0));
-        if (!any)
-            continue;
-        // padded[x + last - 1] is row[x].
-        std::memcpy(padded + last - 1, row, w);
-        // Taps in fours, then a pair (their count is even): fewer passes
-        // over the output row.
-        int t = 0;
-        for (; t + 4 <= taps; t += 4) {
-            const Mid k0 = Mid(tap[t]), k1 = Mid(tap[t + 1]), k2 = Mid(tap[t + 2]),
-                      k3 = Mid(tap[t + 3]);
-            const uint8_t* in = padded + t;
-            for (size_t x = 0; x < w; ++x)
-                out[x] = Mid(out[x] + Mid(k0 * Mid(in[x])) + Mid(k1 * Mid(in[x + 1])) +
-                             Mid(k2 * Mid(in[x + 2])) + Mid(k3 * Mid(in[x + 3])));
-        }
-        for (; t < taps; ++t) {
-            const Mid k = Mid(tap[t]);
-            const uint8_t* in = padded + t;
-            for (size_t x = 0; x < w; ++x)
-                out[x] = Mid(out[x] + Mid(k * Mid(in[x])));
-        }
-    }
-    Acc* acc = reinterpret_cast<Acc*>(Reserve(scratch.rowSum, w));
+// second pass reads. Rows are independent in each pass, so any split into
+// bands gives the same bytes.
+// The 16-bit first pass works lanes pixels at a time in GCC's and Clang's
+// own vectors, one register wide (16 bytes for the base instructions, 32
+// for the wider ones), so that one source serves both whatever the
+// optimiser's cost model decides.
+template <class T, int lanes> using Vector [[gnu::vector_size(sizeof(T) * lanes)]] = T;
+
+// The byte total of a row, lanes bytes at a time.
+template <int lanes> [[gnu::always_inline]] inline uint64_t RowTotal(const uint8_t* row, size_t w) {
+    using Bytes = Vector<uint8_t, lanes>;
+    using Sums = Vector<uint16_t, lanes>;
     uint64_t total = 0;
-    for (int y = 0; y < height; ++y) {
-        uint8_t* row = bytes + size_t(y) * w;
+    size_t x = 0;
+    // 257 blocks of 255 still fit 16 bits.
+    constexpr size_t kBlocks = 256;
+    while (x + lanes <= w) {
+        Sums sums = {};
+        for (size_t b = 0; b < kBlocks && x + lanes <= w; ++b, x += lanes) {
+            Bytes in;
+            std::memcpy(&in, row + x, sizeof in);
+            sums += __builtin_convertvector(in, Sums);
+        }
+        for (int lane = 0; lane < lanes; ++lane)
+            total += sums[lane];
+    }
+    for (; x < w; ++x)
+        total += row[x];
+    return total;
+}
+
+template <class Mid, int lanes>
+[[gnu::always_inline]] inline void HorizontalRows(const CConvolveJob& job, int y0, int y1) {
+    const size_t w = size_t(job.width);
+    const int taps = 2 * job.last; // offsets -(last - 1) .. last
+    const int32_t* tap = job.tap;
+    uint8_t* padded = Reserve(Scratch().paddedRow, w + size_t(taps));
+    std::fill(padded, padded + w + size_t(taps), uint8_t(0));
+    for (int y = y0; y < y1; ++y) {
+        const uint8_t* row = job.bytes + size_t(y) * w;
+        Mid* out = static_cast<Mid*>(job.mid) + size_t(y) * w;
+        job.rowTotals[y] = RowTotal<lanes>(row, w);
+        if (job.rowTotals[y] == 0) {
+            std::fill(out, out + w, Mid(0));
+            continue;
+        }
+        // padded[x + last - 1] is row[x].
+        std::memcpy(padded + job.last - 1, row, w);
+        size_t x = 0;
+        if constexpr (std::is_same_v<Mid, uint16_t>) {
+            // The padded row holds taps - 1 bytes beyond the last block's
+            // end, which is all the taps read.
+            using Bytes = Vector<uint8_t, lanes>;
+            using Sums = Vector<uint16_t, lanes>;
+            for (; x + lanes <= w; x += lanes) {
+                Sums sum = {};
+                for (int t = 0; t < taps; ++t) {
+                    Bytes in;
+                    std::memcpy(&in, padded + x + size_t(t), sizeof in);
+                    sum += uint16_t(tap[t]) * __builtin_convertvector(in, Sums);
+                }
+                std::memcpy(out + x, &sum, sizeof sum);
+            }
+        }
+        for (; x < w; ++x) {
+            Mid sum = 0;
+            for (int t = 0; t < taps; ++t)
+                sum = Mid(sum + Mid(Mid(tap[t]) * Mid(padded[x + size_t(t)])));
+            out[x] = sum;
+        }
+    }
+}
+
+// A sum of the second pass as a byte: sums from 0xff0000 up give 255.
+template <class Acc> uint8_t SumToByte(Acc sum) {
+    return sum >= Acc(0xff0001) ? uint8_t(255) : uint8_t(sum >> 16);
+}
+
+// The second pass over rows y0 .. y1 - 1; returns their byte total.
+template <class Mid, class Acc, int lanes>
+[[gnu::always_inline]] inline uint64_t VerticalRows(const CConvolveJob& job, int y0, int y1) {
+    const size_t w = size_t(job.width);
+    const int last = job.last, height = job.height;
+    const Mid* mid = static_cast<const Mid*>(job.mid);
+    uint64_t total = 0;
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* row = job.bytes + size_t(y) * w;
         const int from = std::max(y - (last - 1), 0), to = std::min(y + last, height - 1);
-        if (nonzero[to + 1] == nonzero[from]) {
+        if (job.nonzero[to + 1] == job.nonzero[from]) {
             std::memset(row, 0, w);
             continue;
         }
-        std::fill(acc, acc + w, Acc(0));
-        const int32_t* k = tap + (from - y + last - 1);
-        int source = from;
-        for (; source + 4 <= to + 1; source += 4, k += 4) {
-            const Acc k0 = Acc(k[0]), k1 = Acc(k[1]), k2 = Acc(k[2]), k3 = Acc(k[3]);
-            const Mid* in0 = mid + size_t(source) * w;
-            const Mid* in1 = in0 + w;
-            const Mid* in2 = in1 + w;
-            const Mid* in3 = in2 + w;
-            for (size_t x = 0; x < w; ++x)
-                acc[x] += Acc(in0[x]) * k0 + Acc(in1[x]) * k1 + Acc(in2[x]) * k2 + Acc(in3[x]) * k3;
+        const int32_t* k = job.tap + (from - y + last - 1);
+        const Mid* top = mid + size_t(from) * w;
+        const int rows = to - from + 1;
+        size_t x = 0;
+        if constexpr (std::is_same_v<Mid, uint16_t>) {
+            using Wide = Vector<uint32_t, lanes>;
+            using In = Vector<uint16_t, lanes>;
+            using Bytes = Vector<uint8_t, lanes>;
+            Wide sums = {};
+            for (; x + lanes <= w; x += lanes) {
+                Wide acc = {};
+                for (int r = 0; r < rows; ++r) {
+                    In in;
+                    std::memcpy(&in, top + size_t(r) * w + x, sizeof in);
+                    acc += uint32_t(k[r]) * __builtin_convertvector(in, Wide);
+                }
+                // min(sum >> 16, 255) is SumToByte.
+                Wide b = acc >> 16;
+                const Wide over = __builtin_convertvector(b > 255u, Wide);
+                b = (b & ~over) | (over & 255u);
+                sums += b;
+                const Bytes bytes = __builtin_convertvector(b, Bytes);
+                std::memcpy(row + x, &bytes, sizeof bytes);
+            }
+            for (int lane = 0; lane < lanes; ++lane)
+                total += sums[lane];
         }
-        for (; source <= to; ++source, ++k) {
-            const Acc k0 = Acc(k[0]);
-            const Mid* in = mid + size_t(source) * w;
-            for (size_t x = 0; x < w; ++x)
-                acc[x] += Acc(in[x]) * k0;
+        for (; x < w; ++x) {
+            Acc acc = 0;
+            for (int r = 0; r < rows; ++r)
+                acc += Acc(top[size_t(r) * w + x]) * Acc(k[r]);
+            row[x] = SumToByte(acc);
+            total += row[x];
         }
-        uint32_t sum = 0;
-        for (size_t x = 0; x < w; ++x) {
-            const uint8_t b = acc[x] >= Acc(0xff0001) ? uint8_t(255) : uint8_t(acc[x] >> 16);
-            row[x] = b;
-            sum += b;
-        }
-        total += sum;
     }
     return total;
 }
+
+// The three ways to convolve: 16-bit first pass with 256-bit vectors or
+// with the base instructions, and the 32-bit one for any other kernel.
+enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define QUORVANE_BLUR_AVX2 1
 // The same loops compiled for 256-bit vectors, taken when the processor has
 // them: four to five times faster than the 128-bit base instructions.
-[[gnu::target("avx2")]] uint64_t ConvolveNarrowAvx2(uint8_t* bytes, int width, int height,
-                                                    const int* weights, int last,
-                                                    std::vector<uint16_t>& midStore) {
-    return Convolve<uint16_t, uint32_t>(bytes, width, height, weights, last, midStore);
+[[gnu::target("avx2")]] void HorizontalRowsNarrowAvx2(const CConvolveJob& job, int y0, int y1) {
+    HorizontalRows<uint16_t, 16>(job, y0, y1);
+}
+[[gnu::target("avx2")]] uint64_t VerticalRowsNarrowAvx2(const CConvolveJob& job, int y0, int y1) {
+    return VerticalRows<uint16_t, uint32_t, 8>(job, y0, y1);
 }
 #else
 #define QUORVANE_BLUR_AVX2 0
 #endif
 
-// Convolves in place; returns the byte total afterwards, or the total before
-// when nothing was done.
-uint64_t ConvolveAndSum(uint8_t* bytes, CByteSize size, const int* weights, int length,
-                        uint64_t before) {
+void Horizontal(EConvolveKind kind, const CConvolveJob& job, int y0, int y1) {
+    switch (kind) {
+#if QUORVANE_BLUR_AVX2
+    case EConvolveKind::NarrowAvx2:
+        HorizontalRowsNarrowAvx2(job, y0, y1);
+        return;
+#endif
+    case EConvolveKind::Wide:
+        HorizontalRows<int32_t, 4>(job, y0, y1);
+        return;
+    default:
+        HorizontalRows<uint16_t, 8>(job, y0, y1);
+        return;
+    }
+}
+
+uint64_t Vertical(EConvolveKind kind, const CConvolveJob& job, int y0, int y1) {
+    switch (kind) {
+#if QUORVANE_BLUR_AVX2
+    case EConvolveKind::NarrowAvx2:
+        return VerticalRowsNarrowAvx2(job, y0, y1);
+#endif
+    case EConvolveKind::Wide:
+        return VerticalRows<int32_t, int32_t, 4>(job, y0, y1);
+    default:
+        return VerticalRows<uint16_t, uint32_t, 4>(job, y0, y1);
+    }
+}
+
+// Maps from this many bytes up are blurred in bands of rows over the
+// workers; smaller ones cost less than handing the bands over.
+constexpr size_t kBandsFrom = 1 << 19;
+constexpr int kMostBands = 8;
+constexpr int kFewestBandRows = 16;
+
+int BandCount(int width, int height) {
+    if (size_t(width) * size_t(height) < kBandsFrom)
+        return 1;
+    return std::clamp(std::min(WorkerLimit() + 1, height / kFewestBandRows), 1, kMostBands);
+}
+
+// The byte totals of a convolution: none when it left the bytes alone.
+struct CByteTotals {
+    uint64_t before = 0;
+    uint64_t after = 0;
+};
+
+// Convolves in place.
+std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const int* weights,
+                                          int length) {
     const int width = size.width, height = size.height;
     if (width <= 0 || height <= 0)
-        return before;
+        return std::nullopt;
     length = ClampedLength(width, length);
     if (length <= 0)
-        return before;
+        return std::nullopt;
     const int last = length - 1;
+    const int taps = 2 * last;
+    if (taps == 0) {
+        // Nothing is left to scale back.
+        std::memset(bytes, 0, size_t(width) * size_t(height));
+        return CByteTotals{};
+    }
     // A 16-bit first pass holds when no weight is negative and a row of 255
     // bytes under the whole kernel stays below 2^16; the Gaussian kernels
     // all do (their taps total at most 256).
+    CBlurScratch& scratch = Scratch();
+    int32_t* tap = Reserve(scratch.taps, size_t(taps));
     int64_t kernelTotal = 0;
     bool narrow = true;
-    for (int t = 0; t < 2 * last; ++t) {
-        const int k = weights[std::abs(t - (last - 1))];
-        narrow = narrow && k >= 0;
-        kernelTotal += k;
+    for (int t = 0; t < taps; ++t) {
+        tap[t] = weights[std::abs(t - (last - 1))];
+        narrow = narrow && tap[t] >= 0;
+        kernelTotal += tap[t];
     }
-    CBlurScratch& scratch = Scratch();
-    if (narrow && 255 * kernelTotal <= 0xFFFF) {
+    narrow = narrow && 255 * kernelTotal <= 0xFFFF;
+    EConvolveKind kind = narrow ? EConvolveKind::Narrow : EConvolveKind::Wide;
 #if QUORVANE_BLUR_AVX2
-        if (!g_baseInstructionsOnly && __builtin_cpu_supports("avx2"))
-            return ConvolveNarrowAvx2(bytes, width, height, weights, last, scratch.narrow);
+    if (narrow && !g_baseInstructionsOnly && __builtin_cpu_supports("avx2"))
+        kind = EConvolveKind::NarrowAvx2;
 #endif
-        return Convolve<uint16_t, uint32_t>(bytes, width, height, weights, last, scratch.narrow);
+    const size_t n = size_t(width) * size_t(height);
+    CConvolveJob job{bytes, width, height, tap, last, nullptr, nullptr, nullptr};
+    job.mid = narrow ? static_cast<void*>(Reserve(scratch.narrow, n))
+                     : static_cast<void*>(Reserve(scratch.wide, n));
+    job.rowTotals = Reserve(scratch.rowTotals, size_t(height));
+    job.nonzero = Reserve(scratch.nonzeroRows, size_t(height) + 1);
+    const int bands = BandCount(width, height);
+    RunBands(bands, height, [&](int y0, int y1, int) { Horizontal(kind, job, y0, y1); });
+    CByteTotals totals;
+    job.nonzero[0] = 0;
+    for (int y = 0; y < height; ++y) {
+        job.nonzero[y + 1] = job.nonzero[y] + (job.rowTotals[y] != 0 ? 1 : 0);
+        totals.before += job.rowTotals[y];
     }
-    return Convolve<int32_t, int32_t>(bytes, width, height, weights, last, scratch.wide);
-}
-
-uint64_t ByteTotal(const uint8_t* bytes, size_t n) {
-    uint64_t total = 0;
-    // Blocks of 2^16 bytes cannot overflow a 32-bit sum and vectorise.
-    for (size_t i = 0; i < n; i += 65536) {
-        const size_t end = std::min(n, i + 65536);
-        uint32_t block = 0;
-        for (size_t k = i; k < end; ++k)
-            block += bytes[k];
-        total += block;
-    }
-    return total;
+    uint64_t after[kMostBands] = {};
+    RunBands(bands, height, [&](int y0, int y1, int b) { after[b] = Vertical(kind, job, y0, y1); });
+    for (int b = 0; b < bands; ++b)
+        totals.after += after[b];
+    return totals;
 }
 
 } // namespace
@@ -406,17 +527,18 @@ void LimitMaskBlurToBaseInstructions(bool limit) {
 }
 
 void ConvolveSeparable(uint8_t* bytes, CByteSize size, const int* weights, int length) {
-    ConvolveAndSum(bytes, size, weights, length, 0);
+    ConvolveAndSum(bytes, size, weights, length);
 }
 
 void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius) {
     if (size.width <= 0 || size.height <= 0)
         return;
-    const size_t n = size_t(size.width) * size.height;
-    const uint64_t before = ByteTotal(bytes, n);
     int weights[33];
     const int length = BuildGaussianKernel(weights, std::clamp(radius, 0, 32));
-    const uint64_t after = ConvolveAndSum(bytes, size, weights, length, before);
+    const std::optional<CByteTotals> totals = ConvolveAndSum(bytes, size, weights, length);
+    if (!totals)
+        return;
+    const uint64_t before = totals->before, after = totals->after;
     // What the borders and truncations lost is added back in proportion.
     uint8_t table[256];
     bool identity = true;
@@ -429,8 +551,11 @@ void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius) {
     }
     if (identity)
         return;
-    for (size_t i = 0; i < n; ++i)
-        bytes[i] = table[bytes[i]];
+    const size_t w = size_t(size.width);
+    RunBands(BandCount(size.width, size.height), size.height, [&](int y0, int y1, int) {
+        for (size_t i = size_t(y0) * w, end = size_t(y1) * w; i < end; ++i)
+            bytes[i] = table[bytes[i]];
+    });
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include "foundation/gl/gl_pass.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
+#include "foundation/gl/render_stages.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/byte_mask.h"
 
@@ -21,23 +22,47 @@ namespace {
 
 // Green 255 with the mask byte as alpha; a byte of 0 gives transparent
 // black so that linear filtering does not bleed green into the margins.
-std::vector<uint32_t> MaskTexels(const CByteMask& source, const RECT& part) {
+uint32_t MaskTexel(uint8_t alpha) {
+    return alpha == 0 ? 0 : (uint32_t(alpha) << 24) | 0x0000FF00u;
+}
+
+// The part of the mask (bytes outside the mask are 0) as texels, rows of
+// the given stride from out.
+void WriteMaskTexels(const CByteMask& source, const RECT& part, uint32_t* out, size_t stride) {
     const int width = RectWidth(part), height = RectHeight(part);
-    std::vector<uint32_t> texels(size_t(width) * size_t(height), 0);
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height; ++y, out += stride) {
         const int sy = part.top + y;
-        if (sy < 0 || sy >= source.height)
+        if (sy < 0 || sy >= source.height) {
+            std::fill(out, out + width, 0u);
             continue;
+        }
         const uint8_t* row = source.Data() + size_t(sy) * size_t(source.width);
-        uint32_t* out = texels.data() + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
             const int sx = part.left + x;
-            if (sx < 0 || sx >= source.width || row[sx] == 0)
-                continue;
-            out[x] = (uint32_t(row[sx]) << 24) | 0x0000FF00u;
+            out[x] = sx < 0 || sx >= source.width ? 0 : MaskTexel(row[sx]);
         }
     }
-    return texels;
+}
+
+// The part of the mask in a texture of the given size, laid out as
+// PadImageToTexture lays out a picture: centred, each row extended by its
+// end texels, the top margin repeating the first row, the bottom margin
+// transparent black.
+void WritePaddedMaskTexels(const CByteMask& source, const RECT& part, int textureWidth,
+                           int textureHeight, uint32_t* texels) {
+    const int width = RectWidth(part), height = RectHeight(part);
+    const int left = (textureWidth - width) / 2, top = (textureHeight - height) / 2;
+    const size_t stride = size_t(textureWidth);
+    uint32_t* first = texels + size_t(top) * stride;
+    WriteMaskTexels(source, part, first + left, stride);
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = first + size_t(y) * stride;
+        std::fill(row, row + left, row[left]);
+        std::fill(row + left + width, row + stride, row[left + width - 1]);
+    }
+    for (int y = 0; y < top; ++y)
+        std::copy(first, first + stride, texels + size_t(y) * stride);
+    std::fill(first + size_t(height) * stride, texels + size_t(textureHeight) * stride, 0u);
 }
 
 // A pass of the mask's size, blending into a frame cleared to transparent
@@ -54,28 +79,43 @@ public:
         glEnable(GL_TEXTURE_2D);
     }
     ~CMaskPassScope() {
-        // The texture goes first, while its context is still current.
-        m_texture.Release();
+        // The textures go first, while their context is still current.
+        if (m_name != 0)
+            glDeleteTextures(1, &m_name);
+        m_scaled.Release();
         if (m_pass.IsReady())
             glDisable(GL_TEXTURE_2D);
     }
     CMaskPassScope(const CMaskPassScope&) = delete;
     CMaskPassScope& operator=(const CMaskPassScope&) = delete;
 
-    // Uploads the texels and binds them; false when nothing could be made.
-    bool BindTexture(const std::vector<uint32_t>& texels, int width, int height) {
+    // Uploads the part of the mask (bytes outside the mask are 0) as
+    // CGLTexture would make it, mipmapped where small, and binds it; false
+    // when nothing could be made. Only level 0 of a mipmapped texture is
+    // ever sampled, so only level 0 is made.
+    bool BindTexture(const CByteMask& source, const RECT& part) {
         if (!m_pass.IsReady())
             return false;
-        m_texture.SetImageRect(RECT{0, 0, width, height}, 1);
-        if (!m_texture.SetImage(texels.data(), 0, 0, width, height, 1))
+        const int width = RectWidth(part), height = RectHeight(part);
+        int textureWidth = 0, textureHeight = 0;
+        bool linear = false;
+        if (!GetFittedTextureLayout(width, height, textureWidth, textureHeight, linear))
+            return BindScaledTexture(source, part);
+        {
+            const CRenderStageScope stage(RenderStage::Upload);
+            std::vector<uint32_t> texels(size_t(textureWidth) * size_t(textureHeight));
+            WritePaddedMaskTexels(source, part, textureWidth, textureHeight, texels.data());
+            m_name = GLuint(CreateTexture32(texels.data(), textureWidth, textureHeight, 0));
+        }
+        if (m_name == 0)
             return false;
-        glBindTexture(GL_TEXTURE_2D, GLuint(m_texture.GetTextureName()));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-        const GLint filter = m_texture.GetMipmaps() ? GL_LINEAR : GL_NEAREST;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        m_texture.GetTexCoordRange(m_u, m_v);
+        SetSampling(linear);
+        const auto range = [](int image, int texture) {
+            const int border = (texture - image) / 2;
+            return CFPoint(float(border) / float(texture), float(image + border) / float(texture));
+        };
+        m_u = range(width, textureWidth);
+        m_v = range(height, textureHeight);
         return true;
     }
     // Texture coordinates of a point of the picture, fx and fy in 0..1.
@@ -84,8 +124,32 @@ public:
     }
 
 private:
+    // A part larger than the largest texture, which CGLTexture scales down.
+    bool BindScaledTexture(const CByteMask& source, const RECT& part) {
+        const int width = RectWidth(part), height = RectHeight(part);
+        std::vector<uint32_t> texels(size_t(width) * size_t(height));
+        WriteMaskTexels(source, part, texels.data(), size_t(width));
+        m_scaled.SetImageRect(RECT{0, 0, width, height}, 1);
+        if (!m_scaled.SetImage(texels.data(), 0, 0, width, height, 1))
+            return false;
+        glBindTexture(GL_TEXTURE_2D, GLuint(m_scaled.GetTextureName()));
+        SetSampling(m_scaled.GetMipmaps() != 0);
+        m_scaled.GetTexCoordRange(m_u, m_v);
+        return true;
+    }
+    // Of the bound texture: clamped at its edges, sampled linearly or
+    // nearest.
+    static void SetSampling(bool linear) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+
     CGLPassScope m_pass;
-    CGLTexture m_texture;
+    GLuint m_name = 0;
+    CGLTexture m_scaled;
     CFPoint m_u{0, 1};
     CFPoint m_v{0, 1};
 };
@@ -254,7 +318,7 @@ void CGLRenderer::DrawSmearMask(const CByteMask& source, CByteMask& destination,
         return;
 
     CMaskPassScope pass(*this, width, height);
-    if (!pass.BindTexture(MaskTexels(source, RECT{0, 0, width, height}), width, height))
+    if (!pass.BindTexture(source, RECT{0, 0, width, height}))
         return;
     int dx = 0, dy = 0;
     SmearOffset(distance, angle, dx, dy);
@@ -286,7 +350,7 @@ void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destinat
         return;
 
     CMaskPassScope pass(*this, width, height);
-    if (!pass.BindTexture(MaskTexels(source, objectRect), w, h))
+    if (!pass.BindTexture(source, objectRect))
         return;
     // Cells of about two pixels; at least one cell across, so that a thin
     // rect still has both of its edges.

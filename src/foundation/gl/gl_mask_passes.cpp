@@ -8,7 +8,6 @@
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
 #include "foundation/gl/render_stages.h"
-#include "foundation/raster/argb_image.h"
 #include "foundation/raster/byte_mask.h"
 
 #include <GL/gl.h>
@@ -17,6 +16,38 @@
 #include <cmath>
 #include <cstring>
 #include <vector>
+
+// The blocks the mask passes lay their texels out in and read their frames
+// back into, kept from one pass to the next and only ever grown. (Keeping
+// the texture itself as well, re-filled with glTexSubImage2D, measured
+// slower on llvmpipe than a new texture each pass.) A renderer draws on one
+// thread at a time, as its contexts are current on one thread at a time.
+class CMaskPassBuffers {
+public:
+    // The block for a texture of the given size.
+    uint32_t* Texels(int textureWidth, int textureHeight) {
+        const size_t count = size_t(textureWidth) * size_t(textureHeight);
+        if (m_texels.size() < count)
+            m_texels.resize(count);
+        return m_texels.data();
+    }
+
+    // The block for a frame of the given size.
+    uint32_t* Frame(int width, int height) {
+        const size_t count = size_t(width) * size_t(height);
+        if (m_frame.size() < count)
+            m_frame.resize(count);
+        return m_frame.data();
+    }
+
+private:
+    std::vector<uint32_t> m_texels;
+    std::vector<uint32_t> m_frame;
+};
+
+void CMaskPassBuffersDeleter::operator()(CMaskPassBuffers* buffers) const {
+    delete buffers;
+}
 
 namespace {
 
@@ -69,7 +100,8 @@ void WritePaddedMaskTexels(const CByteMask& source, const RECT& part, int textur
 // black, with texturing on; texturing goes off again at the end.
 class CMaskPassScope {
 public:
-    CMaskPassScope(CGLRenderer& renderer, int width, int height) : m_pass(renderer, width, height) {
+    CMaskPassScope(CGLRenderer& renderer, CMaskPassBuffers& buffers, int width, int height)
+        : m_pass(renderer, width, height), m_buffers(buffers) {
         if (!m_pass.IsReady())
             return;
         glClearColor(0, 0, 0, 0);
@@ -103,9 +135,9 @@ public:
             return BindScaledTexture(source, part);
         {
             const CRenderStageScope stage(RenderStage::Upload);
-            std::vector<uint32_t> texels(size_t(textureWidth) * size_t(textureHeight));
-            WritePaddedMaskTexels(source, part, textureWidth, textureHeight, texels.data());
-            m_name = GLuint(CreateTexture32(texels.data(), textureWidth, textureHeight, 0));
+            uint32_t* texels = m_buffers.Texels(textureWidth, textureHeight);
+            WritePaddedMaskTexels(source, part, textureWidth, textureHeight, texels);
+            m_name = GLuint(CreateTexture32(texels, textureWidth, textureHeight, 0));
         }
         if (m_name == 0)
             return false;
@@ -117,6 +149,31 @@ public:
         m_u = range(width, textureWidth);
         m_v = range(height, textureHeight);
         return true;
+    }
+    // The frame's green bytes inside rect (in mask rows, top down) into the
+    // same bytes of the mask; pixels beyond the surface come back 0, as in
+    // ReadFramePixels.
+    void ReadGreenInto(CByteMask& destination, const RECT& rect) {
+        const int width = RectWidth(rect), height = RectHeight(rect);
+        if (!m_pass.IsReady() || width <= 0 || height <= 0)
+            return;
+        uint32_t* frame = m_buffers.Frame(width, height);
+        std::fill(frame, frame + size_t(width) * size_t(height), 0u);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // The frame's rows go up from the bottom of the surface.
+        glReadPixels(rect.left, destination.height - rect.bottom, width, height, GL_BGRA,
+                     GL_UNSIGNED_BYTE, frame);
+        // A read beyond the surface sets an error that later GL code must
+        // not take for its own.
+        for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+        }
+        for (int y = 0; y < height; ++y) {
+            const uint32_t* in = frame + size_t(height - 1 - y) * size_t(width);
+            uint8_t* out =
+                destination.Data() + size_t(rect.top + y) * size_t(destination.width) + rect.left;
+            for (int x = 0; x < width; ++x)
+                out[x] = uint8_t(in[x] >> 8);
+        }
     }
     // Texture coordinates of a point of the picture, fx and fy in 0..1.
     void TexCoord(float fx, float fy) const {
@@ -148,24 +205,12 @@ private:
     }
 
     CGLPassScope m_pass;
+    CMaskPassBuffers& m_buffers;
     GLuint m_name = 0;
     CGLTexture m_scaled;
     CFPoint m_u{0, 1};
     CFPoint m_v{0, 1};
 };
-
-// The frame's green bytes into the mask.
-void ReadGreenInto(CByteMask& destination) {
-    CArgbImage frame(RECT{0, 0, destination.width, destination.height});
-    ReadFramePixels(frame);
-    const int width = destination.width, height = destination.height;
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* in = frame.Row(y);
-        uint8_t* out = destination.Data() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x)
-            out[x] = uint8_t(in[x] >> 8);
-    }
-}
 
 // Gives the destination the source's size and origin, all 0.
 void PrepareDestination(const CByteMask& source, CByteMask& destination) {
@@ -229,6 +274,36 @@ bool CanDrawPasses(CGLRenderer& renderer) {
     const bool ready = context && context->IsCreated();
     renderer.SelectContext(previous);
     return ready;
+}
+
+// The rect of the smeared mask that can hold coverage: the source's
+// covered rows and columns widened by the copies' offsets (a copy between
+// two whole offsets, sampled linearly, lands within them) and by two
+// pixels to spare for the driver's rounding; empty when the source is all
+// 0, which draws nothing.
+RECT SmearReach(const CByteMask& source, int dx, int dy) {
+    RECT covered{source.width, source.height, 0, 0};
+    for (int y = 0; y < source.height; ++y) {
+        const uint8_t* row = source.Data() + size_t(y) * size_t(source.width);
+        const uint8_t* end = row + source.width;
+        const uint8_t* first = std::find_if(row, end, [](uint8_t b) { return b != 0; });
+        if (first == end)
+            continue;
+        const uint8_t* last = end;
+        while (*(last - 1) == 0)
+            --last;
+        covered.left = std::min(covered.left, int32_t(first - row));
+        covered.right = std::max(covered.right, int32_t(last - row));
+        covered.top = std::min(covered.top, int32_t(y));
+        covered.bottom = int32_t(y + 1);
+    }
+    if (IsRectEmpty(covered))
+        return RECT{0, 0, 0, 0};
+    constexpr int kSpare = 2;
+    return RECT{std::max(0, int(covered.left) + std::min(0, dx) - kSpare),
+                std::max(0, int(covered.top) + std::min(0, dy) - kSpare),
+                std::min(source.width, int(covered.right) + std::max(0, dx) + kSpare),
+                std::min(source.height, int(covered.bottom) + std::max(0, dy) + kSpare)};
 }
 
 int SmearCopies(float distance) {
@@ -298,6 +373,12 @@ float CastShadowLift(float heightAbove, float objectHeight, float directionY) {
     return std::isfinite(lift) ? std::min(kMaxLift, lift) : 0.0f;
 }
 
+CMaskPassBuffers& CGLRenderer::MaskPassBuffers() {
+    if (!m_maskPassBuffers)
+        m_maskPassBuffers.reset(new CMaskPassBuffers);
+    return *m_maskPassBuffers;
+}
+
 void CGLRenderer::SmearMask(const CByteMask& source, CByteMask& destination, float distance,
                             float angle) {
     // Where the drawn copies are plain whole-pixel shifts the same bytes
@@ -317,11 +398,16 @@ void CGLRenderer::DrawSmearMask(const CByteMask& source, CByteMask& destination,
     if (copies < 1 || width <= 0 || height <= 0 || !source.HasData())
         return;
 
-    CMaskPassScope pass(*this, width, height);
-    if (!pass.BindTexture(source, RECT{0, 0, width, height}))
-        return;
     int dx = 0, dy = 0;
     SmearOffset(distance, angle, dx, dy);
+    // Only this part can come out other than 0, and only it is read back.
+    const RECT reach = SmearReach(source, dx, dy);
+    if (IsRectEmpty(reach))
+        return;
+
+    CMaskPassScope pass(*this, MaskPassBuffers(), width, height);
+    if (!pass.BindTexture(source, RECT{0, 0, width, height}))
+        return;
     glColor4ub(255, 255, 255, 255);
     glBegin(GL_QUADS);
     for (int k = 0; k < copies; ++k) {
@@ -338,7 +424,7 @@ void CGLRenderer::DrawSmearMask(const CByteMask& source, CByteMask& destination,
         glVertex2f(x + float(width), y);
     }
     glEnd();
-    ReadGreenInto(destination);
+    pass.ReadGreenInto(destination, reach);
 }
 
 void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destination,
@@ -349,7 +435,7 @@ void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destinat
     if (w <= 0 || h <= 0 || width <= 0 || height <= 0 || !source.HasData())
         return;
 
-    CMaskPassScope pass(*this, width, height);
+    CMaskPassScope pass(*this, MaskPassBuffers(), width, height);
     if (!pass.BindTexture(source, objectRect))
         return;
     // Cells of about two pixels; at least one cell across, so that a thin
@@ -381,7 +467,7 @@ void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destinat
         }
     }
     glEnd();
-    ReadGreenInto(destination);
+    pass.ReadGreenInto(destination, RECT{0, 0, width, height});
 }
 
 void SmearMask(const CByteMask& source, CByteMask& destination, float distance, float angle) {

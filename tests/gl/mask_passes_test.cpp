@@ -1,8 +1,11 @@
+#include "foundation/gl/gl_pass.h"
+#include "foundation/gl/gl_texture.h"
 #include "foundation/raster/byte_mask.h"
 #include "gl_fixture.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -174,6 +177,143 @@ TEST_F(MaskPasses, SmearOfAFigureSizedRingMatchesTheDrawnPass) {
     ASSERT_EQ(smeared.ByteCount(), drawn.ByteCount());
     EXPECT_TRUE(std::equal(drawn.Data(), drawn.Data() + drawn.ByteCount(), smeared.Data()));
     EXPECT_GT(Coverage(smeared).right, Coverage(ring).right);
+}
+
+// The smear drawn the plain way, the yardstick for the pass's reuse of
+// textures and buffers and its partial read-back: the mask uploaded as a
+// texture of its own as CGLTexture makes it (mipmapped and sampled linearly
+// where small), every copy drawn over the whole frame, the whole frame read.
+CByteMask PlainSmear(CGLRenderer& renderer, const CByteMask& source, float distance, float angle) {
+    const int width = source.width, height = source.height;
+    CByteMask out(width, height);
+    const int copies = int(2.0f * distance);
+    if (copies < 1)
+        return out;
+    std::vector<uint32_t> texels(source.ByteCount(), 0);
+    for (size_t i = 0; i < texels.size(); ++i)
+        if (source.Data()[i] != 0)
+            texels[i] = uint32_t(source.Data()[i]) << 24 | 0x0000FF00u;
+    CGLPassScope pass(renderer, width, height);
+    CGLTexture texture;
+    texture.SetImageRect(RECT{0, 0, width, height}, 1);
+    if (!pass.IsReady() || !texture.SetImage(texels.data(), 0, 0, width, height, 1))
+        return out;
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture.GetTextureName()));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+    const GLint filter = texture.GetMipmaps() ? GL_LINEAR : GL_NEAREST;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    CFPoint u, v;
+    texture.GetTexCoordRange(u, v);
+    const int dx = int(distance * std::cos(angle)), dy = int(distance * std::sin(angle));
+    glColor4ub(255, 255, 255, 255);
+    glBegin(GL_QUADS);
+    for (int k = 0; k < copies; ++k) {
+        const float share = copies > 1 ? float(k) / float(copies - 1) : 0.0f;
+        const float x = float(dx) * share, y = float(dy) * share;
+        const float w = float(width), h = float(height);
+        glTexCoord2f(u.x, v.x);
+        glVertex2f(x, y);
+        glTexCoord2f(u.x, v.y);
+        glVertex2f(x, y + h);
+        glTexCoord2f(u.y, v.y);
+        glVertex2f(x + w, y + h);
+        glTexCoord2f(u.y, v.x);
+        glVertex2f(x + w, y);
+    }
+    glEnd();
+    const CArgbImage frame = ReadFrame(width, height);
+    for (size_t i = 0; i < out.ByteCount(); ++i)
+        out.Data()[i] = uint8_t(frame.Pixels()[i] >> 8);
+    texture.Release();
+    glDisable(GL_TEXTURE_2D);
+    return out;
+}
+
+// A blob of partial coverage well inside the mask.
+CByteMask Blob(int width, int height) {
+    CByteMask mask(width, height);
+    for (int y = height / 3; y < height / 2; ++y)
+        for (int x = width / 3; x < width / 2; ++x)
+            mask.Data()[size_t(y) * size_t(width) + size_t(x)] = uint8_t(40 + 7 * (x + y));
+    return mask;
+}
+
+// Coverage only in the last column and the first row, which the texture's
+// margins repeat.
+CByteMask Edges(int width, int height) {
+    CByteMask mask(width, height);
+    for (int y = 0; y < height; ++y)
+        mask.Data()[size_t(y) * size_t(width) + size_t(width - 1)] = uint8_t(255 - y % 200);
+    for (int x = 0; x < width; ++x)
+        mask.Data()[size_t(x)] = uint8_t(30 + x % 220);
+    return mask;
+}
+
+struct DrawnSmearCase {
+    std::function<CByteMask(int, int)> mask;
+    int width, height;
+    float distance, angle;
+};
+
+TEST_F(MaskPasses, DrawnSmearGivesThePlainlyDrawnBytes) {
+    const auto speckled = [](int w, int h) { return Speckled(w, h, uint32_t(w * 7 + h)); };
+    const auto ring = [](int w, int h) { return Ring(w, h); };
+    const auto empty = [](int w, int h) { return CByteMask(w, h); };
+    const DrawnSmearCase cases[] = {
+        // Sampled linearly: textures of a power-of-two size with margins.
+        {speckled, 40, 20, 10.0f, 0.0f},
+        {Blob, 100, 60, 8.0f, 0.785398f},
+        {Edges, 100, 60, 8.0f, 0.785398f},
+        {Edges, 100, 60, 6.3f, 3.9f},
+        {ring, 150, 140, 8.0f, 0.785398f},
+        {Blob, 150, 140, 5.5f, -2.0f},
+        {speckled, 150, 140, 2.6f, 5.2f},
+        {empty, 150, 140, 8.0f, 1.0f},
+        {speckled, 256, 255, 3.0f, 2.0f},
+        {Edges, 511, 511, 4.0f, 0.0f},
+        {Blob, 300, 20, 12.0f, 1.2f},
+        // Sampled nearest, some with copies near half way between pixels.
+        {speckled, 512, 16, 12.0f, -1.047f},
+        {Edges, 600, 24, 5.5f, 0.0f},
+        {Blob, 600, 40, 29.9f, 1.0f},
+        {speckled, 24, 600, 0.75f, 0.0f},
+    };
+    // The same cases again, in another context and after the renderer made
+    // its contexts anew: nothing kept from a pass may leak into the next.
+    for (int round = 0; round < 3; ++round) {
+        settings.independent = round == 1;
+        if (round == 2) {
+            ASSERT_EQ(renderer.Create(nullptr, kWidth, kHeight, 0), 1);
+            renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight));
+        }
+        for (const DrawnSmearCase& c : cases) {
+            if (round > 0 && c.width * c.height > 40000)
+                continue; // the small ones are enough to show a leak
+            SCOPED_TRACE(testing::Message()
+                         << "round " << round << ", " << c.width << "x" << c.height << " distance "
+                         << c.distance << " angle " << c.angle);
+            const CByteMask source = c.mask(c.width, c.height);
+            const CByteMask plain = PlainSmear(renderer, source, c.distance, c.angle);
+            CByteMask drawn, chosen;
+            renderer.DrawSmearMask(source, drawn, c.distance, c.angle);
+            renderer.SmearMask(source, chosen, c.distance, c.angle);
+            ASSERT_EQ(drawn.ByteCount(), plain.ByteCount());
+            ASSERT_EQ(chosen.ByteCount(), plain.ByteCount());
+            for (size_t i = 0; i < plain.ByteCount(); ++i) {
+                ASSERT_EQ(int(drawn.Data()[i]), int(plain.Data()[i]))
+                    << "drawn at " << i % size_t(c.width) << "," << i / size_t(c.width);
+                ASSERT_EQ(int(chosen.Data()[i]), int(plain.Data()[i]))
+                    << "chosen at " << i % size_t(c.width) << "," << i / size_t(c.width);
+            }
+            EXPECT_EQ(renderer.GetCurrentContext(), GLContextSlot::Canvas);
+            EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+        }
+    }
 }
 
 CByteMask Square(int width, int height, const RECT& r) {

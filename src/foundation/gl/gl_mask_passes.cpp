@@ -7,7 +7,7 @@
 #include "foundation/gl/gl_pass.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
-#include "foundation/raster/argb_image.h"
+#include "foundation/gl/render_stages.h"
 #include "foundation/raster/byte_mask.h"
 
 #include <GL/gl.h>
@@ -17,34 +17,91 @@
 #include <cstring>
 #include <vector>
 
+// The blocks the mask passes lay their texels out in and read their frames
+// back into, kept from one pass to the next and only ever grown. (Keeping
+// the texture itself as well, re-filled with glTexSubImage2D, measured
+// slower on llvmpipe than a new texture each pass.) A renderer draws on one
+// thread at a time, as its contexts are current on one thread at a time.
+class CMaskPassBuffers {
+public:
+    // The block for a texture of the given size.
+    uint32_t* Texels(int textureWidth, int textureHeight) {
+        const size_t count = size_t(textureWidth) * size_t(textureHeight);
+        if (m_texels.size() < count)
+            m_texels.resize(count);
+        return m_texels.data();
+    }
+
+    // The block for a frame of the given size.
+    uint32_t* Frame(int width, int height) {
+        const size_t count = size_t(width) * size_t(height);
+        if (m_frame.size() < count)
+            m_frame.resize(count);
+        return m_frame.data();
+    }
+
+private:
+    std::vector<uint32_t> m_texels;
+    std::vector<uint32_t> m_frame;
+};
+
+void CMaskPassBuffersDeleter::operator()(CMaskPassBuffers* buffers) const {
+    delete buffers;
+}
+
 namespace {
 
 // Green 255 with the mask byte as alpha; a byte of 0 gives transparent
 // black so that linear filtering does not bleed green into the margins.
-std::vector<uint32_t> MaskTexels(const CByteMask& source, const RECT& part) {
+uint32_t MaskTexel(uint8_t alpha) {
+    return alpha == 0 ? 0 : (uint32_t(alpha) << 24) | 0x0000FF00u;
+}
+
+// The part of the mask (bytes outside the mask are 0) as texels, rows of
+// the given stride from out.
+void WriteMaskTexels(const CByteMask& source, const RECT& part, uint32_t* out, size_t stride) {
     const int width = RectWidth(part), height = RectHeight(part);
-    std::vector<uint32_t> texels(size_t(width) * size_t(height), 0);
-    for (int y = 0; y < height; ++y) {
+    for (int y = 0; y < height; ++y, out += stride) {
         const int sy = part.top + y;
-        if (sy < 0 || sy >= source.height)
+        if (sy < 0 || sy >= source.height) {
+            std::fill(out, out + width, 0u);
             continue;
+        }
         const uint8_t* row = source.Data() + size_t(sy) * size_t(source.width);
-        uint32_t* out = texels.data() + size_t(y) * size_t(width);
         for (int x = 0; x < width; ++x) {
             const int sx = part.left + x;
-            if (sx < 0 || sx >= source.width || row[sx] == 0)
-                continue;
-            out[x] = (uint32_t(row[sx]) << 24) | 0x0000FF00u;
+            out[x] = sx < 0 || sx >= source.width ? 0 : MaskTexel(row[sx]);
         }
     }
-    return texels;
+}
+
+// The part of the mask in a texture of the given size, laid out as
+// PadImageToTexture lays out a picture: centred, each row extended by its
+// end texels, the top margin repeating the first row, the bottom margin
+// transparent black.
+void WritePaddedMaskTexels(const CByteMask& source, const RECT& part, int textureWidth,
+                           int textureHeight, uint32_t* texels) {
+    const int width = RectWidth(part), height = RectHeight(part);
+    const int left = (textureWidth - width) / 2, top = (textureHeight - height) / 2;
+    const size_t stride = size_t(textureWidth);
+    uint32_t* first = texels + size_t(top) * stride;
+    WriteMaskTexels(source, part, first + left, stride);
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = first + size_t(y) * stride;
+        std::fill(row, row + left, row[left]);
+        std::fill(row + left + width, row + stride, row[left + width - 1]);
+    }
+    for (int y = 0; y < top; ++y)
+        std::copy(first, first + stride, texels + size_t(y) * stride);
+    std::fill(first + size_t(height) * stride, texels + size_t(textureHeight) * stride, 0u);
 }
 
 // A pass of the mask's size, blending into a frame cleared to transparent
 // black, with texturing on; texturing goes off again at the end.
 class CMaskPassScope {
 public:
-    CMaskPassScope(CGLRenderer& renderer, int width, int height) : m_pass(renderer, width, height) {
+    CMaskPassScope(CGLRenderer& renderer, CMaskPassBuffers& buffers, int width, int height)
+        : m_pass(renderer, width, height), m_buffers(buffers) {
         if (!m_pass.IsReady())
             return;
         glClearColor(0, 0, 0, 0);
@@ -54,29 +111,69 @@ public:
         glEnable(GL_TEXTURE_2D);
     }
     ~CMaskPassScope() {
-        // The texture goes first, while its context is still current.
-        m_texture.Release();
+        // The textures go first, while their context is still current.
+        if (m_name != 0)
+            glDeleteTextures(1, &m_name);
+        m_scaled.Release();
         if (m_pass.IsReady())
             glDisable(GL_TEXTURE_2D);
     }
     CMaskPassScope(const CMaskPassScope&) = delete;
     CMaskPassScope& operator=(const CMaskPassScope&) = delete;
 
-    // Uploads the texels and binds them; false when nothing could be made.
-    bool BindTexture(const std::vector<uint32_t>& texels, int width, int height) {
+    // Uploads the part of the mask (bytes outside the mask are 0) as
+    // CGLTexture would make it, mipmapped where small, and binds it; false
+    // when nothing could be made. Only level 0 of a mipmapped texture is
+    // ever sampled, so only level 0 is made.
+    bool BindTexture(const CByteMask& source, const RECT& part) {
         if (!m_pass.IsReady())
             return false;
-        m_texture.SetImageRect(RECT{0, 0, width, height}, 1);
-        if (!m_texture.SetImage(texels.data(), 0, 0, width, height, 1))
+        const int width = RectWidth(part), height = RectHeight(part);
+        int textureWidth = 0, textureHeight = 0;
+        bool linear = false;
+        if (!GetFittedTextureLayout(width, height, textureWidth, textureHeight, linear))
+            return BindScaledTexture(source, part);
+        {
+            const CRenderStageScope stage(RenderStage::Upload);
+            uint32_t* texels = m_buffers.Texels(textureWidth, textureHeight);
+            WritePaddedMaskTexels(source, part, textureWidth, textureHeight, texels);
+            m_name = GLuint(CreateTexture32(texels, textureWidth, textureHeight, 0));
+        }
+        if (m_name == 0)
             return false;
-        glBindTexture(GL_TEXTURE_2D, GLuint(m_texture.GetTextureName()));
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
-        const GLint filter = m_texture.GetMipmaps() ? GL_LINEAR : GL_NEAREST;
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-        m_texture.GetTexCoordRange(m_u, m_v);
+        SetSampling(linear);
+        const auto range = [](int image, int texture) {
+            const int border = (texture - image) / 2;
+            return CFPoint(float(border) / float(texture), float(image + border) / float(texture));
+        };
+        m_u = range(width, textureWidth);
+        m_v = range(height, textureHeight);
         return true;
+    }
+    // The frame's green bytes inside rect (in mask rows, top down) into the
+    // same bytes of the mask; pixels beyond the surface come back 0, as in
+    // ReadFramePixels.
+    void ReadGreenInto(CByteMask& destination, const RECT& rect) {
+        const int width = RectWidth(rect), height = RectHeight(rect);
+        if (!m_pass.IsReady() || width <= 0 || height <= 0)
+            return;
+        uint32_t* frame = m_buffers.Frame(width, height);
+        std::fill(frame, frame + size_t(width) * size_t(height), 0u);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        // The frame's rows go up from the bottom of the surface.
+        glReadPixels(rect.left, destination.height - rect.bottom, width, height, GL_BGRA,
+                     GL_UNSIGNED_BYTE, frame);
+        // A read beyond the surface sets an error that later GL code must
+        // not take for its own.
+        for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+        }
+        for (int y = 0; y < height; ++y) {
+            const uint32_t* in = frame + size_t(height - 1 - y) * size_t(width);
+            uint8_t* out =
+                destination.Data() + size_t(rect.top + y) * size_t(destination.width) + rect.left;
+            for (int x = 0; x < width; ++x)
+                out[x] = uint8_t(in[x] >> 8);
+        }
     }
     // Texture coordinates of a point of the picture, fx and fy in 0..1.
     void TexCoord(float fx, float fy) const {
@@ -84,24 +181,36 @@ public:
     }
 
 private:
+    // A part larger than the largest texture, which CGLTexture scales down.
+    bool BindScaledTexture(const CByteMask& source, const RECT& part) {
+        const int width = RectWidth(part), height = RectHeight(part);
+        std::vector<uint32_t> texels(size_t(width) * size_t(height));
+        WriteMaskTexels(source, part, texels.data(), size_t(width));
+        m_scaled.SetImageRect(RECT{0, 0, width, height}, 1);
+        if (!m_scaled.SetImage(texels.data(), 0, 0, width, height, 1))
+            return false;
+        glBindTexture(GL_TEXTURE_2D, GLuint(m_scaled.GetTextureName()));
+        SetSampling(m_scaled.GetMipmaps() != 0);
+        m_scaled.GetTexCoordRange(m_u, m_v);
+        return true;
+    }
+    // Of the bound texture: clamped at its edges, sampled linearly or
+    // nearest.
+    static void SetSampling(bool linear) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP);
+        const GLint filter = linear ? GL_LINEAR : GL_NEAREST;
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
+    }
+
     CGLPassScope m_pass;
-    CGLTexture m_texture;
+    CMaskPassBuffers& m_buffers;
+    GLuint m_name = 0;
+    CGLTexture m_scaled;
     CFPoint m_u{0, 1};
     CFPoint m_v{0, 1};
 };
-
-// The frame's green bytes into the mask.
-void ReadGreenInto(CByteMask& destination) {
-    CArgbImage frame(RECT{0, 0, destination.width, destination.height});
-    ReadFramePixels(frame);
-    const int width = destination.width, height = destination.height;
-    for (int y = 0; y < height; ++y) {
-        const uint32_t* in = frame.Row(y);
-        uint8_t* out = destination.Data() + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x)
-            out[x] = uint8_t(in[x] >> 8);
-    }
-}
 
 // Gives the destination the source's size and origin, all 0.
 void PrepareDestination(const CByteMask& source, CByteMask& destination) {
@@ -165,6 +274,36 @@ bool CanDrawPasses(CGLRenderer& renderer) {
     const bool ready = context && context->IsCreated();
     renderer.SelectContext(previous);
     return ready;
+}
+
+// The rect of the smeared mask that can hold coverage: the source's
+// covered rows and columns widened by the copies' offsets (a copy between
+// two whole offsets, sampled linearly, lands within them) and by two
+// pixels to spare for the driver's rounding; empty when the source is all
+// 0, which draws nothing.
+RECT SmearReach(const CByteMask& source, int dx, int dy) {
+    RECT covered{source.width, source.height, 0, 0};
+    for (int y = 0; y < source.height; ++y) {
+        const uint8_t* row = source.Data() + size_t(y) * size_t(source.width);
+        const uint8_t* end = row + source.width;
+        const uint8_t* first = std::find_if(row, end, [](uint8_t b) { return b != 0; });
+        if (first == end)
+            continue;
+        const uint8_t* last = end;
+        while (*(last - 1) == 0)
+            --last;
+        covered.left = std::min(covered.left, int32_t(first - row));
+        covered.right = std::max(covered.right, int32_t(last - row));
+        covered.top = std::min(covered.top, int32_t(y));
+        covered.bottom = int32_t(y + 1);
+    }
+    if (IsRectEmpty(covered))
+        return RECT{0, 0, 0, 0};
+    constexpr int kSpare = 2;
+    return RECT{std::max(0, int(covered.left) + std::min(0, dx) - kSpare),
+                std::max(0, int(covered.top) + std::min(0, dy) - kSpare),
+                std::min(source.width, int(covered.right) + std::max(0, dx) + kSpare),
+                std::min(source.height, int(covered.bottom) + std::max(0, dy) + kSpare)};
 }
 
 int SmearCopies(float distance) {
@@ -234,6 +373,12 @@ float CastShadowLift(float heightAbove, float objectHeight, float directionY) {
     return std::isfinite(lift) ? std::min(kMaxLift, lift) : 0.0f;
 }
 
+CMaskPassBuffers& CGLRenderer::MaskPassBuffers() {
+    if (!m_maskPassBuffers)
+        m_maskPassBuffers.reset(new CMaskPassBuffers);
+    return *m_maskPassBuffers;
+}
+
 void CGLRenderer::SmearMask(const CByteMask& source, CByteMask& destination, float distance,
                             float angle) {
     // Where the drawn copies are plain whole-pixel shifts the same bytes
@@ -253,11 +398,16 @@ void CGLRenderer::DrawSmearMask(const CByteMask& source, CByteMask& destination,
     if (copies < 1 || width <= 0 || height <= 0 || !source.HasData())
         return;
 
-    CMaskPassScope pass(*this, width, height);
-    if (!pass.BindTexture(MaskTexels(source, RECT{0, 0, width, height}), width, height))
-        return;
     int dx = 0, dy = 0;
     SmearOffset(distance, angle, dx, dy);
+    // Only this part can come out other than 0, and only it is read back.
+    const RECT reach = SmearReach(source, dx, dy);
+    if (IsRectEmpty(reach))
+        return;
+
+    CMaskPassScope pass(*this, MaskPassBuffers(), width, height);
+    if (!pass.BindTexture(source, RECT{0, 0, width, height}))
+        return;
     glColor4ub(255, 255, 255, 255);
     glBegin(GL_QUADS);
     for (int k = 0; k < copies; ++k) {
@@ -274,7 +424,7 @@ void CGLRenderer::DrawSmearMask(const CByteMask& source, CByteMask& destination,
         glVertex2f(x + float(width), y);
     }
     glEnd();
-    ReadGreenInto(destination);
+    pass.ReadGreenInto(destination, reach);
 }
 
 void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destination,
@@ -285,8 +435,8 @@ void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destinat
     if (w <= 0 || h <= 0 || width <= 0 || height <= 0 || !source.HasData())
         return;
 
-    CMaskPassScope pass(*this, width, height);
-    if (!pass.BindTexture(MaskTexels(source, objectRect), w, h))
+    CMaskPassScope pass(*this, MaskPassBuffers(), width, height);
+    if (!pass.BindTexture(source, objectRect))
         return;
     // Cells of about two pixels; at least one cell across, so that a thin
     // rect still has both of its edges.
@@ -317,7 +467,7 @@ void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destinat
         }
     }
     glEnd();
-    ReadGreenInto(destination);
+    pass.ReadGreenInto(destination, RECT{0, 0, width, height});
 }
 
 void SmearMask(const CByteMask& source, CByteMask& destination, float distance, float angle) {

@@ -173,6 +173,7 @@ void CGLRenderer::Release() {
     if (CGLContext* current = CGLContext::GetCurrent();
         current && (current == m_sceneContext.get() || current == m_offscreenContext.get()))
         current->DoneCurrent();
+    m_maskPassBuffers.reset();
     m_sceneContext.reset();
     m_offscreenContext.reset();
 }

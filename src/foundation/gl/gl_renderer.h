@@ -33,7 +33,12 @@
 
 class CArgbImage;
 class CByteMask;
+class CMaskPassBuffers;
 struct CFrameRequest;
+
+struct CMaskPassBuffersDeleter {
+    void operator()(CMaskPassBuffers* buffers) const;
+};
 
 // The two system settings the renderer reads; the scene manager, which owns
 // the settings block, implements them.
@@ -110,12 +115,17 @@ public:
     void Release();
 
 private:
+    CMaskPassBuffers& MaskPassBuffers();
+
     std::unique_ptr<CGLContext> m_sceneContext;
     std::unique_ptr<CGLContext> m_offscreenContext;
     GLContextSlot m_currentContext = GLContextSlot::Canvas;
     CGLCamera m_camera;
     int m_gridCellSize = 10;
     const IGLRendererSettings* m_settings = nullptr;
+    // The mask passes' buffers, kept from one pass to the next
+    // (gl_mask_passes.cpp).
+    std::unique_ptr<CMaskPassBuffers, CMaskPassBuffersDeleter> m_maskPassBuffers;
 };
 
 // How far towards the light a point heightAbove pixels over the ground line

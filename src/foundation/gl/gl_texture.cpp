@@ -152,6 +152,21 @@ int GetNonPowerOfTwoSupport() {
     return g_npotSupport;
 }
 
+bool GetFittedTextureLayout(int width, int height, int& textureWidth, int& textureHeight,
+                            bool& mipmapped) {
+    const int maxSize = GetMaxTextureSize();
+    if (width <= 0 || height <= 0 || width > maxSize || height > maxSize)
+        return false;
+    ProbeNpotSupport();
+    // SetImageRect turns the mipmaps off for a large picture first; the
+    // padding then follows what is left of them, and may turn them off too.
+    GetTextureSize(textureWidth, textureHeight, width, height, g_npotSupport == 1);
+    const int mipmaps = textureWidth > kMaxMipmapSide || textureHeight > kMaxMipmapSide ? 0 : 1;
+    PaddedSize(textureWidth, textureHeight, width, height, AllowNpot(mipmaps));
+    mipmapped = mipmaps && textureWidth <= kMaxMipmapSide && textureHeight <= kMaxMipmapSide;
+    return true;
+}
+
 CGLTexture::~CGLTexture() {
     Release();
 }

@@ -54,6 +54,15 @@ int CreateTexture24(const uint8_t* pixels, int width, int height, int mipmaps);
 // probed it, then 1 or 0.
 int GetNonPowerOfTwoSupport();
 
+// The texture a new CGLTexture makes of a width x height picture through
+// SetImageRect and SetImage with fit and mipmaps asked for: its size, the
+// picture centred in it as PadImageToTexture places it, and whether it keeps
+// its mipmaps, which makes it sampled linearly. False for a picture
+// SetImage would scale down into the largest texture. Probes the driver's
+// non-power-of-two support, so a context must be current.
+bool GetFittedTextureLayout(int width, int height, int& textureWidth, int& textureHeight,
+                            bool& mipmapped);
+
 class CGLTexture {
 public:
     CGLTexture() = default;

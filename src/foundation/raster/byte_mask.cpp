@@ -233,9 +233,10 @@ struct CBlurScratch {
     std::vector<uint8_t> paddedRow;
     std::vector<uint16_t> narrow;
     std::vector<int32_t> wide;
-    std::vector<uint64_t> rowTotals;  // the byte total of every source row
-    std::vector<int32_t> nonzeroRows; // prefix counts of nonzero rows of the first pass
+    std::vector<uint64_t> rowTotals;  // the byte total of every source row in a window
+    std::vector<int32_t> nonzeroRows; // prefix counts of nonzero rows of a window
     std::vector<int32_t> taps;        // the weight of every offset, left to right
+    std::vector<uint8_t> edges;       // source rows around the boundaries of bands
 };
 
 CBlurScratch& Scratch() {
@@ -249,18 +250,17 @@ template <class T> T* Reserve(std::vector<T>& v, size_t n) {
     return v.data();
 }
 
-// One convolution shared by the parts that work it: the first pass over
-// a band of rows writes those rows of mid, the second pass a band of rows of
-// the result from all of mid.
+// One convolution shared by the bands that work it, each with its own
+// window of the first pass's rows.
 struct CConvolveJob {
     uint8_t* bytes;
     int width;
     int height;
     const int32_t* tap; // the weight of every offset, left to right
     int last;
-    void* mid;
-    uint64_t* rowTotals; // per row: the source row's byte total
-    int32_t* nonzero;    // prefix counts of rows with a nonzero total
+    void* mid; // rows midFirst .. of the first pass
+    int midFirst;
+    int32_t* nonzero; // prefix counts from midFirst of mid rows of a nonzero source
 };
 
 // The convolution of ConvolveSeparable as two gathers, each a sum over the
@@ -301,46 +301,44 @@ template <int lanes> [[gnu::always_inline]] inline uint64_t RowTotal(const uint8
     return total;
 }
 
+// The first pass of one source row into out; returns the row's byte total.
+// padded holds w + taps bytes whose first last - 1 and final last are zero.
 template <class Mid, int lanes>
-[[gnu::always_inline]] inline void HorizontalRows(const CConvolveJob& job, int y0, int y1) {
+[[gnu::always_inline]] inline uint64_t HorizontalRow(const CConvolveJob& job, const uint8_t* row,
+                                                     uint8_t* padded, Mid* out) {
     const size_t w = size_t(job.width);
     const int taps = 2 * job.last; // offsets -(last - 1) .. last
     const int32_t* tap = job.tap;
-    uint8_t* padded = Reserve(Scratch().paddedRow, w + size_t(taps));
-    std::fill(padded, padded + w + size_t(taps), uint8_t(0));
-    for (int y = y0; y < y1; ++y) {
-        const uint8_t* row = job.bytes + size_t(y) * w;
-        Mid* out = static_cast<Mid*>(job.mid) + size_t(y) * w;
-        job.rowTotals[y] = RowTotal<lanes>(row, w);
-        if (job.rowTotals[y] == 0) {
-            std::fill(out, out + w, Mid(0));
-            continue;
-        }
-        // padded[x + last - 1] is row[x].
-        std::memcpy(padded + job.last - 1, row, w);
-        size_t x = 0;
-        if constexpr (std::is_same_v<Mid, uint16_t>) {
-            // The padded row holds taps - 1 bytes beyond the last block's
-            // end, which is all the taps read.
-            using Bytes = Vector<uint8_t, lanes>;
-            using Sums = Vector<uint16_t, lanes>;
-            for (; x + lanes <= w; x += lanes) {
-                Sums sum = {};
-                for (int t = 0; t < taps; ++t) {
-                    Bytes in;
-                    std::memcpy(&in, padded + x + size_t(t), sizeof in);
-                    sum += uint16_t(tap[t]) * __builtin_convertvector(in, Sums);
-                }
-                std::memcpy(out + x, &sum, sizeof sum);
+    const uint64_t rowTotal = RowTotal<lanes>(row, w);
+    if (rowTotal == 0) {
+        std::fill(out, out + w, Mid(0));
+        return 0;
+    }
+    // padded[x + last - 1] is row[x].
+    std::memcpy(padded + job.last - 1, row, w);
+    size_t x = 0;
+    if constexpr (std::is_same_v<Mid, uint16_t>) {
+        // The padded row holds taps - 1 bytes beyond the last block's
+        // end, which is all the taps read.
+        using Bytes = Vector<uint8_t, lanes>;
+        using Sums = Vector<uint16_t, lanes>;
+        for (; x + lanes <= w; x += lanes) {
+            Sums sum = {};
+            for (int t = 0; t < taps; ++t) {
+                Bytes in;
+                std::memcpy(&in, padded + x + size_t(t), sizeof in);
+                sum += uint16_t(tap[t]) * __builtin_convertvector(in, Sums);
             }
-        }
-        for (; x < w; ++x) {
-            Mid sum = 0;
-            for (int t = 0; t < taps; ++t)
-                sum = Mid(sum + Mid(Mid(tap[t]) * Mid(padded[x + size_t(t)])));
-            out[x] = sum;
+            std::memcpy(out + x, &sum, sizeof sum);
         }
     }
+    for (; x < w; ++x) {
+        Mid sum = 0;
+        for (int t = 0; t < taps; ++t)
+            sum = Mid(sum + Mid(Mid(tap[t]) * Mid(padded[x + size_t(t)])));
+        out[x] = sum;
+    }
+    return rowTotal;
 }
 
 // A sum of the second pass as a byte: sums from 0xff0000 up give 255.
@@ -358,12 +356,12 @@ template <class Mid, class Acc, int lanes>
     for (int y = y0; y < y1; ++y) {
         uint8_t* row = job.bytes + size_t(y) * w;
         const int from = std::max(y - (last - 1), 0), to = std::min(y + last, height - 1);
-        if (job.nonzero[to + 1] == job.nonzero[from]) {
+        if (job.nonzero[to + 1 - job.midFirst] == job.nonzero[from - job.midFirst]) {
             std::memset(row, 0, w);
             continue;
         }
         const int32_t* k = job.tap + (from - y + last - 1);
-        const Mid* top = mid + size_t(from) * w;
+        const Mid* top = mid + size_t(from - job.midFirst) * w;
         const int rows = to - from + 1;
         size_t x = 0;
         if constexpr (std::is_same_v<Mid, uint16_t>) {
@@ -408,8 +406,10 @@ enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
 #define QUORVANE_BLUR_AVX2 1
 // The same loops compiled for 256-bit vectors, taken when the processor has
 // them: four to five times faster than the 128-bit base instructions.
-[[gnu::target("avx2")]] void HorizontalRowsNarrowAvx2(const CConvolveJob& job, int y0, int y1) {
-    HorizontalRows<uint16_t, 16>(job, y0, y1);
+[[gnu::target("avx2")]] uint64_t HorizontalRowNarrowAvx2(const CConvolveJob& job,
+                                                         const uint8_t* row, uint8_t* padded,
+                                                         uint16_t* out) {
+    return HorizontalRow<uint16_t, 16>(job, row, padded, out);
 }
 [[gnu::target("avx2")]] uint64_t VerticalRowsNarrowAvx2(const CConvolveJob& job, int y0, int y1) {
     return VerticalRows<uint16_t, uint32_t, 8>(job, y0, y1);
@@ -418,19 +418,18 @@ enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
 #define QUORVANE_BLUR_AVX2 0
 #endif
 
-void Horizontal(EConvolveKind kind, const CConvolveJob& job, int y0, int y1) {
+uint64_t Horizontal(EConvolveKind kind, const CConvolveJob& job, const uint8_t* row,
+                    uint8_t* padded, int y) {
+    const size_t at = size_t(y - job.midFirst) * size_t(job.width);
     switch (kind) {
 #if QUORVANE_BLUR_AVX2
     case EConvolveKind::NarrowAvx2:
-        HorizontalRowsNarrowAvx2(job, y0, y1);
-        return;
+        return HorizontalRowNarrowAvx2(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
 #endif
     case EConvolveKind::Wide:
-        HorizontalRows<int32_t, 4>(job, y0, y1);
-        return;
+        return HorizontalRow<int32_t, 4>(job, row, padded, static_cast<int32_t*>(job.mid) + at);
     default:
-        HorizontalRows<uint16_t, 8>(job, y0, y1);
-        return;
+        return HorizontalRow<uint16_t, 8>(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
     }
 }
 
@@ -499,24 +498,79 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
     if (narrow && !g_baseInstructionsOnly && __builtin_cpu_supports("avx2"))
         kind = EConvolveKind::NarrowAvx2;
 #endif
-    const size_t n = size_t(width) * size_t(height);
-    CConvolveJob job{bytes, width, height, tap, last, nullptr, nullptr, nullptr};
-    job.mid = narrow ? static_cast<void*>(Reserve(scratch.narrow, n))
-                     : static_cast<void*>(Reserve(scratch.wide, n));
-    job.rowTotals = Reserve(scratch.rowTotals, size_t(height));
-    job.nonzero = Reserve(scratch.nonzeroRows, size_t(height) + 1);
+    CConvolveJob job{bytes, width, height, tap, last, nullptr, 0, nullptr};
+    const size_t w = size_t(width);
+    const size_t midBytes = narrow ? sizeof(uint16_t) : sizeof(int32_t);
     const int bands = BandCount(width, height);
-    RunBands(bands, height, [&](int y0, int y1, int) { Horizontal(kind, job, y0, y1); });
-    CByteTotals totals;
-    job.nonzero[0] = 0;
-    for (int y = 0; y < height; ++y) {
-        job.nonzero[y + 1] = job.nonzero[y] + (job.rowTotals[y] != 0 ? 1 : 0);
-        totals.before += job.rowTotals[y];
+    const auto bandStart = [&](int b) { return int(int64_t(height) * b / bands); };
+    // Each band overwrites its rows while the next band's first pass still
+    // reads some of them: the source rows around every boundary between
+    // bands are kept aside first, taps - 1 rows a boundary.
+    const size_t edgeRows = size_t(taps - 1);
+    uint8_t* edges = Reserve(scratch.edges, size_t(bands - 1) * edgeRows * w + 1);
+    const auto edgeRow = [&](int boundary, int y) {
+        const int first = bandStart(boundary) - (last - 1);
+        return edges + (size_t(boundary - 1) * edgeRows + size_t(y - first)) * w;
+    };
+    for (int k = 1; k < bands; ++k) {
+        const int from = std::max(bandStart(k) - (last - 1), 0);
+        const int to = std::min(bandStart(k) + last, height);
+        if (to > from)
+            std::memcpy(edgeRow(k, from), bytes + size_t(from) * w, size_t(to - from) * w);
     }
-    uint64_t after[kMostBands] = {};
-    RunBands(bands, height, [&](int y0, int y1, int b) { after[b] = Vertical(kind, job, y0, y1); });
-    for (int b = 0; b < bands; ++b)
-        totals.after += after[b];
+    CByteTotals parts[kMostBands];
+    // A band works chunk rows at a time from a window of the first pass
+    // that slides down with them, so the rows the second pass reads are
+    // still in the cache.
+    const int chunk = std::max(32, taps);
+    const size_t capacity = size_t(chunk + taps);
+    RunParts(bands, [&](int b) {
+        const int y0 = bandStart(b), y1 = bandStart(b + 1);
+        CBlurScratch& own = Scratch();
+        CConvolveJob band = job;
+        band.mid = narrow ? static_cast<void*>(Reserve(own.narrow, capacity * w))
+                          : static_cast<void*>(Reserve(own.wide, capacity * w));
+        band.nonzero = Reserve(own.nonzeroRows, capacity + 1);
+        uint64_t* rowTotals = Reserve(own.rowTotals, capacity);
+        uint8_t* padded = Reserve(own.paddedRow, w + size_t(taps));
+        std::fill(padded, padded + w + size_t(taps), uint8_t(0));
+        const auto source = [&](int y) -> const uint8_t* {
+            if (y < y0)
+                return edgeRow(b, y);
+            if (y >= y1)
+                return edgeRow(b + 1, y);
+            return bytes + size_t(y) * w;
+        };
+        band.midFirst = std::max(y0 - (last - 1), 0);
+        int have = band.midFirst; // the first mid row not yet worked
+        CByteTotals& totals = parts[b];
+        for (int cy = y0; cy < y1; cy += chunk) {
+            const int cy1 = std::min(cy + chunk, y1);
+            const int lo = std::max(cy - (last - 1), 0);
+            const int need = std::min(cy1 + last, height);
+            if (lo > band.midFirst) {
+                const size_t drop = size_t(lo - band.midFirst), kept = size_t(have - lo);
+                auto* window = static_cast<uint8_t*>(band.mid);
+                std::memmove(window, window + drop * w * midBytes, kept * w * midBytes);
+                std::memmove(rowTotals, rowTotals + drop, kept * sizeof *rowTotals);
+                band.midFirst = lo;
+            }
+            for (int y = have; y < need; ++y)
+                rowTotals[y - band.midFirst] = Horizontal(kind, band, source(y), padded, y);
+            have = need;
+            band.nonzero[0] = 0;
+            for (int i = 0; i < have - band.midFirst; ++i)
+                band.nonzero[i + 1] = band.nonzero[i] + (rowTotals[i] != 0 ? 1 : 0);
+            for (int y = cy; y < cy1; ++y)
+                totals.before += rowTotals[y - band.midFirst];
+            totals.after += Vertical(kind, band, cy, cy1);
+        }
+    });
+    CByteTotals totals;
+    for (int b = 0; b < bands; ++b) {
+        totals.before += parts[b].before;
+        totals.after += parts[b].after;
+    }
     return totals;
 }
 

@@ -76,24 +76,14 @@ void WriteMaskTexels(const CByteMask& source, const RECT& part, uint32_t* out, s
 }
 
 // The part of the mask in a texture of the given size, laid out as
-// PadImageToTexture lays out a picture: centred, each row extended by its
-// end texels, the top margin repeating the first row, the bottom margin
-// transparent black.
+// PadImageToTexture lays out a picture.
 void WritePaddedMaskTexels(const CByteMask& source, const RECT& part, int textureWidth,
                            int textureHeight, uint32_t* texels) {
     const int width = RectWidth(part), height = RectHeight(part);
     const int left = (textureWidth - width) / 2, top = (textureHeight - height) / 2;
     const size_t stride = size_t(textureWidth);
-    uint32_t* first = texels + size_t(top) * stride;
-    WriteMaskTexels(source, part, first + left, stride);
-    for (int y = 0; y < height; ++y) {
-        uint32_t* row = first + size_t(y) * stride;
-        std::fill(row, row + left, row[left]);
-        std::fill(row + left + width, row + stride, row[left + width - 1]);
-    }
-    for (int y = 0; y < top; ++y)
-        std::copy(first, first + stride, texels + size_t(y) * stride);
-    std::fill(first + size_t(height) * stride, texels + size_t(textureHeight) * stride, 0u);
+    WriteMaskTexels(source, part, texels + size_t(top) * stride + size_t(left), stride);
+    PadTextureMargins(texels, width, height, textureWidth, textureHeight);
 }
 
 // A pass of the mask's size, blending into a frame cleared to transparent

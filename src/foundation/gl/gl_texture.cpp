@@ -84,18 +84,29 @@ std::vector<uint32_t> PadImageToTexture(const uint32_t* pixels, int width, int h
     const int left = (textureWidth - width) / 2;
     const int top = (textureHeight - height) / 2;
     const size_t stride = size_t(textureWidth);
-    std::vector<uint32_t> block(stride * size_t(textureHeight), 0);
+    std::vector<uint32_t> block(stride * size_t(textureHeight));
     for (int y = 0; y < height; ++y) {
         const uint32_t* source = pixels + size_t(y) * size_t(width);
-        uint32_t* row = block.data() + size_t(top + y) * stride;
-        std::fill(row, row + left, source[0]);
-        std::copy(source, source + width, row + left);
-        std::fill(row + left + width, row + stride, source[width - 1]);
+        std::copy(source, source + width, block.data() + size_t(top + y) * stride + size_t(left));
     }
-    const uint32_t* first = block.data() + size_t(top) * stride;
-    for (int y = 0; y < top; ++y)
-        std::copy(first, first + stride, block.data() + size_t(y) * stride);
+    PadTextureMargins(block.data(), width, height, textureWidth, textureHeight);
     return block;
+}
+
+void PadTextureMargins(uint32_t* block, int width, int height, int textureWidth,
+                       int textureHeight) {
+    const int left = (textureWidth - width) / 2;
+    const int top = (textureHeight - height) / 2;
+    const size_t stride = size_t(textureWidth);
+    uint32_t* first = block + size_t(top) * stride;
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = first + size_t(y) * stride;
+        std::fill(row, row + left, row[left]);
+        std::fill(row + left + width, row + stride, row[left + width - 1]);
+    }
+    for (int y = 0; y < top; ++y)
+        std::copy(first, first + stride, block + size_t(y) * stride);
+    std::fill(first + size_t(height) * stride, block + size_t(textureHeight) * stride, 0u);
 }
 
 std::vector<uint32_t> ExtractTextureUpdate(const uint32_t* pixels, int width, int height,

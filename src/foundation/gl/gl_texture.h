@@ -35,6 +35,9 @@ void GetTextureSize(int& textureWidth, int& textureHeight, int width, int height
 // fit the largest texture size.
 std::vector<uint32_t> PadImageToTexture(const uint32_t* pixels, int width, int height,
                                         int& textureWidth, int& textureHeight, int allowNpot);
+// The same layout made in place: the picture already sits at its margins in
+// a textureWidth x textureHeight block, and the margins are filled.
+void PadTextureMargins(uint32_t* block, int width, int height, int textureWidth, int textureHeight);
 
 // Cuts rect (in picture pixels) to the picture, copies its pixels into a
 // packed block and moves rect by the picture's offset inside its padded

@@ -26,21 +26,19 @@ class CMaskPassBuffers {
 public:
     // The block for a texture of the given size.
     uint32_t* Texels(int textureWidth, int textureHeight) {
-        const size_t count = size_t(textureWidth) * size_t(textureHeight);
-        if (m_texels.size() < count)
-            m_texels.resize(count);
-        return m_texels.data();
+        return Grown(m_texels, textureWidth, textureHeight);
     }
-
     // The block for a frame of the given size.
-    uint32_t* Frame(int width, int height) {
-        const size_t count = size_t(width) * size_t(height);
-        if (m_frame.size() < count)
-            m_frame.resize(count);
-        return m_frame.data();
-    }
+    uint32_t* Frame(int width, int height) { return Grown(m_frame, width, height); }
 
 private:
+    static uint32_t* Grown(std::vector<uint32_t>& block, int width, int height) {
+        const size_t count = size_t(width) * size_t(height);
+        if (block.size() < count)
+            block.resize(count);
+        return block.data();
+    }
+
     std::vector<uint32_t> m_texels;
     std::vector<uint32_t> m_frame;
 };

@@ -154,26 +154,28 @@ float ChamferRows(float* field, int width, int height, bool upward) {
     return largest.Value();
 }
 
+void BoxBlurRow(const float* above, const float* current, const float* below, float* row,
+                size_t w) {
+    row[0] = current[0];
+    for (size_t x = 1; x + 1 < w; ++x) {
+        float sum = 0.0f;
+        sum += above[x - 1] + above[x] + above[x + 1];
+        sum += current[x - 1] + current[x] + current[x + 1];
+        sum += below[x - 1] + below[x] + below[x + 1];
+        row[x] = sum / 9.0f;
+    }
+    row[w - 1] = current[w - 1];
+}
+
 void BoxBlurRows(const float* source, float* target, int width, int height, int y0, int y1) {
     const size_t w = size_t(width);
     for (int y = y0; y < y1; ++y) {
         const float* current = source + size_t(y) * w;
         float* row = target + size_t(y) * w;
-        if (y == 0 || y == height - 1 || width < 3 || height < 3) {
+        if (y == 0 || y == height - 1 || width < 3 || height < 3)
             std::copy_n(current, w, row);
-            continue;
-        }
-        const float* above = current - w;
-        const float* below = current + w;
-        row[0] = current[0];
-        for (size_t x = 1; x + 1 < w; ++x) {
-            float sum = 0.0f;
-            sum += above[x - 1] + above[x] + above[x + 1];
-            sum += current[x - 1] + current[x] + current[x + 1];
-            sum += below[x - 1] + below[x] + below[x + 1];
-            row[x] = sum / 9.0f;
-        }
-        row[w - 1] = current[w - 1];
+        else
+            BoxBlurRow(current - w, current, current + w, row, w);
     }
 }
 
@@ -215,12 +217,21 @@ void MaskToHeights(const uint8_t* bytes, float* field, int width, int height, in
 void BoxBlur3x3(float* field, int width, int height) {
     if (width < 3 || height < 3)
         return;
-    thread_local std::vector<float> copy;
-    const size_t n = size_t(width) * size_t(height);
-    if (copy.size() < n)
-        copy.resize(n);
-    std::copy_n(field, n, copy.data());
-    relief_detail::BoxBlurRows(copy.data(), field, width, height, 0, height);
+    // Only the row above is overwritten before it is read: two rows of the
+    // original are enough.
+    thread_local std::vector<float> rows;
+    const size_t w = size_t(width);
+    if (rows.size() < 2 * w)
+        rows.resize(2 * w);
+    float* above = rows.data();
+    float* current = rows.data() + w;
+    std::copy_n(field, w, above);
+    for (int y = 1; y < height - 1; ++y) {
+        float* row = field + size_t(y) * w;
+        std::copy_n(row, w, current);
+        relief_detail::BoxBlurRow(above, current, row + w, row, w);
+        std::swap(above, current);
+    }
 }
 
 void PadMask(const uint8_t* bytes, uint8_t* padded, int x, int y, CByteSize size,

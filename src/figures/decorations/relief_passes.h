@@ -102,6 +102,8 @@ void Transposed(const In* in, float* out, int width, int height, const Apply& ap
 // the same size), whose outer ring takes the source's values: rows of a
 // band can be blurred apart from the others.
 void BoxBlurRows(const float* source, float* target, int width, int height, int y0, int y1);
+// One inner row of that blur from the rows around it; its end values stay.
+void BoxBlurRow(const float* above, const float* current, const float* below, float* row, size_t w);
 // The heights MaskToHeights gives the 256 byte values.
 void HeightTable(int divisor, float table[256]);
 

@@ -145,36 +145,29 @@ TEST(ParticleSet, ClipboardCarriesOneEmitterAndKeepsTheTargetsNameAndSprite) {
 // set streams of presets 1 and 20, "-emitter" ones clipboard records. Good
 // ones read whole and write back byte for byte; broken ones fail.
 TEST(ParticleSet, FuzzCorpusReadsAsItShould) {
-    int good = 0, broken = 0;
-    for (const CCorpusFile& file : ReadFuzzCorpus("particle_set")) {
-        FuzzParticleSet(file.bytes.data(), file.bytes.size());
-        std::string error;
-        bool ok = false;
-        std::vector<uint8_t> written;
-        if (file.name.find("-emitter") != std::string::npos) {
-            CParticleEmitter emitter;
-            ok = ReadParticleEmitter(file.bytes.data(), file.bytes.size(), emitter, error);
-            written = WriteParticleEmitter(emitter);
-        } else {
-            const int32_t preset = file.name.find("-set20") != std::string::npos ? 20 : 1;
-            CParticleParams params;
-            auto set = Preset(preset, params, false);
-            ok = set->Read(file.bytes.data(), file.bytes.size(), error);
-            written = set->Write();
-        }
-        if (file.IsGood()) {
-            ++good;
-            EXPECT_TRUE(ok) << file.name << ": " << error;
-            EXPECT_EQ(written, file.bytes) << file.name;
-        }
-        if (file.IsHandBroken()) {
-            ++broken;
-            EXPECT_FALSE(ok) << file.name;
-            EXPECT_FALSE(error.empty()) << file.name;
-        }
-    }
-    EXPECT_GE(good, 3);
-    EXPECT_GE(broken, 3);
+    const CCorpusCounts counts =
+        ExpectCorpusVerdicts("particle_set", [](const CCorpusFile& file, std::string& error) {
+            FuzzParticleSet(file.bytes.data(), file.bytes.size());
+            bool ok = false;
+            std::vector<uint8_t> written;
+            if (file.name.find("-emitter") != std::string::npos) {
+                CParticleEmitter emitter;
+                ok = ReadParticleEmitter(file.bytes.data(), file.bytes.size(), emitter, error);
+                written = WriteParticleEmitter(emitter);
+            } else {
+                const int32_t preset = file.name.find("-set20") != std::string::npos ? 20 : 1;
+                CParticleParams params;
+                auto set = Preset(preset, params, false);
+                ok = set->Read(file.bytes.data(), file.bytes.size(), error);
+                written = set->Write();
+            }
+            if (file.IsGood()) {
+                EXPECT_EQ(written, file.bytes) << file.name;
+            }
+            return ok;
+        });
+    EXPECT_GE(counts.good, 3);
+    EXPECT_GE(counts.broken, 3);
 }
 
 } // namespace

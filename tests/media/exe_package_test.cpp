@@ -293,22 +293,15 @@ TEST(PackageFile, PixelNamingAColourBeyondThePaletteIsRefused) {
 }
 
 TEST(PackageFile, FuzzCorpusReplays) {
-    int good = 0;
-    for (const CCorpusFile& input : ReadFuzzCorpus("package")) {
-        FuzzPackage(input.bytes.data(), input.bytes.size());
-        std::vector<CPackageEntry> entries;
-        CAnimationPackage package;
-        std::string error;
-        const bool ok = ParsePackage(input.bytes.data(), input.bytes.size(), entries, error) &&
-                        LoadAnimationPackage(entries, package, error);
-        if (input.IsGood()) {
-            EXPECT_TRUE(ok) << input.name << ": " << error;
-            ++good;
-        } else if (input.IsHandBroken()) {
-            EXPECT_FALSE(ok) << input.name;
-        }
-    }
-    EXPECT_GE(good, 1);
+    const CCorpusCounts counts =
+        ExpectCorpusVerdicts("package", [](const CCorpusFile& input, std::string& error) {
+            FuzzPackage(input.bytes.data(), input.bytes.size());
+            std::vector<CPackageEntry> entries;
+            CAnimationPackage package;
+            return ParsePackage(input.bytes.data(), input.bytes.size(), entries, error) &&
+                   LoadAnimationPackage(entries, package, error);
+        });
+    EXPECT_GE(counts.good, 1);
 }
 
 class ExePackageWrite : public testing::Test {

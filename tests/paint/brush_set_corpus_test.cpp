@@ -18,33 +18,27 @@ bool Read(const std::vector<uint8_t>& bytes, CBrushList& list, std::string& erro
 }
 
 TEST(BrushSetCorpus, GoodSetsReadWholeAndBrokenOnesFail) {
-    int good = 0, broken = 0;
-    for (const CCorpusFile& file : ReadFuzzCorpus("brushset")) {
-        const std::string& name = file.name;
-        const std::vector<uint8_t>& bytes = file.bytes;
-        CBrushList list;
-        std::string error;
-        const bool ok = Read(bytes, list, error);
-        if (file.IsGood()) {
-            ++good;
-            EXPECT_TRUE(ok) << name << ": " << error;
-            CMemFile out;
-            CArchive store(&out, CArchive::store);
-            WriteBrushSet(store, list);
-            EXPECT_EQ(out.Detach(), bytes) << name;
-            ForEachTruncation(bytes, [&](const std::vector<uint8_t>& cut, size_t size) {
-                CBrushList partial;
-                EXPECT_FALSE(Read(cut, partial, error)) << name << " cut at " << size;
-            });
-        }
-        if (file.IsHandBroken()) {
-            ++broken;
-            EXPECT_FALSE(ok) << name;
-            EXPECT_FALSE(error.empty()) << name;
-        }
-    }
-    EXPECT_GE(good, 2);
-    EXPECT_GE(broken, 2);
+    const CCorpusCounts counts =
+        ExpectCorpusVerdicts("brushset", [](const CCorpusFile& file, std::string& error) {
+            const std::string& name = file.name;
+            const std::vector<uint8_t>& bytes = file.bytes;
+            CBrushList list;
+            const bool ok = Read(bytes, list, error);
+            if (ok && file.IsGood()) {
+                CMemFile out;
+                CArchive store(&out, CArchive::store);
+                WriteBrushSet(store, list);
+                EXPECT_EQ(out.Detach(), bytes) << name;
+                ForEachTruncation(bytes, [&](const std::vector<uint8_t>& cut, size_t size) {
+                    CBrushList partial;
+                    std::string cutError;
+                    EXPECT_FALSE(Read(cut, partial, cutError)) << name << " cut at " << size;
+                });
+            }
+            return ok;
+        });
+    EXPECT_GE(counts.good, 2);
+    EXPECT_GE(counts.broken, 2);
 }
 
 } // namespace

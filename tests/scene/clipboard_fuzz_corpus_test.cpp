@@ -25,24 +25,13 @@ protected:
 } // namespace
 
 TEST_F(ClipboardFuzzCorpus, GoodRecordsReadAndHandBrokenOnesFailWithAReason) {
-    int good = 0, broken = 0;
-    for (const CCorpusFile& file : ReadFuzzCorpus("clipboard")) {
-        const std::string& name = file.name;
-        FuzzFigureClipboard(file.bytes.data(), file.bytes.size());
-        std::string error;
-        const bool ok = Reads(file.bytes, error);
-        if (file.IsGood()) {
-            EXPECT_TRUE(ok) << name << ": " << error;
-            ++good;
-        }
-        if (file.IsHandBroken()) {
-            EXPECT_FALSE(ok) << name;
-            EXPECT_FALSE(error.empty()) << name;
-            ++broken;
-        }
-    }
-    EXPECT_GE(good, 2);
-    EXPECT_GE(broken, 5);
+    const CCorpusCounts counts =
+        ExpectCorpusVerdicts("clipboard", [](const CCorpusFile& file, std::string& error) {
+            FuzzFigureClipboard(file.bytes.data(), file.bytes.size());
+            return Reads(file.bytes, error);
+        });
+    EXPECT_GE(counts.good, 2);
+    EXPECT_GE(counts.broken, 5);
 }
 
 TEST_F(ClipboardFuzzCorpus, EveryTruncationOfAGoodRecordFailsCleanly) {

@@ -10,24 +10,13 @@
 #include <gtest/gtest.h>
 
 TEST(ProjectFuzzCorpus, ReplaysEveryFile) {
-    int files = 0, good = 0;
-    for (const CCorpusFile& file : ReadFuzzCorpus("project")) {
-        const std::string& name = file.name;
-        FuzzProjectFile(file.bytes.data(), file.bytes.size());
-        std::string error;
-        const bool ok = ReadProjectBytes(file.bytes.data(), file.bytes.size(), error);
-        if (file.IsGood()) {
-            EXPECT_TRUE(ok) << name << ": " << error;
-            ++good;
-        }
-        if (file.IsHandBroken()) {
-            EXPECT_FALSE(ok) << name;
-            EXPECT_FALSE(error.empty()) << name;
-        }
-        ++files;
-    }
-    EXPECT_GE(files, 8);
-    EXPECT_GE(good, 1);
+    const CCorpusCounts counts =
+        ExpectCorpusVerdicts("project", [](const CCorpusFile& file, std::string& error) {
+            FuzzProjectFile(file.bytes.data(), file.bytes.size());
+            return ReadProjectBytes(file.bytes.data(), file.bytes.size(), error);
+        });
+    EXPECT_GE(counts.files, 8);
+    EXPECT_GE(counts.good, 1);
 }
 
 TEST(ProjectFuzzCorpus, EveryTruncationOfAGoodFileFailsCleanly) {

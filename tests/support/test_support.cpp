@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -50,6 +52,27 @@ std::vector<CCorpusFile> ReadFuzzCorpus(const std::string& reader, const std::st
     std::sort(files.begin(), files.end(),
               [](const CCorpusFile& a, const CCorpusFile& b) { return a.name < b.name; });
     return files;
+}
+
+CCorpusCounts
+ExpectCorpusVerdicts(const std::string& reader,
+                     const std::function<bool(const CCorpusFile&, std::string& error)>& read) {
+    CCorpusCounts counts;
+    for (const CCorpusFile& file : ReadFuzzCorpus(reader)) {
+        std::string error;
+        const bool ok = read(file, error);
+        ++counts.files;
+        if (file.IsGood()) {
+            EXPECT_TRUE(ok) << file.name << ": " << error;
+            ++counts.good;
+        }
+        if (file.IsHandBroken()) {
+            EXPECT_FALSE(ok) << file.name;
+            EXPECT_FALSE(error.empty()) << file.name;
+            ++counts.broken;
+        }
+    }
+    return counts;
 }
 
 void ForEachTruncation(const std::vector<uint8_t>& bytes,

@@ -68,6 +68,19 @@ struct CCorpusFile {
 // every one), in name order.
 std::vector<CCorpusFile> ReadFuzzCorpus(const std::string& reader, const std::string& prefix = "");
 
+// How many inputs of a replayed corpus were good and how many hand-broken.
+struct CCorpusCounts {
+    int files = 0;
+    int good = 0;
+    int broken = 0;
+};
+// Reads every input of tests/fuzz/<reader>/ through read, which returns
+// whether the input read and gives the reason when not: good inputs must
+// read, hand-broken ones must fail with a reason.
+CCorpusCounts
+ExpectCorpusVerdicts(const std::string& reader,
+                     const std::function<bool(const CCorpusFile&, std::string& error)>& read);
+
 // Calls check with every proper prefix of bytes (its size is the second
 // argument), each an exact-size copy so that a read past it is caught.
 void ForEachTruncation(const std::vector<uint8_t>& bytes,

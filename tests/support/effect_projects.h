@@ -42,3 +42,19 @@ inline std::vector<uint8_t> SavedProject(CSceneManager& scene) {
     EXPECT_TRUE(scene.SerializeProject(ar, error)) << error;
     return file.Detach();
 }
+
+// Reads a stored project back: every figure carries the effect of ids in
+// turn, and the project stores again to the very bytes it was read from.
+template <size_t count>
+void ExpectEffectProjectRoundTrip(const std::vector<uint8_t>& stored, const int (&ids)[count]) {
+    CSceneManager other(SceneSettingsFiles::Ignore);
+    CMemFile file(stored.data(), stored.size());
+    CArchive ar(&file, CArchive::load);
+    std::string error;
+    ASSERT_TRUE(other.SerializeProject(ar, error)) << error;
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+    ASSERT_EQ(other.GetObjectCount(), int(count));
+    for (int i = 0; i < other.GetObjectCount(); ++i)
+        EXPECT_EQ(other.GetObjectAt(i)->GetFormEffect()->GetId(), ids[i]);
+    EXPECT_EQ(SavedProject(other), stored);
+}

@@ -11,7 +11,6 @@
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/imagefile/image_file_reader.h"
-#include "foundation/io/archive.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
@@ -42,8 +41,6 @@ protected:
         }
     }
 
-    std::vector<uint8_t> Saved(CSceneManager& from) { return SavedProject(from); }
-
     CTempHome home;
     CSceneManager scene{SceneSettingsFiles::Ignore};
 };
@@ -53,18 +50,7 @@ protected:
 TEST_F(FormEffectProject, EveryEffectRoundTripsByteForByte) {
     AddFigures();
     scene.SetCurrentFrame(5, false);
-    const std::vector<uint8_t> first = Saved(scene);
-
-    CSceneManager other(SceneSettingsFiles::Ignore);
-    CMemFile file(first.data(), first.size());
-    CArchive ar(&file, CArchive::load);
-    std::string error;
-    ASSERT_TRUE(other.SerializeProject(ar, error)) << error;
-    EXPECT_EQ(ar.BytesLeft(), 0u);
-    ASSERT_EQ(other.GetObjectCount(), int(std::size(kIds)));
-    for (int i = 0; i < other.GetObjectCount(); ++i)
-        EXPECT_EQ(other.GetObjectAt(i)->GetFormEffect()->GetId(), kIds[i]);
-    EXPECT_EQ(Saved(other), first);
+    ExpectEffectProjectRoundTrip(SavedProject(scene), kIds);
 }
 
 TEST_F(FormEffectProject, FramesRenderEveryEffectThroughThePhases) {

@@ -21,7 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <filesystem>
 #include <map>
 
@@ -52,19 +51,6 @@ bool SameColours(const CArgbImage& a, const CArgbImage& b) {
         if (((a.Pixels()[i] ^ b.Pixels()[i]) & 0xFFFFFF) != 0)
             return false;
     return true;
-}
-
-// Over the colours; 99 for equal pictures.
-double Psnr(const CArgbImage& a, const CArgbImage& b) {
-    double sum = 0;
-    for (size_t i = 0; i < a.PixelCount(); ++i)
-        for (int shift = 0; shift < 24; shift += 8) {
-            const double d =
-                double((a.Pixels()[i] >> shift) & 0xFF) - double((b.Pixels()[i] >> shift) & 0xFF);
-            sum += d * d;
-        }
-    const double mse = sum / (3.0 * double(a.PixelCount()));
-    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 // Stops after the given number of frames.

@@ -17,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -31,18 +30,6 @@ bool HaveFfmpeg() {
     static const bool have =
         CommandSucceeds({"ffprobe", "-version"}) && CommandSucceeds({"ffmpeg", "-version"});
     return have;
-}
-
-double Psnr(const CArgbImage& a, const CArgbImage& b) {
-    double sum = 0;
-    for (size_t i = 0; i < a.PixelCount(); ++i)
-        for (int shift = 0; shift < 24; shift += 8) {
-            const double d =
-                double((a.Pixels()[i] >> shift) & 0xFF) - double((b.Pixels()[i] >> shift) & 0xFF);
-            sum += d * d;
-        }
-    const double mse = sum / (3.0 * double(a.PixelCount()));
-    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
 }
 
 // The tags of an uncompressed SWF: code -> how many.

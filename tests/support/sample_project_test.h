@@ -17,6 +17,20 @@
 #include <string>
 #include <vector>
 
+// The peak signal-to-noise ratio of b against a over the colours (alpha
+// left out); 99 for equal pictures.
+inline double Psnr(const CArgbImage& a, const CArgbImage& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.PixelCount(); ++i)
+        for (int shift = 0; shift < 24; shift += 8) {
+            const double d =
+                double((a.Pixels()[i] >> shift) & 0xFF) - double((b.Pixels()[i] >> shift) & 0xFF);
+            sum += d * d;
+        }
+    const double mse = sum / (3.0 * double(a.PixelCount()));
+    return mse == 0 ? 99.0 : 10 * std::log10(255.0 * 255.0 / mse);
+}
+
 class CSampleProjectTest : public testing::Test {
 protected:
     CSampleProjectTest(int w, int h) : width(w), height(h) {}

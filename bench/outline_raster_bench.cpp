@@ -191,7 +191,25 @@ void BM_OutlineCompare(benchmark::State& state) {
     state.counters["ratio"] = oursUs / theirsUs;
 }
 
+// The edge building alone (flattening and rounding every contour), the
+// fixed set-up share of BM_OutlineOurs: what the scan adds is the rest.
+void BM_OutlineEdges(benchmark::State& state) {
+    Workload& w = GetWorkload(int(state.range(0)));
+    state.SetLabel(CaseName(int(state.range(0))));
+    RasterEdgeTable table;
+    for (auto _ : state) {
+        size_t edges = 0;
+        for (Job& job : w.jobs)
+            for (int c = 0; c < job.raster->ContourCount(); ++c) {
+                job.raster->BuildEdges(c, 16 * job.height, table);
+                edges += table.edges.size();
+            }
+        benchmark::DoNotOptimize(edges);
+    }
+}
+
 BENCHMARK(BM_OutlineOurs)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OutlineEdges)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OutlineFreeType)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OutlineCompare)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

@@ -467,7 +467,6 @@ template <int lanes>
         uint8_t* row = job.bytes + size_t(y) * w;
         if (!WindowHasBytes(job, y)) {
             std::memset(row, 0, w);
-            job.sumsRow = kNoRow;
             continue;
         }
         const bool fromAbove = job.steps > 0 && job.sumsRow == y - 1;
@@ -541,7 +540,8 @@ struct CScaleByMultiply {
 // The factor that gives every entry of the table, if one does: each entry
 // below 255 holds the factor to a range, each 255 to a floor. The factor
 // stays below 2^24 so that 255 times it fits 32 bits; the largest entry
-// below 255 bounds it and so sets the shift, the finest that fits.
+// below 255, t at i, bounds it by (t + 1) / i, at most 256, and so sets the
+// shift, the finest that fits: 16 always does.
 std::optional<CScaleByMultiply> TableAsMultiply(const uint8_t* table) {
     int below = 255;
     while (below > 0 && table[below] == 255)
@@ -550,7 +550,7 @@ std::optional<CScaleByMultiply> TableAsMultiply(const uint8_t* table) {
         return std::nullopt;
     const uint64_t limit = uint64_t(1) << 24;
     int shift = 24;
-    while (shift > 0 && (uint64_t(table[below]) + 1) << shift > limit * uint64_t(below))
+    while (shift > 16 && (uint64_t(table[below]) + 1) << shift > limit * uint64_t(below))
         --shift;
     uint64_t lowest = 0, highest = limit - 1;
     for (uint64_t i = 1; i < 256; ++i) {
@@ -577,8 +577,8 @@ std::optional<CScaleByMultiply> TableAsMultiply(const uint8_t* table) {
     v = Vector<uint16_t, 16>(_mm256_mulhi_epu16(__m256i(v), __m256i(by)));
 }
 
-// bytes[i] = table[bytes[i]] through the table's multiply for shifts from
-// 16 up, lanes bytes at a time: with factor = 2^16 high + low (high below
+// bytes[i] = table[bytes[i]] through the table's multiply, lanes bytes at a
+// time: with factor = 2^16 high + low (high below
 // 2^8), i factor >> 16 is i high + (i low >> 16), which fits 16 bits.
 template <int lanes>
 [[gnu::always_inline]] inline void ScaleBytes(uint8_t* bytes, size_t n, CScaleByMultiply scale) {
@@ -852,10 +852,8 @@ void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius) {
     if (identity)
         return;
     const size_t w = size_t(size.width);
-    std::optional<CScaleByMultiply> scale = TableAsMultiply(table);
-    if (!QUORVANE_BLUR_AVX2 || (scale && scale->shift < 16))
-        scale.reset();
-    const bool avx2 = UseAvx2();
+    [[maybe_unused]] const std::optional<CScaleByMultiply> scale = TableAsMultiply(table);
+    [[maybe_unused]] const bool avx2 = UseAvx2();
     RunBands(BandCount(size.width, size.height), size.height, [&](int y0, int y1, int) {
         uint8_t* from = bytes + size_t(y0) * w;
         const size_t n = size_t(y1 - y0) * w;

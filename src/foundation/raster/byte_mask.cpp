@@ -292,11 +292,12 @@ struct CConvolveJob {
 // byte through the kernel. Mid holds the first pass: 16 bits when the
 // kernel's total keeps every sum below 2^16, which halves the memory the
 // second pass reads. Rows are independent in each pass, so any split into
-// bands gives the same bytes.
-// The 16-bit first pass works lanes pixels at a time in GCC's and Clang's
-// own vectors, one register wide (16 bytes for the base instructions, 32
-// for the wider ones), so that one source serves both whatever the
-// optimiser's cost model decides.
+// bands gives the same bytes; a sum taken from the one before is exact as
+// well, since the 16-bit sums wrap modulo 2^16 and every true sum fits.
+// The 16-bit passes work lanes pixels at a time in GCC's and Clang's own
+// vectors, one register wide (16 bytes for the base instructions, 32 for
+// the wider ones), so that one source serves both whatever the optimiser's
+// cost model decides.
 template <class T, int lanes> using Vector [[gnu::vector_size(sizeof(T) * lanes)]] = T;
 
 // Through a reference: a function returning a 256-bit vector would change
@@ -405,10 +406,16 @@ uint8_t SumToByte(int32_t sum) {
     return sum >= 0xff0001 ? uint8_t(255) : uint8_t(sum >> 16);
 }
 
-// Whether the second pass's window of row y holds a nonzero source row.
-bool WindowHasBytes(const CConvolveJob& job, int y) {
+// Row y of the second pass's output, or null after clearing it when every
+// source row its kernel covers is zero.
+uint8_t* OutputRow(const CConvolveJob& job, int y) {
+    const size_t w = size_t(job.width);
+    uint8_t* row = job.bytes + size_t(y) * w;
     const int from = std::max(y - (job.last - 1), 0), to = std::min(y + job.last, job.height - 1);
-    return job.nonzero[to + 1 - job.midFirst] != job.nonzero[from - job.midFirst];
+    if (job.nonzero[to + 1 - job.midFirst] != job.nonzero[from - job.midFirst])
+        return row;
+    std::memset(row, 0, w);
+    return nullptr;
 }
 
 // The 32-bit second pass over rows y0 .. y1 - 1; returns their byte total.
@@ -418,11 +425,9 @@ uint64_t VerticalRowsWide(const CConvolveJob& job, int y0, int y1) {
     const int32_t* mid = static_cast<const int32_t*>(job.mid);
     uint64_t total = 0;
     for (int y = y0; y < y1; ++y) {
-        uint8_t* row = job.bytes + size_t(y) * w;
-        if (!WindowHasBytes(job, y)) {
-            std::memset(row, 0, w);
+        uint8_t* row = OutputRow(job, y);
+        if (!row)
             continue;
-        }
         const int from = std::max(y - (last - 1), 0), to = std::min(y + last, height - 1);
         const int32_t* k = job.tap + (from - y + last - 1);
         const int32_t* top = mid + size_t(from - job.midFirst) * w;
@@ -464,11 +469,9 @@ template <int lanes>
     uint16_t singleWeight[2 * 33];
     uint64_t total = 0;
     for (int y = y0; y < y1; ++y) {
-        uint8_t* row = job.bytes + size_t(y) * w;
-        if (!WindowHasBytes(job, y)) {
-            std::memset(row, 0, w);
+        uint8_t* row = OutputRow(job, y);
+        if (!row)
             continue;
-        }
         const bool fromAbove = job.steps > 0 && job.sumsRow == y - 1;
         int pairs = 0, singles = 0;
         const auto single = [&](int r, int32_t weight) {
@@ -578,8 +581,8 @@ std::optional<CScaleByMultiply> TableAsMultiply(const uint8_t* table) {
 }
 
 // bytes[i] = table[bytes[i]] through the table's multiply, lanes bytes at a
-// time: with factor = 2^16 high + low (high below
-// 2^8), i factor >> 16 is i high + (i low >> 16), which fits 16 bits.
+// time: with factor = 2^16 high + low (high below 2^8), i factor >> 16 is
+// i high + (i low >> 16), which fits 16 bits.
 template <int lanes>
 [[gnu::always_inline]] inline void ScaleBytes(uint8_t* bytes, size_t n, CScaleByMultiply scale) {
     using Bytes = Vector<uint8_t, lanes>;

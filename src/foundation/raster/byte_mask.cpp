@@ -376,7 +376,8 @@ template <class Mid, int lanes>
                 // bytes they fall on: exact modulo 2^16, as the values fit.
                 for (int s = 0; s < job.steps; ++s) {
                     Bytes in;
-                    std::memcpy(&in, padded + x + size_t(job.last - 1 + job.stepAt[s]), sizeof in);
+                    std::memcpy(&in, padded + (x - 1) + size_t(job.last + job.stepAt[s]),
+                                sizeof in);
                     sum += job.stepWeight[s] * __builtin_convertvector(in, Sums);
                 }
                 AddPrefixes(sum, std::make_index_sequence<lanes>());

@@ -68,7 +68,7 @@ void ModelBlur(std::vector<uint8_t>& bytes, int width, int height, int radius) {
     }
 }
 
-enum class EFill { Noise, Sparse, Block, Full, Ramp };
+enum class EFill { Noise, Sparse, Block, Full, Ramp, Stripes };
 
 std::vector<uint8_t> MakeMask(int width, int height, EFill fill, unsigned seed) {
     std::vector<uint8_t> bytes(size_t(width) * size_t(height), 0);
@@ -94,6 +94,10 @@ std::vector<uint8_t> MakeMask(int width, int height, EFill fill, unsigned seed) 
                 break;
             case EFill::Ramp:
                 b = uint8_t((x * 7 + y * 13) & 0xFF);
+                break;
+            case EFill::Stripes:
+                // Bands of noise between empty bands wider than the kernels.
+                b = (y / 50) % 2 == 0 ? uint8_t(random() & 0xFF) : 0;
                 break;
             }
         }
@@ -159,6 +163,77 @@ TEST(MaskBlur, ConvolveMatchesTheModelForHeavyWeights) {
     ModelConvolve(expected.data(), 37, 29, weights, 5);
     ConvolveSeparable(actual.data(), CByteSize{37, 29}, weights, 5);
     EXPECT_EQ(actual, expected);
+}
+
+TEST(MaskBlur, ConvolveMatchesTheModelAtTheNarrowKernelsLimits) {
+    // Kernels whose taps total 257 keep the 16-bit sums at their largest on
+    // full masks. Long runs of one weight, and weights that fall and rise
+    // again, take the sums from the row and the value before; the empty
+    // bands of the stripes break those chains, and the large masks cut
+    // them into bands of rows.
+    const std::vector<std::vector<int>> kernels = {
+        {62, 50, 30, 17, 1},
+        {21, 8, 8, 8, 8, 8, 8, 8, 8, 8, 5, 5, 5, 5, 5, 5, 5, 5, 5, 2},
+        {3, 40, 40, 40, 40, 40, 0, 0, 7},
+    };
+    const CBlurCase masks[] = {
+        {37, 29, EFill::Full},       {37, 29, EFill::Noise}, {130, 300, EFill::Stripes},
+        {1100, 480, EFill::Stripes}, {15, 200, EFill::Ramp},
+    };
+    for (const std::vector<int>& weights : kernels) {
+        for (const CBlurCase& c : masks) {
+            const std::vector<uint8_t> source = MakeMask(c.width, c.height, c.fill, 5);
+            std::vector<uint8_t> expected = source;
+            const int length = int(weights.size());
+            ModelConvolve(expected.data(), c.width, c.height, weights.data(), length);
+            for (bool baseOnly : {false, true}) {
+                LimitMaskBlurToBaseInstructions(baseOnly);
+                std::vector<uint8_t> actual = source;
+                ConvolveSeparable(actual.data(), CByteSize{c.width, c.height}, weights.data(),
+                                  length);
+                ASSERT_EQ(actual, expected)
+                    << c.width << "x" << c.height << " fill " << int(c.fill) << ", kernel of "
+                    << length << ", base only " << baseOnly;
+            }
+        }
+    }
+    LimitMaskBlurToBaseInstructions(false);
+}
+
+TEST(MaskBlur, RescalesLikeTheTableForLossesSmallAndLarge) {
+    // One dot loses little of its total in the middle of a mask and most of
+    // it in a corner of a small one: the factors that put the total back
+    // range from near 1 to far beyond what a byte's multiply holds.
+    struct CDot {
+        int width;
+        int height;
+        int x;
+        int y;
+    };
+    const CDot dots[] = {{64, 40, 32, 20}, {64, 40, 0, 0}, {64, 40, 63, 17}, {9, 9, 8, 8},
+                         {5, 5, 2, 2},     {4, 6, 0, 0},   {7, 4, 6, 3}};
+    for (bool baseOnly : {false, true}) {
+        LimitMaskBlurToBaseInstructions(baseOnly);
+        for (const CDot& dot : dots) {
+            for (int value : {1, 77, 128, 255}) {
+                for (int radius : {1, 3, 12, 32}) {
+                    std::vector<uint8_t> expected(size_t(dot.width) * size_t(dot.height), 0);
+                    expected[size_t(dot.y) * size_t(dot.width) + size_t(dot.x)] = uint8_t(value);
+                    // A second, fainter dot spreads the blurred bytes over
+                    // more of the table.
+                    expected[size_t(dot.height / 2) * size_t(dot.width) + 1] = 40;
+                    std::vector<uint8_t> actual = expected;
+                    ModelBlur(expected, dot.width, dot.height, radius);
+                    GaussianBlurMask(actual.data(), CByteSize{dot.width, dot.height}, radius);
+                    ASSERT_EQ(actual, expected)
+                        << "dot at " << dot.x << "," << dot.y << " of " << dot.width << "x"
+                        << dot.height << ", value " << value << ", radius " << radius
+                        << ", base only " << baseOnly;
+                }
+            }
+        }
+    }
+    LimitMaskBlurToBaseInstructions(false);
 }
 
 TEST(MaskBlur, LargeMasksGiveTheModelsBytesWithAnyNumberOfWorkers) {

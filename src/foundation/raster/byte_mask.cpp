@@ -7,10 +7,16 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <optional>
 #include <type_traits>
+#include <utility>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -237,6 +243,9 @@ struct CBlurScratch {
     std::vector<int32_t> nonzeroRows; // prefix counts of nonzero rows of a window
     std::vector<int32_t> taps;        // the weight of every offset, left to right
     std::vector<uint8_t> edges;       // source rows around the boundaries of bands
+    std::vector<uint16_t> columnSums; // the 16-bit second pass's sums, high then low bytes
+    std::vector<int32_t> stepAt;      // the offsets where the kernel changes weight
+    std::vector<uint16_t> stepWeight; // and by how much, modulo 2^16
 };
 
 CBlurScratch& Scratch() {
@@ -250,6 +259,9 @@ template <class T> T* Reserve(std::vector<T>& v, size_t n) {
     return v.data();
 }
 
+// No row of a picture, nor the row before one.
+constexpr int kNoRow = std::numeric_limits<int>::min();
+
 // One convolution shared by the bands that work it, each with its own
 // window of the first pass's rows.
 struct CConvolveJob {
@@ -258,9 +270,18 @@ struct CConvolveJob {
     int height;
     const int32_t* tap; // the weight of every offset, left to right
     int last;
-    void* mid; // rows midFirst .. of the first pass
-    int midFirst;
-    int32_t* nonzero; // prefix counts from midFirst of mid rows of a nonzero source
+    void* mid = nullptr; // rows midFirst .. of the first pass
+    int midFirst = 0;
+    int32_t* nonzero = nullptr; // prefix counts from midFirst of mid rows of a nonzero source
+    // The 16-bit second pass may sum row y from row y - 1's sums: these plus
+    // the kernel's steps, the weight at each offset less the one at the
+    // offset after it (steps zero: every row is summed whole).
+    const int32_t* stepAt = nullptr;
+    const uint16_t* stepWeight = nullptr;
+    int steps = 0;
+    uint16_t* high = nullptr; // per column, the sums over the high bytes of mid
+    uint16_t* low = nullptr;  // and over the low bytes
+    int sumsRow = kNoRow;     // the row high and low hold, or kNoRow
 };
 
 // The convolution of ConvolveSeparable as two gathers, each a sum over the
@@ -271,12 +292,37 @@ struct CConvolveJob {
 // byte through the kernel. Mid holds the first pass: 16 bits when the
 // kernel's total keeps every sum below 2^16, which halves the memory the
 // second pass reads. Rows are independent in each pass, so any split into
-// bands gives the same bytes.
-// The 16-bit first pass works lanes pixels at a time in GCC's and Clang's
-// own vectors, one register wide (16 bytes for the base instructions, 32
-// for the wider ones), so that one source serves both whatever the
-// optimiser's cost model decides.
+// bands gives the same bytes; a sum taken from the one before is exact as
+// well, since the 16-bit sums wrap modulo 2^16 and every true sum fits.
+// The 16-bit passes work lanes pixels at a time in GCC's and Clang's own
+// vectors, one register wide (16 bytes for the base instructions, 32 for
+// the wider ones), so that one source serves both whatever the optimiser's
+// cost model decides.
 template <class T, int lanes> using Vector [[gnu::vector_size(sizeof(T) * lanes)]] = T;
+
+// Through a reference: a function returning a 256-bit vector would change
+// the calling convention with the base instructions.
+template <class V, class T> [[gnu::always_inline]] inline void LoadVector(V& v, const T* at) {
+    std::memcpy(&v, at, sizeof v);
+}
+
+// Every lane of v replaced by the sum of the lanes up to it, in log2(lanes)
+// shifted additions.
+template <class V, size_t... lane>
+[[gnu::always_inline]] inline void AddPrefixes(V& v, std::index_sequence<lane...>) {
+    constexpr size_t lanes = sizeof...(lane);
+    const V zero = {};
+    // Lane i of the shuffle of (zero, v) is v[i - shift], or zero below shift.
+    if constexpr (lanes > 1)
+        v += __builtin_shufflevector(zero, v, (lane >= 1 ? lanes + lane - 1 : 0)...);
+    if constexpr (lanes > 2)
+        v += __builtin_shufflevector(zero, v, (lane >= 2 ? lanes + lane - 2 : 0)...);
+    if constexpr (lanes > 4)
+        v += __builtin_shufflevector(zero, v, (lane >= 4 ? lanes + lane - 4 : 0)...);
+    if constexpr (lanes > 8)
+        v += __builtin_shufflevector(zero, v, (lane >= 8 ? lanes + lane - 8 : 0)...);
+    static_assert(lanes <= 16);
+}
 
 // The byte total of a row, lanes bytes at a time.
 template <int lanes> [[gnu::always_inline]] inline uint64_t RowTotal(const uint8_t* row, size_t w) {
@@ -322,14 +368,29 @@ template <class Mid, int lanes>
         // end, which is all the taps read.
         using Bytes = Vector<uint8_t, lanes>;
         using Sums = Vector<uint16_t, lanes>;
+        Sums carry = {}; // the block before's last value in every lane
         for (; x + lanes <= w; x += lanes) {
             Sums sum = {};
-            for (int t = 0; t < taps; ++t) {
-                Bytes in;
-                std::memcpy(&in, padded + x + size_t(t), sizeof in);
-                sum += uint16_t(tap[t]) * __builtin_convertvector(in, Sums);
+            if (job.steps > 0 && x > 0) {
+                // Each value is the one before plus the steps over the
+                // bytes they fall on: exact modulo 2^16, as the values fit.
+                for (int s = 0; s < job.steps; ++s) {
+                    Bytes in;
+                    std::memcpy(&in, padded + (x - 1) + size_t(job.last + job.stepAt[s]),
+                                sizeof in);
+                    sum += job.stepWeight[s] * __builtin_convertvector(in, Sums);
+                }
+                AddPrefixes(sum, std::make_index_sequence<lanes>());
+                sum += carry;
+            } else {
+                for (int t = 0; t < taps; ++t) {
+                    Bytes in;
+                    std::memcpy(&in, padded + x + size_t(t), sizeof in);
+                    sum += uint16_t(tap[t]) * __builtin_convertvector(in, Sums);
+                }
             }
             std::memcpy(out + x, &sum, sizeof sum);
+            carry = Sums{} + sum[lanes - 1];
         }
     }
     for (; x < w; ++x) {
@@ -342,55 +403,40 @@ template <class Mid, int lanes>
 }
 
 // A sum of the second pass as a byte: sums from 0xff0000 up give 255.
-template <class Acc> uint8_t SumToByte(Acc sum) {
-    return sum >= Acc(0xff0001) ? uint8_t(255) : uint8_t(sum >> 16);
+uint8_t SumToByte(int32_t sum) {
+    return sum >= 0xff0001 ? uint8_t(255) : uint8_t(sum >> 16);
 }
 
-// The second pass over rows y0 .. y1 - 1; returns their byte total.
-template <class Mid, class Acc, int lanes>
-[[gnu::always_inline]] inline uint64_t VerticalRows(const CConvolveJob& job, int y0, int y1) {
+// Row y of the second pass's output, or null after clearing it when every
+// source row its kernel covers is zero.
+uint8_t* OutputRow(const CConvolveJob& job, int y) {
+    const size_t w = size_t(job.width);
+    uint8_t* row = job.bytes + size_t(y) * w;
+    const int from = std::max(y - (job.last - 1), 0), to = std::min(y + job.last, job.height - 1);
+    if (job.nonzero[to + 1 - job.midFirst] != job.nonzero[from - job.midFirst])
+        return row;
+    std::memset(row, 0, w);
+    return nullptr;
+}
+
+// The 32-bit second pass over rows y0 .. y1 - 1; returns their byte total.
+uint64_t VerticalRowsWide(const CConvolveJob& job, int y0, int y1) {
     const size_t w = size_t(job.width);
     const int last = job.last, height = job.height;
-    const Mid* mid = static_cast<const Mid*>(job.mid);
+    const int32_t* mid = static_cast<const int32_t*>(job.mid);
     uint64_t total = 0;
     for (int y = y0; y < y1; ++y) {
-        uint8_t* row = job.bytes + size_t(y) * w;
-        const int from = std::max(y - (last - 1), 0), to = std::min(y + last, height - 1);
-        if (job.nonzero[to + 1 - job.midFirst] == job.nonzero[from - job.midFirst]) {
-            std::memset(row, 0, w);
+        uint8_t* row = OutputRow(job, y);
+        if (!row)
             continue;
-        }
+        const int from = std::max(y - (last - 1), 0), to = std::min(y + last, height - 1);
         const int32_t* k = job.tap + (from - y + last - 1);
-        const Mid* top = mid + size_t(from - job.midFirst) * w;
+        const int32_t* top = mid + size_t(from - job.midFirst) * w;
         const int rows = to - from + 1;
-        size_t x = 0;
-        if constexpr (std::is_same_v<Mid, uint16_t>) {
-            using Wide = Vector<uint32_t, lanes>;
-            using In = Vector<uint16_t, lanes>;
-            using Bytes = Vector<uint8_t, lanes>;
-            Wide sums = {};
-            for (; x + lanes <= w; x += lanes) {
-                Wide acc = {};
-                for (int r = 0; r < rows; ++r) {
-                    In in;
-                    std::memcpy(&in, top + size_t(r) * w + x, sizeof in);
-                    acc += uint32_t(k[r]) * __builtin_convertvector(in, Wide);
-                }
-                // min(sum >> 16, 255) is SumToByte.
-                Wide b = acc >> 16;
-                const Wide over = __builtin_convertvector(b > 255u, Wide);
-                b = (b & ~over) | (over & 255u);
-                sums += b;
-                const Bytes bytes = __builtin_convertvector(b, Bytes);
-                std::memcpy(row + x, &bytes, sizeof bytes);
-            }
-            for (int lane = 0; lane < lanes; ++lane)
-                total += sums[lane];
-        }
-        for (; x < w; ++x) {
-            Acc acc = 0;
+        for (size_t x = 0; x < w; ++x) {
+            int32_t acc = 0;
             for (int r = 0; r < rows; ++r)
-                acc += Acc(top[size_t(r) * w + x]) * Acc(k[r]);
+                acc += top[size_t(r) * w + x] * k[r];
             row[x] = SumToByte(acc);
             total += row[x];
         }
@@ -398,12 +444,178 @@ template <class Mid, class Acc, int lanes>
     return total;
 }
 
+// The 16-bit second pass over rows y0 .. y1 - 1, lanes columns at a time;
+// returns their byte total. A first-pass value m is split into its bytes,
+// m = 256 h + l: the kernel's sums A over h and B over l stay below 2^16
+// because the narrow kernel keeps 255 times its total there, and the 32-bit
+// sum's (256 A + B) >> 16 is (A + (B >> 8)) >> 8, worked below without
+// passing 16 bits. Offsets -j and j share a weight, so their rows are added
+// before the multiply. With steps, A and B of row y are those of y - 1 plus
+// the steps times their rows: exact modulo 2^16, as A and B fit.
+// Reads run up to lanes - 1 values past a row's end, into the next row or
+// the padding of the window and the sums; those lanes are never stored.
+template <int lanes>
+[[gnu::always_inline]] inline uint64_t VerticalRowsNarrow(CConvolveJob& job, int y0, int y1) {
+    using Values = Vector<uint16_t, lanes>;
+    using Bytes = Vector<uint8_t, lanes>;
+    const size_t w = size_t(job.width);
+    const int last = job.last, height = job.height;
+    const auto midRow = [&](int y) {
+        return static_cast<const uint16_t*>(job.mid) + size_t(y - job.midFirst) * w;
+    };
+    // Up to 33 weights: 31 pairs and 2 single rows, or 65 steps.
+    const uint16_t* pairRows[2 * 32];
+    uint16_t pairWeight[32];
+    const uint16_t* singleRows[2 * 33];
+    uint16_t singleWeight[2 * 33];
+    uint64_t total = 0;
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* row = OutputRow(job, y);
+        if (!row)
+            continue;
+        const bool fromAbove = job.steps > 0 && job.sumsRow == y - 1;
+        int pairs = 0, singles = 0;
+        const auto single = [&](int r, int32_t weight) {
+            singleRows[singles] = midRow(r);
+            singleWeight[singles++] = uint16_t(weight);
+        };
+        if (fromAbove) {
+            for (int s = 0; s < job.steps; ++s) {
+                const int r = y + job.stepAt[s];
+                if (r >= 0 && r < height)
+                    single(r, job.stepWeight[s]);
+            }
+        } else if (y - (last - 1) >= 0 && y + last < height) {
+            for (int j = 1; j < last; ++j) {
+                pairRows[2 * pairs] = midRow(y - j);
+                pairRows[2 * pairs + 1] = midRow(y + j);
+                pairWeight[pairs++] = uint16_t(job.tap[last - 1 + j]);
+            }
+            single(y, job.tap[last - 1]);
+            single(y + last, job.tap[2 * last - 1]);
+        } else {
+            const int from = std::max(y - (last - 1), 0), to = std::min(y + last, height - 1);
+            for (int r = from; r <= to; ++r)
+                single(r, job.tap[r - y + last - 1]);
+        }
+        for (size_t x = 0; x < w; x += lanes) {
+            Values a = {}, b = {};
+            if (fromAbove) {
+                LoadVector(a, job.high + x);
+                LoadVector(b, job.low + x);
+            }
+            for (int p = 0; p < pairs; ++p) {
+                Values u, v;
+                LoadVector(u, pairRows[2 * p] + x);
+                LoadVector(v, pairRows[2 * p + 1] + x);
+                a += pairWeight[p] * ((u >> 8) + (v >> 8));
+                b += pairWeight[p] * ((u & 0xFF) + (v & 0xFF));
+            }
+            for (int i = 0; i < singles; ++i) {
+                Values u;
+                LoadVector(u, singleRows[i] + x);
+                a += singleWeight[i] * (u >> 8);
+                b += singleWeight[i] * (u & 0xFF);
+            }
+            if (job.steps > 0) {
+                std::memcpy(job.high + x, &a, sizeof a);
+                std::memcpy(job.low + x, &b, sizeof b);
+            }
+            // At most 256, reached only by sums from 2^24 up, which give 255.
+            Values sum = (a >> 8) + (((a & 0xFF) + (b >> 8)) >> 8);
+            sum -= sum >> 8;
+            const Bytes bytes = __builtin_convertvector(sum, Bytes);
+            std::memcpy(row + x, &bytes, std::min(w - x, size_t(lanes)));
+        }
+        if (job.steps > 0)
+            job.sumsRow = y;
+        total += RowTotal<lanes>(row, w);
+    }
+    return total;
+}
+
+// The rescaling table as a multiply: table[i] is min(255, i factor >> shift)
+// for every i.
+struct CScaleByMultiply {
+    uint32_t factor;
+    int shift;
+};
+
+// The factor that gives every entry of the table, if one does: each entry
+// below 255 holds the factor to a range, each 255 to a floor. The factor
+// stays below 2^24 so that 255 times it fits 32 bits; the largest entry
+// below 255, t at i, bounds it by (t + 1) / i, at most 256, and so sets the
+// shift, the finest that fits: 16 always does.
+std::optional<CScaleByMultiply> TableAsMultiply(const uint8_t* table) {
+    int below = 255;
+    while (below > 0 && table[below] == 255)
+        --below;
+    if (table[0] != 0 || below == 0)
+        return std::nullopt;
+    const uint64_t limit = uint64_t(1) << 24;
+    int shift = 24;
+    while (shift > 16 && (uint64_t(table[below]) + 1) << shift > limit * uint64_t(below))
+        --shift;
+    uint64_t lowest = 0, highest = limit - 1;
+    for (uint64_t i = 1; i < 256; ++i) {
+        const uint64_t value = table[i];
+        lowest = std::max(lowest, ((value << shift) + i - 1) / i);
+        if (value < 255)
+            highest = std::min(highest, (((value + 1) << shift) + i - 1) / i - 1);
+    }
+    if (lowest > highest)
+        return std::nullopt;
+    return CScaleByMultiply{uint32_t(lowest), shift};
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define QUORVANE_BLUR_AVX2 1
+// The high halves of the 32-bit products of 16-bit lanes, which GCC's
+// vectors do not spell.
+[[gnu::always_inline]] inline void MultiplyHigh(Vector<uint16_t, 8>& v,
+                                                const Vector<uint16_t, 8>& by) {
+    v = Vector<uint16_t, 8>(_mm_mulhi_epu16(__m128i(v), __m128i(by)));
+}
+[[gnu::target("avx2")]] inline void MultiplyHigh(Vector<uint16_t, 16>& v,
+                                                 const Vector<uint16_t, 16>& by) {
+    v = Vector<uint16_t, 16>(_mm256_mulhi_epu16(__m256i(v), __m256i(by)));
+}
+
+// bytes[i] = table[bytes[i]] through the table's multiply, lanes bytes at a
+// time: with factor = 2^16 high + low (high below 2^8), i factor >> 16 is
+// i high + (i low >> 16), which fits 16 bits.
+template <int lanes>
+[[gnu::always_inline]] inline void ScaleBytes(uint8_t* bytes, size_t n, CScaleByMultiply scale) {
+    using Bytes = Vector<uint8_t, lanes>;
+    using Words = Vector<uint16_t, lanes>;
+    const uint16_t high = uint16_t(scale.factor >> 16);
+    const Words low = Words{} + uint16_t(scale.factor & 0xFFFF);
+    const int shift = scale.shift - 16;
+    size_t i = 0;
+    for (; i + lanes <= n; i += lanes) {
+        Bytes in;
+        std::memcpy(&in, bytes + i, sizeof in);
+        const Words x = __builtin_convertvector(in, Words);
+        Words v = x;
+        MultiplyHigh(v, low);
+        v = (v + x * high) >> shift;
+        const Words over = __builtin_convertvector(v > 255, Words);
+        v = (v & ~over) | (over & 255);
+        const Bytes out = __builtin_convertvector(v, Bytes);
+        std::memcpy(bytes + i, &out, sizeof out);
+    }
+    for (; i < n; ++i)
+        bytes[i] = uint8_t(std::min<uint32_t>(255, (bytes[i] * scale.factor) >> scale.shift));
+}
+#else
+#define QUORVANE_BLUR_AVX2 0
+#endif
+
 // The three ways to convolve: 16-bit first pass with 256-bit vectors or
 // with the base instructions, and the 32-bit one for any other kernel.
 enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define QUORVANE_BLUR_AVX2 1
+#if QUORVANE_BLUR_AVX2
 // The same loops compiled for 256-bit vectors, taken when the processor has
 // them: four to five times faster than the 128-bit base instructions.
 [[gnu::target("avx2")]] uint64_t HorizontalRowNarrowAvx2(const CConvolveJob& job,
@@ -411,12 +623,21 @@ enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
                                                          uint16_t* out) {
     return HorizontalRow<uint16_t, 16>(job, row, padded, out);
 }
-[[gnu::target("avx2")]] uint64_t VerticalRowsNarrowAvx2(const CConvolveJob& job, int y0, int y1) {
-    return VerticalRows<uint16_t, uint32_t, 8>(job, y0, y1);
+[[gnu::target("avx2")]] uint64_t VerticalRowsNarrowAvx2(CConvolveJob& job, int y0, int y1) {
+    return VerticalRowsNarrow<16>(job, y0, y1);
 }
-#else
-#define QUORVANE_BLUR_AVX2 0
+[[gnu::target("avx2")]] void ScaleBytesAvx2(uint8_t* bytes, size_t n, CScaleByMultiply scale) {
+    ScaleBytes<16>(bytes, n, scale);
+}
 #endif
+
+bool UseAvx2() {
+#if QUORVANE_BLUR_AVX2
+    return !g_baseInstructionsOnly && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
 
 uint64_t Horizontal(EConvolveKind kind, const CConvolveJob& job, const uint8_t* row,
                     uint8_t* padded, int y) {
@@ -433,16 +654,16 @@ uint64_t Horizontal(EConvolveKind kind, const CConvolveJob& job, const uint8_t* 
     }
 }
 
-uint64_t Vertical(EConvolveKind kind, const CConvolveJob& job, int y0, int y1) {
+uint64_t Vertical(EConvolveKind kind, CConvolveJob& job, int y0, int y1) {
     switch (kind) {
 #if QUORVANE_BLUR_AVX2
     case EConvolveKind::NarrowAvx2:
         return VerticalRowsNarrowAvx2(job, y0, y1);
 #endif
     case EConvolveKind::Wide:
-        return VerticalRows<int32_t, int32_t, 4>(job, y0, y1);
+        return VerticalRowsWide(job, y0, y1);
     default:
-        return VerticalRows<uint16_t, uint32_t, 4>(job, y0, y1);
+        return VerticalRowsNarrow<8>(job, y0, y1);
     }
 }
 
@@ -494,11 +715,33 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
     }
     narrow = narrow && 255 * kernelTotal <= 0xFFFF;
     EConvolveKind kind = narrow ? EConvolveKind::Narrow : EConvolveKind::Wide;
-#if QUORVANE_BLUR_AVX2
-    if (narrow && !g_baseInstructionsOnly && __builtin_cpu_supports("avx2"))
+    if (narrow && UseAvx2())
         kind = EConvolveKind::NarrowAvx2;
-#endif
-    CConvolveJob job{bytes, width, height, tap, last, nullptr, 0, nullptr};
+    CConvolveJob job{bytes, width, height, tap, last};
+    if (narrow) {
+        // The weight at offset o less the one at o + 1, for o from -last to
+        // last; summing from the row above pays when the kernel's weights
+        // come in long runs, as in the wide Gaussian kernels. A pair of rows
+        // of the whole sum costs about 12 vector steps, a row 7.
+        const auto weightAt = [&](int o) {
+            const int t = o + last - 1;
+            return t >= 0 && t < taps ? tap[t] : 0;
+        };
+        int32_t* stepAt = Reserve(scratch.stepAt, size_t(taps + 1));
+        uint16_t* stepWeight = Reserve(scratch.stepWeight, size_t(taps + 1));
+        int steps = 0;
+        for (int o = -last; o <= last; ++o) {
+            if (weightAt(o) != weightAt(o + 1)) {
+                stepAt[steps] = o;
+                stepWeight[steps++] = uint16_t(weightAt(o) - weightAt(o + 1));
+            }
+        }
+        if (7 * steps + 4 < 12 * (last - 1) + 14) {
+            job.stepAt = stepAt;
+            job.stepWeight = stepWeight;
+            job.steps = steps;
+        }
+    }
     const size_t w = size_t(width);
     const size_t midBytes = narrow ? sizeof(uint16_t) : sizeof(int32_t);
     const int bands = BandCount(width, height);
@@ -528,8 +771,14 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
         const int y0 = bandStart(b), y1 = bandStart(b + 1);
         CBlurScratch& own = Scratch();
         CConvolveJob band = job;
-        band.mid = narrow ? static_cast<void*>(Reserve(own.narrow, capacity * w))
+        // The 16-bit second pass reads a vector's width past the last row.
+        constexpr size_t kPadding = 16;
+        band.mid = narrow ? static_cast<void*>(Reserve(own.narrow, capacity * w + kPadding))
                           : static_cast<void*>(Reserve(own.wide, capacity * w));
+        if (band.steps > 0) {
+            band.high = Reserve(own.columnSums, 2 * (w + kPadding));
+            band.low = band.high + w + kPadding;
+        }
         band.nonzero = Reserve(own.nonzeroRows, capacity + 1);
         uint64_t* rowTotals = Reserve(own.rowTotals, capacity);
         uint8_t* padded = Reserve(own.paddedRow, w + size_t(taps));
@@ -546,7 +795,8 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
         CByteTotals& totals = parts[b];
         for (int cy = y0; cy < y1; cy += chunk) {
             const int cy1 = std::min(cy + chunk, y1);
-            const int lo = std::max(cy - (last - 1), 0);
+            // The steps reach one row above the rows the kernel covers.
+            const int lo = std::max(cy - last, 0);
             const int need = std::min(cy1 + last, height);
             if (lo > band.midFirst) {
                 const size_t drop = size_t(lo - band.midFirst), kept = size_t(have - lo);
@@ -606,9 +856,23 @@ void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius) {
     if (identity)
         return;
     const size_t w = size_t(size.width);
+    [[maybe_unused]] const std::optional<CScaleByMultiply> scale = TableAsMultiply(table);
+    [[maybe_unused]] const bool avx2 = UseAvx2();
     RunBands(BandCount(size.width, size.height), size.height, [&](int y0, int y1, int) {
-        for (size_t i = size_t(y0) * w, end = size_t(y1) * w; i < end; ++i)
-            bytes[i] = table[bytes[i]];
+        uint8_t* from = bytes + size_t(y0) * w;
+        const size_t n = size_t(y1 - y0) * w;
+#if QUORVANE_BLUR_AVX2
+        if (scale && avx2) {
+            ScaleBytesAvx2(from, n, *scale);
+            return;
+        }
+        if (scale) {
+            ScaleBytes<8>(from, n, *scale);
+            return;
+        }
+#endif
+        for (size_t i = 0; i < n; ++i)
+            from[i] = table[from[i]];
     });
 }
 

@@ -64,7 +64,11 @@ void BM_GaussianBlurMaskFrame(benchmark::State& state) {
     LimitMaskBlurToBaseInstructions(state.range(1) != 0);
     std::vector<uint8_t> work;
     for (auto _ : state) {
+        // The blur works in place; the fresh copy it needs is not its time,
+        // as OpenCV's peer below writes to another plane without one.
+        state.PauseTiming();
         work = disc;
+        state.ResumeTiming();
         GaussianBlurMask(work.data(), CByteSize{width, height}, radius);
         benchmark::DoNotOptimize(work.data());
     }

@@ -105,6 +105,13 @@ std::vector<uint8_t> MakeMask(int width, int height, EFill fill, unsigned seed) 
     return bytes;
 }
 
+// Lifts the limit to the base instructions when a test ends, however it
+// ends: an assertion that stops a test early must not leave the limit on
+// for the tests after it.
+struct CLiftInstructionLimit {
+    ~CLiftInstructionLimit() { LimitMaskBlurToBaseInstructions(false); }
+};
+
 struct CBlurCase {
     int width;
     int height;
@@ -112,6 +119,7 @@ struct CBlurCase {
 };
 
 TEST(MaskBlur, MatchesTheScatterModelForEverySizeAndRadius) {
+    const CLiftInstructionLimit lift;
     const CBlurCase cases[] = {
         {1, 1, EFill::Full},     {1, 9, EFill::Noise},    {9, 1, EFill::Noise},
         {2, 2, EFill::Noise},    {3, 40, EFill::Ramp},    {5, 5, EFill::Block},
@@ -134,7 +142,6 @@ TEST(MaskBlur, MatchesTheScatterModelForEverySizeAndRadius) {
             }
         }
     }
-    LimitMaskBlurToBaseInstructions(false);
 }
 
 TEST(MaskBlur, RepeatedCallsOnOneThreadGiveTheSameBytes) {
@@ -166,6 +173,7 @@ TEST(MaskBlur, ConvolveMatchesTheModelForHeavyWeights) {
 }
 
 TEST(MaskBlur, ConvolveMatchesTheModelAtTheNarrowKernelsLimits) {
+    const CLiftInstructionLimit lift;
     // Kernels whose taps total 257 keep the 16-bit sums at their largest on
     // full masks. Long runs of one weight, and weights that fall and rise
     // again, take the sums from the row and the value before; the empty
@@ -197,10 +205,10 @@ TEST(MaskBlur, ConvolveMatchesTheModelAtTheNarrowKernelsLimits) {
             }
         }
     }
-    LimitMaskBlurToBaseInstructions(false);
 }
 
 TEST(MaskBlur, RescalesLikeTheTableForLossesSmallAndLarge) {
+    const CLiftInstructionLimit lift;
     // One dot loses little of its total in the middle of a mask and most of
     // it in a corner of a small one: the factors that put the total back
     // range from near 1 to far beyond what a byte's multiply holds.
@@ -233,7 +241,6 @@ TEST(MaskBlur, RescalesLikeTheTableForLossesSmallAndLarge) {
             }
         }
     }
-    LimitMaskBlurToBaseInstructions(false);
 }
 
 TEST(MaskBlur, LargeMasksGiveTheModelsBytesWithAnyNumberOfWorkers) {

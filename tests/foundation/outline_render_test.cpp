@@ -617,6 +617,72 @@ TEST(OutlineRender, SmallAndDegenerateOutlinesMatchTheLiteralModel) {
         }
 }
 
+// A contour's edges go to the scan as chains: runs of pieces that keep their
+// direction and meet end to start. Contours that turn on every piece, run
+// flat between pieces, or start halfway along a run break them up in every
+// way; each renderer must still match the model.
+TEST(OutlineRender, ContoursThatTurnOrRunFlatMatchTheLiteralModel) {
+    auto spline = [](std::vector<CFPoint> points) {
+        COutlinePolygonBuilder b(points[0]);
+        b.AddQuadSpline(points.data() + 1, int(points.size()) - 1);
+        return b.Finish();
+    };
+    // Down and up on every piece.
+    std::vector<CFPoint> zigzag = {{10, 20}};
+    for (int i = 1; i <= 12; ++i)
+        zigzag.push_back({10.0f + 12.5f * float(i), i % 2 ? 150.0f : 20.0f + 3.25f * float(i)});
+    zigzag.push_back({160, 180});
+    zigzag.push_back({10, 180});
+    // Down in steps, each step a flat piece that moves x.
+    std::vector<CFPoint> stairs = {{20, 10}};
+    for (int i = 1; i <= 8; ++i) {
+        stairs.push_back({20.0f + 15.0f * float(i), 10.0f + 18.0f * float(i - 1)});
+        stairs.push_back({20.0f + 15.0f * float(i), 10.0f + 18.0f * float(i)});
+    }
+    stairs.push_back({20, 154});
+    struct Case {
+        const char* name;
+        std::vector<OutlinePolygon> polygons;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {"a turn on every piece", {PolygonOf(zigzag)}, 11, 12},
+        {"flat pieces between steps down", {PolygonOf(stairs)}, 11, 11},
+        {"started halfway down the right side",
+         {PolygonOf({{150, 80}, {150, 150}, {20, 150}, {20, 10}, {150, 10}, {150, 80}})},
+         11,
+         11},
+        {"started halfway up the left side",
+         {PolygonOf({{20, 80}, {20, 10}, {150, 10}, {150, 150}, {20, 150}, {20, 80}})},
+         11,
+         11},
+        {"curves turning between pieces of one record",
+         {spline({{10, 90},
+                  {40, 10},
+                  {70, 170},
+                  {100, 10},
+                  {130, 170},
+                  {160, 90},
+                  {160, 175},
+                  {10, 175},
+                  {10, 90}})},
+         11,
+         12},
+        {"curves and lines, one flat piece joining them",
+         {spline({{20, 30}, {90, 150}, {160, 30}}),
+          PolygonOf({{30, 60}, {30, 160}, {150, 160}, {150, 60}, {90, 60}, {30, 60}})},
+         11,
+         11},
+    };
+    for (const Case& c : cases)
+        for (Renderer r : {Renderer::Box, Renderer::Disc}) {
+            COutlineRaster raster;
+            FillRaster(raster, c.polygons);
+            ExpectSameAsReference(raster, c.width, c.height, r, {},
+                                  std::string(c.name) + (r == Renderer::Box ? ", box" : ", disc"));
+        }
+}
+
 // ---------------------------------------------------------------------------
 // The other renderers and modes
 

@@ -412,8 +412,12 @@ void COutlineRaster::BuildEdges(int contour, int rows, RasterEdgeTable& table) {
     table.Reset(rows);
     if (contour < 0 || contour >= ContourCount())
         return;
-    OutlineContourEntry& e = m_contours[size_t(contour)];
     CEdgeSink sink(table);
+    BuildPlainEdges(contour, sink);
+}
+
+void COutlineRaster::BuildPlainEdges(int contour, CEdgeSink& sink) {
+    OutlineContourEntry& e = m_contours[size_t(contour)];
     CPolygonReader reader(e.polygon);
     DPoint current = ToD(reader.Start());
     int top = RoundHalfAway(current.y), bottom = top;

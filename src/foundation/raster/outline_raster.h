@@ -26,6 +26,9 @@ class CPerspectiveWarp;
 class CQuadWarp;
 class COutlineScan;
 struct OutlineScanEdge;
+namespace outline {
+class CEdgeSink;
+}
 
 // Record types of an outline polygon.
 enum : uint16_t {
@@ -247,6 +250,8 @@ private:
     friend class COutlineScan;
     void ScanIntoGrid(CSegmentGrid& grid, int width, int32_t contour, int32_t segment);
 
+    // The edges of BuildEdges, written into the sink.
+    void BuildPlainEdges(int contour, outline::CEdgeSink& sink);
     template <class Map> void MapAllPoints(const Map& map);
     // map(out, in) over every point, then RecalcBounds.
     template <class Map> void MapPointsAndBounds(const Map& map);

@@ -143,10 +143,14 @@ std::vector<RasterEdge>& EdgeScratch();
 // sink per thread is alive at a time.
 class CEdgeSink {
 public:
-    explicit CEdgeSink(RasterEdgeTable& table) : m_table(table), m_edges(EdgeScratch()) {}
+    explicit CEdgeSink(RasterEdgeTable& table) : m_table(&table), m_edges(EdgeScratch()) {}
+    // Keeps the edges in the scratch room only, for Edges() and Count()
+    // while the sink lives.
+    CEdgeSink() : m_edges(EdgeScratch()) {}
     ~CEdgeSink() {
-        m_table.edges.insert(m_table.edges.end(), m_edges.begin(),
-                             m_edges.begin() + ptrdiff_t(m_used));
+        if (m_table)
+            m_table->edges.insert(m_table->edges.end(), m_edges.begin(),
+                                  m_edges.begin() + ptrdiff_t(m_used));
     }
     CEdgeSink(const CEdgeSink&) = delete;
     CEdgeSink& operator=(const CEdgeSink&) = delete;
@@ -177,6 +181,9 @@ public:
     bool QuadOnGrid(DPoint p0, DPoint p2, DPoint d, int m, int id);
     // Integer end points (possibly far outside the coordinate limit).
     void Add(double x0, double y0, double x1, double y1, int id);
+    // The edges made so far, in order.
+    const RasterEdge* Edges() const { return m_edges.data(); }
+    size_t Count() const { return m_used; }
 
 private:
     static int FloorInt(double v) {
@@ -205,7 +212,7 @@ private:
         m_used += y0 != y1;
     }
     void Push(double x0, double y0, double x1, double y1, int direction, int id);
-    RasterEdgeTable& m_table;
+    RasterEdgeTable* m_table = nullptr;
     std::vector<RasterEdge>& m_edges;
     size_t m_used = 0; // edges made, at the start of m_edges
 };
@@ -435,10 +442,21 @@ public:
     // Adds the contours and chains of row y, re-pairs when an edge came,
     // went or followed another on this row (or on the first row), and runs
     // the orientation check on a flagged row.
-    void PrepareRow(int y);
+    void PrepareRow(int y) {
+        // Most rows come between events with the pairs as they were.
+        if (y < m_nextEvent && !(m_first | m_changed | m_switched) && !m_params.orient) {
+            m_row = y;
+            return;
+        }
+        PrepareChangedRow(y);
+    }
     // Rows from y, at least 1 and at most limit, before the next chain or
     // contour comes or goes.
-    int QuietRows(int y, int limit) const;
+    int QuietRows(int y, int limit) const {
+        if (!m_s->flags.empty())
+            return QuietFlaggedRows(y, limit);
+        return int(std::max<int64_t>(std::min<int64_t>(limit, m_nextEvent - y), 1));
+    }
     // Rows y .. y + n - 1 one at a time, re-pairing where a chain moves on
     // to its next edge, as the pairing rules ask; fn(row) reads Active() and
     // Pairs() of each row.
@@ -464,7 +482,11 @@ public:
     // whether one of them moved on to its next edge on the last row.
     void SetSwitched(bool switched) { m_switched = switched; }
     // Drops what ends at row y (called with the first row not yet scanned).
-    void Retire(int y);
+    void Retire(int y) {
+        // Nothing ends before the next event.
+        if (y >= m_nextEvent)
+            RetireEnded(y);
+    }
     // Stops the orientation pass once every contour is settled.
     bool AllOriented() const;
     // Sorts the active chains and pairs them.
@@ -486,8 +508,12 @@ public:
     OutlineScanStorage& Storage() { return *m_s; }
 
 private:
+    void PrepareChangedRow(int y);
+    int QuietFlaggedRows(int y, int limit) const;
+    void RetireEnded(int y);
     void Activate(const OutlineStartNode& node, int y);
-    void BuildChains(OutlineScanStorage::Contour& c);
+    // The chains of the contour's n edges, in the order a builder made them.
+    void BuildChains(OutlineScanStorage::Contour& c, const RasterEdge* edges, size_t n);
     void AddChain(const OutlineScanStorage::Contour& c, const OutlineChain& chain, int y);
     void PairFill(const std::vector<int>& order);
     void PairSorted();

@@ -109,38 +109,23 @@ bool COutlineScan::Flagged(int row) const {
     return i >= 0 && i < int64_t(m_s->flags.size()) && m_s->flags[size_t(i)];
 }
 
-void COutlineScan::BuildChains(OutlineScanStorage::Contour& c) {
-    const RasterEdge* edges = c.table.edges.data();
-    const size_t n = c.table.edges.size();
+void COutlineScan::BuildChains(OutlineScanStorage::Contour& c, const RasterEdge* edges, size_t n) {
     // The chain edges are written in place; the vector only grows.
     if (c.edges.size() < n)
         c.edges.resize(n);
     OutlineChainEdge* out = c.edges.data();
     c.chains.clear();
     // Builders emit a contour's edges in order along it: a run that keeps
-    // its direction, id and joins end to start is one chain. Upward runs
-    // are stored top first.
+    // its direction, id and joins end to start is one chain. Each edge is
+    // converted as the run is found; upward runs come bottom first and are
+    // turned round once they end, so that every chain is stored top first.
     size_t i = 0;
     while (i < n) {
-        const RasterEdge& first = edges[i];
-        size_t j = i + 1;
-        if (first.direction == 1) {
-            while (j < n && edges[j].id == first.id && edges[j].direction == 1 &&
-                   edges[j].topRow == edges[j - 1].endRow && edges[j].topX == edges[j - 1].endX)
-                ++j;
-        } else {
-            while (j < n && edges[j].id == first.id && edges[j].direction == 0 &&
-                   edges[j].endRow == edges[j - 1].topRow && edges[j].endX == edges[j - 1].topX)
-                ++j;
-        }
-        OutlineChain chain;
-        chain.first = uint32_t(i);
-        chain.count = uint32_t(j - i);
-        chain.id = first.id;
-        chain.direction = first.direction;
-        for (size_t k = i; k < j; ++k) {
-            const RasterEdge& e = edges[k];
-            OutlineChainEdge& ce = out[first.direction == 1 ? k : i + j - 1 - k];
+        const int id = edges[i].id, direction = edges[i].direction;
+        size_t j = i;
+        while (true) {
+            const RasterEdge& e = edges[j];
+            OutlineChainEdge& ce = out[j];
             ce.topRow = e.topRow;
             ce.topX = e.topX;
             ce.endRow = e.endRow;
@@ -152,7 +137,23 @@ void COutlineScan::BuildChains(OutlineScanStorage::Contour& c) {
             const int64_t dx = int64_t(e.endX - e.topX) * (int64_t(1) << 32);
             const int64_t dy = e.endRow - e.topRow;
             ce.slope = dx / dy + (dx % dy > 0);
+            if (++j == n)
+                break;
+            // The point where this edge hands over to the next one.
+            const RasterEdge& f = edges[j];
+            if (f.id != id || f.direction != direction)
+                break;
+            if (direction == 1 ? f.topRow != e.endRow || f.topX != e.endX
+                               : f.endRow != e.topRow || f.endX != e.topX)
+                break;
         }
+        if (direction != 1)
+            std::reverse(out + i, out + j);
+        OutlineChain chain;
+        chain.first = uint32_t(i);
+        chain.count = uint32_t(j - i);
+        chain.id = id;
+        chain.direction = direction;
         chain.topRow = out[i].topRow;
         chain.endRow = out[j - 1].endRow;
         c.chains.push_back(chain);
@@ -189,22 +190,28 @@ void COutlineScan::Activate(const OutlineStartNode& node, int y) {
         pool.push_back(std::make_unique<OutlineScanStorage::Contour>());
     OutlineScanStorage::Contour& c = *pool[m_s->activeContours];
     const OutlineScanParams& p = m_params;
-    if (p.offset > 0 && p.depth > 0)
-        m_raster.BuildOffsetExtrudedEdges(node.contour, p.rows, p.offset, p.depth, p.angle,
-                                          m_faceId, c.table);
-    else if (p.offset > 0)
-        m_raster.BuildOffsetEdges(node.contour, p.rows, p.offset, c.table);
-    else if (p.depth > 0)
-        m_raster.BuildExtrudedEdges(node.contour, p.rows, p.depth, p.angle, m_faceId, c.table);
-    else {
-        m_raster.BuildEdges(node.contour, p.rows, c.table);
+    if (p.offset <= 0 && p.depth <= 0) {
+        // Plain edges are read where the sink wrote them, without a table.
+        {
+            CEdgeSink sink;
+            m_raster.BuildPlainEdges(node.contour, sink);
+            BuildChains(c, sink.Edges(), sink.Count());
+        }
         if (p.orient)
             FlagRow(std::max(entry.middleRow, y));
+    } else {
+        if (p.offset > 0 && p.depth > 0)
+            m_raster.BuildOffsetExtrudedEdges(node.contour, p.rows, p.offset, p.depth, p.angle,
+                                              m_faceId, c.table);
+        else if (p.offset > 0)
+            m_raster.BuildOffsetEdges(node.contour, p.rows, p.offset, c.table);
+        else
+            m_raster.BuildExtrudedEdges(node.contour, p.rows, p.depth, p.angle, m_faceId, c.table);
+        BuildChains(c, c.table.edges.data(), c.table.edges.size());
     }
     c.contour = node.contour;
     c.endRow = node.endRow;
     c.cursor = 0;
-    BuildChains(c);
     // The chains' edges live with the contour: it stays until the last ends.
     for (const OutlineChain& chain : c.chains)
         c.endRow = std::max(c.endRow, chain.endRow);
@@ -231,7 +238,7 @@ void COutlineScan::AddChain(const OutlineScanStorage::Contour& c, const OutlineC
     m_s->active.push_back(s);
 }
 
-void COutlineScan::PrepareRow(int y) {
+void COutlineScan::PrepareChangedRow(int y) {
     const size_t before = m_s->active.size();
     if (y >= m_nextEvent) {
         std::vector<OutlineStartNode>& starts = m_s->starts;
@@ -376,14 +383,13 @@ void COutlineScan::PairSorted() {
     }
 }
 
-int COutlineScan::QuietRows(int y, int limit) const {
+int COutlineScan::QuietFlaggedRows(int y, int limit) const {
     int64_t n = std::min<int64_t>(limit, m_nextEvent - y);
-    if (!m_s->flags.empty())
-        for (int64_t k = 1; k < n; ++k)
-            if (Flagged(int(y + k))) {
-                n = k;
-                break;
-            }
+    for (int64_t k = 1; k < n; ++k)
+        if (Flagged(int(y + k))) {
+            n = k;
+            break;
+        }
     return int(std::max<int64_t>(n, 1));
 }
 
@@ -404,10 +410,7 @@ void COutlineScan::Skip(int y, int n) {
     }
 }
 
-void COutlineScan::Retire(int y) {
-    // Nothing ends before the next event.
-    if (y < m_nextEvent)
-        return;
+void COutlineScan::RetireEnded(int y) {
     std::vector<OutlineScanEdge>& a = m_s->active;
     size_t w = 0;
     for (size_t i = 0; i < a.size(); ++i)

@@ -240,6 +240,23 @@ std::vector<OutlinePolygon> RandomOutline(std::mt19937& random, float size) {
     return polygons;
 }
 
+// Outlines on a small mask, each rendered by the box and the disc renderer.
+struct ModelCase {
+    const char* name;
+    std::vector<OutlinePolygon> polygons;
+    int width, height;
+};
+
+void ExpectBothRenderersMatchTheModel(const std::vector<ModelCase>& cases) {
+    for (const ModelCase& c : cases)
+        for (Renderer r : {Renderer::Box, Renderer::Disc}) {
+            COutlineRaster raster;
+            FillRaster(raster, c.polygons);
+            ExpectSameAsReference(raster, c.width, c.height, r, {},
+                                  std::string(c.name) + (r == Renderer::Box ? ", box" : ", disc"));
+        }
+}
+
 TEST(OutlineRender, MatchesTheLiteralModelOnRandomOutlines) {
     struct Case {
         const char* name;
@@ -565,12 +582,7 @@ TEST(OutlineRender, SmallAndDegenerateOutlinesMatchTheLiteralModel) {
         }
         return squares;
     };
-    struct Case {
-        const char* name;
-        std::vector<OutlinePolygon> polygons;
-        int width, height;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ModelCase> cases = {
         {"ring of 3 px", {CirclePolygon(60, 52, 45, 8), CirclePolygon(60, 52, 20, 5, false)}, 9, 8},
         {"dot inside one pixel", {CirclePolygon(40.5f, 24.25f, 4, 4)}, 5, 4},
         {"200 short pieces", {CirclePolygon(170, 160, 150, 200)}, 22, 22},
@@ -608,13 +620,7 @@ TEST(OutlineRender, SmallAndDegenerateOutlinesMatchTheLiteralModel) {
          12,
          12},
     };
-    for (const Case& c : cases)
-        for (Renderer r : {Renderer::Box, Renderer::Disc}) {
-            COutlineRaster raster;
-            FillRaster(raster, c.polygons);
-            ExpectSameAsReference(raster, c.width, c.height, r, {},
-                                  std::string(c.name) + (r == Renderer::Box ? ", box" : ", disc"));
-        }
+    ExpectBothRenderersMatchTheModel(cases);
 }
 
 // A contour's edges go to the scan as chains: runs of pieces that keep their
@@ -640,12 +646,7 @@ TEST(OutlineRender, ContoursThatTurnOrRunFlatMatchTheLiteralModel) {
         stairs.push_back({20.0f + 15.0f * float(i), 10.0f + 18.0f * float(i)});
     }
     stairs.push_back({20, 154});
-    struct Case {
-        const char* name;
-        std::vector<OutlinePolygon> polygons;
-        int width, height;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<ModelCase> cases = {
         {"a turn on every piece", {PolygonOf(zigzag)}, 11, 12},
         {"flat pieces between steps down", {PolygonOf(stairs)}, 11, 11},
         {"started halfway down the right side",
@@ -674,13 +675,7 @@ TEST(OutlineRender, ContoursThatTurnOrRunFlatMatchTheLiteralModel) {
          11,
          11},
     };
-    for (const Case& c : cases)
-        for (Renderer r : {Renderer::Box, Renderer::Disc}) {
-            COutlineRaster raster;
-            FillRaster(raster, c.polygons);
-            ExpectSameAsReference(raster, c.width, c.height, r, {},
-                                  std::string(c.name) + (r == Renderer::Box ? ", box" : ", disc"));
-        }
+    ExpectBothRenderersMatchTheModel(cases);
 }
 
 // ---------------------------------------------------------------------------

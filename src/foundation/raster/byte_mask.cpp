@@ -671,6 +671,67 @@ enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
     }
     return rowTotal;
 }
+// The second pass for the same kernels, two rows at a time: the bytes of
+// the first-pass values of rows 2k and 2k + 1 under the kernel interleaved,
+// so that one multiply-add gives a pair's sum over the low bytes in one
+// 16-bit lane and over the high bytes, B and A, in the next. The 32-bit
+// lane holding both is 2^16 A + B, from which 256 A + B, the full sum, is
+// formed; packing to bytes with saturation gives 255 from 2^24 up. Rows
+// beyond the picture are taken with weight zero, which keeps every pair
+// within the limits of the kernel's own pairs.
+[[gnu::target("avx2")]] uint64_t VerticalRowsPairsAvx2(const CConvolveJob& job, int y0, int y1) {
+    const size_t w = size_t(job.width);
+    const int last = job.last, height = job.height;
+    const auto midRow = [&](int y) {
+        return static_cast<const uint16_t*>(job.mid) + size_t(y - job.midFirst) * w;
+    };
+    const uint16_t* first[32];
+    const uint16_t* second[32];
+    __m256i weight[32];
+    const __m256i highBytes = _mm256_set1_epi32(int32_t(0xFFFFFF00));
+    const __m256i lowHalf = _mm256_set1_epi32(0xFFFF);
+    uint64_t total = 0;
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* row = OutputRow(job, y);
+        if (!row)
+            continue;
+        int pairs = 0;
+        for (int t = 0; t < 2 * last; t += 2) {
+            const int r = y + t - (last - 1);
+            const bool a = r >= 0 && r < height, b = r + 1 >= 0 && r + 1 < height;
+            if (!a && !b)
+                continue;
+            first[pairs] = midRow(a ? r : r + 1);
+            second[pairs] = midRow(b ? r + 1 : r);
+            const int wa = a ? job.tap[t] : 0, wb = b ? job.tap[t + 1] : 0;
+            weight[pairs++] = _mm256_set1_epi16(int16_t(wa | (wb << 8)));
+        }
+        for (size_t x = 0; x < w; x += 16) {
+            __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+            for (int p = 0; p < pairs; ++p) {
+                const __m256i u =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first[p] + x));
+                const __m256i v =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second[p] + x));
+                lo = _mm256_add_epi16(lo,
+                                      _mm256_maddubs_epi16(_mm256_unpacklo_epi8(u, v), weight[p]));
+                hi = _mm256_add_epi16(hi,
+                                      _mm256_maddubs_epi16(_mm256_unpackhi_epi8(u, v), weight[p]));
+            }
+            // Pixels 0-3 and 8-11 in lo, 4-7 and 12-15 in hi.
+            lo = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(lo, 8), highBytes),
+                                  _mm256_and_si256(lo, lowHalf));
+            hi = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(hi, 8), highBytes),
+                                  _mm256_and_si256(hi, lowHalf));
+            const __m256i words =
+                _mm256_packus_epi32(_mm256_srli_epi32(lo, 16), _mm256_srli_epi32(hi, 16));
+            const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
+            std::memcpy(row + x, &bytes, std::min(w - x, size_t(16)));
+        }
+        total += RowTotal<16>(row, w);
+    }
+    return total;
+}
 [[gnu::target("avx2")]] uint64_t VerticalRowsNarrowAvx2(CConvolveJob& job, int y0, int y1) {
     return VerticalRowsNarrow<16>(job, y0, y1);
 }
@@ -708,6 +769,8 @@ uint64_t Vertical(EConvolveKind kind, CConvolveJob& job, int y0, int y1) {
     switch (kind) {
 #if QUORVANE_BLUR_AVX2
     case EConvolveKind::NarrowAvx2:
+        if (job.tapPairs)
+            return VerticalRowsPairsAvx2(job, y0, y1);
         return VerticalRowsNarrowAvx2(job, y0, y1);
 #endif
     case EConvolveKind::Wide:

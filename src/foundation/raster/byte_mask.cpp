@@ -706,6 +706,7 @@ enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
             const int wa = a ? job.tap[t] : 0, wb = b ? job.tap[t + 1] : 0;
             weight[pairs++] = _mm256_set1_epi16(int16_t(wa | (wb << 8)));
         }
+        __m128i sums = _mm_setzero_si128(); // the row's byte total in two halves
         for (size_t x = 0; x < w; x += 16) {
             __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
             for (int p = 0; p < pairs; ++p) {
@@ -725,10 +726,18 @@ enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
                                   _mm256_and_si256(hi, lowHalf));
             const __m256i words =
                 _mm256_packus_epi32(_mm256_srli_epi32(lo, 16), _mm256_srli_epi32(hi, 16));
-            const __m256i bytes = _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08);
-            std::memcpy(row + x, &bytes, std::min(w - x, size_t(16)));
+            const __m128i bytes = _mm256_castsi256_si128(
+                _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08));
+            if (x + 16 <= w) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), bytes);
+                sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+            } else {
+                std::memcpy(row + x, &bytes, w - x);
+                for (size_t i = x; i < w; ++i)
+                    total += row[i];
+            }
         }
-        total += RowTotal<16>(row, w);
+        total += uint64_t(_mm_cvtsi128_si64(sums)) + uint64_t(_mm_extract_epi64(sums, 1));
     }
     return total;
 }

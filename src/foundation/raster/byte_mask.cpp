@@ -936,12 +936,16 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
         const int first = bandStart(boundary) - (last - 1);
         return edges + (size_t(boundary - 1) * edgeRows + size_t(y - first)) * w;
     };
-    for (int k = 1; k < bands; ++k) {
+    const auto keepEdge = [&](int k) {
         const int from = std::max(bandStart(k) - (last - 1), 0);
         const int to = std::min(bandStart(k) + last, height);
         if (to > from)
             std::memcpy(edgeRow(k, from), bytes + size_t(from) * w, size_t(to - from) * w);
-    }
+    };
+    // The tasks share the copying as they arrive, and each waits until it
+    // is done: every boundary a task waits for is being copied by a task
+    // already running.
+    std::atomic<int> nextEdge{1}, edgesKept{1};
     CByteTotals parts[kMostParts];
     std::atomic<int> nextBand{0}, bandsDone{0};
     std::atomic<bool> scaleReady{false};
@@ -1016,6 +1020,12 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
         }
     };
     RunParts(tasks, [&](int) {
+        for (int k; (k = nextEdge.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+            keepEdge(k);
+            edgesKept.fetch_add(1, std::memory_order_release);
+        }
+        while (edgesKept.load(std::memory_order_acquire) < bands)
+            std::this_thread::yield();
         int mine[kMostParts];
         int own = 0;
         bool finisher = false;

@@ -275,4 +275,93 @@ TEST(MaskBlur, LargeMasksGiveTheModelsBytesWithAnyNumberOfWorkers) {
     SetWorkerLimit(limit);
 }
 
+TEST(MaskBlur, ShortKernelsMatchTheModelAroundTheVectorWidths) {
+    const CLiftInstructionLimit lift;
+    // The short kernels work 32 pixels at a time with the wider instructions
+    // and finish a row one pixel at a time: widths on both sides of one and
+    // two blocks, rows of one pixel, and noise and full rows that reach the
+    // edges of the padded row.
+    const CBlurCase cases[] = {
+        {1, 1, EFill::Noise},   {1, 37, EFill::Noise},  {37, 1, EFill::Full},
+        {31, 9, EFill::Noise},  {32, 9, EFill::Full},   {33, 9, EFill::Noise},
+        {63, 12, EFill::Ramp},  {64, 12, EFill::Noise}, {65, 12, EFill::Full},
+        {95, 20, EFill::Noise}, {97, 7, EFill::Sparse}, {130, 40, EFill::Block},
+    };
+    for (bool baseOnly : {false, true}) {
+        LimitMaskBlurToBaseInstructions(baseOnly);
+        for (const CBlurCase& c : cases) {
+            for (int radius : {0, 1, 2, 3, 4, 6}) {
+                std::vector<uint8_t> expected =
+                    MakeMask(c.width, c.height, c.fill, unsigned(c.width * 7 + c.height + radius));
+                std::vector<uint8_t> actual = expected;
+                ModelBlur(expected, c.width, c.height, radius);
+                GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, radius);
+                ASSERT_EQ(actual, expected) << c.width << "x" << c.height << " fill " << int(c.fill)
+                                            << " radius " << radius << " base only " << baseOnly;
+            }
+        }
+    }
+}
+
+TEST(MaskBlur, ConvolveMatchesTheModelWhereTapPairsNearTheirLimit) {
+    const CLiftInstructionLimit lift;
+    // Neighbouring taps are multiplied in pairs when each pair totals at
+    // most 128 and no tap passes 127; kernels just inside and just outside
+    // those limits must all give the model's bytes on full and noisy rows.
+    const std::vector<std::vector<int>> kernels = {
+        {64, 64, 20, 3}, // taps 20 64 64 64 20 3: a pair of 128, at the limit
+        {61, 68, 2, 1},  // taps 2 68 61 68 2 1: a pair of 129, beyond it
+        {127, 1},        // one pair, 127 and 1
+        {128, 0, 1},     // taps 0 128 0 1: a tap of 128, beyond a signed byte
+        {60, 64, 2, 1},  // well inside the limits
+    };
+    const CBlurCase masks[] = {
+        {70, 20, EFill::Full}, {70, 20, EFill::Noise}, {33, 50, EFill::Ramp}};
+    for (const std::vector<int>& weights : kernels) {
+        for (const CBlurCase& c : masks) {
+            const std::vector<uint8_t> source = MakeMask(c.width, c.height, c.fill, 9);
+            std::vector<uint8_t> expected = source;
+            const int length = int(weights.size());
+            ModelConvolve(expected.data(), c.width, c.height, weights.data(), length);
+            for (bool baseOnly : {false, true}) {
+                LimitMaskBlurToBaseInstructions(baseOnly);
+                std::vector<uint8_t> actual = source;
+                ConvolveSeparable(actual.data(), CByteSize{c.width, c.height}, weights.data(),
+                                  length);
+                ASSERT_EQ(actual, expected)
+                    << c.width << "x" << c.height << " fill " << int(c.fill) << ", kernel of "
+                    << length << " from " << weights[0] << ", base only " << baseOnly;
+            }
+        }
+    }
+}
+
+TEST(MaskBlur, LargeMasksWithEmptyBandsGiveTheModelsBytesWithFewWorkers) {
+    // With fewer workers than bands each task takes several bands, the ones
+    // of empty rows among them, and the last band's task rescales what the
+    // others have not; a mask left whole by the rescale takes the same way.
+    struct CLargeCase {
+        CBlurCase mask;
+        int radius;
+    };
+    const CLargeCase cases[] = {{{900, 1200, EFill::Stripes}, 3},
+                                {{1500, 400, EFill::Full}, 1},
+                                {{700, 800, EFill::Sparse}, 32}};
+    const int limit = WorkerLimit();
+    for (const CLargeCase& large : cases) {
+        const CBlurCase& c = large.mask;
+        const std::vector<uint8_t> source = MakeMask(c.width, c.height, c.fill, 13);
+        std::vector<uint8_t> expected = source;
+        ModelBlur(expected, c.width, c.height, large.radius);
+        for (const int workers : {1, 3, 5}) {
+            SetWorkerLimit(workers);
+            std::vector<uint8_t> actual = source;
+            GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, large.radius);
+            ASSERT_EQ(actual, expected) << c.width << "x" << c.height << " radius " << large.radius
+                                        << ", " << workers << " workers";
+        }
+    }
+    SetWorkerLimit(limit);
+}
+
 } // namespace

@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <numbers>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -282,6 +284,9 @@ struct CConvolveJob {
     uint16_t* high = nullptr; // per column, the sums over the high bytes of mid
     uint16_t* low = nullptr;  // and over the low bytes
     int sumsRow = kNoRow;     // the row high and low hold, or kNoRow
+    // With the wider instructions, a short kernel whose neighbouring taps
+    // pair into signed bytes: 255 times each pair's total fits 15 bits.
+    bool tapPairs = false;
 };
 
 // The convolution of ConvolveSeparable as two gathers, each a sum over the
@@ -623,6 +628,119 @@ enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
                                                          uint16_t* out) {
     return HorizontalRow<uint16_t, 16>(job, row, padded, out);
 }
+// The first pass of a row two taps at a time: the bytes under taps 2k and
+// 2k + 1 interleaved and multiplied by the pair's weights with one
+// instruction that adds the two products. Each 256-bit interleave holds
+// pixels 0-7 and 16-23 of 32 (or 8-15 and 24-31), put back in order at the
+// store. The sums wrap modulo 2^16 like the plain loop's, and each pair's
+// products stay below 2^15, where the instruction saturates.
+[[gnu::target("avx2")]] uint64_t HorizontalRowPairsAvx2(const CConvolveJob& job, const uint8_t* row,
+                                                        uint8_t* padded, uint16_t* out) {
+    const size_t w = size_t(job.width);
+    const int pairs = job.last; // taps / 2
+    const uint64_t rowTotal = RowTotal<16>(row, w);
+    if (rowTotal == 0) {
+        std::fill(out, out + w, uint16_t(0));
+        return 0;
+    }
+    std::memcpy(padded + job.last - 1, row, w);
+    __m256i weight[32];
+    for (int k = 0; k < pairs; ++k)
+        weight[k] = _mm256_set1_epi16(int16_t(job.tap[2 * k] | (job.tap[2 * k + 1] << 8)));
+    size_t x = 0;
+    // The loads reach x + taps + 30, within the padded row.
+    for (; x + 32 <= w; x += 32) {
+        __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+        for (int k = 0; k < pairs; ++k) {
+            const uint8_t* at = padded + x + size_t(2 * k);
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + 1));
+            lo = _mm256_add_epi16(lo, _mm256_maddubs_epi16(_mm256_unpacklo_epi8(a, b), weight[k]));
+            hi = _mm256_add_epi16(hi, _mm256_maddubs_epi16(_mm256_unpackhi_epi8(a, b), weight[k]));
+        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                            _mm256_permute2x128_si256(lo, hi, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 16),
+                            _mm256_permute2x128_si256(lo, hi, 0x31));
+    }
+    for (; x < w; ++x) {
+        uint16_t sum = 0;
+        for (int t = 0; t < 2 * pairs; ++t)
+            sum = uint16_t(sum + job.tap[t] * padded[x + size_t(t)]);
+        out[x] = sum;
+    }
+    return rowTotal;
+}
+// The second pass for the same kernels, two rows at a time: the bytes of
+// the first-pass values of rows 2k and 2k + 1 under the kernel interleaved,
+// so that one multiply-add gives a pair's sum over the low bytes in one
+// 16-bit lane and over the high bytes, B and A, in the next. The 32-bit
+// lane holding both is 2^16 A + B, from which 256 A + B, the full sum, is
+// formed; packing to bytes with saturation gives 255 from 2^24 up. Rows
+// beyond the picture are taken with weight zero, which keeps every pair
+// within the limits of the kernel's own pairs.
+[[gnu::target("avx2")]] uint64_t VerticalRowsPairsAvx2(const CConvolveJob& job, int y0, int y1) {
+    const size_t w = size_t(job.width);
+    const int last = job.last, height = job.height;
+    const auto midRow = [&](int y) {
+        return static_cast<const uint16_t*>(job.mid) + size_t(y - job.midFirst) * w;
+    };
+    const uint16_t* first[32];
+    const uint16_t* second[32];
+    __m256i weight[32];
+    const __m256i highBytes = _mm256_set1_epi32(int32_t(0xFFFFFF00));
+    const __m256i lowHalf = _mm256_set1_epi32(0xFFFF);
+    uint64_t total = 0;
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* row = OutputRow(job, y);
+        if (!row)
+            continue;
+        int pairs = 0;
+        for (int t = 0; t < 2 * last; t += 2) {
+            const int r = y + t - (last - 1);
+            const bool a = r >= 0 && r < height, b = r + 1 >= 0 && r + 1 < height;
+            if (!a && !b)
+                continue;
+            first[pairs] = midRow(a ? r : r + 1);
+            second[pairs] = midRow(b ? r + 1 : r);
+            const int wa = a ? job.tap[t] : 0, wb = b ? job.tap[t + 1] : 0;
+            weight[pairs++] = _mm256_set1_epi16(int16_t(wa | (wb << 8)));
+        }
+        __m128i sums = _mm_setzero_si128(); // the row's byte total in two halves
+        for (size_t x = 0; x < w; x += 16) {
+            __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
+            for (int p = 0; p < pairs; ++p) {
+                const __m256i u =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first[p] + x));
+                const __m256i v =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second[p] + x));
+                lo = _mm256_add_epi16(lo,
+                                      _mm256_maddubs_epi16(_mm256_unpacklo_epi8(u, v), weight[p]));
+                hi = _mm256_add_epi16(hi,
+                                      _mm256_maddubs_epi16(_mm256_unpackhi_epi8(u, v), weight[p]));
+            }
+            // Pixels 0-3 and 8-11 in lo, 4-7 and 12-15 in hi.
+            lo = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(lo, 8), highBytes),
+                                  _mm256_and_si256(lo, lowHalf));
+            hi = _mm256_add_epi32(_mm256_and_si256(_mm256_srli_epi32(hi, 8), highBytes),
+                                  _mm256_and_si256(hi, lowHalf));
+            const __m256i words =
+                _mm256_packus_epi32(_mm256_srli_epi32(lo, 16), _mm256_srli_epi32(hi, 16));
+            const __m128i bytes = _mm256_castsi256_si128(
+                _mm256_permute4x64_epi64(_mm256_packus_epi16(words, words), 0x08));
+            if (x + 16 <= w) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(row + x), bytes);
+                sums = _mm_add_epi64(sums, _mm_sad_epu8(bytes, _mm_setzero_si128()));
+            } else {
+                std::memcpy(row + x, &bytes, w - x);
+                for (size_t i = x; i < w; ++i)
+                    total += row[i];
+            }
+        }
+        total += uint64_t(_mm_cvtsi128_si64(sums)) + uint64_t(_mm_extract_epi64(sums, 1));
+    }
+    return total;
+}
 [[gnu::target("avx2")]] uint64_t VerticalRowsNarrowAvx2(CConvolveJob& job, int y0, int y1) {
     return VerticalRowsNarrow<16>(job, y0, y1);
 }
@@ -645,6 +763,8 @@ uint64_t Horizontal(EConvolveKind kind, const CConvolveJob& job, const uint8_t* 
     switch (kind) {
 #if QUORVANE_BLUR_AVX2
     case EConvolveKind::NarrowAvx2:
+        if (job.tapPairs)
+            return HorizontalRowPairsAvx2(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
         return HorizontalRowNarrowAvx2(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
 #endif
     case EConvolveKind::Wide:
@@ -658,6 +778,8 @@ uint64_t Vertical(EConvolveKind kind, CConvolveJob& job, int y0, int y1) {
     switch (kind) {
 #if QUORVANE_BLUR_AVX2
     case EConvolveKind::NarrowAvx2:
+        if (job.tapPairs)
+            return VerticalRowsPairsAvx2(job, y0, y1);
         return VerticalRowsNarrowAvx2(job, y0, y1);
 #endif
     case EConvolveKind::Wide:
@@ -679,15 +801,66 @@ int BandCount(int width, int height) {
     return std::clamp(std::min(WorkerLimit() + 1, height / kFewestBandRows), 1, kMostBands);
 }
 
+// The tasks take bands from a shared count, so that a task started early,
+// or one whose bands are empty, takes more of them: up to this many bands a
+// task, each at least this many kernels tall (the first pass works the
+// taps - 1 rows around a band's edges twice).
+constexpr int kBandsPerTask = 3;
+constexpr int kBandKernels = 4;
+constexpr int kMostParts = kMostBands * kBandsPerTask;
+
+// What the blur multiplies its bytes by to put back what the borders and
+// truncations lost, from the byte totals before and after.
+struct CRescale {
+    uint8_t table[256];
+    std::optional<CScaleByMultiply> scale;
+    bool identity = true;
+    bool avx2 = false;
+
+    CRescale(uint64_t before, uint64_t after) {
+        for (int i = 0; i < 256; ++i) {
+            table[i] = after == 0 ? uint8_t(i)
+                                  : uint8_t(std::min<double>(
+                                        255.0, std::trunc(double(before) / double(after) * i)));
+            identity = identity && table[i] == i;
+        }
+        if (identity)
+            return;
+        scale = TableAsMultiply(table);
+        avx2 = UseAvx2();
+    }
+
+    void Apply(uint8_t* from, size_t n) const {
+#if QUORVANE_BLUR_AVX2
+        if (scale && avx2) {
+            ScaleBytesAvx2(from, n, *scale);
+            return;
+        }
+        if (scale) {
+            ScaleBytes<8>(from, n, *scale);
+            return;
+        }
+#endif
+        for (size_t i = 0; i < n; ++i)
+            from[i] = table[from[i]];
+    }
+};
+
+// How long a task that has run out of bands waits for the others to finish
+// theirs, to take a share of the rescaling; the task that finishes the last
+// band rescales whatever is left.
+constexpr auto kRescaleWait = std::chrono::microseconds(150);
+
 // The byte totals of a convolution: none when it left the bytes alone.
 struct CByteTotals {
     uint64_t before = 0;
     uint64_t after = 0;
 };
 
-// Convolves in place.
+// Convolves in place; with rescale, then multiplies the bytes back to the
+// source's total.
 std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const int* weights,
-                                          int length) {
+                                          int length, bool rescale) {
     const int width = size.width, height = size.height;
     if (width <= 0 || height <= 0)
         return std::nullopt;
@@ -741,10 +914,18 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
             job.stepWeight = stepWeight;
             job.steps = steps;
         }
+        job.tapPairs = kind == EConvolveKind::NarrowAvx2 && job.steps == 0;
+        for (int t = 0; t + 1 < taps; t += 2)
+            job.tapPairs = job.tapPairs && tap[t] < 128 && tap[t + 1] < 128 &&
+                           255 * (tap[t] + tap[t + 1]) <= 0x7FFF;
     }
     const size_t w = size_t(width);
     const size_t midBytes = narrow ? sizeof(uint16_t) : sizeof(int32_t);
-    const int bands = BandCount(width, height);
+    const int tasks = BandCount(width, height);
+    const int bands = tasks == 1
+                          ? 1
+                          : std::clamp(height / std::max(kBandKernels * taps, kFewestBandRows),
+                                       tasks, kBandsPerTask * tasks);
     const auto bandStart = [&](int b) { return int(int64_t(height) * b / bands); };
     // Each band overwrites its rows while the next band's first pass still
     // reads some of them: the source rows around every boundary between
@@ -755,19 +936,27 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
         const int first = bandStart(boundary) - (last - 1);
         return edges + (size_t(boundary - 1) * edgeRows + size_t(y - first)) * w;
     };
-    for (int k = 1; k < bands; ++k) {
+    const auto keepEdge = [&](int k) {
         const int from = std::max(bandStart(k) - (last - 1), 0);
         const int to = std::min(bandStart(k) + last, height);
         if (to > from)
             std::memcpy(edgeRow(k, from), bytes + size_t(from) * w, size_t(to - from) * w);
-    }
-    CByteTotals parts[kMostBands];
+    };
+    // The tasks share the copying as they arrive, and each waits until it
+    // is done: every boundary a task waits for is being copied by a task
+    // already running.
+    std::atomic<int> nextEdge{1}, edgesKept{1};
+    CByteTotals parts[kMostParts];
+    std::atomic<int> nextBand{0}, bandsDone{0};
+    std::atomic<bool> scaleReady{false};
+    std::atomic<bool> scaleTaken[kMostParts] = {};
+    std::optional<CRescale> scaleBy;
     // A band works chunk rows at a time from a window of the first pass
     // that slides down with them, so the rows the second pass reads are
     // still in the cache.
     const int chunk = std::max(32, taps);
     const size_t capacity = size_t(chunk + taps);
-    RunParts(bands, [&](int b) {
+    const auto work = [&](int b) {
         const int y0 = bandStart(b), y1 = bandStart(b + 1);
         CBlurScratch& own = Scratch();
         CConvolveJob band = job;
@@ -815,13 +1004,59 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
                 totals.before += rowTotals[y - band.midFirst];
             totals.after += Vertical(kind, band, cy, cy1);
         }
+    };
+    const auto sum = [&] {
+        CByteTotals totals;
+        for (int b = 0; b < bands; ++b) {
+            totals.before += parts[b].before;
+            totals.after += parts[b].after;
+        }
+        return totals;
+    };
+    const auto scaleBand = [&](int b) {
+        if (!scaleTaken[b].exchange(true, std::memory_order_relaxed)) {
+            const size_t y0 = size_t(bandStart(b)), y1 = size_t(bandStart(b + 1));
+            scaleBy->Apply(bytes + y0 * w, (y1 - y0) * w);
+        }
+    };
+    RunParts(tasks, [&](int) {
+        for (int k; (k = nextEdge.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+            keepEdge(k);
+            edgesKept.fetch_add(1, std::memory_order_release);
+        }
+        while (edgesKept.load(std::memory_order_acquire) < bands)
+            std::this_thread::yield();
+        int mine[kMostParts];
+        int own = 0;
+        bool finisher = false;
+        for (int b; (b = nextBand.fetch_add(1, std::memory_order_relaxed)) < bands;) {
+            work(b);
+            mine[own++] = b;
+            finisher = bandsDone.fetch_add(1, std::memory_order_acq_rel) + 1 == bands;
+        }
+        if (!rescale)
+            return;
+        if (finisher) {
+            const CByteTotals totals = sum();
+            scaleBy.emplace(totals.before, totals.after);
+            scaleReady.store(true, std::memory_order_release);
+        } else {
+            const auto until = std::chrono::steady_clock::now() + kRescaleWait;
+            while (!scaleReady.load(std::memory_order_acquire)) {
+                if (std::chrono::steady_clock::now() > until)
+                    return;
+                std::this_thread::yield();
+            }
+        }
+        if (scaleBy->identity)
+            return;
+        // Its own bands first, which its cache still holds.
+        for (int i = 0; i < own; ++i)
+            scaleBand(mine[i]);
+        for (int b = 0; b < bands; ++b)
+            scaleBand(b);
     });
-    CByteTotals totals;
-    for (int b = 0; b < bands; ++b) {
-        totals.before += parts[b].before;
-        totals.after += parts[b].after;
-    }
-    return totals;
+    return sum();
 }
 
 } // namespace
@@ -831,7 +1066,7 @@ void LimitMaskBlurToBaseInstructions(bool limit) {
 }
 
 void ConvolveSeparable(uint8_t* bytes, CByteSize size, const int* weights, int length) {
-    ConvolveAndSum(bytes, size, weights, length);
+    ConvolveAndSum(bytes, size, weights, length, false);
 }
 
 void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius) {
@@ -839,41 +1074,7 @@ void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius) {
         return;
     int weights[33];
     const int length = BuildGaussianKernel(weights, std::clamp(radius, 0, 32));
-    const std::optional<CByteTotals> totals = ConvolveAndSum(bytes, size, weights, length);
-    if (!totals)
-        return;
-    const uint64_t before = totals->before, after = totals->after;
-    // What the borders and truncations lost is added back in proportion.
-    uint8_t table[256];
-    bool identity = true;
-    for (int i = 0; i < 256; ++i) {
-        table[i] =
-            after == 0
-                ? uint8_t(i)
-                : uint8_t(std::min<double>(255.0, std::trunc(double(before) / double(after) * i)));
-        identity = identity && table[i] == i;
-    }
-    if (identity)
-        return;
-    const size_t w = size_t(size.width);
-    [[maybe_unused]] const std::optional<CScaleByMultiply> scale = TableAsMultiply(table);
-    [[maybe_unused]] const bool avx2 = UseAvx2();
-    RunBands(BandCount(size.width, size.height), size.height, [&](int y0, int y1, int) {
-        uint8_t* from = bytes + size_t(y0) * w;
-        const size_t n = size_t(y1 - y0) * w;
-#if QUORVANE_BLUR_AVX2
-        if (scale && avx2) {
-            ScaleBytesAvx2(from, n, *scale);
-            return;
-        }
-        if (scale) {
-            ScaleBytes<8>(from, n, *scale);
-            return;
-        }
-#endif
-        for (size_t i = 0; i < n; ++i)
-            from[i] = table[from[i]];
-    });
+    ConvolveAndSum(bytes, size, weights, length, true);
 }
 
 namespace {

@@ -112,11 +112,41 @@ struct CLiftInstructionLimit {
     ~CLiftInstructionLimit() { LimitMaskBlurToBaseInstructions(false); }
 };
 
+// Puts the worker limit back when a test ends, however it ends.
+struct CRestoreWorkerLimit {
+    ~CRestoreWorkerLimit() { SetWorkerLimit(limit); }
+    int limit = WorkerLimit();
+};
+
 struct CBlurCase {
     int width;
     int height;
     EFill fill;
 };
+
+// Every kernel on every mask, with the wider instructions and without,
+// against the model.
+void ExpectConvolveMatchesTheModel(const std::vector<std::vector<int>>& kernels,
+                                   const std::vector<CBlurCase>& masks, unsigned seed) {
+    const CLiftInstructionLimit lift;
+    for (const std::vector<int>& weights : kernels) {
+        for (const CBlurCase& c : masks) {
+            const std::vector<uint8_t> source = MakeMask(c.width, c.height, c.fill, seed);
+            std::vector<uint8_t> expected = source;
+            const int length = int(weights.size());
+            ModelConvolve(expected.data(), c.width, c.height, weights.data(), length);
+            for (bool baseOnly : {false, true}) {
+                LimitMaskBlurToBaseInstructions(baseOnly);
+                std::vector<uint8_t> actual = source;
+                ConvolveSeparable(actual.data(), CByteSize{c.width, c.height}, weights.data(),
+                                  length);
+                ASSERT_EQ(actual, expected)
+                    << c.width << "x" << c.height << " fill " << int(c.fill) << ", kernel of "
+                    << length << " from " << weights[0] << ", base only " << baseOnly;
+            }
+        }
+    }
+}
 
 TEST(MaskBlur, MatchesTheScatterModelForEverySizeAndRadius) {
     const CLiftInstructionLimit lift;
@@ -173,7 +203,6 @@ TEST(MaskBlur, ConvolveMatchesTheModelForHeavyWeights) {
 }
 
 TEST(MaskBlur, ConvolveMatchesTheModelAtTheNarrowKernelsLimits) {
-    const CLiftInstructionLimit lift;
     // Kernels whose taps total 257 keep the 16-bit sums at their largest on
     // full masks. Long runs of one weight, and weights that fall and rise
     // again, take the sums from the row and the value before; the empty
@@ -184,27 +213,13 @@ TEST(MaskBlur, ConvolveMatchesTheModelAtTheNarrowKernelsLimits) {
         {21, 8, 8, 8, 8, 8, 8, 8, 8, 8, 5, 5, 5, 5, 5, 5, 5, 5, 5, 2},
         {3, 40, 40, 40, 40, 40, 0, 0, 7},
     };
-    const CBlurCase masks[] = {
-        {37, 29, EFill::Full},       {37, 29, EFill::Noise}, {130, 300, EFill::Stripes},
-        {1100, 480, EFill::Stripes}, {15, 200, EFill::Ramp},
-    };
-    for (const std::vector<int>& weights : kernels) {
-        for (const CBlurCase& c : masks) {
-            const std::vector<uint8_t> source = MakeMask(c.width, c.height, c.fill, 5);
-            std::vector<uint8_t> expected = source;
-            const int length = int(weights.size());
-            ModelConvolve(expected.data(), c.width, c.height, weights.data(), length);
-            for (bool baseOnly : {false, true}) {
-                LimitMaskBlurToBaseInstructions(baseOnly);
-                std::vector<uint8_t> actual = source;
-                ConvolveSeparable(actual.data(), CByteSize{c.width, c.height}, weights.data(),
-                                  length);
-                ASSERT_EQ(actual, expected)
-                    << c.width << "x" << c.height << " fill " << int(c.fill) << ", kernel of "
-                    << length << ", base only " << baseOnly;
-            }
-        }
-    }
+    ExpectConvolveMatchesTheModel(kernels,
+                                  {{37, 29, EFill::Full},
+                                   {37, 29, EFill::Noise},
+                                   {130, 300, EFill::Stripes},
+                                   {1100, 480, EFill::Stripes},
+                                   {15, 200, EFill::Ramp}},
+                                  5);
 }
 
 TEST(MaskBlur, RescalesLikeTheTableForLossesSmallAndLarge) {
@@ -251,7 +266,7 @@ TEST(MaskBlur, LargeMasksGiveTheModelsBytesWithAnyNumberOfWorkers) {
         int radius;
     };
     const CLargeCase cases[] = {{{1040, 512, EFill::Block}, 2}, {{515, 1031, EFill::Sparse}, 9}};
-    const int limit = WorkerLimit();
+    const CRestoreWorkerLimit restore;
     for (const CLargeCase& large : cases) {
         const CBlurCase& c = large.mask;
         const std::vector<uint8_t> source = MakeMask(c.width, c.height, c.fill, 11);
@@ -272,7 +287,6 @@ TEST(MaskBlur, LargeMasksGiveTheModelsBytesWithAnyNumberOfWorkers) {
             ASSERT_EQ(beside, expected) << name << ", second caller";
         }
     }
-    SetWorkerLimit(limit);
 }
 
 TEST(MaskBlur, ShortKernelsMatchTheModelAroundTheVectorWidths) {
@@ -304,7 +318,6 @@ TEST(MaskBlur, ShortKernelsMatchTheModelAroundTheVectorWidths) {
 }
 
 TEST(MaskBlur, ConvolveMatchesTheModelWhereTapPairsNearTheirLimit) {
-    const CLiftInstructionLimit lift;
     // Neighbouring taps are multiplied in pairs when each pair totals at
     // most 128 and no tap passes 127; kernels just inside and just outside
     // those limits must all give the model's bytes on full and noisy rows.
@@ -315,25 +328,8 @@ TEST(MaskBlur, ConvolveMatchesTheModelWhereTapPairsNearTheirLimit) {
         {128, 0, 1},     // taps 0 128 0 1: a tap of 128, beyond a signed byte
         {60, 64, 2, 1},  // well inside the limits
     };
-    const CBlurCase masks[] = {
-        {70, 20, EFill::Full}, {70, 20, EFill::Noise}, {33, 50, EFill::Ramp}};
-    for (const std::vector<int>& weights : kernels) {
-        for (const CBlurCase& c : masks) {
-            const std::vector<uint8_t> source = MakeMask(c.width, c.height, c.fill, 9);
-            std::vector<uint8_t> expected = source;
-            const int length = int(weights.size());
-            ModelConvolve(expected.data(), c.width, c.height, weights.data(), length);
-            for (bool baseOnly : {false, true}) {
-                LimitMaskBlurToBaseInstructions(baseOnly);
-                std::vector<uint8_t> actual = source;
-                ConvolveSeparable(actual.data(), CByteSize{c.width, c.height}, weights.data(),
-                                  length);
-                ASSERT_EQ(actual, expected)
-                    << c.width << "x" << c.height << " fill " << int(c.fill) << ", kernel of "
-                    << length << " from " << weights[0] << ", base only " << baseOnly;
-            }
-        }
-    }
+    ExpectConvolveMatchesTheModel(
+        kernels, {{70, 20, EFill::Full}, {70, 20, EFill::Noise}, {33, 50, EFill::Ramp}}, 9);
 }
 
 TEST(MaskBlur, LargeMasksWithEmptyBandsGiveTheModelsBytesWithFewWorkers) {
@@ -347,7 +343,7 @@ TEST(MaskBlur, LargeMasksWithEmptyBandsGiveTheModelsBytesWithFewWorkers) {
     const CLargeCase cases[] = {{{900, 1200, EFill::Stripes}, 3},
                                 {{1500, 400, EFill::Full}, 1},
                                 {{700, 800, EFill::Sparse}, 32}};
-    const int limit = WorkerLimit();
+    const CRestoreWorkerLimit restore;
     for (const CLargeCase& large : cases) {
         const CBlurCase& c = large.mask;
         const std::vector<uint8_t> source = MakeMask(c.width, c.height, c.fill, 13);
@@ -361,7 +357,6 @@ TEST(MaskBlur, LargeMasksWithEmptyBandsGiveTheModelsBytesWithFewWorkers) {
                                         << ", " << workers << " workers";
         }
     }
-    SetWorkerLimit(limit);
 }
 
 } // namespace

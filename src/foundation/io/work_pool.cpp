@@ -30,6 +30,30 @@ public:
         m_wake.notify_one();
     }
 
+    // Queues job(1) .. job(count - 1) under one lock and wakes the workers
+    // after it, so that the caller is free for job(0) at once instead of
+    // meeting each woken worker on the lock; with no worker they run here.
+    void StartParts(CWorkGroup& group, int count, const std::function<void(int)>& job) {
+        std::unique_lock lock(m_lock);
+        if (!StartWorkers()) {
+            lock.unlock();
+            for (int i = 1; i < count; ++i)
+                job(i);
+            return;
+        }
+        group.m_unfinished += size_t(count - 1);
+        for (int i = 1; i < count; ++i)
+            m_queue.push_back(CTask{&group, [&job, i] { job(i); }});
+        const bool everyone = count - 1 >= m_limit;
+        lock.unlock();
+        if (everyone) {
+            m_wake.notify_all();
+            return;
+        }
+        for (int i = 1; i < count; ++i)
+            m_wake.notify_one();
+    }
+
     void Wait(CWorkGroup& group) {
         std::unique_lock lock(m_lock);
         while (group.m_unfinished > 0) {
@@ -127,8 +151,8 @@ void CWorkGroup::Wait() {
 
 void RunParts(int count, const std::function<void(int)>& job) {
     CWorkGroup group;
-    for (int i = 1; i < count; ++i)
-        group.Start([&job, i] { job(i); });
+    if (count > 1)
+        CWorkPool::Shared().StartParts(group, count, job);
     if (count > 0)
         job(0);
     group.Wait();

@@ -124,6 +124,27 @@ struct CBlurCase {
     EFill fill;
 };
 
+// Every radius on every mask, with the wider instructions and without,
+// against the model; seed(mask, radius) picks each mask's noise.
+template <size_t N, size_t R, class Seed>
+void ExpectBlurMatchesTheModel(const CBlurCase (&cases)[N], const int (&radii)[R],
+                               const Seed& seed) {
+    for (bool baseOnly : {false, true}) {
+        LimitMaskBlurToBaseInstructions(baseOnly);
+        for (const CBlurCase& c : cases) {
+            for (int radius : radii) {
+                std::vector<uint8_t> expected =
+                    MakeMask(c.width, c.height, c.fill, seed(c, radius));
+                std::vector<uint8_t> actual = expected;
+                ModelBlur(expected, c.width, c.height, radius);
+                GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, radius);
+                ASSERT_EQ(actual, expected) << c.width << "x" << c.height << " fill " << int(c.fill)
+                                            << " radius " << radius << " base only " << baseOnly;
+            }
+        }
+    }
+}
+
 // Every kernel on every mask, with the wider instructions and without,
 // against the model.
 void ExpectConvolveMatchesTheModel(const std::vector<std::vector<int>>& kernels,
@@ -158,20 +179,9 @@ TEST(MaskBlur, MatchesTheScatterModelForEverySizeAndRadius) {
         {101, 13, EFill::Block}, {90, 75, EFill::Sparse},
     };
     const int radii[] = {-3, 0, 1, 2, 3, 5, 8, 11, 17, 31, 32, 33, 50, 1000};
-    for (bool baseOnly : {false, true}) {
-        LimitMaskBlurToBaseInstructions(baseOnly);
-        for (const CBlurCase& c : cases) {
-            for (int radius : radii) {
-                std::vector<uint8_t> expected =
-                    MakeMask(c.width, c.height, c.fill, unsigned(c.width * 131 + radius));
-                std::vector<uint8_t> actual = expected;
-                ModelBlur(expected, c.width, c.height, radius);
-                GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, radius);
-                ASSERT_EQ(actual, expected) << c.width << "x" << c.height << " fill " << int(c.fill)
-                                            << " radius " << radius << " base only " << baseOnly;
-            }
-        }
-    }
+    ExpectBlurMatchesTheModel(cases, radii, [](const CBlurCase& c, int radius) {
+        return unsigned(c.width * 131 + radius);
+    });
 }
 
 TEST(MaskBlur, RepeatedCallsOnOneThreadGiveTheSameBytes) {
@@ -301,20 +311,10 @@ TEST(MaskBlur, ShortKernelsMatchTheModelAroundTheVectorWidths) {
         {63, 12, EFill::Ramp},  {64, 12, EFill::Noise}, {65, 12, EFill::Full},
         {95, 20, EFill::Noise}, {97, 7, EFill::Sparse}, {130, 40, EFill::Block},
     };
-    for (bool baseOnly : {false, true}) {
-        LimitMaskBlurToBaseInstructions(baseOnly);
-        for (const CBlurCase& c : cases) {
-            for (int radius : {0, 1, 2, 3, 4, 6}) {
-                std::vector<uint8_t> expected =
-                    MakeMask(c.width, c.height, c.fill, unsigned(c.width * 7 + c.height + radius));
-                std::vector<uint8_t> actual = expected;
-                ModelBlur(expected, c.width, c.height, radius);
-                GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, radius);
-                ASSERT_EQ(actual, expected) << c.width << "x" << c.height << " fill " << int(c.fill)
-                                            << " radius " << radius << " base only " << baseOnly;
-            }
-        }
-    }
+    const int radii[] = {0, 1, 2, 3, 4, 6};
+    ExpectBlurMatchesTheModel(cases, radii, [](const CBlurCase& c, int radius) {
+        return unsigned(c.width * 7 + c.height + radius);
+    });
 }
 
 TEST(MaskBlur, ConvolveMatchesTheModelWhereTapPairsNearTheirLimit) {

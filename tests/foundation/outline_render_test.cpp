@@ -678,6 +678,47 @@ TEST(OutlineRender, ContoursThatTurnOrRunFlatMatchTheLiteralModel) {
     ExpectBothRenderersMatchTheModel(cases);
 }
 
+// Over a band's rows the box renderer adds each side of a span in one step,
+// by how far the side moves: not at all, within one pixel, across pixels by
+// less than one a row, by a pixel or more a row, or past the mask's edges.
+// Slanted strips of each slope, both ways, must match the model.
+TEST(OutlineRender, SidesOfEverySlopeMatchTheLiteralModel) {
+    struct Slope {
+        const char* name;
+        float perRow; // outline units a row
+        float left;   // x of the strip's top left corner
+        bool past;    // the mask ends two pixels short of the strip
+    };
+    const std::vector<Slope> slopes = {
+        {"upright", 0, 21.5f, false},
+        {"a fifth of a unit a row", 0.2f, 21.5f, false},
+        {"a fifth of a unit a row, leaning left", -0.2f, 45.25f, false},
+        {"5 units a row", 5, 3.75f, false},
+        {"7 units a row, leaning left", -7, 1130, false},
+        {"16 units a row", 16, 9, false},
+        {"40 units a row, leaning left", -40, 4030.5f, false},
+        {"3 units a row, past both edges", 3, -40, true},
+        {"11 units a row, leaning left, past both edges", -11, 1050, true},
+    };
+    std::vector<ModelCase> cases;
+    for (const Slope& s : slopes) {
+        // 100 rows from a third of the way into a pixel row, 60 units wide.
+        const float top = 5.3f, height = 100, width = 60;
+        const float shift = s.perRow * height;
+        const float right = std::max(s.left, s.left + shift) + width;
+        const int maskWidth = s.past ? int(right / 16) - 2 : int(right / 16) + 2;
+        cases.push_back({s.name,
+                         {PolygonOf({{s.left, top},
+                                     {s.left + width, top},
+                                     {s.left + width + shift, top + height},
+                                     {s.left + shift, top + height},
+                                     {s.left, top}})},
+                         maskWidth,
+                         9});
+    }
+    ExpectBothRenderersMatchTheModel(cases);
+}
+
 // ---------------------------------------------------------------------------
 // The other renderers and modes
 

@@ -103,7 +103,9 @@ public:
     static constexpr End kLeft{-1, -1}, kRight{1, 0};
     static End Reverse(End e) { return {-e.sign, -e.extra}; }
     // One end over `rows` rows of stepped x, starting at fx.
-    void StepEnd(int64_t fx, int64_t slope, int rows, End end);
+    // Always inlined: a stretch adds five or six pieces, and the call cost
+    // more than most pieces' work.
+    [[gnu::always_inline]] inline void StepEnd(int64_t fx, int64_t slope, int rows, End end);
     // One end over listed rows.
     void ListedEnd(const int32_t* xs, int rows, End end);
     // A span inside one pixel counts G - F, one more than its two ends add.
@@ -176,7 +178,7 @@ private:
     int m_max = INT_MIN;
 };
 
-void CBoxBand::StepEnd(int64_t fx, int64_t slope, int rows, End end) {
+inline void CBoxBand::StepEnd(int64_t fx, int64_t slope, int rows, End end) {
     const int32_t xa = int32_t(fx >> 32), xb = int32_t((fx + (rows - 1) * slope) >> 32);
     const int ca = xa >> 4, cb = xb >> 4;
     if (ca == cb) {

@@ -364,11 +364,13 @@ TEST(MaskBlur, LargeMasksWithEmptyBandsGiveTheModelsBytesWithFewWorkers) {
     }
 }
 
-TEST(MaskBlur, ShortKernelsMatchTheModelWithEveryVectorWidth) {
+TEST(MaskBlur, MatchesTheModelWithEveryVectorWidth) {
     // Processors with 512-bit vectors work the short kernels 64 pixels at a
     // time in the first pass and 32 in the second, and finish a row with
-    // masked stores; held to 256-bit vectors they take the 32-pixel loops.
-    // Widths on both sides of one to three wide blocks, with either limit.
+    // masked stores, and the longer kernels 32 pixels at a time; held to
+    // 256-bit vectors they take the loops half as wide. Widths on both
+    // sides of one to three wide blocks, with either limit, and kernels
+    // summed whole, in tap pairs and from the row before.
     const CLiftInstructionLimit lift;
     const CLift256BitLimit lift256;
     const CBlurCase cases[] = {
@@ -377,8 +379,13 @@ TEST(MaskBlur, ShortKernelsMatchTheModelWithEveryVectorWidth) {
         {129, 11, EFill::Ramp},  {161, 17, EFill::Sparse}, {191, 6, EFill::Noise},
         {200, 40, EFill::Block},
     };
-    const int radii[] = {1, 2, 3, 4, 6};
-    const std::vector<std::vector<int>> kernels = {{64, 64, 20, 3}, {61, 68, 2, 1}, {127, 1}};
+    const int radii[] = {1, 2, 3, 4, 6, 11, 32};
+    const std::vector<std::vector<int>> kernels = {
+        {64, 64, 20, 3},
+        {61, 68, 2, 1},
+        {127, 1},
+        {21, 8, 8, 8, 8, 8, 8, 8, 8, 8, 5, 5, 5, 5, 5, 5, 5, 5, 5, 2},
+    };
     for (bool limit256 : {false, true}) {
         LimitMaskBlurTo256BitVectors(limit256);
         ExpectBlurMatchesTheModel(cases, radii, [&](const CBlurCase& c, int radius) {
@@ -398,7 +405,7 @@ TEST(MaskBlur, LargeMasksGiveTheModelsBytesHeldTo256BitVectors) {
     for (bool limit256 : {false, true}) {
         LimitMaskBlurTo256BitVectors(limit256);
         for (const CBlurCase& c : cases) {
-            for (int radius : {3, 12}) {
+            for (int radius : {3, 12, 32}) {
                 std::vector<uint8_t> expected = MakeMask(c.width, c.height, c.fill, 17);
                 std::vector<uint8_t> actual = expected;
                 ModelBlur(expected, c.width, c.height, radius);

@@ -288,8 +288,8 @@ struct CConvolveJob {
     // With the wider instructions, a short kernel whose neighbouring taps
     // pair into signed bytes: 255 times each pair's total fits 15 bits.
     bool tapPairs = false;
-    // The tap pairs' passes with 512-bit vectors.
-    bool pairs512 = false;
+    // The 16-bit passes with 512-bit vectors.
+    bool vectors512 = false;
 };
 
 // The convolution of ConvolveSeparable as two gathers, each a sum over the
@@ -329,7 +329,9 @@ template <class V, size_t... lane>
         v += __builtin_shufflevector(zero, v, (lane >= 4 ? lanes + lane - 4 : 0)...);
     if constexpr (lanes > 8)
         v += __builtin_shufflevector(zero, v, (lane >= 8 ? lanes + lane - 8 : 0)...);
-    static_assert(lanes <= 16);
+    if constexpr (lanes > 16)
+        v += __builtin_shufflevector(zero, v, (lane >= 16 ? lanes + lane - 16 : 0)...);
+    static_assert(lanes <= 32);
 }
 
 // The byte total of a row, lanes bytes at a time.
@@ -876,6 +878,16 @@ using Words512 = Vector<uint32_t, 16>;
     }
     return total;
 }
+// The loops of every other 16-bit kernel, 32 pixels a step.
+[[gnu::target(QUORVANE_BLUR_512)]] uint64_t HorizontalRowNarrow512(const CConvolveJob& job,
+                                                                   const uint8_t* row,
+                                                                   uint8_t* padded, uint16_t* out) {
+    return HorizontalRow<uint16_t, 32>(job, row, padded, out);
+}
+[[gnu::target(QUORVANE_BLUR_512)]] uint64_t VerticalRowsNarrow512(CConvolveJob& job, int y0,
+                                                                  int y1) {
+    return VerticalRowsNarrow<32>(job, y0, y1);
+}
 // bytes[i] = table[bytes[i]], 64 bytes a step: one byte permute looks up
 // the table's lower half, another its upper half, and the bytes' top bits
 // pick between them.
@@ -933,8 +945,10 @@ uint64_t Horizontal(EConvolveKind kind, const CConvolveJob& job, const uint8_t* 
     switch (kind) {
 #if QUORVANE_BLUR_AVX2
     case EConvolveKind::NarrowAvx2:
-        if (job.pairs512)
+        if (job.vectors512 && job.tapPairs)
             return HorizontalRowPairs512(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
+        if (job.vectors512)
+            return HorizontalRowNarrow512(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
         if (job.tapPairs)
             return HorizontalRowPairsAvx2(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
         return HorizontalRowNarrowAvx2(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
@@ -950,8 +964,10 @@ uint64_t Vertical(EConvolveKind kind, CConvolveJob& job, int y0, int y1) {
     switch (kind) {
 #if QUORVANE_BLUR_AVX2
     case EConvolveKind::NarrowAvx2:
-        if (job.pairs512)
+        if (job.vectors512 && job.tapPairs)
             return VerticalRowsPairs512(job, y0, y1);
+        if (job.vectors512)
+            return VerticalRowsNarrow512(job, y0, y1);
         if (job.tapPairs)
             return VerticalRowsPairsAvx2(job, y0, y1);
         return VerticalRowsNarrowAvx2(job, y0, y1);
@@ -1099,7 +1115,7 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
         for (int t = 0; t + 1 < taps; t += 2)
             job.tapPairs = job.tapPairs && tap[t] < 128 && tap[t + 1] < 128 &&
                            255 * (tap[t] + tap[t + 1]) <= 0x7FFF;
-        job.pairs512 = job.tapPairs && Use512BitVectors();
+        job.vectors512 = kind == EConvolveKind::NarrowAvx2 && Use512BitVectors();
     }
     const size_t w = size_t(width);
     const size_t midBytes = narrow ? sizeof(uint16_t) : sizeof(int32_t);

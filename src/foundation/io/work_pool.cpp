@@ -64,7 +64,16 @@ public:
             const auto own = std::find_if(m_queue.begin(), m_queue.end(),
                                           [&group](const CTask& t) { return t.group == &group; });
             if (own == m_queue.end()) {
-                m_done.wait(lock);
+                // The group's last tasks are running: watch for their end
+                // before sleeping, as the workers watch the queue.
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + kWatch;
+                while (group.m_unfinished.load(std::memory_order_relaxed) > 0 &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                lock.lock();
+                if (group.m_unfinished > 0)
+                    m_done.wait(lock);
                 continue;
             }
             std::function<void()> task = std::move(own->run);

@@ -288,8 +288,10 @@ struct CConvolveJob {
     // With the wider instructions, a short kernel whose neighbouring taps
     // pair into signed bytes: 255 times each pair's total fits 15 bits.
     bool tapPairs = false;
-    // The 16-bit passes with 512-bit vectors.
+    // The 16-bit passes with 512-bit vectors, and the tap pairs' with the
+    // multiply-adds of 16-bit pairs into 32-bit sums.
     bool vectors512 = false;
+    bool pairs512 = false;
 };
 
 // The convolution of ConvolveSeparable as two gathers, each a sum over the
@@ -766,6 +768,9 @@ using Words512 = Vector<uint32_t, 16>;
     std::memcpy(lane, &v, sizeof lane);
     return lane[0] + lane[1] + lane[2] + lane[3] + lane[4] + lane[5] + lane[6] + lane[7];
 }
+// The tap pairs' first pass stores each value less 2^15 as a signed 16-bit
+// number, the form the second pass multiplies.
+constexpr uint16_t kSignedOffset = 0x8000;
 [[gnu::target(QUORVANE_BLUR_512)]] uint64_t HorizontalRowPairs512(const CConvolveJob& job,
                                                                   const uint8_t* row,
                                                                   uint8_t* padded, uint16_t* out) {
@@ -786,10 +791,11 @@ using Words512 = Vector<uint32_t, 16>;
         rowTotal = AddLanes64(sums);
     }
     if (rowTotal == 0) {
-        std::fill(out, out + w, uint16_t(0));
+        std::fill(out, out + w, kSignedOffset);
         return 0;
     }
     std::memcpy(padded + job.last - 1, row, w);
+    const __m512i offset = _mm512_set1_epi16(int16_t(kSignedOffset));
     __m512i weight[32];
     for (int k = 0; k < pairs; ++k)
         weight[k] = _mm512_set1_epi16(int16_t(job.tap[2 * k] | (job.tap[2 * k + 1] << 8)));
@@ -808,21 +814,29 @@ using Words512 = Vector<uint32_t, 16>;
             lo = _mm512_add_epi16(lo, _mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), weight[k]));
             hi = _mm512_add_epi16(hi, _mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), weight[k]));
         }
-        _mm512_storeu_si512(out + x, _mm512_permutex2var_epi64(lo, firstHalf, hi));
-        _mm512_storeu_si512(out + x + 32, _mm512_permutex2var_epi64(lo, secondHalf, hi));
+        _mm512_storeu_si512(out + x,
+                            _mm512_xor_si512(_mm512_permutex2var_epi64(lo, firstHalf, hi), offset));
+        _mm512_storeu_si512(out + x + 32,
+                            _mm512_xor_si512(_mm512_permutex2var_epi64(lo, secondHalf, hi), offset));
     }
     for (; x < w; ++x) {
         uint16_t sum = 0;
         for (int t = 0; t < 2 * pairs; ++t)
             sum = uint16_t(sum + job.tap[t] * padded[x + size_t(t)]);
-        out[x] = sum;
+        out[x] = sum ^ kSignedOffset;
     }
     return rowTotal;
 }
-// As VerticalRowsPairsAvx2, 32 columns a step; the last step of a row
-// stores only the row's columns.
-[[gnu::target(QUORVANE_BLUR_512)]] uint64_t VerticalRowsPairs512(const CConvolveJob& job, int y0,
-                                                                 int y1) {
+// The second pass for the same kernels, two rows at a time, on the signed
+// values of HorizontalRowPairs512: the values of rows 2k and 2k + 1 under
+// the kernel interleaved, so that one instruction multiplies both by their
+// weights and adds the products to a 32-bit sum, the pixel's lane. The sums
+// start from 2^15 times the weights' total, which puts back the offset, and
+// end as the full sums; packing to words and to bytes with saturation gives
+// 255 from 2^24 up. Rows beyond the picture are taken with weight zero. The
+// last step of a row stores only the row's columns.
+[[gnu::target(QUORVANE_BLUR_512 ",avx512vnni")]] uint64_t
+VerticalRowsPairs512(const CConvolveJob& job, int y0, int y1) {
     const size_t w = size_t(job.width);
     const int last = job.last, height = job.height;
     const auto midRow = [&](int y) {
@@ -831,14 +845,13 @@ using Words512 = Vector<uint32_t, 16>;
     const uint16_t* first[32];
     const uint16_t* second[32];
     __m512i weight[32];
-    const __m512i highBytes = _mm512_set1_epi32(int32_t(0xFFFFFF00));
-    const __m512i lowHalf = _mm512_set1_epi32(0xFFFF);
     uint64_t total = 0;
     for (int y = y0; y < y1; ++y) {
         uint8_t* row = OutputRow(job, y);
         if (!row)
             continue;
         int pairs = 0;
+        int32_t weights = 0;
         for (int t = 0; t < 2 * last; t += 2) {
             const int r = y + t - (last - 1);
             const bool a = r >= 0 && r < height, b = r + 1 >= 0 && r + 1 < height;
@@ -847,25 +860,21 @@ using Words512 = Vector<uint32_t, 16>;
             first[pairs] = midRow(a ? r : r + 1);
             second[pairs] = midRow(b ? r + 1 : r);
             const int wa = a ? job.tap[t] : 0, wb = b ? job.tap[t + 1] : 0;
-            weight[pairs++] = _mm512_set1_epi16(int16_t(wa | (wb << 8)));
+            weight[pairs++] = _mm512_set1_epi32(wa | (wb << 16));
+            weights += wa + wb;
         }
+        const __m512i start = _mm512_set1_epi32(weights * int32_t(kSignedOffset));
         __m256i sums = _mm256_setzero_si256(); // the row's byte total in four parts
         for (size_t x = 0; x < w; x += 32) {
-            __m512i lo = _mm512_setzero_si512(), hi = _mm512_setzero_si512();
+            __m512i lo = start, hi = start;
             for (int p = 0; p < pairs; ++p) {
                 const __m512i u = _mm512_loadu_si512(first[p] + x);
                 const __m512i v = _mm512_loadu_si512(second[p] + x);
-                lo = _mm512_add_epi16(lo,
-                                      _mm512_maddubs_epi16(_mm512_unpacklo_epi8(u, v), weight[p]));
-                hi = _mm512_add_epi16(hi,
-                                      _mm512_maddubs_epi16(_mm512_unpackhi_epi8(u, v), weight[p]));
+                lo = _mm512_dpwssd_epi32(lo, _mm512_unpacklo_epi16(u, v), weight[p]);
+                hi = _mm512_dpwssd_epi32(hi, _mm512_unpackhi_epi16(u, v), weight[p]);
             }
             // Pixels 0-3, 8-11, 16-19 and 24-27 in lo, the others in hi:
             // the pack puts them back in order.
-            lo = _mm512_add_epi32(_mm512_and_si512(ShiftRight32(lo, 8), highBytes),
-                                  _mm512_and_si512(lo, lowHalf));
-            hi = _mm512_add_epi32(_mm512_and_si512(ShiftRight32(hi, 8), highBytes),
-                                  _mm512_and_si512(hi, lowHalf));
             const __m512i words = _mm512_packus_epi32(ShiftRight32(lo, 16), ShiftRight32(hi, 16));
             const __mmask32 columns = x + 32 <= w ? ~0u : (1u << (w - x)) - 1;
             const __m256i bytes = _mm512_maskz_cvtusepi16_epi8(columns, words);
@@ -945,9 +954,9 @@ uint64_t Horizontal(EConvolveKind kind, const CConvolveJob& job, const uint8_t* 
     switch (kind) {
 #if QUORVANE_BLUR_AVX2
     case EConvolveKind::NarrowAvx2:
-        if (job.vectors512 && job.tapPairs)
+        if (job.pairs512)
             return HorizontalRowPairs512(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
-        if (job.vectors512)
+        if (job.vectors512 && !job.tapPairs)
             return HorizontalRowNarrow512(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
         if (job.tapPairs)
             return HorizontalRowPairsAvx2(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
@@ -964,9 +973,9 @@ uint64_t Vertical(EConvolveKind kind, CConvolveJob& job, int y0, int y1) {
     switch (kind) {
 #if QUORVANE_BLUR_AVX2
     case EConvolveKind::NarrowAvx2:
-        if (job.vectors512 && job.tapPairs)
+        if (job.pairs512)
             return VerticalRowsPairs512(job, y0, y1);
-        if (job.vectors512)
+        if (job.vectors512 && !job.tapPairs)
             return VerticalRowsNarrow512(job, y0, y1);
         if (job.tapPairs)
             return VerticalRowsPairsAvx2(job, y0, y1);
@@ -1116,6 +1125,7 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
             job.tapPairs = job.tapPairs && tap[t] < 128 && tap[t + 1] < 128 &&
                            255 * (tap[t] + tap[t + 1]) <= 0x7FFF;
         job.vectors512 = kind == EConvolveKind::NarrowAvx2 && Use512BitVectors();
+        job.pairs512 = job.vectors512 && job.tapPairs && __builtin_cpu_supports("avx512vnni");
     }
     const size_t w = size_t(width);
     const size_t midBytes = narrow ? sizeof(uint16_t) : sizeof(int32_t);

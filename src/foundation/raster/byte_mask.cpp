@@ -771,9 +771,8 @@ using Words512 = Vector<uint32_t, 16>;
 // The tap pairs' first pass stores each value less 2^15 as a signed 16-bit
 // number, the form the second pass multiplies.
 constexpr uint16_t kSignedOffset = 0x8000;
-[[gnu::target(QUORVANE_BLUR_512)]] uint64_t HorizontalRowPairs512(const CConvolveJob& job,
-                                                                  const uint8_t* row,
-                                                                  uint8_t* padded, uint16_t* out) {
+[[gnu::target(QUORVANE_BLUR_512)]] uint64_t
+HorizontalRowPairs512(const CConvolveJob& job, const uint8_t* row, uint8_t* padded, uint16_t* out) {
     const size_t w = size_t(job.width);
     const int pairs = job.last;
     uint64_t rowTotal = 0;
@@ -816,8 +815,8 @@ constexpr uint16_t kSignedOffset = 0x8000;
         }
         _mm512_storeu_si512(out + x,
                             _mm512_xor_si512(_mm512_permutex2var_epi64(lo, firstHalf, hi), offset));
-        _mm512_storeu_si512(out + x + 32,
-                            _mm512_xor_si512(_mm512_permutex2var_epi64(lo, secondHalf, hi), offset));
+        _mm512_storeu_si512(
+            out + x + 32, _mm512_xor_si512(_mm512_permutex2var_epi64(lo, secondHalf, hi), offset));
     }
     for (; x < w; ++x) {
         uint16_t sum = 0;
@@ -901,7 +900,7 @@ VerticalRowsPairs512(const CConvolveJob& job, int y0, int y1) {
 // the table's lower half, another its upper half, and the bytes' top bits
 // pick between them.
 [[gnu::target(QUORVANE_BLUR_512 ",avx512vbmi")]] void LookUpBytes512(uint8_t* bytes, size_t n,
-                                                                    const uint8_t* table) {
+                                                                     const uint8_t* table) {
     const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
     const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
     size_t i = 0;

@@ -57,11 +57,12 @@ std::vector<uint8_t> FrameDisc() {
 // One plane of a 1920x1080 picture: radius 3 is a sigma of about 2, 28 of
 // about 10, and 32, the largest radius, about 11 (every larger radius,
 // a sigma of 40 among them, is blurred as 32). The second argument 1 holds
-// the blur to the base vector instructions.
+// the blur to the base vector instructions, 2 to vectors of 256 bits.
 void BM_GaussianBlurMaskFrame(benchmark::State& state) {
     const int width = kFrameWidth, height = kFrameHeight, radius = int(state.range(0));
     const std::vector<uint8_t> disc = FrameDisc();
-    LimitMaskBlurToBaseInstructions(state.range(1) != 0);
+    LimitMaskBlurToBaseInstructions(state.range(1) == 1);
+    LimitMaskBlurTo256BitVectors(state.range(1) == 2);
     std::vector<uint8_t> work;
     for (auto _ : state) {
         // The blur works in place; the fresh copy it needs is not its time,
@@ -73,11 +74,12 @@ void BM_GaussianBlurMaskFrame(benchmark::State& state) {
         benchmark::DoNotOptimize(work.data());
     }
     LimitMaskBlurToBaseInstructions(false);
+    LimitMaskBlurTo256BitVectors(false);
     state.SetItemsProcessed(int64_t(state.iterations()) * width * height);
 }
 
 BENCHMARK(BM_GaussianBlurMaskFrame)
-    ->ArgsProduct({{3, 28, 32}, {0, 1}})
+    ->ArgsProduct({{3, 28, 32}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
 #if defined(QUORVANE_HAVE_OPENCV)

@@ -112,6 +112,11 @@ struct CLiftInstructionLimit {
     ~CLiftInstructionLimit() { LimitMaskBlurToBaseInstructions(false); }
 };
 
+// Lifts the limit to 256-bit vectors when a test ends, however it ends.
+struct CLift256BitLimit {
+    ~CLift256BitLimit() { LimitMaskBlurTo256BitVectors(false); }
+};
+
 // Puts the worker limit back when a test ends, however it ends.
 struct CRestoreWorkerLimit {
     ~CRestoreWorkerLimit() { SetWorkerLimit(limit); }
@@ -355,6 +360,59 @@ TEST(MaskBlur, LargeMasksWithEmptyBandsGiveTheModelsBytesWithFewWorkers) {
             GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, large.radius);
             ASSERT_EQ(actual, expected) << c.width << "x" << c.height << " radius " << large.radius
                                         << ", " << workers << " workers";
+        }
+    }
+}
+
+TEST(MaskBlur, MatchesTheModelWithEveryVectorWidth) {
+    // Processors with 512-bit vectors work the short kernels 64 pixels at a
+    // time in the first pass and 32 in the second, and finish a row with
+    // masked stores, and the longer kernels 32 pixels at a time; held to
+    // 256-bit vectors they take the loops half as wide. Widths on both
+    // sides of one to three wide blocks, with either limit, and kernels
+    // summed whole, in tap pairs and from the row before.
+    const CLiftInstructionLimit lift;
+    const CLift256BitLimit lift256;
+    const CBlurCase cases[] = {
+        {63, 9, EFill::Full},    {64, 9, EFill::Noise},    {65, 9, EFill::Full},
+        {96, 14, EFill::Noise},  {127, 11, EFill::Noise},  {128, 11, EFill::Full},
+        {129, 11, EFill::Ramp},  {161, 17, EFill::Sparse}, {191, 6, EFill::Noise},
+        {200, 40, EFill::Block},
+    };
+    const int radii[] = {1, 2, 3, 4, 6, 11, 32};
+    const std::vector<std::vector<int>> kernels = {
+        {64, 64, 20, 3},
+        {61, 68, 2, 1},
+        {127, 1},
+        {21, 8, 8, 8, 8, 8, 8, 8, 8, 8, 5, 5, 5, 5, 5, 5, 5, 5, 5, 2},
+    };
+    for (bool limit256 : {false, true}) {
+        LimitMaskBlurTo256BitVectors(limit256);
+        ExpectBlurMatchesTheModel(cases, radii, [&](const CBlurCase& c, int radius) {
+            return unsigned(c.width * 5 + c.height + radius + (limit256 ? 1 : 0));
+        });
+        ExpectConvolveMatchesTheModel(
+            kernels, {{129, 20, EFill::Full}, {191, 20, EFill::Noise}, {64, 30, EFill::Ramp}},
+            limit256 ? 3 : 4);
+    }
+}
+
+TEST(MaskBlur, LargeMasksGiveTheModelsBytesHeldTo256BitVectors) {
+    // The bands of a large mask, the rescale of its bytes and the table it
+    // uses, with vectors of at most 256 bits and with the widest.
+    const CLift256BitLimit lift256;
+    const CBlurCase cases[] = {{1100, 500, EFill::Stripes}, {1030, 520, EFill::Block}};
+    for (bool limit256 : {false, true}) {
+        LimitMaskBlurTo256BitVectors(limit256);
+        for (const CBlurCase& c : cases) {
+            for (int radius : {3, 12, 32}) {
+                std::vector<uint8_t> expected = MakeMask(c.width, c.height, c.fill, 17);
+                std::vector<uint8_t> actual = expected;
+                ModelBlur(expected, c.width, c.height, radius);
+                GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, radius);
+                ASSERT_EQ(actual, expected) << c.width << "x" << c.height << " radius " << radius
+                                            << ", 256-bit limit " << limit256;
+            }
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "foundation/io/work_pool.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -27,6 +29,7 @@ public:
         }
         ++group.m_unfinished;
         m_queue.push_back(CTask{&group, std::move(task)});
+        m_queued.store(m_queue.size(), std::memory_order_relaxed);
         m_wake.notify_one();
     }
 
@@ -44,6 +47,7 @@ public:
         group.m_unfinished += size_t(count - 1);
         for (int i = 1; i < count; ++i)
             m_queue.push_back(CTask{&group, [&job, i] { job(i); }});
+        m_queued.store(m_queue.size(), std::memory_order_relaxed);
         const bool everyone = count - 1 >= m_limit;
         lock.unlock();
         if (everyone) {
@@ -60,11 +64,21 @@ public:
             const auto own = std::find_if(m_queue.begin(), m_queue.end(),
                                           [&group](const CTask& t) { return t.group == &group; });
             if (own == m_queue.end()) {
-                m_done.wait(lock);
+                // The group's last tasks are running: watch for their end
+                // before sleeping, as the workers watch the queue.
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + kWatch;
+                while (group.m_unfinished.load(std::memory_order_relaxed) > 0 &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                lock.lock();
+                if (group.m_unfinished > 0)
+                    m_done.wait(lock);
                 continue;
             }
             std::function<void()> task = std::move(own->run);
             m_queue.erase(own);
+            m_queued.store(m_queue.size(), std::memory_order_relaxed);
             lock.unlock();
             Run(task);
             lock.lock();
@@ -85,6 +99,7 @@ public:
 
 private:
     static constexpr int kMostWorkers = 7;
+    static constexpr auto kWatch = std::chrono::microseconds(500);
 
     struct CTask {
         CWorkGroup* group;
@@ -116,9 +131,23 @@ private:
     void Work(int index) {
         std::unique_lock lock(m_lock);
         for (;;) {
-            m_wake.wait(lock, [&] { return index < m_limit && !m_queue.empty(); });
+            const auto ready = [&] { return index < m_limit && !m_queue.empty(); };
+            if (!ready()) {
+                // A pass often follows the one before within a fraction of
+                // a millisecond; waking a sleeping thread costs tens of
+                // microseconds, so a worker watches the queue for a while
+                // before it sleeps.
+                lock.unlock();
+                const auto until = std::chrono::steady_clock::now() + kWatch;
+                while (m_queued.load(std::memory_order_relaxed) == 0 &&
+                       std::chrono::steady_clock::now() < until)
+                    std::this_thread::yield();
+                lock.lock();
+                m_wake.wait(lock, ready);
+            }
             CTask task = std::move(m_queue.front());
             m_queue.erase(m_queue.begin());
+            m_queued.store(m_queue.size(), std::memory_order_relaxed);
             lock.unlock();
             Run(task.run);
             task.run = nullptr; // its captures go before the owner may leave Wait
@@ -132,6 +161,7 @@ private:
     std::condition_variable m_wake; // workers: a task was queued
     std::condition_variable m_done; // owners: a group's last task finished
     std::vector<CTask> m_queue;     // in order; its room is kept, so queueing allocates nothing
+    std::atomic<size_t> m_queued{0}; // m_queue's size, for the workers that watch it unlocked
     std::vector<std::thread> m_workers;
     int m_limit = 0;
     bool m_cannotStart = false;

@@ -9,6 +9,7 @@
 // depend on it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 
@@ -27,7 +28,9 @@ public:
 
 private:
     friend class CWorkPool;
-    size_t m_unfinished = 0; // guarded by the pool's lock
+    // Changed under the pool's lock; read without it by the owner that
+    // watches for the end.
+    std::atomic<size_t> m_unfinished{0};
 };
 
 // Runs job(0) .. job(count - 1), job(0) on this thread and the others where

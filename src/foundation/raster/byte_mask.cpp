@@ -229,6 +229,7 @@ int BuildGaussianKernel(int* weights, int radius) {
 namespace {
 
 std::atomic<bool> g_baseInstructionsOnly{false};
+std::atomic<bool> g_no512BitVectors{false};
 
 // The kernel length ConvolveSeparable uses on a row of this width.
 int ClampedLength(int width, int length) {
@@ -287,6 +288,10 @@ struct CConvolveJob {
     // With the wider instructions, a short kernel whose neighbouring taps
     // pair into signed bytes: 255 times each pair's total fits 15 bits.
     bool tapPairs = false;
+    // The 16-bit passes with 512-bit vectors, and the tap pairs' with the
+    // multiply-adds of 16-bit pairs into 32-bit sums.
+    bool vectors512 = false;
+    bool pairs512 = false;
 };
 
 // The convolution of ConvolveSeparable as two gathers, each a sum over the
@@ -326,7 +331,9 @@ template <class V, size_t... lane>
         v += __builtin_shufflevector(zero, v, (lane >= 4 ? lanes + lane - 4 : 0)...);
     if constexpr (lanes > 8)
         v += __builtin_shufflevector(zero, v, (lane >= 8 ? lanes + lane - 8 : 0)...);
-    static_assert(lanes <= 16);
+    if constexpr (lanes > 16)
+        v += __builtin_shufflevector(zero, v, (lane >= 16 ? lanes + lane - 16 : 0)...);
+    static_assert(lanes <= 32);
 }
 
 // The byte total of a row, lanes bytes at a time.
@@ -747,11 +754,194 @@ enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
 [[gnu::target("avx2")]] void ScaleBytesAvx2(uint8_t* bytes, size_t n, CScaleByMultiply scale) {
     ScaleBytes<16>(bytes, n, scale);
 }
+
+// The tap pairs' passes again with 512-bit vectors, twice the pixels a step.
+#define QUORVANE_BLUR_512 "avx512f,avx512bw,avx512vl,avx2"
+// Shifts and sums through GCC's vectors: some of the intrinsics that spell
+// them start from an undefined register, which GCC 12 warns of.
+using Words512 = Vector<uint32_t, 16>;
+[[gnu::target(QUORVANE_BLUR_512)]] inline __m512i ShiftRight32(__m512i v, int bits) {
+    return __m512i(Words512(v) >> bits);
+}
+[[gnu::target(QUORVANE_BLUR_512)]] inline uint64_t AddLanes64(__m512i v) {
+    uint64_t lane[8];
+    std::memcpy(lane, &v, sizeof lane);
+    return lane[0] + lane[1] + lane[2] + lane[3] + lane[4] + lane[5] + lane[6] + lane[7];
+}
+// The tap pairs' first pass stores each value less 2^15 as a signed 16-bit
+// number, the form the second pass multiplies.
+constexpr uint16_t kSignedOffset = 0x8000;
+[[gnu::target(QUORVANE_BLUR_512)]] uint64_t
+HorizontalRowPairs512(const CConvolveJob& job, const uint8_t* row, uint8_t* padded, uint16_t* out) {
+    const size_t w = size_t(job.width);
+    const int pairs = job.last;
+    uint64_t rowTotal = 0;
+    {
+        __m512i sums = _mm512_setzero_si512();
+        size_t x = 0;
+        for (; x + 64 <= w; x += 64)
+            sums = _mm512_add_epi64(
+                sums, _mm512_sad_epu8(_mm512_loadu_si512(row + x), _mm512_setzero_si512()));
+        if (x < w) {
+            const __mmask64 tail = (uint64_t(1) << (w - x)) - 1;
+            sums = _mm512_add_epi64(sums, _mm512_sad_epu8(_mm512_maskz_loadu_epi8(tail, row + x),
+                                                          _mm512_setzero_si512()));
+        }
+        rowTotal = AddLanes64(sums);
+    }
+    if (rowTotal == 0) {
+        std::fill(out, out + w, kSignedOffset);
+        return 0;
+    }
+    std::memcpy(padded + job.last - 1, row, w);
+    const __m512i offset = _mm512_set1_epi16(int16_t(kSignedOffset));
+    __m512i weight[32];
+    for (int k = 0; k < pairs; ++k)
+        weight[k] = _mm512_set1_epi16(int16_t(job.tap[2 * k] | (job.tap[2 * k + 1] << 8)));
+    // Each interleave holds pixels 0-7, 16-23, 32-39 and 48-55 of 64 (or
+    // 8-15, 24-31, 40-47 and 56-63).
+    const __m512i firstHalf = _mm512_set_epi64(11, 10, 3, 2, 9, 8, 1, 0);
+    const __m512i secondHalf = _mm512_set_epi64(15, 14, 7, 6, 13, 12, 5, 4);
+    size_t x = 0;
+    // The loads reach x + taps + 62, within the padded row.
+    for (; x + 64 <= w; x += 64) {
+        __m512i lo = _mm512_setzero_si512(), hi = _mm512_setzero_si512();
+        for (int k = 0; k < pairs; ++k) {
+            const uint8_t* at = padded + x + size_t(2 * k);
+            const __m512i a = _mm512_loadu_si512(at);
+            const __m512i b = _mm512_loadu_si512(at + 1);
+            lo = _mm512_add_epi16(lo, _mm512_maddubs_epi16(_mm512_unpacklo_epi8(a, b), weight[k]));
+            hi = _mm512_add_epi16(hi, _mm512_maddubs_epi16(_mm512_unpackhi_epi8(a, b), weight[k]));
+        }
+        _mm512_storeu_si512(out + x,
+                            _mm512_xor_si512(_mm512_permutex2var_epi64(lo, firstHalf, hi), offset));
+        _mm512_storeu_si512(
+            out + x + 32, _mm512_xor_si512(_mm512_permutex2var_epi64(lo, secondHalf, hi), offset));
+    }
+    for (; x < w; ++x) {
+        uint16_t sum = 0;
+        for (int t = 0; t < 2 * pairs; ++t)
+            sum = uint16_t(sum + job.tap[t] * padded[x + size_t(t)]);
+        out[x] = sum ^ kSignedOffset;
+    }
+    return rowTotal;
+}
+// The second pass for the same kernels, two rows at a time, on the signed
+// values of HorizontalRowPairs512: the values of rows 2k and 2k + 1 under
+// the kernel interleaved, so that one instruction multiplies both by their
+// weights and adds the products to a 32-bit sum, the pixel's lane. The sums
+// start from 2^15 times the weights' total, which puts back the offset, and
+// end as the full sums; packing to words and to bytes with saturation gives
+// 255 from 2^24 up. Rows beyond the picture are taken with weight zero. The
+// last step of a row stores only the row's columns.
+[[gnu::target(QUORVANE_BLUR_512 ",avx512vnni")]] uint64_t
+VerticalRowsPairs512(const CConvolveJob& job, int y0, int y1) {
+    const size_t w = size_t(job.width);
+    const int last = job.last, height = job.height;
+    const auto midRow = [&](int y) {
+        return static_cast<const uint16_t*>(job.mid) + size_t(y - job.midFirst) * w;
+    };
+    const uint16_t* first[32];
+    const uint16_t* second[32];
+    __m512i weight[32];
+    uint64_t total = 0;
+    for (int y = y0; y < y1; ++y) {
+        uint8_t* row = OutputRow(job, y);
+        if (!row)
+            continue;
+        int pairs = 0;
+        int32_t weights = 0;
+        for (int t = 0; t < 2 * last; t += 2) {
+            const int r = y + t - (last - 1);
+            const bool a = r >= 0 && r < height, b = r + 1 >= 0 && r + 1 < height;
+            if (!a && !b)
+                continue;
+            first[pairs] = midRow(a ? r : r + 1);
+            second[pairs] = midRow(b ? r + 1 : r);
+            const int wa = a ? job.tap[t] : 0, wb = b ? job.tap[t + 1] : 0;
+            weight[pairs++] = _mm512_set1_epi32(wa | (wb << 16));
+            weights += wa + wb;
+        }
+        const __m512i start = _mm512_set1_epi32(weights * int32_t(kSignedOffset));
+        __m256i sums = _mm256_setzero_si256(); // the row's byte total in four parts
+        for (size_t x = 0; x < w; x += 32) {
+            __m512i lo = start, hi = start;
+            for (int p = 0; p < pairs; ++p) {
+                const __m512i u = _mm512_loadu_si512(first[p] + x);
+                const __m512i v = _mm512_loadu_si512(second[p] + x);
+                lo = _mm512_dpwssd_epi32(lo, _mm512_unpacklo_epi16(u, v), weight[p]);
+                hi = _mm512_dpwssd_epi32(hi, _mm512_unpackhi_epi16(u, v), weight[p]);
+            }
+            // Pixels 0-3, 8-11, 16-19 and 24-27 in lo, the others in hi:
+            // the pack puts them back in order.
+            const __m512i words = _mm512_packus_epi32(ShiftRight32(lo, 16), ShiftRight32(hi, 16));
+            const __mmask32 columns = x + 32 <= w ? ~0u : (1u << (w - x)) - 1;
+            const __m256i bytes = _mm512_maskz_cvtusepi16_epi8(columns, words);
+            _mm256_mask_storeu_epi8(row + x, columns, bytes);
+            sums = _mm256_add_epi64(sums, _mm256_sad_epu8(bytes, _mm256_setzero_si256()));
+        }
+        const __m128i half =
+            _mm_add_epi64(_mm256_castsi256_si128(sums), _mm256_extracti128_si256(sums, 1));
+        total += uint64_t(_mm_cvtsi128_si64(half)) + uint64_t(_mm_extract_epi64(half, 1));
+    }
+    return total;
+}
+// The loops of every other 16-bit kernel, 32 pixels a step.
+[[gnu::target(QUORVANE_BLUR_512)]] uint64_t HorizontalRowNarrow512(const CConvolveJob& job,
+                                                                   const uint8_t* row,
+                                                                   uint8_t* padded, uint16_t* out) {
+    return HorizontalRow<uint16_t, 32>(job, row, padded, out);
+}
+[[gnu::target(QUORVANE_BLUR_512)]] uint64_t VerticalRowsNarrow512(CConvolveJob& job, int y0,
+                                                                  int y1) {
+    return VerticalRowsNarrow<32>(job, y0, y1);
+}
+// bytes[i] = table[bytes[i]], 64 bytes a step: one byte permute looks up
+// the table's lower half, another its upper half, and the bytes' top bits
+// pick between them.
+[[gnu::target(QUORVANE_BLUR_512 ",avx512vbmi")]] void LookUpBytes512(uint8_t* bytes, size_t n,
+                                                                     const uint8_t* table) {
+    const __m512i t0 = _mm512_loadu_si512(table), t1 = _mm512_loadu_si512(table + 64);
+    const __m512i t2 = _mm512_loadu_si512(table + 128), t3 = _mm512_loadu_si512(table + 192);
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m512i in = _mm512_loadu_si512(bytes + i);
+        const __m512i lower = _mm512_permutex2var_epi8(t0, in, t1);
+        const __m512i upper = _mm512_permutex2var_epi8(t2, in, t3);
+        _mm512_storeu_si512(bytes + i,
+                            _mm512_mask_blend_epi8(_mm512_movepi8_mask(in), lower, upper));
+    }
+    if (i < n) {
+        const __mmask64 tail = (uint64_t(1) << (n - i)) - 1;
+        const __m512i in = _mm512_maskz_loadu_epi8(tail, bytes + i);
+        const __m512i lower = _mm512_permutex2var_epi8(t0, in, t1);
+        const __m512i upper = _mm512_permutex2var_epi8(t2, in, t3);
+        _mm512_mask_storeu_epi8(bytes + i, tail,
+                                _mm512_mask_blend_epi8(_mm512_movepi8_mask(in), lower, upper));
+    }
+}
 #endif
 
 bool UseAvx2() {
 #if QUORVANE_BLUR_AVX2
     return !g_baseInstructionsOnly && __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+bool Use512BitVectors() {
+#if QUORVANE_BLUR_AVX2
+    return UseAvx2() && !g_no512BitVectors && __builtin_cpu_supports("avx512f") &&
+           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+#else
+    return false;
+#endif
+}
+
+bool UseByteLookUps() {
+#if QUORVANE_BLUR_AVX2
+    return Use512BitVectors() && __builtin_cpu_supports("avx512vbmi");
 #else
     return false;
 #endif
@@ -763,6 +953,10 @@ uint64_t Horizontal(EConvolveKind kind, const CConvolveJob& job, const uint8_t* 
     switch (kind) {
 #if QUORVANE_BLUR_AVX2
     case EConvolveKind::NarrowAvx2:
+        if (job.pairs512)
+            return HorizontalRowPairs512(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
+        if (job.vectors512 && !job.tapPairs)
+            return HorizontalRowNarrow512(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
         if (job.tapPairs)
             return HorizontalRowPairsAvx2(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
         return HorizontalRowNarrowAvx2(job, row, padded, static_cast<uint16_t*>(job.mid) + at);
@@ -778,6 +972,10 @@ uint64_t Vertical(EConvolveKind kind, CConvolveJob& job, int y0, int y1) {
     switch (kind) {
 #if QUORVANE_BLUR_AVX2
     case EConvolveKind::NarrowAvx2:
+        if (job.pairs512)
+            return VerticalRowsPairs512(job, y0, y1);
+        if (job.vectors512 && !job.tapPairs)
+            return VerticalRowsNarrow512(job, y0, y1);
         if (job.tapPairs)
             return VerticalRowsPairsAvx2(job, y0, y1);
         return VerticalRowsNarrowAvx2(job, y0, y1);
@@ -816,6 +1014,7 @@ struct CRescale {
     std::optional<CScaleByMultiply> scale;
     bool identity = true;
     bool avx2 = false;
+    bool lookUps = false; // the table with byte permutes
 
     CRescale(uint64_t before, uint64_t after) {
         for (int i = 0; i < 256; ++i) {
@@ -826,12 +1025,18 @@ struct CRescale {
         }
         if (identity)
             return;
-        scale = TableAsMultiply(table);
+        lookUps = UseByteLookUps();
+        if (!lookUps)
+            scale = TableAsMultiply(table);
         avx2 = UseAvx2();
     }
 
     void Apply(uint8_t* from, size_t n) const {
 #if QUORVANE_BLUR_AVX2
+        if (lookUps) {
+            LookUpBytes512(from, n, table);
+            return;
+        }
         if (scale && avx2) {
             ScaleBytesAvx2(from, n, *scale);
             return;
@@ -918,6 +1123,8 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
         for (int t = 0; t + 1 < taps; t += 2)
             job.tapPairs = job.tapPairs && tap[t] < 128 && tap[t + 1] < 128 &&
                            255 * (tap[t] + tap[t + 1]) <= 0x7FFF;
+        job.vectors512 = kind == EConvolveKind::NarrowAvx2 && Use512BitVectors();
+        job.pairs512 = job.vectors512 && job.tapPairs && __builtin_cpu_supports("avx512vnni");
     }
     const size_t w = size_t(width);
     const size_t midBytes = narrow ? sizeof(uint16_t) : sizeof(int32_t);
@@ -961,7 +1168,7 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
         CBlurScratch& own = Scratch();
         CConvolveJob band = job;
         // The 16-bit second pass reads a vector's width past the last row.
-        constexpr size_t kPadding = 16;
+        constexpr size_t kPadding = 32;
         band.mid = narrow ? static_cast<void*>(Reserve(own.narrow, capacity * w + kPadding))
                           : static_cast<void*>(Reserve(own.wide, capacity * w));
         if (band.steps > 0) {
@@ -1063,6 +1270,10 @@ std::optional<CByteTotals> ConvolveAndSum(uint8_t* bytes, CByteSize size, const 
 
 void LimitMaskBlurToBaseInstructions(bool limit) {
     g_baseInstructionsOnly = limit;
+}
+
+void LimitMaskBlurTo256BitVectors(bool limit) {
+    g_no512BitVectors = limit;
 }
 
 void ConvolveSeparable(uint8_t* bytes, CByteSize size, const int* weights, int length) {

@@ -82,6 +82,8 @@ void ConvolveSeparable(uint8_t* bytes, CByteSize size, const int* weights, int l
 // The blur picks wider vector instructions where the processor has them;
 // tests force the base ones to check that both give the same bytes.
 void LimitMaskBlurToBaseInstructions(bool limit);
+// Holds the blur to 256-bit vectors where the processor has wider ones.
+void LimitMaskBlurTo256BitVectors(bool limit);
 // Box blur with half-widths rx, ry, each held to half the map; borders fade.
 // destination may be source.
 void BoxBlurBytes(const uint8_t* source, CByteSize size, int rx, int ry, uint8_t* destination);

@@ -678,6 +678,36 @@ enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
     }
     return rowTotal;
 }
+// The row pairs under the kernel for output row y in the tap pairs' second
+// pass: the first-pass rows 2k and 2k + 1 and their weights, a row beyond
+// the picture taken with weight zero (its partner stands in for it) and a
+// pair wholly beyond left out. Returns the number of pairs.
+struct CRowPairs {
+    const uint16_t* first[32];
+    const uint16_t* second[32];
+    int weightFirst[32];
+    int weightSecond[32];
+};
+inline int GatherRowPairs(const CConvolveJob& job, int y, CRowPairs& out) {
+    const size_t w = size_t(job.width);
+    const int last = job.last, height = job.height;
+    const auto midRow = [&](int r) {
+        return static_cast<const uint16_t*>(job.mid) + size_t(r - job.midFirst) * w;
+    };
+    int pairs = 0;
+    for (int t = 0; t < 2 * last; t += 2) {
+        const int r = y + t - (last - 1);
+        const bool a = r >= 0 && r < height, b = r + 1 >= 0 && r + 1 < height;
+        if (!a && !b)
+            continue;
+        out.first[pairs] = midRow(a ? r : r + 1);
+        out.second[pairs] = midRow(b ? r + 1 : r);
+        out.weightFirst[pairs] = a ? job.tap[t] : 0;
+        out.weightSecond[pairs++] = b ? job.tap[t + 1] : 0;
+    }
+    return pairs;
+}
+
 // The second pass for the same kernels, two rows at a time: the bytes of
 // the first-pass values of rows 2k and 2k + 1 under the kernel interleaved,
 // so that one multiply-add gives a pair's sum over the low bytes in one
@@ -688,12 +718,9 @@ enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
 // within the limits of the kernel's own pairs.
 [[gnu::target("avx2")]] uint64_t VerticalRowsPairsAvx2(const CConvolveJob& job, int y0, int y1) {
     const size_t w = size_t(job.width);
-    const int last = job.last, height = job.height;
-    const auto midRow = [&](int y) {
-        return static_cast<const uint16_t*>(job.mid) + size_t(y - job.midFirst) * w;
-    };
-    const uint16_t* first[32];
-    const uint16_t* second[32];
+    CRowPairs rows;
+    const uint16_t* const* first = rows.first;
+    const uint16_t* const* second = rows.second;
     __m256i weight[32];
     const __m256i highBytes = _mm256_set1_epi32(int32_t(0xFFFFFF00));
     const __m256i lowHalf = _mm256_set1_epi32(0xFFFF);
@@ -702,17 +729,10 @@ enum class EConvolveKind { NarrowAvx2, Narrow, Wide };
         uint8_t* row = OutputRow(job, y);
         if (!row)
             continue;
-        int pairs = 0;
-        for (int t = 0; t < 2 * last; t += 2) {
-            const int r = y + t - (last - 1);
-            const bool a = r >= 0 && r < height, b = r + 1 >= 0 && r + 1 < height;
-            if (!a && !b)
-                continue;
-            first[pairs] = midRow(a ? r : r + 1);
-            second[pairs] = midRow(b ? r + 1 : r);
-            const int wa = a ? job.tap[t] : 0, wb = b ? job.tap[t + 1] : 0;
-            weight[pairs++] = _mm256_set1_epi16(int16_t(wa | (wb << 8)));
-        }
+        const int pairs = GatherRowPairs(job, y, rows);
+        for (int p = 0; p < pairs; ++p)
+            weight[p] =
+                _mm256_set1_epi16(int16_t(rows.weightFirst[p] | (rows.weightSecond[p] << 8)));
         __m128i sums = _mm_setzero_si128(); // the row's byte total in two halves
         for (size_t x = 0; x < w; x += 16) {
             __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
@@ -837,30 +857,20 @@ HorizontalRowPairs512(const CConvolveJob& job, const uint8_t* row, uint8_t* padd
 [[gnu::target(QUORVANE_BLUR_512 ",avx512vnni")]] uint64_t
 VerticalRowsPairs512(const CConvolveJob& job, int y0, int y1) {
     const size_t w = size_t(job.width);
-    const int last = job.last, height = job.height;
-    const auto midRow = [&](int y) {
-        return static_cast<const uint16_t*>(job.mid) + size_t(y - job.midFirst) * w;
-    };
-    const uint16_t* first[32];
-    const uint16_t* second[32];
+    CRowPairs rows;
+    const uint16_t* const* first = rows.first;
+    const uint16_t* const* second = rows.second;
     __m512i weight[32];
     uint64_t total = 0;
     for (int y = y0; y < y1; ++y) {
         uint8_t* row = OutputRow(job, y);
         if (!row)
             continue;
-        int pairs = 0;
+        const int pairs = GatherRowPairs(job, y, rows);
         int32_t weights = 0;
-        for (int t = 0; t < 2 * last; t += 2) {
-            const int r = y + t - (last - 1);
-            const bool a = r >= 0 && r < height, b = r + 1 >= 0 && r + 1 < height;
-            if (!a && !b)
-                continue;
-            first[pairs] = midRow(a ? r : r + 1);
-            second[pairs] = midRow(b ? r + 1 : r);
-            const int wa = a ? job.tap[t] : 0, wb = b ? job.tap[t + 1] : 0;
-            weight[pairs++] = _mm512_set1_epi32(wa | (wb << 16));
-            weights += wa + wb;
+        for (int p = 0; p < pairs; ++p) {
+            weight[p] = _mm512_set1_epi32(rows.weightFirst[p] | (rows.weightSecond[p] << 16));
+            weights += rows.weightFirst[p] + rows.weightSecond[p];
         }
         const __m512i start = _mm512_set1_epi32(weights * int32_t(kSignedOffset));
         __m256i sums = _mm256_setzero_si256(); // the row's byte total in four parts

@@ -400,20 +400,14 @@ TEST(MaskBlur, MatchesTheModelWithEveryVectorWidth) {
 TEST(MaskBlur, LargeMasksGiveTheModelsBytesHeldTo256BitVectors) {
     // The bands of a large mask, the rescale of its bytes and the table it
     // uses, with vectors of at most 256 bits and with the widest.
+    const CLiftInstructionLimit lift;
     const CLift256BitLimit lift256;
     const CBlurCase cases[] = {{1100, 500, EFill::Stripes}, {1030, 520, EFill::Block}};
+    const int radii[] = {3, 12, 32};
     for (bool limit256 : {false, true}) {
+        SCOPED_TRACE(limit256 ? "held to 256-bit vectors" : "widest vectors");
         LimitMaskBlurTo256BitVectors(limit256);
-        for (const CBlurCase& c : cases) {
-            for (int radius : {3, 12, 32}) {
-                std::vector<uint8_t> expected = MakeMask(c.width, c.height, c.fill, 17);
-                std::vector<uint8_t> actual = expected;
-                ModelBlur(expected, c.width, c.height, radius);
-                GaussianBlurMask(actual.data(), CByteSize{c.width, c.height}, radius);
-                ASSERT_EQ(actual, expected) << c.width << "x" << c.height << " radius " << radius
-                                            << ", 256-bit limit " << limit256;
-            }
-        }
+        ExpectBlurMatchesTheModel(cases, radii, [](const CBlurCase&, int) { return 17u; });
     }
 }
 

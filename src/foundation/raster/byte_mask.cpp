@@ -719,8 +719,6 @@ inline int GatherRowPairs(const CConvolveJob& job, int y, CRowPairs& out) {
 [[gnu::target("avx2")]] uint64_t VerticalRowsPairsAvx2(const CConvolveJob& job, int y0, int y1) {
     const size_t w = size_t(job.width);
     CRowPairs rows;
-    const uint16_t* const* first = rows.first;
-    const uint16_t* const* second = rows.second;
     __m256i weight[32];
     const __m256i highBytes = _mm256_set1_epi32(int32_t(0xFFFFFF00));
     const __m256i lowHalf = _mm256_set1_epi32(0xFFFF);
@@ -738,9 +736,9 @@ inline int GatherRowPairs(const CConvolveJob& job, int y, CRowPairs& out) {
             __m256i lo = _mm256_setzero_si256(), hi = _mm256_setzero_si256();
             for (int p = 0; p < pairs; ++p) {
                 const __m256i u =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(first[p] + x));
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows.first[p] + x));
                 const __m256i v =
-                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(second[p] + x));
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(rows.second[p] + x));
                 lo = _mm256_add_epi16(lo,
                                       _mm256_maddubs_epi16(_mm256_unpacklo_epi8(u, v), weight[p]));
                 hi = _mm256_add_epi16(hi,
@@ -858,8 +856,6 @@ HorizontalRowPairs512(const CConvolveJob& job, const uint8_t* row, uint8_t* padd
 VerticalRowsPairs512(const CConvolveJob& job, int y0, int y1) {
     const size_t w = size_t(job.width);
     CRowPairs rows;
-    const uint16_t* const* first = rows.first;
-    const uint16_t* const* second = rows.second;
     __m512i weight[32];
     uint64_t total = 0;
     for (int y = y0; y < y1; ++y) {
@@ -877,8 +873,8 @@ VerticalRowsPairs512(const CConvolveJob& job, int y0, int y1) {
         for (size_t x = 0; x < w; x += 32) {
             __m512i lo = start, hi = start;
             for (int p = 0; p < pairs; ++p) {
-                const __m512i u = _mm512_loadu_si512(first[p] + x);
-                const __m512i v = _mm512_loadu_si512(second[p] + x);
+                const __m512i u = _mm512_loadu_si512(rows.first[p] + x);
+                const __m512i v = _mm512_loadu_si512(rows.second[p] + x);
                 lo = _mm512_dpwssd_epi32(lo, _mm512_unpacklo_epi16(u, v), weight[p]);
                 hi = _mm512_dpwssd_epi32(hi, _mm512_unpackhi_epi16(u, v), weight[p]);
             }

@@ -167,7 +167,9 @@ private:
         return uint8_t(v > 127 ? v - 1 : v);
     }
 
-    void FlushDense(uint8_t* row, int lo, int hi, int run);
+    // tailInRow: the eight bytes from any column up to hi may be read and
+    // written back.
+    void FlushDense(uint8_t* row, int lo, int hi, int run, bool tailInRow);
 
     int m_width;
     bool m_narrow; // no column bits kept
@@ -300,7 +302,7 @@ void CBoxBand::Row(std::vector<Span>& spans) {
     });
 }
 
-void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run) {
+void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run, bool tailInRow) {
     int32_t* area = &Area(lo);
     int32_t* cover = &Cover(lo);
     int c = lo;
@@ -315,24 +317,40 @@ void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run) {
         v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
         return _mm_add_epi32(v, _mm_slli_si128(v, 8));
     };
-    for (; c + 7 <= hi; c += 8, area += 8, cover += 8, row += 8) {
-        __m128i* const cv = reinterpret_cast<__m128i*>(cover);
-        __m128i* const av = reinterpret_cast<__m128i*>(area);
-        __m128i a = _mm_add_epi32(prefix(_mm_loadu_si128(cv)), carry);
+    // The bytes of the eight columns at av, cv, which are cleared.
+    auto group = [&](int32_t* av, int32_t* cv) {
+        __m128i a = _mm_add_epi32(prefix(_mm_loadu_si128(reinterpret_cast<__m128i*>(cv))), carry);
         carry = _mm_shuffle_epi32(a, 0xff);
-        __m128i b = _mm_add_epi32(prefix(_mm_loadu_si128(cv + 1)), carry);
+        __m128i b =
+            _mm_add_epi32(prefix(_mm_loadu_si128(reinterpret_cast<__m128i*>(cv + 4))), carry);
         carry = _mm_shuffle_epi32(b, 0xff);
-        a = _mm_add_epi32(a, _mm_loadu_si128(av));
-        b = _mm_add_epi32(b, _mm_loadu_si128(av + 1));
+        a = _mm_add_epi32(a, _mm_loadu_si128(reinterpret_cast<__m128i*>(av)));
+        b = _mm_add_epi32(b, _mm_loadu_si128(reinterpret_cast<__m128i*>(av + 4)));
         // Cleared on the way: two calls of memset cost more on a glyph's
         // few columns.
-        _mm_storeu_si128(cv, zero);
-        _mm_storeu_si128(cv + 1, zero);
-        _mm_storeu_si128(av, zero);
-        _mm_storeu_si128(av + 1, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cv), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cv + 4), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(av), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(av + 4), zero);
         __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), full);
         v = _mm_add_epi16(v, _mm_cmpgt_epi16(v, half));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_packus_epi16(v, v));
+        return _mm_packus_epi16(v, v);
+    };
+    for (; c + 7 <= hi; c += 8, area += 8, cover += 8, row += 8)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), group(area, cover));
+    if (c <= hi && tailInRow) {
+        // The last columns as a whole group: the arrays have room for it
+        // and hold nothing past the band's last column that needs keeping,
+        // and the bytes past hi are put back as they were.
+        static constexpr uint8_t kKeep[16] = {0,   0,   0,   0,   0,   0,   0,   0,
+                                              255, 255, 255, 255, 255, 255, 255, 255};
+        const __m128i keep =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeep + 8 - (hi - c + 1)));
+        __m128i* const at = reinterpret_cast<__m128i*>(row);
+        const __m128i v = group(area, cover);
+        _mm_storel_epi64(
+            at, _mm_or_si128(_mm_andnot_si128(keep, v), _mm_and_si128(keep, _mm_loadl_epi64(at))));
+        return;
     }
     run = _mm_cvtsi128_si32(carry);
 #endif
@@ -351,7 +369,9 @@ void CBoxBand::Flush(uint8_t* row) {
         // Everything written lies in m_min .. m_max; the columns lo .. hi
         // are cleared as they are written, the outer ones (-1 and W) here.
         if (lo <= hi) {
-            FlushDense(row + lo, lo, hi, Cover(-1));
+            // Bands end above the mask's last row: with eight columns or
+            // more, the eight bytes from any column of the row lie inside.
+            FlushDense(row + lo, lo, hi, Cover(-1), m_width >= 8);
             for (int c = m_min; c < lo; ++c)
                 Area(c) = Cover(c) = 0;
             for (int c = hi + 1; c <= m_max; ++c)

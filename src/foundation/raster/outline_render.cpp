@@ -81,7 +81,7 @@ public:
     // The arrays are all zero between bands; they only grow.
     CBoxBand(int width, OutlineScanStorage& s)
         : m_width(width), m_narrow(width <= kNarrow), m_area(s.area), m_cover(s.cover),
-          m_touched(s.touched) {
+          m_touched(s.touched), m_words(s.touchedWords) {
         // Room for whole groups of 8 columns past the last.
         const size_t columns = size_t(width) + 2 + 8;
         if (m_area.size() < columns) {
@@ -90,6 +90,8 @@ public:
         }
         if (m_touched.size() < (columns + 63) / 64)
             m_touched.resize((columns + 63) / 64, 0);
+        if (m_words.size() < (m_touched.size() + 63) / 64)
+            m_words.resize((m_touched.size() + 63) / 64, 0);
     }
 
     // The ends of spans that keep apart: per row a left end at sample x
@@ -136,6 +138,7 @@ private:
             return;
         const unsigned i = unsigned(c + 1);
         m_touched[i >> 6] |= uint64_t(1) << (i & 63);
+        m_words[i >> 12] |= uint64_t(1) << ((i >> 6) & 63);
     }
     void TouchRange(int c0, int c1) {
         if (m_narrow)
@@ -148,6 +151,7 @@ private:
             const uint64_t high =
                 end % 64 == 63 ? ~uint64_t(0) : (uint64_t(1) << (end % 64 + 1)) - 1;
             m_touched[i >> 6] |= high & ~((uint64_t(1) << (i % 64)) - 1);
+            m_words[i >> 12] |= uint64_t(1) << ((i >> 6) & 63);
             if (end == last)
                 return;
             i = end + 1;
@@ -176,6 +180,8 @@ private:
     std::vector<int32_t>& m_area;
     std::vector<int32_t>& m_cover;
     std::vector<uint64_t>& m_touched;
+    // A bit per word of m_touched that may have bits set.
+    std::vector<uint64_t>& m_words;
     int m_min = INT_MAX;
     int m_max = INT_MIN;
 };
@@ -388,29 +394,35 @@ void CBoxBand::Flush(uint8_t* row) {
         return;
     }
     // Every written column lies in m_min .. m_max; only the words with bits
-    // set there are visited, wide bands being mostly runs of one value.
+    // set there are visited, wide bands being mostly runs of one value, and
+    // they are found through their own bits. Words past the range that come
+    // along hold no value (pieces taken off again may leave bits there).
     const unsigned firstWord = unsigned(m_min + 1) >> 6, lastWord = unsigned(m_max + 1) >> 6;
     const int lo = std::max(m_min, 0), hi = std::min(m_max, m_width - 1);
     int run = Cover(-1);
     int p = lo;
-    for (unsigned w = firstWord; w <= lastWord; ++w) {
-        uint64_t bits = m_touched[w];
-        if (bits == 0)
-            continue;
-        m_touched[w] = 0;
-        while (bits) {
-            const unsigned i = w * 64 + unsigned(__builtin_ctzll(bits));
-            bits &= bits - 1;
-            const int c = int(i) - 1;
-            if (c >= lo && c <= hi) {
-                if (c > p)
-                    Fill(row + p, Value(run), c - p);
-                run += Cover(c);
-                row[c] = Value(Area(c) + run);
-                p = c + 1;
+    for (unsigned g = firstWord >> 6; g <= lastWord >> 6; ++g) {
+        uint64_t words = m_words[g];
+        m_words[g] = 0;
+        while (words) {
+            const unsigned w = g * 64 + unsigned(__builtin_ctzll(words));
+            words &= words - 1;
+            uint64_t bits = m_touched[w];
+            m_touched[w] = 0;
+            while (bits) {
+                const unsigned i = w * 64 + unsigned(__builtin_ctzll(bits));
+                bits &= bits - 1;
+                const int c = int(i) - 1;
+                if (c >= lo && c <= hi) {
+                    if (c > p)
+                        Fill(row + p, Value(run), c - p);
+                    run += Cover(c);
+                    row[c] = Value(Area(c) + run);
+                    p = c + 1;
+                }
+                m_area[i] = 0;
+                m_cover[i] = 0;
             }
-            m_area[i] = 0;
-            m_cover[i] = 0;
         }
     }
     if (p <= hi)

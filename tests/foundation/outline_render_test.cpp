@@ -510,6 +510,39 @@ TEST(OutlineRender, MoreThanTenThousandRunsInOneRow) {
         ASSERT_EQ(At(mask, x, 1), 96) << x;
 }
 
+TEST(OutlineRender, WideRowsPastFourThousandColumnsMatchTheLiteralModel) {
+    // A wide band looks its written columns up a word of 64 at a time, and
+    // the words through a bit each, 4096 columns to a group: spans and
+    // edges on both sides of a group's end, gaps between them, and ends
+    // past the mask's sides.
+    const float px = 16;
+    const std::vector<ModelCase> cases = {
+        {"one span across the end of the first group",
+         {RectanglePolygon(4000 * px + 5, 16, 4200 * px + 9, 48)},
+         4300,
+         4},
+        {"a slanted strip with an edge in each group",
+         {PolygonOf({{4050 * px, 10},
+                     {4120 * px, 10},
+                     {4120 * px + 1200, 58},
+                     {4050 * px + 1200, 58},
+                     {4050 * px, 10}})},
+         4300,
+         5},
+        {"spans far apart in one row, one of them past the left side",
+         {RectanglePolygon(-20 * px, 20, 50 * px + 3, 44),
+          RectanglePolygon(100 * px + 7, 20, 300 * px, 44),
+          RectanglePolygon(4100 * px + 2, 20, 4250 * px + 11, 44)},
+         4300,
+         4},
+        {"a span past the right side",
+         {RectanglePolygon(4250 * px + 6, 16, 4400 * px, 40)},
+         4300,
+         4},
+    };
+    ExpectBothRenderersMatchTheModel(cases);
+}
+
 TEST(OutlineRender, TallSlantedEdgesDoNotDrift) {
     // A parallelogram 2000 pixels tall whose sides run a third of a pixel
     // sideways per pixel row: every mask row holds the same 100 pixels of

@@ -414,6 +414,7 @@ struct OutlineScanStorage {
     std::vector<int32_t> area;
     std::vector<int32_t> cover;
     std::vector<uint64_t> touched;
+    std::vector<uint64_t> touchedWords; // a bit per word of touched that may be nonzero
     std::vector<int32_t> xs;
     std::vector<StretchChain> stretchChains;
     // The pairs as (left, right, x of the left on the first row), in order

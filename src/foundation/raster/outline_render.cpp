@@ -81,7 +81,7 @@ public:
     // The arrays are all zero between bands; they only grow.
     CBoxBand(int width, OutlineScanStorage& s)
         : m_width(width), m_narrow(width <= kNarrow), m_area(s.area), m_cover(s.cover),
-          m_touched(s.touched) {
+          m_touched(s.touched), m_words(s.touchedWords) {
         // Room for whole groups of 8 columns past the last.
         const size_t columns = size_t(width) + 2 + 8;
         if (m_area.size() < columns) {
@@ -90,6 +90,8 @@ public:
         }
         if (m_touched.size() < (columns + 63) / 64)
             m_touched.resize((columns + 63) / 64, 0);
+        if (m_words.size() < (m_touched.size() + 63) / 64)
+            m_words.resize((m_touched.size() + 63) / 64, 0);
     }
 
     // The ends of spans that keep apart: per row a left end at sample x
@@ -136,6 +138,7 @@ private:
             return;
         const unsigned i = unsigned(c + 1);
         m_touched[i >> 6] |= uint64_t(1) << (i & 63);
+        m_words[i >> 12] |= uint64_t(1) << ((i >> 6) & 63);
     }
     void TouchRange(int c0, int c1) {
         if (m_narrow)
@@ -148,6 +151,7 @@ private:
             const uint64_t high =
                 end % 64 == 63 ? ~uint64_t(0) : (uint64_t(1) << (end % 64 + 1)) - 1;
             m_touched[i >> 6] |= high & ~((uint64_t(1) << (i % 64)) - 1);
+            m_words[i >> 12] |= uint64_t(1) << ((i >> 6) & 63);
             if (end == last)
                 return;
             i = end + 1;
@@ -167,13 +171,17 @@ private:
         return uint8_t(v > 127 ? v - 1 : v);
     }
 
-    void FlushDense(uint8_t* row, int lo, int hi, int run);
+    // tailInRow: the eight bytes from any column up to hi may be read and
+    // written back.
+    void FlushDense(uint8_t* row, int lo, int hi, int run, bool tailInRow);
 
     int m_width;
     bool m_narrow; // no column bits kept
     std::vector<int32_t>& m_area;
     std::vector<int32_t>& m_cover;
     std::vector<uint64_t>& m_touched;
+    // A bit per word of m_touched that may have bits set.
+    std::vector<uint64_t>& m_words;
     int m_min = INT_MAX;
     int m_max = INT_MIN;
 };
@@ -300,7 +308,7 @@ void CBoxBand::Row(std::vector<Span>& spans) {
     });
 }
 
-void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run) {
+void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run, bool tailInRow) {
     int32_t* area = &Area(lo);
     int32_t* cover = &Cover(lo);
     int c = lo;
@@ -315,24 +323,40 @@ void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run) {
         v = _mm_add_epi32(v, _mm_slli_si128(v, 4));
         return _mm_add_epi32(v, _mm_slli_si128(v, 8));
     };
-    for (; c + 7 <= hi; c += 8, area += 8, cover += 8, row += 8) {
-        __m128i* const cv = reinterpret_cast<__m128i*>(cover);
-        __m128i* const av = reinterpret_cast<__m128i*>(area);
-        __m128i a = _mm_add_epi32(prefix(_mm_loadu_si128(cv)), carry);
+    // The bytes of the eight columns at av, cv, which are cleared.
+    auto group = [&](int32_t* av, int32_t* cv) {
+        __m128i a = _mm_add_epi32(prefix(_mm_loadu_si128(reinterpret_cast<__m128i*>(cv))), carry);
         carry = _mm_shuffle_epi32(a, 0xff);
-        __m128i b = _mm_add_epi32(prefix(_mm_loadu_si128(cv + 1)), carry);
+        __m128i b =
+            _mm_add_epi32(prefix(_mm_loadu_si128(reinterpret_cast<__m128i*>(cv + 4))), carry);
         carry = _mm_shuffle_epi32(b, 0xff);
-        a = _mm_add_epi32(a, _mm_loadu_si128(av));
-        b = _mm_add_epi32(b, _mm_loadu_si128(av + 1));
+        a = _mm_add_epi32(a, _mm_loadu_si128(reinterpret_cast<__m128i*>(av)));
+        b = _mm_add_epi32(b, _mm_loadu_si128(reinterpret_cast<__m128i*>(av + 4)));
         // Cleared on the way: two calls of memset cost more on a glyph's
         // few columns.
-        _mm_storeu_si128(cv, zero);
-        _mm_storeu_si128(cv + 1, zero);
-        _mm_storeu_si128(av, zero);
-        _mm_storeu_si128(av + 1, zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cv), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(cv + 4), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(av), zero);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(av + 4), zero);
         __m128i v = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(a, b), zero), full);
         v = _mm_add_epi16(v, _mm_cmpgt_epi16(v, half));
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), _mm_packus_epi16(v, v));
+        return _mm_packus_epi16(v, v);
+    };
+    for (; c + 7 <= hi; c += 8, area += 8, cover += 8, row += 8)
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(row), group(area, cover));
+    if (c <= hi && tailInRow) {
+        // The last columns as a whole group: the arrays have room for it
+        // and hold nothing past the band's last column that needs keeping,
+        // and the bytes past hi are put back as they were.
+        static constexpr uint8_t kKeep[16] = {0,   0,   0,   0,   0,   0,   0,   0,
+                                              255, 255, 255, 255, 255, 255, 255, 255};
+        const __m128i keep =
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kKeep + 8 - (hi - c + 1)));
+        __m128i* const at = reinterpret_cast<__m128i*>(row);
+        const __m128i v = group(area, cover);
+        _mm_storel_epi64(
+            at, _mm_or_si128(_mm_andnot_si128(keep, v), _mm_and_si128(keep, _mm_loadl_epi64(at))));
+        return;
     }
     run = _mm_cvtsi128_si32(carry);
 #endif
@@ -351,7 +375,9 @@ void CBoxBand::Flush(uint8_t* row) {
         // Everything written lies in m_min .. m_max; the columns lo .. hi
         // are cleared as they are written, the outer ones (-1 and W) here.
         if (lo <= hi) {
-            FlushDense(row + lo, lo, hi, Cover(-1));
+            // Bands end above the mask's last row: with eight columns or
+            // more, the eight bytes from any column of the row lie inside.
+            FlushDense(row + lo, lo, hi, Cover(-1), m_width >= 8);
             for (int c = m_min; c < lo; ++c)
                 Area(c) = Cover(c) = 0;
             for (int c = hi + 1; c <= m_max; ++c)
@@ -368,29 +394,35 @@ void CBoxBand::Flush(uint8_t* row) {
         return;
     }
     // Every written column lies in m_min .. m_max; only the words with bits
-    // set there are visited, wide bands being mostly runs of one value.
+    // set there are visited, wide bands being mostly runs of one value, and
+    // they are found through their own bits. Words past the range that come
+    // along hold no value (pieces taken off again may leave bits there).
     const unsigned firstWord = unsigned(m_min + 1) >> 6, lastWord = unsigned(m_max + 1) >> 6;
     const int lo = std::max(m_min, 0), hi = std::min(m_max, m_width - 1);
     int run = Cover(-1);
     int p = lo;
-    for (unsigned w = firstWord; w <= lastWord; ++w) {
-        uint64_t bits = m_touched[w];
-        if (bits == 0)
-            continue;
-        m_touched[w] = 0;
-        while (bits) {
-            const unsigned i = w * 64 + unsigned(__builtin_ctzll(bits));
-            bits &= bits - 1;
-            const int c = int(i) - 1;
-            if (c >= lo && c <= hi) {
-                if (c > p)
-                    Fill(row + p, Value(run), c - p);
-                run += Cover(c);
-                row[c] = Value(Area(c) + run);
-                p = c + 1;
+    for (unsigned g = firstWord >> 6; g <= lastWord >> 6; ++g) {
+        uint64_t words = m_words[g];
+        m_words[g] = 0;
+        while (words) {
+            const unsigned w = g * 64 + unsigned(__builtin_ctzll(words));
+            words &= words - 1;
+            uint64_t bits = m_touched[w];
+            m_touched[w] = 0;
+            while (bits) {
+                const unsigned i = w * 64 + unsigned(__builtin_ctzll(bits));
+                bits &= bits - 1;
+                const int c = int(i) - 1;
+                if (c >= lo && c <= hi) {
+                    if (c > p)
+                        Fill(row + p, Value(run), c - p);
+                    run += Cover(c);
+                    row[c] = Value(Area(c) + run);
+                    p = c + 1;
+                }
+                m_area[i] = 0;
+                m_cover[i] = 0;
             }
-            m_area[i] = 0;
-            m_cover[i] = 0;
         }
     }
     if (p <= hi)

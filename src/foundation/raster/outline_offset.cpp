@@ -34,7 +34,7 @@ void CEdgeSink::Quad(DPoint p0, DPoint p2, DPoint d, int id) {
         Line(p0, p2, id);
         return;
     }
-    if (QuadOnGrid(p0, p2, d, m, id))
+    if (QuadOnGrid(p0.x, p0.y, p2.x, p2.y, d.x, d.y, m, id))
         return;
     const int pieces = 1 << m;
     const DPoint b = p2 - p0 - d;
@@ -49,24 +49,26 @@ void CEdgeSink::Quad(DPoint p0, DPoint p2, DPoint d, int id) {
     Line(from, p2, id);
 }
 
-bool CEdgeSink::QuadOnGrid(DPoint p0, DPoint p2, DPoint d, int m, int id) {
-    // When p0, p2 and d are whole multiples of 2^-s (glyph points are, on a
-    // quarter of a unit), the curve points times 2^(s + 2m) are the whole
-    // numbers N_i = P 4^m + i (B 2^m + i D), with P = p0 2^s, B = b 2^s and
-    // D = d 2^s; every step of the evaluation above is then exact in a
-    // double as long as its magnitude, at most 2^(2m + 2) times the largest
-    // of |P|, |P + B + D|, |B|, |D|, stays below 2^52. N_i then follows by
-    // forward differences, N_(i+1) - N_i = B 2^m + (2i + 1) D, and rounds
-    // as (N_i + 2^(s + 2m - 1)) >> (s + 2m).
+bool CEdgeSink::QuadOnGrid(double p0x, double p0y, double p2x, double p2y, double ddx, double ddy,
+                           int m, int id) {
+    // With d = (ddx, ddy): when p0, p2 and d are whole multiples of 2^-s
+    // (glyph points are, on a quarter of a unit), the curve points times
+    // 2^(s + 2m) are the whole numbers N_i = P 4^m + i (B 2^m + i D), with
+    // P = p0 2^s, B = b 2^s and D = d 2^s; every step of the evaluation
+    // above is then exact in a double as long as its magnitude, at most
+    // 2^(2m + 2) times the largest of |P|, |P + B + D|, |B|, |D|, stays
+    // below 2^52. N_i then follows by forward differences,
+    // N_(i+1) - N_i = B 2^m + (2i + 1) D, and rounds as
+    // (N_i + 2^(s + 2m - 1)) >> (s + 2m).
     constexpr double kNear = 8388608.0;       // 2^23
     constexpr double kFine = 1099511627776.0; // 2^40
-    if (!(std::fabs(p0.x) < kNear && std::fabs(p0.y) < kNear && std::fabs(p2.x) < kNear &&
-          std::fabs(p2.y) < kNear && std::fabs(d.x) < kNear && std::fabs(d.y) < kNear))
+    if (!(std::fabs(p0x) < kNear && std::fabs(p0y) < kNear && std::fabs(p2x) < kNear &&
+          std::fabs(p2y) < kNear && std::fabs(ddx) < kNear && std::fabs(ddy) < kNear))
         return false;
     // On the grid of 2^-40 (below 2^63 there), and the coarsest grid they
     // all lie on.
-    const double fine[6] = {p0.x * kFine, p0.y * kFine, p2.x * kFine,
-                            p2.y * kFine, d.x * kFine,  d.y * kFine};
+    const double fine[6] = {p0x * kFine, p0y * kFine, p2x * kFine,
+                            p2y * kFine, ddx * kFine, ddy * kFine};
     int64_t v[6];
     uint64_t bits = 0;
     bool whole = true;

@@ -177,8 +177,11 @@ public:
     // chord on either axis.
     void Quad(DPoint p0, DPoint p2, DPoint d, int id);
     // The same in whole numbers, when they give the same ends; false when
-    // they might not.
-    bool QuadOnGrid(DPoint p0, DPoint p2, DPoint d, int m, int id);
+    // they might not. The points come as separate numbers: taken as pairs,
+    // the compiler stored them on the stack and read them back as vectors,
+    // which waits on every store.
+    bool QuadOnGrid(double p0x, double p0y, double p2x, double p2y, double ddx, double ddy, int m,
+                    int id);
     // Integer end points (possibly far outside the coordinate limit).
     void Add(double x0, double y0, double x1, double y1, int id);
     // The edges made so far, in order.

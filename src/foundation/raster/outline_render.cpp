@@ -171,9 +171,7 @@ private:
         return uint8_t(v > 127 ? v - 1 : v);
     }
 
-    // tailInRow: the eight bytes from any column up to hi may be read and
-    // written back.
-    void FlushDense(uint8_t* row, int lo, int hi, int run, bool tailInRow);
+    void FlushDense(uint8_t* row, int lo, int hi, int run);
 
     int m_width;
     bool m_narrow; // no column bits kept
@@ -308,7 +306,7 @@ void CBoxBand::Row(std::vector<Span>& spans) {
     });
 }
 
-void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run, bool tailInRow) {
+void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run) {
     int32_t* area = &Area(lo);
     int32_t* cover = &Cover(lo);
     int c = lo;
@@ -344,10 +342,12 @@ void CBoxBand::FlushDense(uint8_t* row, int lo, int hi, int run, bool tailInRow)
     };
     for (; c + 7 <= hi; c += 8, area += 8, cover += 8, row += 8)
         _mm_storel_epi64(reinterpret_cast<__m128i*>(row), group(area, cover));
-    if (c <= hi && tailInRow) {
+    if (c <= hi && m_width >= 8) {
         // The last columns as a whole group: the arrays have room for it
         // and hold nothing past the band's last column that needs keeping,
-        // and the bytes past hi are put back as they were.
+        // and the bytes past hi are put back as they were. Bands end above
+        // the mask's last row, so with eight columns or more the eight
+        // bytes from any column of the row lie inside the mask.
         static constexpr uint8_t kKeep[16] = {0,   0,   0,   0,   0,   0,   0,   0,
                                               255, 255, 255, 255, 255, 255, 255, 255};
         const __m128i keep =
@@ -375,9 +375,7 @@ void CBoxBand::Flush(uint8_t* row) {
         // Everything written lies in m_min .. m_max; the columns lo .. hi
         // are cleared as they are written, the outer ones (-1 and W) here.
         if (lo <= hi) {
-            // Bands end above the mask's last row: with eight columns or
-            // more, the eight bytes from any column of the row lie inside.
-            FlushDense(row + lo, lo, hi, Cover(-1), m_width >= 8);
+            FlushDense(row + lo, lo, hi, Cover(-1));
             for (int c = m_min; c < lo; ++c)
                 Area(c) = Cover(c) = 0;
             for (int c = hi + 1; c <= m_max; ++c)

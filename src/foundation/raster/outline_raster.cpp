@@ -127,13 +127,21 @@ bool OutlinePolygon::IsFinite() const {
     const CFPoint start = Start();
     if (!std::isfinite(start.x) || !std::isfinite(start.y))
         return false;
+    // A float is finite while its bits without the sign stay below those
+    // of infinity: the greatest of them decides for a whole record.
     CPolygonReader reader(*this);
     int type, count;
     const uint8_t* points;
-    while (reader.Next(type, count, points))
-        for (int i = 0; i < 2 * count; ++i)
-            if (!std::isfinite(ReadFloat(points + 4 * size_t(i))))
-                return false;
+    while (reader.Next(type, count, points)) {
+        uint32_t greatest = 0;
+        for (int i = 0; i < 2 * count; ++i) {
+            uint32_t bits;
+            std::memcpy(&bits, points + 4 * size_t(i), 4);
+            greatest = std::max(greatest, bits & 0x7fffffffu);
+        }
+        if (greatest >= 0x7f800000u)
+            return false;
+    }
     return true;
 }
 
@@ -420,12 +428,16 @@ void COutlineRaster::BuildPlainEdges(int contour, CEdgeSink& sink) {
     OutlineContourEntry& e = m_contours[size_t(contour)];
     CPolygonReader reader(e.polygon);
     DPoint current = ToD(reader.Start());
-    int top = RoundHalfAway(current.y), bottom = top;
+    // The middle row from the least and greatest y, rounded once at the
+    // end (the rounding keeps the order); a NaN's row would be 0.
+    double least = HUGE_VAL, greatest = -HUGE_VAL;
+    bool nan = false;
     auto takeRow = [&](double y) {
-        const int row = RoundHalfAway(y);
-        top = std::min(top, row);
-        bottom = std::max(bottom, row);
+        least = y < least ? y : least;
+        greatest = y > greatest ? y : greatest;
+        nan |= y != y;
     };
+    takeRow(current.y);
     int type, count;
     const uint8_t* points;
     while (reader.Next(type, count, points)) {
@@ -446,6 +458,11 @@ void COutlineRaster::BuildPlainEdges(int contour, CEdgeSink& sink) {
             takeRow(end.y);
             current = end;
         }
+    }
+    int top = RoundHalfAway(least), bottom = RoundHalfAway(greatest);
+    if (nan) {
+        top = std::min(top, 0);
+        bottom = std::max(bottom, 0);
     }
     e.middleRow = (top + bottom) / 2;
 }

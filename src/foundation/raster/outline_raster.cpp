@@ -124,24 +124,31 @@ int OutlinePolygon::PointCount() const {
 }
 
 bool OutlinePolygon::IsFinite() const {
+    // A float is finite while its bits without the sign stay below those
+    // of infinity. The start and the records are read as one run of words:
+    // a record's type and count can only look like such a float, never hide
+    // one, so only then are the points read record by record.
+    const size_t size = m_bytes.size();
+    if (size % 4 == 0) {
+        uint32_t greatest = 0;
+        for (size_t at = 4; at < size; at += 4) {
+            uint32_t bits;
+            std::memcpy(&bits, m_bytes.data() + at, 4);
+            greatest = std::max(greatest, bits & 0x7fffffffu);
+        }
+        if (greatest < 0x7f800000u)
+            return true;
+    }
     const CFPoint start = Start();
     if (!std::isfinite(start.x) || !std::isfinite(start.y))
         return false;
-    // A float is finite while its bits without the sign stay below those
-    // of infinity: the greatest of them decides for a whole record.
     CPolygonReader reader(*this);
     int type, count;
     const uint8_t* points;
-    while (reader.Next(type, count, points)) {
-        uint32_t greatest = 0;
-        for (int i = 0; i < 2 * count; ++i) {
-            uint32_t bits;
-            std::memcpy(&bits, points + 4 * size_t(i), 4);
-            greatest = std::max(greatest, bits & 0x7fffffffu);
-        }
-        if (greatest >= 0x7f800000u)
-            return false;
-    }
+    while (reader.Next(type, count, points))
+        for (int i = 0; i < 2 * count; ++i)
+            if (!std::isfinite(ReadFloat(points + 4 * size_t(i))))
+                return false;
     return true;
 }
 

@@ -124,6 +124,21 @@ int OutlinePolygon::PointCount() const {
 }
 
 bool OutlinePolygon::IsFinite() const {
+    // A float is finite while its bits without the sign stay below those
+    // of infinity. The start and the records are read as one run of words:
+    // a record's type and count can only look like such a float, never hide
+    // one, so only then are the points read record by record.
+    const size_t size = m_bytes.size();
+    if (size % 4 == 0) {
+        uint32_t greatest = 0;
+        for (size_t at = 4; at < size; at += 4) {
+            uint32_t bits;
+            std::memcpy(&bits, m_bytes.data() + at, 4);
+            greatest = std::max(greatest, bits & 0x7fffffffu);
+        }
+        if (greatest < 0x7f800000u)
+            return true;
+    }
     const CFPoint start = Start();
     if (!std::isfinite(start.x) || !std::isfinite(start.y))
         return false;
@@ -420,12 +435,16 @@ void COutlineRaster::BuildPlainEdges(int contour, CEdgeSink& sink) {
     OutlineContourEntry& e = m_contours[size_t(contour)];
     CPolygonReader reader(e.polygon);
     DPoint current = ToD(reader.Start());
-    int top = RoundHalfAway(current.y), bottom = top;
+    // The middle row from the least and greatest y, rounded once at the
+    // end (the rounding keeps the order); a NaN's row would be 0.
+    double least = HUGE_VAL, greatest = -HUGE_VAL;
+    bool nan = false;
     auto takeRow = [&](double y) {
-        const int row = RoundHalfAway(y);
-        top = std::min(top, row);
-        bottom = std::max(bottom, row);
+        least = y < least ? y : least;
+        greatest = y > greatest ? y : greatest;
+        nan |= y != y;
     };
+    takeRow(current.y);
     int type, count;
     const uint8_t* points;
     while (reader.Next(type, count, points)) {
@@ -446,6 +465,11 @@ void COutlineRaster::BuildPlainEdges(int contour, CEdgeSink& sink) {
             takeRow(end.y);
             current = end;
         }
+    }
+    int top = RoundHalfAway(least), bottom = RoundHalfAway(greatest);
+    if (nan) {
+        top = std::min(top, 0);
+        bottom = std::max(bottom, 0);
     }
     e.middleRow = (top + bottom) / 2;
 }

@@ -491,13 +491,21 @@ void CBoxStretch::TakePairs() {
         m_s.xs.resize(16 * (count + 1));
     std::vector<std::array<int32_t, 3>>& sides = m_s.sides;
     sides.clear();
+    m_s.unpaired.clear();
+    const std::vector<std::pair<int, int>>& pairs = m_scan.Pairs();
+    // No chain is in two pairs: when they hold twice as many as there are
+    // chains, every chain has its pair.
+    if (2 * pairs.size() == count) {
+        for (const auto& [l, r] : pairs)
+            sides.push_back({l, r, 0});
+        return;
+    }
     std::vector<uint8_t>& used = m_s.paired;
     used.assign(count, 0);
-    for (const auto& [l, r] : m_scan.Pairs()) {
+    for (const auto& [l, r] : pairs) {
         sides.push_back({l, r, 0});
         used[size_t(l)] = used[size_t(r)] = 1;
     }
-    m_s.unpaired.clear();
     for (size_t e = 0; e < count; ++e)
         if (!used[e])
             m_s.unpaired.push_back(int32_t(e));

@@ -166,6 +166,18 @@ void COutlineScan::BuildChains(OutlineScanStorage::Contour& c, const RasterEdge*
         sorted = chains[k - 1].topRow <= chains[k].topRow;
     if (sorted)
         return;
+    // A glyph contour's few chains go by insertion, which keeps the order
+    // within a row as well.
+    if (chains.size() <= 32) {
+        for (size_t k = 1; k < chains.size(); ++k) {
+            const OutlineChain chain = chains[k];
+            size_t at = k;
+            for (; at > 0 && chain.topRow < chains[at - 1].topRow; --at)
+                chains[at] = chains[at - 1];
+            chains[at] = chain;
+        }
+        return;
+    }
     int low = INT_MAX;
     for (const OutlineChain& ch : chains)
         low = std::min(low, ch.topRow);
@@ -354,11 +366,24 @@ void COutlineScan::PairSorted() {
     m_s->pairs.clear();
     ++m_pairing;
     const std::vector<OutlineScanEdge>& a = m_s->active;
+    const bool faces = m_params.depth > 0;
+    if (!faces && a.size() % 2 == 0) {
+        // Mostly every two neighbours run in opposite directions: then the
+        // fill pairing takes each edge with the next, and needs no order.
+        bool alternate = true;
+        for (size_t i = 0; i < a.size() && alternate; i += 2)
+            alternate = a[i].direction != a[i + 1].direction;
+        if (alternate) {
+            m_neighbours = true;
+            for (size_t i = 0; i < a.size(); i += 2)
+                m_s->pairs.push_back({int(i), int(i + 1)});
+            return;
+        }
+    }
     std::vector<int>& order = m_s->order;
     std::vector<int>& face = m_s->face;
     order.clear();
     face.clear();
-    const bool faces = m_params.depth > 0;
     for (size_t i = 0; i < a.size(); ++i) {
         if (faces && a[i].id >= 0)
             face.push_back(int(i));

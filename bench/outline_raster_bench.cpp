@@ -21,6 +21,7 @@ struct Job {
     std::unique_ptr<COutlineRaster> raster;
     int width = 0;
     int height = 0;
+    CByteMask mask; // kept, as FreeType's buffer is: each render clears it
 };
 
 struct Workload {
@@ -105,10 +106,12 @@ Workload& GetWorkload(int which) {
 
 void RenderOurs(Workload& w) {
     for (Job& job : w.jobs) {
-        CByteMask mask;
-        mask.Allocate(job.width, job.height, 0);
-        job.raster->RenderAntialiased(mask, 1, 0, 0, 0, 0);
-        benchmark::DoNotOptimize(mask.Data());
+        if (!job.mask.HasData())
+            job.mask.Allocate(job.width, job.height, 0);
+        else
+            job.mask.Fill(0);
+        job.raster->RenderAntialiased(job.mask, 1, 0, 0, 0, 0);
+        benchmark::DoNotOptimize(job.mask.Data());
     }
 }
 

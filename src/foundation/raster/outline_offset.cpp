@@ -6,7 +6,12 @@
 #include "foundation/raster/outline_raster_p.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 using namespace outline;
 
@@ -24,16 +29,22 @@ void CEdgeSink::Quad(DPoint p0, DPoint p2, DPoint d, int id) {
     // equally deep everywhere: 2^m pieces, m the number of quarterings of d
     // that stay above 0.2. Their ends are the curve at t = i / 2^m,
     // p0 + t (p2 - p0 - d) + t^2 d.
-    double extent = std::max(std::fabs(d.x), std::fabs(d.y)) * 0.25;
-    int m = 0;
-    while (extent > 0.2 && m < kMaxDepth) {
-        extent *= 0.25;
-        ++m;
-    }
-    if (m == 0) {
+    const double extent = std::max(std::fabs(d.x), std::fabs(d.y)) * 0.25;
+    if (!(extent > 0.2)) {
         Line(p0, p2, id);
         return;
     }
+    // m counts the k >= 0 with extent > 0.2 4^k. Those bounds are exact, and
+    // as bit patterns of positive doubles they are 0.2's pattern plus k 2^53,
+    // so the count is ceil(excess / 2^53), excess > 0 being how far the
+    // extent's pattern lies above 0.2's.
+    const uint64_t excess = std::bit_cast<uint64_t>(extent) - std::bit_cast<uint64_t>(0.2);
+    const int m = int(std::min<uint64_t>(((excess - 1) >> 53) + 1, kMaxDepth));
+    if (!QuadNear(p0.x, p0.y, p2.x, p2.y, d.x, d.y, m, id))
+        QuadFar(p0, p2, d, m, id);
+}
+
+void CEdgeSink::QuadFar(DPoint p0, DPoint p2, DPoint d, int m, int id) {
     if (QuadOnGrid(p0.x, p0.y, p2.x, p2.y, d.x, d.y, m, id))
         return;
     const int pieces = 1 << m;
@@ -92,7 +103,55 @@ bool CEdgeSink::QuadOnGrid(double p0x, double p0y, double p2x, double p2y, doubl
                   uint64_t(std::abs(dx)), uint64_t(std::abs(dy))});
     if (largest >= (uint64_t(1) << (50 - 2 * m)))
         return false;
-    const int shift = s + 2 * m;
+    GridPieces(px, py, bx, by, dx, dy, m, s + 2 * m, id);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool CEdgeSink::QuadNear(double p0x, double p0y, double p2x,
+                                                       double p2y, double ddx, double ddy, int m,
+                                                       int id) {
+#if defined(__SSE2__)
+    // The common case of QuadOnGrid checked in a few vector steps: p0, p2
+    // and d whole multiples of 2^-8, and the largest of |P|, |P + B + D|,
+    // |B|, |D| on that grid below both 2^31 and 2^(50 - 2m). Such a curve
+    // passes QuadOnGrid's checks too, as its coarsest grid is no finer, and
+    // the whole numbers give the same ends on any grid they are exact on.
+    const __m128d scale = _mm_set1_pd(256.0);
+    const __m128d a = _mm_mul_pd(_mm_set_pd(p0y, p0x), scale);
+    const __m128d e = _mm_mul_pd(_mm_set_pd(p2y, p2x), scale);
+    const __m128d q = _mm_mul_pd(_mm_set_pd(ddy, ddx), scale);
+    // Out of range and NaN convert to INT32_MIN and come back unequal, or
+    // as -2^31, which the magnitude check turns away.
+    const __m128i ia = _mm_cvttpd_epi32(a), ie = _mm_cvttpd_epi32(e), iq = _mm_cvttpd_epi32(q);
+    const __m128d off = _mm_or_pd(
+        _mm_or_pd(_mm_cmpneq_pd(_mm_cvtepi32_pd(ia), a), _mm_cmpneq_pd(_mm_cvtepi32_pd(ie), e)),
+        _mm_cmpneq_pd(_mm_cvtepi32_pd(iq), q));
+    if (_mm_movemask_pd(off) != 0)
+        return false;
+    // Whole numbers below 2^31: b = e - a - q is exact.
+    const __m128d b = _mm_sub_pd(_mm_sub_pd(e, a), q);
+    const __m128d sign = _mm_set1_pd(-0.0);
+    __m128d largest = _mm_max_pd(_mm_andnot_pd(sign, a), _mm_andnot_pd(sign, e));
+    largest = _mm_max_pd(largest, _mm_max_pd(_mm_andnot_pd(sign, b), _mm_andnot_pd(sign, q)));
+    largest = _mm_max_sd(largest, _mm_unpackhi_pd(largest, largest));
+    // 2^min(50 - 2m, 31), built from its exponent.
+    const double limit = std::bit_cast<double>(uint64_t(1023 + std::min(50 - 2 * m, 31)) << 52);
+    if (!(_mm_cvtsd_f64(largest) < limit))
+        return false;
+    const int64_t px = _mm_cvtsi128_si32(ia), py = _mm_cvtsi128_si32(_mm_srli_epi64(ia, 32));
+    const int64_t dx = _mm_cvtsi128_si32(iq), dy = _mm_cvtsi128_si32(_mm_srli_epi64(iq, 32));
+    const int64_t ex = _mm_cvtsi128_si32(ie), ey = _mm_cvtsi128_si32(_mm_srli_epi64(ie, 32));
+    GridPieces(px, py, ex - px - dx, ey - py - dy, dx, dy, m, 8 + 2 * m, id);
+    return true;
+#else
+    (void)p0x, (void)p0y, (void)p2x, (void)p2y, (void)ddx, (void)ddy, (void)m, (void)id;
+    return false;
+#endif
+}
+
+[[gnu::always_inline]] inline void CEdgeSink::GridPieces(int64_t px, int64_t py, int64_t bx,
+                                                         int64_t by, int64_t dx, int64_t dy, int m,
+                                                         int shift, int id) {
     const int64_t half = int64_t(1) << (shift - 1);
     int64_t nx = (px << (2 * m)) + half, ny = (py << (2 * m)) + half;
     int64_t stepX = (bx << m) + dx, stepY = (by << m) + dy;
@@ -116,7 +175,6 @@ bool CEdgeSink::QuadOnGrid(double p0x, double p0y, double p2x, double p2y, doubl
         y0 = y1;
     }
     m_used += size_t(at - first);
-    return true;
 }
 
 void CEdgeSink::Push(double x0, double y0, double x1, double y1, int direction, int id) {

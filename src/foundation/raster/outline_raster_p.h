@@ -143,10 +143,11 @@ std::vector<RasterEdge>& EdgeScratch();
 // sink per thread is alive at a time.
 class CEdgeSink {
 public:
-    explicit CEdgeSink(RasterEdgeTable& table) : m_table(&table), m_edges(EdgeScratch()) {}
+    explicit CEdgeSink(RasterEdgeTable& table)
+        : m_table(&table), m_edges(EdgeScratch()), m_base(m_edges.data()), m_room(m_edges.size()) {}
     // Keeps the edges in the scratch room only, for Edges() and Count()
     // while the sink lives.
-    CEdgeSink() : m_edges(EdgeScratch()) {}
+    CEdgeSink() : m_edges(EdgeScratch()), m_base(m_edges.data()), m_room(m_edges.size()) {}
     ~CEdgeSink() {
         if (m_table)
             m_table->edges.insert(m_table->edges.end(), m_edges.begin(),
@@ -182,6 +183,12 @@ public:
     // which waits on every store.
     bool QuadOnGrid(double p0x, double p0y, double p2x, double p2y, double ddx, double ddy, int m,
                     int id);
+    // A quicker check for the usual case of QuadOnGrid, which it leaves to
+    // QuadFar when it fails.
+    bool QuadNear(double p0x, double p0y, double p2x, double p2y, double ddx, double ddy, int m,
+                  int id);
+    // The curve in 2^m pieces through QuadOnGrid or in doubles.
+    void QuadFar(DPoint p0, DPoint p2, DPoint d, int m, int id);
     // Integer end points (possibly far outside the coordinate limit).
     void Add(double x0, double y0, double x1, double y1, int id);
     // The edges made so far, in order.
@@ -195,9 +202,14 @@ private:
     }
     // Room for n more edges after the ones made.
     RasterEdge* Room(size_t n) {
-        if (m_edges.size() - m_used < n)
-            m_edges.resize(m_used + std::max(n, m_edges.size()));
-        return m_edges.data() + m_used;
+        if (m_room - m_used < n)
+            Grow(n);
+        return m_base + m_used;
+    }
+    void Grow(size_t n) {
+        m_edges.resize(m_used + std::max(n, m_room));
+        m_base = m_edges.data();
+        m_room = m_edges.size();
     }
     // Writes the edge between the points, upper point first; the caller
     // keeps it only when y0 != y1.
@@ -215,8 +227,14 @@ private:
         m_used += y0 != y1;
     }
     void Push(double x0, double y0, double x1, double y1, int direction, int id);
+    // The 2^m pieces of the curve from the whole numbers P, B and D of
+    // QuadOnGrid, taken on the grid of 2^-(shift - 2m).
+    void GridPieces(int64_t px, int64_t py, int64_t bx, int64_t by, int64_t dx, int64_t dy, int m,
+                    int shift, int id);
     RasterEdgeTable* m_table = nullptr;
     std::vector<RasterEdge>& m_edges;
+    RasterEdge* m_base; // m_edges' storage and size, kept at hand
+    size_t m_room;
     size_t m_used = 0; // edges made, at the start of m_edges
 };
 

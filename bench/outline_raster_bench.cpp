@@ -21,7 +21,7 @@ struct Job {
     std::unique_ptr<COutlineRaster> raster;
     int width = 0;
     int height = 0;
-    CByteMask mask; // kept, as FreeType's buffer is: each render clears it
+    CByteMask mask; // kept, as FreeType's buffer is, and cleared per render
 };
 
 struct Workload {
@@ -41,6 +41,7 @@ void AddJob(Workload& w, CFreeTypeOutline outline) {
     job.raster = std::make_unique<COutlineRaster>();
     AddFreeTypeOutline(*job.raster, outline.Outline(), job.height);
     job.outline = std::make_unique<CFreeTypeOutline>(std::move(outline));
+    job.mask.Allocate(job.width, job.height, 0);
     w.buffer.resize(std::max(w.buffer.size(), size_t(job.width) * size_t(job.height)));
     w.jobs.push_back(std::move(job));
 }
@@ -106,10 +107,7 @@ Workload& GetWorkload(int which) {
 
 void RenderOurs(Workload& w) {
     for (Job& job : w.jobs) {
-        if (!job.mask.HasData())
-            job.mask.Allocate(job.width, job.height, 0);
-        else
-            job.mask.Fill(0);
+        job.mask.Fill(0);
         job.raster->RenderAntialiased(job.mask, 1, 0, 0, 0, 0);
         benchmark::DoNotOptimize(job.mask.Data());
     }

@@ -177,18 +177,6 @@ public:
     // halved while the curve's midpoint lies more than 0.2 units off the
     // chord on either axis.
     void Quad(DPoint p0, DPoint p2, DPoint d, int id);
-    // The same in whole numbers, when they give the same ends; false when
-    // they might not. The points come as separate numbers: taken as pairs,
-    // the compiler stored them on the stack and read them back as vectors,
-    // which waits on every store.
-    bool QuadOnGrid(double p0x, double p0y, double p2x, double p2y, double ddx, double ddy, int m,
-                    int id);
-    // A quicker check for the usual case of QuadOnGrid, which it leaves to
-    // QuadFar when it fails.
-    bool QuadNear(double p0x, double p0y, double p2x, double p2y, double ddx, double ddy, int m,
-                  int id);
-    // The curve in 2^m pieces through QuadOnGrid or in doubles.
-    void QuadFar(DPoint p0, DPoint p2, DPoint d, int m, int id);
     // Integer end points (possibly far outside the coordinate limit).
     void Add(double x0, double y0, double x1, double y1, int id);
     // The edges made so far, in order.
@@ -227,6 +215,18 @@ private:
         m_used += y0 != y1;
     }
     void Push(double x0, double y0, double x1, double y1, int direction, int id);
+    // Quad's 2^m pieces in whole numbers, when they give the same ends;
+    // false when they might not. The points come as separate numbers: taken
+    // as pairs, the compiler stored them on the stack and read them back as
+    // vectors, which waits on every store.
+    bool QuadOnGrid(double p0x, double p0y, double p2x, double p2y, double ddx, double ddy, int m,
+                    int id);
+    // A quicker check for the usual case of QuadOnGrid, which it leaves to
+    // QuadFar when it fails.
+    bool QuadNear(double p0x, double p0y, double p2x, double p2y, double ddx, double ddy, int m,
+                  int id);
+    // The curve in 2^m pieces through QuadOnGrid or in doubles.
+    void QuadFar(DPoint p0, DPoint p2, DPoint d, int m, int id);
     // The 2^m pieces of the curve from the whole numbers P, B and D of
     // QuadOnGrid, taken on the grid of 2^-(shift - 2m).
     void GridPieces(int64_t px, int64_t py, int64_t bx, int64_t by, int64_t dx, int64_t dy, int m,

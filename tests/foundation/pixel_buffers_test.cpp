@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <numeric>
 #include <vector>
@@ -188,6 +189,26 @@ TEST(ArgbImage, TruncatedArchiveFailsCleanly) {
     EXPECT_TRUE(load.IsBad());
     EXPECT_FALSE(img.HasPixels());
     EXPECT_EQ(img.Width(), 0);
+}
+
+TEST(ArgbImage, ArchivedRectWithASideBeyondIntFails) {
+    // No pixels to read, but a side that Width() or Height() cannot hold.
+    const RECT rects[] = {{0, INT32_MIN, 0, 1065353279},
+                          {INT32_MIN, 5, INT32_MAX, 5},
+                          {-2, INT32_MIN, INT32_MAX, INT32_MAX}};
+    for (const RECT& r : rects) {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        ar << r.left << r.top << r.right << r.bottom;
+        CMemFile in(file.Bytes());
+        CArchive load(&in, CArchive::load);
+        CArgbImage img;
+        img.Serialize(load);
+        EXPECT_TRUE(load.IsBad()) << r.left << " " << r.top << " " << r.right << " " << r.bottom;
+        EXPECT_EQ(img.Width(), 0);
+        EXPECT_EQ(img.Height(), 0);
+        EXPECT_EQ(img.PixelCount(), 0u);
+    }
 }
 
 TEST(ArgbImage, ApplyMaskToAlpha) {

@@ -6,6 +6,7 @@
 #include "foundation/raster/pixel_rows.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -233,8 +234,9 @@ void CArgbImage::Serialize(CArchive& ar) {
     RECT r{0, 0, 0, 0};
     ar >> r.left >> r.top >> r.right >> r.bottom;
     const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
-    // The pixel count is checked against the bytes left before allocating.
-    if (ar.IsBad() || w < 0 || h < 0 || (w > 0 && h > INT64_MAX / 4 / w) ||
+    // The pixel count is checked against the bytes left before allocating;
+    // each side must fit an int even when the other is 0.
+    if (ar.IsBad() || w < 0 || h < 0 || w > INT32_MAX || h > INT32_MAX ||
         !ar.CheckCount(w * h, 4, "image pixels")) {
         ar.Fail("image rect " + std::to_string(w) + " x " + std::to_string(h) +
                 " does not fit the data");

@@ -428,9 +428,17 @@ bool CFlicFile::ParseOpened(CFlicHeader* header) {
     if (header)
         *header = m_header;
     m_palette.fill(0);
-    m_frame.assign(size_t(m_width) * size_t(m_height), 0);
+    // The frame buffer is made once a frame's bytes are read: a header may
+    // ask for a frame of a gigabyte that the file's bytes never fill.
+    m_frame.clear();
+    m_frame.shrink_to_fit();
     m_last = -1;
     return true;
+}
+
+void CFlicFile::MakeFrame() {
+    if (m_frame.empty())
+        m_frame.assign(size_t(m_width) * size_t(m_height), 0);
 }
 
 void CFlicFile::Put(size_t at, uint32_t pixel, const uint32_t* background, bool below) {
@@ -467,10 +475,15 @@ bool CFlicFile::GetFrame(int index, uint32_t* out, int stride, const uint32_t* b
 
 bool CFlicFile::DecodeVariantFrame(int index, const uint32_t* background, bool below) {
     std::vector<uint8_t> data;
-    const size_t pixels = m_frame.size();
+    const size_t pixels = size_t(m_width) * size_t(m_height);
     auto key = [&]() {
         if (!ReadBytes(m_table[0], m_table[1], data))
             return false;
+        // The densest coding, a run packet, takes 5 bytes for 128 pixels.
+        if (data.size() / 5 < (pixels + 127) / 128)
+            return Fail("frame 0: " + std::to_string(data.size()) + " bytes cannot hold " +
+                        std::to_string(pixels) + " pixels");
+        MakeFrame();
         CCursor in{data.data(), data.size()};
         size_t at = 0;
         if (in.Has(1) && data[0] == 0) {
@@ -590,6 +603,7 @@ bool CFlicFile::DecodeFliFrames(int index, const uint32_t* background, bool belo
                         std::to_string(m_length - frameStart) + " bytes left");
         if (!ReadBytes(frameStart, frameSize, data))
             return false;
+        MakeFrame();
         const bool pixels = !stepping || j == index;
         size_t chunkStart = kFliFrameHeader;
         for (int c = 0; c < chunks && chunkStart + kChunkHeader <= data.size(); ++c) {

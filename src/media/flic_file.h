@@ -93,6 +93,8 @@ private:
     bool WriteEntry(int entry, const std::vector<uint8_t>& data);
     bool DecodeVariantFrame(int index, const uint32_t* background, bool below);
     bool DecodeFliFrames(int index, const uint32_t* background, bool below);
+    // Makes the zeroed frame buffer, the first time a frame's bytes are read.
+    void MakeFrame();
     void Put(size_t at, uint32_t pixel, const uint32_t* background, bool below);
 
     State m_state = State::Closed;

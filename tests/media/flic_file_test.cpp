@@ -4,6 +4,8 @@
 #include "media/flic_file.h"
 #include "test_support.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -271,6 +273,65 @@ TEST_F(FlicFile, DamagedFilesAreRefusedWithTheFieldInError) {
         }
         EXPECT_EQ(opened, c.opens) << c.name << ": " << error;
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
+        FuzzFlic(c.bytes.data(), c.bytes.size());
+    }
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(FlicFile, AHugeFrameTheBytesCannotFillIsRefusedWithoutMakingIt) {
+    // Headers that ask for 65535 x 4096 pixels, 1 GiB of frame, in files
+    // that hold no frame of that size.
+    const int width = 65535, height = 4096;
+    auto put = [](std::vector<uint8_t>& bytes, size_t at, uint32_t v, int size) {
+        for (int b = 0; b < size; ++b)
+            bytes[at + size_t(b)] = uint8_t(v >> (8 * b));
+    };
+    auto header = [&](uint16_t magic, int depth) {
+        CFlicHeader h;
+        h.SetFrameCount(1);
+        h.SetSize(width, height);
+        std::vector<uint8_t> bytes(h.bytes.begin(), h.bytes.end());
+        put(bytes, 4, magic, 2);
+        put(bytes, 12, uint32_t(depth), 2);
+        put(bytes, 14, 3, 2);   // finished
+        put(bytes, 80, 128, 4); // FLC: where frame 0 starts
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* message;
+    };
+    std::vector<Case> cases = {
+        {"fli", header(kFliMagic, 8), "frame 0: header at 128 passes the end"},
+        {"flc", header(kFlcMagic, 8), "frame 0: header at 128 passes the end"},
+    };
+    // The variant's key frame: one run packet of 128 pixels, in a table of
+    // frame 0 and the ring frame.
+    std::vector<uint8_t> variant = header(kFlicVariantMagic, 32);
+    variant.resize(128 + 16);
+    for (size_t i = 0; i < 4; ++i)
+        put(variant, 128 + 4 * i, i % 2 == 0 ? 144 : 5, 4);
+    for (const uint8_t b : {0xFF, 1, 2, 3, 0xFF})
+        variant.push_back(b);
+    cases.push_back({"variant", variant, "frame 0: 5 bytes cannot hold 268431360 pixels"});
+    for (const Case& c : cases) {
+        const long before = PeakKilobytes();
+        CFlicFile flic;
+        ASSERT_TRUE(flic.OpenMemory(c.bytes.data(), c.bytes.size(), nullptr))
+            << c.name << ": " << flic.GetError();
+        EXPECT_EQ(flic.Width(), width);
+        EXPECT_EQ(flic.Height(), height);
+        std::vector<uint32_t> row(size_t(width) * 2);
+        EXPECT_FALSE(flic.GetFrame(0, row.data(), width)) << c.name;
+        EXPECT_NE(flic.GetError().find(c.message), std::string::npos)
+            << c.name << ": " << flic.GetError();
+        EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << c.name;
         FuzzFlic(c.bytes.data(), c.bytes.size());
     }
 }

@@ -4,8 +4,6 @@
 #include "foundation/geometry/bezier_path.h"
 #include "test_support.h"
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -46,12 +44,6 @@ TEST(FigurePictureBudget, AnEmptyOrInvertedRectangleAlwaysFits) {
     std::string why;
     EXPECT_TRUE(FitsFigurePictureBudget(RECT{0, 0, 0, 0}, POINT{1, 1}, why));
     EXPECT_TRUE(FitsFigurePictureBudget(RECT{100, 100, -100000, -100000}, POINT{1, 1}, why));
-}
-
-long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 // A rectangle figure of the sample's size with one node moved far away, as

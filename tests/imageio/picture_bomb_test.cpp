@@ -7,8 +7,6 @@
 #include "image_test_support.h"
 #include "test_support.h"
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -186,12 +184,6 @@ std::vector<uint8_t> PcxBomb() {
 std::vector<uint8_t> WbmpBomb() {
     // Type 0, no extension, then the sides as 7-bit groups.
     return {0, 0, 0x81, 0x80, 0x00, 0x81, 0x80, 0x00, 0, 0, 0, 0};
-}
-
-long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 TEST(PictureBomb, EachFormatRefusesAHugeSizeItsBytesCannotHold) {

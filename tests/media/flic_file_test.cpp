@@ -4,8 +4,6 @@
 #include "media/flic_file.h"
 #include "test_support.h"
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -275,12 +273,6 @@ TEST_F(FlicFile, DamagedFilesAreRefusedWithTheFieldInError) {
         EXPECT_NE(error.find(c.message), std::string::npos) << c.name << ": " << error;
         FuzzFlic(c.bytes.data(), c.bytes.size());
     }
-}
-
-long PeakKilobytes() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
 }
 
 TEST_F(FlicFile, AHugeFrameTheBytesCannotFillIsRefusedWithoutMakingIt) {

@@ -1,5 +1,7 @@
 #include "test_support.h"
 
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +31,12 @@ CTempHome::~CTempHome() {
         unsetenv("QUORVANE_HOME");
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+long PeakKilobytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {

@@ -52,6 +52,10 @@ private:
     bool m_hadPrevious = false;
 };
 
+// The process's peak resident memory so far, in KiB: a test compares it
+// before and after a step to bound what the step allocated.
+long PeakKilobytes();
+
 // Whole-file helpers.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -3,7 +3,12 @@
 #include <QKeyEvent>
 
 CPanelDialog::CPanelDialog(int templateId, QWidget* parent)
-    : QDialog(parent, Qt::Widget), m_templateId(templateId) {}
+    : QDialog(parent), m_templateId(templateId) {
+    // QDialog turns any flags without a window type into a dialog window,
+    // which a dock or layout taking the panel as it stands would then show
+    // apart from its parent.
+    setWindowFlags(Qt::Widget);
+}
 
 void CPanelDialog::UpdateData(bool save) {
     CDataExchange dx(this, save);

@@ -1,6 +1,7 @@
 // The shown main window with its OpenGL canvas, on a virtual X display: the
 // canvas must show the frame the headless renderer writes, input must reach
 // the figures, and a screenshot of the window is kept as a test artifact.
+#include "app/audio_panel.h"
 #include "app/canvas_window.h"
 #include "app/main_frame.h"
 #include "app/status_bar.h"
@@ -132,6 +133,19 @@ TEST_F(GlMainWindow, CanvasShowsTheFrameOfTheHeadlessRenderer) {
     QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
     const QString shot = QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-main-window.png");
     ASSERT_TRUE(frame->grab().save(shot));
+}
+
+// The shown window is the program's only one: the pages it docks sit
+// inside it, the audio page hidden until it is asked for.
+TEST_F(GlMainWindow, ShownWindowIsTheOnlyWindow) {
+    std::vector<QWidget*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->isVisible())
+            shown.push_back(widget);
+    EXPECT_EQ(shown, std::vector<QWidget*>{frame.get()});
+    EXPECT_FALSE(frame->AudioPanel()->isWindow());
+    EXPECT_FALSE(frame->AudioPanel()->isVisible());
+    EXPECT_TRUE(frame->isAncestorOf(frame->AudioPanel()));
 }
 
 TEST_F(GlMainWindow, OutputFrameMatchesTheHeadlessRenderer) {

@@ -1,7 +1,9 @@
 // libFuzzer driver of a media reader: built as fuzz_flic, as fuzz_wave
-// (QUORVANE_FUZZ_WAVE) and as fuzz_package (QUORVANE_FUZZ_PACKAGE), whose
-// corpora are the folders of those names here.
+// (QUORVANE_FUZZ_WAVE), as fuzz_package (QUORVANE_FUZZ_PACKAGE) and as
+// fuzz_gif_animation (QUORVANE_FUZZ_GIF_ANIMATION), whose corpora are the
+// folders of those names here.
 #include "media/flic_file.h"
+#include "media/media_import_gif.h"
 #include "media/package_file.h"
 #include "media/wave_file.h"
 
@@ -10,6 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzWave(data, size);
 #elif defined(QUORVANE_FUZZ_PACKAGE)
     FuzzPackage(data, size);
+#elif defined(QUORVANE_FUZZ_GIF_ANIMATION)
+    CGifAnimation animation;
+    std::string error;
+    DecodeGifAnimation(data, size, animation, error);
 #else
     FuzzFlic(data, size);
 #endif

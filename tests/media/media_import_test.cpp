@@ -153,6 +153,30 @@ TEST_F(MediaImport, DamagedFilesLeaveTheProjectAlone) {
     }
 }
 
+// The animated GIF reader's fuzz corpus: good files decode into whole
+// frames, hand-made damaged ones fail with the reason.
+TEST_F(MediaImport, GifAnimationFuzzCorpusReplays) {
+    int good = 0;
+    for (const auto& [name, bytes] : ReadFuzzCorpus("gif_animation")) {
+        CGifAnimation animation;
+        std::string error;
+        const bool ok = DecodeGifAnimation(bytes.data(), bytes.size(), animation, error);
+        if (name.rfind("good-", 0) == 0) {
+            ASSERT_TRUE(ok) << name << ": " << error;
+            EXPECT_FALSE(animation.frames.empty()) << name;
+            EXPECT_EQ(animation.delays.size(), animation.frames.size()) << name;
+            for (const std::vector<uint32_t>& frame : animation.frames)
+                EXPECT_EQ(frame.size(), size_t(animation.width) * size_t(animation.height)) << name;
+            ++good;
+        } else if (name.rfind("hand-", 0) == 0) {
+            EXPECT_FALSE(ok) << name;
+            EXPECT_EQ(error.rfind("GIF", 0), 0u) << name << ": " << error;
+            EXPECT_TRUE(animation.frames.empty()) << name;
+        }
+    }
+    EXPECT_GE(good, 1);
+}
+
 TEST_F(MediaImport, MovieFramesUpToTheCapMakeTheProject) {
     const int count = kMaxImportedMovieFrames + 5;
     ASSERT_TRUE(WriteTestFlic(Path("long.flc"), 3, 2, count));

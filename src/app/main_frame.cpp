@@ -19,6 +19,7 @@
 #include "app/tool_profile.h"
 #include "app/toolbox_window.h"
 #include "effects/core/effect_registry.h"
+#include "figures/decorations/adron_list.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/file_watcher.h"
@@ -119,6 +120,11 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
       m_exports(std::make_unique<CExportCommands>(*this)) {
     setObjectName(QStringLiteral("MainFrame"));
     setWindowTitle(QStringLiteral("Quorvane"));
+    // New figures start with one plain face, not as bare outlines nobody
+    // sees.
+    CAdronList plainFace;
+    plainFace.decorations.push_back(std::make_unique<CFaceAdron>());
+    scene.SetCurrentAdronList(plainFace);
 
     // The splitter: the view (tool bar over the canvas) above, the lower
     // pane below.

@@ -1,5 +1,6 @@
 #include "scene/scene_manager.h"
 
+#include "figures/decorations/adron_list.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/compound_object.h"
 #include "figures/kinds/figure_factory.h"
@@ -241,6 +242,14 @@ CGraph* CSceneManager::GetCurrentObject() const {
             return figure.get();
     }
     return nullptr;
+}
+
+void CSceneManager::SetCurrentAdronList(const CAdronList& list) {
+    if (list.decorations.empty())
+        return;
+    if (!m_currentAdrons)
+        m_currentAdrons = std::make_unique<CAdronList>();
+    m_currentAdrons->Copy(list);
 }
 
 bool CSceneManager::IsObjectVisible(const CGraph* figure) const {

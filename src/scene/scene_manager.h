@@ -90,6 +90,14 @@ public:
     // Shift-click: selects clicked and every figure between it and the
     // anchor (the first selected figure at or above it, else the last one).
     void SelectRangeTo(CGraph* clicked);
+
+    // --- Decorations of new figures ---
+    // The list every new figure copies its decorations from; null until
+    // one is set.
+    const CAdronList* GetCurrentAdronList() const override { return m_currentAdrons.get(); }
+    // A list of at least one decoration becomes the current list (a copy);
+    // an empty one changes nothing.
+    void SetCurrentAdronList(const CAdronList& list);
     int CountVisibleSelected() const;
     // The figure under a canvas-window point, from the top of the z-order,
     // among figures shown and visible at the current frame: first a
@@ -266,6 +274,7 @@ private:
     CQuickTimeTrack m_movieTrack;
     SceneSettingsFiles m_settingsFiles;
     ISceneServices* m_previousServices = nullptr;
+    std::unique_ptr<CAdronList> m_currentAdrons;
     std::unique_ptr<CComandmanger> m_undo;
     std::unique_ptr<IGroupOperations> m_groupOperations;
 };

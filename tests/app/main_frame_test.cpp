@@ -7,6 +7,7 @@
 #include "app/status_bar.h"
 #include "app_fixture.h"
 #include "effects/core/effect_registry.h"
+#include "figures/decorations/adron_list.h"
 #include "foundation/io/data_files.h"
 #include "scene/sample_project.h"
 #include "scene/undo_manager.h"
@@ -318,6 +319,17 @@ TEST_F(MainFrameTest, DroppedProjectOpensAndDroppedPictureDoesNot) {
     EXPECT_GT(scene->GetObjectCount(), 0);
     EXPECT_TRUE(frame->Document().GetPathName().endsWith(QStringLiteral("Sample.QRV")));
     EXPECT_TRUE(reports.entries.empty());
+}
+
+// The program starts new figures with one plain face of no softness.
+TEST_F(MainFrameTest, NewFiguresStartWithOnePlainFace) {
+    const CAdronList* current = scene->GetCurrentAdronList();
+    ASSERT_NE(current, nullptr);
+    ASSERT_EQ(current->decorations.size(), 1u);
+    const CAdron& face = *current->decorations[0];
+    EXPECT_EQ(face.kind, CAdron::kFace);
+    EXPECT_EQ(face.blur, 0);
+    EXPECT_EQ(face.enabled, 1);
 }
 
 TEST_F(MainFrameTest, LayoutGoesToTheProfileAndComesBack) {

@@ -155,6 +155,44 @@ TEST_F(FrameRender, AHiddenRowOrAFrameOutsideTheSpanKeepsTheFigureOut) {
     EXPECT_TRUE(AllPixelsAre(picture, 0xff204060u));
 }
 
+// A rectangle made as the rectangle tool makes one takes its decorations
+// from the scene's current list: without one it is a bare outline that
+// draws nothing; with a plain face it covers its rectangle in opaque black.
+TEST_F(FrameRender, ANewFigureDrawsWithTheCurrentDecorations) {
+    for (const bool plainFace : {false, true}) {
+        SCOPED_TRACE(plainFace ? "plain face" : "no current list");
+        CSceneManager fresh(SceneSettingsFiles::Ignore);
+        fresh.SetCanvasSize(POINT{128, 96});
+        fresh.GetProjectSettings()[ProjectWord::FillColor] = int32_t(0xff204060u);
+        ASSERT_TRUE(fresh.AttachWindow(nullptr, 128, 96));
+        if (plainFace) {
+            CAdronList list;
+            list.decorations.push_back(std::make_unique<CFaceAdron>());
+            fresh.SetCurrentAdronList(list);
+        }
+        CBezierPath path;
+        const RECT r{20, 16, 84, 56};
+        path.CreateShape(0, &r, 0.0f);
+        path.SetClosed(1);
+        auto figure = std::make_unique<CCurverObject>(path, 1);
+        ASSERT_TRUE(figure->PostLoad());
+        figure->CenterPath();
+        fresh.AddObject(std::move(figure));
+        CArgbImage picture(RECT{0, 0, 128, 96});
+        ASSERT_TRUE(fresh.GetFrameRenderer()->RenderFrame(0, picture));
+        for (int y = 0; y < 96; ++y)
+            for (int x = 0; x < 128; ++x) {
+                // The edge pixels are anti-aliased.
+                const bool inside = x > r.left && x < r.right - 1 && y > r.top && y < r.bottom - 1;
+                const bool outside = x < r.left - 1 || x > r.right || y < r.top - 1 || y > r.bottom;
+                const uint32_t expected = inside && plainFace ? 0xff000000u : 0xff204060u;
+                if (inside || outside) {
+                    ASSERT_EQ(picture.Row(y)[x], expected) << "pixel " << x << ", " << y;
+                }
+            }
+    }
+}
+
 TEST_F(FrameRender, TexturesUploadOncePerTargetKind) {
     CCountingStar& star = AddStar();
     CArgbImage picture(RECT{0, 0, 128, 96});

@@ -1,6 +1,7 @@
 // The scene manager without OpenGL: its figure list, z-order, selection,
 // frames and settings, and the project files it opens and saves.
 #include "builtins/builtins.h"
+#include "figures/decorations/adron_list.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/elipse_object.h"
@@ -212,6 +213,28 @@ TEST_F(SceneManager, ShiftClickSelectsTheRangeFromTheAnchor) {
         }
         EXPECT_EQ(selected, c.expected) << "clicked " << c.clicked;
     }
+}
+
+// New figures copy the current decoration list; an empty list changes
+// nothing, and the manager keeps a copy of its own.
+TEST_F(SceneManager, NewFiguresCopyTheCurrentDecorationList) {
+    EXPECT_EQ(scene.GetCurrentAdronList(), nullptr);
+    EXPECT_TRUE(CCurverObject().decorations->decorations.empty());
+    CAdronList list;
+    scene.SetCurrentAdronList(list);
+    EXPECT_EQ(scene.GetCurrentAdronList(), nullptr);
+    list.decorations.push_back(std::make_unique<CFaceAdron>());
+    list.decorations.push_back(std::make_unique<CEdgeAdron>());
+    scene.SetCurrentAdronList(list);
+    list.DeleteAll();
+    scene.SetCurrentAdronList(list);
+    ASSERT_NE(scene.GetCurrentAdronList(), nullptr);
+    const CCurverObject figure;
+    const auto& copied = figure.decorations->decorations;
+    ASSERT_EQ(copied.size(), 2u);
+    EXPECT_EQ(copied[0]->kind, CAdron::kFace);
+    EXPECT_EQ(copied[1]->kind, CAdron::kEdge);
+    EXPECT_NE(copied[0].get(), scene.GetCurrentAdronList()->decorations[0].get());
 }
 
 TEST_F(SceneManager, RemovingSelectedFigures) {

@@ -103,8 +103,11 @@ bool CStateSnapshotCmd::Undo() {
 CObjectListCmd::CObjectListCmd(CSceneManager& scene, CGraph& added)
     : CObjectSnapshotCmd(scene, UndoType::ObjectList), m_live(&added),
       m_index(scene.FindObject(&added)) {
+    // Like every command that records itself whole, a new edit: the redo
+    // records were made against the figure list before it, and redone now
+    // they would land on other figures.
     if (m_index >= 0)
-        Record(true);
+        Record(false);
     m_live = nullptr;
 }
 
@@ -142,7 +145,7 @@ bool CObjectListCmd::Undo() {
 CZOrderCmd::CZOrderCmd(CSceneManager& scene, int oldIndex, int newIndex, UndoZOrder operation)
     : CUndoCommand(scene, UndoType::ZOrder), m_oldIndex(oldIndex), m_newIndex(newIndex),
       m_operation(int32_t(operation)) {
-    Record(true);
+    Record(false);
 }
 
 void CZOrderCmd::Serialize(CArchive& ar) {
@@ -190,7 +193,7 @@ void CDeleteObjectsCmd::Record(std::vector<int> indices) {
     std::sort(indices.begin(), indices.end());
     m_indices = ValidIndices(m_scene, indices);
     if (!m_indices.empty())
-        CUndoCommand::Record(true);
+        CUndoCommand::Record(false);
 }
 
 void CDeleteObjectsCmd::Serialize(CArchive& ar) {
@@ -408,12 +411,12 @@ void CGroupCmd::SaveSelection() {
 void CGroupCmd::Record(CGraph& group) {
     m_groupIndex = m_scene.FindObject(&group);
     if (m_groupIndex >= 0)
-        CUndoCommand::Record(true);
+        CUndoCommand::Record(false);
 }
 
 void CUngroupCmd::Record(const std::vector<int>& childIndices) {
     m_members.assign(childIndices.begin(), childIndices.end());
-    CUndoCommand::Record(true);
+    CUndoCommand::Record(false);
 }
 
 // --- 17: transforms ------------------------------------------------------

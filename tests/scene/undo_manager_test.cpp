@@ -111,10 +111,38 @@ TEST_F(UndoManager, RecordingKeepsOrDropsTheRedoStackAsAsked) {
     { CObjectChangeCmd record(*figure, 1, 0); }
     ASSERT_EQ(Undo().Undo(), 1);
     ASSERT_TRUE(Undo().CanRedo());
-    CZOrderCmd(*scene, 0, 1, UndoZOrder::Forward);
-    EXPECT_TRUE(Undo().CanRedo()) << "a complete command keeps the redo stack";
+    { CObjectChangeCmd record(*scene->GetObjectAt(0), 1, 0); }
+    EXPECT_TRUE(Undo().CanRedo()) << "asked to keep the redo stack";
     { CObjectChangeCmd record(*scene->GetObjectAt(0), 0, 0); }
     EXPECT_FALSE(Undo().CanRedo());
+}
+
+// A command that records itself whole is a new edit: a redo record made
+// against the figure list before it would land on another figure.
+TEST_F(UndoManager, AnEditAfterAnUndoLeavesNothingToRedo) {
+    const std::function<void()> edits[] = {
+        [this] {
+            scene->SelectOnly(*scene->GetObjectAt(1));
+            scene->RemoveSelectedObjects();
+        },
+        [this] { CZOrderCmd(*scene, 1, 2, UndoZOrder::Forward); },
+        [this] { CObjectListCmd(*scene, *scene->GetObjectAt(2)); },
+    };
+    for (size_t i = 0; i < std::size(edits); ++i) {
+        SCOPED_TRACE(i);
+        scene->ClearProject();
+        Undo().ClearAll();
+        AddTags({0.1f, 0.2f, 0.3f});
+        { CObjectChangeCmd record(*scene->GetObjectAt(1), 0, 0); }
+        scene->GetObjectAt(1)->GetOpacity() = 0.9f;
+        { CObjectChangeCmd record(*scene->GetObjectAt(1), 1, 0); }
+        ASSERT_EQ(Undo().Undo(), 1);
+        edits[i]();
+        const std::vector<uint8_t> edited = ProjectBytes();
+        EXPECT_FALSE(Undo().CanRedo());
+        EXPECT_EQ(Undo().Redo(), 0);
+        EXPECT_EQ(ProjectBytes(), edited);
+    }
 }
 
 TEST_F(UndoManager, ClearingEmptiesBothStacksAndSavingClears) {

@@ -181,7 +181,8 @@ void CMainFrame::FillCommandTable() {
     add(32926, kEdit, "&Create &Tween Objects");
     add(33002, kEdit, "&Remove Tween Objects Tag");
     add(32846, kEdit, "Edit GIF File Global &Information \tCtrl +B");
-    add(32791, QString(), "Delete selected object or selection area");
+    add(kCmdDeleteButton, QString(), "Delete selected object or selection area",
+        [this] { OnDelete(); });
 
     // Paint Object and its filters: the Painter figure and the paint
     // filters come with the painting tools.

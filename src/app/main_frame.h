@@ -52,6 +52,8 @@ enum AppCommand : int {
     kCmdCutFigures = 32961,
     kCmdCopyFigures = 32962,
     kCmdDelete = 32778,
+    // The view tool bar's button, which deletes as Edit's Delete does.
+    kCmdDeleteButton = 32791,
     kCmdDeleteFigures = 32914,
     kCmdRemoveSelects = 33003,
     kCmdBringToFront = 32786,

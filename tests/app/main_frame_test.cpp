@@ -201,14 +201,20 @@ TEST_F(MainFrameTest, TimelineCommandHidesAndShowsTheLowerPane) {
     EXPECT_TRUE(timeline->isChecked());
 }
 
+// Edit's Delete and the tool bar's delete button alike.
 TEST_F(MainFrameTest, DeleteRemovesTheSelectedFiguresOnce) {
-    BuildSampleProject(*scene);
-    scene->SetCurrentFrame(0, true);
-    const int before = scene->GetObjectCount();
-    SelectFirstFigure();
-    frame->Commands().Action(kCmdDelete)->trigger();
-    EXPECT_EQ(scene->GetObjectCount(), before - 1);
-    EXPECT_TRUE(frame->Document().IsModified());
+    for (int id : {int(kCmdDelete), int(kCmdDeleteButton)}) {
+        SCOPED_TRACE(id);
+        BuildSampleProject(*scene);
+        frame->Document().SetModified(false);
+        scene->SetCurrentFrame(0, true);
+        const int before = scene->GetObjectCount();
+        SelectFirstFigure();
+        EXPECT_TRUE(Enabled(id));
+        frame->Commands().Action(id)->trigger();
+        EXPECT_EQ(scene->GetObjectCount(), before - 1);
+        EXPECT_TRUE(frame->Document().IsModified());
+    }
 }
 
 TEST_F(MainFrameTest, PlayStopStepsFramesAndPutsTheStartFrameBack) {

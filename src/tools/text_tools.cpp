@@ -125,10 +125,12 @@ void CTextTool::Create(const RECT& sceneRect) {
     }
     text->PostLoad();
     if (text->outline) {
-        const RECT bounds = text->outline->GetBounds();
+        // The laid-out glyphs as they stand: the model's stored bounds were
+        // taken before the layout was centred on the figure's origin.
+        const CFRect box = text->outline->GetControlBounds();
         CFPoint& position = text->GetTransform().position;
-        position.x += float(sceneRect.left - bounds.left);
-        position.y += float(sceneRect.top - bounds.top);
+        position.x += float(sceneRect.left) - box.left;
+        position.y += float(sceneRect.top) - box.top;
     }
     CommitNewFigure(m_site, std::move(text));
 }

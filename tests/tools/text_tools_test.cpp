@@ -122,9 +122,11 @@ TEST_F(TextTools, ADragCreatesTheTextWithItsTopLeftAtTheRectanglesAsOneUndoStep)
     EXPECT_EQ(text->GetTextAttrib().text, "Hello");
     EXPECT_EQ(text->GetTextAttrib().fontStyle.width, 60);
     EXPECT_EQ(scene.GetCurrentObject(), text);
-    const RECT bounds = text->outline->GetBounds();
-    EXPECT_FLOAT_EQ(text->GetTransform().position.x + float(bounds.left), 50.0f);
-    EXPECT_FLOAT_EQ(text->GetTransform().position.y + float(bounds.top), 40.0f);
+    // The glyphs' box, where the picture draws them, starts at the drag's
+    // first corner.
+    const CFRect box = text->outline->GetControlBounds();
+    EXPECT_NEAR(text->GetTransform().position.x + box.left, 50.0f, 1e-3f);
+    EXPECT_NEAR(text->GetTransform().position.y + box.top, 40.0f, 1e-3f);
     EXPECT_EQ(UndoCount(), undo + 1);
 
     ASSERT_EQ(scene.GetUndoManager().Undo(), 1);

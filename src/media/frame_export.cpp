@@ -35,10 +35,18 @@ bool ResolveRange(CSceneManager& scene, const CExportFrames& frames, CFrameRange
     const int count = scene.GetFrameCount();
     range.first = frames.first;
     range.end = frames.end < 0 ? count : frames.end;
-    if (range.first < 0 || range.end > count || range.first > range.end) {
+    if (range.first < 0 || range.end > count) {
         result.error = "frames " + std::to_string(range.first) + " to " +
                        std::to_string(range.end - 1) + ": the project has frames 0 to " +
                        std::to_string(count - 1);
+        return false;
+    }
+    // The end is the first frame left out: a range that ends where it
+    // starts, or before, holds no frame and would write nothing.
+    if (range.first >= range.end) {
+        result.error = "no frames to render: the range starts at frame " +
+                       std::to_string(range.first) + " and ends before frame " +
+                       std::to_string(range.end);
         return false;
     }
     return true;

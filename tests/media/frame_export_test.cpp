@@ -214,6 +214,21 @@ TEST_F(FrameExport, UnwritableTargetFailsWithTheReason) {
         << result.error;
 }
 
+// The end frame is left out: a range ending where it starts, or before,
+// is refused with the reason instead of writing nothing.
+TEST_F(FrameExport, ARangeWithoutFramesFailsWithTheReason) {
+    for (const CExportFrames frames : {CExportFrames{5, 5}, CExportFrames{7, 3}}) {
+        SCOPED_TRACE(std::to_string(frames.first) + "-" + std::to_string(frames.end));
+        CAviSettings settings;
+        settings.frames = frames;
+        const CExportResult result = RenderAviMovie(scene, Path("empty.avi"), settings, silent);
+        EXPECT_EQ(result.status, ExportStatus::Failed);
+        EXPECT_NE(result.error.find("no frames to render"), std::string::npos) << result.error;
+        EXPECT_EQ(result.framesWritten, 0);
+        EXPECT_FALSE(fs::exists(Path("empty.avi")));
+    }
+}
+
 TEST_F(FrameExport, FlcAnimationReadsBackFrameForFrame) {
     const CExportResult result = RenderFlcMovie(scene, Path("Anim.FLC"), {10, 13}, silent);
     ASSERT_EQ(result.status, ExportStatus::Done) << result.error;

@@ -7,6 +7,7 @@
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,17 @@ namespace {
 
 // A step of the mouse drag: this many pixels up or down.
 constexpr int kDragStepPixels = 2;
+
+// The height of the edit part the control asks for; its font fills it. The
+// dial style adds seven pixels above and below the edit.
+constexpr int kEditPixels = 17;
+constexpr int kDialEditInset = 7;
+
+QFont EditFont(int pixelHeight) {
+    QFont font(QStringLiteral("Times New Roman"));
+    font.setPixelSize(std::max(1, pixelHeight));
+    return font;
+}
 
 // The number at the start of the text, as the C library's atof reads it
 // (whatever follows is ignored); 0 when there is none. Locale-free, so the
@@ -342,6 +354,9 @@ CValueEditCtrl::CValueEditCtrl(QWidget* parent, int id, uint32_t style, const QS
         connect(m_first, &QAbstractButton::clicked, this, &CValueEditCtrl::OpenPopup);
     }
     setFocusProxy(m_edit);
+    // The text grows with the height: layouts give the control more width,
+    // never more height.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_edit->SetValue(0.0);
     Layout();
 }
@@ -468,13 +483,40 @@ void CValueEditCtrl::OnPopupComplete() {
     SendCommand(kNotifyChangeComplete);
 }
 
-QRect CValueEditCtrl::InnerRect() const {
-    QRect r = rect();
+QMargins CValueEditCtrl::InnerMargins() const {
     if (Style() & kValueEditBorder)
-        return r.adjusted(2, 2, -3, -3);
+        return {2, 2, 3, 3};
     if (Style() & kValueEditInset)
-        return r.adjusted(1, 1, -1, -1);
-    return r;
+        return {1, 1, 1, 1};
+    return {};
+}
+
+QRect CValueEditCtrl::InnerRect() const {
+    return rect().marginsRemoved(InnerMargins());
+}
+
+QSize CValueEditCtrl::SizeFor(const QString& sample) const {
+    // The inner height h that Layout() turns into an edit of kEditPixels.
+    const int h = m_dial ? kEditPixels + 2 * kDialEditInset : kEditPixels;
+    // The part at the right of the edit, with its one-pixel gap.
+    int parts = 0;
+    if (m_dial)
+        parts = h + 2;
+    else if (m_first)
+        parts = 2 * h / 3 + 1;
+    const QMargins margins = InnerMargins() + m_edit->textMargins();
+    // The line edit keeps a couple of pixels free at either side.
+    const int text = QFontMetrics(EditFont(kEditPixels)).horizontalAdvance(sample) + 4;
+    return {text + parts + margins.left() + margins.right(),
+            h + InnerMargins().top() + InnerMargins().bottom()};
+}
+
+QSize CValueEditCtrl::sizeHint() const {
+    return SizeFor(QStringLiteral("-0000.00"));
+}
+
+QSize CValueEditCtrl::minimumSizeHint() const {
+    return SizeFor(QStringLiteral("000"));
 }
 
 void CValueEditCtrl::Layout() {
@@ -487,7 +529,8 @@ void CValueEditCtrl::Layout() {
     QRect edit = inner;
     if (m_dial) {
         m_dial->setGeometry(right - h - 2, top - 3, h + 4, h + 6);
-        edit = QRect(left, top + 7, std::max(0, right - h - 2 - left), std::max(1, h - 14));
+        edit = QRect(left, top + kDialEditInset, std::max(0, right - h - 2 - left),
+                     std::max(1, h - 2 * kDialEditInset));
     } else if (m_first && m_second) {
         const int buttonWidth = 2 * h / 3 - 1;
         const int x = right - 2 * h / 3;
@@ -501,9 +544,7 @@ void CValueEditCtrl::Layout() {
     }
     m_edit->setGeometry(edit);
     // The edit's font fills its height.
-    QFont font(QStringLiteral("Times New Roman"));
-    font.setPixelSize(std::max(1, edit.height()));
-    m_edit->setFont(font);
+    m_edit->setFont(EditFont(edit.height()));
 }
 
 void CValueEditCtrl::resizeEvent(QResizeEvent* event) {
@@ -517,7 +558,8 @@ void CValueEditCtrl::paintEvent(QPaintEvent*) {
     QRect frame = rect();
     if (m_dial) {
         const int h = InnerRect().height();
-        frame = QRect(0, 7, std::max(0, width() - h), std::max(0, height() - 14));
+        frame = QRect(0, kDialEditInset, std::max(0, width() - h),
+                      std::max(0, height() - 2 * kDialEditInset));
     }
     const int l = frame.left();
     const int t = frame.top();

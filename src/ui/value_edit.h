@@ -163,6 +163,11 @@ public:
     void OnPopupChanging();
     void OnPopupComplete();
 
+    // Tall enough for a readable number and, in dial style, the whole dial;
+    // wide enough for a few digits beside the buttons or the dial.
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -170,6 +175,9 @@ protected:
 
 private:
     QRect InnerRect() const;
+    QMargins InnerMargins() const;
+    // The size that shows the sample number and the style's buttons or dial.
+    QSize SizeFor(const QString& sample) const;
     void Layout();
     void OnEditNotify(int code);
     void OnSpinPressed(bool up);

@@ -11,16 +11,19 @@
 #include "tools/curve_tools.h"
 #include "tools/shape_tools.h"
 #include "tools/tool_table.h"
+#include "ui/angle_dial.h"
 #include "ui/shape_tool_panels.h"
 #include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 #include "ui_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QToolButton>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -227,4 +230,39 @@ TEST_F(ShapePanels, LineWidthReachesTheFreehandLineTool) {
     EXPECT_EQ(panel.GetLineWidth(), 3);
     Enter(&panel, CShapeToolDlg::kLineWidthId, QStringLiteral("7"));
     EXPECT_EQ(tool.lineWidth, 7);
+}
+
+// Each panel, at the size of the tool option page, shows every number
+// readable and every angle dial whole, and asks for no more than the page.
+TEST_F(ShapePanels, PanelsFitThePageWithReadableValueEdits) {
+    // The tool option page's own minimum size.
+    const QSize page(224, 469);
+    std::vector<std::unique_ptr<COptionPanel>> panels;
+    panels.push_back(std::make_unique<CShapeToolDlg>(nullptr));
+    panels.push_back(std::make_unique<CStarToolDlg>(nullptr));
+    panels.push_back(std::make_unique<CArcParamDlg>(nullptr));
+    auto shapes = std::make_unique<CArcShapePanel>(nullptr);
+    QAbstractButton* cornerKind = shapes->KindButton(6);
+    panels.push_back(std::move(shapes));
+    cornerKind->click();
+    for (const auto& panel : panels) {
+        const char* name = panel->metaObject()->className();
+        EXPECT_LE(panel->minimumSizeHint().width(), page.width()) << name;
+        EXPECT_LE(panel->minimumSizeHint().height(), page.height()) << name;
+        panel->resize(page);
+        panel->show();
+        QApplication::processEvents();
+        const auto edits = panel->findChildren<CValueEditCtrl*>();
+        EXPECT_FALSE(edits.isEmpty()) << name;
+        for (CValueEditCtrl* edit : edits) {
+            const int id = edit->ControlId();
+            EXPECT_GE(edit->Edit()->height(), 15) << name << " " << id;
+            const QRect shown = QRect(edit->mapTo(panel.get(), QPoint()), edit->size());
+            EXPECT_TRUE(panel->rect().contains(shown)) << name << " " << id;
+            if (CAngleDial* dial = edit->Dial()) {
+                const QRect circle = dial->geometry().adjusted(4, 4, -4, -4);
+                EXPECT_TRUE(edit->rect().contains(circle)) << name << " " << id;
+            }
+        }
+    }
 }

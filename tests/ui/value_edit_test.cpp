@@ -1,9 +1,12 @@
 // The value edit: typing and clamping, the commit paths, stepping by key,
 // spin button and mouse drag, and the data exchange.
+#include "ui/angle_dial.h"
 #include "ui/value_edit.h"
 #include "ui_fixture.h"
 
 #include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <memory>
@@ -228,6 +231,32 @@ TEST_F(ValueEdit, LayoutFollowsTheStyle) {
             if (part) {
                 EXPECT_LT(edit.right(), part->geometry().left()) << std::hex << c.style;
             }
+        }
+    }
+}
+
+// Placed in a grid beside a label, as the option panels place it, the
+// control is as tall as a readable number needs, and in dial style as tall
+// as the whole dial.
+TEST_F(ValueEdit, GridGivesEveryStyleAReadableNumberAndTheWholeDial) {
+    for (const uint32_t style : {0x0u, 0x500u, 0x1500u, 0x2500u}) {
+        QWidget panel;
+        auto* grid = new QGridLayout(&panel);
+        auto* control = new CValueEditCtrl(&panel, 7, style);
+        grid->addWidget(new QLabel(QStringLiteral("Start Angle"), &panel), 0, 0);
+        grid->addWidget(control, 0, 1);
+        grid->setRowStretch(1, 1);
+        panel.resize(224, 300);
+        panel.show();
+        QApplication::processEvents();
+        EXPECT_GE(control->Edit()->height(), 15) << std::hex << style;
+        EXPECT_GE(control->Edit()->width(), 20) << std::hex << style;
+        EXPECT_GE(control->height(), control->minimumSizeHint().height()) << std::hex << style;
+        if (CAngleDial* dial = control->Dial()) {
+            // The circle is drawn four pixels inside the dial's rectangle.
+            const QRect circle = dial->geometry().adjusted(4, 4, -4, -4);
+            EXPECT_TRUE(control->rect().contains(circle)) << std::hex << style;
+            EXPECT_GE(circle.height(), control->Edit()->height());
         }
     }
 }

@@ -48,19 +48,23 @@ void CExportCommands::GiveContextBack() {
 }
 
 void CExportCommands::RenderForOutput(const std::function<void()>& work) {
+    CSceneManager& scene = m_frame.Scene();
     CSceneWnd* canvas = m_frame.Canvas();
     if (!canvas || !canvas->IsAttached()) {
         // A renderer of its own (off screen): nothing to set aside.
         work();
-        return;
+    } else {
+        canvas->makeCurrent();
+        {
+            const COwnOutputDevice device(scene);
+            work();
+            GiveContextBack();
+        }
+        canvas->doneCurrent();
     }
-    canvas->makeCurrent();
-    {
-        const COwnOutputDevice device(m_frame.Scene());
-        work();
-        GiveContextBack();
-    }
-    canvas->doneCurrent();
+    // Every output frame leaves the figures as their tracks have them
+    // there, however the work ended; the canvas shows the current frame.
+    scene.RefreshFiguresAtCurrentFrame();
 }
 
 void CExportCommands::FinishExport() {

@@ -70,7 +70,8 @@ private:
     // Runs a movie driver under the progress dialog; failures are reported.
     void RunMovieDriver(const std::function<CExportResult(IRenderProgress&)>& driver);
     // Runs work with the frame renderer ready to render output frames from
-    // the window layer.
+    // the window layer; afterwards the figures stand at the current frame
+    // again.
     void RenderForOutput(const std::function<void()>& work);
     // Hands the canvas its drawing context back before events are served.
     void GiveContextBack();

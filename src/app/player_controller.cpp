@@ -1,5 +1,6 @@
 #include "app/player_controller.h"
 
+#include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 
 #include <QApplication>
@@ -49,7 +50,14 @@ bool CPlayerController::Play() {
 void CPlayerController::OnTick() {
     const CPlayerStep step = m_player.Tick();
     if (step.showFrame >= 0) {
-        m_scene.SetPlaybackFrame(step.showFrame);
+        // The figures take their tracks at the frame; the canvas draws it
+        // at its next paint.
+        if (CFrameRenderer* frames = m_scene.GetFrameRenderer()) {
+            frames->StepPlayback(step.showFrame);
+        } else {
+            m_scene.SetPlaybackFrame(step.showFrame);
+            m_scene.RefreshFiguresAtCurrentFrame();
+        }
         emit frameShown(step.showFrame);
     }
     if (step.ended) {

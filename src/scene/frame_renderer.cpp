@@ -145,14 +145,17 @@ void CFrameRenderer::DrawFrame(const CFrameRequest& request, bool playing) {
         request.IsOutput() ? GLContextSlot::Offscreen : GLContextSlot::Canvas;
     const int count = m_scene.GetObjectCount();
     if (playing) {
-        // Playback's pictures were made when the figures were prepared.
-        const CRenderStageScope stage(RenderStage::Draw);
+        // Playback's pictures are made once, when a figure is prepared: the
+        // figures that entered their span since are prepared here, on the
+        // canvas, before the frame is set up.
         m_renderer->SelectContext(GLContextSlot::Canvas);
-        CFrameRequest canvas = request;
-        const POINT size = m_scene.GetCanvasSize();
-        canvas.width = size.x;
-        canvas.height = size.y;
-        m_renderer->SetupFrame(canvas);
+        for (int i = 0; i < count; ++i) {
+            CGraph& figure = *m_scene.GetObjectAt(i);
+            if (IsShownAt(figure, request.frame) && !figure.IsPrepared())
+                PrepareFigure(figure, request.frame);
+        }
+        const CRenderStageScope stage(RenderStage::Draw);
+        m_renderer->SetupFrame(request);
     } else {
         m_renderer->SelectContext(slot);
         {
@@ -257,17 +260,18 @@ void CFrameRenderer::BeginPlayback(int frame) {
     }
 }
 
-void CFrameRenderer::ShowPlaybackFrame(int frame) {
+void CFrameRenderer::StepPlayback(int frame) {
     m_scene.SetPlaybackFrame(frame);
     const int current = m_scene.GetCurrentFrame();
     for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
         CGraph& figure = *m_scene.GetObjectAt(i);
-        if (!figure.IsVisible() || !figure.IsInSpan(current))
-            continue;
-        if (!figure.IsPrepared())
-            PrepareFigure(figure, current);
-        figure.ApplyKeys(current, KeyMode::Evaluate);
+        if (figure.IsVisible() && figure.IsInSpan(current))
+            figure.ApplyKeys(current, KeyMode::Evaluate);
     }
+}
+
+void CFrameRenderer::ShowPlaybackFrame(int frame) {
+    StepPlayback(frame);
     if (RenderCanvas())
         m_renderer->SwapBuffers();
 }

@@ -77,9 +77,12 @@ public:
     int GetLastRenderTarget() const { return m_lastRenderTarget; }
 
     // Playback: the figures shown are prepared once; each step moves the
-    // scene's current frame, prepares the figures that enter their span,
-    // evaluates their tracks and shows the frame on the canvas.
+    // scene's current frame and evaluates the tracks of the figures whose
+    // span holds it; the frame drawn next prepares the figures that entered
+    // their span. StepPlayback draws nothing (a window draws at its next
+    // paint); ShowPlaybackFrame also draws the frame on the canvas context.
     void BeginPlayback(int frame);
+    void StepPlayback(int frame);
     void ShowPlaybackFrame(int frame);
     void EndPlayback();
 

@@ -646,8 +646,12 @@ bool CSceneManager::AttachWindow(std::unique_ptr<CGLContext> canvasContext, int 
 }
 
 void CSceneManager::MarkAllModified() {
+    // A figure's re-render flag also marks the document; rendering again
+    // changes nothing in it.
+    const bool modified = m_modified;
     for (auto& figure : m_figures)
         figure->SetModified(1);
+    m_modified = modified;
 }
 
 // --- The program's scene manager ---------------------------------------------

@@ -233,7 +233,8 @@ public:
     // without a window). Once; false when no context could be made.
     bool AttachWindow(std::unique_ptr<CGLContext> canvasContext, int clientWidth, int clientHeight);
     CFrameRenderer* GetFrameRenderer() const { return m_frameRenderer.get(); }
-    // Every figure renders its picture again at the next frame.
+    // Every figure renders its picture again at the next frame. Only the
+    // pictures: the document's modified state stays as it was.
     void MarkAllModified();
 
     // --- What the figures ask of their scene ---

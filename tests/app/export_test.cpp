@@ -15,6 +15,7 @@
 #include "command_runner.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/archive.h"
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
 #include "media/exe_package.h"
@@ -389,6 +390,52 @@ TEST_F(ExportCommandsTest, StopEndsTheRenderAndExitWaitsForIt) {
     ASSERT_TRUE(Run(32771));
     EXPECT_TRUE(fs::exists(TempPath("f0.bmp")));
     EXPECT_FALSE(fs::exists(TempPath("f1.bmp")));
+}
+
+// An export, finished or stopped, leaves the project as it found it: the
+// figures at the current frame, not at the last frame rendered, and the
+// document no more modified than before.
+TEST_F(ExportCommandsTest, ExportsLeaveTheFiguresAtTheCurrentFrameAndTheDocumentUnchanged) {
+    const auto project = [this] {
+        CMemFile file;
+        CArchive ar(&file, CArchive::store);
+        std::string error;
+        EXPECT_TRUE(scene->SerializeProject(ar, error)) << error;
+        return file.Detach();
+    };
+    const auto bmpSequence = [this](const char* name, bool stop) {
+        Exports().SetAnimationDialogRunner([this, name, stop](CExportAnimationDlg& dialog) {
+            dialog.SetFormat(CExportAnimationDlg::Format::Bmp);
+            dialog.SetChooseFile(
+                [this, name](const QString&) { return QString::fromStdString(TempPath(name)); });
+            if (stop)
+                QTimer::singleShot(0, &dialog, [&dialog] { dialog.RenderButton()->click(); });
+            dialog.OnRender();
+        });
+        return Run(32771);
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"gif",
+         [&] {
+             Answer(TempPath("anim.gif"));
+             return Run(32815);
+         }},
+        {"bmp sequence", [&] { return bmpSequence("all.bmp", false); }},
+        {"bmp sequence stopped", [&] { return bmpSequence("part.bmp", true); }},
+    };
+    for (const Case& c : cases) {
+        scene->SetCurrentFrame(1, true);
+        scene->SetModified(0);
+        const std::vector<uint8_t> before = project();
+        ASSERT_TRUE(c.run()) << c.name;
+        EXPECT_EQ(scene->GetCurrentFrame(), 1) << c.name;
+        EXPECT_TRUE(project() == before) << c.name;
+        EXPECT_FALSE(scene->IsModified()) << c.name;
+    }
 }
 
 TEST_F(ExportCommandsTest, PackagePlaysTheFramesRendered) {

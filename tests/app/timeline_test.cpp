@@ -214,6 +214,35 @@ TEST_F(TimelineWidgetTest, PlaybackShowsEveryFrameInOrderAndPutsTheStartBack) {
     EXPECT_EQ(player.Player().GetShownCount(), 4);
 }
 
+// Each frame played shows the figures as their tracks have them there.
+TEST_F(TimelineWidgetTest, PlaybackShowsEachFrameWithTheFiguresKeyedThere) {
+    scene->SetFrameRange(0, 6);
+    scene->GetProjectSettings()[ProjectWord::FrameRate] = 50;
+    scene->GetSystemSettings()[SystemWord::PlayLoop] = 0;
+    auto star = std::make_unique<CStarObject>();
+    CStarObject& figure = *star;
+    scene->AddObject(std::move(star));
+    figure.SetSpan(0, 6);
+    figure.GetOpacity() = 1.0f;
+    figure.ApplyKeys(0, KeyMode::Record);
+    figure.GetOpacity() = 0.0f;
+    figure.ApplyKeys(5, KeyMode::Record);
+    scene->SetCurrentFrame(0, true);
+    CPlayerController player(*scene);
+    std::vector<float> opacities;
+    QObject::connect(&player, &CPlayerController::frameShown,
+                     [&](int) { opacities.push_back(figure.GetOpacity()); });
+    QSignalSpy stopped(&player, &CPlayerController::stopped);
+    ASSERT_TRUE(player.Play());
+    ASSERT_TRUE(stopped.wait(2000));
+    const std::vector<float> expected{1.0f, 0.8f, 0.6f, 0.4f, 0.2f, 0.0f};
+    ASSERT_EQ(opacities.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NEAR(opacities[i], expected[i], 1e-4) << "frame " << i;
+    // The start frame is back, and the figure with it.
+    EXPECT_FLOAT_EQ(figure.GetOpacity(), 1.0f);
+}
+
 TEST_F(TimelineWidgetTest, AClickStopsPlayback) {
     scene->SetCurrentFrame(5, true);
     CPlayerController player(*scene);

@@ -295,6 +295,28 @@ TEST_F(FrameRender, PlaybackPreparesOnceAndStepsTheCurrentFrame) {
     EXPECT_FALSE(star.IsPrepared());
 }
 
+// While playing, the canvas frame is the window's, as when editing: a
+// project canvas smaller than the window neither moves nor crops it.
+TEST_F(FrameRender, PlaybackDrawsTheCanvasWhereEditingDoes) {
+    AddStar();
+    scene.SetCanvasSize(POINT{64, 48});
+    const auto canvasPixels = [this] {
+        CArgbImage picture(RECT{0, 0, 128, 96});
+        EXPECT_TRUE(renderer->RenderCanvas());
+        EXPECT_TRUE(ReadFramePixels(picture));
+        return std::vector<uint32_t>(picture.Pixels(), picture.Pixels() + picture.PixelCount());
+    };
+    const std::vector<uint32_t> editing = canvasPixels();
+    renderer->BeginPlayback(0);
+    const std::vector<uint32_t> playing = canvasPixels();
+    renderer->EndPlayback();
+    ASSERT_EQ(playing.size(), editing.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < playing.size(); ++i)
+        differing += playing[i] != editing[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+}
+
 // The sample's frames do not depend on the order they are rendered in:
 // rendered again in a shuffled order (seed printed) they equal a forward
 // render.

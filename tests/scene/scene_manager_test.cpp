@@ -360,6 +360,21 @@ TEST_F(SceneManager, TheCurrentFrameStaysInsideTheProject) {
     }
 }
 
+// Rendering every picture again is not an edit: the document stays as
+// modified as it was.
+TEST_F(SceneManager, MarkingAllFiguresForRenderingKeepsTheModifiedState) {
+    AddFigures({1, 2});
+    for (const bool modified : {false, true}) {
+        for (int i = 0; i < scene.GetObjectCount(); ++i)
+            scene.GetObjectAt(i)->SetModified(0);
+        scene.SetModified(modified ? 1 : 0);
+        scene.MarkAllModified();
+        EXPECT_EQ(scene.IsModified(), modified);
+        for (int i = 0; i < scene.GetObjectCount(); ++i)
+            EXPECT_EQ(scene.GetObjectAt(i)->IsModified(), 1) << i;
+    }
+}
+
 TEST_F(SceneManager, SettingTheFrameAppliesTheTracksAndTellsTheListeners) {
     auto figure = Figure(1.0f, 0, 100);
     figure->ApplyKeys(0, KeyMode::Record);

@@ -292,7 +292,9 @@ void CMainFrame::FillCommandTable() {
         kCmdSystemToolBar, kView, "&System tool bar",
         [this] { m_viewToolBar->setVisible(!m_viewToolBar->isVisible()); }, {},
         [this] { return m_viewToolBar->isVisible(); });
-    add(32775, kView, "Tool Window");
+    add(
+        kCmdToolWindow, kView, "Tool Window", [this] { ShowToolWindow(!IsToolWindowVisible()); },
+        {}, [this] { return IsToolWindowVisible(); });
     add(32773, kView, "Color and Texture");
     add(32976, kView, "Brush Style");
     separator(kView);

@@ -59,6 +59,8 @@ constexpr const char* kWindowRectBlock = "VX Rect";
 constexpr int kIdleUpdateMs = 200;
 // The smallest believable window.
 constexpr int kSmallestWindowSide = 100;
+// The docks of the tool window.
+const char* const kToolWindowDocks[] = {"ToolboxDock", "ToolOptionDock"};
 
 } // namespace
 
@@ -510,6 +512,24 @@ bool CMainFrame::IsBottomPaneVisible() const {
     return !m_splitter->IsPaneHidden(1);
 }
 
+void CMainFrame::ShowToolWindow(bool show) {
+    for (const char* name : kToolWindowDocks) {
+        auto* dock = findChild<QDockWidget*>(QLatin1String(name));
+        if (dock && dock->isHidden() == show)
+            dock->setVisible(show);
+    }
+}
+
+bool CMainFrame::IsToolWindowVisible() const {
+    // A dock behind another one's tab is still shown: only a closed dock
+    // counts.
+    return std::none_of(std::begin(kToolWindowDocks), std::end(kToolWindowDocks),
+                        [this](const char* name) {
+                            const auto* dock = findChild<QDockWidget*>(QLatin1String(name));
+                            return dock && dock->isHidden();
+                        });
+}
+
 void CMainFrame::OnFileChanged(const QString& path) {
     (void)path;
     // Which figures read the file is known to the figures that read files
@@ -524,6 +544,8 @@ void CMainFrame::RestoreLayout(QSettings& profile) {
     m_splitter->LoadPaneSizes(profile);
     m_frameEditBar->TimelinePane()->RestoreSplit(profile);
     restoreState(profile.value(QStringLiteral("MainFrame/State")).toByteArray());
+    // The tools are always at hand after a start, whatever was closed before.
+    ShowToolWindow(true);
     LoadToolLineWidths(m_scene.GetToolManager(), profile);
 }
 
@@ -539,8 +561,11 @@ void CMainFrame::SaveLayout(QSettings& profile) {
 }
 
 void CMainFrame::OnLoadDefaultLayout() {
+    // Every pane of the default layout comes back, the tool window with
+    // the restored docks.
     if (m_splitter->IsPaneHidden(1))
         m_splitter->TogglePane(1);
+    m_canvasArea->show();
     m_viewToolBar->show();
     QSettings defaults(DefaultProfilePath(), QSettings::IniFormat);
     RestoreLayout(defaults);

@@ -64,6 +64,7 @@ enum AppCommand : int {
     kCmdPlayStop = 32865,
     kCmdStop = 922,
     kCmdTimeline = 32772,
+    kCmdToolWindow = 32775,
     kCmdSceneWindow = 32776,
     kCmdSystemToolBar = 32783,
     kCmdActualSize = 32828,
@@ -125,6 +126,10 @@ public:
 
     void ToggleBottomPane();
     bool IsBottomPaneVisible() const;
+    // The tool window: the toolbox dock with the "Tool Option" dock below
+    // it, shown and hidden together.
+    void ShowToolWindow(bool show);
+    bool IsToolWindowVisible() const;
 
     // The layout and settings the program keeps from one run to the next.
     void RestoreLayout(QSettings& profile);

@@ -44,8 +44,12 @@ CTimelineDlg::CTimelineDlg(CSceneManager& scene, IClipboard& clipboard, QWidget*
     m_zoomOut->setText(QStringLiteral("-"));
     m_zoomOut->setToolTip(QStringLiteral("Zoom Out"));
 
-    connect(m_splitButton, &CTimelineSplitButton::dragged, this,
-            [this](int dx) { SetSplit(m_shownSplit + dx); });
+    // The bar moves from where it is seen; where the user leaves it is the
+    // split kept from then on.
+    connect(m_splitButton, &CTimelineSplitButton::dragged, this, [this](int dx) {
+        SetSplit(m_shownSplit + dx);
+        m_split = m_shownSplit;
+    });
     connect(m_scrollBar, &QScrollBar::valueChanged, this, &CTimelineDlg::ScrollTo);
     connect(m_zoomIn, &QToolButton::clicked, this, &CTimelineDlg::ZoomIn);
     connect(m_zoomOut, &QToolButton::clicked, this, &CTimelineDlg::ZoomOut);
@@ -60,7 +64,7 @@ void CTimelineDlg::RestoreSplit(QSettings& profile) {
 }
 
 void CTimelineDlg::SaveSplit(QSettings& profile) const {
-    profile.setValue(kSplitKey, m_shownSplit);
+    profile.setValue(kSplitKey, m_split);
 }
 
 void CTimelineDlg::SetSplit(int x) {
@@ -75,12 +79,16 @@ void CTimelineDlg::Layout() {
     m_zoomIn->setGeometry(barX, 0, width() - barX, 16);
     m_zoomOut->setGeometry(barX, 16, width() - barX, 16);
     m_scrollBar->setGeometry(barX, 32, kScrollBarWidth, std::max(height() - 32, 0));
-    // A split from a wider window would leave the tracks no room.
-    m_split = std::clamp(m_split, 5, std::max(5, barX - 5 - kMargin - 5));
+    // A split from a wider window would leave the tracks no room: it is
+    // pulled in while the pane is narrower, and comes back when the pane
+    // widens again (the pane starts out small, before the window is laid
+    // out).
+    m_shownSplit = std::clamp(m_split, 5, std::max(5, barX - 5 - kMargin - 5));
     const int rowsHeight = std::max(bottom - kMargin, 0);
-    m_splitButton->setGeometry(m_split, kMargin, 4, rowsHeight);
-    m_strip->setGeometry(kMargin, kMargin, std::max(m_split - kMargin, 0), rowsHeight);
-    m_track->setGeometry(m_split + 4, kMargin, std::max(barX - 5 - (m_split + 4), 0), rowsHeight);
+    m_splitButton->setGeometry(m_shownSplit, kMargin, 4, rowsHeight);
+    m_strip->setGeometry(kMargin, kMargin, std::max(m_shownSplit - kMargin, 0), rowsHeight);
+    m_track->setGeometry(m_shownSplit + 4, kMargin, std::max(barX - 5 - (m_shownSplit + 4), 0),
+                         rowsHeight);
 }
 
 void CTimelineDlg::resizeEvent(QResizeEvent*) {

@@ -35,7 +35,8 @@ public:
     QScrollBar* ScrollBar() const { return m_scrollBar; }
 
     // The split position (the split bar's left edge) from section
-    // "Timeline", key "Time Split", and back.
+    // "Timeline", key "Time Split", and back: the split the user set, also
+    // while a narrower pane pulls it in.
     void RestoreSplit(QSettings& profile);
     void SaveSplit(QSettings& profile) const;
     // The split as laid out, kept inside the pane.
@@ -75,6 +76,7 @@ private:
     QScrollBar* m_scrollBar = nullptr;
     QToolButton* m_zoomIn = nullptr;
     QToolButton* m_zoomOut = nullptr;
+    // The split the user set or the profile gave, and the one laid out.
     int m_split = 240;
     int m_shownSplit = 240;
     int m_position = 0;

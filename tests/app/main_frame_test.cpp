@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDockWidget>
 #include <QDropEvent>
 #include <QGuiApplication>
 #include <QImage>
@@ -24,8 +25,11 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
+#include <QToolBar>
 #include <QUrl>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -336,6 +340,77 @@ TEST_F(MainFrameTest, NewFiguresStartWithOnePlainFace) {
     EXPECT_EQ(face.kind, CAdron::kFace);
     EXPECT_EQ(face.blur, 0);
     EXPECT_EQ(face.enabled, 1);
+}
+
+// View > Tool Window closes and opens the toolbox with its option dock; the
+// frame is never shown here, so "shown" is "not closed".
+TEST_F(MainFrameTest, ToolWindowCommandClosesAndOpensTheToolDocks) {
+    auto* toolbox = frame->findChild<QDockWidget*>(QStringLiteral("ToolboxDock"));
+    auto* options = frame->findChild<QDockWidget*>(QStringLiteral("ToolOptionDock"));
+    ASSERT_NE(toolbox, nullptr);
+    ASSERT_NE(options, nullptr);
+    QAction* item = frame->Commands().Action(kCmdToolWindow);
+    auto shown = [&] {
+        frame->Commands().UpdateActions();
+        return std::vector<bool>{!toolbox->isHidden(), !options->isHidden(), item->isChecked()};
+    };
+    const std::vector<bool> all{true, true, true};
+    const std::vector<bool> none{false, false, false};
+    EXPECT_TRUE(Enabled(kCmdToolWindow));
+    EXPECT_EQ(shown(), all);
+    EXPECT_TRUE(frame->Commands().Run(kCmdToolWindow));
+    EXPECT_EQ(shown(), none);
+    EXPECT_TRUE(frame->Commands().Run(kCmdToolWindow));
+    EXPECT_EQ(shown(), all);
+    // The toolbox's own close button: the item is unchecked and opens it.
+    toolbox->close();
+    EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));
+    EXPECT_TRUE(frame->Commands().Run(kCmdToolWindow));
+    EXPECT_EQ(shown(), all);
+}
+
+// Whatever the user closed, the default layout brings back, and a closed
+// toolbox is back after a restart.
+TEST_F(MainFrameTest, DefaultLayoutAndRestartBringBackClosedPanes) {
+    auto dock = [this](const char* name) {
+        return frame->findChild<QDockWidget*>(QLatin1String(name));
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> close;
+        std::function<bool()> shown;
+    };
+    const Case cases[] = {
+        {"canvas", [this] { frame->CanvasArea()->hide(); },
+         [this] { return !frame->CanvasArea()->isHidden(); }},
+        {"toolbox", [&] { dock("ToolboxDock")->close(); },
+         [&] { return !dock("ToolboxDock")->isHidden(); }},
+        {"tool options", [&] { dock("ToolOptionDock")->close(); },
+         [&] { return !dock("ToolOptionDock")->isHidden(); }},
+        {"timeline", [this] { frame->Commands().Run(kCmdTimeline); },
+         [this] { return frame->IsBottomPaneVisible(); }},
+        {"system tool bar", [this] { frame->ViewToolBar()->hide(); },
+         [this] { return !frame->ViewToolBar()->isHidden(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.close();
+        ASSERT_FALSE(c.shown());
+        EXPECT_TRUE(frame->Commands().Run(kCmdLoadDefaultLayout));
+        EXPECT_TRUE(c.shown());
+    }
+
+    dock("ToolboxDock")->close();
+    {
+        QSettings profile(ProfilePath(), QSettings::IniFormat);
+        frame->SaveLayout(profile);
+    }
+    frame.reset();
+    frame = std::make_unique<CMainFrame>(*scene);
+    QSettings profile(ProfilePath(), QSettings::IniFormat);
+    frame->RestoreLayout(profile);
+    EXPECT_FALSE(dock("ToolboxDock")->isHidden());
+    EXPECT_TRUE(frame->IsToolWindowVisible());
 }
 
 TEST_F(MainFrameTest, LayoutGoesToTheProfileAndComesBack) {

@@ -161,6 +161,53 @@ TEST_F(TimelineWidgetTest, AStoredSplitBeyondThePaneIsPulledIn) {
     EXPECT_GT(pane->TrackWindow()->width(), 0);
 }
 
+// The pane is laid out small before the window gets its size: the split the
+// profile gives still shows once the pane is wide, a drag moves the bar from
+// where it is seen, and the profile keeps what the user set.
+TEST_F(TimelineWidgetTest, TheSplitFollowsTheProfileAndTheDrag) {
+    struct Case {
+        const char* name;
+        int stored; // -1: none in the profile
+        int width;
+        int shown;
+        int dx;
+        int dragged;
+        int saved;
+    };
+    // The widest split leaves the tracks their room: width - 30.
+    const Case cases[] = {
+        {"default", -1, 640, 240, 10, 250, 250},
+        {"stored", 300, 640, 300, -20, 280, 280},
+        {"wider than the pane", 900, 640, 610, 0, 610, 900},
+        {"wide pane", 900, 1200, 900, 0, 900, 900},
+        {"dragged past the tracks", -1, 640, 240, 500, 610, 610},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QSettings profile(QString::fromStdString(TempPath(std::string(c.name) + ".ini")),
+                          QSettings::IniFormat);
+        if (c.stored >= 0)
+            profile.setValue(QStringLiteral("Timeline/Time Split"), c.stored);
+        auto fresh = std::make_unique<CTimelineDlg>(*scene, clipboard);
+        fresh->resize(100, 240);
+        fresh->show();
+        fresh->RestoreSplit(profile);
+        fresh->resize(c.width, 240);
+        EXPECT_EQ(fresh->GetSplit(), c.shown);
+        EXPECT_EQ(fresh->StripWindow()->width(), c.shown - 4);
+        if (c.dx != 0) {
+            QWidget* button = fresh->findChild<QWidget*>(QStringLiteral("TimelineSplitButton"));
+            ASSERT_NE(button, nullptr);
+            SendMouse(button, QEvent::MouseButtonPress, QPoint(1, 10), Qt::LeftButton);
+            SendMouse(button, QEvent::MouseButtonRelease, QPoint(1 + c.dx, 10), Qt::NoButton);
+        }
+        EXPECT_EQ(fresh->GetSplit(), c.dragged);
+        EXPECT_EQ(fresh->StripWindow()->width(), c.dragged - 4);
+        fresh->SaveSplit(profile);
+        EXPECT_EQ(profile.value(QStringLiteral("Timeline/Time Split")).toInt(), c.saved);
+    }
+}
+
 TEST_F(TimelineWidgetTest, PaneScreenshot) {
     pane->TrackWindow()->SetScale(kScale);
     QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));

@@ -96,15 +96,19 @@ void CTimelineDlg::resizeEvent(QResizeEvent*) {
     SetScrollRange(m_strip->GetRowsBounds().height());
 }
 
+int CTimelineDlg::GetScrollExtent() const {
+    // The time ruler covers the bottom of the tracks: the rows scroll on
+    // until the last one stands above it.
+    return m_contentHeight + CTimelineTrackWnd::kRulerHeight;
+}
+
 void CTimelineDlg::SetScrollRange(int contentHeight) {
     m_contentHeight = std::max(contentHeight, 0);
     const int page = m_strip->height();
-    if (m_contentHeight < m_position)
-        m_position = m_contentHeight;
-    if (page >= m_contentHeight)
-        m_position = 0;
+    const int last = std::max(GetScrollExtent() - page, 0);
+    m_position = std::clamp(m_position, 0, last);
     const QSignalBlocker block(m_scrollBar);
-    m_scrollBar->setRange(0, std::max(m_contentHeight - page, 0));
+    m_scrollBar->setRange(0, last);
     m_scrollBar->setPageStep(page);
     m_scrollBar->setSingleStep(1);
     m_scrollBar->setValue(m_position);
@@ -113,7 +117,7 @@ void CTimelineDlg::SetScrollRange(int contentHeight) {
 }
 
 void CTimelineDlg::ScrollTo(int position) {
-    m_position = std::clamp(position, 0, std::max(m_contentHeight - m_strip->height(), 0));
+    m_position = std::clamp(position, 0, std::max(GetScrollExtent() - m_strip->height(), 0));
     const QSignalBlocker block(m_scrollBar);
     m_scrollBar->setValue(m_position);
     m_strip->SetVerticalOffset(m_position);
@@ -121,7 +125,7 @@ void CTimelineDlg::ScrollTo(int position) {
 }
 
 void CTimelineDlg::wheelEvent(QWheelEvent* event) {
-    if (m_strip->height() >= m_contentHeight)
+    if (m_strip->height() >= GetScrollExtent())
         return;
     ScrollTo(m_position + (event->angleDelta().y() <= 0 ? 18 : -18));
 }

@@ -45,7 +45,8 @@ public:
     // in while the pane is narrower.
     void SetSplit(int x);
 
-    // The vertical range: the rows' content height.
+    // The vertical range: the rows' content height and below it the room
+    // the time ruler takes.
     void SetScrollRange(int contentHeight);
     int GetScrollPosition() const { return m_position; }
     void ZoomIn();
@@ -65,6 +66,8 @@ protected:
 private:
     void Layout();
     void ScrollTo(int position);
+    // What the scroll bar covers: the rows and the ruler below them.
+    int GetScrollExtent() const;
     void AddKeysAtCurrentFrame();
 
     CSceneManager& m_scene;

@@ -197,6 +197,9 @@ void CTimelineTrackWnd::RunCommand(int id) {
     default:
         break;
     }
+    // Spans and keys moved under the current frame: the figures show it
+    // anew before the canvas is told.
+    scene.RefreshFiguresAtCurrentFrame();
     update();
     NotifyChange(kHintTimeline);
     undo.End();
@@ -293,8 +296,8 @@ void CTimelineTrackWnd::DrawRuler(QPainter& p) {
     p.setPen(Qt::black);
     for (const CRulerTick& tick :
          RulerMajorTicks(m_session.GetScroll(), m_session.GetScale(), width())) {
-        p.drawText(QRect(tick.x - 30, bottom - 20, 60, 12), Qt::AlignHCenter | Qt::AlignTop,
-                   TimeText(scene, tick.frame));
+        p.drawText(QRect(tick.x - 30, height() - kRulerHeight, 60, 12),
+                   Qt::AlignHCenter | Qt::AlignTop, TimeText(scene, tick.frame));
         p.drawLine(tick.x, bottom - 8, tick.x, bottom);
         for (int minor = kRulerMinorStep; minor <= kRulerMajorStep; minor += kRulerMinorStep)
             p.drawLine(tick.x + minor, bottom - 5, tick.x + minor, bottom);

@@ -33,6 +33,9 @@ class CTimelineTrackWnd : public QWidget, public CSceneObserver {
     Q_OBJECT
 
 public:
+    // The time ruler's band along the bottom, drawn over the rows.
+    static constexpr int kRulerHeight = 21;
+
     CTimelineTrackWnd(CTimelineTree& tree, CKeyFrameSelection& selection, IClipboard& clipboard,
                       QWidget* parent = nullptr);
 

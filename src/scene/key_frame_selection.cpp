@@ -180,6 +180,7 @@ void CKeyFrameSelection::DragSpans(int dx, int scale) {
         default:
             break;
         }
+        ShowCurrentFrame(scene, figure);
     }
     scene.SetModified(1);
 }

@@ -74,7 +74,7 @@ public:
     std::vector<int> GetSpanFigureIndices();
     // A span drag step: dx pixels added to every entry's positions (kept at
     // 40 or more), then each row's figure (or the project, for the root's
-    // end) follows its grabbed part.
+    // end) follows its grabbed part and shows the current frame.
     void DragSpans(int dx, int scale);
     // The span commands over the listed figures; c is the frame count.
     // Extend: end = c (start + 1 when start is not below c).

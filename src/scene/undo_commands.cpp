@@ -1,6 +1,7 @@
 #include "scene/undo_commands.h"
 
 #include "effects/core/form_effect.h"
+#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/compound_object.h"
 #include "figures/kinds/graph.h"
 #include "figures/kinds/painter_object.h"
@@ -502,6 +503,18 @@ bool CFormEffectStateCmd::Restore() {
 
 // --- 19: key tracks of one figure ----------------------------------------
 
+namespace {
+
+// Read-back key tracks: the figure takes its attributes at the current frame
+// and its motion path on the canvas follows the position keys.
+void ShowRestoredKeys(CSceneManager& scene, CGraph& figure) {
+    figure.ApplyKeys(scene.GetCurrentFrame(), KeyMode::Evaluate);
+    if (CFigureEditState* state = figure.GetEditState())
+        state->LoadMotionPath();
+}
+
+} // namespace
+
 CKeyTrackChangeCmd::CKeyTrackChangeCmd(CSceneManager& scene, int index, bool keepRedo)
     : COneFigureStateCmd(scene, UndoType::KeyTrackChange) {
     m_index = index;
@@ -520,7 +533,7 @@ bool CKeyTrackChangeCmd::Restore() {
     CKeyTrackSet& tracks = figure->GetKeyTracks();
     if (!Install(m_state, [&tracks](CArchive& ar) { tracks.Serialize(ar); }))
         return false;
-    figure->ApplyKeys(m_scene.GetCurrentFrame(), KeyMode::Evaluate);
+    ShowRestoredKeys(m_scene, *figure);
     return true;
 }
 
@@ -572,7 +585,7 @@ bool CTimelineChangeCmd::Restore() {
     if (!Install(m_state, each))
         return false;
     for (CGraph* figure : figures)
-        figure->ApplyKeys(m_scene.GetCurrentFrame(), KeyMode::Evaluate);
+        ShowRestoredKeys(m_scene, *figure);
     return true;
 }
 

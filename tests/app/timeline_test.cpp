@@ -12,17 +12,21 @@
 #include "figures/animation/float_key_track.h"
 #include "figures/kinds/star_object.h"
 #include "scene/clipboard.h"
+#include "scene/row_stripes.h"
 #include "scene/undo_manager.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -106,6 +110,101 @@ TEST_F(TimelineWidgetTest, DraggingASpanMovesTheFigureAndUndoPutsItBack) {
     EXPECT_EQ(figure->GetEndFrame(), 30);
     EXPECT_EQ(Keys(), (std::vector<int>{12, 20}));
     EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+}
+
+// An edit in time shows the figure as it is at the current frame at once,
+// as a step away and back would, and tells the canvas; its undo and redo
+// do the same.
+TEST_F(TimelineWidgetTest, TimeEditsShowTheFiguresAtTheCurrentFrame) {
+    struct Counter : CSceneObserver {
+        void OnSceneUpdate() override { ++updates; }
+        int updates = 0;
+    };
+    CTimelineTrackWnd* track = pane->TrackWindow();
+    const int spanY = RowY(*figure->GetTimelineItem());
+    const int keyY = RowY(OpacityRow());
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+    };
+    // Opaque at the key at frame 12, clear at the one at 20; frame 16 lies
+    // between them, and every edit below makes the figure opaque there.
+    const Case cases[] = {
+        {"bar dragged 4 frames on", [&] { Drag(track, QPoint(55, spanY), QPoint(59, spanY)); }},
+        {"all stretched", [&] { track->RunCommand(kCmdStretchAllToLength); }},
+        {"selected stretched",
+         [&] {
+             Drag(track, QPoint(55, spanY), QPoint(55, spanY));
+             track->RunCommand(kCmdStretchSelectedToLength);
+         }},
+        {"key deleted",
+         [&] {
+             Drag(track, QPoint(60, keyY), QPoint(60, keyY));
+             scene->SetCurrentFrame(16, true);
+             track->RunCommand(kCmdDeleteKeys);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        figure->GetOpacity() = 1.0f;
+        figure->ApplyKeys(12, KeyMode::Record);
+        figure->GetOpacity() = 0.0f;
+        figure->ApplyKeys(20, KeyMode::Record);
+        scene->SetCurrentFrame(16, true);
+        const float before = figure->GetOpacity();
+        ASSERT_LT(before, 0.9f);
+
+        Counter canvas;
+        canvas.Attach(scene);
+        c.edit();
+        EXPECT_GT(canvas.updates, 0);
+        ASSERT_EQ(scene->GetCurrentFrame(), 16);
+        const float shown = figure->GetOpacity();
+        scene->SetCurrentFrame(16, true);
+        EXPECT_FLOAT_EQ(shown, figure->GetOpacity());
+        EXPECT_FLOAT_EQ(shown, 1.0f);
+
+        ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+        EXPECT_FLOAT_EQ(figure->GetOpacity(), before);
+        ASSERT_EQ(scene->GetUndoManager().Redo(), 1);
+        EXPECT_FLOAT_EQ(figure->GetOpacity(), 1.0f);
+        ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+        EXPECT_EQ(Keys(), (std::vector<int>{12, 20}));
+    }
+}
+
+// However many rows there are, the last one can be scrolled up clear of the
+// time ruler along the tracks' bottom, and rows that fit above the ruler do
+// not scroll.
+TEST_F(TimelineWidgetTest, TheLastRowScrollsClearOfTheRuler) {
+    CTimelineTrackWnd* track = pane->TrackWindow();
+    QScrollBar* bar = pane->ScrollBar();
+    const int rulerTop = track->height() - CTimelineTrackWnd::kRulerHeight;
+    const auto lastRowBottom = [this] {
+        pane->StripWindow()->LayoutRows();
+        int y = 0;
+        pane->Tree().ForEachVisibleRow([&y](CTCItem& row) {
+            y = row.y;
+            return true;
+        });
+        return y + kTimelineRowHeight / 2;
+    };
+    for (int added = 0; added < 12; ++added) {
+        SCOPED_TRACE(added);
+        pane->Refresh();
+        bar->setValue(0);
+        const bool fits = lastRowBottom() <= rulerTop;
+        EXPECT_EQ(bar->maximum() == 0, fits);
+        bar->setValue(bar->maximum());
+        EXPECT_LE(lastRowBottom(), rulerTop);
+        // Rows that overflow scroll no further than that.
+        if (!fits) {
+            EXPECT_GT(lastRowBottom() + kTimelineRowHeight, rulerTop);
+        }
+        auto star = std::make_unique<CStarObject>();
+        star->SetSpan(0, 50);
+        scene->AddObject(std::move(star));
+    }
 }
 
 TEST_F(TimelineWidgetTest, CopyAndPasteKeysThroughTheContextCommands) {

@@ -1,6 +1,7 @@
 // The undo manager and the undo commands without a window: build a scene,
 // perform, undo, redo, and compare the figures or the project bytes.
 #include "effects/core/form_effect.h"
+#include "figures/animation/motion_path_track.h"
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/object_change_cmd.h"
 #include "figures/kinds/text_object.h"
@@ -347,6 +348,56 @@ TEST_F(UndoManager, TimelineSpansComeBackExactly) {
     ASSERT_EQ(Undo().Redo(), 1);
     EXPECT_EQ(figure->GetStartFrame(), 30);
     EXPECT_EQ(figure->GetEndFrame(), 40);
+}
+
+// The motion path drawn on the canvas is the position keys: undoing and
+// redoing a key edit, of one figure or on the timeline, brings it along.
+TEST_F(UndoManager, KeyEditsTakeTheMotionPathAlongThroughUndoAndRedo) {
+    const auto anchors = [](const CBezierPath& path) {
+        CBezierNodeArray nodes;
+        path.GetRelativeNodes(nodes);
+        std::vector<std::pair<float, float>> points;
+        for (const CBezierNode& node : nodes)
+            points.emplace_back(node.anchor.x, node.anchor.y);
+        return points;
+    };
+    using Points = std::vector<std::pair<float, float>>;
+    struct Case {
+        const char* name;
+        std::function<void(bool after)> record;
+    };
+    const Case cases[] = {
+        {"key tracks", [&](bool after) { CKeyTrackChangeCmd(*scene, 0, after); }},
+        {"timeline", [&](bool after) { CTimelineChangeCmd(*scene, {0}, after); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeScene(5);
+        AddTags({0.5f});
+        CGraph& figure = *scene->GetObjectAt(0);
+        figure.GetTransform().pivot = CFPoint{5, 5};
+        for (int frame : {0, 40, 80}) {
+            figure.GetTransform().position = CFPoint{float(frame), float(frame) / 2};
+            figure.ApplyKeys(frame, KeyMode::Record);
+        }
+        scene->SetCurrentFrame(60, true);
+        const CBezierPath& path = *figure.GetMotionPath();
+        const Points all{{5, 5}, {45, 25}, {85, 45}};
+        ASSERT_EQ(anchors(path), all);
+
+        c.record(false);
+        CMotionPathTrack& track = *figure.GetKeyTracks().GetPositionTrack();
+        track.GetKey(1)->selected = 1;
+        track.RemoveSelectedKeys();
+        c.record(true);
+        const Points without{{5, 5}, {85, 45}};
+        ASSERT_EQ(anchors(path), without);
+
+        ASSERT_EQ(Undo().Undo(), 1);
+        EXPECT_EQ(anchors(path), all);
+        ASSERT_EQ(Undo().Redo(), 1);
+        EXPECT_EQ(anchors(path), without);
+    }
 }
 
 TEST_F(UndoManager, SetupChangesComeBack) {

@@ -27,6 +27,7 @@ void CVornixDoc::NewDocument() {
     m_scene.ResetProject();
     m_scene.SetModified(0);
     m_path.clear();
+    emit projectReplaced();
     emit documentChanged();
 }
 
@@ -42,6 +43,7 @@ bool CVornixDoc::OpenDocument(const QString& path) {
     // An imported file is not the project's: saving asks for a name.
     m_path =
         RouteOpenFile(file) == OpenRoute::Project ? QFileInfo(path).absoluteFilePath() : QString();
+    emit projectReplaced();
     emit documentChanged();
     return true;
 }
@@ -50,6 +52,7 @@ void CVornixDoc::AdoptImportedProject() {
     if (m_clearUndo)
         m_clearUndo();
     m_path.clear();
+    emit projectReplaced();
     emit documentChanged();
 }
 

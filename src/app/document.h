@@ -60,6 +60,9 @@ public:
 signals:
     // The file name or the project as a whole changed.
     void documentChanged();
+    // Another project took the open one's place (new, opened or imported),
+    // just before documentChanged.
+    void projectReplaced();
 
 private:
     void Prepare();

@@ -175,6 +175,7 @@ void CExportAnimationDlg::OnRender() {
         return;
     BeginRender();
     m_scene.MarkAllModified();
+    const QString shown = m_statusBar ? m_statusBar->StatusText() : QString();
     const int type = ImageTypeFromExtension(OutputPath().toStdString());
     const auto render = [this, type] {
         if (type == kAviType)
@@ -190,8 +191,12 @@ void CExportAnimationDlg::OnRender() {
     // nothing).
     EndRender();
     m_scene.MarkAllModified();
-    if (m_statusBar)
+    // The bar goes and the message pane shows what it showed before, as
+    // after the other exports.
+    if (m_statusBar) {
         m_statusBar->SetProgressPos(0);
+        m_statusBar->SetStatusText(shown);
+    }
 }
 
 bool CExportAnimationDlg::ChooseOutputFile(const QString& filter) {

@@ -188,6 +188,8 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
         m_canvasArea->UpdateCanvasScrollBars(true);
         UpdateFrame();
     });
+    // What the message pane said was about the project that went.
+    connect(&m_doc, &CVornixDoc::projectReplaced, this, [this] { m_status->SetStatusText({}); });
 
     // After a creation tool made a figure, the objects wizard asks what next.
     SetNextActionOffer([this] { ShowObjectsWizard(m_scene, this); });

@@ -154,7 +154,10 @@ bool ImportImageFile(CSceneManager& scene, const std::string& path, bool append,
     scene.DeselectAll();
     added.SetSelected(1);
     scene.AddObject(std::move(figure));
-    CObjectListCmd(scene, added);
+    // A new project starts with nothing to undo; an inserted picture can
+    // be taken back.
+    if (append)
+        CObjectListCmd(scene, added);
     added.ApplyKeys(scene.GetCurrentFrame(), KeyMode::Record);
     if (!append) {
         FinishNewProject(scene);

@@ -580,11 +580,16 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
     std::vector<std::unique_ptr<CGraph>> loaded;
     CFigureListRecords figures(loaded);
     std::string detail;
+    // Each figure read marks the scene modified; a file that fails keeps
+    // the open project's state as it was.
+    const bool modified = m_modified;
     switch (LoadProjectFile(path, record, figures, detail)) {
     case ProjectFileStatus::OpenFailed:
+        m_modified = modified;
         ReportMessage(kOpenFileErrorText, ReportKind::Error, detail);
         return false;
     case ProjectFileStatus::ReadFailed:
+        m_modified = modified;
         ReportMessage(kLoadFileErrorText, ReportKind::Error, detail);
         return false;
     case ProjectFileStatus::Ok:

@@ -11,6 +11,7 @@
 #include "app/export_save_dialogs.h"
 #include "app/main_frame.h"
 #include "app/render_progress_dlg.h"
+#include "app/status_bar.h"
 #include "app_fixture.h"
 #include "command_runner.h"
 #include "foundation/geometry/transform.h"
@@ -368,6 +369,48 @@ TEST_F(ExportCommandsTest, ExportAnimationWritesTheNumberedFramesOfItsRange) {
     // The format is kept for the next time.
     QSettings profile(ProfilePath(), QSettings::IniFormat);
     EXPECT_EQ(profile.value(QStringLiteral("Video Render/Format")).toInt(), 3);
+}
+
+// Every export leaves the status bar as it found it: no progress bar and the
+// message pane's text back, also when the range chosen renders nothing.
+TEST_F(ExportCommandsTest, ExportsLeaveTheStatusBarsMessageAsTheyFoundIt) {
+    const auto animation = [this](CExportAnimationDlg::Format format, const char* name, int start,
+                                  int end) {
+        Exports().SetAnimationDialogRunner([=, this](CExportAnimationDlg& dialog) {
+            dialog.SetFormat(format);
+            dialog.StartEdit()->setValue(start);
+            dialog.EndEdit()->setValue(end);
+            dialog.SetChooseFile(
+                [this, name](const QString&) { return QString::fromStdString(TempPath(name)); });
+            dialog.OnRender();
+        });
+        return Run(32771);
+    };
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"gif",
+         [&] {
+             Answer(TempPath("anim.gif"));
+             return Run(32815);
+         }},
+        {"jpeg frames",
+         [&] { return animation(CExportAnimationDlg::Format::Jpeg, "s.jpg", 1, 3); }},
+        {"bmp frames of an empty range",
+         [&] { return animation(CExportAnimationDlg::Format::Bmp, "e.bmp", 2, 2); }},
+        {"avi", [&] { return animation(CExportAnimationDlg::Format::Avi, "m.avi", 0, 4); }},
+    };
+    const QString readout = QStringLiteral("X:30 Y:115 W:106 H:105");
+    CCanvasStatusBar& bar = *frame->StatusBar();
+    for (const Case& c : cases) {
+        bar.SetStatusText(readout);
+        ASSERT_TRUE(c.run()) << c.name;
+        EXPECT_EQ(bar.StatusText().toStdString(), readout.toStdString()) << c.name;
+        EXPECT_FALSE(bar.Progress()->isVisibleTo(&bar)) << c.name;
+        EXPECT_TRUE(bar.Pane(0)->isVisibleTo(&bar)) << c.name;
+    }
 }
 
 TEST_F(ExportCommandsTest, StopEndsTheRenderAndExitWaitsForIt) {

@@ -8,7 +8,9 @@
 #include "app_fixture.h"
 #include "effects/core/effect_registry.h"
 #include "figures/decorations/adron_list.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/data_files.h"
+#include "foundation/raster/argb_image.h"
 #include "scene/sample_project.h"
 #include "scene/undo_manager.h"
 
@@ -284,6 +286,54 @@ TEST_F(MainFrameTest, FailedOpenKeepsTheOpenProject) {
     EXPECT_TRUE(frame->Document().GetPathName().endsWith(QStringLiteral("Sample.QRV")));
     ASSERT_FALSE(reports.entries.empty());
     EXPECT_EQ(reports.entries[0].text, "Load File Error!");
+}
+
+// Whatever the file, an opened one starts unmodified with nothing to undo,
+// though the project before it had both.
+TEST_F(MainFrameTest, AnOpenedFileStartsUnmodifiedWithNothingToUndo) {
+    frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
+    CArgbImage picture(RECT{0, 0, 6, 4});
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(TempPath("pic.png"), 0, 0, 6, 4, picture.Pixels(), 0), 1);
+    for (const std::string& path : {std::string(SampleProjectPath()), TempPath("pic.png")}) {
+        BuildSampleProject(*scene);
+        scene->SetCurrentFrame(0, true);
+        SelectFirstFigure();
+        frame->Commands().Run(kCmdDelete);
+        ASSERT_TRUE(Enabled(kCmdEditUndo)) << path;
+        ASSERT_TRUE(frame->Document().IsModified()) << path;
+        ASSERT_TRUE(frame->OpenDocumentFile(QString::fromStdString(path))) << path;
+        EXPECT_FALSE(Enabled(kCmdEditUndo)) << path;
+        EXPECT_FALSE(frame->Document().IsModified()) << path;
+    }
+}
+
+// The message pane's readout belongs to the project shown: another project
+// in its place clears it, saving the same one keeps it.
+TEST_F(MainFrameTest, AReplacedProjectTakesTheStatusReadoutWithIt) {
+    frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
+    struct Case {
+        const char* name;
+        std::function<void()> run;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"open", [&] { ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath())); }, false},
+        {"save",
+         [&] {
+             ASSERT_TRUE(frame->Document().SaveDocument(QString::fromStdString(TempPath("s.QRV"))));
+         },
+         true},
+        {"new", [&] { frame->Commands().Run(kCmdFileNew); }, false},
+    };
+    const QString readout = QStringLiteral("X:30 Y:115 W:106 H:105");
+    for (const Case& c : cases) {
+        frame->StatusBar()->SetStatusText(readout);
+        c.run();
+        EXPECT_EQ(frame->StatusBar()->StatusText().toStdString(),
+                  c.kept ? readout.toStdString() : std::string())
+            << c.name;
+    }
 }
 
 TEST_F(MainFrameTest, SaveChangesQuestionGuardsTheOpenProject) {

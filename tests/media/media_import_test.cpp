@@ -228,6 +228,28 @@ TEST_F(MediaImport, PictureIsCroppedToThePartInsideIt) {
     EXPECT_EQ(scene.GetObjectCount(), 1);
 }
 
+// A picture opened as a new project leaves nothing to undo; one inserted
+// into the project is a step that takes it out again.
+TEST_F(MediaImport, OnlyAnInsertedPictureCanBeUndone) {
+    CArgbImage picture(RECT{0, 0, 6, 4});
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(Path("pic.png"), 0, 0, 6, 4, picture.Pixels(), 0), 1);
+    for (const bool append : {false, true}) {
+        scene.ResetProject();
+        scene.GetUndoManager().ClearAll();
+        scene.SetModified(0);
+        const int before = append ? scene.GetObjectCount() : 0;
+        ASSERT_TRUE(ImportImageFile(scene, Path("pic.png"), append, RECT{0, 0, 0, 0})) << append;
+        ASSERT_EQ(scene.GetObjectCount(), before + 1) << append;
+        EXPECT_EQ(scene.IsModified(), append) << append;
+        EXPECT_EQ(scene.GetUndoManager().CanUndo(), append) << append;
+        if (append) {
+            EXPECT_EQ(scene.GetUndoManager().Undo(), 1);
+            EXPECT_EQ(scene.GetObjectCount(), before);
+        }
+    }
+}
+
 TEST_F(MediaImport, OpenRoutesByTheEndingInAnyCase) {
     const struct {
         const char* path;

@@ -729,6 +729,37 @@ TEST_F(SceneManager, AFileThatCannotBeReadLeavesTheOpenProjectUntouched) {
     EXPECT_EQ(Saved(), before);
 }
 
+// Figures read before the damage must not mark the open project modified.
+TEST_F(SceneManager, AFailedOpenKeepsTheModifiedStateOfTheOpenProject) {
+    AddFigures({1, 2});
+    const std::string saved = home.Path() + "/saved.QRV";
+    ASSERT_TRUE(scene.SaveFile(saved));
+    const std::vector<uint8_t> valid = ReadFileBytes(saved);
+    const std::vector<uint8_t> before = Saved();
+    // The two like figures follow the figure count, which ends at byte 82.
+    constexpr size_t kFiguresAt = 82;
+    struct Case {
+        const char* name;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"empty", 0},
+        {"cut inside the first figure", kFiguresAt + (valid.size() - kFiguresAt) / 4},
+        {"cut inside the last figure", valid.size() - 9},
+    };
+    for (const Case& c : cases) {
+        for (const bool modified : {false, true}) {
+            const std::string path = home.Path() + "/cut.QRV";
+            WriteFileBytes(path, std::vector<uint8_t>(valid.begin(), valid.begin() + c.length));
+            scene.SetModified(modified ? 1 : 0);
+            CCapturingReportSink reports;
+            EXPECT_FALSE(scene.OpenFile(path, RECT{0, 0, 0, 0})) << c.name;
+            EXPECT_EQ(scene.IsModified(), modified) << c.name;
+            EXPECT_EQ(Saved(), before) << c.name;
+        }
+    }
+}
+
 namespace {
 
 // A figure whose record cannot be written.

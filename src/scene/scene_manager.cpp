@@ -713,6 +713,7 @@ int CSceneManager::UngroupCurrentFigure() {
     if (!group)
         return -1;
     const int at = FindObject(group);
+    group->PlaceChildrenAsShown();
     std::unique_ptr<CGraph> owned = std::move(m_figures[size_t(at)]);
     m_figures.erase(m_figures.begin() + at);
     std::vector<std::unique_ptr<CGraph>> children = group->ReleaseChildren();
@@ -732,8 +733,11 @@ void CSceneManager::GroupSelection() {
 }
 
 void CSceneManager::UngroupCurrentObject() {
+    CGraph* current = GetCurrentObject();
+    if (!current || current->GetTypeName() != "Compound")
+        return;
     CUngroupCmd command(*this);
-    command.SetGroupIndex(FindObject(GetCurrentObject()));
+    command.SetGroup(FindObject(current), *current);
     const int before = GetObjectCount();
     const int first = UngroupCurrentFigure();
     if (first < 0)

@@ -693,7 +693,15 @@ CGraph* CSceneManager::GroupSelectedFigures() {
     }
     if (taken.empty())
         return nullptr;
+    // The group lives while any of its figures did, not for a new figure's
+    // default length from the current frame.
+    int start = taken.front()->GetStartFrame(), end = taken.front()->GetEndFrame();
+    for (const auto& figure : taken) {
+        start = std::min(start, figure->GetStartFrame());
+        end = std::max(end, figure->GetEndFrame());
+    }
     auto group = std::make_unique<CCompoundObject>();
+    group->SetSpan(start, end);
     group->SetChildren(std::move(taken));
     DeselectAll();
     group->SetSelected(1);

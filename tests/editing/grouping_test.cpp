@@ -131,6 +131,20 @@ TEST_F(Grouping, GroupingAndUngroupingAreEachOneUndoStep) {
     EXPECT_EQ(xOf(scene.GetObjectAt(5)), 80);
 }
 
+TEST_F(Grouping, AGroupLivesForTheSpanOfItsFigures) {
+    AddStars(3);
+    stars[0]->SetSpan(20, 60);
+    stars[2]->SetSpan(30, 90);
+    stars[0]->SetSelected(1);
+    stars[2]->SetSelected(1);
+    scene.SetCurrentFrame(40, false);
+    scene.GroupSelection();
+    auto* group = dynamic_cast<CCompoundObject*>(scene.GetObjectAt(1));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetStartFrame(), 20);
+    EXPECT_EQ(group->GetEndFrame(), 90);
+}
+
 TEST_F(Grouping, OneOrNoSelectedFigureIsLeftAlone) {
     AddStars(4);
     scene.GroupSelection();

@@ -698,7 +698,15 @@ CGraph* CSceneManager::GroupSelectedFigures() {
     }
     if (taken.empty())
         return nullptr;
+    // The group lives while any of its figures did, not for a new figure's
+    // default length from the current frame.
+    int start = taken.front()->GetStartFrame(), end = taken.front()->GetEndFrame();
+    for (const auto& figure : taken) {
+        start = std::min(start, figure->GetStartFrame());
+        end = std::max(end, figure->GetEndFrame());
+    }
     auto group = std::make_unique<CCompoundObject>();
+    group->SetSpan(start, end);
     group->SetChildren(std::move(taken));
     DeselectAll();
     group->SetSelected(1);
@@ -718,6 +726,7 @@ int CSceneManager::UngroupCurrentFigure() {
     if (!group)
         return -1;
     const int at = FindObject(group);
+    group->PlaceChildrenAsShown();
     std::unique_ptr<CGraph> owned = std::move(m_figures[size_t(at)]);
     m_figures.erase(m_figures.begin() + at);
     std::vector<std::unique_ptr<CGraph>> children = group->ReleaseChildren();
@@ -737,8 +746,11 @@ void CSceneManager::GroupSelection() {
 }
 
 void CSceneManager::UngroupCurrentObject() {
+    CGraph* current = GetCurrentObject();
+    if (!current || current->GetTypeName() != "Compound")
+        return;
     CUngroupCmd command(*this);
-    command.SetGroupIndex(FindObject(GetCurrentObject()));
+    command.SetGroup(FindObject(current), *current);
     const int before = GetObjectCount();
     const int first = UngroupCurrentFigure();
     if (first < 0)

@@ -415,9 +415,48 @@ void CGroupCmd::Record(CGraph& group) {
         CUndoCommand::Record(false);
 }
 
+void CUngroupCmd::SetGroup(int index, CGraph& group) {
+    m_groupIndex = index;
+    const CProgramVersionScope version;
+    CMemFile file;
+    {
+        CArchive ar(&file, CArchive::store);
+        StoreFigureSnapshot(ar, group);
+    }
+    m_groupRecord = file.Detach();
+}
+
 void CUngroupCmd::Record(const std::vector<int>& childIndices) {
     m_members.assign(childIndices.begin(), childIndices.end());
     CUndoCommand::Record(false);
+}
+
+bool CUngroupCmd::Undo() {
+    // The children stand together where the group stood.
+    if (!m_group || m_members.empty() || m_members.front() != m_groupIndex ||
+        !AllFigures(m_scene, m_members))
+        return false;
+    for (size_t k = 0; k < m_members.size(); ++k) {
+        if (m_members[k] != m_groupIndex + int32_t(k))
+            return false;
+    }
+    for (size_t k = m_members.size(); k-- > 0;)
+        m_scene.RemoveObjectAt(m_members[k]);
+    CGraph* group = m_group.get();
+    m_scene.InsertObject(std::move(m_group), m_groupIndex);
+    m_scene.SelectOnly(*group);
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+void CUngroupCmd::Serialize(CArchive& ar) {
+    CGroupingCmd::Serialize(ar);
+    if (ar.IsStoring()) {
+        ar.Write(m_groupRecord.data(), m_groupRecord.size());
+        return;
+    }
+    if (ar.IsOk())
+        m_group = LoadFigureSnapshot(ar);
 }
 
 // --- 17: transforms ------------------------------------------------------

@@ -10,7 +10,8 @@
 //   7 CSetupChangeCmd      the project settings in their archive form
 //  10 CObjectChangeUndoCmd snapshot, index, frames appended
 //  14 CGroupCmd           group index, n, n x member index before grouping
-//  15 CUngroupCmd         group index, n, n x child index after ungrouping
+//  15 CUngroupCmd         group index, n, n x child index after ungrouping,
+//                          snapshot of the group before ungrouping
 //  17 CAlignCmd            n, n x index, n x transform
 //  18 CFormEffectStateCmd  index, the form effect's record
 //  19 CKeyTrackChangeCmd   index, the key-track set's record
@@ -158,10 +159,18 @@ public:
 class CUngroupCmd final : public CGroupingCmd {
 public:
     explicit CUngroupCmd(CSceneManager& scene) : CGroupingCmd(scene, UndoType::Ungroup) {}
-    // Before ungrouping: the group figure's index.
-    void SetGroupIndex(int index) { m_groupIndex = index; }
+    // Before ungrouping: the group figure's index and its snapshot, which
+    // undo puts back in place of the children (ungrouping moves them to
+    // where the group showed them).
+    void SetGroup(int index, CGraph& group);
     // After ungrouping: the children's indices in the group's child order.
     void Record(const std::vector<int>& childIndices);
+    bool Undo() override;
+    void Serialize(CArchive& ar) override;
+
+private:
+    std::vector<uint8_t> m_groupRecord;
+    std::unique_ptr<CGraph> m_group;
 };
 
 // The snapshots below keep the stored state as the bytes of its record and

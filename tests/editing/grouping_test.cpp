@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -107,8 +109,10 @@ TEST_F(Grouping, GroupingAndUngroupingAreEachOneUndoStep) {
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetChildren(), (std::vector<CGraph*>{stars[2], stars[5], stars[7]}));
 
-    // Ungrouping is a step of its own: undone, a group of the same three
-    // stands where the group stood, and redo ungroups it again.
+    // Ungrouping is a step of its own: undone, the group (a copy from the
+    // record, holding copies of the same three) stands where it stood, and
+    // redo ungroups it again.
+    const auto xOf = [](CGraph* figure) { return figure->GetTransform().position.x; };
     scene.MoveObjectTo(group, 3);
     scene.SelectOnly(*group);
     scene.UngroupCurrentObject();
@@ -117,11 +121,28 @@ TEST_F(Grouping, GroupingAndUngroupingAreEachOneUndoStep) {
     ASSERT_EQ(scene.GetObjectCount(), 8);
     group = dynamic_cast<CCompoundObject*>(scene.GetObjectAt(3));
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(group->GetChildren(), (std::vector<CGraph*>{stars[2], stars[5], stars[7]}));
+    std::vector<float> xs;
+    for (CGraph* child : group->GetChildren())
+        xs.push_back(xOf(child));
+    EXPECT_EQ(xs, (std::vector<float>{30, 60, 80}));
     undo.Redo();
     ASSERT_EQ(scene.GetObjectCount(), 10);
-    EXPECT_EQ(scene.GetObjectAt(3), stars[2]);
-    EXPECT_EQ(scene.GetObjectAt(5), stars[7]);
+    EXPECT_EQ(xOf(scene.GetObjectAt(3)), 30);
+    EXPECT_EQ(xOf(scene.GetObjectAt(5)), 80);
+}
+
+TEST_F(Grouping, AGroupLivesForTheSpanOfItsFigures) {
+    AddStars(3);
+    stars[0]->SetSpan(20, 60);
+    stars[2]->SetSpan(30, 90);
+    stars[0]->SetSelected(1);
+    stars[2]->SetSelected(1);
+    scene.SetCurrentFrame(40, false);
+    scene.GroupSelection();
+    auto* group = dynamic_cast<CCompoundObject*>(scene.GetObjectAt(1));
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetStartFrame(), 20);
+    EXPECT_EQ(group->GetEndFrame(), 90);
 }
 
 TEST_F(Grouping, OneOrNoSelectedFigureIsLeftAlone) {
@@ -280,4 +301,133 @@ TEST_F(Grouping, AGroupWiderThanTheWindowIsNotClipped) {
     EXPECT_EQ(picture.Row(y)[nearX + 360], 0xff00ff00u);
     // The children are back where they were.
     EXPECT_FLOAT_EQ(group.GetChildren()[1]->GetTransform().position.x, 380);
+}
+
+namespace {
+
+struct CGroupPlacement {
+    const char* name;
+    CFPoint move;
+    float angle;
+    float scale;
+};
+
+// A red and a blue star, the red one keyed to travel, grouped and then the
+// group moved, turned and scaled as the case says and keyed there, as the
+// arrow tool leaves it.
+class GroupPlacement : public Grouping, public ::testing::WithParamInterface<CGroupPlacement> {
+protected:
+    bool SetUpScene() {
+        scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(0xff204060u);
+        if (!scene.AttachWindow(nullptr, 128, 96))
+            return false;
+        auto red = MakeStar(40, 40, 0xffff0000u, 14);
+        red->GetKeyTracks().ApplyTransform(0, KeyMode::Record);
+        red->GetTransform().position = CFPoint(60, 30);
+        red->GetKeyTracks().ApplyTransform(20, KeyMode::Record);
+        red->GetTransform().position = CFPoint(40, 40);
+        auto blue = MakeStar(70, 55, 0xff0000ffu, 12);
+        red->SetSelected(1);
+        blue->SetSelected(1);
+        scene.AddObject(std::move(red));
+        scene.AddObject(std::move(blue));
+        scene.GroupSelection();
+        group = dynamic_cast<CCompoundObject*>(scene.GetObjectAt(0));
+        if (!group)
+            return false;
+        const CGroupPlacement& placement = GetParam();
+        CTransform2D& t = group->GetTransform();
+        t.position += placement.move;
+        t.angle = placement.angle;
+        t.scale = CFPoint(placement.scale, placement.scale);
+        group->GetKeyTracks().ApplyTransform(0, KeyMode::Record);
+        group->SetModified(1);
+        return true;
+    }
+
+    CArgbImage Render() { return CArgbImage(*scene.GetFrameRenderer()->RenderCurrentFrame(0)); }
+
+    CCompoundObject* group = nullptr;
+};
+
+int WorstDifference(const CArgbImage& a, const CArgbImage& b) {
+    int worst = 0;
+    for (size_t i = 0; i < a.PixelCount(); ++i)
+        worst = std::max(worst, MaxChannelDifference(a.Pixels()[i], b.Pixels()[i]));
+    return worst;
+}
+
+// The centre of the pixels whose red (shift 16) or blue (shift 0) channel
+// stands out.
+CFPoint ColourCentre(const CArgbImage& image, int shift) {
+    double x = 0, y = 0, n = 0;
+    for (int row = 0; row < image.Height(); ++row) {
+        for (int col = 0; col < image.Width(); ++col) {
+            if (((image.Row(row)[col] >> shift) & 0xff) > 0xc0) {
+                x += col;
+                y += row;
+                ++n;
+            }
+        }
+    }
+    return n > 0 ? CFPoint(float(x / n), float(y / n)) : CFPoint(-1, -1);
+}
+
+const CGroupPlacement kPlacements[] = {
+    {"Unmoved", CFPoint(0, 0), 0, 1},
+    {"Moved", CFPoint(9, -4), 0, 1},
+    {"MovedTurnedScaled", CFPoint(-6, 5), 30, 0.75f},
+};
+
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Cases, GroupPlacement, ::testing::ValuesIn(kPlacements),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_P(GroupPlacement, ASavedGroupReopensAsItWasDrawn) {
+    if (!SetUpScene())
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    const CArgbImage before = Render();
+    // The group is drawn at all: the red star shows.
+    ASSERT_GT(ColourCentre(before, 16).x, 0);
+    const std::string path = home.Path() + "/group.QRV";
+    ASSERT_TRUE(scene.SaveFile(path));
+    ASSERT_TRUE(scene.OpenFile(path, RECT{0, 0, 0, 0}));
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    EXPECT_EQ(WorstDifference(before, Render()), 0);
+}
+
+TEST_P(GroupPlacement, UngroupingLeavesTheChildrenWhereTheGroupShowedThem) {
+    if (!SetUpScene())
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    const CTransform2D placed = group->GetTransform();
+    const CArgbImage grouped = Render();
+    scene.SelectOnly(*group);
+    scene.UngroupCurrentObject();
+    ASSERT_EQ(scene.GetObjectCount(), 2);
+    const CArgbImage ungrouped = Render();
+    for (int shift : {16, 0}) {
+        const CFPoint a = ColourCentre(grouped, shift), b = ColourCentre(ungrouped, shift);
+        EXPECT_NEAR(a.x, b.x, 0.5) << shift;
+        EXPECT_NEAR(a.y, b.y, 0.5) << shift;
+    }
+    // The red star's travel keeps its length from the new place.
+    CGraph* red = scene.GetObjectAt(0);
+    red->GetKeyTracks().ApplyTransform(20, KeyMode::Evaluate);
+    const CFPoint end = red->GetTransform().position;
+    red->GetKeyTracks().ApplyTransform(0, KeyMode::Evaluate);
+    const CFPoint start = red->GetTransform().position;
+    EXPECT_NEAR(std::hypot(end.x - start.x, end.y - start.y),
+                std::hypot(20.0f, 10.0f) * GetParam().scale, 0.01);
+
+    // Undo gives back the group as it was, drawn the same.
+    scene.GetUndoManager().Undo();
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    auto* back = dynamic_cast<CCompoundObject*>(scene.GetObjectAt(0));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetTransform(), placed);
+    EXPECT_EQ(WorstDifference(grouped, Render()), 0);
+    scene.GetUndoManager().Redo();
+    ASSERT_EQ(scene.GetObjectCount(), 2);
+    EXPECT_EQ(WorstDifference(ungrouped, Render()), 0);
 }

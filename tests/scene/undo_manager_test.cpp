@@ -312,6 +312,10 @@ TEST_F(UndoManager, GroupAndUngroupReplayThroughTheScenesGrouping) {
     EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f, 0.3f}));
 
     Undo().SetGroupOperations(nullptr);
+    // Undoing the ungrouping puts the group back from its own copy; undoing
+    // the grouping replays through the scene's grouping.
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_TRUE(groupAtOne());
     EXPECT_EQ(Undo().Undo(), 0) << "without the scene's grouping nothing is replayed";
 }
 
@@ -466,6 +470,10 @@ TEST_F(UndoManager, RecordsHoldTheirFieldsInTheirLayouts) {
     Append(deleted, Ints({2}));
     Append(deleted, Snapshot(last));
 
+    // The group's snapshot follows the child indices.
+    std::vector<uint8_t> ungrouped = Ints({15, 15, 1, 2, 1, 2});
+    Append(ungrouped, Snapshot(*scene->GetObjectAt(1)));
+
     std::vector<uint8_t> aligned = Ints({17, 17, 1, 0});
     for (float v : {1.5f, -2.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 30.0f, 0.0f, 0.0f})
         AppendFloat32(aligned, v);
@@ -517,10 +525,10 @@ TEST_F(UndoManager, RecordsHoldTheirFieldsInTheirLayouts) {
         {"ungrouped",
          [&] {
              CUngroupCmd ungroup(*scene);
-             ungroup.SetGroupIndex(1);
+             ungroup.SetGroup(1, *scene->GetObjectAt(1));
              ungroup.Record({1, 2});
          },
-         Ints({15, 15, 1, 2, 1, 2})},
+         ungrouped},
         {"aligned",
          [&] {
              CAlignCmd(*scene, {0, 7}, false);

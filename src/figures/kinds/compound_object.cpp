@@ -1,6 +1,8 @@
 #include "figures/kinds/compound_object.h"
 
 #include "effects/core/form_effect.h"
+#include "figures/animation/float_key_track.h"
+#include "figures/animation/motion_path_track.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/scene_services.h"
 #include "foundation/geometry/bezier_path.h"
@@ -16,7 +18,9 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -42,16 +46,7 @@ void DrawChildren(const std::vector<CGraph*>& shown, const CFrameRequest& frame)
     glFinish();
 }
 
-} // namespace
-
-RECT GetSceneBounds(CGraph& figure) {
-    CFormEffect* effect = figure.GetFormEffect();
-    if (!effect)
-        return RECT{0, 0, 0, 0};
-    if (!IsRectEmpty(effect->GetRect()))
-        return effect->GetBounds(figure.GetTransform());
-    // Not drawn yet, so the effect has no mesh: the picture's rectangle
-    // under the transform, as the effect will draw it.
+RECT PictureSceneBounds(CGraph& figure) {
     RECT picture;
     figure.GetDecoratedBounds(picture);
     CMatrix3 m;
@@ -63,6 +58,56 @@ RECT GetSceneBounds(CGraph& figure) {
     const CFRect box = BoundingRectOfPoints(corners, 4);
     return RECT{RoundToInt32(box.left), RoundToInt32(box.top), RoundToInt32(box.right),
                 RoundToInt32(box.bottom)};
+}
+
+// The bounds a group is fitted to. A figure without a form effect covers
+// its picture's rectangle under its transform; taken from the figure's
+// geometry rather than from the texture it drew last, they come out the
+// same when the group is made and when it is read back (a figure read from
+// a file has not drawn yet), so the group origin, and with it the place of
+// the children in the group's picture, stays where it was.
+RECT FittingBounds(CGraph& figure) {
+    const CFormEffect* effect = figure.GetFormEffect();
+    if (effect && effect->GetId() == -1)
+        return PictureSceneBounds(figure);
+    return GetSceneBounds(figure);
+}
+
+// The transform that draws a child as the group draws it: the child's own,
+// moved by -origin into the group's object space, then the group's. Exact
+// when the group's scale is even on both axes (a turn and an uneven scale
+// would need a shear).
+CTransform2D ComposeWithGroup(const CTransform2D& child, const CTransform2D& group,
+                              const POINT& origin) {
+    CTransform2D out = child;
+    out.scale = CFPoint(child.scale.x * group.scale.x, child.scale.y * group.scale.y);
+    out.pivot = CFPoint(child.pivot.x * group.scale.x, child.pivot.y * group.scale.y);
+    out.angle = child.angle + group.angle;
+    CMatrix3 childMatrix, groupMatrix;
+    child.BuildMatrix(childMatrix);
+    group.BuildMatrix(groupMatrix);
+    const CFPoint inScene = childMatrix.MapPoint(CFPoint(0, 0));
+    const CFPoint target =
+        groupMatrix.MapPoint(CFPoint(inScene.x - float(origin.x), inScene.y - float(origin.y)));
+    out.position = CFPoint(0, 0);
+    CMatrix3 placed;
+    out.BuildMatrix(placed);
+    const CFPoint at = placed.MapPoint(CFPoint(0, 0));
+    out.position = CFPoint(target.x - at.x, target.y - at.y);
+    return out;
+}
+
+} // namespace
+
+RECT GetSceneBounds(CGraph& figure) {
+    CFormEffect* effect = figure.GetFormEffect();
+    if (!effect)
+        return RECT{0, 0, 0, 0};
+    if (!IsRectEmpty(effect->GetRect()))
+        return effect->GetBounds(figure.GetTransform());
+    // Not drawn yet, so the effect has no mesh: the picture's rectangle
+    // under the transform, as the effect will draw it.
+    return PictureSceneBounds(figure);
 }
 
 CCompoundObject::CCompoundObject() {
@@ -90,7 +135,7 @@ std::vector<std::unique_ptr<CGraph>> CCompoundObject::ReleaseChildren() {
 std::unique_ptr<CShape> CCompoundObject::BuildFittedOutline(POINT& centre) const {
     RECT u{0, 0, 0, 0};
     for (const auto& child : children)
-        UnionRect(u, u, GetSceneBounds(*child));
+        UnionRect(u, u, FittingBounds(*child));
     u = RECT{u.left + 2, u.top + 2, u.right - 2, u.bottom - 2};
     CBezierPath rectangle;
     rectangle.CreateShape(kShapeRectangle, &u, 0);
@@ -110,13 +155,44 @@ void CCompoundObject::FitOutline() {
     GetTimelineItem();
 }
 
+void CCompoundObject::PlaceChildrenAsShown() {
+    for (const auto& child : children) {
+        CKeyTrackSet& tracks = child->GetKeyTracks();
+        // Every frame that holds a key of the position, scale or angle
+        // track is keyed again with the placed transform there; all are
+        // worked out before any is recorded, as recording one changes what
+        // the tracks give between the others.
+        std::set<int> frames;
+        for (CKeyTrack* track : {static_cast<CKeyTrack*>(tracks.GetPositionTrack()),
+                                 static_cast<CKeyTrack*>(tracks.GetScaleTrack()),
+                                 static_cast<CKeyTrack*>(tracks.GetAngleTrack())}) {
+            for (int i = 0; track && i < track->GetKeyCount(); ++i)
+                frames.insert(track->GetKey(i)->GetTime());
+        }
+        CTransform2D& transform = child->GetTransform();
+        const CTransform2D shown = ComposeWithGroup(transform, this->transform, groupOrigin);
+        std::vector<std::pair<int, CTransform2D>> keyed;
+        for (int frame : frames) {
+            tracks.ApplyTransform(frame, KeyMode::Evaluate);
+            keyed.emplace_back(frame, ComposeWithGroup(transform, this->transform, groupOrigin));
+        }
+        for (const auto& [frame, placed] : keyed) {
+            transform = placed;
+            tracks.ApplyTransform(frame, KeyMode::Record);
+        }
+        transform = shown;
+    }
+}
+
 int CCompoundObject::PostLoad() {
     if (!outline || outline->contours.empty()) {
         FitOutline();
         return 1;
     }
     // The record holds the outline and the position (which a move after
-    // grouping changed); only the group origin is not stored.
+    // grouping changed); only the group origin is not stored. A shape read
+    // from a record has no bounds yet, and the picture is made on them.
+    outline->CalcBounds();
     BuildFittedOutline(groupOrigin);
     GetTimelineItem();
     return 1;

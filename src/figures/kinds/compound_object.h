@@ -32,6 +32,11 @@ public:
     // Hands the children over; the group is left empty.
     std::vector<std::unique_ptr<CGraph>> ReleaseChildren();
     POINT GetGroupOrigin() const { return groupOrigin; }
+    // Puts every child where the group shows it: the group's transform (its
+    // move, scale and turn since grouping) is composed into the child's
+    // transform and into the child's transform keys. Done before the
+    // children are handed over by an ungrouping.
+    void PlaceChildrenAsShown();
 
     // Finds the group origin again from the children's bounds; the stored
     // outline and position stay (a record without an outline is fitted to

@@ -15,6 +15,7 @@
 #include "foundation/io/report.h"
 #include "scene/clipboard.h"
 #include "scene/scene_manager.h"
+#include "scene/undo_commands.h"
 #include "scene/undo_manager.h"
 #include "tools/tool.h"
 
@@ -123,9 +124,17 @@ void CMainFrame::FillCommandTable() {
 
     // Edit.
     CComandmanger& undo = scene.GetUndoManager();
-    add(kCmdEditUndo, kEdit, "&Undo\tCtrl+Z", stopping([&undo] { undo.Undo(); }),
+    // A step taken back or again may move the current figure: its place in
+    // the status bar follows.
+    add(kCmdEditUndo, kEdit, "&Undo\tCtrl+Z", stopping([this, &undo] {
+            if (undo.Undo())
+                m_canvasArea->ShowCurrentBounds();
+        }),
         [&undo] { return undo.CanUndo(); });
-    add(kCmdEditRedo, kEdit, "&Redo\tCtrl+Y", stopping([&undo] { undo.Redo(); }),
+    add(kCmdEditRedo, kEdit, "&Redo\tCtrl+Y", stopping([this, &undo] {
+            if (undo.Redo())
+                m_canvasArea->ShowCurrentBounds();
+        }),
         [&undo] { return undo.CanRedo(); });
     separator(kEdit);
     // The figure clipboard. Cut and copy take the current Painter's selected
@@ -221,12 +230,13 @@ void CMainFrame::FillCommandTable() {
     add(32832, kTool, "Align &Bottom\tCtrl+M", align(3), visibleSelected);
     add(32833, kTool, "Align &Center", align(4), visibleSelected);
     separator(kTool);
-    add(32784, kTool, "Bring Object Forward", {}, hasCurrent);
-    add(32785, kTool, "Send Object Backward", {}, hasCurrent);
-    add(kCmdBringToFront, kTool, "Bring Object  to Front",
-        stopping([this] { Canvas()->BringCurrentToFront(); }), hasCurrent);
-    add(kCmdSendToBack, kTool, "Send Object  to Back",
-        stopping([this] { Canvas()->SendCurrentToBack(); }), hasCurrent);
+    const auto order = [&](UndoZOrder operation) {
+        return stopping([this, operation] { Canvas()->MoveCurrentInZOrder(operation); });
+    };
+    add(kCmdBringForward, kTool, "Bring Object Forward", order(UndoZOrder::Forward), hasCurrent);
+    add(kCmdSendBackward, kTool, "Send Object Backward", order(UndoZOrder::Backward), hasCurrent);
+    add(kCmdBringToFront, kTool, "Bring Object  to Front", order(UndoZOrder::ToFront), hasCurrent);
+    add(kCmdSendToBack, kTool, "Send Object  to Back", order(UndoZOrder::ToBack), hasCurrent);
     add(32954, kTool, "Align the Time of the Selected Objects ", stopping([this] {
             CAlignTimeDlg dialog(m_scene, this);
             dialog.exec();

@@ -9,6 +9,7 @@
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 #include "scene/tool_manager.h"
+#include "scene/undo_commands.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
 
@@ -484,23 +485,10 @@ void CSceneWnd::DropFiles(const QStringList& paths) {
     }
 }
 
-void CSceneWnd::BringCurrentToFront() {
-    if (CGraph* figure = m_scene.GetCurrentObject()) {
-        // The z-order undo step joins here with the undo manager.
-        m_scene.BringToFront(figure);
-        m_scene.SetModified(1);
+void CSceneWnd::MoveCurrentInZOrder(UndoZOrder operation) {
+    if (MoveInZOrder(m_scene, m_scene.GetCurrentObject(), operation))
         Changed(kHintProject);
-        setFocus();
-    }
-}
-
-void CSceneWnd::SendCurrentToBack() {
-    if (CGraph* figure = m_scene.GetCurrentObject()) {
-        m_scene.SendToBack(figure);
-        m_scene.SetModified(1);
-        Changed(kHintProject);
-        setFocus();
-    }
+    setFocus();
 }
 
 CCanvasArea::CCanvasArea(CSceneManager& scene, QWidget* parent)
@@ -536,6 +524,11 @@ void CCanvasArea::ShowRubberBand(const RECT* band) {
 
 void CCanvasArea::ShowStatusText(const std::string& text) {
     emit statusText(QString::fromStdString(text));
+}
+
+void CCanvasArea::ShowCurrentBounds() {
+    if (CGraph* figure = m_scene.GetCurrentObject())
+        ShowStatusText(BoundsStatusText(*figure));
 }
 
 void CCanvasArea::resizeEvent(QResizeEvent* event) {

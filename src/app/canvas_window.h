@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -25,6 +26,7 @@ class CArgbImage;
 class CGraph;
 class CSceneManager;
 class QScrollBar;
+enum class UndoZOrder : int32_t;
 
 // The widget's context as the model's renderer sees it. The widget binds
 // its own framebuffer when made current, so there is no back buffer to
@@ -65,9 +67,9 @@ public:
     // Files dropped on the canvas, in order.
     void DropFiles(const QStringList& paths);
 
-    // Z-order commands on the current figure: 32786 to front, 32787 to back.
-    void BringCurrentToFront();
-    void SendCurrentToBack();
+    // The order commands (32784 to 32787) on the current figure: it moves
+    // in the z-order as one undo step, and the other windows hear of it.
+    void MoveCurrentInZOrder(UndoZOrder operation);
 
     // The rubber band a tool drags, drawn over the frame; empty hides it.
     void SetRubberBand(std::optional<RECT> band);
@@ -134,6 +136,9 @@ public:
     void ZoomChanged() override { emit zoomChanged(); }
     void ShowRubberBand(const RECT* band) override;
     void ShowStatusText(const std::string& text) override;
+    // The current figure's place in the status bar, as a drag shows it;
+    // nothing without a current figure.
+    void ShowCurrentBounds();
 
     CSceneWnd* Canvas() const { return m_canvas; }
     // Lays the bars out over the canvas in the view and sets the pan offset:

@@ -56,6 +56,8 @@ enum AppCommand : int {
     kCmdDeleteButton = 32791,
     kCmdDeleteFigures = 32914,
     kCmdRemoveSelects = 33003,
+    kCmdBringForward = 32784,
+    kCmdSendBackward = 32785,
     kCmdBringToFront = 32786,
     kCmdSendToBack = 32787,
     kCmdGroup = 32813,

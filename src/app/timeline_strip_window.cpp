@@ -262,16 +262,16 @@ void CTimelineWnd::RunCommand(int id) {
         emit alignTimeRequested();
         return;
     case kCmdStripForward:
-        scene.BringForward(current);
+        MoveInZOrder(scene, current, UndoZOrder::Forward);
         break;
     case kCmdStripBackward:
-        scene.SendBackward(current);
+        MoveInZOrder(scene, current, UndoZOrder::Backward);
         break;
     case kCmdStripToFront:
-        scene.BringToFront(current);
+        MoveInZOrder(scene, current, UndoZOrder::ToFront);
         break;
     case kCmdStripToBack:
-        scene.SendToBack(current);
+        MoveInZOrder(scene, current, UndoZOrder::ToBack);
         break;
     default:
         return;

@@ -763,19 +763,24 @@ void CSceneManager::UngroupCurrentObject() {
 }
 
 void CSceneManager::AlignSelection(int code) {
+    // The figures whose row shows move; the step holds every selected one.
     std::vector<CGraph*> figures;
-    for (auto& figure : m_figures) {
-        if (figure->IsVisible() && figure->IsSelected())
-            figures.push_back(figure.get());
+    std::vector<int> selected;
+    for (int i = 0; i < int(m_figures.size()); ++i) {
+        CGraph* figure = m_figures[size_t(i)].get();
+        if (!figure->IsSelected())
+            continue;
+        selected.push_back(i);
+        if (figure->IsVisible())
+            figures.push_back(figure);
     }
     if (figures.empty())
         return;
-    for (CGraph* figure : figures)
-        RecordObjectChange(*figure, 0, 0);
+    // However many figures move, the alignment is one undo step.
+    CAlignCmd(*this, selected, false);
     AlignObjects(figures, code, GetCanvasSize(), m_currentFrame);
     NotifyObservers(4);
-    for (CGraph* figure : figures)
-        RecordObjectChange(*figure, 1, 0);
+    CAlignCmd(*this, selected, true);
 }
 
 void CSceneManager::SelectObjectsInRect(const RECT& rect) {

@@ -123,7 +123,7 @@ public:
     // its order, and goes. Then hint 4. One undo step.
     void UngroupCurrentObject();
     // Lines the selected figures up (AlignObjects' codes), keyed at the
-    // current frame; each figure is recorded for undo before and after.
+    // current frame; one undo step restores the selected figures' places.
     void AlignSelection(int code);
     // Selects the figures visible at the current frame whose canvas bounds
     // meet the canvas rectangle; others keep their selection. Hint 4 when

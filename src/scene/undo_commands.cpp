@@ -143,6 +143,35 @@ bool CObjectListCmd::Undo() {
 
 // --- 2: z-order ----------------------------------------------------------
 
+bool ApplyZOrder(CSceneManager& scene, CGraph* figure, UndoZOrder operation) {
+    const int before = scene.FindObject(figure);
+    if (before < 0)
+        return false;
+    switch (operation) {
+    case UndoZOrder::Forward:
+        scene.BringForward(figure);
+        break;
+    case UndoZOrder::Backward:
+        scene.SendBackward(figure);
+        break;
+    case UndoZOrder::ToFront:
+        scene.BringToFront(figure);
+        break;
+    case UndoZOrder::ToBack:
+        scene.SendToBack(figure);
+        break;
+    }
+    return scene.FindObject(figure) != before;
+}
+
+bool MoveInZOrder(CSceneManager& scene, CGraph* figure, UndoZOrder operation) {
+    const int before = scene.FindObject(figure);
+    if (!ApplyZOrder(scene, figure, operation))
+        return false;
+    CZOrderCmd(scene, before, scene.FindObject(figure), operation);
+    return true;
+}
+
 CZOrderCmd::CZOrderCmd(CSceneManager& scene, int oldIndex, int newIndex, UndoZOrder operation)
     : CUndoCommand(scene, UndoType::ZOrder), m_oldIndex(oldIndex), m_newIndex(newIndex),
       m_operation(int32_t(operation)) {
@@ -161,20 +190,7 @@ bool CZOrderCmd::Redo() {
     CGraph* figure = m_scene.GetObjectAt(m_oldIndex);
     if (!figure)
         return false;
-    switch (UndoZOrder(m_operation)) {
-    case UndoZOrder::Forward:
-        m_scene.BringForward(figure);
-        break;
-    case UndoZOrder::Backward:
-        m_scene.SendBackward(figure);
-        break;
-    case UndoZOrder::ToFront:
-        m_scene.BringToFront(figure);
-        break;
-    case UndoZOrder::ToBack:
-        m_scene.SendToBack(figure);
-        break;
-    }
+    ApplyZOrder(m_scene, figure, UndoZOrder(m_operation));
     m_scene.NotifyObservers(nullptr, kHintProject);
     return true;
 }

@@ -55,6 +55,15 @@ private:
     int32_t m_index = -1;
 };
 
+// Moves the figure in the z-order by the operation (an operation outside
+// the four moves nothing); true when its place in the list changed. Records
+// nothing and notifies nobody.
+bool ApplyZOrder(CSceneManager& scene, CGraph* figure, UndoZOrder operation);
+// The order commands: the move and its undo step (CZOrderCmd). A figure
+// that is not in the list or does not move leaves the history as it was;
+// false then. Notifies nobody.
+bool MoveInZOrder(CSceneManager& scene, CGraph* figure, UndoZOrder operation);
+
 // One move of a figure in the z-order.
 class CZOrderCmd final : public CUndoCommand {
 public:

@@ -127,10 +127,11 @@ int CComandmanger::Step(Direction direction) {
         m_replaying = false;
     }
     if (!applied) {
-        // A refused record leaves both stacks as they were.
-        if (paired)
-            from.Push(std::move(partner), partnerRole);
-        from.Push(std::move(top), topRole);
+        // The record does not fit the figure list, and the records below it
+        // were made against the lists before it: none of them can run any
+        // more. Offered again, the step would keep Undo (or Redo) enabled
+        // and doing nothing for good; the other stack stays as it was.
+        from.Clear();
         return 0;
     }
     if (!paired) {

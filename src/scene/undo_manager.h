@@ -72,8 +72,10 @@ public:
     int RecordCommand(CUndoCommand& command, bool keepRedo);
     // One step back: 0 when there is nothing to undo or the record was
     // refused (it names a figure the list does not hold, or it does not
-    // read); then nothing changed. A record of an unknown type moves to the
-    // redo stack and 1 is returned, as nothing needs restoring.
+    // read); then the scene did not change, and the refused step goes with
+    // every older one, which could not run either. A record of an unknown
+    // type moves to the redo stack and 1 is returned, as nothing needs
+    // restoring.
     int Undo();
     int Redo();
     void ClearAll();

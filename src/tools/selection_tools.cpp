@@ -118,7 +118,7 @@ void CArrowTool::BeginDrag(CGraph& figure, const POINT& at, int code, int handle
         if (scene.GetObjectAt(i)->IsSelected())
             m_indices.push_back(i);
     }
-    CAlignCmd(scene, m_indices, false);
+    m_recorded = false;
     if (code == kFigureHitOutside) {
         m_scope.reset();
         return;
@@ -133,6 +133,13 @@ void CArrowTool::BeginDrag(CGraph& figure, const POINT& at, int code, int handle
     m_mode = Mode::Drag;
 }
 
+void CArrowTool::RecordBeforeChange() {
+    if (m_recorded)
+        return;
+    CAlignCmd(m_site.Scene(), m_indices, false);
+    m_recorded = true;
+}
+
 void CArrowTool::DragTo(const CToolEvent& event) {
     CSceneManager& scene = m_site.Scene();
     const POINT p = m_last;
@@ -145,6 +152,8 @@ void CArrowTool::DragTo(const CToolEvent& event) {
 
     CFigureEditState* state = m_figure->GetEditState();
     if (m_code == kFigureHitHandle && state) {
+        if (dx != 0 || dy != 0)
+            RecordBeforeChange();
         if (m_handle == CTransformHandles::kRotationHandle)
             state->RotateObject(p, c);
         else if (m_handle == kPivotHandle)
@@ -154,6 +163,8 @@ void CArrowTool::DragTo(const CToolEvent& event) {
         m_figure->SetModified(1);
     } else if (m_code == kFigureHitBody) {
         c = ApplyAxisLock(m_lock, p, c);
+        if (c.x != p.x || c.y != p.y)
+            RecordBeforeChange();
         for (int index : m_indices) {
             CGraph* figure = scene.GetObjectAt(index);
             if (!figure || !figure->GetEditState())
@@ -180,7 +191,9 @@ void CArrowTool::EndDrag() {
         KeyAtFrame(*m_figure, frame);
     }
     m_site.Notify(kHintCanvasEdit);
-    CAlignCmd(scene, m_indices, true);
+    if (m_recorded)
+        CAlignCmd(scene, m_indices, true);
+    m_recorded = false;
     m_scope.reset();
     m_figure = nullptr;
     m_mode = Mode::None;
@@ -308,11 +321,14 @@ bool CArrowTool::OnSetCursor(const CToolEvent& event) {
     }
 }
 
-void CArrowTool::ShowBounds(CGraph& figure) const {
+std::string BoundsStatusText(CGraph& figure) {
     const RECT r = GetSceneBounds(figure);
-    m_site.ShowStatusText("X:" + std::to_string(r.left) + " Y:" + std::to_string(r.top) +
-                          " W:" + std::to_string(r.right - r.left) +
-                          " H:" + std::to_string(r.bottom - r.top));
+    return "X:" + std::to_string(r.left) + " Y:" + std::to_string(r.top) +
+           " W:" + std::to_string(r.right - r.left) + " H:" + std::to_string(r.bottom - r.top);
+}
+
+void CArrowTool::ShowBounds(CGraph& figure) const {
+    m_site.ShowStatusText(BoundsStatusText(figure));
 }
 
 bool CanSkirl(const CGraph& figure) {

@@ -8,6 +8,7 @@
 #include "tools/tool.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 // The axis a Shift-drag keeps to, decided by its first move.
@@ -18,6 +19,10 @@ enum class AxisLock { None, Horizontal, Vertical, Diagonal, AntiDiagonal };
 AxisLock DecideAxisLock(int dx, int dy);
 // The point the move from p to c reaches under the lock.
 POINT ApplyAxisLock(AxisLock lock, const POINT& p, const POINT& c);
+
+// The status bar's readout of a figure's place: its bounds on the canvas,
+// "X:left Y:top W:width H:height".
+std::string BoundsStatusText(CGraph& figure);
 
 class CArrowTool : public CTool {
 public:
@@ -33,9 +38,12 @@ public:
 private:
     enum class Mode { None, Band, MotionPath, Drag };
 
-    // Records the selected figures for undo and starts moving, turning,
-    // scaling or re-pivoting by the hit.
+    // Starts moving, turning, scaling or re-pivoting the selected figures
+    // by the hit.
     void BeginDrag(CGraph& figure, const POINT& at, int code, int handle);
+    // Records the selected figures for undo before the drag's first change;
+    // a press that changes nothing leaves the history as it was.
+    void RecordBeforeChange();
     void DragTo(const CToolEvent& event);
     void EndDrag();
     void ShowBounds(CGraph& figure) const;
@@ -51,6 +59,8 @@ private:
     POINT m_last{0, 0};
     AxisLock m_lock = AxisLock::None;
     bool m_moved = false;
+    // The undo step's before-half is recorded: the drag changed something.
+    bool m_recorded = false;
 };
 
 // "AUDIO": the selection tool under its own button; choosing it shows the

@@ -163,16 +163,24 @@ TEST_F(UndoManager, ClearingEmptiesBothStacksAndSavingClears) {
     EXPECT_FALSE(Undo().CanUndo());
 }
 
-TEST_F(UndoManager, ARecordNamingAMissingFigureIsRefusedAndStays) {
+// A refused step cannot run later either, nor can the steps made before
+// it: they go, and Undo is no longer offered for nothing.
+TEST_F(UndoManager, ARecordNamingAMissingFigureIsRefusedWithTheOlderSteps) {
     AddTags({0.1f, 0.2f, 0.3f});
+    { CObjectChangeCmd record(*scene->GetObjectAt(0), 0, 0); }
+    { CObjectChangeCmd record(*scene->GetObjectAt(0), 1, 0); }
     { CObjectChangeCmd record(*scene->GetObjectAt(2), 0, 0); }
     { CObjectChangeCmd record(*scene->GetObjectAt(2), 1, 0); }
     scene->RemoveObjectAt(2);
     const std::vector<uint8_t> before = ProjectBytes();
     EXPECT_EQ(Undo().Undo(), 0);
     EXPECT_EQ(ProjectBytes(), before);
-    EXPECT_EQ(Undo().GetUndoStack().GetCount(), 2);
+    EXPECT_FALSE(Undo().CanUndo());
     EXPECT_FALSE(Undo().CanRedo());
+    EXPECT_EQ(Undo().Undo(), 0);
+    // A new edit is undone as usual.
+    CZOrderCmd(*scene, 0, 1, UndoZOrder::Forward);
+    EXPECT_TRUE(Undo().CanUndo());
 }
 
 TEST_F(UndoManager, ARecordOfAnUnknownTypeMovesWithoutRunning) {
@@ -286,6 +294,76 @@ TEST_F(UndoManager, ZOrderMovesReplayByOperation) {
         ASSERT_EQ(Undo().Redo(), 1);
         EXPECT_EQ(Tags(), c.moved) << int(c.operation);
     }
+}
+
+// The order commands record a move only: a figure already at the end it
+// is sent to leaves the history as it was.
+TEST_F(UndoManager, OrderCommandsRecordOnlyAMoveAndUndoItExactly) {
+    struct Case {
+        UndoZOrder operation;
+        int from;
+        std::vector<float> moved; // empty: nothing moves
+    };
+    const Case cases[] = {
+        {UndoZOrder::Forward, 0, {0.2f, 0.1f, 0.3f}},  {UndoZOrder::Forward, 2, {}},
+        {UndoZOrder::Backward, 2, {0.1f, 0.3f, 0.2f}}, {UndoZOrder::Backward, 0, {}},
+        {UndoZOrder::ToFront, 0, {0.2f, 0.3f, 0.1f}},  {UndoZOrder::ToFront, 2, {}},
+        {UndoZOrder::ToBack, 2, {0.3f, 0.1f, 0.2f}},   {UndoZOrder::ToBack, 0, {}},
+    };
+    const std::vector<float> start{0.1f, 0.2f, 0.3f};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.operation) << " from " << c.from);
+        scene->ClearProject();
+        Undo().ClearAll();
+        AddTags({0.1f, 0.2f, 0.3f});
+        // An older step that names the figure by its place.
+        { CObjectChangeCmd record(*scene->GetObjectAt(c.from), 0, 0); }
+        scene->GetObjectAt(c.from)->GetTransform().position = CFPoint{50, 60};
+        { CObjectChangeCmd record(*scene->GetObjectAt(c.from), 1, 0); }
+        const std::vector<uint8_t> changed = ProjectBytes();
+
+        const bool moves = !c.moved.empty();
+        EXPECT_EQ(MoveInZOrder(*scene, scene->GetObjectAt(c.from), c.operation), moves);
+        EXPECT_EQ(Tags(), moves ? c.moved : start);
+        EXPECT_EQ(Undo().GetUndoStack().GetCount(), moves ? 3 : 2);
+        if (moves) {
+            ASSERT_EQ(Undo().Undo(), 1);
+            EXPECT_EQ(ProjectBytes(), changed);
+            ASSERT_EQ(Undo().Redo(), 1);
+            EXPECT_EQ(Tags(), c.moved);
+            ASSERT_EQ(Undo().Undo(), 1);
+        }
+        // The older step finds its own figure again.
+        ASSERT_EQ(Undo().Undo(), 1);
+        EXPECT_EQ(Tags(), start);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(scene->GetObjectAt(i)->GetTransform().position.x, 0.0f) << i;
+    }
+}
+
+// However many figures an alignment moves, it is one step, so that five
+// levels take back an alignment of six.
+TEST_F(UndoManager, AnAlignmentOfSixFiguresIsOneStep) {
+    AddTags({0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f});
+    for (int i = 0; i < scene->GetObjectCount(); ++i) {
+        CGraph& figure = *scene->GetObjectAt(i);
+        figure.GetTransform().position = CFPoint{float(30 + 17 * i), float(20 + 9 * i)};
+        figure.ApplyKeys(scene->GetCurrentFrame(), KeyMode::Record);
+        figure.SetSelected(1);
+    }
+    const std::vector<uint8_t> before = ProjectBytes();
+    for (int i = 0; i < scene->GetObjectCount(); ++i)
+        scene->GetObjectAt(i)->SetSelected(1);
+    scene->AlignSelection(0);
+    const std::vector<uint8_t> aligned = ProjectBytes();
+    ASSERT_NE(aligned, before);
+    EXPECT_EQ(Undo().GetUndoStack().GetCount(), 2);
+
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(ProjectBytes(), before);
+    EXPECT_FALSE(Undo().CanUndo());
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(ProjectBytes(), aligned);
 }
 
 TEST_F(UndoManager, GroupAndUngroupReplayThroughTheScenesGrouping) {

@@ -97,6 +97,41 @@ TEST_F(SelectionTool, MovingEverySelectedFigureIsOneUndoStep) {
     EXPECT_FLOAT_EQ(b.GetTransform().position.x, 220.0f);
 }
 
+// A press that changes nothing, on a figure's body or on a handle, leaves
+// both stacks as they were: the step to redo and the older steps stay.
+TEST_F(SelectionTool, APressThatChangesNothingLeavesTheHistoryAsItWas) {
+    CGraph& a = AddStar(100, 100);
+    AddStar(200, 100);
+    Drag(Body(100, 100), Body(120, 100));
+    Drag(Body(200, 100), Body(200, 130));
+    ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
+    const int undoCount = scene.GetUndoManager().GetUndoStack().GetCount();
+    const int redoCount = scene.GetUndoManager().GetRedoStack().GetCount();
+    ASSERT_EQ(undoCount, 2);
+    ASSERT_EQ(redoCount, 2);
+    const std::vector<std::vector<CGestureStep>> presses = {
+        {{CGestureStep::Press, 120, 112}, {CGestureStep::Release, 120, 112}},
+        {{CGestureStep::Press, 200, 112}, {CGestureStep::Release, 200, 112}},
+        {{CGestureStep::Press, 200, 112},
+         {CGestureStep::Move, 200, 112},
+         {CGestureStep::Release, 200, 112}},
+    };
+    for (size_t i = 0; i < presses.size(); ++i) {
+        Replay(presses[i]);
+        EXPECT_EQ(scene.GetUndoManager().GetUndoStack().GetCount(), undoCount) << i;
+        EXPECT_EQ(scene.GetUndoManager().GetRedoStack().GetCount(), redoCount) << i;
+    }
+    a.SetSelected(1);
+    const POINT rotate = Handle(a, CTransformHandles::kRotationHandle);
+    Replay(
+        {{CGestureStep::Press, rotate.x, rotate.y}, {CGestureStep::Release, rotate.x, rotate.y}});
+    EXPECT_EQ(scene.GetUndoManager().GetUndoStack().GetCount(), undoCount);
+    EXPECT_EQ(scene.GetUndoManager().GetRedoStack().GetCount(), redoCount);
+    // The step taken back is still there to redo.
+    ASSERT_EQ(scene.GetUndoManager().Redo(), 1);
+    EXPECT_FLOAT_EQ(scene.GetObjectAt(1)->GetTransform().position.y, 130.0f);
+}
+
 TEST_F(SelectionTool, HandlesTurnAndScaleTheFigureAndUndoPutsItBack) {
     CGraph& a = AddStar(100, 100);
     a.SetSelected(1);

@@ -42,6 +42,14 @@ TEST_F(StoredGeometry, ValuesBeyondAnyPictureFailTheLoadWithTheFieldNamed) {
              s.GetObjectAttr().maskPath.AddNode(-3e7f, 0);
          }},
         {"distortion", [](CStarObject& s) { s.shear.x = kNaN; }},
+        // Each within reach, together they throw the outline out of any
+        // picture's arithmetic.
+        {"distortion throws the outline",
+         [](CStarObject& s) {
+             s.radius = 1e5f;
+             s.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+             s.perspective = CFPoint(kMaxDecorationReach, kMaxDecorationReach);
+         }},
         {"decoration blur",
          [&](CStarObject& s) {
              auto face = std::make_unique<CFaceAdron>();

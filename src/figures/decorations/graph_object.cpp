@@ -142,6 +142,11 @@ RECT WalkDecoratedBounds(const RECT& base, const CAdronList& list, const CAdron*
 
 namespace {
 
+// Farthest a stored figure's outline may reach once its perspective and
+// shear are applied: values each within reach can together throw the outline
+// out of any picture's arithmetic.
+constexpr float kMaxDistortedCoordinate = 10 * kMaxFigureCoordinate;
+
 bool InReach(float value, float limit) {
     return std::fabs(value) <= limit; // false for a value that is not a number
 }
@@ -224,6 +229,17 @@ bool CGraphObject::CheckStoredGeometry(std::string& why) const {
     }
     if (!NodesInReach(mask.maskPath.nodes, "mask", why))
         return false;
+    if (perspective != CFPoint(0, 0) || shear != CFPoint(0, 0)) {
+        CShape distorted;
+        BuildDistorted(distorted);
+        const RECT reach = distorted.CalcBounds();
+        for (int32_t edge : {reach.left, reach.top, reach.right, reach.bottom}) {
+            if (!InReach(float(edge), kMaxDistortedCoordinate)) {
+                why = "distortion throws the outline to " + std::to_string(edge);
+                return false;
+            }
+        }
+    }
     if (renderMode == kRenderBrush && !InReach(brush.size, kMaxDecorationReach)) {
         why = "brush size " + std::to_string(brush.size);
         return false;

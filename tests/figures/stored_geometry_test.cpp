@@ -46,7 +46,7 @@ TEST_F(StoredGeometry, ValuesBeyondAnyPictureFailTheLoadWithTheFieldNamed) {
         // picture's arithmetic.
         {"distortion throws the outline",
          [](CStarObject& s) {
-             s.radius = 1e5f;
+             s.radius = 6e4f;
              s.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
              s.perspective = CFPoint(kMaxDecorationReach, kMaxDecorationReach);
          }},

@@ -1,10 +1,12 @@
 #include "builtins/builtins.h"
 #include "edit_test_scene.h"
+#include "figures/animation/motion_path_track.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/editing/path_node_edit.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/text_object.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/transform.h"
 #include "scene/scene_manager.h"
 #include "scene/undo_manager.h"
 #include "test_support.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +182,41 @@ TEST_F(FigureEditState, AFigureDragIsOneUndoStepAndFollowsTheMouse) {
     EXPECT_EQ(scene.undo[1], "Curver after");
     // The Curver editor followed the figure.
     EXPECT_NEAR(state.outlineEditor.nodes[0].anchor.x, 2, 1e-3f);
+}
+
+TEST_F(FigureEditState, APressOnTheMotionPathThatMovesNothingLeavesPathAndKeysAsTheyWere) {
+    // A zoomed, panned canvas: the path mapped there and back is not the
+    // path it was.
+    CViewTransform& view = GetViewTransform();
+    const CViewTransform saved = view;
+    view.SetZoom(1.37f);
+    view.SetZoomCenter(CFPoint(313.3f, 241.7f));
+    view.SetPanOffset(CFPoint(-17.3f, 9.1f));
+    auto figure = MakeCurver({Corner(-10, -10), Corner(10, -10), Corner(10, 10)});
+    figure->GetTransform().position = CFPoint(20.3f, 20.7f);
+    figure->ApplyKeys(0, KeyMode::Record);
+    figure->GetTransform().position = CFPoint(120.1f, 20.9f);
+    figure->ApplyKeys(10, KeyMode::Record);
+    CFigureEditState& state = *figure->GetEditState();
+    const CBezierNodeArray keys = figure->GetKeyTracks().GetPositionTrack()->GetPath()->nodes;
+    const CBezierNodeArray path = state.motionPathEditor.nodes;
+    ASSERT_EQ(path.size(), 2u);
+    CMatrix3 toCanvas;
+    view.BuildMatrix(toCanvas);
+    CFPoint node;
+    toCanvas.TransformPoint(path[1].anchor, node);
+    const POINT at{int(std::lround(node.x)), int(std::lround(node.y))};
+    ASSERT_EQ(state.PressMotionPath({at, {}}), 1);
+    state.ReleaseMotionPath({at, {}});
+    EXPECT_FALSE(state.IsDraggingMotionPath());
+    EXPECT_TRUE(scene.undo.empty());
+    const CBezierNodeArray& now = figure->GetKeyTracks().GetPositionTrack()->GetPath()->nodes;
+    ASSERT_EQ(now.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(now[i].anchor, keys[i].anchor) << "key " << i;
+        EXPECT_EQ(state.motionPathEditor.nodes[i].anchor, path[i].anchor) << "node " << i;
+    }
+    view = saved;
 }
 
 TEST_F(FigureEditState, MotionPathDragWritesThePositionKeys) {

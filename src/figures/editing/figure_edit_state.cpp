@@ -19,6 +19,15 @@
 
 namespace {
 
+// The same points, handles and corners, whatever the selection.
+bool SamePathPoints(const CBezierNodeArray& a, const CBezierNodeArray& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](const CBezierNode& x, const CBezierNode& y) {
+               return x.anchor == y.anchor && x.inHandle == y.inHandle &&
+                      x.outHandle == y.outHandle && x.smooth == y.smooth;
+           });
+}
+
 // Pixels between the middle of the right edge and the rotation handle.
 constexpr float kRotationLever = 15.0f;
 // Length of a corner tick.
@@ -233,12 +242,13 @@ void CFigureEditState::EndFigureDrag() {
 }
 
 int CFigureEditState::PressMotionPath(const CEditEvent& event) {
-    CObjectChangeCmd before(figure, 0, 0);
     figure.motionPathEditing = 1;
     motionDragging = true;
+    motionNodesAtPress = motionPathEditor.nodes;
     CMatrix3 view;
     GetViewTransform().BuildMatrix(view);
     motionPathEditor.Transform(view);
+    motionNodesOnCanvas = motionPathEditor.nodes;
     const int result = motionPathEditor.Press(event);
     if (!motionPathEditor.IsDragging())
         CancelMotionPath();
@@ -263,13 +273,28 @@ void CFigureEditState::CancelMotionPath() {
     motionPathEditor.Cancel();
     motionDragging = false;
     motionPathEditor.SetShapeType(kShapeMotionPathEdit);
+    figure.motionPathEditing = 0;
+    if (SamePathPoints(motionPathEditor.nodes, motionNodesOnCanvas)) {
+        // Nothing moved: the path goes back exactly, keeping the nodes the
+        // press selected, rather than through the canvas and back, and
+        // there is nothing to undo.
+        for (size_t i = 0; i < motionNodesAtPress.size(); ++i) {
+            const int32_t selected = motionPathEditor.nodes[i].selected;
+            motionPathEditor.nodes[i] = motionNodesAtPress[i];
+            motionPathEditor.nodes[i].selected = selected;
+        }
+        motionPathEditor.RecomputeBounds();
+        GetScene().NotifyObservers(7);
+        return;
+    }
+    // The figure is as the press found it until the path is written back.
+    CObjectChangeCmd before(figure, 0, 0);
     CMatrix3 inverse;
     GetViewTransform().BuildInverseMatrix(inverse);
     motionPathEditor.Transform(inverse);
     if (CMotionPathTrack* track = figure.GetKeyTracks().GetPositionTrack())
         ApplyMotionPath(*track, motionPathEditor, figure.GetTransform().pivot);
     figure.GetKeyTracks().ApplyTransform(GetScene().GetCurrentFrame(), KeyMode::Evaluate);
-    figure.motionPathEditing = 0;
     figure.SetModified(1);
     GetScene().NotifyObservers(7);
     CObjectChangeCmd after(figure, 0, 0);

@@ -138,6 +138,11 @@ private:
     void DrawTweenMarks(const CEditOverlayContext& context, bool inverting);
 
     bool motionDragging = false;
+    // The motion path as the press found it, in scene coordinates and
+    // mapped to the canvas: a gesture that moved nothing leaves the path
+    // and its keys as they were.
+    CBezierNodeArray motionNodesAtPress;
+    CBezierNodeArray motionNodesOnCanvas;
     std::optional<FigureDragKind> figureDrag;
     int figureDragHandle = -1;
     POINT figureDragLast{0, 0};

@@ -22,10 +22,11 @@ namespace {
 // The same points, handles and corners, whatever the selection.
 bool SamePathPoints(const CBezierNodeArray& a, const CBezierNodeArray& b) {
     return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](const CBezierNode& x, const CBezierNode& y) {
-               return x.anchor == y.anchor && x.inHandle == y.inHandle &&
-                      x.outHandle == y.outHandle && x.smooth == y.smooth;
-           });
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [](const CBezierNode& x, const CBezierNode& y) {
+                          return x.anchor == y.anchor && x.inHandle == y.inHandle &&
+                                 x.outHandle == y.outHandle && x.smooth == y.smooth;
+                      });
 }
 
 // Pixels between the middle of the right edge and the rotation handle.

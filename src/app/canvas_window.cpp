@@ -29,6 +29,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -333,22 +334,27 @@ bool CSceneWnd::NudgeSelection(int key) {
     default:
         return false;
     }
-    const int frame = m_scene.GetCurrentFrame();
-    bool moved = false;
+    std::vector<int> selected;
     for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
-        CGraph& figure = *m_scene.GetObjectAt(i);
-        if (!figure.IsSelected())
-            continue;
+        if (m_scene.GetObjectAt(i)->IsSelected())
+            selected.push_back(i);
+    }
+    if (selected.empty())
+        return false;
+    // Each press is one undo step.
+    CAlignCmd(m_scene, selected, false);
+    const int frame = m_scene.GetCurrentFrame();
+    for (int index : selected) {
+        CGraph& figure = *m_scene.GetObjectAt(index);
         figure.GetTransform().position.x += float(dx);
         figure.GetTransform().position.y += float(dy);
         if (figure.IsInSpan(frame))
             figure.ApplyKeys(frame, KeyMode::Record);
-        moved = true;
     }
-    if (!moved)
-        return false;
     m_scene.SetModified(1);
     Changed(kHintCanvasEdit);
+    emit selectionNudged();
+    CAlignCmd(m_scene, selected, true);
     return true;
 }
 
@@ -504,6 +510,7 @@ CCanvasArea::CCanvasArea(CSceneManager& scene, QWidget* parent)
     m_vbar->hide();
     connect(m_hbar, &QScrollBar::valueChanged, this, &CCanvasArea::Scrolled);
     connect(m_vbar, &QScrollBar::valueChanged, this, &CCanvasArea::Scrolled);
+    connect(m_canvas, &CSceneWnd::selectionNudged, this, &CCanvasArea::ShowCurrentBounds);
     connect(m_canvas, &CSceneWnd::zoomStepped, this, [this] {
         UpdateCanvasScrollBars(false);
         emit zoomChanged();

@@ -83,6 +83,8 @@ signals:
     void contextMenuRequested(const QPoint& globalPos);
     // The zoom changed by the wheel.
     void zoomStepped();
+    // The arrow keys moved the selected figures.
+    void selectionNudged();
 
 protected:
     void initializeGL() override;

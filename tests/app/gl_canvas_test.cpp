@@ -10,6 +10,8 @@
 #include "foundation/geometry/transform.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
+#include "scene/undo_manager.h"
+#include "tools/selection_tools.h"
 
 #include <QApplication>
 #include <QDir>
@@ -190,6 +192,17 @@ TEST_F(GlMainWindow, ClickSelectsAFigureAndArrowsNudgeIt) {
     EXPECT_FLOAT_EQ(top->GetTransform().position.x, before.x + 1);
     EXPECT_FLOAT_EQ(top->GetTransform().position.y, before.y + 2);
     EXPECT_TRUE(scene->IsModified());
+    EXPECT_EQ(frame->StatusBar()->StatusText().toStdString(), BoundsStatusText(*top));
+
+    // Each press is one undo step, and the steps take the figure back.
+    CComandmanger& undo = scene->GetUndoManager();
+    ASSERT_EQ(undo.Undo(), 1);
+    EXPECT_FLOAT_EQ(top->GetTransform().position.y, before.y + 1);
+    ASSERT_EQ(undo.Undo(), 1);
+    ASSERT_EQ(undo.Undo(), 1);
+    EXPECT_EQ(top->GetTransform().position, before);
+    ASSERT_EQ(undo.Redo(), 1);
+    EXPECT_FLOAT_EQ(top->GetTransform().position.x, before.x + 1);
 
     // A click on the grey outside the page selects nothing.
     QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));

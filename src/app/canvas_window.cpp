@@ -334,11 +334,7 @@ bool CSceneWnd::NudgeSelection(int key) {
     default:
         return false;
     }
-    std::vector<int> selected;
-    for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
-        if (m_scene.GetObjectAt(i)->IsSelected())
-            selected.push_back(i);
-    }
+    const std::vector<int> selected = m_scene.GetSelectedIndices();
     if (selected.empty())
         return false;
     // Each press is one undo step.

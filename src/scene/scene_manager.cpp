@@ -165,13 +165,17 @@ void CSceneManager::RemoveSelectedObjects() {
     }
 }
 
-void CSceneManager::RemoveAllSelectedObjects() {
-    std::vector<int> going;
+std::vector<int> CSceneManager::GetSelectedIndices() const {
+    std::vector<int> selected;
     for (int i = 0; i < int(m_figures.size()); ++i) {
         if (m_figures[size_t(i)]->IsSelected())
-            going.push_back(i);
+            selected.push_back(i);
     }
-    CDeleteObjectsCmd(*this).Record(going);
+    return selected;
+}
+
+void CSceneManager::RemoveAllSelectedObjects() {
+    CDeleteObjectsCmd(*this).Record(GetSelectedIndices());
     for (int i = int(m_figures.size()) - 1; i >= 0; --i) {
         if (m_figures[size_t(i)]->IsSelected()) {
             RemoveObjectAt(i);
@@ -764,15 +768,11 @@ void CSceneManager::UngroupCurrentObject() {
 
 void CSceneManager::AlignSelection(int code) {
     // The figures whose row shows move; the step holds every selected one.
+    const std::vector<int> selected = GetSelectedIndices();
     std::vector<CGraph*> figures;
-    std::vector<int> selected;
-    for (int i = 0; i < int(m_figures.size()); ++i) {
-        CGraph* figure = m_figures[size_t(i)].get();
-        if (!figure->IsSelected())
-            continue;
-        selected.push_back(i);
-        if (figure->IsVisible())
-            figures.push_back(figure);
+    for (int i : selected) {
+        if (m_figures[size_t(i)]->IsVisible())
+            figures.push_back(m_figures[size_t(i)].get());
     }
     if (figures.empty())
         return;

@@ -54,6 +54,8 @@ public:
     // Null when index is not a figure's.
     CGraph* GetObjectAt(int index) const override;
     int GetObjectCount() const override { return int(m_figures.size()); }
+    // The z-order indices of the selected figures, back to front.
+    std::vector<int> GetSelectedIndices() const;
     // Every selected figure visible at the current frame goes, recorded as
     // one undo step; the modified flag is set when any went. No
     // notification.

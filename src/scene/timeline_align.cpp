@@ -8,11 +8,7 @@
 #include <vector>
 
 void AlignSelectionTime(CSceneManager& scene, int interval, AlignTimeStyle style) {
-    std::vector<int> indices;
-    for (int i = 0; i < scene.GetObjectCount(); ++i) {
-        if (scene.GetObjectAt(i)->IsSelected())
-            indices.push_back(i);
-    }
+    const std::vector<int> indices = scene.GetSelectedIndices();
     CTimelineUndoPair undo(scene);
     undo.Begin(indices);
     scene.SequenceSelection(std::clamp(interval, 0, int(kAlignIntervalMax)),

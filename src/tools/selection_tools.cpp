@@ -113,11 +113,7 @@ bool CArrowTool::OnButtonDown(const CToolEvent& event) {
 
 void CArrowTool::BeginDrag(CGraph& figure, const POINT& at, int code, int handle) {
     CSceneManager& scene = m_site.Scene();
-    m_indices.clear();
-    for (int i = 0; i < scene.GetObjectCount(); ++i) {
-        if (scene.GetObjectAt(i)->IsSelected())
-            m_indices.push_back(i);
-    }
+    m_indices = scene.GetSelectedIndices();
     m_recorded = false;
     if (code == kFigureHitOutside) {
         m_scope.reset();

@@ -2,6 +2,7 @@
 
 #include "figures/kinds/graph.h"
 #include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_context.h"
 #include "foundation/gl/premultiplied.h"
 #include "foundation/gl/render_stages.h"
 #include "scene/scene_manager.h"
@@ -172,8 +173,16 @@ void CFrameRenderer::DrawFrame(const CFrameRequest& request, bool playing) {
         // An output frame holds premultiplied colour from its clearing on
         // (ApplyDrawState); the canvas fills its page over opaque grey.
         CFrameRequest setup = request;
-        if (request.IsOutput())
+        if (request.IsOutput()) {
             setup.background = PremultiplyArgb(request.background);
+            // The pictures above may have grown the surface: the frame is
+            // drawn on one of its own height, so that it comes out the same
+            // in the window, in the command-line renderer, alone or in a run.
+            if (CGLContext* context = CGLContext::GetCurrent()) {
+                const POINT viewport = request.Viewport();
+                context->FitFrame(viewport.x, viewport.y);
+            }
+        }
         m_renderer->SetupFrame(setup);
     }
 

@@ -151,17 +151,20 @@ TEST_F(GlMainWindow, ShownWindowIsTheOnlyWindow) {
 }
 
 TEST_F(GlMainWindow, OutputFrameMatchesTheHeadlessRenderer) {
-    const CArgbImage* picture = frame->Canvas()->RenderOutputFrame();
-    ASSERT_NE(picture, nullptr);
-    const QImage expected = HeadlessFrame();
-    ASSERT_EQ(QSize(picture->Width(), picture->Height()), expected.size());
-    int differing = 0;
-    for (int y = 0; y < expected.height(); ++y)
-        for (int x = 0; x < expected.width(); ++x)
-            differing += ChannelDifference(picture->Row(y)[x], expected.pixel(x, y)) > 1;
-    // The same off-screen path as the headless renderer: at most a rounding
-    // step apart.
-    EXPECT_EQ(differing, 0);
+    // The same off-screen path as the headless renderer, on a surface of the
+    // frame's own height: the same pixels, edges included.
+    for (const int current : {12, 40, 0}) {
+        scene->SetCurrentFrame(current, true);
+        const CArgbImage* picture = frame->Canvas()->RenderOutputFrame();
+        ASSERT_NE(picture, nullptr);
+        const QImage expected = HeadlessFrame();
+        ASSERT_EQ(QSize(picture->Width(), picture->Height()), expected.size());
+        int differing = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x)
+                differing += picture->Row(y)[x] != expected.pixel(x, y);
+        EXPECT_EQ(differing, 0) << "frame " << current;
+    }
 
     // Printing draws that frame onto the page.
     QPrinter printer(QPrinter::ScreenResolution);

@@ -341,6 +341,23 @@ TEST_F(FrameRender, SampleFramesDoNotDependOnTheRenderOrder) {
     }
 }
 
+// A frame's pixels do not depend on the frames rendered before it: a taller
+// or a wider frame in between leaves it as it was.
+TEST_F(FrameRender, AFrameDoesNotDependOnTheSizesRenderedBefore) {
+    BuildSampleProject(scene);
+    constexpr int kW = 160, kH = 120, kFrame = 12;
+    CArgbImage first(RECT{0, 0, kW, kH});
+    ASSERT_TRUE(renderer->RenderFrame(kFrame, first));
+    const POINT between[] = {{kW, 300}, {700, kH}, {400, 1000}, {kW, kH + 1}};
+    for (const POINT& size : between) {
+        CArgbImage other(RECT{0, 0, size.x, size.y});
+        ASSERT_TRUE(renderer->RenderFrame(kFrame, other));
+        CArgbImage again(RECT{0, 0, kW, kH});
+        ASSERT_TRUE(renderer->RenderFrame(kFrame, again));
+        EXPECT_TRUE(again.ComparePixels(first)) << "after " << size.x << " x " << size.y;
+    }
+}
+
 namespace {
 
 // No Form FX drawing its texture with the filter the frame renderer set (the

@@ -132,6 +132,7 @@ public:
 
     bool Create(int width, int height);
     void ReserveFrame(int width, int height) override;
+    void FitFrame(int width, int height) override;
     POINT GetSurfaceSize() const override { return POINT{m_width, m_height}; }
 
 protected:
@@ -142,6 +143,9 @@ protected:
 
 private:
     EGLSurface MakeSurface(int width, int height);
+    // Gives the surface newWidth x newHeight pixels, within what OpenGL can
+    // draw into; width x height is the frame asked for, named when it is cut.
+    void Resize(int width, int height, int newWidth, int newHeight);
 
     EGLContext m_context = EGL_NO_CONTEXT;
     EGLSurface m_surface = EGL_NO_SURFACE;
@@ -215,6 +219,21 @@ void CEglContext::OnDelete() {
 void CEglContext::ReserveFrame(int width, int height) {
     if (!IsCreated() || (width <= m_width && height <= m_height))
         return;
+    const auto grown = [](int have, int want) {
+        if (want <= have)
+            return have;
+        return std::max((want + kGrowStep - 1) / kGrowStep * kGrowStep, want);
+    };
+    Resize(width, height, grown(m_width, width), grown(m_height, height));
+}
+
+void CEglContext::FitFrame(int width, int height) {
+    if (!IsCreated() || height < 1 || (width <= m_width && height == m_height))
+        return;
+    Resize(width, height, std::max(m_width, width), height);
+}
+
+void CEglContext::Resize(int width, int height, int newWidth, int newHeight) {
     const CEglDisplay& d = GetEglDisplay();
     if (m_maxViewportWidth == 0) {
         // Mesa's pbuffers are not bound by the size its configurations
@@ -224,14 +243,8 @@ void CEglContext::ReserveFrame(int width, int height) {
         m_maxViewportWidth = std::max(int(dims[0]), int(d.maxWidth));
         m_maxViewportHeight = std::max(int(dims[1]), int(d.maxHeight));
     }
-    const auto grown = [](int have, int want, int limit) {
-        if (want <= have)
-            return have;
-        const int stepped = (want + kGrowStep - 1) / kGrowStep * kGrowStep;
-        return std::min(std::max(stepped, want), limit);
-    };
-    const int newWidth = grown(m_width, width, m_maxViewportWidth);
-    const int newHeight = grown(m_height, height, m_maxViewportHeight);
+    newWidth = std::min(newWidth, m_maxViewportWidth);
+    newHeight = std::min(newHeight, m_maxViewportHeight);
     if ((newWidth < width || newHeight < height) && !m_reportedCut) {
         m_reportedCut = true;
         ReportMessage("The frame of " + std::to_string(width) + " x " + std::to_string(height) +

@@ -63,6 +63,12 @@ public:
     // Only off-screen surfaces grow; a window's surface is its size. The
     // context must be current. Growing loses what the surface held.
     virtual void ReserveFrame(int width, int height);
+    // As ReserveFrame, and makes an off-screen surface exactly height pixels
+    // tall. Drawing is turned over about the surface's height, so an edge
+    // that falls between two pixel rows rounds one way or the other with
+    // that height: an output frame drawn on a surface of its own height has
+    // the same pixels whatever the surface held before.
+    virtual void FitFrame(int width, int height) { ReserveFrame(width, height); }
     // The surface's size in pixels when the context knows it, else (0, 0).
     virtual POINT GetSurfaceSize() const { return POINT{0, 0}; }
 

@@ -211,7 +211,7 @@ void CSceneManager::BringForward(CGraph* figure) {
 
 void CSceneManager::SendToBack(CGraph* figure) {
     const int i = FindObject(figure);
-    if (i < 0)
+    if (i <= 0)
         return;
     std::rotate(m_figures.begin(), m_figures.begin() + i, m_figures.begin() + i + 1);
     SetModified(1);
@@ -219,7 +219,7 @@ void CSceneManager::SendToBack(CGraph* figure) {
 
 void CSceneManager::BringToFront(CGraph* figure) {
     const int i = FindObject(figure);
-    if (i < 0)
+    if (i < 0 || i + 1 >= int(m_figures.size()))
         return;
     std::rotate(m_figures.begin() + i, m_figures.begin() + i + 1, m_figures.end());
     SetModified(1);

@@ -139,6 +139,8 @@ TEST_F(SceneManager, ZOrderMoves) {
     const Case cases[] = {
         {"SendBackward at the back", &CSceneManager::SendBackward, 0, {1, 2, 3, 4}, false},
         {"BringForward at the top", &CSceneManager::BringForward, 3, {1, 2, 3, 4}, false},
+        {"SendToBack at the back", &CSceneManager::SendToBack, 0, {1, 2, 3, 4}, false},
+        {"BringToFront at the top", &CSceneManager::BringToFront, 3, {1, 2, 3, 4}, false},
         {"SendBackward", &CSceneManager::SendBackward, 2, {1, 3, 2, 4}, true},
         {"BringForward", &CSceneManager::BringForward, 1, {1, 3, 2, 4}, true},
         {"SendToBack", &CSceneManager::SendToBack, 2, {3, 1, 2, 4}, true},

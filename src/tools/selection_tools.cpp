@@ -358,8 +358,10 @@ bool CSkirlTool::OnButtonDown(const CToolEvent& event) {
         ReportMessage("The object can not be skirled!");
         return true;
     }
-    scene.RecordObjectChange(*figure, 0, 0);
+    // The figure's "before" is recorded at the first move that skews it, so
+    // that a click, or a drag against the limit, leaves the history alone.
     m_figure = figure;
+    m_recorded = false;
     m_last = POINT{event.x, event.y};
     return true;
 }
@@ -383,11 +385,18 @@ bool CSkirlTool::OnMouseMove(const CToolEvent& event) {
     const bool trapezia = (event.flags & CToolEvent::kShift) != 0;
     CFPoint& point = trapezia ? m_figure->perspective : m_figure->shear;
     const float limit = trapezia ? kTrapeziaLimit : kSkirlLimit;
-    point.x = std::clamp(point.x + v.x, -limit, limit);
-    point.y = std::clamp(point.y + v.y, -limit, limit);
+    const CFPoint skewed{std::clamp(point.x + v.x, -limit, limit),
+                         std::clamp(point.y + v.y, -limit, limit)};
+    m_last = POINT{event.x, event.y};
+    if (skewed.x == point.x && skewed.y == point.y)
+        return true;
+    if (!m_recorded) {
+        m_site.Scene().RecordObjectChange(*m_figure, 0, 0);
+        m_recorded = true;
+    }
+    point = skewed;
     m_figure->SetModified(1);
     m_site.Redraw();
-    m_last = POINT{event.x, event.y};
     return true;
 }
 
@@ -409,6 +418,9 @@ bool CSkirlTool::OnCancel() {
 void CSkirlTool::End() {
     CGraph& figure = *m_figure;
     m_figure = nullptr;
+    if (!m_recorded)
+        return;
+    m_recorded = false;
     figure.SetModified(1);
     m_site.Redraw();
     m_site.Scene().RecordObjectChange(figure, 1, 0);

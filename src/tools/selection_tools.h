@@ -95,5 +95,7 @@ private:
 
     CToolSite& m_site;
     CGraph* m_figure = nullptr;
+    // Whether this drag recorded the figure's "before" yet.
+    bool m_recorded = false;
     POINT m_last{0, 0};
 };

@@ -214,6 +214,38 @@ TEST_F(SelectionTool, CursorsFollowTheHandleTurnedByTheFigureAngle) {
     SetCursorSink(nullptr);
 }
 
+// A skirl press that skews nothing (a click, a move of no length, a drag
+// against the limit) records no step and keeps the redo history.
+TEST_F(SelectionTool, ASkirlPressThatSkewsNothingLeavesTheHistoryAsItWas) {
+    CGraph& a = AddStar(100, 100);
+    Tools().SelectToolById(kToolSkirl);
+    Drag(Body(100, 100), Body(-3000, 100));
+    ASSERT_FLOAT_EQ(a.shear.x, CSkirlTool::kSkirlLimit);
+    Drag(Body(100, 100), Body(100, 130));
+    ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
+    const int undoCount = scene.GetUndoManager().GetUndoStack().GetCount();
+    const int redoCount = scene.GetUndoManager().GetRedoStack().GetCount();
+    ASSERT_GT(redoCount, 0);
+    const POINT at = Body(100, 100);
+    const std::vector<std::vector<CGestureStep>> presses = {
+        {{CGestureStep::Press, at.x, at.y}, {CGestureStep::Release, at.x, at.y}},
+        {{CGestureStep::Press, at.x, at.y},
+         {CGestureStep::Move, at.x, at.y},
+         {CGestureStep::Release, at.x, at.y}},
+        {{CGestureStep::Press, at.x, at.y},
+         {CGestureStep::Move, at.x - 3000, at.y},
+         {CGestureStep::Release, at.x - 3000, at.y}},
+    };
+    for (size_t i = 0; i < presses.size(); ++i) {
+        Replay(presses[i]);
+        EXPECT_EQ(scene.GetUndoManager().GetUndoStack().GetCount(), undoCount) << i;
+        EXPECT_EQ(scene.GetUndoManager().GetRedoStack().GetCount(), redoCount) << i;
+        EXPECT_FLOAT_EQ(scene.GetObjectAt(0)->shear.x, CSkirlTool::kSkirlLimit) << i;
+    }
+    ASSERT_EQ(scene.GetUndoManager().Redo(), 1);
+    EXPECT_NE(scene.GetObjectAt(0)->shear.y, 0.0f) << "the vertical skew comes back";
+}
+
 TEST_F(SelectionTool, TheSkirlToolSkewsWithinItsLimitsAndRefusesPictures) {
     CGraph& a = AddStar(100, 100);
     Tools().SelectToolById(kToolSkirl);

@@ -628,6 +628,26 @@ TEST_F(ExportCommandsTest, AviFromTheDialogHasItsWidthRoundedUp) {
     EXPECT_EQ(movie.FrameCount(), kFrames);
 }
 
+TEST_F(ExportCommandsTest, ExportAnimationKeepsTheAviCodecForTheNextTime) {
+    const auto codecOfNextDialog = [this] {
+        CExportAnimationDlg dialog(*scene, frame.get());
+        return dialog.CodecBox()->currentData().toString().toStdString();
+    };
+    EXPECT_EQ(codecOfNextDialog(), "mjpeg");
+    for (const CAviCodec& codec : AvailableAviCodecs()) {
+        {
+            CExportAnimationDlg dialog(*scene, frame.get());
+            QComboBox* box = dialog.CodecBox();
+            box->setCurrentIndex(box->findData(QString::fromStdString(codec.id)));
+        }
+        EXPECT_EQ(codecOfNextDialog(), codec.id);
+    }
+    // A codec this FFmpeg lacks gives the default again.
+    QSettings(ProfilePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("Video Render/Codec"), QStringLiteral("cinepak"));
+    EXPECT_EQ(codecOfNextDialog(), "mjpeg");
+}
+
 // The export from the shown window: the frames render off screen beside the
 // canvas's own context, and the canvas draws on afterwards.
 class GlExport : public CAppTest {

@@ -27,6 +27,7 @@ namespace {
 
 const QString kProfileSection = QStringLiteral("Video Render");
 const QString kFormatKey = QStringLiteral("Format");
+const QString kCodecKey = QStringLiteral("Codec");
 
 // Filter and extension of each format, in Format order.
 struct CFormatFile {
@@ -88,7 +89,13 @@ CExportAnimationDlg::CExportAnimationDlg(CSceneManager& scene, QWidget* parent)
     // choice.
     for (const CAviCodec& codec : AvailableAviCodecs())
         m_codec->addItem(QString::fromStdString(codec.title), QString::fromStdString(codec.id));
-    m_codec->setCurrentIndex(std::max(m_codec->findData(QStringLiteral("mjpeg")), 0));
+    // The codec of the last time, when this FFmpeg still has it.
+    const QString codec =
+        Profile().value(kProfileSection + QLatin1Char('/') + kCodecKey).toString();
+    int codecIndex = m_codec->findData(codec);
+    if (codecIndex < 0)
+        codecIndex = std::max(m_codec->findData(QStringLiteral("mjpeg")), 0);
+    m_codec->setCurrentIndex(codecIndex);
     auto* codecRow = new QHBoxLayout;
     codecRow->addWidget(new QLabel(QStringLiteral("Video codec:")));
     codecRow->addWidget(m_codec, 1);
@@ -138,7 +145,10 @@ CExportAnimationDlg::CExportAnimationDlg(CSceneManager& scene, QWidget* parent)
 }
 
 CExportAnimationDlg::~CExportAnimationDlg() {
-    Profile().setValue(kProfileSection + QLatin1Char('/') + kFormatKey, int(GetFormat()));
+    QSettings profile = Profile();
+    profile.setValue(kProfileSection + QLatin1Char('/') + kFormatKey, int(GetFormat()));
+    if (m_codec->currentIndex() >= 0)
+        profile.setValue(kProfileSection + QLatin1Char('/') + kCodecKey, m_codec->currentData());
     m_scene.SetExporting(false);
 }
 

@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -32,6 +33,14 @@ const QStringList& FrameImageFilters() {
 }
 
 const char* const kFrameSuffixes[] = {"BMP", "JPG", "TGA", "GIF", "PNG"};
+
+// The movie exports write the chosen name in lower case with their
+// extension made sure of.
+std::function<QString(const QString&)> CompletedWith(const char* extension) {
+    return [extension](const QString& path) {
+        return QString::fromStdString(CompleteExportPath(path.toStdString(), extension));
+    };
+}
 
 } // namespace
 
@@ -76,6 +85,23 @@ void CExportSaveDialog::RememberFolder(const QString& path) const {
     SaveDataFile(m_folderBlock, folder.constData(), size_t(folder.size()));
 }
 
+void CExportSaveDialog::accept() {
+    const QStringList chosen = selectedFiles();
+    if (m_writtenPath && !chosen.isEmpty()) {
+        // "Movie.MOV" is written as movie.mov: an existing movie.mov would
+        // go without a word, as the dialog only knows of Movie.MOV.
+        const QString written = m_writtenPath(chosen.first());
+        if (written != chosen.first() && QFileInfo::exists(written) &&
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                                     .arg(QFileInfo(written).fileName()),
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) != QMessageBox::Yes)
+            return;
+    }
+    QFileDialog::accept();
+}
+
 void CExportSaveDialog::AddOptions(QWidget* options) {
     auto* grid = qobject_cast<QGridLayout*>(layout());
     if (!grid) {
@@ -101,6 +127,7 @@ CMovieSaveFileDlg::CMovieSaveFileDlg(QWidget* parent)
     row->addStretch();
     SetQuality(MovieQuality::Normal);
     AddOptions(box);
+    SetWrittenPath(CompletedWith(".mov"));
 }
 
 MovieQuality CMovieSaveFileDlg::Quality() const {
@@ -114,7 +141,9 @@ void CMovieSaveFileDlg::SetQuality(MovieQuality quality) {
 CFLCSaveFileDlg::CFLCSaveFileDlg(QWidget* parent)
     : CExportSaveDialog(parent, QStringLiteral("Save as AutoDesk Animation(flc)"),
                         QStringLiteral("Files(*.flc) (*.flc *.FLC)"), QStringLiteral("flc"),
-                        "FLCIFilePath") {}
+                        "FLCIFilePath") {
+    SetWrittenPath(CompletedWith(".flc"));
+}
 
 CSwfSaveFileDlg::CSwfSaveFileDlg(QWidget* parent)
     : CExportSaveDialog(parent, QStringLiteral("Save as flash(swf)  animation"),

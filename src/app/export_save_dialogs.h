@@ -36,12 +36,21 @@ public:
     // The folder the data block holds; the program folder when it holds none.
     QString RememberedFolder() const;
 
+    // Asks before replacing the file the export really writes when it is
+    // not the chosen one (the dialog itself asks for the chosen one).
+    void accept() override;
+
 protected:
     // Puts the options under the file dialog's own controls.
     void AddOptions(QWidget* options);
+    // The export writes the chosen path completed by complete.
+    void SetWrittenPath(std::function<QString(const QString&)> complete) {
+        m_writtenPath = std::move(complete);
+    }
 
 private:
     std::string m_folderBlock;
+    std::function<QString(const QString&)> m_writtenPath;
 };
 
 // QuickTime: the "Code qulity:" choice.

@@ -32,6 +32,7 @@
 #include "scene/sample_project.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
@@ -40,6 +41,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -321,6 +323,56 @@ TEST_F(ExportCommandsTest, TheFrameDialogShowsTheOptionsOfTheChosenType) {
     SaveScreenshot(dialog, "export-save-frame.png");
 }
 
+TEST_F(ExportCommandsTest, MovieDialogsAskBeforeReplacingTheFileTheExportWrites) {
+    // The QuickTime and FLC exports write the chosen name in lower case
+    // with their extension: the file that would go is that one.
+    const std::string folder = TempPath("replace");
+    fs::create_directory(folder);
+    for (const char* name : {"movie.mov", "a.mo.mov", "anim.flc"})
+        WriteFileBytes(folder + "/" + name, {1, 2, 3});
+    struct CCase {
+        bool flc;
+        const char* typed;
+        QMessageBox::StandardButton answer;
+        int questions;
+        bool accepted;
+    };
+    const CCase cases[] = {
+        {false, "MOVIE.MOV", QMessageBox::No, 1, false},
+        {false, "MOVIE.MOV", QMessageBox::Yes, 1, true},
+        {false, "a.mo", QMessageBox::No, 1, false},
+        {false, "fresh.MOV", QMessageBox::No, 0, true},
+        {true, "Anim", QMessageBox::No, 1, false},
+        {true, "ANIM.FLC", QMessageBox::Yes, 1, true},
+    };
+    for (const CCase& c : cases) {
+        std::unique_ptr<CExportSaveDialog> dialog;
+        if (c.flc)
+            dialog = std::make_unique<CFLCSaveFileDlg>(frame.get());
+        else
+            dialog = std::make_unique<CMovieSaveFileDlg>(frame.get());
+        dialog->setDirectory(QString::fromStdString(folder));
+        dialog->selectFile(QString::fromLatin1(c.typed));
+        int questions = 0;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            ++questions;
+            box->button(c.answer)->click();
+        });
+        answer.start(0);
+        // What the Save button does.
+        static_cast<QDialog&>(*dialog).accept();
+        answer.stop();
+        EXPECT_EQ(questions, c.questions) << c.typed;
+        EXPECT_EQ(dialog->result() == QDialog::Accepted, c.accepted) << c.typed;
+    }
+    // Nothing was written over.
+    EXPECT_EQ(ReadFileBytes(folder + "/movie.mov"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
 TEST_F(ExportCommandsTest, CurrentFrameIsAPaletteOrTrueColourBitmap) {
     // Bits per pixel at offset 28 of a BMP.
     const auto depth = [](const std::string& path) {
@@ -574,6 +626,26 @@ TEST_F(ExportCommandsTest, AviFromTheDialogHasItsWidthRoundedUp) {
     ASSERT_TRUE(movie.Open(TempPath("movie.avi"))) << movie.GetError();
     EXPECT_EQ(movie.Width(), 64);
     EXPECT_EQ(movie.FrameCount(), kFrames);
+}
+
+TEST_F(ExportCommandsTest, ExportAnimationKeepsTheAviCodecForTheNextTime) {
+    const auto codecOfNextDialog = [this] {
+        CExportAnimationDlg dialog(*scene, frame.get());
+        return dialog.CodecBox()->currentData().toString().toStdString();
+    };
+    EXPECT_EQ(codecOfNextDialog(), "mjpeg");
+    for (const CAviCodec& codec : AvailableAviCodecs()) {
+        {
+            CExportAnimationDlg dialog(*scene, frame.get());
+            QComboBox* box = dialog.CodecBox();
+            box->setCurrentIndex(box->findData(QString::fromStdString(codec.id)));
+        }
+        EXPECT_EQ(codecOfNextDialog(), codec.id);
+    }
+    // A codec this FFmpeg lacks gives the default again.
+    QSettings(ProfilePath(), QSettings::IniFormat)
+        .setValue(QStringLiteral("Video Render/Codec"), QStringLiteral("cinepak"));
+    EXPECT_EQ(codecOfNextDialog(), "mjpeg");
 }
 
 // The export from the shown window: the frames render off screen beside the

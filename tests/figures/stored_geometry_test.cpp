@@ -3,6 +3,7 @@
 #include "figure_test_support.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/decorations/adron_part.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/io/doc_version.h"
 #include "test_support.h"
@@ -79,6 +80,30 @@ TEST_F(StoredGeometry, ValuesBeyondAnyPictureFailTheLoadWithTheFieldNamed) {
              auto pipe = std::make_unique<CPipeAdron>();
              pipe->width = -1e9f;
              add(s, std::move(pipe));
+         }},
+        {"decoration concave-convex depth",
+         [&](CStarObject& s) {
+             auto face = std::make_unique<CFaceAdron>();
+             auto part = std::make_unique<CConcaveConvexPart>();
+             part->depth = 2000000000;
+             face->part = std::move(part);
+             add(s, std::move(face));
+         }},
+        {"decoration concave-convex depth",
+         [&](CStarObject& s) {
+             auto edge = std::make_unique<CEdgeAdron>();
+             auto part = std::make_unique<CConcaveConvexPart>(CAdronPart::kConcaveConvexAlt);
+             part->depth = -2000000000;
+             edge->part = std::move(part);
+             add(s, std::move(edge));
+         }},
+        {"decoration concave-convex blur",
+         [&](CStarObject& s) {
+             auto face = std::make_unique<CFaceAdron>();
+             auto part = std::make_unique<CConcaveConvexPart>();
+             part->blur = 0x7fffffff;
+             face->part = std::move(part);
+             add(s, std::move(face));
          }},
     };
     for (const Case& c : cases) {

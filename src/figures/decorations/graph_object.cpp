@@ -1,6 +1,7 @@
 #include "figures/decorations/graph_object.h"
 
 #include "figures/decorations/adron.h"
+#include "figures/decorations/adron_part.h"
 #include "figures/decorations/fill_render.h"
 #include "figures/decorations/graph_object_p.h"
 #include "foundation/geometry/matrix.h"
@@ -173,6 +174,13 @@ bool DecorationInReach(const CAdron& d, std::string& why) {
     };
     if (d.blur < 0 || d.blur > limit)
         return fail("blur", d.blur);
+    // The concave-convex map is padded by the part's depth and blur.
+    if (const auto* part = dynamic_cast<const CConcaveConvexPart*>(d.part.get())) {
+        if (std::abs(int64_t(part->depth)) > int64_t(limit))
+            return fail("concave-convex depth", part->depth);
+        if (std::abs(int64_t(part->blur)) > int64_t(limit))
+            return fail("concave-convex blur", part->blur);
+    }
     switch (d.kind) {
     case CAdron::kEdge: {
         const float width = static_cast<const CEdgeAdron&>(d).width;

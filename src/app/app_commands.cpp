@@ -11,6 +11,7 @@
 #include "app/media_import_commands.h"
 #include "app/timeline_pane.h"
 #include "app/timeline_track_window.h"
+#include "figures/kinds/figure_text_object.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/report.h"
 #include "scene/clipboard.h"
@@ -183,7 +184,11 @@ void CMainFrame::FillCommandTable() {
     add(kCmdDelete, kEdit, "&Delete \tDelete", [this] { OnDelete(); });
     add(kCmdDeleteFigures, kEdit, "Delete &Graphic Object\tCtrl + Delete", [this] { OnDelete(); });
     separator(kEdit);
-    add(32957, kEdit, "Convert Text Object to &Figure Text Object", {},
+    add(32957, kEdit, "Convert Text Object to &Figure Text Object", stopping([&scene] {
+            if (CGraph* current = scene.GetCurrentObject())
+                ConvertTextToFigureText(*current);
+            scene.NotifyObservers(kHintProject);
+        }),
         [&scene] { return HasType(scene.GetCurrentObject(), "Text"); });
     add(32907, kEdit, "&Make Object's Size Same As Canvas");
     add(32908, kEdit, "Make Canvas's Size Same As &Object ");

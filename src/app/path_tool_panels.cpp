@@ -3,6 +3,7 @@
 #include "app/picture_button.h"
 #include "app/tool_button_strip.h"
 #include "figures/editing/figure_edit_state.h"
+#include "figures/editing/figure_text_point_editor.h"
 #include "figures/editing/path_node_edit.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/text_object.h"
@@ -346,4 +347,69 @@ void CCurverToolDlg::LoadFromFigure(CGraph* figure) {
     UpdateData(false);
     m_strip->UpdateButtons();
     Apply();
+}
+
+// --- Figure Text panel ---
+
+CFigureEditToolDlg::CFigureEditToolDlg(QWidget* parent)
+    : COptionPanel(kTemplateId, parent), m_strip(new CToolButtonStrip(this)) {
+    setObjectName(QStringLiteral("FigureEditToolPanel"));
+    m_strip->setObjectName(QStringLiteral("1342"));
+    int* mode = GetFigureTextEditMode();
+    m_strip->SetItems(
+        {
+            {QStringLiteral("pen_offset"), kModify, QStringLiteral("Modify Control Points Tool"),
+             B::Exclusive, mode},
+            {QStringLiteral("Figure_Insert"), kInsert, QStringLiteral("Insert Control Points Tool"),
+             B::Exclusive, mode},
+            {QStringLiteral("Figure_Delete"), kDelete, QStringLiteral("Delete Control Points Tool"),
+             B::Exclusive, mode},
+            {QStringLiteral("Figure_CLChnage"), kToggleKind,
+             QStringLiteral("[Tab  Curve or Line Point Tool"), B::Exclusive, mode},
+            {QStringLiteral("Figure_Total"), kWholeSegment,
+             QStringLiteral("Modify One Closed Line Tool"), B::Exclusive, mode},
+            {QStringLiteral("pen_Delete"), kDeletePoints,
+             QStringLiteral("Delete Selected Control Points"), B::Push, nullptr},
+        },
+        34, 6);
+    m_strip->move(7, 7);
+    connect(m_strip, &CToolButtonStrip::command, this, [this](int id) { OnCommand(id); });
+
+    Observer().SetHints({kHintProject});
+    Observer().Attach(&GetSceneManager());
+    UpdateData(false);
+    m_strip->UpdateButtons();
+}
+
+void CFigureEditToolDlg::DoDataExchange(CDataExchange& dx) {
+    (void)dx;
+    CGraph* current = GetSceneManager().GetCurrentObject();
+    const bool canDelete =
+        current && current->GetEditState() && current->GetEditState()->CanDeleteFigureTextPoints();
+    EnableCommand(m_strip, kDeletePoints, canDelete);
+}
+
+void CFigureEditToolDlg::OnCommand(int id) {
+    UpdateData(true);
+    CSceneManager& scene = GetSceneManager();
+    CGraph* current = scene.GetCurrentObject();
+    if (id == kDeletePoints) {
+        CFigureEditState* state = current ? current->GetEditState() : nullptr;
+        if (!state || !state->CanDeleteFigureTextPoints())
+            return;
+        // The deletion is one undo step.
+        scene.RecordObjectChange(*current, 0, 0);
+        state->DeleteFigureTextPoints();
+        scene.RecordObjectChange(*current, 1, 0);
+        Observer().NotifyChange(kHintProject);
+    }
+    if (current)
+        ::ApplyPanelToCurrentObject();
+    UpdateData(false);
+}
+
+void CFigureEditToolDlg::LoadFromFigure(CGraph* figure) {
+    (void)figure;
+    UpdateData(false);
+    m_strip->UpdateButtons();
 }

@@ -1,10 +1,11 @@
-// Two tool option panels for editing paths with the mouse. The text panel
+// Three tool option panels for editing paths with the mouse. The text panel
 // chooses the pen mode for a Text figure's baseline and how the characters
 // are arranged on it; the Curver panel chooses between drawing a new curve
 // and the pen modes for a Curver outline, closes or opens the curve and
-// sets the line width of new curves. Both follow the scene and hand every
-// change to the current tool; a change to the current figure is one undo
-// step.
+// sets the line width of new curves; the Figure Text panel chooses what a
+// press on a Figure Text point does and deletes the selected points. All
+// follow the scene and hand every change to the current tool; a change to
+// the current figure is one undo step.
 #pragma once
 
 #include "ui/option_panel.h"
@@ -104,5 +105,35 @@ private:
     int m_closed = 1;
     int m_penMode = 0; // 0 draw a new curve, 1 modify, 2 insert / continuity, 3 free transform
     int m_lineWidth = 4;
+    CToolButtonStrip* m_strip;
+};
+
+class CFigureEditToolDlg : public COptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 11182;
+    enum Command : int {
+        kModify = 1100, // 1100..1104: the five edit modes, in mode order
+        kInsert = 1101,
+        kDelete = 1102,
+        kToggleKind = 1103,
+        kWholeSegment = 1104,
+        kDeletePoints = 1140,
+    };
+
+    // The mode buttons show and set the program-wide Figure Text edit mode.
+    explicit CFigureEditToolDlg(QWidget* parent = nullptr);
+
+    CToolButtonStrip* Strip() const { return m_strip; }
+
+    void LoadFromFigure(CGraph* figure) override;
+
+protected:
+    void DoDataExchange(CDataExchange& dx) override;
+
+private:
+    void OnCommand(int id);
+
     CToolButtonStrip* m_strip;
 };

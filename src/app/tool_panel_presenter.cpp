@@ -76,6 +76,8 @@ COptionPanel* CreateToolOptionPanel(CTool& tool) {
     }
     if (tool.GetId() == kToolCurve)
         return new CCurverToolDlg;
+    if (tool.GetId() == kToolFigureTextEdit)
+        return new CFigureEditToolDlg;
     return nullptr;
 }
 

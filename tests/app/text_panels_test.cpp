@@ -9,7 +9,9 @@
 #include "app/tool_panel_presenter.h"
 #include "app_fixture.h"
 #include "figures/editing/figure_edit_state.h"
+#include "figures/editing/figure_text_point_editor.h"
 #include "figures/kinds/curver_object.h"
+#include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/text_object.h"
 #include "scene/undo_manager.h"
 #include "tools/canvas_input.h"
@@ -280,6 +282,57 @@ TEST_F(TextPanels, TheTextToolPanelSwitchesArrangementsAsOneUndoStep) {
     ASSERT_EQ(Undo().Undo(), 1);
     EXPECT_EQ(dynamic_cast<CTextObject&>(*scene->GetObjectAt(0)).GetTextAttrib().arrangement,
               kArrangeTopCurve);
+}
+
+TEST_F(TextPanels, TheFigureTextToolPanelSetsTheModeAndDeletesPointsInOneUndoStep) {
+    QWidget dock;
+    CToolOptionPage page;
+    page.Create(&dock);
+    CToolSite site(*scene);
+    BuildTools(scene->GetToolManager(), site);
+    CToolPanelPresenter presenter;
+    CGraph* converted = ConvertTextToFigureText(AddText("O"));
+    ASSERT_NE(converted, nullptr);
+    auto& figure = dynamic_cast<CFigureTextObject&>(*converted);
+    ASSERT_FALSE(figure.GetOutline().empty());
+
+    scene->GetToolManager().SelectToolById(kToolFigureTextEdit);
+    auto* panel = qobject_cast<CFigureEditToolDlg*>(presenter.Panel());
+    ASSERT_NE(panel, nullptr) << "the Figure Text tool shows its panel on the page";
+    panel->show();
+
+    // Each mode button sets the mode the point editor reads.
+    const int modes[][2] = {{CFigureEditToolDlg::kInsert, kFigureTextInsert},
+                            {CFigureEditToolDlg::kDelete, kFigureTextDelete},
+                            {CFigureEditToolDlg::kToggleKind, kFigureTextToggle},
+                            {CFigureEditToolDlg::kWholeSegment, kFigureTextWholeSegment},
+                            {CFigureEditToolDlg::kModify, kFigureTextModify}};
+    for (const auto& [command, mode] : modes) {
+        Click(StripButton(panel->Strip(), command));
+        EXPECT_EQ(*GetFigureTextEditMode(), mode) << command;
+    }
+
+    CBmpBtn* remove = StripButton(panel->Strip(), CFigureEditToolDlg::kDeletePoints);
+    EXPECT_FALSE(remove->isEnabled()) << "nothing is selected";
+    CFigureEditState& state = *figure.GetEditState();
+    state.LoadFigureTextPoints();
+    state.pointEditor.SelectPoint(1);
+    panel->OnSceneUpdate();
+    ASSERT_TRUE(remove->isEnabled());
+    const size_t points = figure.GetOutline()[0].size();
+    ASSERT_GT(points, 3u);
+    const int undo = UndoCount();
+
+    Click(remove);
+    EXPECT_EQ(figure.GetOutline()[0].size(), points - 1);
+    EXPECT_EQ(UndoCount(), undo + 2);
+    EXPECT_FALSE(remove->isEnabled()) << "the selected point is gone";
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(dynamic_cast<CFigureTextObject&>(*scene->GetObjectAt(0)).GetOutline()[0].size(),
+              points);
+
+    scene->GetToolManager().SelectToolById(kToolSelection);
+    EXPECT_EQ(presenter.Panel(), nullptr) << "the panel goes with its tool";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "figures/animation/key_track_set.h"
 #include "figures/animation/motion_path_track.h"
 #include "figures/animation/timeline_item.h"
+#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/figure_text_object.h"
@@ -107,6 +108,33 @@ std::unique_ptr<CTextObject> Text(const std::string& text) {
     a.fontStyle.height = 40;
     figure->SetTextAttrib(a);
     return figure;
+}
+
+TEST_F(FigureText, ThePointEditorFollowsEveryNewOutline) {
+    // Set, loaded (as undo and redo bring a figure back) and converted: the
+    // editor on the canvas holds the figure's points each time.
+    RegisterBuiltinFigures();
+    auto expectEditorHoldsTheOutline = [](CGraph& figure) {
+        const auto& typed = dynamic_cast<CFigureTextObject&>(figure);
+        ASSERT_NE(figure.GetEditState(), nullptr);
+        const CFigureTextOutline& shown = figure.GetEditState()->pointEditor.GetOutline();
+        ASSERT_FALSE(typed.GetOutline().empty());
+        ASSERT_EQ(shown.size(), typed.GetOutline().size());
+        for (size_t s = 0; s < shown.size(); ++s) {
+            ASSERT_EQ(shown[s].size(), typed.GetOutline()[s].size()) << s;
+            for (size_t i = 0; i < shown[s].size(); ++i)
+                EXPECT_EQ(shown[s][i].pos, typed.GetOutline()[s][i].pos) << s << " " << i;
+        }
+    };
+    auto set = FigureOf({Segment(5, 0, 0), Segment(7, 100, 20)});
+    expectEditorHoldsTheOutline(*set);
+
+    std::unique_ptr<CGraph> loaded = CreateObjectByType("Figure Text");
+    ASSERT_TRUE(LoadRecord(*loaded, StoreRecord(*set)));
+    expectEditorHoldsTheOutline(*loaded);
+
+    auto text = Text("Ab");
+    expectEditorHoldsTheOutline(*text->CreateFigureText());
 }
 
 TEST_F(FigureText, SettingPointsMakesTheShapeAnew) {

@@ -370,6 +370,44 @@ TEST(TextModel, VerticalTextTurnsOnlyUprightCharacters) {
     EXPECT_GT(ink.Height(), 3 * ink.Width());
 }
 
+TEST(TextModel, VerticalGlyphsTurnWithTheBlock) {
+    CTextAttrib a = Attrib("Motion\nAB");
+    a.vertical = 1;
+    const auto column = Build(a);
+    const CFRect block = column->GetControlBounds();
+    ASSERT_GT(block.Height(), block.Width());
+    auto expectNear = [](const CFRect& got, const CFRect& want, float slack) {
+        EXPECT_NEAR(got.left, want.left, slack);
+        EXPECT_NEAR(got.top, want.top, slack);
+        EXPECT_NEAR(got.right, want.right, slack);
+        EXPECT_NEAR(got.bottom, want.bottom, slack);
+    };
+
+    // The Figure Text outline made from the glyphs covers the columns.
+    CFigureTextOutline outline;
+    column->GetOutline(outline);
+    ASSERT_FALSE(outline.empty());
+    CFRect points;
+    points.SetRect(1e30f, 1e30f, -1e30f, -1e30f);
+    for (const CFigureTextSegment& segment : outline) {
+        for (const CFigureTextPoint& p : segment) {
+            points.left = std::min(points.left, p.pos.x);
+            points.right = std::max(points.right, p.pos.x);
+            points.top = std::min(points.top, p.pos.y);
+            points.bottom = std::max(points.bottom, p.pos.y);
+        }
+    }
+    expectNear(points, block, 2.0f);
+
+    // Bent along a straight line through the middle of the block, from its
+    // left to its right edge, the columns stay where they stood.
+    const RECT b = column->CalcBounds();
+    const float middle = float(b.top + b.bottom) * 0.5f;
+    a.arrangement = kArrangeCurve;
+    a.baseline = {Corner(float(b.left), middle), Corner(float(b.right), middle)};
+    expectNear(Build(a)->GetControlBounds(), block, 3.0f);
+}
+
 TEST(TextModel, CircleArrangement) {
     const float radius = 200;
     for (int reverse : {0, 1}) {

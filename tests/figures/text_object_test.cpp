@@ -3,6 +3,7 @@
 #include "figures/animation/float_key_track.h"
 #include "figures/animation/key_track_set.h"
 #include "figures/animation/timeline_item.h"
+#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/figure_text_object.h"
@@ -202,6 +203,30 @@ TEST_F(TextFigure, StoredRecordIsTheAttributesThenTheBaseRecord) {
     EXPECT_EQ(loaded->outline->contours.size(), figure->outline->contours.size());
     EXPECT_EQ(static_cast<CTextObject&>(*loaded).GetTextAttrib().text, "Stored\ntext");
     EXPECT_EQ(StoreRecord(*loaded), stored);
+}
+
+TEST_F(TextFigure, ALoadedFigureShowsItsBaselineInTheEditor) {
+    // Undo and redo bring a figure back through its record: the baseline
+    // editor must hold the stored baseline, not stay empty.
+    RegisterBuiltinFigures();
+    for (const int arrangement : {kArrangeCircle, kArrangeCurve}) {
+        SCOPED_TRACE(arrangement);
+        CTextAttrib a = Attrib("Arc", arrangement);
+        a.baseline = {Node(-80, 0), Node(0, -20), Node(80, 0)};
+        auto figure = TextOf(a);
+        figure->GetTransform().position = CFPoint(40, 30);
+        CPathEditor& expected = figure->GetEditState()->baselineEditor;
+        figure->GetEditState()->LoadTextPath(false);
+
+        std::unique_ptr<CGraph> loaded = CreateObjectByType("Text");
+        ASSERT_TRUE(LoadRecord(*loaded, StoreRecord(*figure)));
+        ASSERT_NE(loaded->GetEditState(), nullptr);
+        const CPathEditor& editor = loaded->GetEditState()->baselineEditor;
+        ASSERT_EQ(editor.GetNodeCount(), 3);
+        EXPECT_EQ(editor.shapeType, expected.shapeType);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_EQ(editor.nodes[size_t(i)].anchor, expected.nodes[size_t(i)].anchor) << i;
+    }
 }
 
 TEST_F(TextFigure, TruncatedRecordsFailTheArchive) {

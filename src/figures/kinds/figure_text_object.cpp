@@ -1,5 +1,6 @@
 #include "figures/kinds/figure_text_object.h"
 
+#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/figure_text_points.h"
 #include "figures/kinds/object_change_cmd.h"
 #include "figures/kinds/scene_services.h"
@@ -28,6 +29,9 @@ void CFigureTextObject::RebuildShape() {
     outline = std::make_unique<CShape>();
     outline->CreateFromOutline(points);
     reRender = 1;
+    // The point editor shows the points the figure now has.
+    if (CFigureEditState* state = GetEditState())
+        state->LoadFigureTextPoints();
 }
 
 void CFigureTextObject::SetOutline(const CFigureTextOutline& o) {

@@ -1,6 +1,7 @@
 #include "figures/kinds/text_object.h"
 
 #include "figures/animation/timeline_item.h"
+#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/figure_text_object.h"
 #include "figures/text/text_model.h"
 #include "foundation/geometry/bezier_path.h"
@@ -124,6 +125,10 @@ void CTextObject::Serialize(CArchive& ar) {
     else
         ar >> textAttrib;
     CGraph::Serialize(ar);
+    // The figure's edit state is made anew by the load: its baseline editor
+    // takes the baseline just read.
+    if (!ar.IsStoring() && ar.IsOk() && GetEditState())
+        GetEditState()->LoadTextPath(false);
 }
 
 void CTextObject::Tween(CGraph& from, CGraph& to, float t, int frame) {

@@ -202,6 +202,12 @@ int CTextModel::Rebuild() {
         CMatrix3 turn;
         turn.SetRotation(90);
         Transform(turn);
+        // The glyphs turn with the block: the Figure Text outline and the
+        // curve arrangement below are made from them.
+        for (const auto& line : m_lines) {
+            for (const auto& g : line->glyphs)
+                g->Transform(turn);
+        }
         // The block turned: (x, y) goes to (-y, x), and its box with it.
         bounds = RECT{-bounds.bottom, bounds.left, -bounds.top, bounds.right};
     }

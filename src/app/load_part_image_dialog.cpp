@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 
 namespace {
@@ -63,21 +64,33 @@ protected:
             painter.fillRect(part, QColor(0, 0, 0, 110));
         painter.setPen(QPen(Qt::white, 1, Qt::DashLine));
         painter.drawRect(chosen.adjusted(0, 0, -1, -1));
+        painter.setPen(QPen(Qt::red, 1));
+        for (const QPoint& point : HandlePoints())
+            painter.drawRect(QRect(point - QPoint(2, 2), QSize(4, 4)));
     }
 
     void mousePressEvent(QMouseEvent* event) override {
         if (m_picture.isNull() || event->button() != Qt::LeftButton)
             return;
-        m_pressed = ToPicture(event->position().toPoint());
-        m_moving = m_selection.contains(m_pressed);
+        const QPoint at = event->position().toPoint();
+        m_pressed = ToPicture(at);
         m_start = m_selection;
+        m_handle = -1;
+        const auto handles = HandlePoints();
+        for (int i = 0; i < int(handles.size()) && m_handle < 0; ++i)
+            if (std::abs(at.x() - handles[size_t(i)].x()) <= kHandleReach &&
+                std::abs(at.y() - handles[size_t(i)].y()) <= kHandleReach)
+                m_handle = i;
+        m_moving = m_handle < 0 && m_selection.contains(m_pressed);
     }
 
     void mouseMoveEvent(QMouseEvent* event) override {
         if (!(event->buttons() & Qt::LeftButton) || m_picture.isNull())
             return;
         const QPoint at = ToPicture(event->position().toPoint());
-        if (m_moving) {
+        if (m_handle >= 0) {
+            m_selection = Resized(at - m_pressed);
+        } else if (m_moving) {
             QRect moved = m_start.translated(at - m_pressed);
             moved.moveLeft(
                 std::clamp(moved.left(), 0, std::max(0, m_picture.width() - moved.width())));
@@ -97,6 +110,41 @@ protected:
     }
 
 private:
+    // A press this near a handle (in view pixels, on both axes) takes it.
+    static constexpr int kHandleReach = 4;
+
+    // The selection's corners (top-left, top-right, bottom-right,
+    // bottom-left), then the middles of its top, right, bottom and left
+    // edges, in view pixels.
+    std::array<QPoint, 8> HandlePoints() const {
+        const QRect v = ToView(m_selection);
+        const int l = v.left(), t = v.top(), r = v.left() + v.width(), b = v.top() + v.height();
+        const int mx = (l + r) / 2, my = (t + b) / 2;
+        return {QPoint(l, t),  QPoint(r, t),  QPoint(r, b),  QPoint(l, b),
+                QPoint(mx, t), QPoint(r, my), QPoint(mx, b), QPoint(l, my)};
+    }
+
+    // The selection at the press with the held handle's edges moved by
+    // delta picture pixels, kept on the picture; edges that cross swap.
+    QRect Resized(const QPoint& delta) const {
+        int l = m_start.left(), t = m_start.top();
+        int r = l + m_start.width(), b = t + m_start.height();
+        const bool left = m_handle == 0 || m_handle == 3 || m_handle == 7;
+        const bool right = m_handle == 1 || m_handle == 2 || m_handle == 5;
+        const bool top = m_handle == 0 || m_handle == 1 || m_handle == 4;
+        const bool bottom = m_handle == 2 || m_handle == 3 || m_handle == 6;
+        const int w = m_picture.width(), h = m_picture.height();
+        if (left)
+            l = std::clamp(l + delta.x(), 0, w);
+        if (right)
+            r = std::clamp(r + delta.x(), 0, w);
+        if (top)
+            t = std::clamp(t + delta.y(), 0, h);
+        if (bottom)
+            b = std::clamp(b + delta.y(), 0, h);
+        return QRect(std::min(l, r), std::min(t, b), std::abs(r - l), std::abs(b - t));
+    }
+
     double Scale() const {
         if (m_picture.isNull())
             return 1.0;
@@ -127,6 +175,8 @@ private:
     QPoint m_pressed;
     QRect m_start;
     bool m_moving = false;
+    // The handle being dragged (see HandlePoints), or -1.
+    int m_handle = -1;
 };
 
 CLoadPartImageDlg::CLoadPartImageDlg(QWidget* parent) : QDialog(parent) {

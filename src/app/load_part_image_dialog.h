@@ -1,9 +1,9 @@
 // "Load Part of Image": before a picture is imported, the user picks the
 // part to keep. The picture shows scaled into a square at the top of the
-// dialog; a selection rectangle is dragged with the mouse (a press inside
-// it moves it, a press outside draws a new one) or typed as a width and a
-// height. The selection is in picture pixels; a typed size may reach past
-// the picture, which the importer clips.
+// dialog; a selection rectangle is dragged with the mouse (a press on one
+// of its eight handles sizes it, a press inside moves it, a press outside
+// draws a new one) or typed as a width and a height. The selection is in picture pixels; a typed
+// size may reach past the picture, which the importer clips.
 #pragma once
 
 #include "foundation/geometry/geometry.h"

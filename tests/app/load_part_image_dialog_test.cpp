@@ -83,6 +83,49 @@ TEST_F(LoadPartImageDialog, StartsWithTheWholePictureAndFollowsTheMouse) {
     dialog.grab().save(artifacts + QStringLiteral("/load_part_image_dialog.png"));
 }
 
+TEST_F(LoadPartImageDialog, TheHandlesSizeTheSelection) {
+    CLoadPartImageDlg dialog;
+    ASSERT_TRUE(
+        dialog.SetImagePath(QString::fromStdString(WritePicture(TempPath("p.png"), 800, 600))));
+    dialog.show();
+    QWidget* view = nullptr;
+    for (QWidget* child : dialog.findChildren<QWidget*>())
+        if (child->size() == QSize(400, 400))
+            view = child;
+    ASSERT_TRUE(view);
+    auto send = [view](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QApplication::sendEvent(view, &event);
+    };
+    // The whole picture shows at half size from row 50: its handles lie on
+    // the corners and edge middles of (0, 50) to (400, 350).
+    const struct {
+        const char* handle;
+        QPoint press, release;
+        RECT chosen;
+    } cases[] = {{"top-right", {400, 50}, {500, 0}, {0, 0, 800, 600}},
+                 {"bottom-right", {400, 350}, {300, 250}, {0, 0, 600, 400}},
+                 {"near bottom-right", {397, 347}, {297, 247}, {0, 0, 600, 400}},
+                 {"top-left", {0, 50}, {100, 100}, {200, 100, 800, 600}},
+                 {"right middle", {400, 200}, {350, 120}, {0, 0, 700, 600}},
+                 {"bottom middle", {200, 350}, {230, 200}, {0, 0, 800, 300}}};
+    for (const auto& c : cases) {
+        dialog.SetSelection(QRect(0, 0, 800, 600));
+        send(QEvent::MouseButtonPress, c.press, Qt::LeftButton);
+        send(QEvent::MouseMove, c.release, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, c.release, Qt::NoButton);
+        const RECT got = dialog.GetSelectedRect();
+        EXPECT_TRUE(got == c.chosen) << c.handle << ": " << got.left << "," << got.top << ","
+                                     << got.right << "," << got.bottom;
+    }
+    // The edits follow a sized selection.
+    const auto edits = dialog.findChildren<QSpinBox*>();
+    ASSERT_EQ(edits.size(), 2);
+    EXPECT_EQ(edits[0]->value(), 800);
+    EXPECT_EQ(edits[1]->value(), 300);
+}
+
 TEST_F(LoadPartImageDialog, APictureThatCannotBeReadShowsNothing) {
     CLoadPartImageDlg dialog;
     EXPECT_FALSE(dialog.SetImagePath(QString::fromStdString(TempPath("missing.png"))));

@@ -74,6 +74,52 @@ TEST_F(ImageFigure, ShowsItsPictureOrTheClippedPartScaledToTheOutline) {
     }
 }
 
+TEST_F(ImageFigure, AWholePictureOnAnOutlineOfItsSizeShowsPixelForPixel) {
+    // 9 x 5, every pixel its own colour.
+    const auto colourAt = [](int x, int y) {
+        return 0xFF000000u | uint32_t(x) << 12 | uint32_t(y);
+    };
+    CArgbImage source(RECT{0, 0, 9, 5});
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x)
+            source.Row(y)[x] = colourAt(x, y);
+    const std::string own = home.Path() + "/own.png";
+    ASSERT_EQ(CImageFileReader().Save(own, 0, 0, 9, 5, source.Pixels(), 0), 1);
+    const struct {
+        RECT outline;
+        RECT clip;
+    } cases[] = {{{0, 0, 9, 5}, {0, 0, 0, 0}},
+                 {{-4, -2, 5, 3}, {0, 0, 9, 5}},
+                 {{30, 40, 39, 45}, {0, 0, 0, 0}}};
+    for (const auto& c : cases) {
+        CImageObject figure;
+        figure.SetFileName(own);
+        figure.SetCropRect(c.clip);
+        CBezierPath path;
+        path.CreateShape(0, &c.outline, 0.0f);
+        path.SetClosed(1);
+        figure.SetOutlinePath(path);
+        figure.RenderImage();
+        ASSERT_TRUE(figure.picture && figure.picture->HasPixels());
+        const RECT& r = figure.picture->rect;
+        int wrong = 0, inside = 0;
+        for (int y = r.top; y < r.bottom; ++y) {
+            for (int x = r.left; x < r.right; ++x) {
+                const bool in = x >= c.outline.left && x < c.outline.right && y >= c.outline.top &&
+                                y < c.outline.bottom;
+                const uint32_t want = in ? colourAt(x - c.outline.left, y - c.outline.top) : 0u;
+                inside += in;
+                if (PictureAt(figure, x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << c.outline.left << "," << c.outline.top << " at " << x << ","
+                                  << y << ": " << std::hex << PictureAt(figure, x, y)
+                                  << " instead of " << want;
+            }
+        }
+        EXPECT_EQ(inside, 45) << c.outline.left << "," << c.outline.top;
+        EXPECT_EQ(wrong, 0) << c.outline.left << "," << c.outline.top;
+    }
+}
+
 TEST_F(ImageFigure, MissingOrUnknownPicturesShowTheDefaultFill) {
     for (const std::string& name : {home.Path() + "/gone.png", path + ".txt", std::string()}) {
         CImageObject figure;

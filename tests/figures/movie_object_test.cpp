@@ -13,7 +13,8 @@
 
 namespace {
 
-// Frame i is filled with the colour 0xFF000000 | i.
+// Frame i is filled with the colour 0xFF000000 | i; with pattern set, each
+// pixel holds its own place instead: 0xFF000000 | x << 12 | y.
 class CFakeVideo : public IMovieFrames {
 public:
     CFakeVideo(int count, int width, int height)
@@ -23,6 +24,10 @@ public:
     int FrameCount() const override { return m_count; }
     const CArgbImage* GetFrame(int index) override {
         m_frame.Fill(0xFF000000u | uint32_t(((index % m_count) + m_count) % m_count));
+        if (pattern)
+            for (int y = 0; y < Height(); ++y)
+                for (int x = 0; x < Width(); ++x)
+                    m_frame.Row(y)[x] = PixelAt(x, y);
         return &m_frame;
     }
     void Start(int first) override { log += "start " + std::to_string(first) + ";"; }
@@ -33,8 +38,11 @@ public:
     }
     void Stop() override { log += "stop;"; }
 
+    static uint32_t PixelAt(int x, int y) { return 0xFF000000u | uint32_t(x) << 12 | uint32_t(y); }
+
     static inline std::string log;
     static inline bool ready = false;
+    static inline bool pattern = false;
 
 private:
     int m_count;
@@ -60,6 +68,7 @@ protected:
         SetMovieFramesOpener(&OpenFake);
         CFakeVideo::log.clear();
         CFakeVideo::ready = false;
+        CFakeVideo::pattern = false;
         g_videoFrames = 300;
         g_videoWidth = 4;
         g_videoHeight = 2;
@@ -119,6 +128,50 @@ TEST_F(MovieFigure, EachFrameShowsItsVideoFrame) {
         movie->RenderImageIfModified();
         ASSERT_TRUE(movie->picture);
         EXPECT_EQ(Centre(*movie), 0xFF000000u | c.videoFrame) << c.frame;
+    }
+}
+
+TEST_F(MovieFigure, TheVideoCoversTheOutlineAndNothingMore) {
+    CFakeVideo::pattern = true;
+    const struct {
+        int width, height;
+        RECT outline;
+    } cases[] = {{4, 2, {0, 0, 4, 2}},
+                 {160, 120, {-80, -60, 80, 60}},
+                 {7, 5, {-3, -2, 4, 3}},
+                 {4, 2, {10, 20, 18, 24}}};
+    for (const auto& c : cases) {
+        g_videoWidth = c.width;
+        g_videoHeight = c.height;
+        auto movie = MakeMovie("clip.avi", 0);
+        CBezierPath rectangle;
+        rectangle.CreateShape(0, &c.outline, 0.0f);
+        rectangle.SetClosed(1);
+        movie->SetOutlinePath(rectangle);
+        ASSERT_NE(movie->PostLoad(), 0);
+        movie->RenderImageIfModified();
+        ASSERT_TRUE(movie->picture && movie->picture->HasPixels());
+        const CArgbImage& picture = *movie->picture;
+        const int outlineWidth = c.outline.right - c.outline.left;
+        const int outlineHeight = c.outline.bottom - c.outline.top;
+        int wrong = 0, inside = 0;
+        for (int y = picture.rect.top; y < picture.rect.bottom; ++y) {
+            for (int x = picture.rect.left; x < picture.rect.right; ++x) {
+                const uint32_t got = picture.Row(y - picture.rect.top)[x - picture.rect.left];
+                const bool in = x >= c.outline.left && x < c.outline.right && y >= c.outline.top &&
+                                y < c.outline.bottom;
+                const uint32_t want =
+                    in ? CFakeVideo::PixelAt((x - c.outline.left) * c.width / outlineWidth,
+                                             (y - c.outline.top) * c.height / outlineHeight)
+                       : 0u;
+                inside += in;
+                if (got != want && ++wrong <= 3)
+                    ADD_FAILURE() << c.width << "x" << c.height << " at " << x << "," << y << ": "
+                                  << std::hex << got << " instead of " << want;
+            }
+        }
+        EXPECT_EQ(inside, outlineWidth * outlineHeight) << c.width << "x" << c.height;
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
     }
 }
 

@@ -1,12 +1,14 @@
 #include "figures/kinds/image_object.h"
 
 #include "figures/decorations/adron.h"
+#include "figures/decorations/fill_render.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/imagefile/image_codecs.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/archive.h"
 #include "foundation/raster/shape.h"
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -63,11 +65,49 @@ bool CImageObject::ResetToImageSize() {
     return true;
 }
 
+bool CImageObject::ShowAtOwnSize(const std::string& path) {
+    CImageFileReader reader;
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!outline || !reader.Open(path) || !reader.GetInfo(x, y, width, height) || width <= 0 ||
+        height <= 0)
+        return false;
+    if (!IsEmptyRect(clipRect) && !(clipRect == RECT{0, 0, width, height}))
+        return false;
+    const CFRect own = outline->GetControlBounds();
+    if (own.right - own.left != float(width) || own.bottom - own.top != float(height))
+        return false;
+    CArgbImage pixels(RECT{0, 0, width, height});
+    if (!pixels.HasPixels() || !reader.ReadPixels(pixels.Pixels(), width, height))
+        return false;
+    RECT bounds;
+    GetDecoratedBounds(bounds);
+    // Pixel x has its centre at x: the box's edge at x - 0.5 starts with it.
+    const CFRect box = GetDistortedShape().GetControlBounds();
+    const int left = int(std::floor(double(box.left) + 0.5));
+    const int top = int(std::floor(double(box.top) + 0.5));
+    if (left < bounds.left || top < bounds.top || left + width > bounds.right ||
+        top + height > bounds.bottom)
+        return false;
+    picture = std::make_unique<CArgbImage>(bounds);
+    if (!picture->HasPixels())
+        return false;
+    picture->Fill(0);
+    for (int row = 0; row < height; ++row)
+        std::copy_n(pixels.Row(row), width,
+                    picture->Row(top - bounds.top + row) + (left - bounds.left));
+    // The figure's mask cuts the picture as it cuts any figure's.
+    if (std::unique_ptr<CByteMask> cut = CreatePathMask(mask.maskPath, bounds, mask.feather))
+        picture->ApplyMaskToAlpha(*cut, 0, 0);
+    return true;
+}
+
 int CImageObject::RenderImage() {
     perspective = CFPoint(0, 0);
     shear = CFPoint(0, 0);
     auto face = std::make_unique<CFaceAdron>();
     const std::string path = ResolveImagePath(fileName);
+    if (!path.empty() && ImageTypeFromExtension(path) > 0 && ShowAtOwnSize(path))
+        return 1;
     if (!path.empty() && ImageTypeFromExtension(path) > 0) {
         face->fill.kind = 2;
         face->fill.SetImageFile(path);

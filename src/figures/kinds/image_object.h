@@ -32,6 +32,8 @@ public:
     // changed) when the picture's size cannot be read.
     bool ResetToImageSize();
 
+    // The picture scaled into the outline through an image fill; a whole
+    // picture on an outline of its own size shows pixel for pixel.
     int RenderImage() override;
     // CString file name, the clip rectangle as four int32 (left, top, right,
     // bottom), then the figure's base record. A clip rectangle that is
@@ -40,6 +42,11 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
+    // The whole picture at path on an outline of its size, copied over the
+    // outline's box as it is. False, with nothing changed, when the picture
+    // is cut, of another size or cannot be read.
+    bool ShowAtOwnSize(const std::string& path);
+
     std::string fileName;
     RECT clipRect{0, 0, 0, 0};
 };

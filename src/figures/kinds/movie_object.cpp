@@ -7,6 +7,7 @@
 #include "foundation/raster/shape.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -26,6 +27,38 @@ void DrawPlaceholder(CArgbImage& picture) {
     }
     std::fill_n(picture.Row(0), width, kPlaceholderLines);
     std::fill_n(picture.Row(height - 1), width, kPlaceholderLines);
+}
+
+int Clamped(double v, int low, int high) {
+    if (!(v > low))
+        return low;
+    return v < high ? int(v) : high;
+}
+
+// The frame scaled over the part of the picture that the outline's box
+// covers (in object coordinates, as the picture's rectangle); the rest of
+// the picture (the border the shape's bounds keep around the outline for
+// its edge) stays clear, so that a video on an outline of its own size shows
+// pixel for pixel.
+void ScaleOverArea(const CArgbImage& frame, CArgbImage& picture, const CFRect& box) {
+    const RECT& bounds = picture.rect;
+    // Pixel x has its centre at x: an edge at x - 0.5 starts with it.
+    const auto edge = [](float v) { return std::floor(double(v) + 0.5); };
+    RECT area{Clamped(edge(box.left), bounds.left, bounds.right),
+              Clamped(edge(box.top), bounds.top, bounds.bottom),
+              Clamped(edge(box.right), bounds.left, bounds.right),
+              Clamped(edge(box.bottom), bounds.top, bounds.bottom)};
+    if (area.right <= area.left || area.bottom <= area.top)
+        area = bounds;
+    const int width = area.right - area.left, height = area.bottom - area.top;
+    const int frameWidth = frame.Width(), frameHeight = frame.Height();
+    picture.Fill(0);
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* from = frame.Row(int(int64_t(y) * frameHeight / height));
+        uint32_t* to = picture.Row(area.top - bounds.top + y) + (area.left - bounds.left);
+        for (int x = 0; x < width; ++x)
+            to[x] = from[int64_t(x) * frameWidth / width];
+    }
 }
 
 } // namespace
@@ -96,8 +129,7 @@ void CMovieObject::ShowFrame(const CArgbImage* frame) {
     if (!picture->HasPixels() || picture->PixelCount() == 0)
         return;
     if (frame && frame->HasPixels())
-        ScaleNearest(frame->Pixels(), frame->Width(), frame->Height(), picture->Pixels(),
-                     picture->Width(), picture->Height());
+        ScaleOverArea(*frame, *picture, GetDistortedShape().GetControlBounds());
     else
         DrawPlaceholder(*picture);
 }

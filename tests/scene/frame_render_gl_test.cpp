@@ -5,6 +5,7 @@
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/curver_object.h"
+#include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/transform.h"
@@ -117,6 +118,38 @@ TEST_F(FrameRender, TheReadBackIsTopDownArgb) {
         const uint32_t expected = y < 4 ? 0xff112233u : 0u;
         for (int x = 0; x < kW; ++x)
             ASSERT_EQ(frame.Row(y)[x], expected) << "pixel " << x << ", " << y;
+    }
+}
+
+TEST_F(FrameRender, APainterCoversTheSamePartOfEveryOutputSize) {
+    // A 20 x 10 white block centred on the canvas point (64, 48).
+    auto painter = std::make_unique<CPainterObject>();
+    const std::vector<uint32_t> white(20 * 10, 0xffffffffu);
+    ASSERT_TRUE(painter->SetPixels(white.data(), 20, 10));
+    painter->GetTransform().position = CFPoint(64, 48);
+    painter->SetSpan(0, 50);
+    scene.AddObject(std::move(painter));
+    for (const int scale : {1, 2, 3}) {
+        scene.GetProjectSettings()[ProjectWord::OutputWidth] = 128 * scale;
+        scene.GetProjectSettings()[ProjectWord::OutputHeight] = 96 * scale;
+        const CArgbImage* picture = renderer->RenderCurrentFrame(0);
+        ASSERT_NE(picture, nullptr);
+        ASSERT_EQ(picture->Width(), 128 * scale);
+        RECT box{picture->Width(), picture->Height(), 0, 0};
+        for (int y = 0; y < picture->Height(); ++y) {
+            for (int x = 0; x < picture->Width(); ++x) {
+                if (picture->Row(y)[x] != 0xffffffffu)
+                    continue;
+                box = RECT{std::min<int>(box.left, x), std::min<int>(box.top, y),
+                           std::max<int>(box.right, x + 1), std::max<int>(box.bottom, y + 1)};
+            }
+        }
+        // The canvas rectangle (54, 43, 74, 53) at the output's scale; a
+        // filtered edge may lose its outer pixel.
+        EXPECT_NEAR(box.left, 54 * scale, 1) << "scale " << scale;
+        EXPECT_NEAR(box.top, 43 * scale, 1) << "scale " << scale;
+        EXPECT_NEAR(box.right, 74 * scale, 1) << "scale " << scale;
+        EXPECT_NEAR(box.bottom, 53 * scale, 1) << "scale " << scale;
     }
 }
 

@@ -193,13 +193,18 @@ void CMainFrame::FillCommandTable() {
     add(kCmdDeleteButton, QString(), "Delete selected object or selection area",
         [this] { OnDelete(); });
 
-    // Paint Object and its filters: the Painter figure and the paint
-    // filters come with the painting tools.
+    // Paint Object: any figure but a movie turns into a Painter figure; the
+    // new empty Painter and the paint filters come with the painting tools.
     add(32916, kPaint, "&New empty Paint Object       F12");
-    add(32836, kPaint, "&Convert to Paint Object        F10", {}, [&scene] {
-        const CGraph* figure = scene.GetCurrentObject();
-        return figure && !HasType(figure, "Movie") && !HasType(figure, "Painter");
-    });
+    add(32836, kPaint, "&Convert to Paint Object        F10", stopping([&scene] {
+            CGraph* figure = scene.GetCurrentObject();
+            if (figure && !HasType(figure, "Movie") && !HasType(figure, "Painter"))
+                scene.ConvertToPainter(*figure);
+        }),
+        [&scene] {
+            const CGraph* figure = scene.GetCurrentObject();
+            return figure && !HasType(figure, "Movie") && !HasType(figure, "Painter");
+        });
     separator(kPaint);
     add(33000, kPaint, "&Cancel Selection Area\t Ctrl+Alt+D");
     add(33001, kPaint, "&Restore Selection Area\t Ctrl+Shift+D");

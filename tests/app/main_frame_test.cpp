@@ -98,6 +98,24 @@ TEST_F(MainFrameTest, GroupNeedsTwoSelectedFiguresAlignOne) {
     EXPECT_FALSE(Rule(kCmdRemoveSelects));
 }
 
+TEST_F(MainFrameTest, ConvertToPaintObjectTurnsTheCurrentFigureIntoAPainter) {
+    constexpr int kCmdConvertToPainter = 32836;
+    BuildSampleProject(*scene);
+    scene->SetCurrentFrame(0, true);
+    scene->GetUndoManager().ClearAll();
+    SelectFirstFigure();
+    const std::string type = scene->GetObjectAt(0)->GetTypeName();
+    ASSERT_NE(type, "Painter");
+    ASSERT_TRUE(Enabled(kCmdConvertToPainter));
+    frame->Commands().Run(kCmdConvertToPainter);
+    ASSERT_EQ(scene->GetObjectAt(0)->GetTypeName(), "Painter");
+    EXPECT_EQ(scene->GetCurrentObject(), scene->GetObjectAt(0));
+    // A Painter is not converted again.
+    EXPECT_FALSE(Enabled(kCmdConvertToPainter));
+    frame->Commands().Run(kCmdEditUndo);
+    EXPECT_EQ(scene->GetObjectAt(0)->GetTypeName(), type);
+}
+
 TEST_F(MainFrameTest, UndoAndRedoFollowTheUndoManagerThroughAGrouping) {
     BuildSampleProject(*scene);
     scene->SetCurrentFrame(0, true);

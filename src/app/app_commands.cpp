@@ -11,6 +11,7 @@
 #include "app/media_import_commands.h"
 #include "app/timeline_pane.h"
 #include "app/timeline_track_window.h"
+#include "figures/kinds/painter_object.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/report.h"
 #include "scene/clipboard.h"
@@ -37,6 +38,12 @@ const QString kHelp = QStringLiteral("&Help");
 
 bool HasType(const CGraph* figure, const char* type) {
     return figure && figure->GetTypeName() == type;
+}
+
+// The scene's selection area for Painter figures holds something.
+bool HasPaintSelection() {
+    const IPaintSelectionArea* area = GetPaintSelectionArea();
+    return area && !area->IsEmpty();
 }
 
 } // namespace
@@ -154,7 +161,7 @@ void CMainFrame::FillCommandTable() {
     add(kCmdEditCopy, kEdit, "&Copy\t Ctrl+C", copy(false, false, false), hasCurrent);
     add(kCmdCopyFigures, kEdit, "Copy Graphic Objects", copy(false, false, true), hasCurrent);
     add(32906, kEdit, "&Copy As Bitmap to Clipbord\t Shift+C", copy(false, true, false),
-        [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
+        [&scene] { return HasType(scene.GetCurrentObject(), "Painter") && HasPaintSelection(); });
     add(32966, kEdit, "&Trim Painter Object\t Ctrl+T", {},
         [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
     add(kCmdEditPaste, kEdit, "&Paste\t Ctrl+V", stopping([this, &scene] {

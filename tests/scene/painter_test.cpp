@@ -150,6 +150,21 @@ TEST_F(Painter, TheFormEffectReadsTheBlockWhenAMaskPathCutsTheTexture) {
     }
 }
 
+TEST_F(Painter, TheFormEffectFollowsTheBlockWhenItIsReplaced) {
+    auto painter = NumberedPainter(8, 6);
+    auto effect = std::make_unique<CSourceWatchEffect>();
+    CSourceWatchEffect* watch = effect.get();
+    painter->SetFormEffect(std::move(effect), nullptr);
+    ASSERT_EQ(watch->given, painter->GetBlock());
+    // Before any upload the effect must not hold the block that went.
+    ASSERT_TRUE(painter->SetPaintArea(RECT{-2, -2, 6, 3}));
+    EXPECT_EQ(watch->given, painter->GetBlock()) << "new paint area";
+    auto image = std::make_unique<CArgbImage>(RECT{0, 0, 5, 5});
+    image->Fill(0xff102030u);
+    painter->SetImage(std::move(image));
+    EXPECT_EQ(watch->given, painter->GetBlock()) << "new image";
+}
+
 TEST_F(Painter, RoundTripsThroughProjectsByteForByte) {
     scene->ClearProject();
     auto painter = NumberedPainter(31, 17);

@@ -263,6 +263,8 @@ void CPainterObject::BindTexture() {
     texture.SetImageRect(rect, 1);
     if (!formEffect)
         return;
+    // The effect keeps the picture it was given; the old block is gone.
+    formEffect->SetSourceImage(picture.get());
     formEffect->SetRect(texture.GetImageRect());
     CFPoint u, v;
     texture.GetTexCoordRange(u, v);

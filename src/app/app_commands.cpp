@@ -12,6 +12,7 @@
 #include "app/timeline_pane.h"
 #include "app/timeline_track_window.h"
 #include "figures/kinds/figure_text_object.h"
+#include "figures/kinds/painter_object.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/report.h"
 #include "scene/clipboard.h"
@@ -38,6 +39,12 @@ const QString kHelp = QStringLiteral("&Help");
 
 bool HasType(const CGraph* figure, const char* type) {
     return figure && figure->GetTypeName() == type;
+}
+
+// The scene's selection area for Painter figures holds something.
+bool HasPaintSelection() {
+    const IPaintSelectionArea* area = GetPaintSelectionArea();
+    return area && !area->IsEmpty();
 }
 
 } // namespace
@@ -155,7 +162,7 @@ void CMainFrame::FillCommandTable() {
     add(kCmdEditCopy, kEdit, "&Copy\t Ctrl+C", copy(false, false, false), hasCurrent);
     add(kCmdCopyFigures, kEdit, "Copy Graphic Objects", copy(false, false, true), hasCurrent);
     add(32906, kEdit, "&Copy As Bitmap to Clipbord\t Shift+C", copy(false, true, false),
-        [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
+        [&scene] { return HasType(scene.GetCurrentObject(), "Painter") && HasPaintSelection(); });
     add(32966, kEdit, "&Trim Painter Object\t Ctrl+T", {},
         [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
     add(kCmdEditPaste, kEdit, "&Paste\t Ctrl+V", stopping([this, &scene] {
@@ -198,13 +205,18 @@ void CMainFrame::FillCommandTable() {
     add(kCmdDeleteButton, QString(), "Delete selected object or selection area",
         [this] { OnDelete(); });
 
-    // Paint Object and its filters: the Painter figure and the paint
-    // filters come with the painting tools.
+    // Paint Object: any figure but a movie turns into a Painter figure; the
+    // new empty Painter and the paint filters come with the painting tools.
     add(32916, kPaint, "&New empty Paint Object       F12");
-    add(32836, kPaint, "&Convert to Paint Object        F10", {}, [&scene] {
-        const CGraph* figure = scene.GetCurrentObject();
-        return figure && !HasType(figure, "Movie") && !HasType(figure, "Painter");
-    });
+    add(32836, kPaint, "&Convert to Paint Object        F10", stopping([&scene] {
+            CGraph* figure = scene.GetCurrentObject();
+            if (figure && !HasType(figure, "Movie") && !HasType(figure, "Painter"))
+                scene.ConvertToPainter(*figure);
+        }),
+        [&scene] {
+            const CGraph* figure = scene.GetCurrentObject();
+            return figure && !HasType(figure, "Movie") && !HasType(figure, "Painter");
+        });
     separator(kPaint);
     add(33000, kPaint, "&Cancel Selection Area\t Ctrl+Alt+D");
     add(33001, kPaint, "&Restore Selection Area\t Ctrl+Shift+D");

@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "effects/core/effect_registry.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/kinds/painter_object.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
@@ -96,6 +97,58 @@ TEST_F(MainFrameTest, GroupNeedsTwoSelectedFiguresAlignOne) {
     EXPECT_EQ(scene->CountVisibleSelected(), 0);
     EXPECT_FALSE(Rule(kCmdAlignLeft));
     EXPECT_FALSE(Rule(kCmdRemoveSelects));
+}
+
+TEST_F(MainFrameTest, ConvertToPaintObjectTurnsTheCurrentFigureIntoAPainter) {
+    constexpr int kCmdConvertToPainter = 32836;
+    BuildSampleProject(*scene);
+    scene->SetCurrentFrame(0, true);
+    scene->GetUndoManager().ClearAll();
+    SelectFirstFigure();
+    const std::string type = scene->GetObjectAt(0)->GetTypeName();
+    ASSERT_NE(type, "Painter");
+    ASSERT_TRUE(Enabled(kCmdConvertToPainter));
+    frame->Commands().Run(kCmdConvertToPainter);
+    ASSERT_EQ(scene->GetObjectAt(0)->GetTypeName(), "Painter");
+    EXPECT_EQ(scene->GetCurrentObject(), scene->GetObjectAt(0));
+    // A Painter is not converted again.
+    EXPECT_FALSE(Enabled(kCmdConvertToPainter));
+    frame->Commands().Run(kCmdEditUndo);
+    EXPECT_EQ(scene->GetObjectAt(0)->GetTypeName(), type);
+}
+
+TEST_F(MainFrameTest, CopyAsBitmapNeedsAPainterWithASelectionArea) {
+    // A selection area that is empty or not, as the test sets it.
+    class CFixedArea : public IPaintSelectionArea {
+    public:
+        void Serialize(CArchive&) override {}
+        bool IsEmpty() const override { return empty; }
+        const CByteMask* GetMask() override { return nullptr; }
+        bool empty = true;
+    };
+    constexpr int kCmdCopyAsBitmap = 32906;
+    BuildSampleProject(*scene);
+    scene->SetCurrentFrame(0, true);
+    SelectFirstFigure();
+    CFixedArea area;
+    SetPaintSelectionArea(&area);
+    struct Case {
+        bool painter, empty, enabled;
+    };
+    const Case cases[] = {
+        {false, false, false},
+        {true, true, false},
+        {true, false, true},
+    };
+    for (const Case& c : cases) {
+        if (c.painter && scene->GetCurrentObject()->GetTypeName() != "Painter")
+            scene->ConvertToPainter(*scene->GetCurrentObject());
+        area.empty = c.empty;
+        EXPECT_EQ(Enabled(kCmdCopyAsBitmap), c.enabled)
+            << "painter " << c.painter << ", empty selection " << c.empty;
+    }
+    SetPaintSelectionArea(nullptr);
+    EXPECT_FALSE(Enabled(kCmdCopyAsBitmap));
 }
 
 TEST_F(MainFrameTest, UndoAndRedoFollowTheUndoManagerThroughAGrouping) {

@@ -5,6 +5,7 @@
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/curver_object.h"
+#include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/transform.h"
@@ -117,6 +118,61 @@ TEST_F(FrameRender, TheReadBackIsTopDownArgb) {
         const uint32_t expected = y < 4 ? 0xff112233u : 0u;
         for (int x = 0; x < kW; ++x)
             ASSERT_EQ(frame.Row(y)[x], expected) << "pixel " << x << ", " << y;
+    }
+}
+
+namespace {
+
+// The box of the frame's pure white pixels.
+RECT WhiteBox(const CArgbImage& picture) {
+    RECT box{picture.Width(), picture.Height(), 0, 0};
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            if (picture.Row(y)[x] != 0xffffffffu)
+                continue;
+            box = RECT{std::min<int>(box.left, x), std::min<int>(box.top, y),
+                       std::max<int>(box.right, x + 1), std::max<int>(box.bottom, y + 1)};
+        }
+    }
+    return box;
+}
+
+} // namespace
+
+TEST_F(FrameRender, APictureBlockCoversTheSamePartOfEveryOutputSize) {
+    // Two 20 x 10 white blocks side by side, centred on the canvas points
+    // (54, 48) and (74, 48): Painters alone, or in a group.
+    for (const bool grouped : {false, true}) {
+        scene.ClearProject();
+        for (const float x : {54.0f, 74.0f}) {
+            auto painter = std::make_unique<CPainterObject>();
+            const std::vector<uint32_t> white(20 * 10, 0xffffffffu);
+            ASSERT_TRUE(painter->SetPixels(white.data(), 20, 10));
+            painter->GetTransform().position = CFPoint(x, 48);
+            painter->SetSpan(0, 50);
+            painter->SetSelected(1);
+            scene.AddObject(std::move(painter));
+        }
+        if (grouped) {
+            scene.GroupSelection();
+            ASSERT_EQ(scene.GetObjectCount(), 1);
+        }
+        for (const int scale : {1, 2, 3}) {
+            scene.GetProjectSettings()[ProjectWord::OutputWidth] = 128 * scale;
+            scene.GetProjectSettings()[ProjectWord::OutputHeight] = 96 * scale;
+            const CArgbImage* picture = renderer->RenderCurrentFrame(0);
+            ASSERT_NE(picture, nullptr);
+            ASSERT_EQ(picture->Width(), 128 * scale);
+            const RECT box = WhiteBox(*picture);
+            // The canvas rectangle (44, 43, 84, 53) at the output's scale; a
+            // filtered edge may lose its outer pixel.
+            const std::string what =
+                std::string(grouped ? "group" : "painters") + " at scale " + std::to_string(scale);
+            EXPECT_NEAR(box.left, 44 * scale, 1) << what;
+            EXPECT_NEAR(box.top, 43 * scale, 1) << what;
+            EXPECT_NEAR(box.right, 84 * scale, 1) << what;
+            EXPECT_NEAR(box.bottom, 53 * scale, 1) << what;
+        }
     }
 }
 

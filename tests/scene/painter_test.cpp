@@ -1,5 +1,6 @@
 // The Painter figure, its pixel edit records and its round trips through
 // project streams and undo snapshots.
+#include "effects/core/form_effect.h"
 #include "figures/animation/timeline_item.h"
 #include "figures/kinds/elipse_object.h"
 #include "figures/kinds/object_change_cmd.h"
@@ -111,6 +112,57 @@ TEST_F(Painter, WithoutASelectionAreaEveryPixelIsSelected) {
     EXPECT_EQ(mask.height, 2);
     EXPECT_TRUE(std::all_of(mask.Data(), mask.Data() + mask.ByteCount(),
                             [](uint8_t b) { return b == 255; }));
+}
+
+// A form effect that remembers the source picture it was last given.
+class CSourceWatchEffect : public CFormEffect {
+public:
+    int GetId() const override { return 900; }
+    std::string GetName() const override { return "Source Watch"; }
+    void Render(int, const CFrameRequest&) override {}
+    void Serialize(CArchive&) override {}
+    CEffectParam* GetParamKey() override { return nullptr; }
+    CEffectParamDlg* CreateParamDialog(void*) override { return nullptr; }
+    std::unique_ptr<CFormMesh> CreateRenderer() override { return nullptr; }
+    void SetSourceImage(CArgbImage* image) override {
+        CFormEffect::SetSourceImage(image);
+        given = image;
+    }
+    CArgbImage* given = nullptr;
+};
+
+TEST_F(Painter, TheFormEffectReadsTheBlockWhenAMaskPathCutsTheTexture) {
+    auto painter = NumberedPainter(8, 6);
+    auto effect = std::make_unique<CSourceWatchEffect>();
+    CSourceWatchEffect* watch = effect.get();
+    painter->SetFormEffect(std::move(effect), nullptr);
+    for (const bool masked : {false, true}) {
+        if (masked) {
+            for (const CFPoint p : {CFPoint{-3, -2}, CFPoint{2, -2}, CFPoint{2, 2}, CFPoint{-3, 2}})
+                painter->GetObjectAttr().maskPath.AddNode(p.x, p.y);
+        }
+        painter->SetModified(1);
+        painter->RenderImage();
+        painter->UpdateTexture();
+        // The effect keeps the pointer and reads the pixels when it draws.
+        EXPECT_EQ(watch->given, painter->GetBlock()) << "masked " << masked;
+        EXPECT_EQ(PixelsOf(*painter), Numbered(8, 6)) << "masked " << masked;
+    }
+}
+
+TEST_F(Painter, TheFormEffectFollowsTheBlockWhenItIsReplaced) {
+    auto painter = NumberedPainter(8, 6);
+    auto effect = std::make_unique<CSourceWatchEffect>();
+    CSourceWatchEffect* watch = effect.get();
+    painter->SetFormEffect(std::move(effect), nullptr);
+    ASSERT_EQ(watch->given, painter->GetBlock());
+    // Before any upload the effect must not hold the block that went.
+    ASSERT_TRUE(painter->SetPaintArea(RECT{-2, -2, 6, 3}));
+    EXPECT_EQ(watch->given, painter->GetBlock()) << "new paint area";
+    auto image = std::make_unique<CArgbImage>(RECT{0, 0, 5, 5});
+    image->Fill(0xff102030u);
+    painter->SetImage(std::move(image));
+    EXPECT_EQ(watch->given, painter->GetBlock()) << "new image";
 }
 
 TEST_F(Painter, RoundTripsThroughProjectsByteForByte) {

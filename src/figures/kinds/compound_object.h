@@ -45,6 +45,9 @@ public:
     // The children drawn off screen through their form effects, in two
     // passes: the first gives the coverage, the second the colour.
     int RenderImage() override;
+    // The children draw at canvas size: the picture is one pixel per
+    // canvas unit whatever the output's scale.
+    bool RastersAtScale() const override { return false; }
     // A child type no kind knows, or nesting beyond kMaxGroupNesting, fails
     // the archive.
     void Serialize(CArchive& ar) override;

@@ -274,7 +274,7 @@ int CGraph::GetFramesToAppend(const CEffectTiming& durations) const {
 }
 
 void CGraph::RenderImageIfModified(float scale) {
-    if (!(scale > 0.0f))
+    if (!(scale > 0.0f) || !RastersAtScale())
         scale = 1.0f;
     if (scale != pictureScale) {
         reRender = 1;

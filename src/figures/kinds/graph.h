@@ -144,6 +144,10 @@ public:
     // or was rasterised at another scale: picture pixels per canvas unit
     // (output frames larger than the canvas rasterise at their own size).
     void RenderImageIfModified(float scale = 1.0f);
+    // False for a kind whose picture is a fixed block of pixels, one per
+    // canvas unit, that no scale renders again: it always counts as
+    // rasterised at scale 1.
+    virtual bool RastersAtScale() const { return true; }
     // Bit 0 the project's smoothing, bit 1 the texture's smoothing, bit 2
     // the decorations drawn in raster mode 3.
     void SetEffectRenderFlags();

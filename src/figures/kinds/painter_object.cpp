@@ -224,6 +224,10 @@ int CPainterObject::UpdateTexture() {
     picture->ApplyMaskToAlpha(*attributeMask, 0, 0);
     const int result = CGraph::UpdateTexture();
     picture = std::move(whole);
+    // The form effect keeps the picture it was given: the block, not the
+    // cut copy that goes now.
+    if (formEffect)
+        formEffect->SetSourceImage(picture.get());
     return result;
 }
 
@@ -259,6 +263,8 @@ void CPainterObject::BindTexture() {
     texture.SetImageRect(rect, 1);
     if (!formEffect)
         return;
+    // The effect keeps the picture it was given; the old block is gone.
+    formEffect->SetSourceImage(picture.get());
     formEffect->SetRect(texture.GetImageRect());
     CFPoint u, v;
     texture.GetTexCoordRange(u, v);

@@ -99,6 +99,8 @@ public:
 
     // The block is the picture: only the mask path's mask is rebuilt.
     int RenderImage() override;
+    // The block keeps its pixels whatever the output's scale.
+    bool RastersAtScale() const override { return false; }
     // The block, cut by the mask path's mask when there is one.
     int UpdateTexture() override;
     // Drops the floating layer and the attribute mask; names the row.

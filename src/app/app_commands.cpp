@@ -7,8 +7,10 @@
 #include "app/export_commands.h"
 #include "app/frame_edit_bar.h"
 #include "app/frame_splitter.h"
+#include "app/keyframe_presets_dialog.h"
 #include "app/main_frame.h"
 #include "app/media_import_commands.h"
+#include "app/objects_wizard.h"
 #include "app/timeline_pane.h"
 #include "app/timeline_track_window.h"
 #include "figures/kinds/figure_text_object.h"
@@ -227,7 +229,15 @@ void CMainFrame::FillCommandTable() {
 
     // Effect: the key-frame effects; the effect popups follow from the
     // registries (BuildEffectMenu).
-    add(32974, kEffect, "Key Frame Effect", {}, hasCurrent);
+    add(32974, kEffect, "Key Frame Effect", stopping([this] {
+            CGraph* figure = m_scene.GetCurrentObject();
+            if (!figure)
+                return;
+            CKeyFrameEffectSetupDlg dialog(m_scene, this);
+            if (RunModal(dialog) == QDialog::Accepted)
+                dialog.ApplyToObject(*figure, figure->GetStartFrame());
+        }),
+        hasCurrent);
     separator(kEffect);
 
     // Tool.

@@ -28,10 +28,6 @@ ModalRunner& Runner() {
     return runner;
 }
 
-int RunModal(QDialog& dialog) {
-    return Runner() ? Runner()(dialog) : dialog.exec();
-}
-
 QDialogButtonBox* OkCancel(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -49,6 +45,10 @@ void FillPresets(QComboBox* list, EPresetKind kind) {
 bool& ObjectsWizardSuppressed() {
     static bool suppressed = false;
     return suppressed;
+}
+
+int RunModal(QDialog& dialog) {
+    return Runner() ? Runner()(dialog) : dialog.exec();
 }
 
 void SetModalRunner(ModalRunner runner) {

@@ -73,6 +73,8 @@ private:
 using ModalRunner = std::function<int(QDialog& dialog)>;
 // null restores exec().
 void SetModalRunner(ModalRunner runner);
+// Runs the dialog through the runner set, else with exec().
+int RunModal(QDialog& dialog);
 
 // Shows the wizard unless it was silenced for the run or for good (the
 // profile's "Never Ask" is set to anything but 0).

@@ -130,9 +130,9 @@ void CGridFormEffect::MapBaseGrid(const RECT& old) {
     baseGrid.SetRect(rect);
 }
 
-int CGridFormEffect::IsEqual(const CEffectParam& other) const {
+int CGridFormEffect::IsSameGrid(const CMeshFormEffect& other) const {
     const auto* o = dynamic_cast<const CGridFormEffect*>(&other);
-    return o && CMeshFormEffect::IsEqual(other) && modifyGrid.IsEqual(o->modifyGrid) ? 1 : 0;
+    return o && CMeshFormEffect::IsSameGrid(other) && modifyGrid.IsEqual(o->modifyGrid) ? 1 : 0;
 }
 
 void CGridFormEffect::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {

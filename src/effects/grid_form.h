@@ -48,7 +48,6 @@ public:
     std::unique_ptr<CEffectParam> CreateNew() const override;
     // The control grid and the modify grid.
     void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
     void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
 
     void SetSelectionMode(EGridSelectMode mode) { selectionMode = mode; }
@@ -58,6 +57,8 @@ public:
     const CGridFormGrid& ModifyGrid() const { return modifyGrid; }
 
 protected:
+    // The control grid and the modify grid.
+    int IsSameGrid(const CMeshFormEffect& other) const override;
     bool ExtendsFourPointAxes() const override { return false; }
     void MapOtherPoints(const RECT& from, const RECT& to) override;
 

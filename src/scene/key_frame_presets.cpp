@@ -337,6 +337,10 @@ void ApplyKeyFramePresets(CSceneManager& scene, CGraph& figure, int start,
     }
     if (scene.GetFrameCount() < needEnd)
         scene.EnsureFrameCount(needEnd);
+    // The figure takes the new keys' values at the current frame at once;
+    // left as it was, its old values would be shown, and kept by the next
+    // key recorded there.
+    figure.ApplyKeys(scene.GetCurrentFrame(), KeyMode::Evaluate);
     scene.RecordObjectChange(figure, 1, added);
     scene.NotifyObservers(nullptr, 4);
 }

@@ -3,10 +3,14 @@
 #include "app/app_paths.h"
 #include "app/canvas_window.h"
 #include "app/frame_splitter.h"
+#include "app/keyframe_presets_dialog.h"
 #include "app/main_frame.h"
+#include "app/objects_wizard.h"
 #include "app/status_bar.h"
 #include "app_fixture.h"
 #include "effects/core/effect_registry.h"
+#include "figures/animation/float_key_track.h"
+#include "figures/animation/key_track_set.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/painter_object.h"
 #include "foundation/imagefile/image_file_reader.h"
@@ -246,6 +250,56 @@ TEST_F(MainFrameTest, EffectMenuListsTheRegistriesInIdOrder) {
         EXPECT_EQ(GetFormEffectRegistry().CommandIdOf(form[i].id), command);
     }
     EXPECT_EQ(GetImageEffectRegistry().GetFirstCommandId(), kImageEffectFirstCommand);
+}
+
+// Effect > Key Frame Effect asks for the presets and spans and lays them on
+// the current figure from its start frame; a cancelled dialog changes
+// nothing.
+TEST_F(MainFrameTest, KeyFrameEffectCommandLaysTheChosenPresetsOnTheCurrentFigure) {
+    constexpr int kKeyFrameEffect = 32974;
+    BuildSampleProject(*scene);
+    scene->SetCurrentFrame(0, true);
+    scene->GetUndoManager().ClearAll();
+    SelectFirstFigure();
+    CGraph& figure = *scene->GetCurrentObject();
+    ASSERT_TRUE(Enabled(kKeyFrameEffect));
+
+    bool accept = false;
+    int asked = 0;
+    SetModalRunner([&](QDialog& dialog) {
+        EXPECT_NE(qobject_cast<CKeyFrameEffectSetupDlg*>(&dialog), nullptr);
+        ++asked;
+        if (!accept)
+            return int(QDialog::Rejected);
+        dialog.accept();
+        return int(QDialog::Accepted);
+    });
+    EXPECT_TRUE(frame->Commands().Run(kKeyFrameEffect));
+    EXPECT_EQ(asked, 1);
+    EXPECT_FALSE(scene->GetUndoManager().CanUndo()) << "cancelled";
+
+    // The dialog's defaults: a fade in over 6 frames, 6 staying, a fade out
+    // over 6.
+    accept = true;
+    EXPECT_TRUE(frame->Commands().Run(kKeyFrameEffect));
+    SetModalRunner(nullptr);
+    EXPECT_EQ(asked, 2);
+    const int start = figure.GetStartFrame();
+    const CFloatKeyTrack* opacity = figure.GetKeyTracks().GetOpacityTrack();
+    const std::pair<int, float> expected[] = {
+        {start, 0.0f}, {start + 6, 1.0f}, {start + 12, 1.0f}, {start + 18, 0.0f}};
+    for (const auto& [time, value] : expected) {
+        SCOPED_TRACE(time);
+        bool found = false;
+        for (int i = 0; i < opacity->GetKeyCount(); ++i) {
+            if (opacity->GetTypedKey(i)->GetTime() != time)
+                continue;
+            found = true;
+            EXPECT_EQ(opacity->GetTypedKey(i)->value.value, value);
+        }
+        EXPECT_TRUE(found);
+    }
+    EXPECT_TRUE(scene->GetUndoManager().CanUndo());
 }
 
 TEST_F(MainFrameTest, TimelineCommandHidesAndShowsTheLowerPane) {

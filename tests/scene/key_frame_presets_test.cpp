@@ -188,6 +188,41 @@ TEST_F(KeyFramePresetSetup, SpansLayTheKeysAndGrowTheFigureAndProjectAsOneUndoSt
     EXPECT_EQ(ProjectBytes(), after);
 }
 
+// The figure shows the keys just laid at once, at the current frame: no
+// stale value stays on it for the next key recorded there to keep.
+TEST_F(KeyFramePresetSetup, TheFigureTakesTheNewKeysAtTheCurrentFrame) {
+    struct CCase {
+        const char* name;
+        int inPreset, currentFrame;
+        float opacity;
+        CFPoint position;
+    };
+    // Presets from frame 10 over 6 frames in (Fade in, then Left to right
+    // move in): the start, the middle of the in span, and its end.
+    const CCase cases[] = {
+        {"fade at its start", 2, 10, 0.0f, T},
+        {"fade half way", 2, 13, 0.5f, T},
+        {"move at its start", 6, 10, 1.0f, CFPoint{-50, 200}},
+        {"move at its end", 6, 16, 1.0f, T},
+    };
+    scene->SetCanvasSize(POINT{640, 480});
+    scene->SetFrameRange(0, 40);
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->AddObject(Figure());
+        CGraph& figure = *scene->GetObjectAt(scene->GetObjectCount() - 1);
+        scene->SetCurrentFrame(c.currentFrame, false);
+        ASSERT_EQ(figure.GetOpacity(), 1.0f);
+        CKeyFramePresetSetup setup;
+        setup.inPreset = c.inPreset;
+        setup.outPreset = 1; // "No Effect"
+        ApplyKeyFramePresets(*scene, figure, 10, setup);
+        EXPECT_FLOAT_EQ(figure.GetOpacity(), c.opacity);
+        EXPECT_FLOAT_EQ(figure.GetTransform().position.x, c.position.x);
+        EXPECT_FLOAT_EQ(figure.GetTransform().position.y, c.position.y);
+    }
+}
+
 TEST_F(KeyFramePresetSetup, UnknownPresetsWriteNothingButTheSpanStillGrows) {
     scene->SetFrameRange(0, 100);
     scene->AddObject(Figure());

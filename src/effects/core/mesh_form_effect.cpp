@@ -242,7 +242,29 @@ void CMeshFormEffect::CopyFrom(const CEffectParam& other) {
 
 int CMeshFormEffect::IsEqual(const CEffectParam& other) const {
     const auto* o = dynamic_cast<const CMeshFormEffect*>(&other);
-    if (!o || o->GetId() != GetId() || !HasPoints() || !o->HasPoints() || o->cols != cols ||
+    if (!o || o->GetId() != GetId())
+        return 0;
+    if (IsRectEmpty(rect) || IsRectEmpty(o->rect) || rect == o->rect)
+        return IsSameGrid(*o);
+    // Either one mapped onto the other's rectangle: one of the two ways
+    // repeats the very mapping that drawing made, exactly.
+    const auto sameOver = [](const CMeshFormEffect& moved, const CMeshFormEffect& fixed) {
+        const std::unique_ptr<CEffectParam> copy = moved.CreateNew();
+        auto* mesh = dynamic_cast<CMeshFormEffect*>(copy.get());
+        if (!mesh)
+            return 0;
+        mesh->CopyFrom(moved);
+        if (!(mesh->rect == moved.rect))
+            return 0;
+        mesh->SetRect(fixed.rect);
+        return mesh->IsSameGrid(fixed);
+    };
+    return sameOver(*o, *this) || sameOver(*this, *o) ? 1 : 0;
+}
+
+int CMeshFormEffect::IsSameGrid(const CMeshFormEffect& other) const {
+    const CMeshFormEffect* o = &other;
+    if (o->GetId() != GetId() || !HasPoints() || !o->HasPoints() || o->cols != cols ||
         o->rows != rows || o->points.size() != points.size())
         return 0;
     for (size_t i = 0; i < points.size(); ++i) {

@@ -79,8 +79,10 @@ public:
     // The key: the grid's counts and points. Copying from a key without
     // points takes its counts and rebuilds the grid over this effect's rect.
     void CopyFrom(const CEffectParam& other) override;
-    // Both with points, equal counts, every point within 0.0001.
-    int IsEqual(const CEffectParam& other) const override;
+    // Both with points, equal counts, every point within 0.0001. Keys taken
+    // over different rectangles are compared with one mapped onto the
+    // other's rectangle, as drawing maps them.
+    int IsEqual(const CEffectParam& other) const final;
     // Points a + (b - a) t with b's counts; keys of different counts (or
     // without points) give b as it is.
     void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
@@ -93,6 +95,8 @@ protected:
     bool NeedsRebuild() const override;
     // Whether a 4-point axis extends past the rectangle (Grid Form's does not).
     virtual bool ExtendsFourPointAxes() const { return true; }
+    // IsEqual over one rectangle: the grid, and whatever else the key holds.
+    virtual int IsSameGrid(const CMeshFormEffect& other) const;
     // Called when SetRect maps the grid: map whatever else follows it.
     virtual void MapOtherPoints(const RECT& from, const RECT& to) { (void)from, (void)to; }
     // The warp mesh of the grid at the frame's split tolerance.

@@ -470,3 +470,55 @@ TEST_F(GridFormProject, AFrameBetweenKeysTakenBeforeDrawingIsTheSameInAnyOrder) 
     EXPECT_FALSE(same(again, plain)) << "half the bend shows";
     EXPECT_FALSE(same(again, bent)) << "only half the bend shows";
 }
+
+// Keys hold their grid over the rectangle they were taken over; the live
+// effect maps its grid onto each picture it draws. The same bend over two
+// rectangles compares equal, so that recording an unchanged effect at a
+// frame between its keys adds no key, whatever the picture's size.
+TEST(GridForm, KeysOverDifferentRectanglesCompareByTheirBend) {
+    CGridFormEffect a;
+    a.SetRect(RECT{0, 0, 300, 300});
+    CScriptedCanvasWindow window(DragThrough({POINT{140, 60}}));
+    a.TrackMouse(0, window, POINT{100, 100});
+    CGridFormEffect plain;
+    plain.SetRect(RECT{0, 0, 300, 300});
+    ASSERT_EQ(a.IsEqual(plain), 0);
+
+    struct Case {
+        const char* name;
+        RECT other;
+    };
+    const Case cases[] = {
+        {"grown evenly", RECT{-7, -5, 307, 305}},
+        {"moved and stretched", RECT{40, -20, 640, 130}},
+        {"shrunk", RECT{10, 10, 47, 29}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGridFormEffect mapped;
+        mapped.CopyFrom(a);
+        mapped.SetRect(c.other);
+        EXPECT_EQ(a.IsEqual(mapped), 1);
+        EXPECT_EQ(mapped.IsEqual(a), 1);
+        CGridFormEffect other;
+        other.CopyFrom(plain);
+        other.SetRect(c.other);
+        EXPECT_EQ(a.IsEqual(other), 0);
+        EXPECT_EQ(other.IsEqual(a), 0);
+    }
+}
+
+TEST_F(GridFormProject, RecordingTheUnchangedEffectOverAnotherPictureAddsNoKey) {
+    AddEffectStar(scene, CreateFormEffect(CGridFormEffect::kId), CFPoint(56, 56));
+    CGraph& star = *scene.GetObjectAt(scene.GetObjectCount() - 1);
+    CEffectKeyTrack& track = *star.GetKeyTracks().GetFormEffectTrack();
+    const int keys = track.GetKeyCount();
+    ASSERT_GE(keys, 2);
+    scene.SetCurrentFrame(15, false);
+    // Drawing maps the grid onto the picture, here a larger one.
+    const RECT drawn = star.GetFormEffect()->GetRect();
+    star.GetFormEffect()->SetRect(
+        RECT{drawn.left - 9, drawn.top - 4, drawn.right + 11, drawn.bottom + 6});
+    star.ApplyKeys(15, KeyMode::Record);
+    EXPECT_EQ(track.GetKeyCount(), keys);
+}

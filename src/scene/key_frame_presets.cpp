@@ -337,6 +337,8 @@ void ApplyKeyFramePresets(CSceneManager& scene, CGraph& figure, int start,
     }
     if (scene.GetFrameCount() < needEnd)
         scene.EnsureFrameCount(needEnd);
+    // The figure shows its new keys at the current frame.
+    figure.ApplyKeys(scene.GetCurrentFrame(), KeyMode::Evaluate);
     scene.RecordObjectChange(figure, 1, added);
     scene.NotifyObservers(nullptr, 4);
 }

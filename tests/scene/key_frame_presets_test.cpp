@@ -203,3 +203,41 @@ TEST_F(KeyFramePresetSetup, UnknownPresetsWriteNothingButTheSpanStillGrows) {
 }
 
 } // namespace
+
+namespace {
+
+// The figure shows its tracks at the current frame once the presets are in:
+// the fade's opacity, and the move's place, at that frame.
+TEST_F(KeyFramePresetSetup, FigureShowsTheNewKeysAtTheCurrentFrame) {
+    scene->SetCanvasSize(POINT{640, 480});
+    scene->SetFrameRange(0, 40);
+    struct CCase {
+        int frame;
+        float opacity;
+    };
+    // Fade in over 0..6, stay, fade out over 12..18.
+    const CCase cases[] = {{0, 0.0f}, {3, 0.5f}, {9, 1.0f}, {15, 0.5f}, {18, 0.0f}};
+    for (const CCase& c : cases) {
+        while (scene->GetObjectCount() > 0)
+            scene->RemoveObjectAt(0);
+        scene->AddObject(Figure());
+        CGraph& figure = *scene->GetObjectAt(0);
+        scene->SetCurrentFrame(c.frame, true);
+        ASSERT_EQ(figure.GetOpacity(), 1.0f);
+        ApplyKeyFramePresets(*scene, figure, 0, CKeyFramePresetSetup{});
+        EXPECT_NEAR(figure.GetOpacity(), c.opacity, 1e-5f) << "frame " << c.frame;
+    }
+
+    scene->RemoveObjectAt(0);
+    scene->AddObject(Figure());
+    CGraph& moved = *scene->GetObjectAt(0);
+    scene->SetCurrentFrame(0, true);
+    CKeyFramePresetSetup setup;
+    setup.inPreset = 6; // "Left to right move", in
+    setup.outPreset = -1;
+    ApplyKeyFramePresets(*scene, moved, 0, setup);
+    EXPECT_NEAR(moved.GetTransform().position.x, -50.0f, 1e-3f);
+    EXPECT_NEAR(moved.GetTransform().position.y, T.y, 1e-3f);
+}
+
+} // namespace

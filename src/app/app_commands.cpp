@@ -7,6 +7,7 @@
 #include "app/export_commands.h"
 #include "app/frame_edit_bar.h"
 #include "app/frame_splitter.h"
+#include "app/keyframe_presets_dialog.h"
 #include "app/main_frame.h"
 #include "app/media_import_commands.h"
 #include "app/timeline_pane.h"
@@ -227,7 +228,15 @@ void CMainFrame::FillCommandTable() {
 
     // Effect: the key-frame effects; the effect popups follow from the
     // registries (BuildEffectMenu).
-    add(32974, kEffect, "Key Frame Effect", {}, hasCurrent);
+    add(32974, kEffect, "Key Frame Effect", stopping([this, &scene] {
+            CGraph* figure = scene.GetCurrentObject();
+            if (!figure)
+                return;
+            CKeyFrameEffectSetupDlg dialog(scene, this);
+            if (dialog.exec() == QDialog::Accepted)
+                dialog.ApplyToObject(*figure, figure->GetStartFrame());
+        }),
+        hasCurrent);
     separator(kEffect);
 
     // Tool.

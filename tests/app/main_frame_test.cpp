@@ -7,6 +7,7 @@
 #include "app/status_bar.h"
 #include "app_fixture.h"
 #include "effects/core/effect_registry.h"
+#include "figures/animation/float_key_track.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/painter_object.h"
 #include "foundation/imagefile/image_file_reader.h"
@@ -18,6 +19,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -27,6 +29,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QTimer>
 #include <QTest>
 #include <QToolBar>
 #include <QUrl>
@@ -78,6 +81,47 @@ TEST_F(MainFrameTest, FigureCommandsNeedACurrentFigure) {
     }
     EXPECT_TRUE(Enabled(kCmdBringToFront));
     EXPECT_TRUE(Enabled(kCmdSendToBack));
+}
+
+// "Key Frame Effect" asks for the presets and lays them on the current
+// figure from its start frame, as one undo step.
+TEST_F(MainFrameTest, KeyFrameEffectLaysThePresetsOnTheCurrentFigure) {
+    constexpr int kKeyFrameEffect = 32974;
+    scene->ClearProject();
+    EXPECT_FALSE(Enabled(kKeyFrameEffect));
+    BuildSampleProject(*scene);
+    scene->GetUndoManager().ClearAll();
+    SelectFirstFigure();
+    CGraph& figure = *scene->GetObjectAt(0);
+    figure.GetKeyTracks().GetOpacityTrack()->ClearKeys();
+    ASSERT_TRUE(Enabled(kKeyFrameEffect));
+
+    // The dialog's defaults: fade in over 6 frames, stay 6, fade out over 6.
+    bool shown = false;
+    QTimer::singleShot(0, [&shown] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            shown = true;
+            dialog->accept();
+        }
+    });
+    frame->Commands().Run(kKeyFrameEffect);
+    ASSERT_TRUE(shown);
+    const int start = figure.GetStartFrame();
+    const CFloatKeyTrack& opacity = *figure.GetKeyTracks().GetOpacityTrack();
+    ASSERT_EQ(opacity.GetKeyCount(), 4);
+    const int frames[] = {start, start + 6, start + 12, start + 18};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(opacity.GetKey(i)->GetTime(), frames[i]) << i;
+    EXPECT_TRUE(scene->GetUndoManager().CanUndo());
+
+    // Cancel lays nothing.
+    figure.GetKeyTracks().GetOpacityTrack()->ClearKeys();
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    frame->Commands().Run(kKeyFrameEffect);
+    EXPECT_EQ(opacity.GetKeyCount(), 0);
 }
 
 TEST_F(MainFrameTest, GroupNeedsTwoSelectedFiguresAlignOne) {

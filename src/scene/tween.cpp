@@ -83,8 +83,8 @@ TweenResult CreateTweenObjects(CSceneManager& scene, int count) {
     const bool firstEarlier = tagged[0]->GetStartFrame() < tagged[1]->GetStartFrame();
     CGraph& early = *tagged[firstEarlier ? 0 : 1];
     CGraph& late = *tagged[firstEarlier ? 1 : 0];
-    const int64_t grow = int64_t(late.GetStartFrame()) - early.GetStartFrame() +
-                         (count > 0 ? count - 1 : 0);
+    const int64_t grow =
+        int64_t(late.GetStartFrame()) - early.GetStartFrame() + (count > 0 ? count - 1 : 0);
     if (grow > 0)
         scene.EnsureFrameCount(int(std::min<int64_t>(int64_t(scene.GetFrameCount()) + grow,
                                                      std::numeric_limits<int32_t>::max())));
@@ -94,7 +94,8 @@ TweenResult CreateTweenObjects(CSceneManager& scene, int count) {
             break;
         const float t = float(k + 1) / float(count + 1);
         const int64_t frame = int64_t(early.GetStartFrame()) + k + 1;
-        copy->Tween(early, late, t, int(std::min<int64_t>(frame, std::numeric_limits<int32_t>::max())));
+        copy->Tween(early, late, t,
+                    int(std::min<int64_t>(frame, std::numeric_limits<int32_t>::max())));
         copy->SetSelected(0);
         scene.AddObject(std::move(copy));
     }

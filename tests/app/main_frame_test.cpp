@@ -30,8 +30,8 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QSettings>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <gtest/gtest.h>

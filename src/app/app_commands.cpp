@@ -13,12 +13,14 @@
 #include "app/objects_wizard.h"
 #include "app/timeline_pane.h"
 #include "app/timeline_track_window.h"
+#include "app/tween_dialog.h"
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/painter_object.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/report.h"
 #include "scene/clipboard.h"
 #include "scene/scene_manager.h"
+#include "scene/tween.h"
 #include "scene/undo_commands.h"
 #include "scene/undo_manager.h"
 #include "tools/tool.h"
@@ -201,8 +203,20 @@ void CMainFrame::FillCommandTable() {
         [&scene] { return HasType(scene.GetCurrentObject(), "Text"); });
     add(32907, kEdit, "&Make Object's Size Same As Canvas");
     add(32908, kEdit, "Make Canvas's Size Same As &Object ");
-    add(32926, kEdit, "&Create &Tween Objects");
-    add(33002, kEdit, "&Remove Tween Objects Tag");
+    add(32926, kEdit, "&Create &Tween Objects", stopping([this, &scene] {
+            if (!CanCreateTween(scene))
+                return;
+            CTweenDlg dialog(scene, this);
+            dialog.exec();
+        }),
+        [&scene] { return CanCreateTween(scene); });
+    add(
+        33002, kEdit, "&Remove Tween Objects Tag",
+        [&scene] {
+            ClearTweenTags();
+            scene.NotifyObservers(kHintProject);
+        },
+        [] { return HasTweenTag(); });
     add(32846, kEdit, "Edit GIF File Global &Information \tCtrl +B");
     add(kCmdDeleteButton, QString(), "Delete selected object or selection area",
         [this] { OnDelete(); });
@@ -269,8 +283,14 @@ void CMainFrame::FillCommandTable() {
             dialog.exec();
         }));
     add(32996, QString(), "Edit Object Color and Decration", {}, hasCurrent);
-    add(32947, QString(), "Set Object as Tween Start Object", {}, hasCurrent);
-    add(32948, QString(), "Set Object as Tween End Object", {}, hasCurrent);
+    const auto tag = [&scene](int index) {
+        return [&scene, index] {
+            SetTweenFigure(scene.GetCurrentObject(), index);
+            scene.NotifyObservers(kHintPicture);
+        };
+    };
+    add(32947, QString(), "Set Object as Tween Start Object", tag(0), hasCurrent);
+    add(32948, QString(), "Set Object as Tween End Object", tag(1), hasCurrent);
 
     // Capture: screen grabs come with the capture subsystem. Recording the
     // screen needs system-wide hooks that this platform does not give.

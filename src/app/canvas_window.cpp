@@ -9,6 +9,7 @@
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 #include "scene/tool_manager.h"
+#include "scene/tween.h"
 #include "scene/undo_commands.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
@@ -233,6 +234,8 @@ void CSceneWnd::DrawOverlay() {
             !figure->GetEditState())
             continue;
         context.isCurrentFigure = figure == current;
+        context.isTweenStart = IsTweenFigure(figure, 0);
+        context.isTweenEnd = IsTweenFigure(figure, 1);
         figure->GetEditState()->DrawHandles(context);
     }
 

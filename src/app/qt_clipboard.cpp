@@ -26,8 +26,20 @@ void CQtClipboard::Empty() {
 }
 
 QMimeData& CQtClipboard::Pending() {
-    if (!m_pending)
-        m_pending = std::make_unique<QMimeData>();
+    if (m_pending)
+        return *m_pending;
+    m_pending = std::make_unique<QMimeData>();
+    // Not emptied first: what the clipboard holds stays beside the new data.
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* held = clipboard ? clipboard->mimeData() : nullptr;
+    if (!held)
+        return *m_pending;
+    if (held->hasImage())
+        m_pending->setImageData(held->imageData());
+    for (const QString& format : held->formats()) {
+        if (format != QStringLiteral("application/x-qt-image"))
+            m_pending->setData(format, held->data(format));
+    }
     return *m_pending;
 }
 

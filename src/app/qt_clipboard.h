@@ -1,7 +1,8 @@
 // The system clipboard for the figure clipboard: each named format is a
 // MIME type of the same name, and the picture is the clipboard's image.
-// Writes gather in one QMimeData between Empty and Close, so a copy puts
-// all of its formats on the clipboard at once.
+// Writes gather in one QMimeData until Close, so a copy puts all of its
+// formats on the clipboard at once; without Empty they join what the
+// clipboard held.
 #pragma once
 
 #include "scene/clipboard.h"

@@ -13,6 +13,8 @@ void AlignSelectionTime(CSceneManager& scene, int interval, AlignTimeStyle style
     undo.Begin(indices);
     scene.SequenceSelection(std::clamp(interval, 0, int(kAlignIntervalMax)),
                             style == AlignTimeStyle::CurrentTime);
+    // The keys moved under the current frame: the figures show it anew.
+    scene.RefreshFiguresAtCurrentFrame();
     undo.End();
 }
 

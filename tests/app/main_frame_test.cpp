@@ -17,11 +17,13 @@
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/sample_project.h"
+#include "scene/tween.h"
 #include "scene/undo_manager.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QGuiApplication>
@@ -32,6 +34,7 @@
 #include <QRegularExpression>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -82,6 +85,46 @@ TEST_F(MainFrameTest, FigureCommandsNeedACurrentFigure) {
     }
     EXPECT_TRUE(Enabled(kCmdBringToFront));
     EXPECT_TRUE(Enabled(kCmdSendToBack));
+}
+
+// The tween commands: tag a start and an end figure from the current
+// figure, make the in-between figures through the dialog, drop the tags.
+TEST_F(MainFrameTest, TweenCommandsTagTwoFiguresAndFillTheFramesBetween) {
+    constexpr int kTagStart = 32947, kTagEnd = 32948, kCreate = 32926, kRemoveTags = 33002;
+    ClearTweenTags();
+    BuildSampleProject(*scene);
+    ASSERT_GE(scene->GetObjectCount(), 2);
+    const int figures = scene->GetObjectCount();
+    CGraph* early = scene->GetObjectAt(0);
+    CGraph* late = scene->GetObjectAt(1);
+    late->SetSpan(20, 100);
+    EXPECT_FALSE(Enabled(kCreate));
+    EXPECT_FALSE(Enabled(kRemoveTags));
+
+    scene->SelectOnly(*late);
+    frame->Commands().Run(kTagEnd);
+    EXPECT_FALSE(Enabled(kCreate));
+    EXPECT_TRUE(Enabled(kRemoveTags));
+    scene->SelectOnly(*early);
+    frame->Commands().Run(kTagStart);
+    ASSERT_TRUE(Enabled(kCreate));
+
+    QTimer::singleShot(0, [] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            dialog->accept();
+    });
+    frame->Commands().Run(kCreate);
+    // Five copies by default, one a frame after the earlier figure's start.
+    ASSERT_EQ(scene->GetObjectCount(), figures + 5);
+    for (int k = 0; k < 5; ++k)
+        EXPECT_EQ(scene->GetObjectAt(figures + k)->GetStartFrame(), early->GetStartFrame() + k + 1);
+    EXPECT_FALSE(Enabled(kCreate));
+    EXPECT_FALSE(Enabled(kRemoveTags));
+
+    frame->Commands().Run(kTagStart);
+    EXPECT_TRUE(Enabled(kRemoveTags));
+    frame->Commands().Run(kRemoveTags);
+    EXPECT_FALSE(HasTweenTag());
 }
 
 TEST_F(MainFrameTest, GroupNeedsTwoSelectedFiguresAlignOne) {

@@ -238,3 +238,7 @@ TEST_F(KeyFramePresetSetup, UnknownPresetsWriteNothingButTheSpanStillGrows) {
 }
 
 } // namespace
+
+namespace {
+
+} // namespace

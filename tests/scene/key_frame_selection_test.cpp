@@ -176,6 +176,30 @@ TEST_F(KeyFrameSelection, AlignTimeFromTheCurrentFrame) {
         EXPECT_EQ(scene->GetObjectAt(i)->GetStartFrame(), 0);
 }
 
+// The figures moved in time show their keys at the current frame at once.
+TEST_F(KeyFrameSelection, AlignedFiguresShowTheirKeysAtTheCurrentFrame) {
+    for (int i = 0; i < 2; ++i) {
+        CGraph& figure = AddFigure(0, 100);
+        CFloatKeyTrack& opacity = *figure.GetKeyTracks().GetOpacityTrack();
+        figure.GetOpacity() = 0.0f;
+        opacity.Apply(0, KeyMode::Record);
+        figure.GetOpacity() = 1.0f;
+        opacity.Apply(40, KeyMode::Record);
+        figure.SetSelected(1);
+    }
+    scene->SetCurrentFrame(20, true);
+    ASSERT_NEAR(scene->GetObjectAt(0)->GetOpacity(), 0.5f, 1e-5f);
+    // Both now start at frame 20, the second 10 frames later.
+    AlignSelectionTime(*scene, 10, AlignTimeStyle::CurrentTime);
+    EXPECT_NEAR(scene->GetObjectAt(0)->GetOpacity(), 0.0f, 1e-5f);
+    EXPECT_EQ(scene->GetObjectAt(1)->GetStartFrame(), 30);
+    scene->SetCurrentFrame(40, true);
+    EXPECT_NEAR(scene->GetObjectAt(1)->GetOpacity(), 0.25f, 1e-5f);
+
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_NEAR(scene->GetObjectAt(0)->GetOpacity(), 1.0f, 1e-5f);
+}
+
 TEST(KeyFramesSetup, StayOnlyNeverTouchesInAndOut) {
     CSystemSettings settings;
     SystemSettingsDefaults(settings);

@@ -1,0 +1,104 @@
+#include "scene/tween.h"
+
+#include "figures/kinds/graph.h"
+#include "foundation/io/archive.h"
+#include "scene/scene_manager.h"
+#include "scene/scene_observer.h"
+#include "scene/undo_command.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace {
+
+const CGraph* g_tags[2] = {nullptr, nullptr};
+
+bool InScene(const CSceneManager& scene, const CGraph* figure) {
+    if (!figure)
+        return false;
+    for (int i = 0; i < scene.GetObjectCount(); ++i) {
+        if (scene.GetObjectAt(i) == figure)
+            return true;
+    }
+    return false;
+}
+
+// A copy of the figure through its own record.
+std::unique_ptr<CGraph> CopyFigure(CGraph& figure) {
+    const CProgramVersionScope version;
+    CMemFile stored;
+    {
+        CArchive out(&stored, CArchive::store);
+        StoreFigureSnapshot(out, figure);
+        if (!out.IsOk())
+            return nullptr;
+    }
+    CMemFile file(stored.Detach());
+    CArchive in(&file, CArchive::load);
+    return LoadFigureSnapshot(in);
+}
+
+} // namespace
+
+void SetTweenFigure(const CGraph* figure, int index) {
+    if (index < 0 || index > 1)
+        return;
+    g_tags[index] = figure;
+    if (figure && g_tags[1 - index] == figure)
+        g_tags[1 - index] = nullptr;
+}
+
+bool IsTweenFigure(const CGraph* figure, int index) {
+    return figure && index >= 0 && index <= 1 && g_tags[index] == figure;
+}
+
+bool HasTweenTag() {
+    return g_tags[0] || g_tags[1];
+}
+
+void ClearTweenTags() {
+    g_tags[0] = g_tags[1] = nullptr;
+}
+
+bool CanCreateTween(const CSceneManager& scene) {
+    return InScene(scene, g_tags[0]) && InScene(scene, g_tags[1]);
+}
+
+TweenResult CreateTweenObjects(CSceneManager& scene, int count) {
+    std::vector<CGraph*> tagged;
+    for (const CGraph* tag : g_tags) {
+        for (int i = 0; i < scene.GetObjectCount(); ++i) {
+            if (scene.GetObjectAt(i) == tag)
+                tagged.push_back(scene.GetObjectAt(i));
+        }
+    }
+    if (tagged.size() < 2)
+        return TweenResult::NeedTwoFigures;
+    if (tagged[0]->GetStartFrame() == tagged[1]->GetStartFrame())
+        return TweenResult::SameStartFrame;
+    ClearTweenTags();
+    const bool firstEarlier = tagged[0]->GetStartFrame() < tagged[1]->GetStartFrame();
+    CGraph& early = *tagged[firstEarlier ? 0 : 1];
+    CGraph& late = *tagged[firstEarlier ? 1 : 0];
+    const int64_t grow =
+        int64_t(late.GetStartFrame()) - early.GetStartFrame() + (count > 0 ? count - 1 : 0);
+    if (grow > 0)
+        scene.EnsureFrameCount(int(std::min<int64_t>(int64_t(scene.GetFrameCount()) + grow,
+                                                     std::numeric_limits<int32_t>::max())));
+    for (int k = 0; k < count; ++k) {
+        std::unique_ptr<CGraph> copy = CopyFigure(early);
+        if (!copy)
+            break;
+        const float t = float(k + 1) / float(count + 1);
+        const int64_t frame = int64_t(early.GetStartFrame()) + k + 1;
+        copy->Tween(early, late, t,
+                    int(std::min<int64_t>(frame, std::numeric_limits<int32_t>::max())));
+        copy->SetSelected(0);
+        scene.AddObject(std::move(copy));
+    }
+    scene.NotifyObservers(nullptr, kHintProject);
+    return TweenResult::Created;
+}

@@ -1,0 +1,30 @@
+// The tween: copies of the earlier of two tagged figures, one per frame
+// after its start, each interpolated a step further toward the later one.
+// The two tags are program-wide weak references: a tag may name a figure
+// that has left the scene, so every reader checks the figure list.
+#pragma once
+
+class CGraph;
+class CSceneManager;
+
+// index 0 tags the tween's start figure, 1 its end figure. Tagging a figure
+// clears the other tag when it names the same figure; null clears the tag.
+void SetTweenFigure(const CGraph* figure, int index);
+bool IsTweenFigure(const CGraph* figure, int index);
+// Either tag set, whether or not its figure is still in the scene.
+bool HasTweenTag();
+void ClearTweenTags();
+// Both tags name figures of the scene's list.
+bool CanCreateTween(const CSceneManager& scene);
+
+enum class TweenResult {
+    Created,
+    NeedTwoFigures, // fewer than two tagged figures in the scene
+    SameStartFrame, // both start at the same frame
+};
+
+// Makes count one-frame copies of the earlier tagged figure E after its
+// start, copy k at E.start + k + 1 interpolated at t = (k + 1) / (count + 1)
+// toward the later one, on top of the z-order; grows the project to hold
+// them and clears both tags. Nothing changes unless Created. No undo.
+TweenResult CreateTweenObjects(CSceneManager& scene, int count);

@@ -238,7 +238,3 @@ TEST_F(KeyFramePresetSetup, UnknownPresetsWriteNothingButTheSpanStillGrows) {
 }
 
 } // namespace
-
-namespace {
-
-} // namespace

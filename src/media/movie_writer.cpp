@@ -79,6 +79,8 @@ struct CMovieWriter::CState {
     int64_t nextPts = 0;
     int64_t soundSamples = 0;
     int soundBlockAlign = 1;
+    // The bytes of a sample frame whose rest comes with the next call.
+    std::vector<uint8_t> soundPart;
     int framesWritten = 0;
     bool headerWritten = false;
 
@@ -287,6 +289,22 @@ bool CMovieWriter::AddSound(const uint8_t* data, size_t bytes) {
     CState& s = *m_state;
     // Packets of 4096 sample frames.
     const size_t chunk = size_t(4096) * size_t(s.soundBlockAlign);
+    // The caller's pieces need not end on a sample frame (a 3-byte frame
+    // never divides a power of two): the broken frame waits for its rest.
+    std::vector<uint8_t>& part = s.soundPart;
+    if (!part.empty()) {
+        const size_t need = std::min(size_t(s.soundBlockAlign) - part.size(), bytes);
+        part.insert(part.end(), data, data + need);
+        data += need;
+        bytes -= need;
+        if (part.size() < size_t(s.soundBlockAlign))
+            return true;
+        std::vector<uint8_t> frame;
+        frame.swap(part);
+        if (!AddSound(frame.data(), frame.size()))
+            return false;
+    }
+    part.assign(data + bytes - bytes % size_t(s.soundBlockAlign), data + bytes);
     bytes -= bytes % size_t(s.soundBlockAlign);
     for (size_t at = 0; at < bytes; at += chunk) {
         const size_t n = std::min(chunk, bytes - at);

@@ -5,13 +5,19 @@
 #include "app/audio_panel.h"
 #include "app/main_frame.h"
 #include "app/sound_devices.h"
+#include "app/toolbox_window.h"
 #include "app_fixture.h"
+#include "figures/editing/tool_ids.h"
 #include "media/wave_file.h"
 #include "scene/sample_project.h"
+#include "scene/scene_manager.h"
+#include "scene/scene_observer.h"
+#include "scene/tool_manager.h"
 #include "scene/undo_manager.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -268,6 +274,41 @@ TEST_F(AudioPanelTest, RecordingWithoutAnInputDeviceIsReported) {
     ASSERT_EQ(reports.entries.size(), 1u);
     EXPECT_EQ(reports.entries[0].text, "The sound cannot be recorded: no input device");
     EXPECT_FALSE(std::filesystem::exists(TempPath("take.wav")));
+}
+
+// Choosing the audio tool brings up the audio page, where the project's
+// sound file is set; a page closed while the tool stays current stays
+// closed, and choosing the tool again brings it back.
+TEST_F(AudioPanelTest, ChoosingTheAudioToolShowsTheAudioPage) {
+    BuildSampleProject(*scene);
+    CMainFrame frame(*scene);
+    auto* dock = qobject_cast<QDockWidget*>(frame.AudioPanel()->parentWidget());
+    ASSERT_NE(dock, nullptr);
+    ASSERT_TRUE(dock->isHidden());
+    CToolManager& tools = scene->GetToolManager();
+    const int audio = tools.FindToolIndex(kToolAudio);
+    const int selection = tools.FindToolIndex(kToolSelection);
+    ASSERT_GE(audio, 0);
+    ASSERT_GE(selection, 0);
+
+    ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(selection));
+    EXPECT_TRUE(dock->isHidden());
+    ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(audio));
+    EXPECT_FALSE(dock->isHidden());
+    dock->hide();
+    scene->NotifyObservers(kHintAll);
+    EXPECT_TRUE(dock->isHidden());
+    ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(selection));
+    ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(audio));
+    EXPECT_FALSE(dock->isHidden());
+    // A new project goes back to the selection tool without a notice of
+    // its own; the idle update sees it, so the audio tool chosen next
+    // shows the page again.
+    dock->hide();
+    scene->ResetProject();
+    frame.UpdateFrame();
+    ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(audio));
+    EXPECT_FALSE(dock->isHidden());
 }
 
 // Each edit of the sound file path is one undo step, which the page follows

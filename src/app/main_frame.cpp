@@ -472,8 +472,11 @@ void CMainFrame::Play() {
     // play leaves the system clock.
     const std::string wave = m_audioPanel->GetAudioFilePath();
     const int32_t fps = std::max(m_scene.GetProjectSettings()[ProjectWord::FrameRate], 1);
-    if (!m_audioPanel->Recorder() && !wave.empty())
-        m_soundClock->PlayWave(wave, float(m_scene.GetCurrentFrame()) / float(fps));
+    if (!m_audioPanel->Recorder() && !wave.empty() &&
+        !m_soundClock->PlayWave(wave, float(m_scene.GetCurrentFrame()) / float(fps)))
+        m_status->SetStatusText(
+            QStringLiteral("Play objects! The sound does not play: %1")
+                .arg(QString::fromStdString(m_soundClock->WavePlayer().GetError())));
     m_player->Play();
 }
 

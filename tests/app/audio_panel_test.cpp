@@ -5,6 +5,7 @@
 #include "app/audio_panel.h"
 #include "app/main_frame.h"
 #include "app/sound_devices.h"
+#include "app/status_bar.h"
 #include "app/toolbox_window.h"
 #include "app_fixture.h"
 #include "figures/editing/tool_ids.h"
@@ -309,6 +310,34 @@ TEST_F(AudioPanelTest, ChoosingTheAudioToolShowsTheAudioPage) {
     frame.UpdateFrame();
     ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(audio));
     EXPECT_FALSE(dock->isHidden());
+}
+
+// A sound file that does not play leaves playback to the system clock and
+// says why in the status bar, whether or not the machine has an output.
+TEST_F(AudioPanelTest, PlaybackSaysWhenItsSoundDoesNotPlay) {
+    BuildSampleProject(*scene);
+    CWaveFormat format;
+    format.bitsPerSample = 24;
+    format.samplesPerSec = 8000;
+    format.blockAlign = 3;
+    format.avgBytesPerSec = 24000;
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(TempPath("deep.wav"), &format, WaveMode::Write));
+    const std::vector<uint8_t> data(24000, 0);
+    size_t done = 0;
+    ASSERT_TRUE(wave.Write(data.data(), data.size(), done));
+    ASSERT_TRUE(wave.Close());
+    scene->SetAudioPath(TempPath("deep.wav"));
+    CMainFrame frame(*scene);
+    frame.AudioPanel()->UpdateData(false);
+    frame.Play();
+    ASSERT_TRUE(frame.IsPlaying());
+    const std::string status = frame.StatusBar()->StatusText().toStdString();
+    EXPECT_NE(status.find("The sound does not play: "), std::string::npos) << status;
+    EXPECT_NE(status.find("deep.wav: cannot play format tag 1 with 24 bits"), std::string::npos)
+        << status;
+    frame.StopPlay();
+    EXPECT_FALSE(frame.IsPlaying());
 }
 
 // Each edit of the sound file path is one undo step, which the page follows

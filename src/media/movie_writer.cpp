@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace {
 
@@ -186,6 +187,16 @@ bool CMovieWriter::Open(const std::string& path, const CMovieContainer& containe
             return Fail("sound of format tag " + std::to_string(sound->formatTag) + " with " +
                         std::to_string(sound->bitsPerSample) +
                         " bits per sample; only 8, 16, 24 or 32-bit PCM is written");
+        // A damaged header may disagree with itself: the packets and their
+        // times follow the block align, the decoder the bits and channels.
+        const uint32_t frameBytes = uint32_t(sound->channels) * sound->bitsPerSample / 8;
+        if (sound->samplesPerSec == 0 || sound->samplesPerSec > uint32_t(INT32_MAX) ||
+            sound->blockAlign != frameBytes)
+            return Fail("sound of " + std::to_string(sound->channels) + " channels of " +
+                        std::to_string(sound->bitsPerSample) + " bits at " +
+                        std::to_string(sound->samplesPerSec) + " Hz with block align " +
+                        std::to_string(sound->blockAlign) +
+                        "; expected a rate above 0 and block align " + std::to_string(frameBytes));
         s.sound = avformat_new_stream(s.format, nullptr);
         if (!s.sound)
             return Fail("out of memory");

@@ -237,6 +237,44 @@ TEST_F(FrameExport, MovieSoundKeepsEveryByteOfTheWave) {
     }
 }
 
+// A damaged wave header whose parts disagree fails the export with the
+// reason instead of writing a sound stream the players cannot decode.
+TEST_F(FrameExport, DamagedSoundHeadersFailWithTheReason) {
+    const struct {
+        const char* name;
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t blockAlign;
+    } cases[] = {{"block align 3 for 16-bit mono", 1, 22050, 3},
+                 {"block align 2 for 16-bit stereo", 2, 22050, 2},
+                 {"rate 0", 1, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWaveFormat format;
+        format.channels = c.channels;
+        format.samplesPerSec = c.rate;
+        format.blockAlign = c.blockAlign;
+        format.avgBytesPerSec = c.rate * c.blockAlign;
+        CWaveMmioFile wave;
+        ASSERT_TRUE(wave.Open(Path("damaged.wav"), &format, WaveMode::Write));
+        const std::vector<uint8_t> data(6000, 1);
+        size_t done = 0;
+        ASSERT_TRUE(wave.Write(data.data(), data.size(), done));
+        ASSERT_TRUE(wave.Close());
+        scene.SetAudioPath(Path("damaged.wav"));
+        CAviSettings settings;
+        settings.frames = {0, 2};
+        const CExportResult result = RenderAviMovie(scene, Path("damaged.avi"), settings, silent);
+        EXPECT_EQ(result.status, ExportStatus::Failed);
+        EXPECT_NE(result.error.find("with block align " + std::to_string(c.blockAlign) +
+                                    "; expected a rate above 0 and block align " +
+                                    std::to_string(c.channels * 2)),
+                  std::string::npos)
+            << result.error;
+        EXPECT_FALSE(fs::exists(Path("damaged.avi")));
+    }
+}
+
 TEST_F(FrameExport, CancelledExportsLeaveNothingUnderTheTargetName) {
     WriteFileBytes(Path("old.mov"), {1, 2, 3});
     CCancelAfter cancel(2);

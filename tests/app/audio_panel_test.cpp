@@ -200,6 +200,25 @@ TEST_F(AudioPanelTest, RecordingDrawsTheWaveformAndWritesTheFile) {
     EXPECT_EQ(wave.GetFormat().samplesPerSec, 8000u);
 }
 
+// A recording whose file cannot be written at its end says so instead of
+// ending as if the take were kept.
+TEST_F(AudioPanelTest, ARecordingThatCannotBeWrittenIsReported) {
+    devices.data = SineBytes(0.5, 8000);
+    CAudioPanel panel(devices, setup);
+    panel.Observer().Attach(scene);
+    const std::string path = TempPath("take.wav");
+    ASSERT_TRUE(Record(panel, path));
+    // The name is taken by a folder meanwhile: the take cannot go there.
+    std::filesystem::create_directories(path + "/inside");
+    panel.EndRecording();
+    EXPECT_EQ(panel.Recorder(), nullptr);
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].text.rfind("The recorded sound could not be written: " + path, 0),
+              0u)
+        << reports.entries[0].text;
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+}
+
 TEST_F(AudioPanelTest, SilenceAfterSoundStopsTheRecordingOnce) {
     // Half a second of sound, then seven of silence: the stop comes once
     // the silence has lasted more than five whole seconds.

@@ -2,6 +2,7 @@
 
 #include "app/sound_devices.h"
 #include "foundation/io/data_files.h"
+#include "foundation/io/report.h"
 #include "media/sound_levels.h"
 #include "scene/audio_path_cmd.h"
 #include "scene/scene_manager.h"
@@ -271,6 +272,11 @@ void CAudioPanel::PrepareRecording() {
 void CAudioPanel::EndRecording() {
     if (m_recorder) {
         m_recorder->SetSink(nullptr);
+        // A recording that never started was reported by its starter.
+        const bool capturing = m_recorder->IsCapturing();
+        if (!m_recorder->Stop() && capturing)
+            ReportMessage("The recorded sound could not be written: " + m_recorder->GetError(),
+                          ReportKind::Warning);
         m_recorder->Close();
         m_recorder.reset();
         m_sink.reset();

@@ -20,6 +20,7 @@
 #include "app/toolbox_window.h"
 #include "effects/core/effect_registry.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/editing/tool_ids.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/file_watcher.h"
@@ -321,7 +322,23 @@ void CMainFrame::ShowContextMenu(const QPoint& globalPos) {
     menu.exec(globalPos);
 }
 
+void CMainFrame::FollowToolPage() {
+    if (!m_audioPanel)
+        return;
+    const CTool* tool = m_scene.GetCurrentTool();
+    const int32_t id = tool ? tool->GetId() : 0;
+    if (id == m_pageToolId)
+        return;
+    m_pageToolId = id;
+    // Only on the change: a page closed while the tool stays is left closed.
+    if (id == kToolAudio)
+        if (auto* dock = qobject_cast<QDockWidget*>(m_audioPanel->parentWidget()))
+            dock->show();
+}
+
 void CMainFrame::UpdateFrame() {
+    // Also on the idle update: a tool may change without a notice.
+    FollowToolPage();
     setWindowTitle(m_doc.GetTitle() + QStringLiteral("[*] - Quorvane"));
     setWindowModified(m_doc.IsModified());
     m_commands.UpdateActions();
@@ -455,8 +472,11 @@ void CMainFrame::Play() {
     // play leaves the system clock.
     const std::string wave = m_audioPanel->GetAudioFilePath();
     const int32_t fps = std::max(m_scene.GetProjectSettings()[ProjectWord::FrameRate], 1);
-    if (!m_audioPanel->Recorder() && !wave.empty())
-        m_soundClock->PlayWave(wave, float(m_scene.GetCurrentFrame()) / float(fps));
+    if (!m_audioPanel->Recorder() && !wave.empty() &&
+        !m_soundClock->PlayWave(wave, float(m_scene.GetCurrentFrame()) / float(fps)))
+        m_status->SetStatusText(
+            QStringLiteral("Play objects! The sound does not play: %1")
+                .arg(QString::fromStdString(m_soundClock->WavePlayer().GetError())));
     m_player->Play();
 }
 

@@ -145,6 +145,9 @@ public:
     // idle update.
     void UpdateFrame();
 
+    // Shows the audio page when the audio tool has just become current.
+    void FollowToolPage();
+
     // Prints the current frame through the printer at the print placement.
     void PrintTo(QPrinter& printer);
 
@@ -192,6 +195,8 @@ private:
     CToolboxDlg* m_toolbox = nullptr;
     QTimer m_idleTimer;
     bool m_playing = false;
+    // The tool the audio page last followed (0: none yet).
+    int32_t m_pageToolId = 0;
     std::shared_ptr<class CFileWatchBridge> m_watchBridge;
     std::function<SaveChanges()> m_prompt;
     std::function<QString(bool)> m_fileDialog;

@@ -14,6 +14,7 @@ extern "C" {
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 
 namespace {
 
@@ -79,6 +80,8 @@ struct CMovieWriter::CState {
     int64_t nextPts = 0;
     int64_t soundSamples = 0;
     int soundBlockAlign = 1;
+    // The bytes of a sample frame whose rest comes with the next call.
+    std::vector<uint8_t> soundPart;
     int framesWritten = 0;
     bool headerWritten = false;
 
@@ -184,6 +187,16 @@ bool CMovieWriter::Open(const std::string& path, const CMovieContainer& containe
             return Fail("sound of format tag " + std::to_string(sound->formatTag) + " with " +
                         std::to_string(sound->bitsPerSample) +
                         " bits per sample; only 8, 16, 24 or 32-bit PCM is written");
+        // A damaged header may disagree with itself: the packets and their
+        // times follow the block align, the decoder the bits and channels.
+        const uint32_t frameBytes = uint32_t(sound->channels) * sound->bitsPerSample / 8;
+        if (sound->samplesPerSec == 0 || sound->samplesPerSec > uint32_t(INT32_MAX) ||
+            sound->blockAlign != frameBytes)
+            return Fail("sound of " + std::to_string(sound->channels) + " channels of " +
+                        std::to_string(sound->bitsPerSample) + " bits at " +
+                        std::to_string(sound->samplesPerSec) + " Hz with block align " +
+                        std::to_string(sound->blockAlign) +
+                        "; expected a rate above 0 and block align " + std::to_string(frameBytes));
         s.sound = avformat_new_stream(s.format, nullptr);
         if (!s.sound)
             return Fail("out of memory");
@@ -287,6 +300,22 @@ bool CMovieWriter::AddSound(const uint8_t* data, size_t bytes) {
     CState& s = *m_state;
     // Packets of 4096 sample frames.
     const size_t chunk = size_t(4096) * size_t(s.soundBlockAlign);
+    // The caller's pieces need not end on a sample frame (a 3-byte frame
+    // never divides a power of two): the broken frame waits for its rest.
+    std::vector<uint8_t>& part = s.soundPart;
+    if (!part.empty()) {
+        const size_t need = std::min(size_t(s.soundBlockAlign) - part.size(), bytes);
+        part.insert(part.end(), data, data + need);
+        data += need;
+        bytes -= need;
+        if (part.size() < size_t(s.soundBlockAlign))
+            return true;
+        std::vector<uint8_t> frame;
+        frame.swap(part);
+        if (!AddSound(frame.data(), frame.size()))
+            return false;
+    }
+    part.assign(data + bytes - bytes % size_t(s.soundBlockAlign), data + bytes);
     bytes -= bytes % size_t(s.soundBlockAlign);
     for (size_t at = 0; at < bytes; at += chunk) {
         const size_t n = std::min(chunk, bytes - at);

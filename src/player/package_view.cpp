@@ -1,14 +1,17 @@
 #include "player/package_view.h"
 
+#include <QAudioDevice>
 #include <QAudioOutput>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMediaDevices>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QRandomGenerator>
 #include <QScreen>
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
@@ -135,6 +138,13 @@ CPackageWindow::~CPackageWindow() = default;
 void CPackageWindow::StartSound() {
     if (m_package.sound.empty())
         return;
+    // Without a device the media player has nothing to play into, and some
+    // of its back ends fail hard instead of saying so.
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        std::fprintf(stderr, "quorvane-player: no sound output device: the animation plays "
+                             "without its sound\n");
+        return;
+    }
     m_soundBuffer.setData(reinterpret_cast<const char*>(m_package.sound.data()),
                           qsizetype(m_package.sound.size()));
     m_soundBuffer.open(QIODevice::ReadOnly);

@@ -19,6 +19,7 @@ void CAudioPathCmd::Serialize(CArchive& ar) {
 
 bool CAudioPathCmd::Redo() {
     m_scene.SetAudioPath(m_path);
+    m_scene.SetModified(1);
     m_scene.NotifyObservers(nullptr, kHintAll);
     return true;
 }
@@ -28,5 +29,6 @@ void ChangeAudioPath(CSceneManager& scene, const std::string& path) {
         return;
     CAudioPathCmd(scene, false);
     scene.SetAudioPath(path);
+    scene.SetModified(1);
     CAudioPathCmd(scene, true);
 }

@@ -476,6 +476,8 @@ POINT CSceneManager::GetOutputSize() const {
 
 void CSceneManager::ResetProject() {
     ClearProject();
+    // A new project has no sound of its own yet.
+    m_audioPath.clear();
     m_project[ProjectWord::FrameCount] = m_system[SystemWord::DefaultFrames];
     m_project[ProjectWord::OutputWidth] = m_project[ProjectWord::CanvasWidth];
     m_project[ProjectWord::OutputHeight] = m_project[ProjectWord::CanvasHeight];

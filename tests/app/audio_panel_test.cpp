@@ -5,13 +5,20 @@
 #include "app/audio_panel.h"
 #include "app/main_frame.h"
 #include "app/sound_devices.h"
+#include "app/status_bar.h"
+#include "app/toolbox_window.h"
 #include "app_fixture.h"
+#include "figures/editing/tool_ids.h"
 #include "media/wave_file.h"
 #include "scene/sample_project.h"
+#include "scene/scene_manager.h"
+#include "scene/scene_observer.h"
+#include "scene/tool_manager.h"
 #include "scene/undo_manager.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -193,6 +200,25 @@ TEST_F(AudioPanelTest, RecordingDrawsTheWaveformAndWritesTheFile) {
     EXPECT_EQ(wave.GetFormat().samplesPerSec, 8000u);
 }
 
+// A recording whose file cannot be written at its end says so instead of
+// ending as if the take were kept.
+TEST_F(AudioPanelTest, ARecordingThatCannotBeWrittenIsReported) {
+    devices.data = SineBytes(0.5, 8000);
+    CAudioPanel panel(devices, setup);
+    panel.Observer().Attach(scene);
+    const std::string path = TempPath("take.wav");
+    ASSERT_TRUE(Record(panel, path));
+    // The name is taken by a folder meanwhile: the take cannot go there.
+    std::filesystem::create_directories(path + "/inside");
+    panel.EndRecording();
+    EXPECT_EQ(panel.Recorder(), nullptr);
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].text.rfind("The recorded sound could not be written: " + path, 0),
+              0u)
+        << reports.entries[0].text;
+    EXPECT_TRUE(std::filesystem::is_directory(path + "/inside"));
+}
+
 TEST_F(AudioPanelTest, SilenceAfterSoundStopsTheRecordingOnce) {
     // Half a second of sound, then seven of silence: the stop comes once
     // the silence has lasted more than five whole seconds.
@@ -268,6 +294,69 @@ TEST_F(AudioPanelTest, RecordingWithoutAnInputDeviceIsReported) {
     ASSERT_EQ(reports.entries.size(), 1u);
     EXPECT_EQ(reports.entries[0].text, "The sound cannot be recorded: no input device");
     EXPECT_FALSE(std::filesystem::exists(TempPath("take.wav")));
+}
+
+// Choosing the audio tool brings up the audio page, where the project's
+// sound file is set; a page closed while the tool stays current stays
+// closed, and choosing the tool again brings it back.
+TEST_F(AudioPanelTest, ChoosingTheAudioToolShowsTheAudioPage) {
+    BuildSampleProject(*scene);
+    CMainFrame frame(*scene);
+    auto* dock = qobject_cast<QDockWidget*>(frame.AudioPanel()->parentWidget());
+    ASSERT_NE(dock, nullptr);
+    ASSERT_TRUE(dock->isHidden());
+    CToolManager& tools = scene->GetToolManager();
+    const int audio = tools.FindToolIndex(kToolAudio);
+    const int selection = tools.FindToolIndex(kToolSelection);
+    ASSERT_GE(audio, 0);
+    ASSERT_GE(selection, 0);
+
+    ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(selection));
+    EXPECT_TRUE(dock->isHidden());
+    ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(audio));
+    EXPECT_FALSE(dock->isHidden());
+    dock->hide();
+    scene->NotifyObservers(kHintAll);
+    EXPECT_TRUE(dock->isHidden());
+    ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(selection));
+    ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(audio));
+    EXPECT_FALSE(dock->isHidden());
+    // A new project goes back to the selection tool without a notice of
+    // its own; the idle update sees it, so the audio tool chosen next
+    // shows the page again.
+    dock->hide();
+    scene->ResetProject();
+    frame.UpdateFrame();
+    ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(audio));
+    EXPECT_FALSE(dock->isHidden());
+}
+
+// A sound file that does not play leaves playback to the system clock and
+// says why in the status bar, whether or not the machine has an output.
+TEST_F(AudioPanelTest, PlaybackSaysWhenItsSoundDoesNotPlay) {
+    BuildSampleProject(*scene);
+    CWaveFormat format;
+    format.bitsPerSample = 24;
+    format.samplesPerSec = 8000;
+    format.blockAlign = 3;
+    format.avgBytesPerSec = 24000;
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(TempPath("deep.wav"), &format, WaveMode::Write));
+    const std::vector<uint8_t> data(24000, 0);
+    size_t done = 0;
+    ASSERT_TRUE(wave.Write(data.data(), data.size(), done));
+    ASSERT_TRUE(wave.Close());
+    scene->SetAudioPath(TempPath("deep.wav"));
+    CMainFrame frame(*scene);
+    frame.AudioPanel()->UpdateData(false);
+    frame.Play();
+    ASSERT_TRUE(frame.IsPlaying());
+    const std::string status = frame.StatusBar()->StatusText().toStdString();
+    EXPECT_NE(status.find("The sound does not play: "), std::string::npos) << status;
+    EXPECT_NE(status.find("deep.wav: cannot play format tag 1 with 24 bits"), std::string::npos)
+        << status;
+    frame.StopPlay();
+    EXPECT_FALSE(frame.IsPlaying());
 }
 
 // Each edit of the sound file path is one undo step, which the page follows

@@ -182,6 +182,99 @@ TEST(AviCodecs, TheCommonEncodersAreOffered) {
         EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end()) << id;
 }
 
+// The project's wave goes into the movie byte for byte, whatever its
+// sample frame: 24-bit frames of 3 or 6 bytes do not divide the export's
+// reading pieces, which once cost a byte per piece and shifted the rest.
+TEST_F(FrameExport, MovieSoundKeepsEveryByteOfTheWave) {
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const struct {
+        uint16_t bits;
+        uint16_t channels;
+        uint32_t rate;
+    } cases[] = {{8, 1, 22050}, {16, 2, 11025}, {24, 1, 22050}, {24, 2, 11025}, {16, 1, 7777}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.channels) +
+                     " channels, " + std::to_string(c.rate) + " Hz");
+        CWaveFormat format;
+        format.channels = c.channels;
+        format.bitsPerSample = c.bits;
+        format.samplesPerSec = c.rate;
+        format.blockAlign = uint16_t(c.channels * c.bits / 8);
+        format.avgBytesPerSec = c.rate * format.blockAlign;
+        // Three seconds: more than two of the export's reading pieces.
+        std::vector<uint8_t> data(size_t(c.rate) * 3 * format.blockAlign);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = uint8_t((i * 7919) >> 3);
+        CWaveMmioFile wave;
+        ASSERT_TRUE(wave.Open(Path("sound.wav"), &format, WaveMode::Write));
+        size_t done = 0;
+        ASSERT_TRUE(wave.Write(data.data(), data.size(), done));
+        ASSERT_TRUE(wave.Close());
+        scene.SetAudioPath(Path("sound.wav"));
+
+        for (const char* name : {"sound.avi", "sound.mov"}) {
+            SCOPED_TRACE(name);
+            CExportResult result;
+            if (std::string(name) == "sound.avi") {
+                CAviSettings settings;
+                settings.frames = {0, 2};
+                result = RenderAviMovie(scene, Path(name), settings, silent);
+            } else {
+                CQuickTimeSettings settings;
+                settings.frames = {0, 2};
+                result = RenderQuickTimeMovie(scene, Path(name), settings, silent);
+            }
+            ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+            const CCommandResult copy =
+                RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-c",
+                            "copy", "-f", "data", Path("sound.raw")});
+            ASSERT_EQ(copy.status, 0) << copy.err;
+            const std::vector<uint8_t> back = ReadFileBytes(Path("sound.raw"));
+            ASSERT_EQ(back.size(), data.size());
+            EXPECT_TRUE(back == data);
+        }
+    }
+}
+
+// A damaged wave header whose parts disagree fails the export with the
+// reason instead of writing a sound stream the players cannot decode.
+TEST_F(FrameExport, DamagedSoundHeadersFailWithTheReason) {
+    const struct {
+        const char* name;
+        uint16_t channels;
+        uint32_t rate;
+        uint16_t blockAlign;
+    } cases[] = {{"block align 3 for 16-bit mono", 1, 22050, 3},
+                 {"block align 2 for 16-bit stereo", 2, 22050, 2},
+                 {"rate 0", 1, 0, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWaveFormat format;
+        format.channels = c.channels;
+        format.samplesPerSec = c.rate;
+        format.blockAlign = c.blockAlign;
+        format.avgBytesPerSec = c.rate * c.blockAlign;
+        CWaveMmioFile wave;
+        ASSERT_TRUE(wave.Open(Path("damaged.wav"), &format, WaveMode::Write));
+        const std::vector<uint8_t> data(6000, 1);
+        size_t done = 0;
+        ASSERT_TRUE(wave.Write(data.data(), data.size(), done));
+        ASSERT_TRUE(wave.Close());
+        scene.SetAudioPath(Path("damaged.wav"));
+        CAviSettings settings;
+        settings.frames = {0, 2};
+        const CExportResult result = RenderAviMovie(scene, Path("damaged.avi"), settings, silent);
+        EXPECT_EQ(result.status, ExportStatus::Failed);
+        EXPECT_NE(result.error.find("with block align " + std::to_string(c.blockAlign) +
+                                    "; expected a rate above 0 and block align " +
+                                    std::to_string(c.channels * 2)),
+                  std::string::npos)
+            << result.error;
+        EXPECT_FALSE(fs::exists(Path("damaged.avi")));
+    }
+}
+
 TEST_F(FrameExport, CancelledExportsLeaveNothingUnderTheTargetName) {
     WriteFileBytes(Path("old.mov"), {1, 2, 3});
     CCancelAfter cancel(2);

@@ -125,6 +125,18 @@ TEST_F(PackagePlayer, DamagedPackagesSayWhyAndFail) {
     }
 }
 
+// A package with the project's sound plays its loop and ends by itself,
+// with or without a sound output device (without one, silently).
+TEST_F(PackagePlayer, PackageWithSoundPlaysToItsEnd) {
+    AddTone(22050, 0.5);
+    CExeAnimAttrib attrib;
+    attrib.loopMode = 1;
+    attrib.loopCount = 1;
+    const std::string package = WritePackage(attrib, {0, 3});
+    const CCommandResult run = RunCommand({"env", "QT_QPA_PLATFORM=offscreen", package});
+    EXPECT_EQ(run.status, 0) << run.err;
+}
+
 TEST(PlayerProgram, WithoutAPackageItSaysSo) {
     CTempHome home;
     const CCommandResult run =

@@ -37,6 +37,28 @@ TEST_F(AudioPathUndo, EachChangeIsOneStepOfTheProject) {
     EXPECT_EQ(scene->GetAudioPath(), "/sounds/one.wav");
 }
 
+// A saved project whose sound file changes, or whose change is undone or
+// redone, has changes to save: closing it must not lose them unasked.
+TEST_F(AudioPathUndo, ChangesMarkTheProjectModified) {
+    scene->SetModified(0);
+    ChangeAudioPath(*scene, "/sounds/one.wav");
+    EXPECT_TRUE(scene->IsModified());
+    const struct {
+        bool undo;
+        std::string path;
+    } steps[] = {{true, ""}, {false, "/sounds/one.wav"}};
+    for (const auto& step : steps) {
+        scene->SetModified(0);
+        ASSERT_EQ(step.undo ? Undo().Undo() : Undo().Redo(), 1);
+        EXPECT_EQ(scene->GetAudioPath(), step.path);
+        EXPECT_TRUE(scene->IsModified()) << (step.undo ? "undo" : "redo");
+    }
+    // No change, no mark.
+    scene->SetModified(0);
+    ChangeAudioPath(*scene, "/sounds/one.wav");
+    EXPECT_FALSE(scene->IsModified());
+}
+
 TEST_F(AudioPathUndo, CutRecordsDoNotRead) {
     ChangeAudioPath(*scene, "/sounds/one.wav");
     const std::vector<uint8_t> record = TopRecord();

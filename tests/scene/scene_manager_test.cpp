@@ -503,6 +503,14 @@ TEST_F(SceneManager, ResettingLeavesOneTransparentPainterOfTheDefaultLength) {
     EXPECT_EQ(observer.updates, 1);
 }
 
+// A new project starts without the last project's sound, which a save or
+// an export of it would otherwise carry along.
+TEST_F(SceneManager, ResettingDropsTheSoundFile) {
+    scene.SetAudioPath("/takes/voice.wav");
+    scene.ResetProject();
+    EXPECT_EQ(scene.GetAudioPath(), "");
+}
+
 // --- Project files -----------------------------------------------------------
 
 TEST_F(SceneManager, AWrittenFileStartsWithTheProgramsVersionHeader) {

@@ -434,7 +434,10 @@ void CMainFrame::OnFilePrint() {
 
 void CMainFrame::OnFilePrintPreview() {
     StopPlay();
-    QPrintPreviewDialog preview(this);
+    // The printer of the print itself: a preview at screen resolution would
+    // show the frame many times larger than it prints.
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter* printer) { PrintTo(*printer); });
     preview.exec();

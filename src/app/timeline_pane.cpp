@@ -60,7 +60,11 @@ CTimelineDlg::CTimelineDlg(CSceneManager& scene, IClipboard& clipboard, QWidget*
 CTimelineDlg::~CTimelineDlg() = default;
 
 void CTimelineDlg::RestoreSplit(QSettings& profile) {
-    SetSplit(profile.value(kSplitKey, m_split).toInt());
+    // A damaged entry (no number, or left of the pane) would hide the row
+    // labels: the split stays where it is.
+    bool ok = false;
+    const int stored = profile.value(kSplitKey, m_split).toInt(&ok);
+    SetSplit(ok && stored >= 0 ? stored : m_split);
 }
 
 void CTimelineDlg::SaveSplit(QSettings& profile) const {

@@ -2,8 +2,11 @@
 
 #include "scene/tool_manager.h"
 #include "tools/curve_tools.h"
+#include "tools/tool_panel_link.h"
 
 #include <QSettings>
+
+#include <algorithm>
 
 namespace {
 
@@ -28,8 +31,16 @@ int* LineWidthOf(CTool* tool) {
 
 void LoadToolLineWidths(CToolManager& tools, QSettings& profile) {
     for (const CWidthEntry& entry : kWidths) {
-        if (int* width = LineWidthOf(tools.FindTool(entry.toolId)))
-            *width = profile.value(QLatin1String(entry.key), *width).toInt();
+        int* width = LineWidthOf(tools.FindTool(entry.toolId));
+        if (!width)
+            continue;
+        // A damaged profile entry keeps the tool's width; one out of the
+        // panel's range would draw lines the panel does not show (or none).
+        bool ok = false;
+        const int stored = profile.value(QLatin1String(entry.key), *width).toInt(&ok);
+        if (ok)
+            *width = std::clamp(stored, CCurverToolValues::kMinLineWidth,
+                                CCurverToolValues::kMaxLineWidth);
     }
 }
 

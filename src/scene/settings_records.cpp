@@ -86,6 +86,18 @@ void OldSetupDefaults(COldSetup& setup) {
 bool LoadSystemSettings(CSystemSettings& settings) {
     if (!LoadDataRecord(kSystemSettingsName, settings.words.data(), CSystemSettings::kBytes))
         return false;
+    // Words that size the project and the undo manager: a damaged value
+    // would give every new project no frames (a file that no reader takes
+    // back) or an undo manager whose record count overflows. They take their
+    // defaults.
+    CSystemSettings defaults;
+    SystemSettingsDefaults(defaults);
+    const auto keepWithin = [&](SystemWord word, int32_t lowest, int32_t highest) {
+        if (settings[word] < lowest || settings[word] > highest)
+            settings[word] = defaults[word];
+    };
+    keepWithin(SystemWord::DefaultFrames, 1, kMaxFrameCount);
+    keepWithin(SystemWord::UndoLevels, 1, kMaxUndoLevels);
     SetPathLineColor(uint32_t(settings[SystemWord::PathLineColor]));
     SetPathSelectedColor(uint32_t(settings[SystemWord::PathSelectedColor]));
     return true;

@@ -103,6 +103,10 @@ constexpr int32_t kMaxFrameSide = 16384;
 // second, where titles run for seconds or minutes. Above it a render that
 // was not given a range would in effect never end.
 constexpr int32_t kMaxFrameCount = 1000000;
+// Most undo levels a settings file may ask for: the undo manager keeps
+// twice as many records, a count that must stay an int. (The setup dialog
+// offers 1 to 32; more are only memory.)
+constexpr int32_t kMaxUndoLevels = 65536;
 // Longest path a project names (its sound file, its background movie):
 // Linux's PATH_MAX.
 constexpr size_t kMaxStoredPathBytes = 4096;
@@ -114,6 +118,8 @@ void OldSetupDefaults(COldSetup& setup);
 // Reads the "System_Set" data file over the block when it holds exactly 68
 // bytes and sets the process-wide path colours from it; any other file
 // leaves the block and the colours alone. True when the block was taken.
+// A default figure length outside 1..kMaxFrameCount or undo levels outside
+// 1..kMaxUndoLevels take their defaults.
 bool LoadSystemSettings(CSystemSettings& settings);
 // Copies the process-wide path colours into the block, then writes it.
 bool SaveSystemSettings(CSystemSettings& settings);

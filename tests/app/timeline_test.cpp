@@ -260,6 +260,22 @@ TEST_F(TimelineWidgetTest, AStoredSplitBeyondThePaneIsPulledIn) {
     EXPECT_GT(pane->TrackWindow()->width(), 0);
 }
 
+// A damaged profile entry keeps the split where it was instead of hiding
+// the row labels.
+TEST_F(TimelineWidgetTest, ADamagedStoredSplitKeepsTheRowLabels) {
+    for (const char* stored : {"zz", "", "-50", "-2147483648", "12abc"}) {
+        SCOPED_TRACE(stored);
+        QSettings profile(QString::fromStdString(TempPath("damaged.ini")), QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Timeline/Time Split"), QString::fromLatin1(stored));
+        auto fresh = std::make_unique<CTimelineDlg>(*scene, clipboard);
+        fresh->resize(640, 240);
+        fresh->show();
+        fresh->RestoreSplit(profile);
+        EXPECT_EQ(fresh->GetSplit(), 240);
+        EXPECT_EQ(fresh->StripWindow()->width(), 240 - 4);
+    }
+}
+
 // The pane is laid out small before the window gets its size: the split the
 // profile gives still shows once the pane is wide, a drag moves the bar from
 // where it is seen, and the profile keeps what the user set.

@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "builtins/builtins.h"
 #include "tools/curve_tools.h"
+#include "tools/tool_panel_link.h"
 #include "tools/tool_table.h"
 
 #include <QSettings>
@@ -39,4 +40,42 @@ TEST_F(CAppTest, LineWidthsSurviveARestartThroughTheProfile) {
     for (const auto& [id, width] : widths)
         EXPECT_EQ(widthOf(second.GetToolManager(), id), width) << id;
     second.GetToolManager().RemoveAll();
+}
+
+// A hand-edited or damaged profile must not give the tools widths that the
+// option panel cannot show: they would draw lines too wide to render, or
+// none at all.
+TEST_F(CAppTest, DamagedLineWidthsInTheProfileStayInThePanelRange) {
+    RegisterBuiltins();
+    const QString path = QString::fromStdString(TempPath("damaged.ini"));
+    struct Case {
+        const char* stored;
+        int expected;
+    };
+    // The curve tool starts at 2: an unreadable entry keeps it.
+    const Case cases[] = {
+        {"-7", CCurverToolValues::kMinLineWidth},
+        {"0", CCurverToolValues::kMinLineWidth},
+        {"2000000000", CCurverToolValues::kMaxLineWidth},
+        {"101", CCurverToolValues::kMaxLineWidth},
+        {"zz", 2},
+        {"", 2},
+        {"1", 1},
+        {"100", 100},
+    };
+    for (const Case& c : cases) {
+        {
+            QSettings profile(path, QSettings::IniFormat);
+            profile.setValue(QStringLiteral("Paint/Curve"), QString::fromLatin1(c.stored));
+        }
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        CToolSite site(scene);
+        BuildTools(scene.GetToolManager(), site);
+        QSettings profile(path, QSettings::IniFormat);
+        LoadToolLineWidths(scene.GetToolManager(), profile);
+        EXPECT_EQ(dynamic_cast<CCurveTool*>(scene.GetToolManager().FindTool(kToolCurve))->lineWidth,
+                  c.expected)
+            << "stored \"" << c.stored << "\"";
+        scene.GetToolManager().RemoveAll();
+    }
 }

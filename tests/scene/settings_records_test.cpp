@@ -2,6 +2,7 @@
 #include "foundation/io/archive.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/doc_version.h"
+#include "scene/scene_manager.h"
 #include "scene/settings_records.h"
 #include "test_support.h"
 
@@ -10,6 +11,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 namespace {
 
@@ -144,6 +146,58 @@ TEST_F(SystemSettingsFile, AFileShorterThanItsLengthKeepsTheDefaults) {
     SystemSettingsDefaults(defaults);
     EXPECT_FALSE(LoadSystemSettings(s));
     EXPECT_EQ(s, defaults);
+}
+
+TEST_F(SystemSettingsFile, DamagedProjectLengthAndUndoLevelsTakeTheirDefaults) {
+    struct Case {
+        SystemWord word;
+        int32_t stored;
+        int32_t expected;
+    };
+    const int32_t most = std::numeric_limits<int32_t>::max();
+    const int32_t least = std::numeric_limits<int32_t>::min();
+    const Case cases[] = {
+        {SystemWord::DefaultFrames, 0, 125},
+        {SystemWord::DefaultFrames, -25, 125},
+        {SystemWord::DefaultFrames, least, 125},
+        {SystemWord::DefaultFrames, kMaxFrameCount + 1, 125},
+        {SystemWord::DefaultFrames, 1, 1},
+        {SystemWord::DefaultFrames, kMaxFrameCount, kMaxFrameCount},
+        {SystemWord::UndoLevels, 0, 5},
+        {SystemWord::UndoLevels, -3, 5},
+        {SystemWord::UndoLevels, kMaxUndoLevels + 1, 5},
+        {SystemWord::UndoLevels, most, 5},
+        {SystemWord::UndoLevels, 1, 1},
+        {SystemWord::UndoLevels, 200, 200},
+        {SystemWord::UndoLevels, kMaxUndoLevels, kMaxUndoLevels},
+    };
+    for (const Case& c : cases) {
+        CSystemSettings stored;
+        SystemSettingsDefaults(stored);
+        stored[SystemWord::GridSize] = 40;
+        stored[c.word] = c.stored;
+        WriteBlockFile("System_Set", std::vector<int32_t>(stored.words.begin(), stored.words.end()),
+                       68);
+        CSystemSettings s;
+        SystemSettingsDefaults(s);
+        ASSERT_TRUE(LoadSystemSettings(s));
+        EXPECT_EQ(s[c.word], c.expected) << int(c.word) << " stored " << c.stored;
+        EXPECT_EQ(s[SystemWord::GridSize], 40) << "the other words are still taken";
+    }
+}
+
+// A damaged default length must not give the start project a length that
+// its own file cannot hold.
+TEST_F(SystemSettingsFile, AZeroDefaultLengthStillStartsASavableProject) {
+    CSystemSettings stored;
+    SystemSettingsDefaults(stored);
+    stored[SystemWord::DefaultFrames] = 0;
+    WriteBlockFile("System_Set", std::vector<int32_t>(stored.words.begin(), stored.words.end()),
+                   68);
+    CSceneManager scene(SceneSettingsFiles::Use);
+    std::string why;
+    EXPECT_TRUE(CheckProjectSettings(scene.GetProjectSettings(), why)) << why;
+    EXPECT_EQ(scene.GetFrameCount(), 125);
 }
 
 TEST_F(SystemSettingsFile, SavingStoresThePathColoursInWords12And13) {

@@ -126,7 +126,12 @@ void CObjectListCmd::Serialize(CArchive& ar) {
 bool CObjectListCmd::Redo() {
     if (!m_figure || m_index < 0 || m_index > m_scene.GetObjectCount())
         return false;
+    CGraph* figure = m_figure.get();
     m_scene.InsertObject(std::move(m_figure), m_index);
+    // The figure comes back as selected as it was recorded; selected, its
+    // editors take its outlines.
+    if (figure->IsSelected())
+        figure->SetSelected(1);
     m_scene.NotifyObservers(nullptr, kHintProject);
     return true;
 }

@@ -203,6 +203,19 @@ void CGraph::SetVisible(int flag) {
         timelineItem->visible = flag;
 }
 
+void CGraph::SetSelected(int flag) {
+    selected = flag;
+    if (!flag || !editState)
+        return;
+    if (typeName == "Curver")
+        editState->LoadCurverPath(true);
+    editState->LoadMaskPath(false);
+    if (typeName == "Text")
+        editState->LoadTextPath(false);
+    if (typeName == "Figure Text")
+        editState->ApplyFigureTextPoints();
+}
+
 CTCItem* CGraph::GetTimelineItem() {
     if (!timelineItem) {
         timelineItem = keyTracks.BuildTimelineItem(this);

@@ -116,7 +116,10 @@ public:
     int IsVisible() const;
     void SetVisible(int flag);
 
-    void SetSelected(int flag) { selected = flag; }
+    // Setting the flag reloads the figure's editors from its data: the
+    // outline of a "Curver" (that kind exactly), the mask of every kind, the
+    // baseline of a "Text" and the points of a "Figure Text".
+    void SetSelected(int flag);
     int IsSelected() const { return selected; }
     // The picture is rendered again when flag is set; the texture always
     // uploads again; the project is modified.

@@ -346,6 +346,8 @@ bool CSceneWnd::NudgeSelection(int key) {
         figure.GetTransform().position.y += float(dy);
         if (figure.IsInSpan(frame))
             figure.ApplyKeys(frame, KeyMode::Record);
+        // Selected again, its editors move with it.
+        figure.SetSelected(1);
     }
     m_scene.SetModified(1);
     Changed(kHintCanvasEdit);

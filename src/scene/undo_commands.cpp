@@ -521,6 +521,9 @@ bool CAlignCmd::Restore() {
         CGraph* figure = m_scene.GetObjectAt(m_indices[i]);
         figure->SetTransform(transforms[i]);
         figure->ApplyKeys(frame, KeyMode::Record);
+        // A selected figure's editors follow it back.
+        if (figure->IsSelected())
+            figure->SetSelected(1);
     }
     return true;
 }

@@ -7,6 +7,9 @@
 #include "app/status_bar.h"
 #include "app_fixture.h"
 #include "command_runner.h"
+#include "figures/editing/figure_edit_state.h"
+#include "figures/kinds/curver_object.h"
+#include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
@@ -210,6 +213,36 @@ TEST_F(GlMainWindow, ClickSelectsAFigureAndArrowsNudgeIt) {
     // A click on the grey outside the page selects nothing.
     QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     EXPECT_EQ(scene->GetCurrentObject(), nullptr);
+}
+
+// The arrow keys move a selected curve; its outline editor (the nodes the
+// curve tool shows) moves with it.
+TEST_F(GlMainWindow, ArrowsNudgeACurveWithItsNodes) {
+    CBezierPath path;
+    const auto corner = [](float x, float y) { return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0}; };
+    path.SetRelativeNodes({corner(-30, -20), corner(30, -20), corner(0, 25)});
+    path.SetClosed(1);
+    auto curve = std::make_unique<CCurverObject>(path, 1);
+    curve->GetTransform().position = CFPoint(200, 150);
+    curve->SetSpan(0, 100);
+    CGraph& added = *curve;
+    scene->AddObject(std::move(curve));
+    scene->SelectOnly(added);
+    frame->Canvas()->setFocus();
+    QTest::keyClick(frame->Canvas(), Qt::Key_Right);
+    QTest::keyClick(frame->Canvas(), Qt::Key_Down);
+    ASSERT_FLOAT_EQ(added.GetTransform().position.x, 201);
+
+    CMatrix3 screen;
+    added.GetTransform().BuildScreenMatrix(screen);
+    const CBezierNodeArray& nodes = added.outline->contours.front()->nodes;
+    const CPathEditor& editor = added.GetEditState()->outlineEditor;
+    ASSERT_EQ(editor.GetNodeCount(), int(nodes.size()));
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const CFPoint want = screen.MapPoint(nodes[i].anchor);
+        EXPECT_NEAR(editor.nodes[i].anchor.x, want.x, 1e-3f) << i;
+        EXPECT_NEAR(editor.nodes[i].anchor.y, want.y, 1e-3f) << i;
+    }
 }
 
 TEST_F(GlMainWindow, DeleteKeyDeletesOnce) {

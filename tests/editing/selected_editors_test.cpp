@@ -2,6 +2,7 @@
 // it loads them, and so does every way a selected figure comes back (undo,
 // redo, opening a project, ungrouping).
 #include "builtins/builtins.h"
+#include "figures/animation/key_mode.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/editing/path_node_edit.h"
 #include "figures/kinds/compound_object.h"
@@ -268,4 +269,36 @@ TEST_F(SelectedEditors, UngroupedCurvesShowTheirNodesWhereTheyNowStand) {
         ASSERT_EQ(child->IsSelected(), 1);
         ExpectCurverEditorsLoaded(*child, "ungroup");
     }
+}
+
+// Keys stored from a figure that moved: its mask editor moves with it.
+TEST_F(SelectedEditors, StoringKeysBringsTheMaskEditorToTheFigure) {
+    CGraph& curver = AddSelectedCurver(100, 70);
+    curver.GetTransform().position = CFPoint(140, 90);
+    curver.GetTransform().angle = 45;
+    curver.ApplyKeys(scene.GetCurrentFrame(), KeyMode::Record);
+    EXPECT_TRUE(Near(Anchors(curver.GetEditState()->maskEditor),
+                     OnCanvas(curver, curver.GetMaskPath().nodes)));
+}
+
+// A move recorded as the arrow keys record it (the transforms before and
+// after), undone and redone: the editors follow the figure each time.
+TEST_F(SelectedEditors, UndoAndRedoOfAMoveTakeTheEditorsAlong) {
+    CGraph& curver = AddSelectedCurver(100, 70);
+    CComandmanger& undo = scene.GetUndoManager();
+    undo.ClearAll();
+    const int frame = scene.GetCurrentFrame();
+    CAlignCmd(scene, {0}, false);
+    curver.GetTransform().position.x += 30;
+    curver.ApplyKeys(frame, KeyMode::Record);
+    CAlignCmd(scene, {0}, true);
+    // Shown where it went.
+    curver.SetSelected(1);
+
+    ASSERT_EQ(undo.Undo(), 1);
+    EXPECT_FLOAT_EQ(curver.GetTransform().position.x, 100);
+    ExpectCurverEditorsLoaded(curver, "undo");
+    ASSERT_EQ(undo.Redo(), 1);
+    EXPECT_FLOAT_EQ(curver.GetTransform().position.x, 130);
+    ExpectCurverEditorsLoaded(curver, "redo");
 }

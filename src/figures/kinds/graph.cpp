@@ -427,6 +427,9 @@ void CGraph::ApplyKeys(int frame, KeyMode mode) {
     keyTracks.ApplyOpacity(frame, mode);
     keyTracks.ApplyFormEffect(frame, mode);
     keyTracks.ApplyImageEffect(frame, mode);
+    // Keys stored from the figure as it now stands: its mask editor follows.
+    if (mode == KeyMode::Record && editState)
+        editState->LoadMaskPath(false);
 }
 
 void CGraph::Tween(CGraph& from, CGraph& to, float t, int frame) {

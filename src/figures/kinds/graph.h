@@ -82,7 +82,7 @@ public:
     // the picture waits for its render, frames outside the span do nothing.
     virtual void GoToFrame(int frame);
     // Outside the span nothing; otherwise evaluates the tracks at the frame,
-    // or stores the attributes as keys there.
+    // or stores the attributes as keys there and reloads the mask editor.
     virtual void ApplyKeys(int frame, KeyMode mode);
     // The base record (see the .cpp for its layout). Loading replaces
     // everything the figure owns; an effect id no registry knows fails the

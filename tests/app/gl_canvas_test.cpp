@@ -215,9 +215,11 @@ TEST_F(GlMainWindow, ClickSelectsAFigureAndArrowsNudgeIt) {
     EXPECT_EQ(scene->GetCurrentObject(), nullptr);
 }
 
-// The arrow keys move a selected curve; its outline editor (the nodes the
-// curve tool shows) moves with it.
-TEST_F(GlMainWindow, ArrowsNudgeACurveWithItsNodes) {
+namespace {
+
+// A selected curve on the page, and a check that its outline editor (the
+// nodes the curve tool shows) lies on the curve as the canvas shows it now.
+CGraph& AddSelectedCurve(CSceneManager& scene) {
     CBezierPath path;
     const auto corner = [](float x, float y) { return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0}; };
     path.SetRelativeNodes({corner(-30, -20), corner(30, -20), corner(0, 25)});
@@ -226,23 +228,50 @@ TEST_F(GlMainWindow, ArrowsNudgeACurveWithItsNodes) {
     curve->GetTransform().position = CFPoint(200, 150);
     curve->SetSpan(0, 100);
     CGraph& added = *curve;
-    scene->AddObject(std::move(curve));
-    scene->SelectOnly(added);
+    scene.AddObject(std::move(curve));
+    scene.SelectOnly(added);
+    return added;
+}
+
+void ExpectNodesOnTheCurve(CGraph& curve, const std::string& where) {
+    CMatrix3 screen;
+    curve.GetTransform().BuildScreenMatrix(screen);
+    const CBezierNodeArray& nodes = curve.outline->contours.front()->nodes;
+    const CPathEditor& editor = curve.GetEditState()->outlineEditor;
+    ASSERT_EQ(editor.GetNodeCount(), int(nodes.size())) << where;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const CFPoint want = screen.MapPoint(nodes[i].anchor);
+        EXPECT_NEAR(editor.nodes[i].anchor.x, want.x, 1e-3f) << where << " " << i;
+        EXPECT_NEAR(editor.nodes[i].anchor.y, want.y, 1e-3f) << where << " " << i;
+    }
+}
+
+} // namespace
+
+// The arrow keys move a selected curve; its nodes move with it.
+TEST_F(GlMainWindow, ArrowsNudgeACurveWithItsNodes) {
+    CGraph& curve = AddSelectedCurve(*scene);
     frame->Canvas()->setFocus();
     QTest::keyClick(frame->Canvas(), Qt::Key_Right);
     QTest::keyClick(frame->Canvas(), Qt::Key_Down);
-    ASSERT_FLOAT_EQ(added.GetTransform().position.x, 201);
+    ASSERT_FLOAT_EQ(curve.GetTransform().position.x, 201);
+    ExpectNodesOnTheCurve(curve, "nudged");
+}
 
-    CMatrix3 screen;
-    added.GetTransform().BuildScreenMatrix(screen);
-    const CBezierNodeArray& nodes = added.outline->contours.front()->nodes;
-    const CPathEditor& editor = added.GetEditState()->outlineEditor;
-    ASSERT_EQ(editor.GetNodeCount(), int(nodes.size()));
-    for (size_t i = 0; i < nodes.size(); ++i) {
-        const CFPoint want = screen.MapPoint(nodes[i].anchor);
-        EXPECT_NEAR(editor.nodes[i].anchor.x, want.x, 1e-3f) << i;
-        EXPECT_NEAR(editor.nodes[i].anchor.y, want.y, 1e-3f) << i;
-    }
+// Zooming with the wheel redraws the canvas at another scale; the selected
+// curve's nodes are drawn on it at the new scale.
+TEST_F(GlMainWindow, ZoomingKeepsTheNodesOnTheCurve) {
+    CGraph& curve = AddSelectedCurve(*scene);
+    frame->Canvas()->update();
+    QTest::qWait(50);
+    const float before = GetViewTransform().GetZoom();
+    QWheelEvent wheel(QPointF(50, 50), frame->Canvas()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(frame->Canvas(), &wheel);
+    ASSERT_NE(GetViewTransform().GetZoom(), before);
+    frame->Canvas()->repaint();
+    QTest::qWait(50);
+    ExpectNodesOnTheCurve(curve, "zoomed");
 }
 
 TEST_F(GlMainWindow, DeleteKeyDeletesOnce) {

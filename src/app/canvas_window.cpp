@@ -11,6 +11,7 @@
 #include "scene/tool_manager.h"
 #include "scene/tween.h"
 #include "scene/undo_commands.h"
+#include "tools/curve_tools.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
 
@@ -218,15 +219,36 @@ void CSceneWnd::DrawOverlay() {
 
     CEditOverlayContext context;
     const CToolManager& tools = m_scene.GetToolManager();
+    bool drawingMask = false;
     if (const CTool* tool = tools.GetCurrentTool()) {
         context.toolId = context.currentToolId = tool->GetId();
+        const CTool* active = tool;
         if (const auto* group = dynamic_cast<const CToolGroup*>(tool);
-            group && group->GetActiveMember())
-            context.currentToolId = group->GetActiveMember()->GetId();
+            group && group->GetActiveMember()) {
+            active = group->GetActiveMember();
+            context.currentToolId = active->GetId();
+        }
+        if (const auto* mask = dynamic_cast<const CMaskTool*>(active))
+            drawingMask = mask->IsDrawing();
         if (const auto* skirl = dynamic_cast<const CSkirlTool*>(tool))
             context.toolDragging = skirl->IsDragging();
     }
     context.leftButtonDown = m_input.IsDragging();
+    // The editors hold canvas pixels: after a zoom or a scroll the selected
+    // figures load them again, unless an edit is under way.
+    CMatrix3 view;
+    GetViewTransform().BuildMatrix(view);
+    const bool editing = m_input.IsDragging() || drawingMask;
+    if (!m_overlayView || !std::equal(view.m, view.m + 9, m_overlayView->m)) {
+        if (m_overlayView && !editing) {
+            for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
+                if (CGraph* figure = m_scene.GetObjectAt(i); figure->IsSelected())
+                    figure->SetSelected(1);
+            }
+        }
+        if (!editing)
+            m_overlayView = view;
+    }
     const CGraph* current = m_scene.GetCurrentObject();
     for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
         CGraph* figure = m_scene.GetObjectAt(i);
@@ -349,6 +371,8 @@ bool CSceneWnd::NudgeSelection(int key) {
         figure.GetTransform().position.y += float(dy);
         if (figure.IsInSpan(frame))
             figure.ApplyKeys(frame, KeyMode::Record);
+        // Selected again, its editors move with it.
+        figure.SetSelected(1);
     }
     m_scene.SetModified(1);
     Changed(kHintCanvasEdit);

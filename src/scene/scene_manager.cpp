@@ -551,6 +551,11 @@ void CSceneManager::TakeLoadedProject(const CProjectRecord& record,
     m_figures = std::move(figures);
     // A stored frame outside the project would show no frame at all.
     SetCurrentFrame(record.currentFrame, false);
+    // The figures stored as selected show their editors on the outlines read.
+    for (auto& figure : m_figures) {
+        if (figure->IsSelected())
+            figure->SetSelected(1);
+    }
 }
 
 bool CSceneManager::SerializeProject(CArchive& ar, std::string& error) {
@@ -716,7 +721,6 @@ CGraph* CSceneManager::GroupSelectedFigures() {
     group->SetChildren(std::move(taken));
     DeselectAll();
     group->SetSelected(1);
-    group->GetEditState()->LoadMaskPath(false);
     group->SetModified(1);
     CGraph* added = group.get();
     AddObject(std::move(group));
@@ -738,6 +742,9 @@ int CSceneManager::UngroupCurrentFigure() {
     std::vector<std::unique_ptr<CGraph>> children = group->ReleaseChildren();
     for (size_t i = 0; i < children.size(); ++i) {
         children[i]->SetModified(1);
+        // Placed as shown, a selected child's editors follow its new place.
+        if (children[i]->IsSelected())
+            children[i]->SetSelected(1);
         m_figures.insert(m_figures.begin() + at + int(i), std::move(children[i]));
     }
     NotifyObservers(4);

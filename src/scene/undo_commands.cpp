@@ -126,7 +126,12 @@ void CObjectListCmd::Serialize(CArchive& ar) {
 bool CObjectListCmd::Redo() {
     if (!m_figure || m_index < 0 || m_index > m_scene.GetObjectCount())
         return false;
+    CGraph* figure = m_figure.get();
     m_scene.InsertObject(std::move(m_figure), m_index);
+    // The figure comes back as selected as it was recorded; selected, its
+    // editors take its outlines.
+    if (figure->IsSelected())
+        figure->SetSelected(1);
     m_scene.NotifyObservers(nullptr, kHintProject);
     return true;
 }
@@ -516,6 +521,9 @@ bool CAlignCmd::Restore() {
         CGraph* figure = m_scene.GetObjectAt(m_indices[i]);
         figure->SetTransform(transforms[i]);
         figure->ApplyKeys(frame, KeyMode::Record);
+        // A selected figure's editors follow it back.
+        if (figure->IsSelected())
+            figure->SetSelected(1);
     }
     return true;
 }

@@ -99,7 +99,6 @@ bool CArrowTool::OnButtonDown(const CToolEvent& event) {
         if (!(event.flags & CToolEvent::kControl))
             scene.DeselectAll();
         figure->SetSelected(1);
-        PrepareEditState(*figure);
         scene.NotifyObservers(kHintProject);
         // Its handles and path were not shown: the press took the figure.
         code = kFigureHitBody;
@@ -351,7 +350,6 @@ bool CSkirlTool::OnButtonDown(const CToolEvent& event) {
         if (!(event.flags & CToolEvent::kControl))
             scene.DeselectAll();
         figure->SetSelected(1);
-        PrepareEditState(*figure);
         m_site.Notify(kHintProject);
     }
     if (!CanSkirl(*figure)) {

@@ -163,8 +163,9 @@ void CTextArrangeTool::Deactivate() {
 void CTextArrangeTool::ApplyOptionPanel(CGraph* figure) {
     (void)figure;
     CGraph* current = m_site.Scene().GetCurrentObject();
-    if (current && current->GetEditState())
-        PrepareEditState(*current);
+    // Selecting it again reloads its editors from the figure.
+    if (current)
+        current->SetSelected(1);
     if (m_editMode != 0 && IsKind(current, "Text") && current->GetEditState())
         current->GetEditState()->baselineEditor.SetEditMode(m_editMode);
     m_site.Redraw();

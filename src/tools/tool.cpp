@@ -1,7 +1,6 @@
 #include "tools/tool.h"
 
 #include "figures/animation/key_mode.h"
-#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/graph.h"
 #include "scene/scene_manager.h"
 #include "scene/undo_commands.h"
@@ -112,20 +111,6 @@ CEditEvent ToEditEvent(const CToolEvent& event) {
     return edit;
 }
 
-void PrepareEditState(CGraph& figure) {
-    CFigureEditState* state = figure.GetEditState();
-    if (!state)
-        return;
-    const std::string kind = figure.GetTypeName();
-    if (kind == "Curver")
-        state->LoadCurverPath(true);
-    state->LoadMaskPath(false);
-    if (kind == "Text")
-        state->LoadTextPath(false);
-    if (kind == "Figure Text")
-        state->ApplyFigureTextPoints();
-}
-
 CGraph* SelectFigureAtPoint(const CToolSite& site, const CToolEvent& event) {
     CSceneManager& scene = site.Scene();
     int code = kFigureHitOutside;
@@ -137,7 +122,6 @@ CGraph* SelectFigureAtPoint(const CToolSite& site, const CToolEvent& event) {
         if (!(event.flags & CToolEvent::kControl))
             scene.DeselectAll();
         figure->SetSelected(1);
-        PrepareEditState(*figure);
         scene.NotifyObservers(kHintProject);
     }
     site.Redraw();
@@ -151,7 +135,6 @@ CGraph* CommitNewFigure(const CToolSite& site, std::unique_ptr<CGraph> figure) {
     CGraph* added = figure.get();
     scene.DeselectAll();
     added->SetSelected(1);
-    PrepareEditState(*added);
     scene.AddObject(std::move(figure));
     CObjectListCmd(scene, *added);
     added->ApplyKeys(scene.GetCurrentFrame(), KeyMode::Record);

@@ -132,9 +132,6 @@ RECT NormalizedRect(const RECT& r);
 // the left Shift, and Control.
 CEditEvent ToEditEvent(const CToolEvent& event);
 
-// The edit-state loads a figure needs when it becomes selected: the Curver
-// outline, the mask outline, a Text baseline, a Figure Text's points.
-void PrepareEditState(CGraph& figure);
 // A click of a tool that selects: no figure at the point deselects all; a
 // figure not yet selected becomes selected (alone, unless Control is held)
 // with its edit state prepared; a selected figure stays as it is. Hint 4

@@ -7,6 +7,9 @@
 #include "app/status_bar.h"
 #include "app_fixture.h"
 #include "command_runner.h"
+#include "figures/editing/figure_edit_state.h"
+#include "figures/kinds/curver_object.h"
+#include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
@@ -210,6 +213,65 @@ TEST_F(GlMainWindow, ClickSelectsAFigureAndArrowsNudgeIt) {
     // A click on the grey outside the page selects nothing.
     QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(2, 2));
     EXPECT_EQ(scene->GetCurrentObject(), nullptr);
+}
+
+namespace {
+
+// A selected curve on the page, and a check that its outline editor (the
+// nodes the curve tool shows) lies on the curve as the canvas shows it now.
+CGraph& AddSelectedCurve(CSceneManager& scene) {
+    CBezierPath path;
+    const auto corner = [](float x, float y) { return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0}; };
+    path.SetRelativeNodes({corner(-30, -20), corner(30, -20), corner(0, 25)});
+    path.SetClosed(1);
+    auto curve = std::make_unique<CCurverObject>(path, 1);
+    curve->GetTransform().position = CFPoint(200, 150);
+    curve->SetSpan(0, 100);
+    CGraph& added = *curve;
+    scene.AddObject(std::move(curve));
+    scene.SelectOnly(added);
+    return added;
+}
+
+void ExpectNodesOnTheCurve(CGraph& curve, const std::string& where) {
+    CMatrix3 screen;
+    curve.GetTransform().BuildScreenMatrix(screen);
+    const CBezierNodeArray& nodes = curve.outline->contours.front()->nodes;
+    const CPathEditor& editor = curve.GetEditState()->outlineEditor;
+    ASSERT_EQ(editor.GetNodeCount(), int(nodes.size())) << where;
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const CFPoint want = screen.MapPoint(nodes[i].anchor);
+        EXPECT_NEAR(editor.nodes[i].anchor.x, want.x, 1e-3f) << where << " " << i;
+        EXPECT_NEAR(editor.nodes[i].anchor.y, want.y, 1e-3f) << where << " " << i;
+    }
+}
+
+} // namespace
+
+// The arrow keys move a selected curve; its nodes move with it.
+TEST_F(GlMainWindow, ArrowsNudgeACurveWithItsNodes) {
+    CGraph& curve = AddSelectedCurve(*scene);
+    frame->Canvas()->setFocus();
+    QTest::keyClick(frame->Canvas(), Qt::Key_Right);
+    QTest::keyClick(frame->Canvas(), Qt::Key_Down);
+    ASSERT_FLOAT_EQ(curve.GetTransform().position.x, 201);
+    ExpectNodesOnTheCurve(curve, "nudged");
+}
+
+// Zooming with the wheel redraws the canvas at another scale; the selected
+// curve's nodes are drawn on it at the new scale.
+TEST_F(GlMainWindow, ZoomingKeepsTheNodesOnTheCurve) {
+    CGraph& curve = AddSelectedCurve(*scene);
+    frame->Canvas()->update();
+    QTest::qWait(50);
+    const float before = GetViewTransform().GetZoom();
+    QWheelEvent wheel(QPointF(50, 50), frame->Canvas()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(frame->Canvas(), &wheel);
+    ASSERT_NE(GetViewTransform().GetZoom(), before);
+    frame->Canvas()->repaint();
+    QTest::qWait(50);
+    ExpectNodesOnTheCurve(curve, "zoomed");
 }
 
 TEST_F(GlMainWindow, DeleteKeyDeletesOnce) {

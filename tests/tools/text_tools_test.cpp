@@ -256,7 +256,6 @@ TEST_F(TextTools, SmallTextIsRenderedInSmallTextMode) {
 
 TEST_F(TextTools, TheArrangeToolDragsTheBaselineAsOneUndoStep) {
     CTextObject& text = AddArrangedText();
-    PrepareEditState(text);
     Tools().SelectToolById(kToolTextArrange);
     const CBezierNodeArray before = text.GetTextAttrib().baseline;
     const int undo = UndoCount();

@@ -203,6 +203,19 @@ void CGraph::SetVisible(int flag) {
         timelineItem->visible = flag;
 }
 
+void CGraph::SetSelected(int flag) {
+    selected = flag;
+    if (!flag || !editState)
+        return;
+    if (typeName == "Curver")
+        editState->LoadCurverPath(true);
+    editState->LoadMaskPath(false);
+    if (typeName == "Text")
+        editState->LoadTextPath(false);
+    if (typeName == "Figure Text")
+        editState->ApplyFigureTextPoints();
+}
+
 CTCItem* CGraph::GetTimelineItem() {
     if (!timelineItem) {
         timelineItem = keyTracks.BuildTimelineItem(this);
@@ -414,6 +427,9 @@ void CGraph::ApplyKeys(int frame, KeyMode mode) {
     keyTracks.ApplyOpacity(frame, mode);
     keyTracks.ApplyFormEffect(frame, mode);
     keyTracks.ApplyImageEffect(frame, mode);
+    // Keys stored from the figure as it now stands: its mask editor follows.
+    if (mode == KeyMode::Record && editState)
+        editState->LoadMaskPath(false);
 }
 
 void CGraph::Tween(CGraph& from, CGraph& to, float t, int frame) {

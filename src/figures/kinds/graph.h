@@ -82,7 +82,7 @@ public:
     // the picture waits for its render, frames outside the span do nothing.
     virtual void GoToFrame(int frame);
     // Outside the span nothing; otherwise evaluates the tracks at the frame,
-    // or stores the attributes as keys there.
+    // or stores the attributes as keys there and reloads the mask editor.
     virtual void ApplyKeys(int frame, KeyMode mode);
     // The base record (see the .cpp for its layout). Loading replaces
     // everything the figure owns; an effect id no registry knows fails the
@@ -116,7 +116,10 @@ public:
     int IsVisible() const;
     void SetVisible(int flag);
 
-    void SetSelected(int flag) { selected = flag; }
+    // Setting the flag reloads the figure's editors from its data: the
+    // outline of a "Curver" (that kind exactly), the mask of every kind, the
+    // baseline of a "Text" and the points of a "Figure Text".
+    void SetSelected(int flag);
     int IsSelected() const { return selected; }
     // The picture is rendered again when flag is set; the texture always
     // uploads again; the project is modified.

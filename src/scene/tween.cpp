@@ -17,13 +17,7 @@ namespace {
 const CGraph* g_tags[2] = {nullptr, nullptr};
 
 bool InScene(const CSceneManager& scene, const CGraph* figure) {
-    if (!figure)
-        return false;
-    for (int i = 0; i < scene.GetObjectCount(); ++i) {
-        if (scene.GetObjectAt(i) == figure)
-            return true;
-    }
-    return false;
+    return figure && scene.FindObject(figure) >= 0;
 }
 
 // A copy of the figure through its own record.
@@ -70,10 +64,8 @@ bool CanCreateTween(const CSceneManager& scene) {
 TweenResult CreateTweenObjects(CSceneManager& scene, int count) {
     std::vector<CGraph*> tagged;
     for (const CGraph* tag : g_tags) {
-        for (int i = 0; i < scene.GetObjectCount(); ++i) {
-            if (scene.GetObjectAt(i) == tag)
-                tagged.push_back(scene.GetObjectAt(i));
-        }
+        if (InScene(scene, tag))
+            tagged.push_back(scene.GetObjectAt(scene.FindObject(tag)));
     }
     if (tagged.size() < 2)
         return TweenResult::NeedTwoFigures;

@@ -214,6 +214,7 @@ void CGraph::SetSelected(int flag) {
         editState->LoadTextPath(false);
     if (typeName == "Figure Text")
         editState->ApplyFigureTextPoints();
+    editState->NoteLoadedScreen();
 }
 
 CTCItem* CGraph::GetTimelineItem() {

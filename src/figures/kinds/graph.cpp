@@ -311,6 +311,11 @@ void CGraph::RenderImageIfModified(float scale) {
     RenderImage();
 }
 
+void CGraph::GetPictureRect(RECT& out) {
+    const CPictureRasterScope raster(*this, 1.0f);
+    GetDecoratedBounds(out);
+}
+
 int CGraph::UpdateTexture() {
     if (!reRender && !textureModified) {
         if (!imageEffect)
@@ -516,7 +521,7 @@ void CGraph::FinishLoad(CArchive& ar) {
     if (picture)
         rect = picture->rect;
     else if (ar.IsOk())
-        GetDecoratedBounds(rect);
+        GetPictureRect(rect);
     texture.SetImageRect(rect, 1);
     formEffect->SetRect(texture.GetImageRect());
     formEffect->SetTransform(transform);

@@ -234,20 +234,16 @@ void CSceneWnd::DrawOverlay() {
             context.toolDragging = skirl->IsDragging();
     }
     context.leftButtonDown = m_input.IsDragging();
-    // The editors hold canvas pixels: after a zoom or a scroll the selected
-    // figures load them again, unless an edit is under way.
-    CMatrix3 view;
-    GetViewTransform().BuildMatrix(view);
-    const bool editing = m_input.IsDragging() || drawingMask;
-    if (!m_overlayView || !std::equal(view.m, view.m + 9, m_overlayView->m)) {
-        if (m_overlayView && !editing) {
-            for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
-                if (CGraph* figure = m_scene.GetObjectAt(i); figure->IsSelected())
-                    figure->SetSelected(1);
-            }
+    // The editors hold canvas pixels: a selected figure whose screen matrix
+    // changed since they were loaded (a zoom, a scroll, a keyed figure at
+    // another frame) loads them again, unless an edit is under way.
+    if (!m_input.IsDragging() && !drawingMask) {
+        for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
+            CGraph* figure = m_scene.GetObjectAt(i);
+            if (figure->IsSelected() && figure->GetEditState() &&
+                !figure->GetEditState()->IsLoadedUnderCurrentScreen())
+                figure->SetSelected(1);
         }
-        if (!editing)
-            m_overlayView = view;
     }
     const CGraph* current = m_scene.GetCurrentObject();
     for (int i = 0; i < m_scene.GetObjectCount(); ++i) {

@@ -8,7 +8,6 @@
 #pragma once
 
 #include "foundation/geometry/geometry.h"
-#include "foundation/geometry/matrix.h"
 #include "foundation/gl/gl_context.h"
 #include "scene/scene_observer.h"
 #include "tools/canvas_input.h"
@@ -120,8 +119,6 @@ private:
     bool m_attached = false;
     CCanvasInput m_input;
     std::optional<RECT> m_band;
-    // The view the selected figures' editors were last drawn under.
-    std::optional<CMatrix3> m_overlayView;
     std::unique_ptr<CCursorSink> m_cursorSink;
 };
 

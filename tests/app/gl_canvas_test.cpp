@@ -7,6 +7,7 @@
 #include "app/status_bar.h"
 #include "app_fixture.h"
 #include "command_runner.h"
+#include "figures/animation/key_mode.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/curver_object.h"
 #include "foundation/geometry/bezier_path.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -272,6 +274,30 @@ TEST_F(GlMainWindow, ZoomingKeepsTheNodesOnTheCurve) {
     frame->Canvas()->repaint();
     QTest::qWait(50);
     ExpectNodesOnTheCurve(curve, "zoomed");
+}
+
+// A curve whose place, size and angle are keyed: at each new current frame
+// the canvas shows its nodes where the curve is at that frame.
+TEST_F(GlMainWindow, CurveNodesFollowTheCurveToAnotherFrame) {
+    scene->SetFrameRange(0, 100);
+    CGraph& curve = AddSelectedCurve(*scene);
+    curve.ApplyKeys(0, KeyMode::Record);
+    curve.GetTransform().position = CFPoint(320, 260);
+    curve.GetTransform().scale = CFPoint(1.5f, 0.75f);
+    curve.GetTransform().angle = 30;
+    curve.ApplyKeys(40, KeyMode::Record);
+    scene->SetCurrentFrame(0, true);
+    scene->SelectOnly(curve);
+    frame->Canvas()->repaint();
+    ExpectNodesOnTheCurve(curve, "frame 0");
+    for (const int at : {40, 20, 0}) {
+        const CFPoint before = curve.GetTransform().position;
+        scene->SetCurrentFrame(at, true);
+        ASSERT_NE(curve.GetTransform().position.x, before.x) << at;
+        frame->Canvas()->repaint();
+        QTest::qWait(20);
+        ExpectNodesOnTheCurve(curve, "frame " + std::to_string(at));
+    }
 }
 
 TEST_F(GlMainWindow, DeleteKeyDeletesOnce) {

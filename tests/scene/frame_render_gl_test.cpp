@@ -4,6 +4,7 @@
 #include "effects/core/no_effect.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/kinds/compound_object.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
@@ -183,6 +184,57 @@ TEST(FrameRenderWithoutRenderer, RendersNothing) {
     EXPECT_FALSE(renderer.RenderFrame(0, frame));
     EXPECT_FALSE(renderer.RenderCanvas());
     EXPECT_EQ(scene.GetFrameRenderer(), nullptr);
+}
+
+// The bounds a figure shows before it is first drawn (a new figure, or one
+// read back from its record, as Undo does) are those it has once drawn.
+TEST_F(FrameRender, SceneBoundsBeforeTheFirstDrawAreThoseOfTheDrawnFigure) {
+    struct Case {
+        const char* name;
+        float radius;
+        CFPoint position;
+        float angle;
+        bool shadow;
+    };
+    const Case cases[] = {
+        {"small star", 30, CFPoint(64, 48), 0, false},
+        {"shadowed star", 90, CFPoint(530, 170), 0, true},
+        {"turned star", 41, CFPoint(60.5f, 40.25f), 30, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (scene.GetObjectCount() > 0)
+            scene.RemoveObjectAt(0);
+        CCountingStar& star = AddStar();
+        star.radius = c.radius;
+        star.SetStarParams(0.45f, 5, 0.0f, 0.0f, 1);
+        star.GetTransform().position = c.position;
+        star.GetTransform().angle = c.angle;
+        if (c.shadow) {
+            auto shadow = std::make_unique<CShadowAdron>();
+            shadow->distance = 8.0f;
+            shadow->blur = 6;
+            star.decorations->decorations.push_back(std::move(shadow));
+        }
+        const RECT fresh = GetSceneBounds(star);
+        auto copy = std::make_unique<CStarObject>();
+        ASSERT_TRUE(copy->CopyFrom(star));
+        CStarObject& readBack = *copy;
+        scene.AddObject(std::move(copy));
+        const RECT loaded = GetSceneBounds(readBack);
+
+        CArgbImage picture(RECT{0, 0, 128, 96});
+        ASSERT_TRUE(renderer->RenderFrame(0, picture));
+        const RECT drawn = GetSceneBounds(star);
+        ASSERT_FALSE(IsRectEmpty(drawn));
+        EXPECT_EQ(GetSceneBounds(readBack), drawn);
+        for (const RECT& before : {fresh, loaded}) {
+            EXPECT_EQ(before.left, drawn.left);
+            EXPECT_EQ(before.top, drawn.top);
+            EXPECT_EQ(before.right, drawn.right);
+            EXPECT_EQ(before.bottom, drawn.bottom);
+        }
+    }
 }
 
 TEST_F(FrameRender, TheFrameIsRenderedAtItsOwnTimeAndTheCurrentFrameStays) {

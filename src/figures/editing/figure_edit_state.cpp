@@ -165,6 +165,17 @@ void CFigureEditState::LoadFigureTextPoints() {
         pointEditor.SetOutline(text->GetOutline());
 }
 
+void CFigureEditState::NoteLoadedScreen() {
+    const CMatrix3 screen = ScreenMatrix(figure);
+    loadedScreen.emplace();
+    std::copy(screen.m, screen.m + 9, loadedScreen->begin());
+}
+
+bool CFigureEditState::IsLoadedUnderCurrentScreen() const {
+    const CMatrix3 screen = ScreenMatrix(figure);
+    return loadedScreen && std::equal(screen.m, screen.m + 9, loadedScreen->begin());
+}
+
 void CFigureEditState::ApplyFigureTextPoints() {
     auto* text = dynamic_cast<CFigureTextObject*>(&figure);
     if (!text)

@@ -17,6 +17,7 @@
 #include "figures/editing/tool_ids.h"
 #include "foundation/geometry/geometry.h"
 
+#include <array>
 #include <optional>
 
 class CGraph;
@@ -130,6 +131,13 @@ public:
     CPathEditor baselineEditor;
     CFigureTextPointEditor pointEditor; // object coordinates
 
+    // The editors hold canvas pixels: the figure notes the screen matrix it
+    // loaded them under, and the canvas loads them again when the figure's
+    // matrix is another one now (a zoom, a scroll, a keyed figure at another
+    // frame).
+    void NoteLoadedScreen();
+    bool IsLoadedUnderCurrentScreen() const;
+
 private:
     // After a transform drag: the editor of the kind follows the figure.
     void RefreshKind();
@@ -138,6 +146,7 @@ private:
     void DrawTweenMarks(const CEditOverlayContext& context, bool inverting);
 
     bool motionDragging = false;
+    std::optional<std::array<float, 9>> loadedScreen;
     // The motion path as the press found it, in scene coordinates and
     // mapped to the canvas: a gesture that moved nothing leaves the path
     // and its keys as they were.

@@ -46,9 +46,10 @@ void DrawChildren(const std::vector<CGraph*>& shown, const CFrameRequest& frame)
     glFinish();
 }
 
+// The rectangle the figure's picture is made on, under its transform.
 RECT PictureSceneBounds(CGraph& figure) {
     RECT picture;
-    figure.GetDecoratedBounds(picture);
+    figure.GetPictureRect(picture);
     CMatrix3 m;
     figure.GetTransform().BuildMatrix(m);
     const CFPoint corners[4] = {m.MapPoint(CFPoint(float(picture.left), float(picture.top))),

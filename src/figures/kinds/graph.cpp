@@ -214,6 +214,7 @@ void CGraph::SetSelected(int flag) {
         editState->LoadTextPath(false);
     if (typeName == "Figure Text")
         editState->ApplyFigureTextPoints();
+    editState->NoteLoadedScreen();
 }
 
 CTCItem* CGraph::GetTimelineItem() {
@@ -308,6 +309,11 @@ void CGraph::RenderImageIfModified(float scale) {
         return;
     }
     RenderImage();
+}
+
+void CGraph::GetPictureRect(RECT& out) {
+    const CPictureRasterScope raster(*this, 1.0f);
+    GetDecoratedBounds(out);
 }
 
 int CGraph::UpdateTexture() {
@@ -515,7 +521,7 @@ void CGraph::FinishLoad(CArchive& ar) {
     if (picture)
         rect = picture->rect;
     else if (ar.IsOk())
-        GetDecoratedBounds(rect);
+        GetPictureRect(rect);
     texture.SetImageRect(rect, 1);
     formEffect->SetRect(texture.GetImageRect());
     formEffect->SetTransform(transform);

@@ -147,6 +147,10 @@ public:
     // or was rasterised at another scale: picture pixels per canvas unit
     // (output frames larger than the canvas rasterise at their own size).
     void RenderImageIfModified(float scale = 1.0f);
+    // The rectangle the picture is made on at scale 1: the decorated bounds
+    // of the geometry as it is rasterised, which can differ by a pixel from
+    // those of the stored geometry.
+    void GetPictureRect(RECT& out);
     // False for a kind whose picture is a fixed block of pixels, one per
     // canvas unit, that no scale renders again: it always counts as
     // rasterised at scale 1.

@@ -7,8 +7,8 @@
 #include "app/status_bar.h"
 #include "app/timeline_pane.h"
 #include "app/timeline_strip_window.h"
-#include "app_fixture.h"
 #include "figures/kinds/graph.h"
+#include "main_frame_fixture.h"
 #include "scene/sample_project.h"
 #include "scene/undo_manager.h"
 #include "tools/selection_tools.h"
@@ -21,22 +21,11 @@
 
 namespace {
 
-class FigureOrderTest : public CAppTest {
+class FigureOrderTest : public CMainFrameTest {
 protected:
     void SetUp() override {
-        CAppTest::SetUp();
-        frame = std::make_unique<CMainFrame>(*scene);
-        BuildSampleProject(*scene);
-        scene->SetCurrentFrame(0, true);
-        scene->GetUndoManager().ClearAll();
-    }
-    void TearDown() override {
-        frame.reset();
-        CAppTest::TearDown();
-    }
-    bool Enabled(int id) {
-        frame->Commands().UpdateActions();
-        return frame->Commands().Action(id)->isEnabled();
+        CMainFrameTest::SetUp();
+        OpenSample();
     }
     std::vector<std::string> ZOrder() const {
         std::vector<std::string> order;
@@ -60,8 +49,6 @@ protected:
     }
     void Undo() { frame->Commands().Run(kCmdEditUndo); }
     void Redo() { frame->Commands().Run(kCmdEditRedo); }
-
-    std::unique_ptr<CMainFrame> frame;
 };
 
 void ExpectSamePositions(const std::vector<CFPoint>& a, const std::vector<CFPoint>& b) {

@@ -7,7 +7,6 @@
 #include "app/main_frame.h"
 #include "app/objects_wizard.h"
 #include "app/status_bar.h"
-#include "app_fixture.h"
 #include "effects/core/effect_registry.h"
 #include "figures/animation/float_key_track.h"
 #include "figures/animation/key_track_set.h"
@@ -16,6 +15,7 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
+#include "main_frame_fixture.h"
 #include "scene/sample_project.h"
 #include "scene/tween.h"
 #include "scene/undo_manager.h"
@@ -46,27 +46,13 @@
 
 namespace {
 
-class MainFrameTest : public CAppTest {
+class MainFrameTest : public CMainFrameTest {
 protected:
-    void SetUp() override {
-        CAppTest::SetUp();
-        frame = std::make_unique<CMainFrame>(*scene);
-    }
-    void TearDown() override {
-        frame.reset();
-        CAppTest::TearDown();
-    }
-    bool Enabled(int id) {
-        frame->Commands().UpdateActions();
-        return frame->Commands().Action(id)->isEnabled();
-    }
     bool Rule(int id) { return frame->Commands().RuleEnables(id); }
     void SelectFirstFigure() {
         ASSERT_GT(scene->GetObjectCount(), 0);
         scene->SelectOnly(*scene->GetObjectAt(0));
     }
-
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(MainFrameTest, FigureCommandsNeedACurrentFigure) {

@@ -1,9 +1,9 @@
 // The Edit menu's conversion of a Text figure into a Figure Text figure,
 // run through the main frame (not shown) on the sample project.
 #include "app/main_frame.h"
-#include "app_fixture.h"
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/text_object.h"
+#include "main_frame_fixture.h"
 #include "scene/sample_project.h"
 #include "scene/undo_manager.h"
 
@@ -16,22 +16,11 @@ namespace {
 
 constexpr int kCmdConvertText = 32957;
 
-class TextCommandsTest : public CAppTest {
+class TextCommandsTest : public CMainFrameTest {
 protected:
     void SetUp() override {
-        CAppTest::SetUp();
-        frame = std::make_unique<CMainFrame>(*scene);
-        BuildSampleProject(*scene);
-        scene->SetCurrentFrame(0, true);
-        scene->GetUndoManager().ClearAll();
-    }
-    void TearDown() override {
-        frame.reset();
-        CAppTest::TearDown();
-    }
-    bool Enabled(int id) {
-        frame->Commands().UpdateActions();
-        return frame->Commands().Action(id)->isEnabled();
+        CMainFrameTest::SetUp();
+        OpenSample();
     }
     int IndexOf(const std::string& type) const {
         for (int i = 0; i < scene->GetObjectCount(); ++i) {
@@ -40,8 +29,6 @@ protected:
         }
         return -1;
     }
-
-    std::unique_ptr<CMainFrame> frame;
 };
 
 TEST_F(TextCommandsTest, ConvertingTheCurrentTextIsOneUndoStepInItsPlace) {

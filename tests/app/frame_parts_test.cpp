@@ -12,6 +12,7 @@
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -145,8 +146,16 @@ TEST_F(FramePartsTest, OneInstanceHoldsTheLock) {
     CSingleInstance second(lock);
     EXPECT_FALSE(second.Acquire());
 
-    // A second start of the program says so and ends before any window.
+    // A second start of the program says so and ends before any window. On
+    // a display the message waits in a box for a click: the second program
+    // runs off screen whatever display this test has.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     const CCommandResult run = RunCommand({QUORVANE_APP_BIN});
+    if (platform.isNull())
+        qunsetenv("QT_QPA_PLATFORM");
+    else
+        qputenv("QT_QPA_PLATFORM", platform);
     EXPECT_EQ(run.status, 1);
     EXPECT_NE(run.err.find("Quorvane already run!"), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find("Quorvane already run!"), run.err.rfind("Quorvane already run!"));

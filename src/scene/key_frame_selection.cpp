@@ -499,7 +499,21 @@ void CTimelineUndoPair::Begin(std::vector<int> indices) {
     m_open = true;
 }
 
+void CTimelineUndoPair::Prepare(std::vector<int> indices) {
+    End();
+    m_indices = std::move(indices);
+    m_prepared = true;
+}
+
+void CTimelineUndoPair::BeginPrepared() {
+    if (!m_prepared)
+        return;
+    m_prepared = false;
+    Begin(std::move(m_indices));
+}
+
 void CTimelineUndoPair::End() {
+    m_prepared = false;
     if (!m_open)
         return;
     m_open = false;

@@ -149,9 +149,15 @@ public:
     void Begin(std::vector<int> indices);
     void End();
     bool IsOpen() const { return m_open; }
+    // For a press that may change nothing (a click on a key or a bar): the
+    // figures are kept, and the "before" is recorded by BeginPrepared, at
+    // the first move that changes them. A press without one records nothing.
+    void Prepare(std::vector<int> indices);
+    void BeginPrepared();
 
 private:
     CSceneManager& m_scene;
     std::vector<int> m_indices;
     bool m_open = false;
+    bool m_prepared = false;
 };

@@ -48,7 +48,7 @@ uint32_t CTimelineTrackSession::Press(const POINT& point, bool ctrl) {
             m_tree.Scene().SelectOnly(*figure);
             effect |= kTrackFiguresChanged;
         }
-        m_undo.Begin(m_selection.GetKeyFigureIndices());
+        m_undo.Prepare(m_selection.GetKeyFigureIndices());
         break;
     }
     case TrackZone::None:
@@ -69,7 +69,7 @@ uint32_t CTimelineTrackSession::Press(const POINT& point, bool ctrl) {
         m_spanRowId = hit.row->id;
         if (m_selection.SelectSpan(ctrl, hit, m_scale))
             effect |= kTrackFiguresChanged;
-        m_undo.Begin(m_selection.GetSpanFigureIndices());
+        m_undo.Prepare(m_selection.GetSpanFigureIndices());
         break;
     }
     return effect;
@@ -94,6 +94,8 @@ uint32_t CTimelineTrackSession::Move(const POINT& point) {
     }
     case TrackDrag::Keys: {
         const int before = XToFrame(m_anchorX, m_scale);
+        if (XToFrame(m_anchorX + dx, m_scale) != before)
+            m_undo.BeginPrepared();
         m_selection.MoveSelectedKeys(dx, m_anchorX, m_scale);
         m_keyDelta += XToFrame(m_anchorX, m_scale) - before;
         break;
@@ -103,6 +105,8 @@ uint32_t CTimelineTrackSession::Move(const POINT& point) {
         effect |= kTrackScrolled;
         break;
     case TrackDrag::Spans:
+        if (dx != 0)
+            m_undo.BeginPrepared();
         m_selection.DragSpans(dx, m_scale);
         m_tree.UpdateRootLabel();
         break;

@@ -94,6 +94,35 @@ TEST_F(TrackSession, KeyDragMovesTheKeyAndTheCurrentFrameAndUndoes) {
     EXPECT_EQ(StateBytes(), before);
 }
 
+// A press on a key, a bar or a bar's ends that moves nothing (a click, a
+// move of no length) leaves the history as it was, Redo included.
+TEST_F(TrackSession, APressThatMovesNothingRecordsNoStep) {
+    CGraph& figure = AddFigure(10, 30, {15});
+    tree->Layout(9, 9);
+    const int bar = figure.GetTimelineItem()->y;
+    const int key = OpacityRow(figure).y;
+    Drag(POINT{55, bar}, {60});
+    ASSERT_EQ(Undo().Undo(), 1);
+    const auto before = StateBytes();
+    const int undoCount = Undo().GetUndoStack().GetCount();
+    const int redoCount = Undo().GetRedoStack().GetCount();
+    ASSERT_GT(redoCount, 0);
+    const POINT presses[] = {{55, key}, {55, bar}, {50, bar}, {69, bar}};
+    for (const POINT& at : presses) {
+        SCOPED_TRACE(testing::Message() << at.x << "," << at.y);
+        Drag(at, {});
+        Drag(at, {at.x});
+        EXPECT_EQ(Undo().GetUndoStack().GetCount(), undoCount);
+        EXPECT_EQ(Undo().GetRedoStack().GetCount(), redoCount);
+        EXPECT_EQ(StateBytes(), before);
+    }
+    // A real drag still records its step.
+    Drag(POINT{55, key}, {60});
+    EXPECT_EQ(OpacityKeys(figure), std::vector<int>{20});
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(StateBytes(), before);
+}
+
 TEST_F(TrackSession, CtrlPressAddsKeysPlainPressReplaces) {
     CGraph& figure = AddFigure(0, 100, {10, 20});
     tree->Layout(9, 9);

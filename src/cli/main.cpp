@@ -94,15 +94,21 @@ struct CDriverThreads {
 };
 
 // Prints how fast the frames rendered, where the rendering time went and
-// on how many threads the driver drew.
+// on how many threads the driver drew. A movie encodes each frame as soon
+// as it is rendered: its writing time is not known apart (negative) and
+// the rendering time holds both.
 void PrintStats(int32_t first, int32_t last, int32_t width, int32_t height, double renderSeconds,
                 double writeSeconds, const CDriverThreads& driver) {
     const int32_t frames = last - first + 1;
-    const double total = renderSeconds + writeSeconds;
+    const double total = renderSeconds + std::max(writeSeconds, 0.0);
     std::printf("frames %d-%d: %d frames of %dx%d in %.3f s (%.2f ms per frame)\n", first, last,
                 frames, width, height, total, total * 1000.0 / frames);
-    std::printf("rendering %.3f s: %.2f frames per second; writing %.3f s\n", renderSeconds,
-                renderSeconds > 0 ? frames / renderSeconds : 0.0, writeSeconds);
+    if (writeSeconds < 0)
+        std::printf("rendering and encoding %.3f s: %.2f frames per second\n", renderSeconds,
+                    renderSeconds > 0 ? frames / renderSeconds : 0.0);
+    else
+        std::printf("rendering %.3f s: %.2f frames per second; writing %.3f s\n", renderSeconds,
+                    renderSeconds > 0 ? frames / renderSeconds : 0.0, writeSeconds);
     const CRenderStageTimes stages = GetRenderStageTimes();
     std::printf("stages:");
     for (size_t i = 0; i < kRenderStageCount; ++i) {
@@ -181,7 +187,11 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         // The export drivers render at the project's output size.
         scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
         scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
+        ResetRenderStageTimes();
+        const auto start = std::chrono::steady_clock::now();
         const int status = WriteMovieOutput(scene, options, first, last);
+        if (status == 0 && options.stats)
+            PrintStats(first, last, width, height, SecondsSince(start), -1, driver);
         return status == 0 && incomplete() ? kExitIncomplete : status;
     }
     CFrameRenderer& renderer = *scene.GetFrameRenderer();

@@ -283,6 +283,22 @@ TEST_F(RenderCli, StatsReportTheFramesTheSpeedAndTheStages) {
         EXPECT_NE(run.out.find(stage), std::string::npos) << stage << " in " << run.out;
 }
 
+// A movie renders and encodes each frame in turn: --stats reports them
+// together rather than saying nothing.
+TEST_F(RenderCli, StatsReportMovieOutputsToo) {
+    for (const char* name : {"s.gif", "s.avi"}) {
+        const CCommandResult run =
+            Run({"-o", name, "--frames", "2-4", "--size", "16x12", "--stats"});
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_NE(run.out.find("frames 2-4: 3 frames of 16x12 in "), std::string::npos)
+            << name << ": " << run.out;
+        EXPECT_NE(run.out.find("rendering and encoding "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(" frames per second"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("rasterise "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("GL driver: drawing on "), std::string::npos) << run.out;
+    }
+}
+
 // The GL driver draws on as many threads as asked (one per core by
 // default), --stats says so, and the frames are the same bytes whatever the
 // count: a render farm may pin its processes freely.

@@ -74,7 +74,8 @@ void PrintUsage(std::FILE* out) {
                       "  -o OUT        numbered frame files; OUT holds one frame-number field,\n"
                       "                %%d or %%0Nd (\"frame_%%04d.png\": frame_0000.png, ...)\n"
                       "  --frames A-B  renders frames A to B, both included (default: all)\n"
-                      "  --size WxH    output size in pixels (default: the project's)\n"
+                      "  --size WxH    output size in pixels (default: the project's);\n"
+                      "                movies keep the project's proportions\n"
                       "  --stats       prints frames per second, the share of the rendering\n"
                       "                time each stage takes and the GL driver's threads\n"
                       "  --threads N   the GL driver draws on N threads (default: one per core)\n"
@@ -169,6 +170,21 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     const POINT outputSize = scene.GetOutputSize();
     const int32_t width = options.hasSize ? options.width : outputSize.x;
     const int32_t height = options.hasSize ? options.height : outputSize.y;
+    if (IsMovieFormat(options.format) && options.hasSize) {
+        // The export drivers render at the project's output size, which
+        // takes its height from the canvas' proportions: a size of other
+        // proportions would be written at another height.
+        scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
+        scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
+        const POINT movieSize = scene.GetOutputSize();
+        if (movieSize.x != width || movieSize.y != height) {
+            std::fprintf(stderr,
+                         "quorvane-render: --size %dx%d: a %s keeps the project's proportions: "
+                         "%dx%d is the nearest (frame files take any size)\n",
+                         width, height, options.format.c_str(), movieSize.x, movieSize.y);
+            return kExitUsage;
+        }
+    }
 
     // The driver takes its thread count when it makes the contexts.
     CDriverThreads driver;
@@ -184,9 +200,6 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         return problems.HadProblems() || GetUnreadPictureCount() > 0;
     };
     if (IsMovieFormat(options.format)) {
-        // The export drivers render at the project's output size.
-        scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
-        scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
         ResetRenderStageTimes();
         const auto start = std::chrono::steady_clock::now();
         const int status = WriteMovieOutput(scene, options, first, last);

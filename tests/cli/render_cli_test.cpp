@@ -299,6 +299,35 @@ TEST_F(RenderCli, StatsReportMovieOutputsToo) {
     }
 }
 
+// Movies take the project's proportions: a size of others is refused, as
+// it could not be written, rather than written at another height.
+TEST_F(RenderCli, AMovieSizeOfOtherProportionsIsRefused) {
+    const std::string project = WriteProject(64, 48, 4, 0xFF336699);
+    const struct {
+        const char* name;
+        const char* size;
+        int status;
+    } cases[] = {
+        {"a.gif", "17x13", 2}, {"b.gif", "32x24", 0}, {"c.flc", "20x20", 2},
+        {"d.swf", "40x31", 2}, {"e.swf", "40x30", 0},
+    };
+    for (const auto& c : cases) {
+        const CCommandResult run = Run({project, "-o", c.name, "--size", c.size});
+        EXPECT_EQ(run.status, c.status) << c.name << " " << c.size << ": " << run.err;
+        EXPECT_EQ(fs::exists(Path(c.name)), c.status == 0) << c.name;
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find(std::string("--size ") + c.size + ": a "), std::string::npos)
+                << run.err;
+        }
+    }
+    if (!CommandSucceeds({"ffprobe", "-version"}))
+        return;
+    const CCommandResult probe =
+        RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of",
+                    "csv=p=0", Path("b.gif")});
+    EXPECT_EQ(probe.out.substr(0, 5), "32,24") << probe.out;
+}
+
 // The GL driver draws on as many threads as asked (one per core by
 // default), --stats says so, and the frames are the same bytes whatever the
 // count: a render farm may pin its processes freely.

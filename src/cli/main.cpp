@@ -75,7 +75,8 @@ void PrintUsage(std::FILE* out) {
                       "                %%d or %%0Nd (\"frame_%%04d.png\": frame_0000.png, ...)\n"
                       "  --frames A-B  renders frames A to B, both included (default: all)\n"
                       "  --size WxH    output size in pixels (default: the project's);\n"
-                      "                movies keep the project's proportions\n"
+                      "                movies keep the project's proportions (and\n"
+                      "                the sides their encoder needs)\n"
                       "  --stats       prints frames per second, the share of the rendering\n"
                       "                time each stage takes and the GL driver's threads\n"
                       "  --threads N   the GL driver draws on N threads (default: one per core)\n"
@@ -172,16 +173,22 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     const int32_t height = options.hasSize ? options.height : outputSize.y;
     if (IsMovieFormat(options.format) && options.hasSize) {
         // The export drivers render at the project's output size, which
-        // takes its height from the canvas' proportions: a size of other
-        // proportions would be written at another height.
+        // takes its height from the canvas' proportions, and some encoders
+        // pad the pictures: a size the movie would not hold is refused.
         scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
         scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
-        const POINT movieSize = scene.GetOutputSize();
-        if (movieSize.x != width || movieSize.y != height) {
+        const POINT rendered = scene.GetOutputSize();
+        int movieWidth = rendered.x;
+        int movieHeight = rendered.y;
+        MoviePictureSize(options, movieWidth, movieHeight);
+        if (movieWidth != width || movieHeight != height) {
             std::fprintf(stderr,
-                         "quorvane-render: --size %dx%d: a %s keeps the project's proportions: "
-                         "%dx%d is the nearest (frame files take any size)\n",
-                         width, height, options.format.c_str(), movieSize.x, movieSize.y);
+                         "quorvane-render: --size %dx%d: a %s of this project would be %dx%d "
+                         "(it keeps the project's proportions%s; frame files take any size)\n",
+                         width, height, options.format.c_str(), movieWidth, movieHeight,
+                         options.format == "mov" || options.format == "avi"
+                             ? " and the sides its encoder needs"
+                             : "");
             return kExitUsage;
         }
     }

@@ -299,33 +299,51 @@ TEST_F(RenderCli, StatsReportMovieOutputsToo) {
     }
 }
 
-// Movies take the project's proportions: a size of others is refused, as
-// it could not be written, rather than written at another height.
-TEST_F(RenderCli, AMovieSizeOfOtherProportionsIsRefused) {
-    const std::string project = WriteProject(64, 48, 4, 0xFF336699);
+// Movies take the project's proportions, and some encoders pad the
+// pictures: a size the movie would not hold is refused rather than written
+// at another size. A size it holds is the movie's.
+TEST_F(RenderCli, AMovieSizeItWouldNotHoldIsRefused) {
+    const std::string project = WriteProject(64, 48, 4, 0xFF336699); // canvas 128x96
+    const bool probe = CommandSucceeds({"ffprobe", "-version"});
     const struct {
-        const char* name;
+        std::vector<std::string> args;
         const char* size;
         int status;
     } cases[] = {
-        {"a.gif", "17x13", 2}, {"b.gif", "32x24", 0}, {"c.flc", "20x20", 2},
-        {"d.swf", "40x31", 2}, {"e.swf", "40x30", 0},
+        {{"-o", "a.gif"}, "17x13", 2},
+        {{"-o", "b.gif"}, "32x24", 0},
+        {{"-o", "c.flc"}, "20x20", 2},
+        {{"-o", "d.swf"}, "40x31", 2},
+        {{"-o", "e.swf"}, "40x30", 0},
+        // 4:2:0 pictures need even sides; QuickTime Animation does not.
+        {{"-o", "f.mov"}, "100x75", 2},
+        {{"-o", "g.mov", "--quality", "lossless"}, "100x75", 0},
+        {{"-o", "h.mov"}, "32x24", 0},
+        // AVI frames are whole 32-bit words wide.
+        {{"-o", "i.avi"}, "100x75", 2},
+        {{"-o", "j.avi", "--codec", "raw"}, "100x75", 0},
+        {{"-o", "k.avi", "--codec", "raw"}, "34x25", 2},
+        {{"-o", "l.avi", "--codec", "ffv1"}, "36x27", 0},
     };
     for (const auto& c : cases) {
-        const CCommandResult run = Run({project, "-o", c.name, "--size", c.size});
-        EXPECT_EQ(run.status, c.status) << c.name << " " << c.size << ": " << run.err;
-        EXPECT_EQ(fs::exists(Path(c.name)), c.status == 0) << c.name;
+        std::vector<std::string> args{project, "--size", c.size};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string name = c.args[1];
+        const CCommandResult run = Run(args);
+        EXPECT_EQ(run.status, c.status) << name << " " << c.size << ": " << run.err;
+        EXPECT_EQ(fs::exists(Path(name)), c.status == 0) << name;
         if (c.status != 0) {
             EXPECT_NE(run.err.find(std::string("--size ") + c.size + ": a "), std::string::npos)
                 << run.err;
+        } else if (probe) {
+            std::string size = c.size;
+            std::replace(size.begin(), size.end(), 'x', ',');
+            const CCommandResult stream =
+                RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of",
+                            "csv=p=0", Path(name)});
+            EXPECT_EQ(stream.out.substr(0, size.size() + 1), size + "\n") << name;
         }
     }
-    if (!CommandSucceeds({"ffprobe", "-version"}))
-        return;
-    const CCommandResult probe =
-        RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of",
-                    "csv=p=0", Path("b.gif")});
-    EXPECT_EQ(probe.out.substr(0, 5), "32,24") << probe.out;
 }
 
 // The GL driver draws on as many threads as asked (one per core by

@@ -203,8 +203,13 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         return kExitFailure;
     driver.started = std::max(0, CountProcessThreads() - threadsBefore);
     const CRenderReportSink problems;
-    const auto incomplete = [&problems] {
-        return problems.HadProblems() || GetUnreadPictureCount() > 0;
+    // The exit status once every frame is written.
+    const auto written = [&problems] {
+        if (!problems.HadProblems() && GetUnreadPictureCount() == 0)
+            return 0;
+        std::fprintf(stderr, "quorvane-render: the frames were written, but a picture or a figure "
+                             "of the project is missing from them (see above)\n");
+        return kExitIncomplete;
     };
     if (IsMovieFormat(options.format)) {
         ResetRenderStageTimes();
@@ -212,7 +217,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         const int status = WriteMovieOutput(scene, options, first, last);
         if (status == 0 && options.stats)
             PrintStats(first, last, width, height, SecondsSince(start), -1, driver);
-        return status == 0 && incomplete() ? kExitIncomplete : status;
+        return status == 0 ? written() : status;
     }
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
     CArgbImage frame(RECT{0, 0, width, height});
@@ -248,12 +253,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     const double writeSeconds = writer.GetWaitSeconds();
     if (options.stats)
         PrintStats(first, last, width, height, renderSeconds, writeSeconds, driver);
-    if (incomplete()) {
-        std::fprintf(stderr, "quorvane-render: the frames were written, but a picture or a figure "
-                             "of the project is missing from them (see above)\n");
-        return kExitIncomplete;
-    }
-    return 0;
+    return written();
 }
 
 int Render(const CRenderOptions& options) {

@@ -562,11 +562,14 @@ TEST_F(RenderCli, AMissingPictureIsLookedForBesideTheProjectOnly) {
         {project("damaged.QRV", Path("project/damaged.png")), 3, false},
     };
     for (const Case& c : cases) {
-        const CCommandResult run = Run({c.project, "-o", "f_%d.png", "--frames", "0-0"});
-        EXPECT_EQ(run.status, c.status) << c.project << ": " << run.err;
-        EXPECT_NE(run.err.find("a picture or a figure of the project is missing"),
-                  std::string::npos)
-            << run.err;
+        // Frame files and a movie alike.
+        for (const char* output : {"f_%d.png", "f.gif"}) {
+            const CCommandResult run = Run({c.project, "-o", output, "--frames", "0-1"});
+            EXPECT_EQ(run.status, c.status) << c.project << " " << output << ": " << run.err;
+            EXPECT_NE(run.err.find("a picture or a figure of the project is missing"),
+                      std::string::npos)
+                << output << ": " << run.err;
+        }
     }
     // Beside the project, it is found.
     fs::copy_file(Path("listed/red.png"), Path("project/red.png"));

@@ -511,6 +511,22 @@ TEST_F(RenderCli, AFigureFarOutsideThePageCostsLittleAndExitsIncomplete) {
     ExpectFilledPng(Path("f_0.png"), 256, 256, 0xff000000u);
 }
 
+// Writing renames a finished temporary file into place: over a FIFO or a
+// device (a user's /dev/null) that would put a plain file in its stead.
+TEST_F(RenderCli, AnOutputThatIsNotARegularFileIsLeftAlone) {
+    const struct {
+        const char* output;
+        const char* target;
+    } cases[] = {{"p.gif", "p.gif"}, {"q.avi", "q.avi"}, {"r_%d.png", "r_0.png"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(mkfifo(Path(c.target).c_str(), 0644), 0) << c.target;
+        const CCommandResult run = Run({"-o", c.output, "--frames", "0-0", "--size", "8x6"});
+        EXPECT_EQ(run.status, 1) << c.output << ": " << run.err;
+        EXPECT_NE(run.err.find(c.target), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::is_fifo(Path(c.target))) << c.target;
+    }
+}
+
 TEST_F(RenderCli, APathThatIsNotARegularFileIsRefusedAtOnce) {
     fs::create_directories(Path("folder.QRV"));
     ASSERT_EQ(mkfifo(Path("pipe.QRV").c_str(), 0600), 0);

@@ -74,7 +74,9 @@ void PrintUsage(std::FILE* out) {
                       "  -o OUT        numbered frame files; OUT holds one frame-number field,\n"
                       "                %%d or %%0Nd (\"frame_%%04d.png\": frame_0000.png, ...)\n"
                       "  --frames A-B  renders frames A to B, both included (default: all)\n"
-                      "  --size WxH    output size in pixels (default: the project's)\n"
+                      "  --size WxH    output size in pixels (default: the project's);\n"
+                      "                movies keep the project's proportions (and\n"
+                      "                the sides their encoder needs)\n"
                       "  --stats       prints frames per second, the share of the rendering\n"
                       "                time each stage takes and the GL driver's threads\n"
                       "  --threads N   the GL driver draws on N threads (default: one per core)\n"
@@ -94,15 +96,21 @@ struct CDriverThreads {
 };
 
 // Prints how fast the frames rendered, where the rendering time went and
-// on how many threads the driver drew.
+// on how many threads the driver drew. A movie encodes each frame as soon
+// as it is rendered: its writing time is not known apart (negative) and
+// the rendering time holds both.
 void PrintStats(int32_t first, int32_t last, int32_t width, int32_t height, double renderSeconds,
                 double writeSeconds, const CDriverThreads& driver) {
     const int32_t frames = last - first + 1;
-    const double total = renderSeconds + writeSeconds;
+    const double total = renderSeconds + std::max(writeSeconds, 0.0);
     std::printf("frames %d-%d: %d frames of %dx%d in %.3f s (%.2f ms per frame)\n", first, last,
                 frames, width, height, total, total * 1000.0 / frames);
-    std::printf("rendering %.3f s: %.2f frames per second; writing %.3f s\n", renderSeconds,
-                renderSeconds > 0 ? frames / renderSeconds : 0.0, writeSeconds);
+    if (writeSeconds < 0)
+        std::printf("rendering and encoding %.3f s: %.2f frames per second\n", renderSeconds,
+                    renderSeconds > 0 ? frames / renderSeconds : 0.0);
+    else
+        std::printf("rendering %.3f s: %.2f frames per second; writing %.3f s\n", renderSeconds,
+                    renderSeconds > 0 ? frames / renderSeconds : 0.0, writeSeconds);
     const CRenderStageTimes stages = GetRenderStageTimes();
     std::printf("stages:");
     for (size_t i = 0; i < kRenderStageCount; ++i) {
@@ -163,6 +171,27 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     const POINT outputSize = scene.GetOutputSize();
     const int32_t width = options.hasSize ? options.width : outputSize.x;
     const int32_t height = options.hasSize ? options.height : outputSize.y;
+    if (IsMovieFormat(options.format) && options.hasSize) {
+        // The export drivers render at the project's output size, which
+        // takes its height from the canvas' proportions, and some encoders
+        // pad the pictures: a size the movie would not hold is refused.
+        scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
+        scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
+        const POINT rendered = scene.GetOutputSize();
+        int movieWidth = rendered.x;
+        int movieHeight = rendered.y;
+        MoviePictureSize(options, movieWidth, movieHeight);
+        if (movieWidth != width || movieHeight != height) {
+            std::fprintf(stderr,
+                         "quorvane-render: --size %dx%d: a %s of this project would be %dx%d "
+                         "(it keeps the project's proportions%s; frame files take any size)\n",
+                         width, height, options.format.c_str(), movieWidth, movieHeight,
+                         options.format == "mov" || options.format == "avi"
+                             ? " and the sides its encoder needs"
+                             : "");
+            return kExitUsage;
+        }
+    }
 
     // The driver takes its thread count when it makes the contexts.
     CDriverThreads driver;
@@ -174,15 +203,21 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         return kExitFailure;
     driver.started = std::max(0, CountProcessThreads() - threadsBefore);
     const CRenderReportSink problems;
-    const auto incomplete = [&problems] {
-        return problems.HadProblems() || GetUnreadPictureCount() > 0;
+    // The exit status once every frame is written.
+    const auto written = [&problems] {
+        if (!problems.HadProblems() && GetUnreadPictureCount() == 0)
+            return 0;
+        std::fprintf(stderr, "quorvane-render: the frames were written, but a picture or a figure "
+                             "of the project is missing from them (see above)\n");
+        return kExitIncomplete;
     };
     if (IsMovieFormat(options.format)) {
-        // The export drivers render at the project's output size.
-        scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
-        scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
+        ResetRenderStageTimes();
+        const auto start = std::chrono::steady_clock::now();
         const int status = WriteMovieOutput(scene, options, first, last);
-        return status == 0 && incomplete() ? kExitIncomplete : status;
+        if (status == 0 && options.stats)
+            PrintStats(first, last, width, height, SecondsSince(start), -1, driver);
+        return status == 0 ? written() : status;
     }
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
     CArgbImage frame(RECT{0, 0, width, height});
@@ -218,12 +253,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     const double writeSeconds = writer.GetWaitSeconds();
     if (options.stats)
         PrintStats(first, last, width, height, renderSeconds, writeSeconds, driver);
-    if (incomplete()) {
-        std::fprintf(stderr, "quorvane-render: the frames were written, but a picture or a figure "
-                             "of the project is missing from them (see above)\n");
-        return kExitIncomplete;
-    }
-    return 0;
+    return written();
 }
 
 int Render(const CRenderOptions& options) {

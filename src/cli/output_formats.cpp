@@ -147,6 +147,20 @@ int FrameFileQuality(const CRenderOptions& options) {
     return quality;
 }
 
+void MoviePictureSize(const CRenderOptions& options, int& width, int& height) {
+    if (options.format == "mov") {
+        CQuickTimeSettings settings;
+        if (!options.quality.empty())
+            ParseMovieQuality(options.quality, settings.quality);
+        QuickTimePictureSize(settings, width, height);
+    } else if (options.format == "avi") {
+        CAviSettings settings;
+        if (!options.codec.empty())
+            settings.codec = options.codec;
+        AviPictureSize(settings, width, height);
+    }
+}
+
 int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,
                      int32_t last) {
     CSilentProgress progress;

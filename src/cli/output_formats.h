@@ -18,6 +18,9 @@ bool CheckOutputFormat(CRenderOptions& options, std::string& error);
 bool IsMovieFormat(const std::string& format);
 // The JPEG quality of numbered frames (75 unless --quality gave one).
 int FrameFileQuality(const CRenderOptions& options);
+// The picture size the movie file holds for frames of width x height
+// (some encoders pad them).
+void MoviePictureSize(const CRenderOptions& options, int& width, int& height);
 // Renders frames first to last into the movie file; the process's exit
 // status (0, or 1 with the reason printed).
 int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,

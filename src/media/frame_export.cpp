@@ -123,6 +123,28 @@ bool NeedsEvenSides(const std::string& pixelFormat) {
     return pixelFormat.find("420") != std::string::npos;
 }
 
+const char* QuickTimePixelFormat(MovieQuality quality) {
+    // QuickTime Animation keeps every pixel and the alpha.
+    return quality == MovieQuality::Lossless ? "argb" : "yuv420p";
+}
+
+const char* AviPixelFormat(const std::string& codec) {
+    if (codec == "raw")
+        return "bgr24";
+    if (codec == "mjpeg")
+        return "yuvj420p";
+    if (codec == "mpeg4" || codec == "h264")
+        return "yuv420p";
+    return "bgr0";
+}
+
+void EncodedPictureSize(const std::string& pixelFormat, int& width, int& height) {
+    if (NeedsEvenSides(pixelFormat)) {
+        width = RoundUp(width, 2);
+        height = RoundUp(height, 2);
+    }
+}
+
 // The background movie whose sound a QuickTime export takes: the track's
 // movie when it has sound and the project has not removed it.
 bool BackgroundMovieSound(CSceneManager& scene, CWaveFormat& format) {
@@ -142,10 +164,7 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
     CFrameRange range;
     if (!ResolveRange(scene, frames, range, result))
         return result;
-    if (NeedsEvenSides(video.pixelFormat)) {
-        video.width = RoundUp(video.width, 2);
-        video.height = RoundUp(video.height, 2);
-    }
+    EncodedPictureSize(video.pixelFormat, video.width, video.height);
     CWaveMmioFile wave;
     const bool sound = OpenProjectSound(scene, wave);
     CWaveFormat movieFormat;
@@ -234,6 +253,16 @@ std::vector<CAviCodec> AvailableAviCodecs() {
     return available;
 }
 
+void QuickTimePictureSize(const CQuickTimeSettings& settings, int& width, int& height) {
+    EncodedPictureSize(QuickTimePixelFormat(settings.quality), width, height);
+}
+
+void AviPictureSize(const CAviSettings& settings, int& width, int& height) {
+    // AVI frames are whole 32-bit words wide.
+    width = RoundUp(width, 4);
+    EncodedPictureSize(AviPixelFormat(settings.codec), width, height);
+}
+
 CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path,
                                    const CQuickTimeSettings& settings, IRenderProgress& progress) {
     const POINT size = scene.GetOutputSize();
@@ -254,7 +283,7 @@ CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path
     case MovieQuality::Normal:
     case MovieQuality::High:
         video.encoder = "libx264";
-        video.pixelFormat = "yuv420p";
+        video.pixelFormat = QuickTimePixelFormat(settings.quality);
         // No B-frames: with reordered frames the track starts at a negative
         // decode time and readers no longer see each frame's own duration.
         video.options = {{"crf", settings.quality == MovieQuality::High ? "18" : "23"},
@@ -262,9 +291,8 @@ CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path
                          {"bf", "0"}};
         break;
     case MovieQuality::Lossless:
-        // QuickTime Animation keeps every pixel and the alpha.
         video.encoder = "qtrle";
-        video.pixelFormat = "argb";
+        video.pixelFormat = QuickTimePixelFormat(settings.quality);
         break;
     }
     const std::string ticks = std::to_string(kQuickTimeScale);
@@ -294,20 +322,11 @@ CExportResult RenderAviMovie(CSceneManager& scene, const std::string& path,
     video.timeScale =
         settings.framesPerSecond > 0 ? settings.framesPerSecond : ProjectFramesPerSecond(scene);
     video.frameTicks = 1;
-    if (codec->id == "raw") {
-        video.pixelFormat = "bgr24";
-    } else if (codec->id == "mjpeg") {
-        video.pixelFormat = "yuvj420p";
+    video.pixelFormat = AviPixelFormat(codec->id);
+    if (codec->id == "mjpeg" || codec->id == "mpeg4")
         video.qscale = 2;
-    } else if (codec->id == "mpeg4") {
-        video.pixelFormat = "yuv420p";
-        video.qscale = 2;
-    } else if (codec->id == "h264") {
-        video.pixelFormat = "yuv420p";
+    else if (codec->id == "h264")
         video.options = {{"crf", "18"}, {"preset", "medium"}};
-    } else {
-        video.pixelFormat = "bgr0";
-    }
     return WriteMovie(scene, path, CMovieContainer{"avi", {}}, video, settings.frames,
                       MovieSound::ProjectWave, progress);
 }

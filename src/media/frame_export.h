@@ -117,6 +117,12 @@ int QuickTimeFrameTicks(int framesPerSecond);
 // "shot.jpg", 3 -> "shot3.jpg".
 std::string SequenceFrameName(const std::string& path, int frame);
 
+// The picture size a QuickTime or AVI export writes for frames of
+// width x height: encoders of 4:2:0 pictures need even sides, and AVI
+// frames are whole 32-bit words wide.
+void QuickTimePictureSize(const CQuickTimeSettings& settings, int& width, int& height);
+void AviPictureSize(const CAviSettings& settings, int& width, int& height);
+
 // The drivers need the scene's frame renderer (AttachWindow). The movie
 // exports take the project's wave file as their sound when it opens; the
 // QuickTime export otherwise takes the background movie's sound (unless

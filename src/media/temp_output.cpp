@@ -12,6 +12,13 @@ CTemporaryOutput::~CTemporaryOutput() {
 
 bool CTemporaryOutput::Create(const std::string& path, std::string& error) {
     Discard();
+    // The rename would put a plain file in place of a device, a FIFO or a
+    // folder's name.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        error = path + (S_ISDIR(st.st_mode) ? ": is a folder" : ": not a regular file");
+        return false;
+    }
     std::string temp = path + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {

@@ -283,6 +283,69 @@ TEST_F(RenderCli, StatsReportTheFramesTheSpeedAndTheStages) {
         EXPECT_NE(run.out.find(stage), std::string::npos) << stage << " in " << run.out;
 }
 
+// A movie renders and encodes each frame in turn: --stats reports them
+// together rather than saying nothing.
+TEST_F(RenderCli, StatsReportMovieOutputsToo) {
+    for (const char* name : {"s.gif", "s.avi"}) {
+        const CCommandResult run =
+            Run({"-o", name, "--frames", "2-4", "--size", "16x12", "--stats"});
+        ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+        EXPECT_NE(run.out.find("frames 2-4: 3 frames of 16x12 in "), std::string::npos)
+            << name << ": " << run.out;
+        EXPECT_NE(run.out.find("rendering and encoding "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find(" frames per second"), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("rasterise "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("GL driver: drawing on "), std::string::npos) << run.out;
+    }
+}
+
+// Movies take the project's proportions, and some encoders pad the
+// pictures: a size the movie would not hold is refused rather than written
+// at another size. A size it holds is the movie's.
+TEST_F(RenderCli, AMovieSizeItWouldNotHoldIsRefused) {
+    const std::string project = WriteProject(64, 48, 4, 0xFF336699); // canvas 128x96
+    const bool probe = CommandSucceeds({"ffprobe", "-version"});
+    const struct {
+        std::vector<std::string> args;
+        const char* size;
+        int status;
+    } cases[] = {
+        {{"-o", "a.gif"}, "17x13", 2},
+        {{"-o", "b.gif"}, "32x24", 0},
+        {{"-o", "c.flc"}, "20x20", 2},
+        {{"-o", "d.swf"}, "40x31", 2},
+        {{"-o", "e.swf"}, "40x30", 0},
+        // 4:2:0 pictures need even sides; QuickTime Animation does not.
+        {{"-o", "f.mov"}, "100x75", 2},
+        {{"-o", "g.mov", "--quality", "lossless"}, "100x75", 0},
+        {{"-o", "h.mov"}, "32x24", 0},
+        // AVI frames are whole 32-bit words wide.
+        {{"-o", "i.avi"}, "100x75", 2},
+        {{"-o", "j.avi", "--codec", "raw"}, "100x75", 0},
+        {{"-o", "k.avi", "--codec", "raw"}, "34x25", 2},
+        {{"-o", "l.avi", "--codec", "ffv1"}, "36x27", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{project, "--size", c.size};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const std::string name = c.args[1];
+        const CCommandResult run = Run(args);
+        EXPECT_EQ(run.status, c.status) << name << " " << c.size << ": " << run.err;
+        EXPECT_EQ(fs::exists(Path(name)), c.status == 0) << name;
+        if (c.status != 0) {
+            EXPECT_NE(run.err.find(std::string("--size ") + c.size + ": a "), std::string::npos)
+                << run.err;
+        } else if (probe) {
+            std::string size = c.size;
+            std::replace(size.begin(), size.end(), 'x', ',');
+            const CCommandResult stream =
+                RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=width,height", "-of",
+                            "csv=p=0", Path(name)});
+            EXPECT_EQ(stream.out.substr(0, size.size() + 1), size + "\n") << name;
+        }
+    }
+}
+
 // The GL driver draws on as many threads as asked (one per core by
 // default), --stats says so, and the frames are the same bytes whatever the
 // count: a render farm may pin its processes freely.
@@ -448,6 +511,22 @@ TEST_F(RenderCli, AFigureFarOutsideThePageCostsLittleAndExitsIncomplete) {
     ExpectFilledPng(Path("f_0.png"), 256, 256, 0xff000000u);
 }
 
+// Writing renames a finished temporary file into place: over a FIFO or a
+// device (a user's /dev/null) that would put a plain file in its stead.
+TEST_F(RenderCli, AnOutputThatIsNotARegularFileIsLeftAlone) {
+    const struct {
+        const char* output;
+        const char* target;
+    } cases[] = {{"p.gif", "p.gif"}, {"q.avi", "q.avi"}, {"r_%d.png", "r_0.png"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(mkfifo(Path(c.target).c_str(), 0644), 0) << c.target;
+        const CCommandResult run = Run({"-o", c.output, "--frames", "0-0", "--size", "8x6"});
+        EXPECT_EQ(run.status, 1) << c.output << ": " << run.err;
+        EXPECT_NE(run.err.find(c.target), std::string::npos) << run.err;
+        EXPECT_TRUE(fs::is_fifo(Path(c.target))) << c.target;
+    }
+}
+
 TEST_F(RenderCli, APathThatIsNotARegularFileIsRefusedAtOnce) {
     fs::create_directories(Path("folder.QRV"));
     ASSERT_EQ(mkfifo(Path("pipe.QRV").c_str(), 0600), 0);
@@ -499,11 +578,14 @@ TEST_F(RenderCli, AMissingPictureIsLookedForBesideTheProjectOnly) {
         {project("damaged.QRV", Path("project/damaged.png")), 3, false},
     };
     for (const Case& c : cases) {
-        const CCommandResult run = Run({c.project, "-o", "f_%d.png", "--frames", "0-0"});
-        EXPECT_EQ(run.status, c.status) << c.project << ": " << run.err;
-        EXPECT_NE(run.err.find("a picture or a figure of the project is missing"),
-                  std::string::npos)
-            << run.err;
+        // Frame files and a movie alike.
+        for (const char* output : {"f_%d.png", "f.gif"}) {
+            const CCommandResult run = Run({c.project, "-o", output, "--frames", "0-1"});
+            EXPECT_EQ(run.status, c.status) << c.project << " " << output << ": " << run.err;
+            EXPECT_NE(run.err.find("a picture or a figure of the project is missing"),
+                      std::string::npos)
+                << output << ": " << run.err;
+        }
     }
     // Beside the project, it is found.
     fs::copy_file(Path("listed/red.png"), Path("project/red.png"));

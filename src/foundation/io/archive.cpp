@@ -117,6 +117,13 @@ bool CDiskFile::Open(const std::string& path, Mode mode) {
         m_file = std::fopen(path.c_str(), "wb");
         return m_file != nullptr;
     case Mode::AtomicWrite: {
+        // The rename would put a plain file in place of a device, a FIFO or
+        // a folder's name.
+        struct stat st {};
+        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            return false;
+        }
         std::string temp = path + ".XXXXXX";
         const int fd = mkstemp(temp.data());
         if (fd < 0)

@@ -136,8 +136,9 @@ CGraph* CommitNewFigure(const CToolSite& site, std::unique_ptr<CGraph> figure) {
     scene.DeselectAll();
     added->SetSelected(1);
     scene.AddObject(std::move(figure));
-    CObjectListCmd(scene, *added);
+    // Keyed before it is recorded, so that a redo brings the key back too.
     added->ApplyKeys(scene.GetCurrentFrame(), KeyMode::Record);
+    CObjectListCmd(scene, *added);
     site.Notify(kHintProject);
     return added;
 }

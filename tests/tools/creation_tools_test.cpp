@@ -189,6 +189,7 @@ TEST_F(CreationTool, EveryCreationIsOneUndoStepKeyedAtTheCurrentFrame) {
         ASSERT_EQ(scene.GetUndoManager().Redo(), 1);
         ASSERT_EQ(scene.GetObjectCount(), 1);
         EXPECT_EQ(scene.GetObjectAt(0)->GetTypeName(), c.kind);
+        EXPECT_TRUE(HasKeyAt(*scene.GetObjectAt(0), 7)) << c.tool << ": the redone figure's key";
         scene.RemoveObjectAt(0);
     }
 }

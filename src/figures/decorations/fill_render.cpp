@@ -41,34 +41,6 @@ CGradientPart ContourPart(const CGradientFill& gradient) {
     return part;
 }
 
-// The picture file of an image fill, or false after the program's
-// message. A decoded picture up to kMaxCachedPicturePixels stays in the
-// image cache, so a figure drawn again does not read its file again while
-// it is unchanged; a larger one is read again rather than held twice.
-bool ReadPicture(const std::string& path, CArgbImage& picture) {
-    constexpr int64_t kMaxCachedPicturePixels = int64_t(1) << 22;
-    CImageFileReader reader;
-    int x = 0, y = 0, width = 0, height = 0;
-    if (!reader.Open(path) || !reader.GetInfo(x, y, width, height) || width <= 0 || height <= 0 ||
-        int64_t(width) * height > kMaxPicturePixels) {
-        ReportMessage(path + "cound not read!", ReportKind::Warning, reader.GetError());
-        return false;
-    }
-    picture.Allocate(RECT{0, 0, width, height});
-    // Pixels a decoder leaves alone (a run-length bitmap's skipped ones)
-    // stay transparent black.
-    picture.Fill(0);
-    if (!reader.ReadPixels(picture.Pixels(), width, height)) {
-        ReportMessage(path + " cound not load!", ReportKind::Warning, reader.GetError());
-        return false;
-    }
-    reader.Close();
-    CImageCache& cache = GetImageCache();
-    if (cache.Find(path) < 0 && int64_t(width) * height <= kMaxCachedPicturePixels)
-        cache.Store(path, picture.Pixels(), width, height);
-    return true;
-}
-
 void FlipRows(uint32_t* pixels, int width, int height) {
     for (int y = 0; y < height / 2; ++y)
         std::swap_ranges(pixels + size_t(y) * size_t(width), pixels + size_t(y + 1) * size_t(width),
@@ -137,7 +109,7 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline) {
     }
     // Held once: every step below works on this picture in place.
     CArgbImage picture;
-    if (!ReadPicture(path, picture))
+    if (!ReadPictureFile(path, picture, true))
         return false;
     if (!image.HasPixels() || image.Width() == 0 || image.Height() == 0)
         return true;
@@ -228,6 +200,32 @@ void RenderGradientKind(const CFillStyle& fill, CArgbImage& image, const CByteMa
 }
 
 } // namespace
+
+bool ReadPictureFile(const std::string& path, CArgbImage& picture, bool report) {
+    constexpr int64_t kMaxCachedPicturePixels = int64_t(1) << 22;
+    CImageFileReader reader;
+    int x = 0, y = 0, width = 0, height = 0;
+    if (!reader.Open(path) || !reader.GetInfo(x, y, width, height) || width <= 0 || height <= 0 ||
+        int64_t(width) * height > kMaxPicturePixels) {
+        if (report)
+            ReportMessage(path + "cound not read!", ReportKind::Warning, reader.GetError());
+        return false;
+    }
+    picture.Allocate(RECT{0, 0, width, height});
+    // Pixels a decoder leaves alone (a run-length bitmap's skipped ones)
+    // stay transparent black.
+    picture.Fill(0);
+    if (!reader.ReadPixels(picture.Pixels(), width, height)) {
+        if (report)
+            ReportMessage(path + " cound not load!", ReportKind::Warning, reader.GetError());
+        return false;
+    }
+    reader.Close();
+    CImageCache& cache = GetImageCache();
+    if (cache.Find(path) < 0 && int64_t(width) * height <= kMaxCachedPicturePixels)
+        cache.Store(path, picture.Pixels(), width, height);
+    return true;
+}
 
 void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
                 const CByteMask* light) {

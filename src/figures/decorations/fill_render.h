@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CBezierPath;
 class CFillStyle;
@@ -22,6 +23,11 @@ void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CB
                 const CByteMask* light);
 // RenderFill without spline scaling or masks (the brush services' fill); true.
 bool RenderFillToImage(const CFillStyle& fill, CArgbImage& image);
+// The picture file at path, whole, or false (after the program's message
+// when report is set). A decoded picture up to 2^22 pixels stays in the
+// image cache, so a figure drawn again does not read its file again while
+// it is unchanged; a larger one is read again rather than held twice.
+bool ReadPictureFile(const std::string& path, CArgbImage& picture, bool report);
 
 // The gradient over width x height pixels, rows from the top, or null when
 // the size is empty or too large to allocate. Outline-following kinds (3 to

@@ -76,8 +76,11 @@ bool CImageObject::ShowAtOwnSize(const std::string& path) {
     const CFRect own = outline->GetControlBounds();
     if (own.right - own.left != float(width) || own.bottom - own.top != float(height))
         return false;
-    CArgbImage pixels(RECT{0, 0, width, height});
-    if (!pixels.HasPixels() || !reader.ReadPixels(pixels.Pixels(), width, height))
+    // Through the image cache, as the image fill reads it; a failure is
+    // left for the fill to report.
+    CArgbImage pixels;
+    if (!ReadPictureFile(path, pixels, false) || pixels.Width() != width ||
+        pixels.Height() != height)
         return false;
     RECT bounds;
     GetDecoratedBounds(bounds);
@@ -106,9 +109,9 @@ int CImageObject::RenderImage() {
     shear = CFPoint(0, 0);
     auto face = std::make_unique<CFaceAdron>();
     const std::string path = ResolveImagePath(fileName);
-    if (!path.empty() && ImageTypeFromExtension(path) > 0 && ShowAtOwnSize(path))
-        return 1;
     if (!path.empty() && ImageTypeFromExtension(path) > 0) {
+        if (ShowAtOwnSize(path))
+            return 1;
         face->fill.kind = 2;
         face->fill.SetImageFile(path);
         if (auto* part = dynamic_cast<CImageFill*>(face->fill.typedPart.get()))

@@ -316,9 +316,9 @@ CExportResult RenderAviMovie(CSceneManager& scene, const std::string& path,
     const POINT size = scene.GetOutputSize();
     CVideoEncoding video;
     video.encoder = codec->encoder;
-    // AVI frames are whole 32-bit words wide.
-    video.width = RoundUp(size.x, 4);
+    video.width = size.x;
     video.height = size.y;
+    AviPictureSize(settings, video.width, video.height);
     video.timeScale =
         settings.framesPerSecond > 0 ? settings.framesPerSecond : ProjectFramesPerSecond(scene);
     video.frameTicks = 1;

@@ -1,5 +1,7 @@
 #include "media/temp_output.h"
 
+#include "foundation/io/archive.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,11 +14,8 @@ CTemporaryOutput::~CTemporaryOutput() {
 
 bool CTemporaryOutput::Create(const std::string& path, std::string& error) {
     Discard();
-    // The rename would put a plain file in place of a device, a FIFO or a
-    // folder's name.
-    struct stat st {};
-    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        error = path + (S_ISDIR(st.st_mode) ? ": is a folder" : ": not a regular file");
+    if (const int code = NonRegularTargetError(path)) {
+        error = path + (code == EISDIR ? ": is a folder" : ": not a regular file");
         return false;
     }
     std::string temp = path + ".XXXXXX";

@@ -80,6 +80,13 @@ bool SyncFileSystemOf(const std::string& path) {
     return ok;
 }
 
+int NonRegularTargetError(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
+        return 0;
+    return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+}
+
 bool CDiskFile::Open(const std::string& path, Mode mode) {
     if (m_file)
         Close();
@@ -117,11 +124,8 @@ bool CDiskFile::Open(const std::string& path, Mode mode) {
         m_file = std::fopen(path.c_str(), "wb");
         return m_file != nullptr;
     case Mode::AtomicWrite: {
-        // The rename would put a plain file in place of a device, a FIFO or
-        // a folder's name.
-        struct stat st {};
-        if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        if (const int code = NonRegularTargetError(path)) {
+            errno = code;
             return false;
         }
         std::string temp = path + ".XXXXXX";

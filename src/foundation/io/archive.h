@@ -102,6 +102,11 @@ private:
     bool m_wasDeferred;
 };
 
+// Whether a file renamed onto path would replace a regular file or nothing:
+// 0, or EISDIR for a folder and EINVAL for anything else there (a device, a
+// FIFO), which a rename would put a plain file in place of.
+int NonRegularTargetError(const std::string& path);
+
 // Flushes the file system that holds path (a file or a folder) to disk.
 // False with errno set when it could not.
 bool SyncFileSystemOf(const std::string& path);

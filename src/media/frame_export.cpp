@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <new>
 
 namespace {
@@ -97,12 +98,30 @@ int ProjectFramesPerSecond(const CSceneManager& scene) {
 
 namespace {
 
-// The project's wave file when it opens as PCM; null otherwise (the movie
-// is then written without sound, as the export always did).
-bool OpenProjectSound(CSceneManager& scene, CWaveMmioFile& wave) {
+// How the project's wave file goes into a movie.
+enum class ProjectSound {
+    None,    // no wave file, or one that does not open or decode
+    AsIs,    // PCM: its samples are copied
+    Decoded, // another format (float, ADPCM, the extensible layout):
+             // FFmpeg decodes it to 16-bit PCM
+};
+
+// FFmpeg reads a name with a colon as a protocol's address.
+std::string FfmpegFileName(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return "file:" + (error ? path : absolute.string());
+}
+
+ProjectSound OpenProjectSound(CSceneManager& scene, CWaveMmioFile& wave,
+                              CWaveFormat& decodedFormat) {
     const std::string& path = scene.GetAudioPath();
-    return !path.empty() && wave.Open(path, nullptr, WaveMode::Read) &&
-           wave.GetFormat().formatTag == CWaveFormat::kPcm;
+    if (path.empty() || !wave.Open(path, nullptr, WaveMode::Read))
+        return ProjectSound::None;
+    if (wave.GetFormat().formatTag == CWaveFormat::kPcm)
+        return ProjectSound::AsIs;
+    return MovieSoundFormat(FfmpegFileName(path), decodedFormat) ? ProjectSound::Decoded
+                                                                 : ProjectSound::None;
 }
 
 bool CopySound(CWaveMmioFile& wave, CMovieWriter& writer) {
@@ -166,11 +185,20 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
         return result;
     EncodedPictureSize(video.pixelFormat, video.width, video.height);
     CWaveMmioFile wave;
-    const bool sound = OpenProjectSound(scene, wave);
-    CWaveFormat movieFormat;
-    const bool movieSound = !sound && soundSource == MovieSound::ProjectWaveOrBackgroundMovie &&
-                            BackgroundMovieSound(scene, movieFormat);
-    const CWaveFormat* format = sound ? &wave.GetFormat() : movieSound ? &movieFormat : nullptr;
+    CWaveFormat decodedFormat;
+    const ProjectSound projectSound = OpenProjectSound(scene, wave, decodedFormat);
+    const bool sound = projectSound == ProjectSound::AsIs;
+    // The file whose sound FFmpeg decodes into the movie: the project's wave
+    // in a format the movie does not take as it is, or the background movie.
+    std::string decodedPath;
+    if (projectSound == ProjectSound::Decoded)
+        decodedPath = FfmpegFileName(scene.GetAudioPath());
+    else if (!sound && soundSource == MovieSound::ProjectWaveOrBackgroundMovie &&
+             BackgroundMovieSound(scene, decodedFormat))
+        decodedPath = scene.GetMovieTrack().GetPath();
+    const CWaveFormat* format = sound                 ? &wave.GetFormat()
+                                : decodedPath.empty() ? nullptr
+                                                      : &decodedFormat;
     CMovieWriter writer;
     if (!writer.Open(path, container, video, format)) {
         result.error = writer.GetError();
@@ -192,9 +220,9 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
         result.error = writer.GetError();
         return result;
     }
-    if (movieSound &&
+    if (!decodedPath.empty() &&
         !DecodeMovieSound(
-            scene.GetMovieTrack().GetPath(),
+            decodedPath,
             [&](const uint8_t* data, size_t bytes) { return writer.AddSound(data, bytes); },
             result.error)) {
         result.status = ExportStatus::Failed;

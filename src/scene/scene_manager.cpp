@@ -625,9 +625,12 @@ bool CSceneManager::OpenBackgroundMovie(const std::string& path) {
         return false;
     }
     SetFrameRange(0, m_movieTrack.FrameCount());
-    // The project's rate is whole frames per second: 29.97 becomes 30.
-    if (const double rate = m_movieTrack.FrameRate(); rate > 0 && rate < double(INT32_MAX))
-        m_project[ProjectWord::FrameRate] = int32_t(rate + 0.5);
+    // The project's rate is whole frames per second: 29.97 becomes 30. A
+    // rate the project cannot keep (a broken time base) is held to the
+    // fastest one, so that the project still opens once saved.
+    if (const double rate = m_movieTrack.FrameRate(); rate > 0)
+        m_project[ProjectWord::FrameRate] =
+            int32_t(std::clamp(rate + 0.5, 1.0, double(kMaxFrameRate)));
     SetCurrentFrame(m_currentFrame, false);
     SetModified(1);
     NotifyObservers(nullptr, kHintAll);

@@ -136,8 +136,10 @@ bool CheckProjectSettings(const CProjectSettings& settings, std::string& why) {
               std::to_string(kMaxFrameCount);
         return false;
     }
-    if (settings[ProjectWord::FrameRate] < 1) {
-        why = "frame rate " + std::to_string(settings[ProjectWord::FrameRate]) + " is below 1";
+    const int32_t rate = settings[ProjectWord::FrameRate];
+    if (rate < 1 || rate > kMaxFrameRate) {
+        why =
+            "frame rate " + std::to_string(rate) + " is not in 1.." + std::to_string(kMaxFrameRate);
         return false;
     }
     return true;

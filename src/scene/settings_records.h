@@ -103,6 +103,10 @@ constexpr int32_t kMaxFrameSide = 16384;
 // second, where titles run for seconds or minutes. Above it a render that
 // was not given a range would in effect never end.
 constexpr int32_t kMaxFrameCount = 1000000;
+// Fastest frame rate a project may ask for, in frames per second: QuickTime
+// movies count their frame durations in 1/600 s, so a faster frame would
+// last no time at all there.
+constexpr int32_t kMaxFrameRate = 600;
 // Most undo levels a settings file may ask for: the undo manager keeps
 // twice as many records, a count that must stay an int. (The setup dialog
 // offers 1 to 32; more are only memory.)
@@ -132,7 +136,7 @@ bool SaveProjectSettings(const CProjectSettings& settings);
 // False, with the field and its value in why, when the block describes a
 // project that cannot be rendered: a canvas or output side outside
 // 1..kMaxFrameSide, a frame count outside 1..kMaxFrameCount, or a frame rate
-// below 1.
+// outside 1..kMaxFrameRate.
 bool CheckProjectSettings(const CProjectSettings& settings, std::string& why);
 
 // The archive form inside project streams: canvas width and height as 8 raw

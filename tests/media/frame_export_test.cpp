@@ -237,6 +237,59 @@ TEST_F(FrameExport, MovieSoundKeepsEveryByteOfTheWave) {
     }
 }
 
+// A wave the movie cannot carry as it is (floating-point samples, ADPCM,
+// PCM in the extensible layout that 24-bit tools write) goes in as the
+// 16-bit PCM that FFmpeg decodes from it, rather than being left out.
+TEST_F(FrameExport, WavesOfOtherFormatsGoInDecoded) {
+    if (!HaveTool("ffmpeg") || !HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const struct {
+        const char* codec;
+        int channels;
+        int rate;
+    } cases[] = {{"pcm_f32le", 1, 22050}, {"adpcm_ima_wav", 2, 11025}, {"pcm_s24le", 2, 22050}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codec);
+        const std::string wave = Path(std::string(c.codec) + ".wav");
+        const std::string source =
+            "sine=frequency=330:duration=2:sample_rate=" + std::to_string(c.rate);
+        const CCommandResult made =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-ac",
+                        std::to_string(c.channels), "-c:a", c.codec, wave});
+        ASSERT_EQ(made.status, 0) << made.err;
+        // What FFmpeg itself decodes from the wave, as 16-bit PCM.
+        const CCommandResult expected = RunCommand(
+            {"ffmpeg", "-v", "error", "-y", "-i", wave, "-f", "s16le", Path("expected.raw")});
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        const std::vector<uint8_t> samples = ReadFileBytes(Path("expected.raw"));
+        ASSERT_GT(samples.size(), size_t(c.rate));
+        scene.SetAudioPath(wave);
+
+        for (const char* name : {"decoded.avi", "decoded.mov"}) {
+            SCOPED_TRACE(name);
+            CExportResult result;
+            if (std::string(name) == "decoded.avi") {
+                CAviSettings settings;
+                settings.frames = {0, 2};
+                result = RenderAviMovie(scene, Path(name), settings, silent);
+            } else {
+                CQuickTimeSettings settings;
+                settings.frames = {0, 2};
+                result = RenderQuickTimeMovie(scene, Path(name), settings, silent);
+            }
+            ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+            EXPECT_EQ(Probe(result.path, "a:0", "stream=codec_name,sample_rate,channels"),
+                      "codec_name=pcm_s16le\nsample_rate=" + std::to_string(c.rate) +
+                          "\nchannels=" + std::to_string(c.channels) + "\n");
+            const CCommandResult copy =
+                RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-c",
+                            "copy", "-f", "data", Path("sound.raw")});
+            ASSERT_EQ(copy.status, 0) << copy.err;
+            EXPECT_TRUE(ReadFileBytes(Path("sound.raw")) == samples);
+        }
+    }
+}
+
 // A damaged wave header whose parts disagree fails the export with the
 // reason instead of writing a sound stream the players cannot decode.
 TEST_F(FrameExport, DamagedSoundHeadersFailWithTheReason) {

@@ -13,13 +13,14 @@
 namespace {
 
 bool g_withSound = false;
+double g_frameRate = 29.97;
 
 class CFakeMovie : public IMovieFrames {
 public:
     int Width() const override { return 8; }
     int Height() const override { return 6; }
     int FrameCount() const override { return 5; }
-    double FrameRate() const override { return 29.97; }
+    double FrameRate() const override { return g_frameRate; }
     bool HasSound() const override { return g_withSound; }
     const CArgbImage* GetFrame(int index) override {
         m_frame.Allocate(RECT{0, 0, 8, 6});
@@ -47,6 +48,7 @@ protected:
         RegisterBuiltins();
         SetMovieFramesOpener(&OpenFake);
         g_withSound = false;
+        g_frameRate = 29.97;
         scene.GetProjectSettings()[ProjectWord::FrameCount] = 50;
         scene.GetProjectSettings()[ProjectWord::FrameRate] = 12;
     }
@@ -63,6 +65,27 @@ TEST_F(MovieTrack, OpeningTakesTheMoviesLengthAndRoundedRate) {
     EXPECT_EQ(scene.GetProjectSettings()[ProjectWord::FrameRate], 30);
     // The current frame stays inside the shorter project.
     EXPECT_EQ(scene.GetCurrentFrame(), 4);
+    EXPECT_TRUE(reports.entries.empty());
+}
+
+TEST_F(MovieTrack, AMoviesRateIsHeldToOneTheProjectCanKeep) {
+    CTempHome home;
+    struct CCase {
+        double movieRate;
+        int32_t projectRate;
+    };
+    for (const CCase c : {CCase{0.2, 1}, CCase{599.6, 600}, CCase{600.4, 600}, CCase{90000, 600},
+                          CCase{1e12, 600}}) {
+        g_frameRate = c.movieRate;
+        ASSERT_TRUE(scene.OpenBackgroundMovie("fake.mov"));
+        EXPECT_EQ(scene.GetProjectSettings()[ProjectWord::FrameRate], c.projectRate) << c.movieRate;
+        // The project saved with that rate opens again.
+        const std::string path = home.Path() + "/movie.qrv";
+        ASSERT_TRUE(scene.SaveFile(path));
+        CSceneManager other(SceneSettingsFiles::Ignore);
+        EXPECT_TRUE(other.OpenFile(path, RECT{0, 0, 0, 0})) << c.movieRate;
+        EXPECT_EQ(other.GetProjectSettings()[ProjectWord::FrameRate], c.projectRate) << c.movieRate;
+    }
     EXPECT_TRUE(reports.entries.empty());
 }
 

@@ -299,11 +299,11 @@ TEST_F(ProjectStream, EveryTruncationFailsCleanly) {
 
 TEST_F(ProjectStream, HostileFieldsFailWithTheFieldNamed) {
     const auto stream = [](int32_t canvasWidth, int32_t frames, int32_t figureCount,
-                           const std::string& type) {
+                           const std::string& type, int32_t rate = 25) {
         CStreamBuilder b;
         b.Header(62)
             .Ints({canvasWidth, 240})
-            .Ints({0, 1, 0, 25, 320, 240, 0, 0, 0, 0, frames})
+            .Ints({0, 1, 0, rate, 320, 240, 0, 0, 0, 0, frames})
             .String("")
             .Ints({0})
             .String("")
@@ -326,6 +326,10 @@ TEST_F(ProjectStream, HostileFieldsFailWithTheFieldNamed) {
         {stream(320, 10, -1, ""), "figure count"},
         {stream(320, 10, 1, "Graph"), "unknown figure type \"Graph\""},
         {stream(320, 10, 2, "Curver"), "figure 1 type name"},
+        {stream(320, 10, 0, "", 0), "project settings: frame rate 0"},
+        {stream(320, 10, 0, "", -30), "project settings: frame rate -30"},
+        {stream(320, 10, 0, "", 601), "project settings: frame rate 601"},
+        {stream(320, 10, 0, "", 1000000000), "project settings: frame rate 1000000000"},
     };
     for (const Case& c : cases) {
         CLoadResult loaded = Load(c.bytes);

@@ -263,6 +263,9 @@ TEST(ProjectSettingsFile, ABlockDescribingAnUnusableProjectIsIgnored) {
         {ProjectWord::FrameCount, kMaxFrameCount + 1, "frame count 1000001 is not in 1..1000000"},
         {ProjectWord::FrameCount, 0x7fffffff, "frame count 2147483647"},
         {ProjectWord::FrameRate, 0, "frame rate 0"},
+        {ProjectWord::FrameRate, -25, "frame rate -25"},
+        {ProjectWord::FrameRate, kMaxFrameRate + 1, "frame rate 601 is not in 1..600"},
+        {ProjectWord::FrameRate, 0x7fffffff, "frame rate 2147483647"},
     };
     for (const Case& c : cases) {
         CProjectSettings bad;

@@ -193,7 +193,8 @@ void CMainFrame::FillCommandTable() {
         visibleSelected);
     separator(kEdit);
     add(kCmdDelete, kEdit, "&Delete \tDelete", [this] { OnDelete(); });
-    add(kCmdDeleteFigures, kEdit, "Delete &Graphic Object\tCtrl + Delete", [this] { OnDelete(); });
+    add(kCmdDeleteFigures, kEdit, "Delete &Graphic Object\tCtrl + Delete",
+        [this] { OnDelete(true); });
     separator(kEdit);
     add(32957, kEdit, "Convert Text Object to &Figure Text Object", stopping([&scene] {
             if (CGraph* current = scene.GetCurrentObject())

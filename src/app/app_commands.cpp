@@ -151,12 +151,15 @@ void CMainFrame::FillCommandTable() {
     separator(kEdit);
     // The figure clipboard. Cut and copy take the current Painter's selected
     // pixels when there are some, the "Graphic Objects" commands figures only.
+    // Plain Cut and Copy act on the timeline's keys while it has the focus;
+    // the others always act on figures.
     const auto copy = [this, &scene, &stopping](bool cut, bool asBitmap, bool figuresOnly) {
         return stopping([this, &scene, cut, asBitmap, figuresOnly] {
-            if (TimelineHasFocus()) {
+            if (!asBitmap && !figuresOnly && TimelineHasFocus()) {
                 m_frameEditBar->TimelinePane()->TrackWindow()->CopyKeys(cut);
                 return;
             }
+            Canvas()->setFocus();
             if (CopyObjects(scene, m_clipboard, cut, asBitmap, figuresOnly) && cut)
                 scene.SetModified(1);
         });
@@ -174,6 +177,7 @@ void CMainFrame::FillCommandTable() {
                 m_frameEditBar->TimelinePane()->TrackWindow()->PasteKeys();
                 return;
             }
+            Canvas()->setFocus();
             if (PasteObjects(scene, m_clipboard))
                 scene.SetModified(1);
         }));
@@ -193,7 +197,8 @@ void CMainFrame::FillCommandTable() {
         visibleSelected);
     separator(kEdit);
     add(kCmdDelete, kEdit, "&Delete \tDelete", [this] { OnDelete(); });
-    add(kCmdDeleteFigures, kEdit, "Delete &Graphic Object\tCtrl + Delete", [this] { OnDelete(); });
+    add(kCmdDeleteFigures, kEdit, "Delete &Graphic Object\tCtrl + Delete",
+        [this] { OnDelete(true); });
     separator(kEdit);
     add(32957, kEdit, "Convert Text Object to &Figure Text Object", stopping([&scene] {
             if (CGraph* current = scene.GetCurrentObject())

@@ -25,6 +25,7 @@
 #include "foundation/io/data_files.h"
 #include "foundation/io/file_watcher.h"
 #include "foundation/io/report.h"
+#include "scene/clipboard.h"
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
 #include "scene/undo_manager.h"
@@ -443,15 +444,17 @@ void CMainFrame::OnFilePrintPreview() {
     preview.exec();
 }
 
-void CMainFrame::OnDelete() {
+void CMainFrame::OnDelete(bool figuresOnly) {
     StopPlay();
-    if (TimelineHasFocus() && !m_frameEditBar->TimelinePane()->StripWindow()->hasFocus()) {
+    if (!figuresOnly && TimelineHasFocus() &&
+        !m_frameEditBar->TimelinePane()->StripWindow()->hasFocus()) {
         m_frameEditBar->TimelinePane()->TrackWindow()->RunCommand(kCmdDeleteKeys);
         return;
     }
     // The timeline's and the paint selection's deletes join here with them;
-    // the key is handled here alone, so one press deletes once.
-    m_scene.RemoveAllSelectedObjects();
+    // the key is handled here alone, so one press deletes once. Figures the
+    // canvas does not show at this frame stay.
+    DeleteSelected(m_scene, figuresOnly);
     m_scene.SetModified(1);
 }
 

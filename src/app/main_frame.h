@@ -169,7 +169,10 @@ private:
     bool OnFileSaveAs();
     void OnFilePrint();
     void OnFilePrintPreview();
-    void OnDelete();
+    // Delete: the timeline's keys while it has the focus, else the selected
+    // figures visible at the current frame, or the current Painter's
+    // selected pixels unless figuresOnly.
+    void OnDelete(bool figuresOnly = false);
     void OnAbout();
     void OnLoadDefaultLayout();
     void OnFrameNotice(int value);

@@ -4,6 +4,7 @@
 #include "foundation/io/archive.h"
 #include "foundation/io/report.h"
 #include "scene/scene_manager.h"
+#include "scene/tween.h"
 #include "scene/undo_command.h"
 #include "scene/undo_commands.h"
 
@@ -177,15 +178,21 @@ std::unique_ptr<CPainterObject> PainterOfPixels(const CArgbImage& pixels) {
     return painter;
 }
 
-std::vector<uint8_t> FigureListRecord(CSceneManager& scene) {
+// The selected figures visible at the current frame; the first of them is
+// put in first.
+std::vector<uint8_t> FigureListRecord(CSceneManager& scene, CGraph*& first) {
     const CProgramVersionScope version;
     CMemFile file;
     CArchive ar(&file, CArchive::store);
     ar << int32_t(scene.CountVisibleSelected());
+    first = nullptr;
     for (int i = 0; i < scene.GetObjectCount(); ++i) {
         CGraph* figure = scene.GetObjectAt(i);
-        if (figure->IsSelected() && scene.IsObjectVisible(figure))
-            StoreFigureSnapshot(ar, *figure);
+        if (!figure->IsSelected() || !scene.IsObjectVisible(figure))
+            continue;
+        if (!first)
+            first = figure;
+        StoreFigureSnapshot(ar, *figure);
     }
     return file.Detach();
 }
@@ -262,7 +269,12 @@ bool CopyObjects(CSceneManager& scene, IClipboard& clipboard, bool cut, bool asB
         }
         return true;
     }
-    std::vector<uint8_t> bytes = FigureListRecord(scene);
+    CGraph* first = nullptr;
+    std::vector<uint8_t> bytes = FigureListRecord(scene, first);
+    // A copied figure and its pasted copy, moved to a later frame, make a
+    // tween without tagging either by hand.
+    if (!cut && first && !HasTweenFigure(0))
+        SetTweenFigure(first, 0);
     if (clipboard.Open()) {
         clipboard.Empty();
         clipboard.SetData(kFigureClipboardFormat, std::move(bytes));
@@ -290,7 +302,9 @@ int PasteObjects(CSceneManager& scene, IClipboard& clipboard) {
             } else {
                 for (auto& figure : record.figures) {
                     Retime(scene, *figure);
-                    AddOnTop(scene, std::move(figure), true);
+                    CGraph& added = AddOnTop(scene, std::move(figure), true);
+                    if (!HasTweenFigure(1))
+                        SetTweenFigure(&added, 1);
                 }
             }
             scene.NotifyObservers(nullptr, kHintProject);

@@ -84,11 +84,14 @@ void FuzzFigureClipboard(const uint8_t* data, size_t size);
 // Copy or cut to the clipboard: the selected Painter's selected pixels when
 // the scene has a selection area (as a picture with asBitmap), else every
 // selected figure visible at the current frame. figuresOnly skips the
-// pixels. False, with a message, when no figure is current.
+// pixels. False, with a message, when no figure is current. Copying
+// figures (not cutting) tags the first as the tween start when no start is
+// tagged.
 bool CopyObjects(CSceneManager& scene, IClipboard& clipboard, bool cut, bool asBitmap,
                  bool figuresOnly);
 // Pastes figures, selected pixels or a picture; each added figure is one
-// undo step. 0 when the clipboard could not be opened, else 1.
+// undo step; the first pasted figure becomes the tween end when no end is
+// tagged. 0 when the clipboard could not be opened, else 1.
 int PasteObjects(CSceneManager& scene, IClipboard& clipboard);
 // The Delete command: the current Painter's selected pixels when there is
 // a selection area and not figuresOnly (one undo step, the selection

@@ -49,6 +49,10 @@ bool IsTweenFigure(const CGraph* figure, int index) {
     return figure && index >= 0 && index <= 1 && g_tags[index] == figure;
 }
 
+bool HasTweenFigure(int index) {
+    return index >= 0 && index <= 1 && g_tags[index];
+}
+
 bool HasTweenTag() {
     return g_tags[0] || g_tags[1];
 }

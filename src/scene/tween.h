@@ -11,6 +11,8 @@ class CSceneManager;
 // clears the other tag when it names the same figure; null clears the tag.
 void SetTweenFigure(const CGraph* figure, int index);
 bool IsTweenFigure(const CGraph* figure, int index);
+// The tag at index is set, whether or not its figure is still in the scene.
+bool HasTweenFigure(int index);
 // Either tag set, whether or not its figure is still in the scene.
 bool HasTweenTag();
 void ClearTweenTags();

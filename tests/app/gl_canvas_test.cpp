@@ -3,8 +3,11 @@
 // the figures, and a screenshot of the window is kept as a test artifact.
 #include "app/audio_panel.h"
 #include "app/canvas_window.h"
+#include "app/frame_edit_bar.h"
 #include "app/main_frame.h"
 #include "app/status_bar.h"
+#include "app/timeline_pane.h"
+#include "app/timeline_track_window.h"
 #include "app_fixture.h"
 #include "command_runner.h"
 #include "figures/animation/key_mode.h"
@@ -18,9 +21,12 @@
 #include "tools/selection_tools.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
@@ -332,3 +338,33 @@ TEST_F(GlMainWindow, ZoomCommandsAndWheelScaleTheCanvas) {
 }
 
 } // namespace
+
+// While the timeline has the focus, plain Cut works on its keys, but "Cut
+// Graphic Objects" and "Copy Graphic Objects" still take the figures, and
+// the canvas takes the focus from the timeline.
+TEST_F(GlMainWindow, GraphicObjectsCommandsTakeFiguresWhileTheTimelineHasTheFocus) {
+    scene->SetCurrentFrame(0, true);
+    const int before = scene->GetObjectCount();
+    ASSERT_GT(before, 1);
+    CGraph* top = scene->GetObjectAt(before - 1);
+    scene->SelectOnly(*top);
+    QWidget* track = frame->FrameEditBar()->TimelinePane()->TrackWindow();
+
+    track->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([track] { return track->hasFocus(); }));
+    frame->Commands().Run(kCmdEditCut);
+    EXPECT_EQ(scene->GetObjectCount(), before);
+
+    QGuiApplication::clipboard()->clear();
+    frame->Commands().Run(kCmdCopyFigures);
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat(QStringLiteral("GRAPH2D_FMT")));
+    EXPECT_TRUE(frame->Canvas()->hasFocus());
+
+    track->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([track] { return track->hasFocus(); }));
+    frame->Commands().Run(kCmdCutFigures);
+    ASSERT_EQ(scene->GetObjectCount(), before - 1);
+    EXPECT_EQ(scene->FindObject(top), -1);
+}

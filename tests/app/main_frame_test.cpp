@@ -362,6 +362,27 @@ TEST_F(MainFrameTest, DeleteRemovesTheSelectedFiguresOnce) {
     }
 }
 
+// Delete, Ctrl+Delete and the tool bar's button take the selected figures
+// the canvas shows at the current frame, as one undo step; a selected
+// figure whose span lies elsewhere stays.
+TEST_F(MainFrameTest, DeleteLeavesSelectedFiguresOutsideTheCurrentFrame) {
+    for (int id : {int(kCmdDelete), int(kCmdDeleteFigures), int(kCmdDeleteButton)}) {
+        SCOPED_TRACE(id);
+        BuildSampleProject(*scene);
+        scene->SetCurrentFrame(0, true);
+        const int before = scene->GetObjectCount();
+        ASSERT_GT(before, 1);
+        CGraph* later = scene->GetObjectAt(0);
+        later->SetSpan(50, 60);
+        scene->SelectAll();
+        frame->Commands().Action(id)->trigger();
+        ASSERT_EQ(scene->GetObjectCount(), 1);
+        EXPECT_EQ(scene->GetObjectAt(0), later);
+        ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+        EXPECT_EQ(scene->GetObjectCount(), before);
+    }
+}
+
 TEST_F(MainFrameTest, PlayStopStepsFramesAndPutsTheStartFrameBack) {
     BuildSampleProject(*scene);
     scene->SetCurrentFrame(10, true);

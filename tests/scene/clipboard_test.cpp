@@ -4,6 +4,7 @@
 #include "figures/kinds/painter_object.h"
 #include "record_bytes.h"
 #include "scene/clipboard.h"
+#include "scene/tween.h"
 #include "undo_fixture.h"
 
 #include <cstring>
@@ -126,6 +127,36 @@ TEST_F(Clipboard, CutRemovesTheFiguresAsOneUndoStep) {
     EXPECT_EQ(ProjectBytes(), before);
     ASSERT_EQ(PasteObjects(*scene, clipboard), 1);
     EXPECT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.2f}));
+}
+
+// Copy tags the first copied figure as the tween start and paste the first
+// pasted figure as the end, each only while that tag is free; a cut tags
+// nothing.
+TEST_F(Clipboard, CopyAndPasteTagATweenWhereNoTagIsSet) {
+    ClearTweenTags();
+    AddTags({0.1f, 0.2f, 0.3f});
+    scene->GetObjectAt(1)->SetSelected(1);
+    scene->GetObjectAt(2)->SetSelected(1);
+    ASSERT_TRUE(CopyObjects(*scene, clipboard, false, false, false));
+    EXPECT_TRUE(IsTweenFigure(scene->GetObjectAt(1), 0));
+    EXPECT_FALSE(HasTweenFigure(1));
+    ASSERT_EQ(PasteObjects(*scene, clipboard), 1);
+    ASSERT_EQ(Tags(), (std::vector<float>{0.1f, 0.2f, 0.3f, 0.2f, 0.3f}));
+    EXPECT_TRUE(IsTweenFigure(scene->GetObjectAt(3), 1));
+    EXPECT_TRUE(CanCreateTween(*scene));
+
+    // Set tags stay as they are.
+    scene->SelectOnly(*scene->GetObjectAt(0));
+    ASSERT_TRUE(CopyObjects(*scene, clipboard, false, false, false));
+    ASSERT_EQ(PasteObjects(*scene, clipboard), 1);
+    EXPECT_TRUE(IsTweenFigure(scene->GetObjectAt(1), 0));
+    EXPECT_TRUE(IsTweenFigure(scene->GetObjectAt(3), 1));
+
+    ClearTweenTags();
+    scene->SelectOnly(*scene->GetObjectAt(0));
+    ASSERT_TRUE(CopyObjects(*scene, clipboard, true, false, false));
+    EXPECT_FALSE(HasTweenTag());
+    ClearTweenTags();
 }
 
 TEST_F(Clipboard, NothingCurrentCopiesNothing) {

@@ -357,6 +357,26 @@ bool LoadAnimationPackage(const std::vector<CPackageEntry>& entries, CAnimationP
     return true;
 }
 
+CPackagePlayback::CPackagePlayback(int frames, int framesPerSecond, int loopMode, int loopCount)
+    : m_frames(std::max(frames, 1)), m_framesPerSecond(std::max(framesPerSecond, 1)),
+      m_loopMode(loopMode), m_loopCount(loopCount) {}
+
+bool CPackagePlayback::Step(int64_t elapsedMs) {
+    (void)elapsedMs;
+    if (++m_frame >= m_frames) {
+        m_frame = 0;
+        ++m_loopsDone;
+        if (m_loopMode == 1 && m_loopsDone >= m_loopCount)
+            return false;
+    }
+    return true;
+}
+
+int64_t CPackagePlayback::WaitMs(int64_t elapsedMs) const {
+    (void)elapsedMs;
+    return std::max(1, 1000 / m_framesPerSecond);
+}
+
 std::vector<uint8_t> EncodePackageData(const std::vector<CPackageEntry>& entries,
                                        uint64_t playerSize) {
     CByteWriter out;

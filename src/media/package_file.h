@@ -110,6 +110,31 @@ struct CAnimationPackage {
     std::vector<uint8_t> sound;
 };
 
+// The package window's playback without the window: which frame shows,
+// how many loops are done and when the timer wakes next. Frame 0 shows at
+// the start; each wake shows the next frame.
+class CPackagePlayback {
+public:
+    // loopMode 0 plays for ever, 1 loopCount times.
+    CPackagePlayback(int frames, int framesPerSecond, int loopMode, int loopCount);
+
+    // One wake of the timer, elapsedMs after the start: the next frame.
+    // False when the loops are done.
+    bool Step(int64_t elapsedMs);
+    int Frame() const { return m_frame; }
+    int LoopsDone() const { return m_loopsDone; }
+    // Milliseconds from elapsedMs until the next wake.
+    int64_t WaitMs(int64_t elapsedMs) const;
+
+private:
+    int m_frames;
+    int m_framesPerSecond;
+    int m_loopMode;
+    int m_loopCount;
+    int m_frame = 0;
+    int m_loopsDone = 0;
+};
+
 // The entries checked and decoded; false with the reason in error.
 bool LoadAnimationPackage(const std::vector<CPackageEntry>& entries, CAnimationPackage& package,
                           std::string& error);

@@ -233,6 +233,30 @@ TEST(PackageFile, DamagedPackagesAreRefusedWithTheReason) {
     }
 }
 
+// The frames a run shows, wake by wake, until the loops are done or the
+// wakes run out.
+std::vector<int> ShownFrames(CPackagePlayback& playback, int wakes) {
+    std::vector<int> frames{playback.Frame()};
+    for (int i = 0; i < wakes && playback.Step(0); ++i)
+        frames.push_back(playback.Frame());
+    return frames;
+}
+
+TEST(PackagePlayback, ShowsEveryFrameOfEachLoopThenEnds) {
+    const struct {
+        int frames, loopMode, loopCount;
+        std::vector<int> shown;
+    } cases[] = {
+        {3, 1, 1, {0, 1, 2}}, {3, 1, 2, {0, 1, 2, 0, 1, 2}},    {1, 1, 1, {0}},
+        {1, 1, 3, {0, 0, 0}}, {2, 0, 1, {0, 1, 0, 1, 0, 1, 0}}, // for ever: only the wakes end it
+    };
+    for (const auto& c : cases) {
+        CPackagePlayback playback(c.frames, 25, c.loopMode, c.loopCount);
+        EXPECT_EQ(ShownFrames(playback, 6), c.shown)
+            << c.frames << " frames, loop mode " << c.loopMode << " x" << c.loopCount;
+    }
+}
+
 TEST(PackageFile, RecordsThatDisagreeWithTheirEntriesAreRefused) {
     struct Case {
         const char* name;

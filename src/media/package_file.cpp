@@ -361,8 +361,8 @@ CPackagePlayback::CPackagePlayback(int frames, int framesPerSecond, int loopMode
     : m_frames(std::max(frames, 1)), m_framesPerSecond(std::max(framesPerSecond, 1)),
       m_loopMode(loopMode), m_loopCount(loopCount) {}
 
-bool CPackagePlayback::Step(int64_t elapsedMs) {
-    (void)elapsedMs;
+bool CPackagePlayback::Step() {
+    ++m_shown;
     if (++m_frame >= m_frames) {
         m_frame = 0;
         ++m_loopsDone;
@@ -373,8 +373,10 @@ bool CPackagePlayback::Step(int64_t elapsedMs) {
 }
 
 int64_t CPackagePlayback::WaitMs(int64_t elapsedMs) const {
-    (void)elapsedMs;
-    return std::max(1, 1000 / m_framesPerSecond);
+    // Timed from the start, not from the last wake: whole-ms waits would
+    // run fast at rates that do not divide 1000, and every slow wake would
+    // add up.
+    return std::max<int64_t>(m_shown * 1000 / m_framesPerSecond - elapsedMs, 0);
 }
 
 std::vector<uint8_t> EncodePackageData(const std::vector<CPackageEntry>& entries,

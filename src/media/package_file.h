@@ -112,15 +112,16 @@ struct CAnimationPackage {
 
 // The package window's playback without the window: which frame shows,
 // how many loops are done and when the timer wakes next. Frame 0 shows at
-// the start; each wake shows the next frame.
+// the start; each wake shows the next frame. Frame k of the run (loops
+// counted on) is due k x 1000 / fps ms after the start; a late wake shows
+// the next frame and the ones due follow at once, so none is skipped.
 class CPackagePlayback {
 public:
     // loopMode 0 plays for ever, 1 loopCount times.
     CPackagePlayback(int frames, int framesPerSecond, int loopMode, int loopCount);
 
-    // One wake of the timer, elapsedMs after the start: the next frame.
-    // False when the loops are done.
-    bool Step(int64_t elapsedMs);
+    // One wake of the timer: the next frame. False when the loops are done.
+    bool Step();
     int Frame() const { return m_frame; }
     int LoopsDone() const { return m_loopsDone; }
     // Milliseconds from elapsedMs until the next wake.
@@ -133,6 +134,7 @@ private:
     int m_loopCount;
     int m_frame = 0;
     int m_loopsDone = 0;
+    int64_t m_shown = 1; // frames of the run shown or ended, frame 0 at the start
 };
 
 // The entries checked and decoded; false with the reason in error.

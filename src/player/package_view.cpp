@@ -162,7 +162,7 @@ void CPackageWindow::StartSound() {
 }
 
 void CPackageWindow::Step() {
-    if (!m_playback.Step(m_clock.elapsed())) {
+    if (!m_playback.Step()) {
         close();
         return;
     }

@@ -82,7 +82,8 @@ void WritePictureBlock(const CPaletteImage& image, int delay, std::vector<uint8_
 bool ReadPictureBlock(const uint8_t* data, size_t size, size_t& offset, CPackagePicture& picture,
                       std::string& error);
 
-// The animation block of frames, each width x height.
+// The animation block of frames, each width x height; a rate beyond the
+// block's 1 to 1000 is held to it.
 std::vector<uint8_t> MakeAnimationBlock(const std::vector<const CPaletteImage*>& frames,
                                         int framesPerSecond);
 

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -216,6 +217,22 @@ const CDamage kDamages[] = {
      },
      "does not fit its 5x3 pixels"},
 };
+
+// A project may run at any rate of 1 or more; its package must still play,
+// at the fastest rate the player takes.
+TEST(PackageFile, AnyProjectRateMakesAPackageThatLoads) {
+    const auto frame = TestPicture(5, 3, 4);
+    for (const auto& [rate, played] :
+         {std::pair{1, 1}, {25, 25}, {1000, 1000}, {1001, 1000}, {2000, 1000}, {INT32_MAX, 1000}}) {
+        const std::vector<CPackageEntry> entries = {
+            {"IMAGE_DATA", "IDR_IMAGE_DATA1", MakeAnimationBlock({frame.get()}, rate)},
+            {"IMAGE_DATA", "IDR_ANIM_ATTRIB", NoBackground().Encode()}};
+        CAnimationPackage package;
+        std::string error;
+        ASSERT_TRUE(LoadAnimationPackage(entries, package, error)) << rate << ": " << error;
+        EXPECT_EQ(package.framesPerSecond, played) << rate;
+    }
+}
 
 TEST(PackageFile, DamagedPackagesAreRefusedWithTheReason) {
     const std::vector<uint8_t> good = TestPackage(TestEntries(NoBackground()));

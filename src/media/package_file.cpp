@@ -20,6 +20,8 @@ constexpr size_t kBlobHeaderSize = 11;
 // Larger pictures and packages than these are taken as damage.
 constexpr int kMaxPictureSide = 16384;
 constexpr uint64_t kMaxPackageBytes = uint64_t(1) << 31;
+// Faster than any screen shows: the player takes no faster animation.
+constexpr int kMaxFramesPerSecond = 1000;
 
 uint64_t ReadLe64(const uint8_t* p) {
     return uint64_t(ReadLe32(p)) | uint64_t(ReadLe32(p + 4)) << 32;
@@ -194,7 +196,8 @@ std::vector<uint8_t> MakeAnimationBlock(const std::vector<const CPaletteImage*>&
     header.U32(uint32_t(frames.empty() ? 0 : frames[0]->Width()));
     header.U32(uint32_t(frames.empty() ? 0 : frames[0]->Height()));
     header.U32(uint32_t(frames.size()));
-    header.U32(uint32_t(framesPerSecond));
+    // A faster project plays at the fastest rate the player takes.
+    header.U32(uint32_t(std::clamp(framesPerSecond, 1, kMaxFramesPerSecond)));
     std::vector<uint8_t> block = std::move(header.data);
     for (const CPaletteImage* frame : frames)
         WritePictureBlock(*frame, 0, block);
@@ -314,7 +317,7 @@ bool LoadAnimationPackage(const std::vector<CPackageEntry>& entries, CAnimationP
     package.height = ReadI32(block.data() + 12);
     const int32_t count = ReadI32(block.data() + 16);
     package.framesPerSecond = ReadI32(block.data() + 20);
-    if (count < 1 || package.framesPerSecond < 1 || package.framesPerSecond > 1000) {
+    if (count < 1 || package.framesPerSecond < 1 || package.framesPerSecond > kMaxFramesPerSecond) {
         error = "the package's animation has " + std::to_string(count) + " frames at " +
                 std::to_string(package.framesPerSecond) + " a second";
         return false;
@@ -355,6 +358,28 @@ bool LoadAnimationPackage(const std::vector<CPackageEntry>& entries, CAnimationP
         package.sound = sound->data;
     }
     return true;
+}
+
+CPackagePlayback::CPackagePlayback(int frames, int framesPerSecond, int loopMode, int loopCount)
+    : m_frames(std::max(frames, 1)), m_framesPerSecond(std::max(framesPerSecond, 1)),
+      m_loopMode(loopMode), m_loopCount(loopCount) {}
+
+bool CPackagePlayback::Step() {
+    ++m_shown;
+    if (++m_frame >= m_frames) {
+        m_frame = 0;
+        ++m_loopsDone;
+        if (m_loopMode == 1 && m_loopsDone >= m_loopCount)
+            return false;
+    }
+    return true;
+}
+
+int64_t CPackagePlayback::WaitMs(int64_t elapsedMs) const {
+    // Timed from the start, not from the last wake: whole-ms waits would
+    // run fast at rates that do not divide 1000, and every slow wake would
+    // add up.
+    return std::max<int64_t>(m_shown * 1000 / m_framesPerSecond - elapsedMs, 0);
 }
 
 std::vector<uint8_t> EncodePackageData(const std::vector<CPackageEntry>& entries,

@@ -82,7 +82,8 @@ void WritePictureBlock(const CPaletteImage& image, int delay, std::vector<uint8_
 bool ReadPictureBlock(const uint8_t* data, size_t size, size_t& offset, CPackagePicture& picture,
                       std::string& error);
 
-// The animation block of frames, each width x height.
+// The animation block of frames, each width x height; a rate beyond the
+// block's 1 to 1000 is held to it.
 std::vector<uint8_t> MakeAnimationBlock(const std::vector<const CPaletteImage*>& frames,
                                         int framesPerSecond);
 
@@ -108,6 +109,33 @@ struct CAnimationPackage {
     std::vector<CPackagePicture> frames;
     CPackagePicture background; // image null without one
     std::vector<uint8_t> sound;
+};
+
+// The package window's playback without the window: which frame shows,
+// how many loops are done and when the timer wakes next. Frame 0 shows at
+// the start; each wake shows the next frame. Frame k of the run (loops
+// counted on) is due k x 1000 / fps ms after the start; a late wake shows
+// the next frame and the ones due follow at once, so none is skipped.
+class CPackagePlayback {
+public:
+    // loopMode 0 plays for ever, 1 loopCount times.
+    CPackagePlayback(int frames, int framesPerSecond, int loopMode, int loopCount);
+
+    // One wake of the timer: the next frame. False when the loops are done.
+    bool Step();
+    int Frame() const { return m_frame; }
+    int LoopsDone() const { return m_loopsDone; }
+    // Milliseconds from elapsedMs until the next wake.
+    int64_t WaitMs(int64_t elapsedMs) const;
+
+private:
+    int m_frames;
+    int m_framesPerSecond;
+    int m_loopMode;
+    int m_loopCount;
+    int m_frame = 0;
+    int m_loopsDone = 0;
+    int64_t m_shown = 1; // frames of the run shown or ended, frame 0 at the start
 };
 
 // The entries checked and decoded; false with the reason in error.

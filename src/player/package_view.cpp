@@ -113,7 +113,9 @@ QPoint PackageWindowPosition(int position, QSize size, const QRect& screen, doub
 
 CPackageWindow::CPackageWindow(CAnimationPackage package)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
-      m_package(std::move(package)) {
+      m_package(std::move(package)),
+      m_playback(int(m_package.frames.size()), m_package.framesPerSecond, m_package.attrib.loopMode,
+                 m_package.attrib.loopCount) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     const QSize size = PackageWindowSize(m_package);
@@ -128,8 +130,10 @@ CPackageWindow::CPackageWindow(CAnimationPackage package)
     move(m_start);
     m_picture = ComposePackageFrame(m_package, 0);
     connect(&m_timer, &QTimer::timeout, this, [this] { Step(); });
+    m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
-    m_timer.start(std::max(1, 1000 / m_package.framesPerSecond));
+    m_clock.start();
+    m_timer.start(int(m_playback.WaitMs(0)));
     StartSound();
 }
 
@@ -158,24 +162,22 @@ void CPackageWindow::StartSound() {
 }
 
 void CPackageWindow::Step() {
-    const int frames = int(m_package.frames.size());
-    if (++m_frame >= frames) {
-        m_frame = 0;
-        ++m_loopsDone;
-        if (m_package.attrib.loopMode == 1 && m_loopsDone >= m_package.attrib.loopCount) {
-            close();
-            return;
-        }
+    if (!m_playback.Step()) {
+        close();
+        return;
     }
     // The window travels from the start to the end during the first loop.
-    if (m_loopsDone == 0) {
-        const double t = frames > 1 ? double(m_frame) / (frames - 1) : 1.0;
+    const int frames = int(m_package.frames.size());
+    const int frame = m_playback.Frame();
+    if (m_playback.LoopsDone() == 0) {
+        const double t = frames > 1 ? double(frame) / (frames - 1) : 1.0;
         move(m_start + (m_end - m_start) * t);
     } else {
         move(m_end);
     }
-    m_picture = ComposePackageFrame(m_package, m_frame);
+    m_picture = ComposePackageFrame(m_package, frame);
     update();
+    m_timer.start(int(m_playback.WaitMs(m_clock.elapsed())));
 }
 
 void CPackageWindow::paintEvent(QPaintEvent*) {

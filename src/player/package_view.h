@@ -6,6 +6,7 @@
 #include "media/package_file.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -47,10 +48,10 @@ private:
     void StartSound();
 
     CAnimationPackage m_package;
+    CPackagePlayback m_playback;
     QImage m_picture;
     QTimer m_timer;
-    int m_frame = 0;
-    int m_loopsDone = 0;
+    QElapsedTimer m_clock;
     QPoint m_start;
     QPoint m_end;
     QBuffer m_soundBuffer;

@@ -12,6 +12,7 @@ void CAnimationPlayer::Start(const CPlaybackSettings& settings) {
     m_next = settings.startFrame;
     m_offsetMs = FrameTimeMs(settings.startFrame);
     m_lastSoundMs = -1;
+    m_soundStands = false;
     m_shown = 0;
     m_late = 0;
     m_clock.Restart();
@@ -21,7 +22,8 @@ void CAnimationPlayer::Start(const CPlaybackSettings& settings) {
 
 void CAnimationPlayer::ReadClock() {
     const int64_t p = m_clock.ElapsedMs();
-    if (m_clock.IsSound() && p == m_lastSoundMs) {
+    m_soundStands = m_clock.IsSound() && p == m_lastSoundMs;
+    if (m_soundStands) {
         ++m_clockMs;
         return;
     }
@@ -51,6 +53,7 @@ CPlayerStep CAnimationPlayer::Tick() {
         m_clock.Restart();
         m_offsetMs = 0;
         m_lastSoundMs = -1;
+        m_soundStands = false;
         m_next = 0;
     }
     // The last frame stays on screen for one frame time before the end.
@@ -67,5 +70,8 @@ void CAnimationPlayer::Stop() {
 }
 
 int64_t CAnimationPlayer::MsUntilNextFrame() const {
-    return std::max<int64_t>(FrameTimeMs(m_next) - m_clockMs, 0);
+    const int64_t wait = std::max<int64_t>(FrameTimeMs(m_next) - m_clockMs, 0);
+    // A standing sound position moves the clock 1 ms a tick: tick every ms
+    // until it moves again.
+    return m_soundStands ? std::min<int64_t>(wait, 1) : wait;
 }

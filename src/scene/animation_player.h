@@ -7,7 +7,8 @@
 // The clock is a system clock or the position of the sound being played
 // (injected, so tests drive it by hand). A sound position that stands
 // still between two ticks advances the clock by 1 ms, as the sound device
-// reports its position in coarse steps.
+// reports its position in coarse steps; the player then asks for a tick
+// every ms until the position moves again.
 #pragma once
 
 #include <cstdint>
@@ -57,7 +58,8 @@ public:
     // The playback clock at the last tick, ms from frame 0.
     int64_t GetClockMs() const { return m_clockMs; }
     // Milliseconds from the last tick's clock until the next frame is due;
-    // 0 when it is due already.
+    // 0 when it is due already, at most 1 while the sound's position
+    // stands still.
     int64_t MsUntilNextFrame() const;
     // Frames shown since Start, and how many of them were shown more than
     // one frame time late.
@@ -75,6 +77,7 @@ private:
     int64_t m_offsetMs = 0;
     int64_t m_clockMs = 0;
     int64_t m_lastSoundMs = -1;
+    bool m_soundStands = false; // at the last tick
     int32_t m_shown = 0;
     int32_t m_late = 0;
 };

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 
@@ -217,6 +218,22 @@ const CDamage kDamages[] = {
      "does not fit its 5x3 pixels"},
 };
 
+// A project may run at any rate of 1 or more; its package must still play,
+// at the fastest rate the player takes.
+TEST(PackageFile, AnyProjectRateMakesAPackageThatLoads) {
+    const auto frame = TestPicture(5, 3, 4);
+    for (const auto& [rate, played] :
+         {std::pair{1, 1}, {25, 25}, {1000, 1000}, {1001, 1000}, {2000, 1000}, {INT32_MAX, 1000}}) {
+        const std::vector<CPackageEntry> entries = {
+            {"IMAGE_DATA", "IDR_IMAGE_DATA1", MakeAnimationBlock({frame.get()}, rate)},
+            {"IMAGE_DATA", "IDR_ANIM_ATTRIB", NoBackground().Encode()}};
+        CAnimationPackage package;
+        std::string error;
+        ASSERT_TRUE(LoadAnimationPackage(entries, package, error)) << rate << ": " << error;
+        EXPECT_EQ(package.framesPerSecond, played) << rate;
+    }
+}
+
 TEST(PackageFile, DamagedPackagesAreRefusedWithTheReason) {
     const std::vector<uint8_t> good = TestPackage(TestEntries(NoBackground()));
     for (const CDamage& d : kDamages) {
@@ -231,6 +248,80 @@ TEST(PackageFile, DamagedPackagesAreRefusedWithTheReason) {
         EXPECT_NE(error.find(d.message), std::string::npos) << d.name << ": " << error;
         FuzzPackage(file.data(), file.size());
     }
+}
+
+// The frames a run shows, wake by wake, until the loops are done or the
+// wakes run out.
+std::vector<int> ShownFrames(CPackagePlayback& playback, int wakes) {
+    std::vector<int> frames{playback.Frame()};
+    for (int i = 0; i < wakes && playback.Step(); ++i)
+        frames.push_back(playback.Frame());
+    return frames;
+}
+
+TEST(PackagePlayback, ShowsEveryFrameOfEachLoopThenEnds) {
+    const struct {
+        int frames, loopMode, loopCount;
+        std::vector<int> shown;
+    } cases[] = {
+        {3, 1, 1, {0, 1, 2}}, {3, 1, 2, {0, 1, 2, 0, 1, 2}},    {1, 1, 1, {0}},
+        {1, 1, 3, {0, 0, 0}}, {2, 0, 1, {0, 1, 0, 1, 0, 1, 0}}, // for ever: only the wakes end it
+    };
+    for (const auto& c : cases) {
+        CPackagePlayback playback(c.frames, 25, c.loopMode, c.loopCount);
+        EXPECT_EQ(ShownFrames(playback, 6), c.shown)
+            << c.frames << " frames, loop mode " << c.loopMode << " x" << c.loopCount;
+    }
+}
+
+// Runs the package to its end on a timer that wakes when asked, except
+// that the wakes listed in late come that many ms late. Returns when each
+// frame of the run showed (frame 0 at 0) and when the window closed.
+std::vector<int64_t> RunOnTimer(CPackagePlayback& playback,
+                                const std::vector<std::pair<int, int64_t>>& late = {}) {
+    std::vector<int64_t> times{0};
+    int64_t now = 0;
+    for (int wake = 0; wake < 100000; ++wake) {
+        now += playback.WaitMs(now);
+        for (const auto& [at, ms] : late)
+            if (at == wake)
+                now += ms;
+        times.push_back(now);
+        if (!playback.Step())
+            break;
+    }
+    return times;
+}
+
+// Frame k of the run shows k x 1000 / fps ms after the start, whether or
+// not a frame time is a whole number of ms, and the last frame keeps its
+// frame time before the window closes.
+TEST(PackagePlayback, FramesKeepTheFrameRate) {
+    const struct {
+        int fps, frames, loops;
+    } cases[] = {{25, 50, 1}, {30, 45, 2}, {60, 120, 1}, {24, 24, 3}, {7, 10, 1}};
+    for (const auto& c : cases) {
+        CPackagePlayback playback(c.frames, c.fps, 1, c.loops);
+        const std::vector<int64_t> times = RunOnTimer(playback);
+        const size_t run = size_t(c.frames) * size_t(c.loops);
+        ASSERT_EQ(times.size(), run + 1) << c.fps << " fps";
+        for (size_t k = 0; k <= run; ++k)
+            ASSERT_EQ(times[k], int64_t(k) * 1000 / c.fps) << c.fps << " fps, frame " << k;
+    }
+}
+
+// A late wake shows the next frame, then the ones that are due follow at
+// once, one a wake, until the run is back on time: none is skipped and the
+// run ends when it would have.
+TEST(PackagePlayback, ALateWakeIsMadeUpWithoutSkippingFrames) {
+    CPackagePlayback playback(60, 60, 1, 1);
+    const std::vector<int64_t> times = RunOnTimer(playback, {{10, 100}});
+    ASSERT_EQ(times.size(), 61u);
+    EXPECT_EQ(times[11], 11 * 1000 / 60 + 100);
+    for (size_t k = 12; k < 18; ++k)
+        EXPECT_EQ(times[k], times[11]) << "frame " << k << " is due already";
+    for (size_t k = 18; k <= 60; ++k)
+        EXPECT_EQ(times[k], int64_t(k) * 1000 / 60) << "frame " << k;
 }
 
 TEST(PackageFile, RecordsThatDisagreeWithTheirEntriesAreRefused) {

@@ -122,3 +122,43 @@ TEST(AnimationPlayer, AStandingSoundPositionStillAdvancesTheClock) {
     clock.now += 100; // the position jumps to 100 ms: frame 2 is due
     EXPECT_EQ(player.Tick().showFrame, 2);
 }
+
+namespace {
+
+// A sound that has not started playing for standUntil ms of real time and
+// then follows it.
+class StallingSound final : public IPlaybackClock {
+public:
+    int64_t ElapsedMs() override { return real < standUntil ? 0 : real; }
+    void Restart() override {}
+    bool IsSound() const override { return true; }
+
+    int64_t real = 0;
+    int64_t standUntil = 0;
+};
+
+} // namespace
+
+// The window ticks the player when it asks (MsUntilNextFrame), not every
+// millisecond: while the sound's position stands still, the frames must
+// still come at their time, at most one frame time late.
+TEST(AnimationPlayer, FramesKeepTheirTimeWhileTheSoundStandsStill) {
+    StallingSound sound;
+    sound.standUntil = 400;
+    CAnimationPlayer player(sound);
+    player.Start({0, 100, 25, false});
+    std::vector<std::pair<int, int64_t>> shown;
+    while (sound.real <= 600) {
+        const CPlayerStep step = player.Tick();
+        if (step.showFrame >= 0)
+            shown.emplace_back(step.showFrame, sound.real);
+        sound.real += std::min<int64_t>(player.MsUntilNextFrame(), 150);
+    }
+    ASSERT_GE(shown.size(), 15u);
+    for (size_t k = 0; k < shown.size(); ++k) {
+        const int64_t due = int64_t(k) * 40;
+        EXPECT_EQ(shown[k].first, int(k));
+        EXPECT_GE(shown[k].second, due) << "frame " << k;
+        EXPECT_LT(shown[k].second, due + 40) << "frame " << k;
+    }
+}

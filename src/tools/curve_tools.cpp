@@ -375,6 +375,8 @@ void CMaskTool::EndEdit() {
     state.ApplyMaskPath();
     figure->SetModified(1);
     CObjectChangeCmd(*figure, 1, 0);
+    // The panel shows the new pen mode and what may be deleted now.
+    SettingsChanged();
     m_site.Notify(kHintCanvasEdit);
 }
 
@@ -398,7 +400,6 @@ void CMaskTool::FinishDrawing() {
     attr.feather = softness;
     attr.maskPath.SetEditMode(1);
     m_figure->SetAttr(attr);
-    SettingsChanged();
     EndEdit();
 }
 

@@ -8,12 +8,15 @@
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/text_object.h"
 #include "scene/scene_manager.h"
+#include "tools/curve_tools.h"
 #include "tools/text_tools.h"
 #include "tools/tool_panel_link.h"
 #include "ui/slider_bar.h"
 #include "ui/tool_option_page.h"
+#include "ui/value_edit.h"
 
 #include <QLabel>
+#include <QPointer>
 
 namespace {
 
@@ -412,4 +415,158 @@ void CFigureEditToolDlg::LoadFromFigure(CGraph* figure) {
     (void)figure;
     UpdateData(false);
     m_strip->UpdateButtons();
+}
+
+// --- Mask panel ---
+
+CMaskOptionPanel::CMaskOptionPanel(CMaskTool* tool, QWidget* parent)
+    : COptionPanel(kTemplateId, parent), m_strip(new CToolButtonStrip(this)), m_tool(tool) {
+    setObjectName(QStringLiteral("MaskOptionPanel"));
+    m_strip->setObjectName(QStringLiteral("1342"));
+    m_strip->SetItems(
+        {
+            {QStringLiteral("pen"), kCreate, QStringLiteral("Create New Mask Tool"), B::Exclusive,
+             &m_penMode},
+            {QStringLiteral("pen_Modify"), kModify,
+             QStringLiteral("Modify Points or Curve Segment Tool"), B::Exclusive, &m_penMode},
+            {QStringLiteral("pen_Add"), kInsert,
+             QStringLiteral("Insert Point or Modify Continuity Tool"), B::Exclusive, &m_penMode},
+            {QStringLiteral("pen_Total"), kTotalModify, QStringLiteral("Total Modify Tool"),
+             B::Exclusive, &m_penMode},
+            {QStringLiteral("pen_Delete"), kDeletePoints,
+             QStringLiteral("Delete Selected Control Points"), B::Push, nullptr},
+            {QStringLiteral("pen_Delete_All"), kDeleteMask, QStringLiteral("Delete Mask"), B::Push,
+             nullptr},
+        },
+        34, 6);
+    m_strip->move(7, 7);
+    auto* label = new QLabel(QStringLiteral("Softness"), this);
+    label->move(7, 52);
+    auto* softness =
+        new CValueEditCtrl(this, kSoftnessId, kValueEditArrows | kValueEditSpin | kValueEditBorder);
+    softness->SetRange(kMinSoftness, kMaxSoftness);
+    softness->setGeometry(70, 48, 80, 24);
+    connect(m_strip, &CToolButtonStrip::command, this, [this](int id) { OnCommand(id); });
+    connect(softness, &CCustomControl::Command, this, [this](int, int code) {
+        if (code == kNotifyChangeComplete)
+            OnSoftness();
+    });
+    // The tool may outlive the panel, and the other way round.
+    if (m_tool) {
+        m_tool->SetSettingsListener([panel = QPointer<CMaskOptionPanel>(this)] {
+            if (panel)
+                panel->LoadFromTool();
+        });
+    }
+
+    Observer().SetHints({kHintProject});
+    Observer().Attach(&GetSceneManager());
+    LoadFromTool();
+}
+
+void CMaskOptionPanel::LoadFromTool() {
+    if (m_tool) {
+        m_penMode = m_tool->GetEditMode();
+        m_softness = m_tool->softness;
+    }
+    UpdateData(false);
+    m_strip->UpdateButtons();
+}
+
+void CMaskOptionPanel::SetMode(int mode) {
+    m_penMode = mode;
+    UpdateData(false);
+    m_strip->UpdateButtons();
+}
+
+int CMaskOptionPanel::GetMode() {
+    UpdateData(true);
+    return m_penMode;
+}
+
+void CMaskOptionPanel::SetSoftness(int softness) {
+    m_softness = softness;
+    UpdateData(false);
+}
+
+int CMaskOptionPanel::GetSoftness() {
+    UpdateData(true);
+    return m_softness;
+}
+
+void CMaskOptionPanel::DoDataExchange(CDataExchange& dx) {
+    DDX_EditCtrlInt(dx, kSoftnessId, m_softness);
+    EnableDelete();
+}
+
+void CMaskOptionPanel::EnableDelete() {
+    CGraph* current = GetSceneManager().GetCurrentObject();
+    const bool canDelete =
+        current && current->GetEditState() && CanDeleteNodes(current->GetEditState()->maskEditor);
+    EnableCommand(m_strip, kDeletePoints, canDelete);
+}
+
+void CMaskOptionPanel::OnCommand(int id) {
+    if (id == kCreate || id == kModify || id == kInsert || id == kTotalModify)
+        OnPenTool();
+    else if (id == kDeletePoints)
+        OnDelete(false);
+    else if (id == kDeleteMask)
+        OnDelete(true);
+}
+
+void CMaskOptionPanel::Apply() {
+    if (m_tool)
+        m_tool->SetEditMode(m_penMode);
+    ::ApplyPanelToCurrentObject();
+}
+
+void CMaskOptionPanel::OnPenTool() {
+    UpdateData(true);
+    Apply();
+    EnableDelete();
+}
+
+void CMaskOptionPanel::OnDelete(bool wholeMask) {
+    CSceneManager& scene = GetSceneManager();
+    CGraph* current = scene.GetCurrentObject();
+    CFigureEditState* state = current ? current->GetEditState() : nullptr;
+    if (!state)
+        return;
+    if (wholeMask ? current->GetMaskPath().GetNodeCount() == 0 : !CanDeleteNodes(state->maskEditor))
+        return;
+    // The deletion is one undo step.
+    scene.RecordObjectChange(*current, 0, 0);
+    state->DeleteMaskPoints(wholeMask);
+    Apply();
+    scene.RecordObjectChange(*current, 1, 0);
+    EnableDelete();
+}
+
+void CMaskOptionPanel::OnSoftness() {
+    UpdateData(true);
+    if (m_tool)
+        m_tool->softness = m_softness;
+    CSceneManager& scene = GetSceneManager();
+    CGraph* current = scene.GetCurrentObject();
+    if (!current || current->GetObjectAttr().feather == m_softness)
+        return;
+    // The change is one undo step.
+    scene.RecordObjectChange(*current, 0, 0);
+    CObjectAttr attr = current->GetObjectAttr();
+    attr.feather = m_softness;
+    current->SetAttr(attr);
+    current->SetModified(1);
+    Apply();
+    scene.RecordObjectChange(*current, 1, 0);
+}
+
+void CMaskOptionPanel::LoadFromFigure(CGraph* figure) {
+    // Only the modify pen follows the figure's softness.
+    if (m_penMode == 1 && figure) {
+        m_softness = figure->GetObjectAttr().feather;
+        UpdateData(false);
+    } else {
+        EnableDelete();
+    }
 }

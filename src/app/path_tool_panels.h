@@ -1,15 +1,18 @@
-// Three tool option panels for editing paths with the mouse. The text panel
+// Four tool option panels for editing paths with the mouse. The text panel
 // chooses the pen mode for a Text figure's baseline and how the characters
 // are arranged on it; the Curver panel chooses between drawing a new curve
 // and the pen modes for a Curver outline, closes or opens the curve and
 // sets the line width of new curves; the Figure Text panel chooses what a
-// press on a Figure Text point does and deletes the selected points. All
-// follow the scene and hand every change to the current tool; a change to
-// the current figure is one undo step.
+// press on a Figure Text point does and deletes the selected points; the
+// mask panel chooses between drawing a new mask outline and the pen modes
+// for the current figure's mask, deletes its points or the whole mask and
+// sets the softness of its edge. All follow the scene and hand every change
+// to the current tool; a change to the current figure is one undo step.
 #pragma once
 
 #include "ui/option_panel.h"
 
+class CMaskTool;
 class CTextArrangeTool;
 class CToolButtonStrip;
 
@@ -136,4 +139,55 @@ private:
     void OnCommand(int id);
 
     CToolButtonStrip* m_strip;
+};
+
+class CMaskOptionPanel : public COptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 3160;
+    static constexpr int kSoftnessId = 1177;
+    static constexpr int kMinSoftness = 1;
+    static constexpr int kMaxSoftness = 64;
+    enum Command : int {
+        kCreate = 1121,
+        kModify = 1124,
+        kInsert = 1127,
+        kTotalModify = 1128,
+        kDeletePoints = 1140,
+        kDeleteMask = 5020,
+    };
+
+    // The panel shows the tool's pen mode and softness and hands its
+    // changes to it; the tool may be null.
+    explicit CMaskOptionPanel(CMaskTool* tool = nullptr, QWidget* parent = nullptr);
+
+    // 0 draws a new mask outline, 1 modifies points or segments, 2 inserts
+    // points or changes continuity, 3 transforms the whole outline.
+    void SetMode(int mode);
+    int GetMode();
+    void SetSoftness(int softness);
+    int GetSoftness();
+
+    CToolButtonStrip* Strip() const { return m_strip; }
+
+    void LoadFromFigure(CGraph* figure) override;
+
+protected:
+    void DoDataExchange(CDataExchange& dx) override;
+
+private:
+    void OnCommand(int id);
+    void OnPenTool();
+    void OnDelete(bool wholeMask);
+    void OnSoftness();
+    void EnableDelete();
+    // The tool takes the panel's pen mode and applies it.
+    void Apply();
+    void LoadFromTool();
+
+    int m_penMode = 0;
+    int m_softness = 2;
+    CToolButtonStrip* m_strip;
+    CMaskTool* m_tool;
 };

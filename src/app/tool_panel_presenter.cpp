@@ -4,6 +4,7 @@
 #include "app/path_tool_panels.h"
 #include "app/text_input_panel.h"
 #include "scene/tool_manager.h"
+#include "tools/curve_tools.h"
 #include "tools/text_tools.h"
 #include "ui/shape_tool_panels.h"
 #include "ui/tool_option_page.h"
@@ -78,6 +79,8 @@ COptionPanel* CreateToolOptionPanel(CTool& tool) {
         return new CCurverToolDlg;
     if (tool.GetId() == kToolFigureTextEdit)
         return new CFigureEditToolDlg;
+    if (auto* mask = dynamic_cast<CMaskTool*>(&tool))
+        return new CMaskOptionPanel(mask);
     return nullptr;
 }
 

@@ -305,12 +305,18 @@ void CMaskTool::ApplyOptionPanel(CGraph* figure) {
         m_site.Redraw();
 }
 
-bool CMaskTool::OnButtonDown(const CToolEvent& event) {
-    if (m_drawing && m_site.Scene().FindObject(m_figure) < 0) {
-        // The figure went (an undo) while its mask was being drawn.
+bool CMaskTool::HasFigure() {
+    if (m_figure && m_site.Scene().FindObject(m_figure) < 0) {
+        // The figure went (an undo put a copy in its place, or it was
+        // deleted) while its mask was being drawn or edited.
         m_drawing = false;
         m_figure = nullptr;
     }
+    return m_figure != nullptr;
+}
+
+bool CMaskTool::OnButtonDown(const CToolEvent& event) {
+    HasFigure();
     if (m_drawing) {
         m_figure->GetEditState()->maskEditor.Press(ToEditEvent(event));
         m_site.Redraw();
@@ -350,7 +356,7 @@ bool CMaskTool::OnButtonDown(const CToolEvent& event) {
 }
 
 bool CMaskTool::OnMouseMove(const CToolEvent& event) {
-    if (!m_figure)
+    if (!HasFigure())
         return false;
     m_figure->GetEditState()->maskEditor.Move(ToEditEvent(event),
                                               (event.flags & CToolEvent::kLeftButton) != 0);
@@ -359,7 +365,7 @@ bool CMaskTool::OnMouseMove(const CToolEvent& event) {
 }
 
 bool CMaskTool::OnButtonUp(const CToolEvent& event) {
-    if (!m_figure)
+    if (!HasFigure())
         return false;
     m_figure->GetEditState()->maskEditor.Release(ToEditEvent(event));
     if (!m_drawing)
@@ -375,11 +381,13 @@ void CMaskTool::EndEdit() {
     state.ApplyMaskPath();
     figure->SetModified(1);
     CObjectChangeCmd(*figure, 1, 0);
+    // The panel shows the new pen mode and what may be deleted now.
+    SettingsChanged();
     m_site.Notify(kHintCanvasEdit);
 }
 
 bool CMaskTool::OnDoubleClick(const CToolEvent& event) {
-    if (!m_drawing)
+    if (!HasFigure() || !m_drawing)
         return false;
     m_figure->GetEditState()->maskEditor.DoubleClick(ToEditEvent(event));
     FinishDrawing();
@@ -398,7 +406,6 @@ void CMaskTool::FinishDrawing() {
     attr.feather = softness;
     attr.maskPath.SetEditMode(1);
     m_figure->SetAttr(attr);
-    SettingsChanged();
     EndEdit();
 }
 
@@ -406,13 +413,13 @@ bool CMaskTool::OnSetCursor(const CToolEvent& event) {
     CGraph* figure = m_site.Scene().GetCurrentObject();
     if (!figure || !figure->GetEditState())
         return false;
-    if (!m_figure)
+    if (!HasFigure())
         figure->GetEditState()->LoadMaskPath(false);
     return figure->GetEditState()->maskEditor.UpdateCursor(POINT{event.x, event.y}) != 0;
 }
 
 bool CMaskTool::OnCancel() {
-    if (!m_figure)
+    if (!HasFigure())
         return false;
     m_figure->GetEditState()->maskEditor.Cancel();
     m_drawing = false;

@@ -122,6 +122,9 @@ public:
     int softness = 2;
 
 private:
+    // Whether the figure of the drag or of the mask being drawn is still in
+    // the scene; when it went, the session ends without touching it.
+    bool HasFigure();
     void EndEdit();
     void FinishDrawing();
 

@@ -393,3 +393,45 @@ TEST_F(CreationTool, MasksAreDrawnOnTheCurrentFigureThenEdited) {
     EXPECT_EQ(scene.GetObjectAt(0)->GetMaskPath().GetNodeCount(), 0);
     EXPECT_EQ(scene.GetUndoManager().Undo(), 0) << "drawing a mask is one step";
 }
+
+TEST_F(CreationTool, AMaskBeingDrawnEndsWhenItsFigureGoes) {
+    auto& tool = Use<CMaskTool>(kToolMask);
+    // Between two presses of a new mask the figure goes: an undo puts a copy
+    // in its place, a deletion takes it.
+    for (const bool byUndo : {true, false}) {
+        while (scene.GetObjectCount() > 0)
+            scene.RemoveObjectAt(0);
+        CGraph& star = AddStar(200, 150);
+        star.SetSelected(1);
+        tool.SetEditMode(0);
+        scene.GetUndoManager().ClearAll();
+        Click(POINT{180, 130});
+        Click(POINT{220, 130});
+        ASSERT_TRUE(tool.IsDrawing()) << byUndo;
+        if (byUndo)
+            ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
+        else
+            scene.RemoveObjectAt(0);
+
+        CToolEvent move;
+        move.x = 230;
+        move.y = 160;
+        input.Move(move);
+        EXPECT_FALSE(tool.IsDrawing()) << byUndo;
+        if (byUndo) {
+            // The next presses draw a mask of their own on the copy.
+            Click(POINT{180, 130});
+            Click(POINT{220, 170});
+            Click(POINT{180, 170});
+            DoubleClick(POINT{180, 170});
+            ASSERT_EQ(scene.GetObjectCount(), 1);
+            EXPECT_EQ(scene.GetObjectAt(0)->GetMaskPath().GetNodeCount(), 3);
+        } else {
+            CCapturingReportSink reports;
+            Click(POINT{220, 170});
+            DoubleClick(POINT{220, 170});
+            ASSERT_EQ(reports.entries.size(), 1u);
+            EXPECT_EQ(reports.entries[0].text, "There is not selected Object!");
+        }
+    }
+}

@@ -207,8 +207,9 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     const auto written = [&problems] {
         if (!problems.HadProblems() && GetUnreadPictureCount() == 0)
             return 0;
-        std::fprintf(stderr, "quorvane-render: the frames were written, but a picture or a figure "
-                             "of the project is missing from them (see above)\n");
+        std::fprintf(stderr, "quorvane-render: the frames were written, but part of the project "
+                             "(a picture, a figure or its sound) is missing from them "
+                             "(see above)\n");
         return kExitIncomplete;
     };
     if (IsMovieFormat(options.format)) {

@@ -582,7 +582,7 @@ TEST_F(RenderCli, AMissingPictureIsLookedForBesideTheProjectOnly) {
         for (const char* output : {"f_%d.png", "f.gif"}) {
             const CCommandResult run = Run({c.project, "-o", output, "--frames", "0-1"});
             EXPECT_EQ(run.status, c.status) << c.project << " " << output << ": " << run.err;
-            EXPECT_NE(run.err.find("a picture or a figure of the project is missing"),
+            EXPECT_NE(run.err.find("(a picture, a figure or its sound) is missing"),
                       std::string::npos)
                 << output << ": " << run.err;
         }
@@ -598,4 +598,31 @@ TEST_F(RenderCli, AMissingPictureIsLookedForBesideTheProjectOnly) {
     // Looking for pictures made no folder in the program's folder.
     for (const char* folder : {"Image", "Mask", "Material"})
         EXPECT_FALSE(fs::exists(Path(folder))) << folder;
+}
+
+// A movie written without the project's sound, because the wave cannot be
+// used, is not what the project plays: exit 3, with the sound's reason
+// before the summary.
+TEST_F(RenderCli, AMovieWithoutTheSoundItCannotUseExitsIncomplete) {
+    RegisterBuiltins();
+    WriteFileBytes(Path("damaged.wav"), {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    const auto project = [&](const std::string& name, const std::string& sound) {
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        auto star = std::make_unique<CStarObject>();
+        star->radius = 40;
+        star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+        star->SetSpan(0, 10);
+        scene.AddObject(std::move(star));
+        scene.SetAudioPath(sound);
+        EXPECT_TRUE(scene.SaveFile(Path(name)));
+        return name;
+    };
+    const CCommandResult silent =
+        Run({Path(project("silent.QRV", "")), "-o", Path("silent.swf"), "--frames", "0-1"});
+    EXPECT_EQ(silent.status, 0) << silent.err;
+    const CCommandResult damaged = Run({Path(project("damaged.QRV", Path("damaged.wav"))), "-o",
+                                        Path("d.swf"), "--frames", "0-1"});
+    EXPECT_EQ(damaged.status, 3) << damaged.err;
+    EXPECT_TRUE(fs::exists(Path("d.swf")));
+    EXPECT_NE(damaged.err.find("its sound) is missing"), std::string::npos) << damaged.err;
 }

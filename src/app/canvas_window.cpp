@@ -400,6 +400,11 @@ void CSceneWnd::mousePressEvent(QMouseEvent* event) {
 
 void CSceneWnd::mouseMoveEvent(QMouseEvent* event) {
     const CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons());
+    // The readout comes first: a drag's own status text then replaces it.
+    const std::string position =
+        PicturePositionText(m_scene, CFPoint(float(input.x), float(input.y)));
+    if (!position.empty())
+        emit pointerPosition(QString::fromStdString(position));
     m_input.Move(input);
     if (m_input.IsDragging())
         return;
@@ -530,6 +535,7 @@ CCanvasArea::CCanvasArea(CSceneManager& scene, QWidget* parent)
     connect(m_hbar, &QScrollBar::valueChanged, this, &CCanvasArea::Scrolled);
     connect(m_vbar, &QScrollBar::valueChanged, this, &CCanvasArea::Scrolled);
     connect(m_canvas, &CSceneWnd::selectionNudged, this, &CCanvasArea::ShowCurrentBounds);
+    connect(m_canvas, &CSceneWnd::pointerPosition, this, &CCanvasArea::statusText);
     connect(m_canvas, &CSceneWnd::zoomStepped, this, [this] {
         UpdateCanvasScrollBars(false);
         emit zoomChanged();

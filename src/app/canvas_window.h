@@ -85,6 +85,8 @@ signals:
     void zoomStepped();
     // The arrow keys moved the selected figures.
     void selectionNudged();
+    // The pointer's place in the picture of the figure being edited.
+    void pointerPosition(const QString& text);
 
 protected:
     void initializeGL() override;

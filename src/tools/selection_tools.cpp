@@ -5,6 +5,7 @@
 #include "figures/kinds/compound_object.h"
 #include "figures/kinds/graph.h"
 #include "foundation/geometry/cursor.h"
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/report.h"
 #include "scene/scene_manager.h"
@@ -320,6 +321,17 @@ std::string BoundsStatusText(CGraph& figure) {
     const RECT r = GetSceneBounds(figure);
     return "X:" + std::to_string(r.left) + " Y:" + std::to_string(r.top) +
            " W:" + std::to_string(r.right - r.left) + " H:" + std::to_string(r.bottom - r.top);
+}
+
+std::string PicturePositionText(CSceneManager& scene, const CFPoint& canvasPoint) {
+    CGraph* figure = scene.GetCurrentObject();
+    if (!figure || !scene.IsEditingObject(figure) || !figure->picture)
+        return {};
+    CFPoint p;
+    figure->GetTransform().MapFPointToScreen(p, canvasPoint, 1);
+    const RECT& r = figure->picture->rect;
+    return "Position:(" + std::to_string(TruncToInt32(p.x - float(r.left))) + "," +
+           std::to_string(TruncToInt32(p.y - float(r.top))) + ")";
 }
 
 void CArrowTool::ShowBounds(CGraph& figure) const {

@@ -23,6 +23,11 @@ POINT ApplyAxisLock(AxisLock lock, const POINT& p, const POINT& c);
 // The status bar's readout of a figure's place: its bounds on the canvas,
 // "X:left Y:top W:width H:height".
 std::string BoundsStatusText(CGraph& figure);
+// The status bar's readout of the pointer over the figure being edited:
+// the canvas point taken back through the figure's transform into its
+// picture, "Position:(x,y)"; empty when the scene edits no figure or the
+// figure has no picture yet.
+std::string PicturePositionText(CSceneManager& scene, const CFPoint& canvasPoint);
 
 class CArrowTool : public CTool {
 public:

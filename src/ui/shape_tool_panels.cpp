@@ -161,7 +161,12 @@ CStarToolDlg::CStarToolDlg(CStarTool* tool, QWidget* parent)
     }
     Observer().Attach(&GetSceneManager());
     Observer().SetHints({kHintAll, kHintProject});
-    OnChangeComplete(this, &CStarToolDlg::OnValueChanged);
+    for (CValueEditCtrl* control : findChildren<CValueEditCtrl*>()) {
+        connect(control, &CCustomControl::Command, this, [this](int id, int code) {
+            if (code == kNotifyChangeComplete)
+                OnValueChanged(id);
+        });
+    }
 }
 
 void CStarToolDlg::DoDataExchange(CDataExchange& dx) {
@@ -239,12 +244,25 @@ void CStarToolDlg::LoadFromFigure(CGraph* figure) {
     UpdateData(false);
 }
 
-void CStarToolDlg::OnValueChanged() {
+float CStarToolDlg::ValueFor(int id, int changedId, float panel, float own) const {
+    if (id == changedId)
+        return panel;
+    const auto* control = FindControlAs<CValueEditCtrl>(this, id);
+    return control && panel == float(control->Edit()->ShownValue(own)) ? own : panel;
+}
+
+void CStarToolDlg::OnValueChanged(int changedId) {
     UpdateData(true);
     if (auto* star = dynamic_cast<CStarObject*>(CurrentOfKind("star"))) {
+        const float ratio = ValueFor(kRatioId, changedId, m_ratio, star->ratio);
+        const int edgeCount =
+            int(ValueFor(kEdgeCountId, changedId, float(m_edgeCount), float(star->edgeCount)));
+        const float roundness = ValueFor(kRoundnessId, changedId, m_roundness, star->roundness);
+        const float direction = ValueFor(kDirectionId, changedId, m_direction, star->direction);
+        const float size = ValueFor(kSizeId, changedId, m_size, star->radius);
         CObjectChangeCmd(*star, 0, 0);
-        star->radius = m_size;
-        star->SetStarParams(m_ratio, m_edgeCount, m_roundness, m_direction, 1);
+        star->radius = size;
+        star->SetStarParams(ratio, edgeCount, roundness, direction, 1);
         star->SetModified(1);
         Observer().NotifyChange(kHintProject);
         CObjectChangeCmd(*star, 1, 0);

@@ -74,13 +74,21 @@ public:
     // The panel shows them again whenever a drag of the tool changes them.
     void LoadFromTool();
     // A value's change is complete: the selected star takes the values,
-    // then the tool.
-    void OnValueChanged();
+    // then the tool. A value the panel still shows as the star's own stays
+    // the star's own: the edits hold it only rounded and within their
+    // ranges, and a star dragged with its inner points beyond the outer
+    // ones has a ratio above what the panel takes. The value of the edit
+    // named by changedId is always the panel's.
+    void OnValueChanged(int changedId = 0);
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;
 
 private:
+    // The panel's value, or the star's own when the edit shows that as it
+    // would show the star's.
+    float ValueFor(int id, int changedId, float panel, float own) const;
+
     CStarTool* m_tool;
     float m_ratio = 1.0f;
     int m_edgeCount = 5;

@@ -93,10 +93,13 @@ void CValueEdit::SetTextQuietly(const QString& text) {
     m_settingText = false;
 }
 
+double CValueEdit::ShownValue(double value) const {
+    return Clamp(ParseValue(FormatValue(Clamp(value))));
+}
+
 void CValueEdit::SetValue(double value) {
-    const QString text = FormatValue(Clamp(value));
-    SetTextQuietly(text);
-    m_value = Clamp(ParseValue(text));
+    SetTextQuietly(FormatValue(Clamp(value)));
+    m_value = ShownValue(value);
 }
 
 void CValueEdit::OnTextChanged(const QString& text) {

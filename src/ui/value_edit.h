@@ -69,6 +69,8 @@ public:
 
     QString FormatValue(double value) const;
     double Clamp(double value) const;
+    // The value SetValue(value) would leave: clamped and rounded as shown.
+    double ShownValue(double value) const;
     bool IsDragging() const { return m_dragging; }
 
 signals:

@@ -191,6 +191,23 @@ TEST_F(GlMainWindow, OutputFrameMatchesTheHeadlessRenderer) {
     EXPECT_FALSE(frame->Canvas()->grabFramebuffer().isNull());
 }
 
+// Over the figure being edited the status bar reads the pointer's place in
+// the figure's picture.
+TEST_F(GlMainWindow, ThePointerOverTheSelectedFigureReadsInItsPicture) {
+    scene->DeselectAll();
+    CGraph* top = scene->GetObjectAt(scene->GetObjectCount() - 1);
+    const QPoint at = FigurePoint(top);
+    ASSERT_GE(at.x(), 0) << "the top figure is nowhere on the page";
+    QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(scene->GetCurrentObject(), top);
+    ASSERT_NE(top->picture, nullptr);
+    const QPoint over = at + QPoint(3, 2);
+    QTest::mouseMove(frame->Canvas(), over);
+    const std::string shown = frame->StatusBar()->StatusText().toStdString();
+    EXPECT_EQ(shown.rfind("Position:(", 0), 0u) << shown;
+    EXPECT_EQ(shown, PicturePositionText(*scene, CFPoint(float(over.x()), float(over.y()))));
+}
+
 TEST_F(GlMainWindow, ClickSelectsAFigureAndArrowsNudgeIt) {
     scene->DeselectAll();
     CGraph* top = scene->GetObjectAt(scene->GetObjectCount() - 1);

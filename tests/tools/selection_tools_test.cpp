@@ -214,6 +214,43 @@ TEST_F(SelectionTool, CursorsFollowTheHandleTurnedByTheFigureAngle) {
     SetCursorSink(nullptr);
 }
 
+// The pointer over the figure being edited reads in the figure's picture:
+// back through the view and the figure's transform, less the picture's
+// corner, truncated.
+TEST_F(SelectionTool, ThePointerReadsInThePictureOfTheEditedFigure) {
+    CGraph& star = AddStar(100, 100);
+    EXPECT_EQ(PicturePositionText(scene, CFPoint(100, 100)), "") << "nothing is selected";
+    Replay({{CGestureStep::Press, 100, 112}, {CGestureStep::Release, 100, 112}});
+    ASSERT_EQ(scene.GetCurrentObject(), &star);
+    star.RenderImageIfModified();
+    ASSERT_NE(star.picture, nullptr);
+    const RECT r = star.picture->rect;
+    ASSERT_LT(r.left, 0) << "a star's picture lies about its centre";
+
+    struct Case {
+        float scale, angle, zoom;
+        CFPoint at;             // on the canvas
+        float objectX, objectY; // where that is on the figure
+    };
+    const Case cases[] = {
+        {1, 0, 1, CFPoint(107, 97), 7, -3},       {2, 0, 1, CFPoint(110, 106), 5, 3},
+        {2, 0, 1, CFPoint(103, 103), 1.5f, 1.5f}, {1, 90, 1, CFPoint(99.5f, 104.5f), 4.5f, 0.5f},
+        {1, 0, 2, CFPoint(214, 206), 7, 3},
+    };
+    for (const Case& c : cases) {
+        star.GetTransform().scale = CFPoint(c.scale, c.scale);
+        star.GetTransform().angle = c.angle;
+        GetViewTransform().SetZoom(c.zoom);
+        const std::string expected = "Position:(" + std::to_string(int(c.objectX - float(r.left))) +
+                                     "," + std::to_string(int(c.objectY - float(r.top))) + ")";
+        EXPECT_EQ(PicturePositionText(scene, c.at), expected)
+            << c.scale << " " << c.angle << " " << c.zoom;
+    }
+    // Only the selection tools edit the figure.
+    Tools().SelectToolById(kToolStar);
+    EXPECT_EQ(PicturePositionText(scene, CFPoint(100, 100)), "");
+}
+
 // A skirl press that skews nothing (a click, a move of no length, a drag
 // against the limit) records no step and keeps the redo history.
 TEST_F(SelectionTool, ASkirlPressThatSkewsNothingLeavesTheHistoryAsItWas) {

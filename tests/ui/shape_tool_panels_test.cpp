@@ -128,6 +128,48 @@ TEST_F(ShapePanels, StarSizeStopsAtHalfTheScreenWidth) {
     EXPECT_GE(MaxStarPanelSize(), 1.0f);
 }
 
+// A star dragged with its inner points beyond the outer ones has a ratio
+// above what the panel takes, and its values have more digits than the
+// panel shows: changing one value keeps the star's others as they are,
+// while the value typed is taken even when it equals what was shown.
+TEST_F(ShapePanels, AStarEditKeepsTheValuesThePanelShowsOnlyRoundedOrCapped) {
+    struct Case {
+        int id;
+        QString typed;
+        float ratio, radius, roundness, direction;
+        int edgeCount;
+    };
+    const Case cases[] = {
+        {CStarToolDlg::kEdgeCountId, QStringLiteral("6"), 1.8f, 40.4f, 0.25f, 12.34f, 6},
+        {CStarToolDlg::kSizeId, QStringLiteral("50"), 1.8f, 50.0f, 0.25f, 12.34f, 5},
+        {CStarToolDlg::kDirectionId, QStringLiteral("30"), 1.8f, 40.4f, 0.25f, 30.0f, 5},
+        {CStarToolDlg::kRatioId, QStringLiteral("1"), 1.0f, 40.4f, 0.25f, 12.34f, 5},
+        {CStarToolDlg::kRatioId, QStringLiteral("0.5"), 0.5f, 40.4f, 0.25f, 12.34f, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString() + " into " + std::to_string(c.id));
+        scene->ClearProject();
+        auto added = std::make_unique<CStarObject>();
+        added->radius = 40.4f;
+        added->SetStarParams(1.8f, 5, 0.25f, 12.34f, 1);
+        CStarObject& star = *added;
+        scene->AddObject(std::move(added));
+        scene->SelectOnly(star);
+        CStarToolDlg panel(nullptr);
+        panel.OnSceneUpdate();
+        ASSERT_DOUBLE_EQ(Shown(&panel, CStarToolDlg::kRatioId), 1.0) << "the panel caps the ratio";
+
+        Enter(&panel, c.id, c.typed);
+        CStarObject* edited = StarAt(*scene, 0);
+        ASSERT_NE(edited, nullptr);
+        EXPECT_FLOAT_EQ(edited->ratio, c.ratio);
+        EXPECT_FLOAT_EQ(edited->radius, c.radius);
+        EXPECT_FLOAT_EQ(edited->roundness, c.roundness);
+        EXPECT_FLOAT_EQ(edited->direction, c.direction);
+        EXPECT_EQ(edited->edgeCount, c.edgeCount);
+    }
+}
+
 TEST(ArcAngles, AStartBeyondTheEndIsMirroredOnce) {
     struct Case {
         float start, end, fixedStart, fixedEnd;

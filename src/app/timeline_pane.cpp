@@ -4,7 +4,6 @@
 #include "app/timeline_strip_window.h"
 #include "app/timeline_track_window.h"
 #include "scene/scene_manager.h"
-#include "scene/undo_commands.h"
 
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -150,13 +149,7 @@ void CTimelineDlg::Refresh() {
 }
 
 void CTimelineDlg::AddKeysAtCurrentFrame() {
-    CGraph* current = m_scene.GetCurrentObject();
-    const int index = current ? m_scene.FindObject(current) : -1;
-    if (index >= 0)
-        CKeyTrackChangeCmd before(m_scene, index, false);
-    m_selection->AddKeysToSelectedRows(m_scene.GetCurrentFrame());
-    if (index >= 0)
-        CKeyTrackChangeCmd after(m_scene, index, true);
+    m_selection->AddKeysAtFrame(m_scene.GetCurrentFrame());
 }
 
 void CTimelineDlg::keyPressEvent(QKeyEvent* event) {

@@ -407,6 +407,7 @@ void CTimelineWnd::paintEvent(QPaintEvent*) {
                    [&p](const RECT& band, uint32_t colour) {
                        p.fillRect(ToQRect(band), QColor::fromRgba(colour));
                    });
+    m_tree.DropMarksOfDeselectedFigures();
     const CSceneManager& scene = m_tree.Scene();
     const int rate = scene.GetProjectSettings()[ProjectWord::FrameRate];
     const auto width = [this](const std::string& s) { return LabelWidth(s); };

@@ -361,6 +361,24 @@ void CKeyFrameSelection::AddKeysToSelectedRows(int frame) {
     });
 }
 
+void CKeyFrameSelection::AddKeysAtFrame(int frame) {
+    m_tree.DropMarksOfDeselectedFigures();
+    CSceneManager& scene = m_tree.Scene();
+    std::vector<int> indices;
+    m_tree.ForEachVisibleRow([&](CTCItem& row) {
+        CGraph* figure = row.selected && row.track ? m_tree.GetOwnerFigure(row) : nullptr;
+        const int index = figure ? scene.FindObject(figure) : -1;
+        if (index >= 0 && std::find(indices.begin(), indices.end(), index) == indices.end())
+            indices.push_back(index);
+        return true;
+    });
+    std::sort(indices.begin(), indices.end());
+    CTimelineUndoPair undo(scene);
+    if (!indices.empty())
+        undo.Begin(indices);
+    AddKeysToSelectedRows(frame);
+}
+
 bool CKeyFrameSelection::GoToNeighbourKey(KeyDirection direction) {
     CSceneManager& scene = m_tree.Scene();
     const int frame = scene.GetCurrentFrame();

@@ -108,6 +108,9 @@ public:
     void DeleteSelectedKeys();
     // Every marked visible track row gets a key at frame.
     void AddKeysToSelectedRows(int frame);
+    // The timeline's add-key command: the marked rows of the selected
+    // figures get a key at frame, one undo step over every figure keyed.
+    void AddKeysAtFrame(int frame);
     // The current frame moves to the neighbouring key of the marked row;
     // false when there is none.
     bool GoToNeighbourKey(KeyDirection direction);

@@ -105,8 +105,12 @@ uint32_t CTimelineTrackSession::Move(const POINT& point) {
         effect |= kTrackScrolled;
         break;
     case TrackDrag::Spans:
-        if (dx != 0)
-            m_undo.BeginPrepared();
+        // Without a step sideways nothing moves: the frame at a span's
+        // drawn x can lie a frame before its own when a pixel is not a
+        // whole number of frames.
+        if (dx == 0)
+            break;
+        m_undo.BeginPrepared();
         m_selection.DragSpans(dx, m_scale);
         m_tree.UpdateRootLabel();
         break;

@@ -269,6 +269,21 @@ void CTimelineTree::ClearRowSelection() {
     clear(*m_root);
 }
 
+void CTimelineTree::DropMarksOfDeselectedFigures() {
+    const std::function<void(CTCItem&)> drop = [&](CTCItem& row) {
+        if (row.selected && row.track) {
+            const CGraph* figure = GetOwnerFigure(row);
+            if (figure && !figure->IsSelected())
+                row.selected = 0;
+        }
+        for (int i = 0; i < GetChildCount(row); ++i) {
+            if (CTCItem* child = GetChild(row, i))
+                drop(*child);
+        }
+    };
+    drop(*m_root);
+}
+
 CTCItem* CTimelineTree::FindSelectedRow() {
     CTCItem* found = nullptr;
     ForEachVisibleRow([&](CTCItem& row) {

@@ -118,6 +118,10 @@ public:
 
     // --- Row marks and walks ---
     void ClearRowSelection();
+    // A track row is marked together with its figure; once the figure has
+    // been deselected elsewhere (on the canvas, by its span bar) the mark
+    // is no longer the user's choice and goes.
+    void DropMarksOfDeselectedFigures();
     // The first marked visible row with a track.
     CTCItem* FindSelectedRow();
     // The visible row whose track holds key.

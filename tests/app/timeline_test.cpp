@@ -241,6 +241,66 @@ TEST_F(TimelineWidgetTest, LabelColumnButtonsAndToolTips) {
     EXPECT_TRUE(figure->IsSelected());
 }
 
+// The add-key key (Insert) keys the rows marked in the label column. A row
+// marked with its figure loses the mark once another figure is selected on
+// the canvas: neither shown nor keyed then. Whatever it keys, one undo
+// takes back.
+TEST_F(TimelineWidgetTest, InsertKeysOnlyTheMarkedRowsOfSelectedFiguresAsOneStep) {
+    auto star = std::make_unique<CStarObject>();
+    star->radius = 10;
+    star->SetSpan(10, 30);
+    scene->AddObject(std::move(star));
+    CGraph* other = scene->GetObjectAt(1);
+    other->GetTimelineItem()->expanded = 1;
+    pane->StripWindow()->LayoutRows();
+    CTimelineWnd* strip = pane->StripWindow();
+    const auto clickLabel = [&](CTCItem& row, Qt::KeyboardModifiers modifiers) {
+        const POINT label = pane->Tree().GetLabelOrigin(row);
+        SendMouse(strip, QEvent::MouseButtonPress, QPoint(label.x + 4, row.y), Qt::LeftButton,
+                  modifiers);
+        SendMouse(strip, QEvent::MouseButtonRelease, QPoint(label.x + 4, row.y), Qt::NoButton,
+                  modifiers);
+    };
+    const auto opacityKeys = [](CGraph& f) {
+        std::vector<int> times;
+        const CKeyTrack& track = *f.GetKeyTracks().GetOpacityTrack();
+        for (int i = 0; i < track.GetKeyCount(); ++i)
+            times.push_back(track.GetKey(i)->GetTime());
+        return times;
+    };
+    CTCItem& otherOpacity = *other->GetTimelineItem()->GetChildAt(1);
+    struct Case {
+        const char* name;
+        bool bothMarked; // the second row ctrl-clicked; else the other figure picked on the canvas
+        std::vector<int> first, second;
+    };
+    const Case cases[] = {
+        {"other figure picked on the canvas", false, {12, 20}, {}},
+        {"both rows marked", true, {12, 15, 20}, {15}},
+    };
+    for (const Case& c : cases) {
+        scene->GetUndoManager().ClearAll();
+        scene->SetCurrentFrame(15, true);
+        clickLabel(OpacityRow(), Qt::NoModifier);
+        ASSERT_TRUE(OpacityRow().selected) << c.name;
+        if (c.bothMarked) {
+            clickLabel(otherOpacity, Qt::ControlModifier);
+        } else {
+            scene->SelectOnly(*other);
+            scene->NotifyObservers(nullptr, 4);
+        }
+        QTest::keyClick(pane.get(), Qt::Key_Insert);
+        EXPECT_EQ(Keys(), c.first) << c.name;
+        EXPECT_EQ(opacityKeys(*other), c.second) << c.name;
+        if (c.bothMarked) {
+            EXPECT_EQ(scene->GetUndoManager().Undo(), 1) << c.name;
+            EXPECT_FALSE(scene->GetUndoManager().CanUndo()) << c.name;
+        }
+        EXPECT_EQ(Keys(), (std::vector<int>{12, 20})) << c.name;
+        EXPECT_EQ(opacityKeys(*other), std::vector<int>{}) << c.name;
+    }
+}
+
 TEST_F(TimelineWidgetTest, ZoomStopsAtTheScaleLimits) {
     pane->TrackWindow()->SetScale(2);
     pane->ZoomIn();

@@ -154,3 +154,27 @@ TEST_F(TrackSession, CtrlOnEmptySpaceRubberSelectsKeys) {
     EXPECT_EQ(selection->CountSelectedKeys(), 2);
     EXPECT_EQ(session->GetDrag(), TrackDrag::Idle);
 }
+
+// At the zooms where a pixel is not a whole number of frames, the frame at a
+// span's drawn x is not always its own frame: a click on the bar or either
+// handle must still leave the figure, its keys and the history alone.
+TEST_F(TrackSession, AClickOnASpanMovesNothingAtAnyZoom) {
+    CGraph& figure = AddFigure(10, 30, {15});
+    const auto before = StateBytes();
+    for (int scale : {kTimeScaleDefault, 64, 16}) {
+        session->SetScale(scale);
+        tree->Layout(9, 9);
+        const int y = figure.GetTimelineItem()->y;
+        const int a = FrameToX(figure.GetStartFrame(), scale);
+        const int b = FrameToX(figure.GetEndFrame() - 1, scale);
+        for (const int x : {a - 3, (a + b) / 2, b + 3}) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << ", x " << x);
+            ASSERT_NE(tree->HitTestTrack(POINT{x, y}, 0, scale).row, nullptr);
+            Drag(POINT{x, y}, {});
+            EXPECT_EQ(Span(figure), (std::vector<int>{10, 30}));
+            EXPECT_EQ(OpacityKeys(figure), std::vector<int>{15});
+            EXPECT_FALSE(Undo().CanUndo());
+            EXPECT_TRUE(StateBytes() == before);
+        }
+    }
+}

@@ -631,3 +631,11 @@ void CCanvasArea::FitCanvas() {
     UpdateCanvasScrollBars(true);
     emit zoomChanged();
 }
+
+void CCanvasArea::RestoreView() {
+    CViewTransform& view = GetViewTransform();
+    view.LoadSceneForm(CFPoint{0, 0});
+    // A stored zoom out of the wheel's range would show nothing.
+    if (!(view.GetZoom() >= 1.0f / 32 && view.GetZoom() <= 32.0f))
+        view.SetZoom(1.0f);
+}

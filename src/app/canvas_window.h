@@ -151,6 +151,9 @@ public:
     // (32994); both recentre.
     void SetActualSize();
     void FitCanvas();
+    // The zoom and pan offset the view had when the program last ended
+    // (the data file "Scene Form").
+    void RestoreView();
     QScrollBar* HorizontalBar() const { return m_hbar; }
     QScrollBar* VerticalBar() const { return m_vbar; }
 

@@ -5,7 +5,6 @@
 #include "app/report_sink.h"
 #include "app/single_instance.h"
 #include "builtins/builtins.h"
-#include "foundation/geometry/transform.h"
 #include "foundation/io/file_watcher.h"
 #include "foundation/io/report.h"
 #include "media/record_setup.h"
@@ -59,11 +58,7 @@ int main(int argc, char* argv[]) {
         reports.SetParent(&frame);
         // The view's zoom and pan; without a stored one the canvas is
         // centred when the window is laid out.
-        CViewTransform& view = GetViewTransform();
-        view.LoadSceneForm(CFPoint{0, 0});
-        // A stored zoom out of the wheel's range would show nothing.
-        if (!(view.GetZoom() >= 1.0f / 32 && view.GetZoom() <= 32.0f))
-            view.SetZoom(1.0f);
+        frame.CanvasArea()->RestoreView();
         QSettings profile(ProfilePath(), QSettings::IniFormat);
         frame.RestoreLayout(profile);
 

@@ -14,6 +14,7 @@
 #include "tools/curve_tools.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
+#include "tools/view_tools.h"
 
 #include <GL/gl.h>
 
@@ -634,8 +635,21 @@ void CCanvasArea::FitCanvas() {
 
 void CCanvasArea::RestoreView() {
     CViewTransform& view = GetViewTransform();
-    view.LoadSceneForm(CFPoint{0, 0});
-    // A stored zoom out of the wheel's range would show nothing.
-    if (!(view.GetZoom() >= 1.0f / 32 && view.GetZoom() <= 32.0f))
+    const POINT canvas = m_scene.GetCanvasSize();
+    const CFPoint centre{float(canvas.x) * 0.5f, float(canvas.y) * 0.5f};
+    // Without a stored view the page's centre comes to the window's.
+    const POINT client = GetClientSize();
+    const CFPoint centred{float(client.x) * 0.5f - centre.x, float(client.y) * 0.5f - centre.y};
+    view.LoadSceneForm(centred);
+    // A zoom no zoom tool reaches would show nothing useful: 1:1 instead.
+    if (!(view.GetZoom() >= kZoomSteps[0] && view.GetZoom() <= kMaxRectZoom))
         view.SetZoom(1.0f);
+    const CFPoint pan = view.GetPanOffset();
+    if (!std::isfinite(pan.x) || !std::isfinite(pan.y))
+        view.SetPanOffset(centred);
+    // The stored pan was taken about the page's centre, where the zoom tools
+    // and the attached canvas put the zoom centre; the bars follow the pan.
+    view.SetZoomCenter(centre);
+    UpdateCanvasScrollBars(true);
+    emit zoomChanged();
 }

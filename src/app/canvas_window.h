@@ -152,7 +152,9 @@ public:
     void SetActualSize();
     void FitCanvas();
     // The zoom and pan offset the view had when the program last ended
-    // (the data file "Scene Form").
+    // (the data file "Scene Form"), about the centre of the page now open,
+    // with the bars laid out for them. Without a stored view the page is
+    // centred.
     void RestoreView();
     QScrollBar* HorizontalBar() const { return m_hbar; }
     QScrollBar* VerticalBar() const { return m_vbar; }

@@ -56,9 +56,6 @@ int main(int argc, char* argv[]) {
         CSceneManager& scene = GetSceneManager();
         CMainFrame frame(scene);
         reports.SetParent(&frame);
-        // The view's zoom and pan; without a stored one the canvas is
-        // centred when the window is laid out.
-        frame.CanvasArea()->RestoreView();
         QSettings profile(ProfilePath(), QSettings::IniFormat);
         frame.RestoreLayout(profile);
 
@@ -73,7 +70,9 @@ int main(int argc, char* argv[]) {
         frame.Document().SetModified(false);
         scene.NotifyObservers(kHintProject);
 
-        frame.CanvasArea()->UpdateCanvasScrollBars(false);
+        // The view's zoom and pan as the last session left them, for the
+        // page now open.
+        frame.CanvasArea()->RestoreView();
         EnableFileWatcher();
         StartFileWatcher();
         status = app.exec();

@@ -337,6 +337,61 @@ TEST_F(GlMainWindow, ZoomCommandsAndWheelScaleTheCanvas) {
     EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 244% )"));
 }
 
+// A start as the program makes it: the window shows, the project opens and
+// the view the last session left (zoom 2, scrolled into the page) comes
+// back. The view shows the stored place, and the scroll bars stand where
+// the view is.
+class GlViewRestore : public CAppTest {
+protected:
+    void TearDown() override {
+        frame.reset();
+        CAppTest::TearDown();
+    }
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(GlViewRestore, StoredViewComesBackWithBarsWhereTheViewIs) {
+    frame = std::make_unique<CMainFrame>(*scene);
+    frame->resize(1200, 980);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    scene->NotifyObservers(kHintProject);
+
+    const POINT canvas = scene->GetCanvasSize();
+    const CFPoint centre(float(canvas.x) / 2, float(canvas.y) / 2);
+    constexpr float kZoom = 2.0f;
+    constexpr int kScrollX = 200, kScrollY = 100;
+    // Scrolled by (kScrollX, kScrollY) about the page centre.
+    const CFPoint pan(-centre.x * (1 - kZoom) - kScrollX, -centre.y * (1 - kZoom) - kScrollY);
+    {
+        CViewTransform stored;
+        stored.SetZoom(kZoom);
+        stored.SetPanOffset(pan);
+        stored.SaveSceneForm();
+    }
+    frame->CanvasArea()->RestoreView();
+    frame->Canvas()->repaint();
+    QTest::qWait(50);
+    ASSERT_TRUE(frame->Canvas()->IsAttached());
+
+    const CViewTransform& view = GetViewTransform();
+    EXPECT_FLOAT_EQ(view.GetZoom(), kZoom);
+    EXPECT_EQ(view.GetZoomCenter(), centre);
+    EXPECT_EQ(view.GetPanOffset(), pan);
+    // The page's top-left corner lies scrolled out of the window by the bars'
+    // positions.
+    RECT page;
+    view.MapRectToScreen(page, RECT{0, 0, canvas.x, canvas.y});
+    const QScrollBar* hbar = frame->CanvasArea()->HorizontalBar();
+    const QScrollBar* vbar = frame->CanvasArea()->VerticalBar();
+    ASSERT_TRUE(hbar->isVisible() && vbar->isVisible());
+    EXPECT_EQ(hbar->value(), kScrollX);
+    EXPECT_EQ(vbar->value(), kScrollY);
+    EXPECT_EQ(page.left, -hbar->value());
+    EXPECT_EQ(page.top, -vbar->value());
+}
+
 } // namespace
 
 // While the timeline has the focus, plain Cut works on its keys, but "Cut

@@ -144,12 +144,6 @@ private:
     QWidget& m_widget;
 };
 
-float StepZoom(float zoom, bool in) {
-    constexpr float kStep = 1.25f;
-    constexpr float kMost = 32.0f;
-    return in ? std::min(zoom * kStep, kMost) : std::max(zoom / kStep, 1.0f / kMost);
-}
-
 CSceneWnd::CSceneWnd(CSceneManager& scene, QWidget* parent)
     : QOpenGLWidget(parent), m_scene(scene), m_input(scene),
       m_cursorSink(std::make_unique<CCursorSink>(*this)) {
@@ -454,9 +448,7 @@ void CSceneWnd::wheelEvent(QWheelEvent* event) {
     if (delta == 0)
         return;
     setFocus(Qt::MouseFocusReason);
-    CViewTransform& view = GetViewTransform();
-    view.SetZoom(StepZoom(view.GetZoom(), delta > 0));
-    emit zoomStepped();
+    emit zoomStepped(delta > 0);
     event->accept();
 }
 
@@ -531,9 +523,11 @@ CCanvasArea::CCanvasArea(CSceneManager& scene, QWidget* parent)
     connect(m_hbar, &QScrollBar::valueChanged, this, &CCanvasArea::Scrolled);
     connect(m_vbar, &QScrollBar::valueChanged, this, &CCanvasArea::Scrolled);
     connect(m_canvas, &CSceneWnd::selectionNudged, this, &CCanvasArea::ShowCurrentBounds);
-    connect(m_canvas, &CSceneWnd::zoomStepped, this, [this] {
-        UpdateCanvasScrollBars(false);
-        emit zoomChanged();
+    // The wheel steps the zoom as the zoom tools do.
+    connect(m_canvas, &CSceneWnd::zoomStepped, this, [this](bool in) {
+        CToolSite site(m_scene);
+        site.SetHost(this);
+        StepCanvasZoom(site, in);
     });
 }
 

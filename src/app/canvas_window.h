@@ -81,8 +81,9 @@ signals:
     void openRequested(const QString& path);
     // A right click on a figure: the context menu at the global point.
     void contextMenuRequested(const QPoint& globalPos);
-    // The zoom changed by the wheel.
-    void zoomStepped();
+    // The wheel asks for one zoom step: in when turned away from the user,
+    // else out.
+    void zoomStepped(bool in);
     // The arrow keys moved the selected figures.
     void selectionNudged();
 
@@ -180,7 +181,3 @@ private:
 // The surface format of the canvas, set before the QApplication is made:
 // the model draws OpenGL 1.1 fixed function, so a compatibility profile.
 void SetCanvasSurfaceFormat();
-
-// One zoom step of the wheel: in by 1.25 (up to 32), out by it (down to
-// 1/32).
-float StepZoom(float zoom, bool in);

@@ -332,9 +332,57 @@ TEST_F(GlMainWindow, ZoomCommandsAndWheelScaleTheCanvas) {
                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(frame->Canvas(), &wheel);
     }
-    EXPECT_NEAR(GetViewTransform().GetZoom(), 1.25f * 1.25f * 1.25f * 1.25f, 1e-4);
+    EXPECT_FLOAT_EQ(GetViewTransform().GetZoom(), 5.0f);
     EXPECT_TRUE(frame->CanvasArea()->HorizontalBar()->isVisible());
-    EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 244% )"));
+    EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 500% )"));
+}
+
+// The wheel steps the zoom as the zoom tools do, about the page's centre:
+// where the page is scrolled, its centre stays where it is on the screen,
+// and the bars follow.
+TEST_F(GlMainWindow, WheelStepsTheZoomAboutThePageCentre) {
+    const auto wheel = [this](int delta) {
+        QWheelEvent event(QPointF(50, 50), frame->Canvas()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(frame->Canvas(), &event);
+    };
+    CViewTransform& view = GetViewTransform();
+    const POINT canvas = scene->GetCanvasSize();
+    const auto pageCentre = [&view, canvas] {
+        CMatrix3 m;
+        view.BuildMatrix(m);
+        return m.MapPoint(CFPoint(float(canvas.x) / 2, float(canvas.y) / 2));
+    };
+    struct Step {
+        int delta;
+        float zoom;
+    };
+    const Step steps[] = {{120, 2},       {120, 3},     {-120, 2},     {-120, 1},
+                          {-120, 0.667f}, {-120, 0.5f}, {120, 0.667f}, {120, 1}};
+    for (const Step& step : steps) {
+        wheel(step.delta);
+        EXPECT_FLOAT_EQ(view.GetZoom(), step.zoom) << step.delta;
+    }
+    EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 100% )"));
+
+    // Zoomed in and scrolled off the middle of the page.
+    wheel(120);
+    QScrollBar* hbar = frame->CanvasArea()->HorizontalBar();
+    QScrollBar* vbar = frame->CanvasArea()->VerticalBar();
+    ASSERT_TRUE(hbar->isVisible() && vbar->isVisible());
+    hbar->setValue(100);
+    vbar->setValue(50);
+    const CFPoint before = pageCentre();
+    wheel(120);
+    ASSERT_FLOAT_EQ(view.GetZoom(), 3);
+    EXPECT_NEAR(pageCentre().x, before.x, 0.5f);
+    EXPECT_NEAR(pageCentre().y, before.y, 0.5f);
+    wheel(-120);
+    ASSERT_FLOAT_EQ(view.GetZoom(), 2);
+    EXPECT_NEAR(pageCentre().x, before.x, 0.5f);
+    EXPECT_NEAR(pageCentre().y, before.y, 0.5f);
+    EXPECT_EQ(hbar->value(), 100);
+    EXPECT_EQ(vbar->value(), 50);
 }
 
 // A start as the program makes it: the window shows, the project opens and

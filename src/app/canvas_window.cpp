@@ -214,7 +214,6 @@ void CSceneWnd::DrawOverlay() {
 
     CEditOverlayContext context;
     const CToolManager& tools = m_scene.GetToolManager();
-    bool drawingMask = false;
     if (const CTool* tool = tools.GetCurrentTool()) {
         context.toolId = context.currentToolId = tool->GetId();
         const CTool* active = tool;
@@ -223,23 +222,11 @@ void CSceneWnd::DrawOverlay() {
             active = group->GetActiveMember();
             context.currentToolId = active->GetId();
         }
-        if (const auto* mask = dynamic_cast<const CMaskTool*>(active))
-            drawingMask = mask->IsDrawing();
         if (const auto* skirl = dynamic_cast<const CSkirlTool*>(tool))
             context.toolDragging = skirl->IsDragging();
     }
     context.leftButtonDown = m_input.IsDragging();
-    // The editors hold canvas pixels: a selected figure whose screen matrix
-    // changed since they were loaded (a zoom, a scroll, a keyed figure at
-    // another frame) loads them again, unless an edit is under way.
-    if (!m_input.IsDragging() && !drawingMask) {
-        for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
-            CGraph* figure = m_scene.GetObjectAt(i);
-            if (figure->IsSelected() && figure->GetEditState() &&
-                !figure->GetEditState()->IsLoadedUnderCurrentScreen())
-                figure->SetSelected(1);
-        }
-    }
+    ReloadHandles();
     const CGraph* current = m_scene.GetCurrentObject();
     for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
         CGraph* figure = m_scene.GetObjectAt(i);
@@ -270,6 +257,24 @@ void CSceneWnd::DrawOverlay() {
         RestoreStraightBlend();
     }
     DrawCreationPreview();
+}
+
+void CSceneWnd::ReloadHandles() {
+    if (m_input.IsDragging())
+        return;
+    // A mask being drawn keeps the editors it started with.
+    const CTool* tool = m_scene.GetToolManager().GetCurrentTool();
+    if (const auto* group = dynamic_cast<const CToolGroup*>(tool);
+        group && group->GetActiveMember())
+        tool = group->GetActiveMember();
+    if (const auto* mask = dynamic_cast<const CMaskTool*>(tool); mask && mask->IsDrawing())
+        return;
+    for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
+        CGraph* figure = m_scene.GetObjectAt(i);
+        if (figure->IsSelected() && figure->GetEditState() &&
+            !figure->GetEditState()->IsLoadedUnderCurrentScreen())
+            figure->SetSelected(1);
+    }
 }
 
 void CSceneWnd::DrawCreationPreview() {
@@ -593,6 +598,7 @@ void CCanvasArea::UpdateCanvasScrollBars(bool recentre) {
     lay(m_hbar, needH, sw, cw, c.x, pan.x);
     lay(m_vbar, needV, sh, ch, c.y, pan.y);
     view.SetPanOffset(pan);
+    m_canvas->ReloadHandles();
     m_canvas->update();
     m_laying = false;
 }
@@ -607,6 +613,7 @@ void CCanvasArea::Scrolled() {
     if (m_vbar->isVisible())
         pan.y = -centre.y * (1 - zoom) - float(m_vbar->value());
     view.SetPanOffset(pan);
+    m_canvas->ReloadHandles();
     m_canvas->update();
 }
 

@@ -75,6 +75,10 @@ public:
     void SetRubberBand(std::optional<RECT> band);
     std::optional<RECT> GetRubberBand() const { return m_band; }
     CCanvasInput& Input() { return m_input; }
+    // The editors hold window pixels: a selected figure whose screen matrix
+    // changed since they were loaded (a zoom, a scroll, a keyed figure at
+    // another frame) loads them again, unless an edit is under way.
+    void ReloadHandles();
 
 signals:
     // Dropped files that open as a project (or import through the opening).

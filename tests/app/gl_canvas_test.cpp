@@ -282,6 +282,27 @@ TEST_F(GlMainWindow, ZoomingKeepsTheNodesOnTheCurve) {
     ExpectNodesOnTheCurve(curve, "zoomed");
 }
 
+// The edit handles follow the view as soon as it zooms or scrolls, before
+// the canvas paints again: a press that comes first finds them where the
+// figure is shown now.
+TEST_F(GlMainWindow, NodesFollowTheViewBeforeTheCanvasPaints) {
+    CGraph& curve = AddSelectedCurve(*scene);
+    frame->Canvas()->repaint();
+    ExpectNodesOnTheCurve(curve, "shown");
+    QWheelEvent wheel(QPointF(50, 50), frame->Canvas()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(frame->Canvas(), &wheel);
+    ExpectNodesOnTheCurve(curve, "zoomed");
+    QScrollBar* hbar = frame->CanvasArea()->HorizontalBar();
+    ASSERT_TRUE(hbar->isVisible());
+    hbar->setValue(hbar->value() + 30);
+    ExpectNodesOnTheCurve(curve, "scrolled");
+    frame->Commands().Run(kCmdFullCanvas);
+    ExpectNodesOnTheCurve(curve, "fitted");
+    frame->Commands().Run(kCmdActualSize);
+    ExpectNodesOnTheCurve(curve, "actual size");
+}
+
 // A curve whose place, size and angle are keyed: at each new current frame
 // the canvas shows its nodes where the curve is at that frame.
 TEST_F(GlMainWindow, CurveNodesFollowTheCurveToAnotherFrame) {

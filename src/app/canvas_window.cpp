@@ -205,10 +205,11 @@ void CSceneWnd::DrawOverlay() {
     const qreal ratio = devicePixelRatioF();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_TEXTURE_2D);
-    glViewport(0, 0, int(width() * ratio), int(height() * ratio));
+    const int w = int(width() * ratio), h = int(height() * ratio);
+    glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, width(), height(), 0, -1, 1);
+    glOrtho(0, w, h, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
@@ -297,6 +298,15 @@ void CSceneWnd::DrawCreationPreview() {
     RestoreStraightBlend();
 }
 
+QPointF CSceneWnd::FramePoint(const QPointF& point) const {
+    return point * devicePixelRatioF();
+}
+
+POINT CSceneWnd::FrameSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return POINT{int(width() * ratio), int(height() * ratio)};
+}
+
 void CSceneWnd::SetRubberBand(std::optional<RECT> band) {
     m_band = band;
     update();
@@ -379,7 +389,8 @@ bool CSceneWnd::NudgeSelection(int key) {
 
 void CSceneWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
-    const CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons());
+    const CToolEvent input =
+        ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons());
     if (event->button() == Qt::RightButton) {
         // The right button ends a drag, as it ends the tools' drags.
         if (m_input.IsDragging()) {
@@ -399,7 +410,8 @@ void CSceneWnd::mousePressEvent(QMouseEvent* event) {
 }
 
 void CSceneWnd::mouseMoveEvent(QMouseEvent* event) {
-    const CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons());
+    const CToolEvent input =
+        ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons());
     m_input.Move(input);
     if (m_input.IsDragging())
         return;
@@ -410,13 +422,14 @@ void CSceneWnd::mouseMoveEvent(QMouseEvent* event) {
 void CSceneWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    m_input.Release(ToolEvent(event->position(), event->modifiers(), event->buttons()));
+    m_input.Release(ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons()));
 }
 
 void CSceneWnd::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_input.DoubleClick(ToolEvent(event->position(), event->modifiers(), event->buttons())))
+    if (m_input.DoubleClick(
+            ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons())))
         Changed(kHintTool);
 }
 
@@ -464,8 +477,8 @@ void CSceneWnd::tabletEvent(QTabletEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    const CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons(),
-                                       float(event->pressure()));
+    const CToolEvent input = ToolEvent(FramePoint(event->position()), event->modifiers(),
+                                       event->buttons(), float(event->pressure()));
     PenButton button = PenButton::Tip;
     if (event->pointerType() == QPointingDevice::PointerType::Eraser)
         button = PenButton::Eraser;
@@ -537,7 +550,7 @@ CCanvasArea::CCanvasArea(CSceneManager& scene, QWidget* parent)
 }
 
 POINT CCanvasArea::GetClientSize() const {
-    return POINT{m_canvas->width(), m_canvas->height()};
+    return m_canvas->FrameSize();
 }
 
 void CCanvasArea::Redraw() {
@@ -572,13 +585,17 @@ void CCanvasArea::UpdateCanvasScrollBars(bool recentre) {
     view.MapRectToScreen(shown, RECT{0, 0, canvas.x, canvas.y});
     const int sw = shown.right - shown.left;
     const int sh = shown.bottom - shown.top;
-    const int ww = width(), wh = height();
+    // In the frame's pixels, as the view maps the page.
+    const qreal ratio = devicePixelRatioF();
+    const int ww = int(width() * ratio), wh = int(height() * ratio);
+    const int barW = int(m_vbar->sizeHint().width() * ratio);
+    const int barH = int(m_hbar->sizeHint().height() * ratio);
     // A bar shown for one side takes room from the other.
     bool needH = sw > ww, needV = sh > wh;
-    needH = sw > ww - (needV ? m_vbar->sizeHint().width() : 0);
-    needV = sh > wh - (needH ? m_hbar->sizeHint().height() : 0);
-    const int cw = ww - (needV ? m_vbar->sizeHint().width() : 0);
-    const int ch = wh - (needH ? m_hbar->sizeHint().height() : 0);
+    needH = sw > ww - (needV ? barW : 0);
+    needV = sh > wh - (needH ? barH : 0);
+    const int cw = ww - (needV ? barW : 0);
+    const int ch = wh - (needH ? barH : 0);
 
     const CFPoint centre = view.GetZoomCenter();
     const float zoom = view.GetZoom();
@@ -625,10 +642,11 @@ void CCanvasArea::SetActualSize() {
 
 void CCanvasArea::FitCanvas() {
     const POINT canvas = m_scene.GetCanvasSize();
-    if (canvas.x <= 0 || canvas.y <= 0 || width() <= 0 || height() <= 0)
+    const qreal ratio = devicePixelRatioF();
+    const float w = float(width() * ratio), h = float(height() * ratio);
+    if (canvas.x <= 0 || canvas.y <= 0 || w <= 0 || h <= 0)
         return;
-    const float zoom =
-        std::min(float(width()) / float(canvas.x), float(height()) / float(canvas.y));
+    const float zoom = std::min(w / float(canvas.x), h / float(canvas.y));
     GetViewTransform().SetZoom(zoom);
     UpdateCanvasScrollBars(true);
     emit zoomChanged();

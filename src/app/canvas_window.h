@@ -73,6 +73,11 @@ public:
 
     // The rubber band a tool drags, drawn over the frame; empty hides it.
     void SetRubberBand(std::optional<RECT> band);
+    // The frame is drawn in device pixels, and the view, the tools and the
+    // handles count in them too: a widget point (Qt's device-independent
+    // pixels) in the frame's pixels, and the widget's size in them.
+    QPointF FramePoint(const QPointF& point) const;
+    POINT FrameSize() const;
     std::optional<RECT> GetRubberBand() const { return m_band; }
     CCanvasInput& Input() { return m_input; }
     // The editors hold window pixels: a selected figure whose screen matrix

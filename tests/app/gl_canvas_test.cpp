@@ -461,6 +461,49 @@ TEST_F(GlViewRestore, StoredViewComesBackWithBarsWhereTheViewIs) {
     EXPECT_EQ(page.top, -vbar->value());
 }
 
+// On a screen whose pixels Qt scales (a high-density screen), the frame is
+// drawn in device pixels: a click where a figure is drawn selects it, and
+// its handles are drawn where it is. Only meaningful at a scale above 1:
+// the test below runs it in a second process with the scale set.
+TEST_F(GlMainWindow, ScaledScreenClickWhereAFigureIsDrawnSelectsIt) {
+    const qreal ratio = frame->Canvas()->devicePixelRatioF();
+    if (ratio == 1.0)
+        GTEST_SKIP() << "the screen is not scaled";
+    scene->DeselectAll();
+    CGraph* top = scene->GetObjectAt(scene->GetObjectCount() - 1);
+    // A point inside the top figure in the frame's pixels, and the pixel of
+    // the drawn frame there: the figure's colour, not the page's.
+    const QPoint at = FigurePoint(top);
+    ASSERT_GE(at.x(), 0) << "the top figure is nowhere on the page";
+    frame->Canvas()->repaint();
+    const QImage drawn = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_GT(drawn.width(), frame->Canvas()->width()) << "the frame is not in device pixels";
+    const QImage expected = HeadlessFrame();
+    const QRect page = Page();
+    ASSERT_TRUE(page.contains(at));
+    EXPECT_LE(ChannelDifference(drawn.pixel(at) | 0xFF000000u,
+                                expected.pixel(at - page.topLeft()) | 0xFF000000u),
+              kFarOff);
+
+    // The click comes in Qt's pixels, where the figure is seen.
+    const QPointF seen = QPointF(at) / ratio;
+    QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, seen.toPoint());
+    EXPECT_EQ(scene->GetCurrentObject(), top);
+    const QPoint size =
+        QPoint(frame->CanvasArea()->GetClientSize().x, frame->CanvasArea()->GetClientSize().y);
+    EXPECT_EQ(size, QPoint(drawn.width(), drawn.height()));
+}
+
+// The test above on a screen scaled by 2, in a process of its own.
+TEST_F(GlMainWindow, TheCanvasWorksOnAScaledScreen) {
+    const CCommandResult run = RunCommand(
+        {"env", "QT_SCALE_FACTOR=2", QCoreApplication::applicationFilePath().toStdString(),
+         "--gtest_filter=GlMainWindow.ScaledScreenClickWhereAFigureIsDrawnSelectsIt"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("SKIPPED"), std::string::npos) << run.out;
+}
+
 } // namespace
 
 // While the timeline has the focus, plain Cut works on its keys, but "Cut

@@ -14,6 +14,7 @@
 #include "tools/curve_tools.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
+#include "tools/view_tools.h"
 
 #include <GL/gl.h>
 
@@ -143,12 +144,6 @@ private:
     QWidget& m_widget;
 };
 
-float StepZoom(float zoom, bool in) {
-    constexpr float kStep = 1.25f;
-    constexpr float kMost = 32.0f;
-    return in ? std::min(zoom * kStep, kMost) : std::max(zoom / kStep, 1.0f / kMost);
-}
-
 CSceneWnd::CSceneWnd(CSceneManager& scene, QWidget* parent)
     : QOpenGLWidget(parent), m_scene(scene), m_input(scene),
       m_cursorSink(std::make_unique<CCursorSink>(*this)) {
@@ -210,16 +205,16 @@ void CSceneWnd::DrawOverlay() {
     const qreal ratio = devicePixelRatioF();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_TEXTURE_2D);
-    glViewport(0, 0, int(width() * ratio), int(height() * ratio));
+    const int w = int(width() * ratio), h = int(height() * ratio);
+    glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    glOrtho(0, width(), height(), 0, -1, 1);
+    glOrtho(0, w, h, 0, -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glLoadIdentity();
 
     CEditOverlayContext context;
     const CToolManager& tools = m_scene.GetToolManager();
-    bool drawingMask = false;
     if (const CTool* tool = tools.GetCurrentTool()) {
         context.toolId = context.currentToolId = tool->GetId();
         const CTool* active = tool;
@@ -228,23 +223,11 @@ void CSceneWnd::DrawOverlay() {
             active = group->GetActiveMember();
             context.currentToolId = active->GetId();
         }
-        if (const auto* mask = dynamic_cast<const CMaskTool*>(active))
-            drawingMask = mask->IsDrawing();
         if (const auto* skirl = dynamic_cast<const CSkirlTool*>(tool))
             context.toolDragging = skirl->IsDragging();
     }
     context.leftButtonDown = m_input.IsDragging();
-    // The editors hold canvas pixels: a selected figure whose screen matrix
-    // changed since they were loaded (a zoom, a scroll, a keyed figure at
-    // another frame) loads them again, unless an edit is under way.
-    if (!m_input.IsDragging() && !drawingMask) {
-        for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
-            CGraph* figure = m_scene.GetObjectAt(i);
-            if (figure->IsSelected() && figure->GetEditState() &&
-                !figure->GetEditState()->IsLoadedUnderCurrentScreen())
-                figure->SetSelected(1);
-        }
-    }
+    ReloadHandles();
     const CGraph* current = m_scene.GetCurrentObject();
     for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
         CGraph* figure = m_scene.GetObjectAt(i);
@@ -277,6 +260,24 @@ void CSceneWnd::DrawOverlay() {
     DrawCreationPreview();
 }
 
+void CSceneWnd::ReloadHandles() {
+    if (m_input.IsDragging())
+        return;
+    // A mask being drawn keeps the editors it started with.
+    const CTool* tool = m_scene.GetToolManager().GetCurrentTool();
+    if (const auto* group = dynamic_cast<const CToolGroup*>(tool);
+        group && group->GetActiveMember())
+        tool = group->GetActiveMember();
+    if (const auto* mask = dynamic_cast<const CMaskTool*>(tool); mask && mask->IsDrawing())
+        return;
+    for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
+        CGraph* figure = m_scene.GetObjectAt(i);
+        if (figure->IsSelected() && figure->GetEditState() &&
+            !figure->GetEditState()->IsLoadedUnderCurrentScreen())
+            figure->SetSelected(1);
+    }
+}
+
 void CSceneWnd::DrawCreationPreview() {
     const CTool* tool = m_scene.GetToolManager().GetCurrentTool();
     if (const auto* group = dynamic_cast<const CToolGroup*>(tool))
@@ -295,6 +296,15 @@ void CSceneWnd::DrawCreationPreview() {
         glVertex2f(p.x + 0.5f, p.y + 0.5f);
     glEnd();
     RestoreStraightBlend();
+}
+
+QPointF CSceneWnd::FramePoint(const QPointF& point) const {
+    return point * devicePixelRatioF();
+}
+
+POINT CSceneWnd::FrameSize() const {
+    const qreal ratio = devicePixelRatioF();
+    return POINT{int(width() * ratio), int(height() * ratio)};
 }
 
 void CSceneWnd::SetRubberBand(std::optional<RECT> band) {
@@ -379,7 +389,8 @@ bool CSceneWnd::NudgeSelection(int key) {
 
 void CSceneWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
-    const CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons());
+    const CToolEvent input =
+        ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons());
     if (event->button() == Qt::RightButton) {
         // The right button ends a drag, as it ends the tools' drags.
         if (m_input.IsDragging()) {
@@ -399,7 +410,8 @@ void CSceneWnd::mousePressEvent(QMouseEvent* event) {
 }
 
 void CSceneWnd::mouseMoveEvent(QMouseEvent* event) {
-    const CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons());
+    const CToolEvent input =
+        ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons());
     // The readout comes first: a drag's own status text then replaces it.
     const std::string position =
         PicturePositionText(m_scene, CFPoint(float(input.x), float(input.y)));
@@ -415,13 +427,14 @@ void CSceneWnd::mouseMoveEvent(QMouseEvent* event) {
 void CSceneWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    m_input.Release(ToolEvent(event->position(), event->modifiers(), event->buttons()));
+    m_input.Release(ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons()));
 }
 
 void CSceneWnd::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_input.DoubleClick(ToolEvent(event->position(), event->modifiers(), event->buttons())))
+    if (m_input.DoubleClick(
+            ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons())))
         Changed(kHintTool);
 }
 
@@ -458,9 +471,7 @@ void CSceneWnd::wheelEvent(QWheelEvent* event) {
     if (delta == 0)
         return;
     setFocus(Qt::MouseFocusReason);
-    CViewTransform& view = GetViewTransform();
-    view.SetZoom(StepZoom(view.GetZoom(), delta > 0));
-    emit zoomStepped();
+    emit zoomStepped(delta > 0);
     event->accept();
 }
 
@@ -471,8 +482,8 @@ void CSceneWnd::tabletEvent(QTabletEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    const CToolEvent input = ToolEvent(event->position(), event->modifiers(), event->buttons(),
-                                       float(event->pressure()));
+    const CToolEvent input = ToolEvent(FramePoint(event->position()), event->modifiers(),
+                                       event->buttons(), float(event->pressure()));
     PenButton button = PenButton::Tip;
     if (event->pointerType() == QPointingDevice::PointerType::Eraser)
         button = PenButton::Eraser;
@@ -536,14 +547,16 @@ CCanvasArea::CCanvasArea(CSceneManager& scene, QWidget* parent)
     connect(m_vbar, &QScrollBar::valueChanged, this, &CCanvasArea::Scrolled);
     connect(m_canvas, &CSceneWnd::selectionNudged, this, &CCanvasArea::ShowCurrentBounds);
     connect(m_canvas, &CSceneWnd::pointerPosition, this, &CCanvasArea::statusText);
-    connect(m_canvas, &CSceneWnd::zoomStepped, this, [this] {
-        UpdateCanvasScrollBars(false);
-        emit zoomChanged();
+    // The wheel steps the zoom as the zoom tools do.
+    connect(m_canvas, &CSceneWnd::zoomStepped, this, [this](bool in) {
+        CToolSite site(m_scene);
+        site.SetHost(this);
+        StepCanvasZoom(site, in);
     });
 }
 
 POINT CCanvasArea::GetClientSize() const {
-    return POINT{m_canvas->width(), m_canvas->height()};
+    return m_canvas->FrameSize();
 }
 
 void CCanvasArea::Redraw() {
@@ -578,13 +591,17 @@ void CCanvasArea::UpdateCanvasScrollBars(bool recentre) {
     view.MapRectToScreen(shown, RECT{0, 0, canvas.x, canvas.y});
     const int sw = shown.right - shown.left;
     const int sh = shown.bottom - shown.top;
-    const int ww = width(), wh = height();
+    // In the frame's pixels, as the view maps the page.
+    const qreal ratio = devicePixelRatioF();
+    const int ww = int(width() * ratio), wh = int(height() * ratio);
+    const int barW = int(m_vbar->sizeHint().width() * ratio);
+    const int barH = int(m_hbar->sizeHint().height() * ratio);
     // A bar shown for one side takes room from the other.
     bool needH = sw > ww, needV = sh > wh;
-    needH = sw > ww - (needV ? m_vbar->sizeHint().width() : 0);
-    needV = sh > wh - (needH ? m_hbar->sizeHint().height() : 0);
-    const int cw = ww - (needV ? m_vbar->sizeHint().width() : 0);
-    const int ch = wh - (needH ? m_hbar->sizeHint().height() : 0);
+    needH = sw > ww - (needV ? barW : 0);
+    needV = sh > wh - (needH ? barH : 0);
+    const int cw = ww - (needV ? barW : 0);
+    const int ch = wh - (needH ? barH : 0);
 
     const CFPoint centre = view.GetZoomCenter();
     const float zoom = view.GetZoom();
@@ -604,6 +621,7 @@ void CCanvasArea::UpdateCanvasScrollBars(bool recentre) {
     lay(m_hbar, needH, sw, cw, c.x, pan.x);
     lay(m_vbar, needV, sh, ch, c.y, pan.y);
     view.SetPanOffset(pan);
+    m_canvas->ReloadHandles();
     m_canvas->update();
     m_laying = false;
 }
@@ -618,6 +636,7 @@ void CCanvasArea::Scrolled() {
     if (m_vbar->isVisible())
         pan.y = -centre.y * (1 - zoom) - float(m_vbar->value());
     view.SetPanOffset(pan);
+    m_canvas->ReloadHandles();
     m_canvas->update();
 }
 
@@ -629,11 +648,33 @@ void CCanvasArea::SetActualSize() {
 
 void CCanvasArea::FitCanvas() {
     const POINT canvas = m_scene.GetCanvasSize();
-    if (canvas.x <= 0 || canvas.y <= 0 || width() <= 0 || height() <= 0)
+    const qreal ratio = devicePixelRatioF();
+    const float w = float(width() * ratio), h = float(height() * ratio);
+    if (canvas.x <= 0 || canvas.y <= 0 || w <= 0 || h <= 0)
         return;
-    const float zoom =
-        std::min(float(width()) / float(canvas.x), float(height()) / float(canvas.y));
+    const float zoom = std::min(w / float(canvas.x), h / float(canvas.y));
     GetViewTransform().SetZoom(zoom);
+    UpdateCanvasScrollBars(true);
+    emit zoomChanged();
+}
+
+void CCanvasArea::RestoreView() {
+    CViewTransform& view = GetViewTransform();
+    const POINT canvas = m_scene.GetCanvasSize();
+    const CFPoint centre{float(canvas.x) * 0.5f, float(canvas.y) * 0.5f};
+    // Without a stored view the page's centre comes to the window's.
+    const POINT client = GetClientSize();
+    const CFPoint centred{float(client.x) * 0.5f - centre.x, float(client.y) * 0.5f - centre.y};
+    view.LoadSceneForm(centred);
+    // A zoom no zoom tool reaches would show nothing useful: 1:1 instead.
+    if (!(view.GetZoom() >= kZoomSteps[0] && view.GetZoom() <= kMaxRectZoom))
+        view.SetZoom(1.0f);
+    const CFPoint pan = view.GetPanOffset();
+    if (!std::isfinite(pan.x) || !std::isfinite(pan.y))
+        view.SetPanOffset(centred);
+    // The stored pan was taken about the page's centre, where the zoom tools
+    // and the attached canvas put the zoom centre; the bars follow the pan.
+    view.SetZoomCenter(centre);
     UpdateCanvasScrollBars(true);
     emit zoomChanged();
 }

@@ -73,16 +73,26 @@ public:
 
     // The rubber band a tool drags, drawn over the frame; empty hides it.
     void SetRubberBand(std::optional<RECT> band);
+    // The frame is drawn in device pixels, and the view, the tools and the
+    // handles count in them too: a widget point (Qt's device-independent
+    // pixels) in the frame's pixels, and the widget's size in them.
+    QPointF FramePoint(const QPointF& point) const;
+    POINT FrameSize() const;
     std::optional<RECT> GetRubberBand() const { return m_band; }
     CCanvasInput& Input() { return m_input; }
+    // The editors hold window pixels: a selected figure whose screen matrix
+    // changed since they were loaded (a zoom, a scroll, a keyed figure at
+    // another frame) loads them again, unless an edit is under way.
+    void ReloadHandles();
 
 signals:
     // Dropped files that open as a project (or import through the opening).
     void openRequested(const QString& path);
     // A right click on a figure: the context menu at the global point.
     void contextMenuRequested(const QPoint& globalPos);
-    // The zoom changed by the wheel.
-    void zoomStepped();
+    // The wheel asks for one zoom step: in when turned away from the user,
+    // else out.
+    void zoomStepped(bool in);
     // The arrow keys moved the selected figures.
     void selectionNudged();
     // The pointer's place in the picture of the figure being edited.
@@ -153,6 +163,11 @@ public:
     // (32994); both recentre.
     void SetActualSize();
     void FitCanvas();
+    // The zoom and pan offset the view had when the program last ended
+    // (the data file "Scene Form"), about the centre of the page now open,
+    // with the bars laid out for them. Without a stored view the page is
+    // centred.
+    void RestoreView();
     QScrollBar* HorizontalBar() const { return m_hbar; }
     QScrollBar* VerticalBar() const { return m_vbar; }
 
@@ -177,7 +192,3 @@ private:
 // The surface format of the canvas, set before the QApplication is made:
 // the model draws OpenGL 1.1 fixed function, so a compatibility profile.
 void SetCanvasSurfaceFormat();
-
-// One zoom step of the wheel: in by 1.25 (up to 32), out by it (down to
-// 1/32).
-float StepZoom(float zoom, bool in);

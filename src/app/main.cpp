@@ -5,7 +5,6 @@
 #include "app/report_sink.h"
 #include "app/single_instance.h"
 #include "builtins/builtins.h"
-#include "foundation/geometry/transform.h"
 #include "foundation/io/file_watcher.h"
 #include "foundation/io/report.h"
 #include "media/record_setup.h"
@@ -57,13 +56,6 @@ int main(int argc, char* argv[]) {
         CSceneManager& scene = GetSceneManager();
         CMainFrame frame(scene);
         reports.SetParent(&frame);
-        // The view's zoom and pan; without a stored one the canvas is
-        // centred when the window is laid out.
-        CViewTransform& view = GetViewTransform();
-        view.LoadSceneForm(CFPoint{0, 0});
-        // A stored zoom out of the wheel's range would show nothing.
-        if (!(view.GetZoom() >= 1.0f / 32 && view.GetZoom() <= 32.0f))
-            view.SetZoom(1.0f);
         QSettings profile(ProfilePath(), QSettings::IniFormat);
         frame.RestoreLayout(profile);
 
@@ -78,7 +70,9 @@ int main(int argc, char* argv[]) {
         frame.Document().SetModified(false);
         scene.NotifyObservers(kHintProject);
 
-        frame.CanvasArea()->UpdateCanvasScrollBars(false);
+        // The view's zoom and pan as the last session left them, for the
+        // page now open.
+        frame.CanvasArea()->RestoreView();
         EnableFileWatcher();
         StartFileWatcher();
         status = app.exec();

@@ -58,9 +58,10 @@ CZoomInTool::CZoomInTool(CToolSite& site)
       m_site(site) {}
 
 bool CZoomInTool::OnButtonDown(const CToolEvent& event) {
+    // Only a rectangle zoom sets the pan; a step keeps the bars' places.
     if (event.flags & CToolEvent::kControl) {
         GetViewTransform().SetZoom(ZoomStepOut(GetViewTransform().GetZoom()));
-        FinishZoom(m_site, true);
+        FinishZoom(m_site, false);
         return true;
     }
     m_band.Begin(m_site, POINT{event.x, event.y});

@@ -299,6 +299,27 @@ TEST_F(GlMainWindow, ZoomingKeepsTheNodesOnTheCurve) {
     ExpectNodesOnTheCurve(curve, "zoomed");
 }
 
+// The edit handles follow the view as soon as it zooms or scrolls, before
+// the canvas paints again: a press that comes first finds them where the
+// figure is shown now.
+TEST_F(GlMainWindow, NodesFollowTheViewBeforeTheCanvasPaints) {
+    CGraph& curve = AddSelectedCurve(*scene);
+    frame->Canvas()->repaint();
+    ExpectNodesOnTheCurve(curve, "shown");
+    QWheelEvent wheel(QPointF(50, 50), frame->Canvas()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(frame->Canvas(), &wheel);
+    ExpectNodesOnTheCurve(curve, "zoomed");
+    QScrollBar* hbar = frame->CanvasArea()->HorizontalBar();
+    ASSERT_TRUE(hbar->isVisible());
+    hbar->setValue(hbar->value() + 30);
+    ExpectNodesOnTheCurve(curve, "scrolled");
+    frame->Commands().Run(kCmdFullCanvas);
+    ExpectNodesOnTheCurve(curve, "fitted");
+    frame->Commands().Run(kCmdActualSize);
+    ExpectNodesOnTheCurve(curve, "actual size");
+}
+
 // A curve whose place, size and angle are keyed: at each new current frame
 // the canvas shows its nodes where the curve is at that frame.
 TEST_F(GlMainWindow, CurveNodesFollowTheCurveToAnotherFrame) {
@@ -349,9 +370,155 @@ TEST_F(GlMainWindow, ZoomCommandsAndWheelScaleTheCanvas) {
                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(frame->Canvas(), &wheel);
     }
-    EXPECT_NEAR(GetViewTransform().GetZoom(), 1.25f * 1.25f * 1.25f * 1.25f, 1e-4);
+    EXPECT_FLOAT_EQ(GetViewTransform().GetZoom(), 5.0f);
     EXPECT_TRUE(frame->CanvasArea()->HorizontalBar()->isVisible());
-    EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 244% )"));
+    EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 500% )"));
+}
+
+// The wheel steps the zoom as the zoom tools do, about the page's centre:
+// where the page is scrolled, its centre stays where it is on the screen,
+// and the bars follow.
+TEST_F(GlMainWindow, WheelStepsTheZoomAboutThePageCentre) {
+    const auto wheel = [this](int delta) {
+        QWheelEvent event(QPointF(50, 50), frame->Canvas()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(frame->Canvas(), &event);
+    };
+    CViewTransform& view = GetViewTransform();
+    const POINT canvas = scene->GetCanvasSize();
+    const auto pageCentre = [&view, canvas] {
+        CMatrix3 m;
+        view.BuildMatrix(m);
+        return m.MapPoint(CFPoint(float(canvas.x) / 2, float(canvas.y) / 2));
+    };
+    struct Step {
+        int delta;
+        float zoom;
+    };
+    const Step steps[] = {{120, 2},       {120, 3},     {-120, 2},     {-120, 1},
+                          {-120, 0.667f}, {-120, 0.5f}, {120, 0.667f}, {120, 1}};
+    for (const Step& step : steps) {
+        wheel(step.delta);
+        EXPECT_FLOAT_EQ(view.GetZoom(), step.zoom) << step.delta;
+    }
+    EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 100% )"));
+
+    // Zoomed in and scrolled off the middle of the page.
+    wheel(120);
+    QScrollBar* hbar = frame->CanvasArea()->HorizontalBar();
+    QScrollBar* vbar = frame->CanvasArea()->VerticalBar();
+    ASSERT_TRUE(hbar->isVisible() && vbar->isVisible());
+    hbar->setValue(100);
+    vbar->setValue(50);
+    const CFPoint before = pageCentre();
+    wheel(120);
+    ASSERT_FLOAT_EQ(view.GetZoom(), 3);
+    EXPECT_NEAR(pageCentre().x, before.x, 0.5f);
+    EXPECT_NEAR(pageCentre().y, before.y, 0.5f);
+    wheel(-120);
+    ASSERT_FLOAT_EQ(view.GetZoom(), 2);
+    EXPECT_NEAR(pageCentre().x, before.x, 0.5f);
+    EXPECT_NEAR(pageCentre().y, before.y, 0.5f);
+    EXPECT_EQ(hbar->value(), 100);
+    EXPECT_EQ(vbar->value(), 50);
+}
+
+// A start as the program makes it: the window shows, the project opens and
+// the view the last session left (zoom 2, scrolled into the page) comes
+// back. The view shows the stored place, and the scroll bars stand where
+// the view is.
+class GlViewRestore : public CAppTest {
+protected:
+    void TearDown() override {
+        frame.reset();
+        CAppTest::TearDown();
+    }
+    std::unique_ptr<CMainFrame> frame;
+};
+
+TEST_F(GlViewRestore, StoredViewComesBackWithBarsWhereTheViewIs) {
+    frame = std::make_unique<CMainFrame>(*scene);
+    frame->resize(1200, 980);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    scene->NotifyObservers(kHintProject);
+
+    const POINT canvas = scene->GetCanvasSize();
+    const CFPoint centre(float(canvas.x) / 2, float(canvas.y) / 2);
+    constexpr float kZoom = 2.0f;
+    constexpr int kScrollX = 200, kScrollY = 100;
+    // Scrolled by (kScrollX, kScrollY) about the page centre.
+    const CFPoint pan(-centre.x * (1 - kZoom) - kScrollX, -centre.y * (1 - kZoom) - kScrollY);
+    {
+        CViewTransform stored;
+        stored.SetZoom(kZoom);
+        stored.SetPanOffset(pan);
+        stored.SaveSceneForm();
+    }
+    frame->CanvasArea()->RestoreView();
+    frame->Canvas()->repaint();
+    QTest::qWait(50);
+    ASSERT_TRUE(frame->Canvas()->IsAttached());
+
+    const CViewTransform& view = GetViewTransform();
+    EXPECT_FLOAT_EQ(view.GetZoom(), kZoom);
+    EXPECT_EQ(view.GetZoomCenter(), centre);
+    EXPECT_EQ(view.GetPanOffset(), pan);
+    // The page's top-left corner lies scrolled out of the window by the bars'
+    // positions.
+    RECT page;
+    view.MapRectToScreen(page, RECT{0, 0, canvas.x, canvas.y});
+    const QScrollBar* hbar = frame->CanvasArea()->HorizontalBar();
+    const QScrollBar* vbar = frame->CanvasArea()->VerticalBar();
+    ASSERT_TRUE(hbar->isVisible() && vbar->isVisible());
+    EXPECT_EQ(hbar->value(), kScrollX);
+    EXPECT_EQ(vbar->value(), kScrollY);
+    EXPECT_EQ(page.left, -hbar->value());
+    EXPECT_EQ(page.top, -vbar->value());
+}
+
+// On a screen whose pixels Qt scales (a high-density screen), the frame is
+// drawn in device pixels: a click where a figure is drawn selects it, and
+// its handles are drawn where it is. Only meaningful at a scale above 1:
+// the test below runs it in a second process with the scale set.
+TEST_F(GlMainWindow, ScaledScreenClickWhereAFigureIsDrawnSelectsIt) {
+    const qreal ratio = frame->Canvas()->devicePixelRatioF();
+    if (ratio == 1.0)
+        GTEST_SKIP() << "the screen is not scaled";
+    scene->DeselectAll();
+    CGraph* top = scene->GetObjectAt(scene->GetObjectCount() - 1);
+    // A point inside the top figure in the frame's pixels, and the pixel of
+    // the drawn frame there: the figure's colour, not the page's.
+    const QPoint at = FigurePoint(top);
+    ASSERT_GE(at.x(), 0) << "the top figure is nowhere on the page";
+    frame->Canvas()->repaint();
+    const QImage drawn = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_GT(drawn.width(), frame->Canvas()->width()) << "the frame is not in device pixels";
+    const QImage expected = HeadlessFrame();
+    const QRect page = Page();
+    ASSERT_TRUE(page.contains(at));
+    EXPECT_LE(ChannelDifference(drawn.pixel(at) | 0xFF000000u,
+                                expected.pixel(at - page.topLeft()) | 0xFF000000u),
+              kFarOff);
+
+    // The click comes in Qt's pixels, where the figure is seen.
+    const QPointF seen = QPointF(at) / ratio;
+    QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, seen.toPoint());
+    EXPECT_EQ(scene->GetCurrentObject(), top);
+    const QPoint size =
+        QPoint(frame->CanvasArea()->GetClientSize().x, frame->CanvasArea()->GetClientSize().y);
+    EXPECT_EQ(size, QPoint(drawn.width(), drawn.height()));
+}
+
+// The test above on a screen scaled by 2, in a process of its own.
+TEST_F(GlMainWindow, TheCanvasWorksOnAScaledScreen) {
+    const CCommandResult run = RunCommand(
+        {"env", "QT_SCALE_FACTOR=2", QCoreApplication::applicationFilePath().toStdString(),
+         "--gtest_filter=GlMainWindow.ScaledScreenClickWhereAFigureIsDrawnSelectsIt"});
+    EXPECT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("SKIPPED"), std::string::npos) << run.out;
 }
 
 } // namespace

@@ -42,7 +42,9 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -667,4 +669,33 @@ TEST_F(MainFrameTest, PrintPreviewDrawsAtTheResolutionOfThePrint) {
     ASSERT_GT(printed, 0) << "the print dialog did not open";
     EXPECT_EQ(printerDpiOf(kCmdFilePrintPreview), printed);
 }
+
+// The view's zoom comes back from the last session whenever a zoom tool
+// could have left it there; a value no tool gives shows the canvas 1:1, and
+// a pan offset that is no number is not taken.
+TEST_F(MainFrameTest, RestoredZoomKeepsEveryZoomTheToolsReach) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case {
+        float zoom;
+        float panX;
+        float expected;
+    };
+    const Case cases[] = {
+        {0.01f, 3, 0.01f}, {0.02f, 3, 0.02f}, {0.03f, 3, 0.03f}, {2, 3, 2},   {50, 3, 50},
+        {100, 3, 100},     {0.005f, 3, 1},    {101, 3, 1},       {0, 3, 1},   {-2, 3, 1},
+        {nan, 3, 1},       {inf, 3, 1},       {2, nan, 2},       {2, inf, 2},
+    };
+    for (const Case& c : cases) {
+        const float block[4] = {c.zoom, 1.0f, c.panX, 7.0f};
+        ASSERT_TRUE(SaveDataFile("Scene Form", block, sizeof block));
+        GetViewTransform() = CViewTransform{};
+        frame->CanvasArea()->RestoreView();
+        const CViewTransform& view = GetViewTransform();
+        EXPECT_FLOAT_EQ(view.GetZoom(), c.expected) << c.zoom << " " << c.panX;
+        EXPECT_TRUE(std::isfinite(view.GetPanOffset().x) && std::isfinite(view.GetPanOffset().y))
+            << c.zoom << " " << c.panX;
+    }
+}
+
 } // namespace

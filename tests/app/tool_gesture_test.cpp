@@ -10,6 +10,7 @@
 #include "foundation/geometry/transform.h"
 
 #include <QDir>
+#include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -117,4 +118,45 @@ TEST_F(GlToolGesture, TheZoomToolZoomsAndThePanToolScrolls) {
     const CFPoint pan = GetViewTransform().GetPanOffset();
     Drag(QPoint(300, 300), QPoint(340, 320));
     EXPECT_NE(GetViewTransform().GetPanOffset().x, pan.x);
+}
+
+// Which part of the page a zoom shows: a click of the zoom-in tool, in or
+// out with Control, leaves the scroll bars where they stand; the zoom-out
+// tool keeps the page's centre where it is on the screen.
+TEST_F(GlToolGesture, ZoomClicksKeepTheBarsAndTheZoomOutToolThePageCentre) {
+    CViewTransform& view = GetViewTransform();
+    const POINT canvas = scene->GetCanvasSize();
+    const auto pageCentre = [&view, canvas] {
+        CMatrix3 m;
+        view.BuildMatrix(m);
+        return m.MapPoint(CFPoint(float(canvas.x) / 2, float(canvas.y) / 2));
+    };
+    view.SetZoom(3.0f);
+    frame->CanvasArea()->UpdateCanvasScrollBars(true);
+    QScrollBar* hbar = frame->CanvasArea()->HorizontalBar();
+    QScrollBar* vbar = frame->CanvasArea()->VerticalBar();
+    ASSERT_TRUE(hbar->isVisible() && vbar->isVisible());
+    hbar->setValue(200);
+    vbar->setValue(150);
+
+    scene->GetToolManager().SelectToolById(kToolZoomIn);
+    QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::ControlModifier, QPoint(50, 50));
+    ASSERT_FLOAT_EQ(view.GetZoom(), 2.0f);
+    EXPECT_EQ(hbar->value(), 200);
+    EXPECT_EQ(vbar->value(), 150);
+    EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 200% )"));
+    QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 200));
+    ASSERT_FLOAT_EQ(view.GetZoom(), 3.0f);
+    EXPECT_EQ(hbar->value(), 200);
+    EXPECT_EQ(vbar->value(), 150);
+
+    // Far enough into the page that the bars need not stop at its edge.
+    hbar->setValue(450);
+    vbar->setValue(300);
+    scene->GetToolManager().SelectToolById(kToolZoomOut);
+    const CFPoint before = pageCentre();
+    QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(120, 80));
+    ASSERT_FLOAT_EQ(view.GetZoom(), 2.0f);
+    EXPECT_NEAR(pageCentre().x, before.x, 0.5f);
+    EXPECT_NEAR(pageCentre().y, before.y, 0.5f);
 }

@@ -13,15 +13,19 @@ CPrintPlacement CVornixDoc::s_printPlacement;
 
 CVornixDoc::CVornixDoc(CSceneManager& scene, QObject* parent) : QObject(parent), m_scene(scene) {}
 
-void CVornixDoc::Prepare() {
+void CVornixDoc::StopPlayback() {
     if (m_stopPlayback)
         m_stopPlayback();
+}
+
+void CVornixDoc::ClearUndo() {
     if (m_clearUndo)
         m_clearUndo();
 }
 
 void CVornixDoc::NewDocument() {
-    Prepare();
+    StopPlayback();
+    ClearUndo();
     // The Project Setup dialog joins here once it exists; a new project
     // keeps the project settings until then.
     m_scene.ResetProject();
@@ -32,11 +36,13 @@ void CVornixDoc::NewDocument() {
 }
 
 bool CVornixDoc::OpenDocument(const QString& path) {
-    Prepare();
-    // GIF animations, movies and pictures become new projects.
+    StopPlayback();
+    // GIF animations, movies and pictures become new projects. A file that
+    // fails leaves the project, and so its undo history, as it was.
     const std::string file = path.toStdString();
     if (!OpenProjectOrMedia(m_scene, file, RECT{0, 0, 0, 0}))
         return false;
+    ClearUndo();
     // The figures stand as their tracks put them at the frame read, which
     // is what the canvas shows.
     m_scene.SetCurrentFrame(m_scene.GetCurrentFrame(), true);
@@ -49,17 +55,18 @@ bool CVornixDoc::OpenDocument(const QString& path) {
 }
 
 void CVornixDoc::AdoptImportedProject() {
-    if (m_clearUndo)
-        m_clearUndo();
+    ClearUndo();
     m_path.clear();
     emit projectReplaced();
     emit documentChanged();
 }
 
 bool CVornixDoc::SaveDocument(const QString& path) {
-    Prepare();
+    StopPlayback();
+    // A failed save keeps the changes unsaved: they can still be undone.
     if (!m_scene.SaveFile(path.toStdString()))
         return false;
+    ClearUndo();
     m_path = QFileInfo(path).absoluteFilePath();
     emit documentChanged();
     return true;

@@ -427,6 +427,48 @@ TEST_F(MainFrameTest, FailedOpenKeepsTheOpenProject) {
     EXPECT_EQ(reports.entries[0].text, "Load File Error!");
 }
 
+// An open or a save that fails leaves the project as it was, so its changes
+// stay unsaved and can still be undone.
+TEST_F(MainFrameTest, FailedOpenOrSaveKeepsTheUndoHistory) {
+    const std::string damaged = TempPath("damaged.QRV");
+    WriteFileBytes(damaged, {'Q', 'R', 'V', 0, 1, 2});
+    const std::string badPicture = TempPath("bad.png");
+    WriteFileBytes(badPicture, {'n', 'o', 't', 0});
+    const std::string noFolder = TempPath("no such folder/kept.QRV");
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"damaged project",
+         [&] { return frame->OpenDocumentFile(QString::fromStdString(damaged)); }},
+        {"missing project",
+         [&] { return frame->OpenDocumentFile(QString::fromStdString(TempPath("none.QRV"))); }},
+        {"damaged picture",
+         [&] { return frame->OpenDocumentFile(QString::fromStdString(badPicture)); }},
+        {"save to a missing folder",
+         [&] { return frame->Document().SaveDocument(QString::fromStdString(noFolder)); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath())) << c.name;
+        const int figures = scene->GetObjectCount();
+        SelectFirstFigure();
+        frame->Commands().Run(kCmdDelete);
+        ASSERT_EQ(scene->GetObjectCount(), figures - 1) << c.name;
+        ASSERT_TRUE(frame->Document().IsModified()) << c.name;
+        frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
+        reports.entries.clear();
+
+        EXPECT_FALSE(c.run()) << c.name;
+        EXPECT_FALSE(reports.entries.empty()) << c.name;
+        EXPECT_EQ(scene->GetObjectCount(), figures - 1) << c.name;
+        EXPECT_TRUE(frame->Document().IsModified()) << c.name;
+        EXPECT_TRUE(Enabled(kCmdEditUndo)) << c.name;
+        frame->Commands().Run(kCmdEditUndo);
+        EXPECT_EQ(scene->GetObjectCount(), figures) << c.name;
+    }
+}
+
 // Whatever the file, an opened one starts unmodified with nothing to undo,
 // though the project before it had both.
 TEST_F(MainFrameTest, AnOpenedFileStartsUnmodifiedWithNothingToUndo) {

@@ -403,12 +403,21 @@ bool CMainFrame::OnFileSave() {
     return m_doc.SaveDocument(m_doc.GetPathName());
 }
 
+// The dialog itself puts the extension on a name typed without one, so that
+// it asks before writing over the file the save really writes.
+QString CMainFrame::AskProjectSavePath() {
+    QFileDialog dialog(this, QStringLiteral("Save Project File"), m_doc.GetPathName(),
+                       QStringLiteral("Quorvane projects (*.QRV)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("QRV"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
 bool CMainFrame::OnFileSaveAs() {
-    QString path = m_fileDialog
-                       ? m_fileDialog(true)
-                       : QFileDialog::getSaveFileName(this, QStringLiteral("Save Project File"),
-                                                      m_doc.GetPathName(),
-                                                      QStringLiteral("Quorvane projects (*.QRV)"));
+    QString path = m_fileDialog ? m_fileDialog(true) : AskProjectSavePath();
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())

@@ -167,6 +167,9 @@ private:
     void OnFileOpen();
     bool OnFileSave();
     bool OnFileSaveAs();
+    // The path the save dialog chose, the extension added to a name typed
+    // without one; empty when cancelled.
+    QString AskProjectSavePath();
     void OnFilePrint();
     void OnFilePrintPreview();
     void OnDelete();

@@ -20,16 +20,19 @@
 #include "scene/tween.h"
 #include "scene/undo_manager.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -466,6 +469,58 @@ TEST_F(MainFrameTest, FailedOpenOrSaveKeepsTheUndoHistory) {
         EXPECT_TRUE(Enabled(kCmdEditUndo)) << c.name;
         frame->Commands().Run(kCmdEditUndo);
         EXPECT_EQ(scene->GetObjectCount(), figures) << c.name;
+    }
+}
+
+// A name typed without the extension names the project file the save writes:
+// when that file exists, the dialog asks before it is written over.
+TEST_F(MainFrameTest, SaveAsAsksBeforeWritingOverTheProjectFileItNames) {
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    WriteFileBytes(TempPath("kept.QRV"), {1, 2, 3});
+    struct Case {
+        const char* typed;
+        QMessageBox::StandardButton answer;
+        int questions;
+        const char* file;
+        bool written;
+    };
+    const Case cases[] = {
+        {"kept", QMessageBox::No, 1, "kept.QRV", false},
+        {"kept.QRV", QMessageBox::No, 1, "kept.QRV", false},
+        {"fresh", QMessageBox::No, 0, "fresh.QRV", true},
+        {"kept", QMessageBox::Yes, 1, "kept.QRV", true},
+    };
+    for (const Case& c : cases) {
+        const std::string file = TempPath(c.file);
+        const auto before = ReadFileBytes(file);
+        int questions = 0;
+        bool typed = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                ++questions;
+                box->button(c.answer)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                // The question answered No leaves the dialog open.
+                if (typed) {
+                    if (questions > 0)
+                        dialog->reject();
+                    return;
+                }
+                typed = true;
+                dialog->setDirectory(QString::fromStdString(TempPath("")));
+                dialog->selectFile(QString::fromLatin1(c.typed));
+                // Queued: the question's own loop must not run inside this
+                // timer's call, or the timer could not answer it.
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        answer.start(0);
+        frame->Commands().Run(kCmdFileSaveAs);
+        answer.stop();
+        EXPECT_EQ(questions, c.questions) << c.typed;
+        EXPECT_EQ(ReadFileBytes(file) != before, c.written) << c.typed;
     }
 }
 

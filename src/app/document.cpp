@@ -1,5 +1,6 @@
 #include "app/document.h"
 
+#include "app/media_import_commands.h"
 #include "foundation/raster/argb_image.h"
 #include "media/media_import.h"
 #include "scene/scene_manager.h"
@@ -49,6 +50,7 @@ bool CVornixDoc::OpenDocument(const QString& path) {
     // An imported file is not the project's: saving asks for a name.
     m_path =
         RouteOpenFile(file) == OpenRoute::Project ? QFileInfo(path).absoluteFilePath() : QString();
+    AddToRecentFileList(QFileInfo(path).absoluteFilePath());
     emit projectReplaced();
     emit documentChanged();
     return true;
@@ -68,6 +70,7 @@ bool CVornixDoc::SaveDocument(const QString& path) {
         return false;
     ClearUndo();
     m_path = QFileInfo(path).absoluteFilePath();
+    AddToRecentFileList(m_path);
     emit documentChanged();
     return true;
 }

@@ -6,6 +6,7 @@
 #include "app/export_commands.h"
 #include "app/frame_edit_bar.h"
 #include "app/frame_splitter.h"
+#include "app/media_import_commands.h"
 #include "app/objects_wizard.h"
 #include "app/player_controller.h"
 #include "app/report_sink.h"
@@ -187,6 +188,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     m_doc.SetClearUndo([this] { m_scene.GetUndoManager().ClearAll(); });
     connect(&m_doc, &CVornixDoc::documentChanged, this, [this] {
         m_canvasArea->UpdateCanvasScrollBars(true);
+        UpdateRecentFiles();
         UpdateFrame();
     });
     // What the message pane said was about the project that went.
@@ -196,6 +198,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     SetNextActionOffer([this] { ShowObjectsWizard(m_scene, this); });
 
     FillCommandTable();
+    UpdateRecentFiles();
     BuildMenus();
     BuildViewToolBar();
 
@@ -377,6 +380,35 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
     const bool opened = m_doc.OpenDocument(path);
     UpdateFrame();
     return opened;
+}
+
+void CMainFrame::UpdateRecentFiles() {
+    m_recentFiles = GetRecentFileList();
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* action = m_commands.Action(kCmdFileMru1 + i);
+        if (!action)
+            continue;
+        const bool listed = i < m_recentFiles.size();
+        // An ampersand of the path is shown, not taken for a mnemonic.
+        QString path = listed ? m_recentFiles[i] : QString();
+        path.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        action->setText(listed ? QStringLiteral("&%1 %2").arg(i + 1).arg(path)
+                               : QStringLiteral("Recent File"));
+        // An empty list shows one disabled entry.
+        action->setVisible(listed || i == 0);
+    }
+    m_commands.UpdateActions();
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+    if (index < 0 || index >= m_recentFiles.size() || !SaveModified())
+        return;
+    const QString path = m_recentFiles[index];
+    if (!m_doc.OpenDocument(path)) {
+        RemoveFromRecentFileList(path);
+        UpdateRecentFiles();
+    }
+    UpdateFrame();
 }
 
 void CMainFrame::OnFileNew() {

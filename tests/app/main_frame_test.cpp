@@ -28,6 +28,7 @@
 #include <QDockWidget>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
@@ -45,6 +46,7 @@
 #include <QUrl>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -522,6 +524,42 @@ TEST_F(MainFrameTest, SaveAsAsksBeforeWritingOverTheProjectFileItNames) {
         EXPECT_EQ(questions, c.questions) << c.typed;
         EXPECT_EQ(ReadFileBytes(file) != before, c.written) << c.typed;
     }
+}
+
+// The File menu lists the files last opened or saved, newest first; one that
+// no longer opens leaves the list.
+TEST_F(MainFrameTest, RecentFilesListTheFilesOpenedAndSaved) {
+    frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
+    const auto listed = [&] {
+        frame->Commands().UpdateActions();
+        std::vector<std::string> names;
+        for (int i = 0; i < 4; ++i) {
+            QAction* action = frame->Commands().Action(kCmdFileMru1 + i);
+            if (action->isVisible() && action->isEnabled())
+                names.push_back(QFileInfo(action->text()).fileName().toStdString());
+        }
+        return names;
+    };
+    EXPECT_TRUE(listed().empty());
+    EXPECT_TRUE(frame->Commands().Action(kCmdFileMru1)->isVisible());
+
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Sample.QRV"}));
+    for (const char* name : {"a.QRV", "gone.QRV"}) {
+        const std::string path = TempPath(name);
+        frame->SetFileDialog([path](bool) { return QString::fromStdString(path); });
+        ASSERT_TRUE(frame->Commands().Run(kCmdFileSaveAs)) << name;
+    }
+    EXPECT_EQ(listed(), (std::vector<std::string>{"gone.QRV", "a.QRV", "Sample.QRV"}));
+
+    frame->Commands().Run(kCmdFileMru1 + 2);
+    EXPECT_TRUE(frame->Document().GetPathName().endsWith(QStringLiteral("Sample.QRV")));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Sample.QRV", "gone.QRV", "a.QRV"}));
+
+    std::remove(TempPath("gone.QRV").c_str());
+    frame->Commands().Run(kCmdFileMru1 + 1);
+    EXPECT_TRUE(frame->Document().GetPathName().endsWith(QStringLiteral("Sample.QRV")));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Sample.QRV", "a.QRV"}));
 }
 
 // Whatever the file, an opened one starts unmodified with nothing to undo,

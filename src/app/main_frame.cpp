@@ -436,10 +436,12 @@ bool CMainFrame::OnFileSave() {
 }
 
 // The dialog itself puts the extension on a name typed without one, so that
-// it asks before writing over the file the save really writes.
+// it asks before writing over the file the save really writes. A system
+// dialog would ask about the name as typed, so the program's own is used.
 QString CMainFrame::AskProjectSavePath() {
     QFileDialog dialog(this, QStringLiteral("Save Project File"), m_doc.GetPathName(),
                        QStringLiteral("Quorvane projects (*.QRV)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(QStringLiteral("QRV"));

@@ -132,6 +132,11 @@ void CMainFrame::FillCommandTable() {
     // "Area setup" changes no setting; the preview edits the placement.
     add(32909, QString(), "Area setup");
     separator(kFile);
+    for (int i = 0; i < kRecentFileCount; ++i)
+        add(
+            kCmdFileMru1 + i, kFile, "Recent File", [this, i] { OpenRecentFile(i); },
+            [this, i] { return i < m_recentFiles.size(); });
+    separator(kFile);
     add(kCmdAppExit, kFile, "E&xit", [this] { close(); });
 
     // Edit.

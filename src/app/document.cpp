@@ -1,5 +1,6 @@
 #include "app/document.h"
 
+#include "app/media_import_commands.h"
 #include "foundation/raster/argb_image.h"
 #include "media/media_import.h"
 #include "scene/scene_manager.h"
@@ -13,15 +14,19 @@ CPrintPlacement CVornixDoc::s_printPlacement;
 
 CVornixDoc::CVornixDoc(CSceneManager& scene, QObject* parent) : QObject(parent), m_scene(scene) {}
 
-void CVornixDoc::Prepare() {
+void CVornixDoc::StopPlayback() {
     if (m_stopPlayback)
         m_stopPlayback();
+}
+
+void CVornixDoc::ClearUndo() {
     if (m_clearUndo)
         m_clearUndo();
 }
 
 void CVornixDoc::NewDocument() {
-    Prepare();
+    StopPlayback();
+    ClearUndo();
     // The Project Setup dialog joins here once it exists; a new project
     // keeps the project settings until then.
     m_scene.ResetProject();
@@ -32,35 +37,40 @@ void CVornixDoc::NewDocument() {
 }
 
 bool CVornixDoc::OpenDocument(const QString& path) {
-    Prepare();
-    // GIF animations, movies and pictures become new projects.
+    StopPlayback();
+    // GIF animations, movies and pictures become new projects. A file that
+    // fails leaves the project, and so its undo history, as it was.
     const std::string file = path.toStdString();
     if (!OpenProjectOrMedia(m_scene, file, RECT{0, 0, 0, 0}))
         return false;
+    ClearUndo();
     // The figures stand as their tracks put them at the frame read, which
     // is what the canvas shows.
     m_scene.SetCurrentFrame(m_scene.GetCurrentFrame(), true);
     // An imported file is not the project's: saving asks for a name.
     m_path =
         RouteOpenFile(file) == OpenRoute::Project ? QFileInfo(path).absoluteFilePath() : QString();
+    AddToRecentFileList(QFileInfo(path).absoluteFilePath());
     emit projectReplaced();
     emit documentChanged();
     return true;
 }
 
 void CVornixDoc::AdoptImportedProject() {
-    if (m_clearUndo)
-        m_clearUndo();
+    ClearUndo();
     m_path.clear();
     emit projectReplaced();
     emit documentChanged();
 }
 
 bool CVornixDoc::SaveDocument(const QString& path) {
-    Prepare();
+    StopPlayback();
+    // A failed save keeps the changes unsaved: they can still be undone.
     if (!m_scene.SaveFile(path.toStdString()))
         return false;
+    ClearUndo();
     m_path = QFileInfo(path).absoluteFilePath();
+    AddToRecentFileList(m_path);
     emit documentChanged();
     return true;
 }

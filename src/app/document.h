@@ -36,14 +36,14 @@ public:
     // the project settings kept) with no file name.
     void NewDocument();
     // Opens a project (or a file the opening by extension imports). A
-    // failure is reported and keeps the project and the file name that
-    // were open.
+    // failure is reported and keeps the project, its undo history and the
+    // file name that were open.
     bool OpenDocument(const QString& path);
     // An import replaced the project: its undo history goes and it has no
     // file name (saving asks for one).
     void AdoptImportedProject();
-    // Writes the project; a failure is reported and keeps the old file and
-    // the file name.
+    // Writes the project; a failure is reported and keeps the old file, the
+    // file name and the undo history.
     bool SaveDocument(const QString& path);
 
     const QString& GetPathName() const { return m_path; }
@@ -65,7 +65,8 @@ signals:
     void projectReplaced();
 
 private:
-    void Prepare();
+    void StopPlayback();
+    void ClearUndo();
 
     CSceneManager& m_scene;
     QString m_path;

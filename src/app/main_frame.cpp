@@ -6,6 +6,7 @@
 #include "app/export_commands.h"
 #include "app/frame_edit_bar.h"
 #include "app/frame_splitter.h"
+#include "app/media_import_commands.h"
 #include "app/objects_wizard.h"
 #include "app/player_controller.h"
 #include "app/report_sink.h"
@@ -188,6 +189,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     m_doc.SetClearUndo([this] { m_scene.GetUndoManager().ClearAll(); });
     connect(&m_doc, &CVornixDoc::documentChanged, this, [this] {
         m_canvasArea->UpdateCanvasScrollBars(true);
+        UpdateRecentFiles();
         UpdateFrame();
     });
     // What the message pane said was about the project that went.
@@ -197,6 +199,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     SetNextActionOffer([this] { ShowObjectsWizard(m_scene, this); });
 
     FillCommandTable();
+    UpdateRecentFiles();
     BuildMenus();
     BuildViewToolBar();
 
@@ -380,6 +383,35 @@ bool CMainFrame::OpenDocumentFile(const QString& path) {
     return opened;
 }
 
+void CMainFrame::UpdateRecentFiles() {
+    m_recentFiles = GetRecentFileList();
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* action = m_commands.Action(kCmdFileMru1 + i);
+        if (!action)
+            continue;
+        const bool listed = i < m_recentFiles.size();
+        // An ampersand of the path is shown, not taken for a mnemonic.
+        QString path = listed ? m_recentFiles[i] : QString();
+        path.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        action->setText(listed ? QStringLiteral("&%1 %2").arg(i + 1).arg(path)
+                               : QStringLiteral("Recent File"));
+        // An empty list shows one disabled entry.
+        action->setVisible(listed || i == 0);
+    }
+    m_commands.UpdateActions();
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+    if (index < 0 || index >= m_recentFiles.size() || !SaveModified())
+        return;
+    const QString path = m_recentFiles[index];
+    if (!m_doc.OpenDocument(path)) {
+        RemoveFromRecentFileList(path);
+        UpdateRecentFiles();
+    }
+    UpdateFrame();
+}
+
 void CMainFrame::OnFileNew() {
     if (!SaveModified())
         return;
@@ -404,12 +436,23 @@ bool CMainFrame::OnFileSave() {
     return m_doc.SaveDocument(m_doc.GetPathName());
 }
 
+// The dialog itself puts the extension on a name typed without one, so that
+// it asks before writing over the file the save really writes. A system
+// dialog would ask about the name as typed, so the program's own is used.
+QString CMainFrame::AskProjectSavePath() {
+    QFileDialog dialog(this, QStringLiteral("Save Project File"), m_doc.GetPathName(),
+                       QStringLiteral("Quorvane projects (*.QRV)"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setDefaultSuffix(QStringLiteral("QRV"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
 bool CMainFrame::OnFileSaveAs() {
-    QString path = m_fileDialog
-                       ? m_fileDialog(true)
-                       : QFileDialog::getSaveFileName(this, QStringLiteral("Save Project File"),
-                                                      m_doc.GetPathName(),
-                                                      QStringLiteral("Quorvane projects (*.QRV)"));
+    QString path = m_fileDialog ? m_fileDialog(true) : AskProjectSavePath();
     if (path.isEmpty())
         return false;
     if (QFileInfo(path).suffix().isEmpty())

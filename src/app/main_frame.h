@@ -43,6 +43,8 @@ enum AppCommand : int {
     kCmdFilePrintPreview = 5019,
     kCmdFilePrintSetup = 57606,
     kCmdAppExit = 57665,
+    // The recent files, one command each.
+    kCmdFileMru1 = 57616,
     kCmdEditUndo = 57643,
     kCmdEditRedo = 57644,
     kCmdEditCut = 57635,
@@ -167,6 +169,14 @@ private:
     void OnFileOpen();
     bool OnFileSave();
     bool OnFileSaveAs();
+    // The path the save dialog chose, the extension added to a name typed
+    // without one; empty when cancelled.
+    QString AskProjectSavePath();
+    // The File menu's recent files follow the profile's list.
+    void UpdateRecentFiles();
+    // Opens the recent file at the index, after the save-changes question;
+    // a file that fails to open leaves the list.
+    void OpenRecentFile(int index);
     void OnFilePrint();
     void OnFilePrintPreview();
     // Delete: the timeline's keys while it has the focus, else the selected
@@ -203,6 +213,7 @@ private:
     std::shared_ptr<class CFileWatchBridge> m_watchBridge;
     std::function<SaveChanges()> m_prompt;
     std::function<QString(bool)> m_fileDialog;
+    QStringList m_recentFiles;
 };
 
 // The stored window rectangle "VX Rect": 16 bytes, left, top, right,

@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kRecentFiles = 4;
 const char kRecentGroup[] = "Recent File List";
 
 struct CImportEntry {
@@ -54,7 +53,7 @@ QStringList GetRecentFileList() {
     QSettings profile(ProfilePath(), QSettings::IniFormat);
     profile.beginGroup(QString::fromLatin1(kRecentGroup));
     QStringList files;
-    for (int i = 1; i <= kRecentFiles; ++i) {
+    for (int i = 1; i <= kRecentFileCount; ++i) {
         const QString file = profile.value(QStringLiteral("File%1").arg(i)).toString();
         if (!file.isEmpty())
             files.push_back(file);
@@ -62,19 +61,33 @@ QStringList GetRecentFileList() {
     return files;
 }
 
-void AddToRecentFileList(const QString& path) {
-    QStringList files = GetRecentFileList();
-    files.removeAll(path);
-    files.push_front(path);
+namespace {
+
+void SetRecentFileList(const QStringList& files) {
     QSettings profile(ProfilePath(), QSettings::IniFormat);
     profile.beginGroup(QString::fromLatin1(kRecentGroup));
-    for (int i = 1; i <= kRecentFiles; ++i) {
+    for (int i = 1; i <= kRecentFileCount; ++i) {
         const QString key = QStringLiteral("File%1").arg(i);
         if (i <= files.size())
             profile.setValue(key, files[i - 1]);
         else
             profile.remove(key);
     }
+}
+
+} // namespace
+
+void AddToRecentFileList(const QString& path) {
+    QStringList files = GetRecentFileList();
+    files.removeAll(path);
+    files.push_front(path);
+    SetRecentFileList(files);
+}
+
+void RemoveFromRecentFileList(const QString& path) {
+    QStringList files = GetRecentFileList();
+    if (files.removeAll(path) > 0)
+        SetRecentFileList(files);
 }
 
 CMediaImportCommands::CMediaImportCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {

@@ -20,9 +20,11 @@ class CMainFrame;
 
 enum class MediaImport { GifAnimation, MovieFrames, InsertMovieFrames, ImageFile, InsertImageFile };
 
+inline constexpr int kRecentFileCount = 4;
 // Adds the path at the top of the profile's list of recent files (four
 // entries, the oldest dropped, no duplicates).
 void AddToRecentFileList(const QString& path);
+void RemoveFromRecentFileList(const QString& path);
 QStringList GetRecentFileList();
 
 class CMediaImportCommands : public QObject {

@@ -638,7 +638,6 @@ bool CSceneManager::OpenBackgroundMovie(const std::string& path) {
 }
 
 bool CSceneManager::SaveFile(const std::string& path) {
-    m_undo->ClearAll();
     CProjectRecord record;
     FillProjectRecord(record);
     CFigureListRecords figures(m_figures);
@@ -647,6 +646,7 @@ bool CSceneManager::SaveFile(const std::string& path) {
         ReportMessage(kSaveFileErrorText, ReportKind::Error, detail);
         return false;
     }
+    m_undo->ClearAll();
     SetModified(0);
     return true;
 }

@@ -226,7 +226,8 @@ public:
     // Writes the project to a temporary file beside path and renames it into
     // place only when all of it was written. Clears the modified flag on
     // success; a failure is reported ("Save File Error!") and keeps the old
-    // file. Saving forgets the undo history, as opening does.
+    // file and the undo history. A save that succeeds forgets the undo
+    // history, as opening does.
     bool SaveFile(const std::string& path);
 
     // --- Rendering ---

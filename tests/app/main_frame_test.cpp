@@ -20,16 +20,20 @@
 #include "scene/tween.h"
 #include "scene/undo_manager.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
@@ -43,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <limits>
 
@@ -448,6 +453,136 @@ TEST_F(MainFrameTest, FailedOpenKeepsTheOpenProject) {
     EXPECT_TRUE(frame->Document().GetPathName().endsWith(QStringLiteral("Sample.QRV")));
     ASSERT_FALSE(reports.entries.empty());
     EXPECT_EQ(reports.entries[0].text, "Load File Error!");
+}
+
+// An open or a save that fails leaves the project as it was, so its changes
+// stay unsaved and can still be undone.
+TEST_F(MainFrameTest, FailedOpenOrSaveKeepsTheUndoHistory) {
+    const std::string damaged = TempPath("damaged.QRV");
+    WriteFileBytes(damaged, {'Q', 'R', 'V', 0, 1, 2});
+    const std::string badPicture = TempPath("bad.png");
+    WriteFileBytes(badPicture, {'n', 'o', 't', 0});
+    const std::string noFolder = TempPath("no such folder/kept.QRV");
+    struct Case {
+        const char* name;
+        std::function<bool()> run;
+    };
+    const Case cases[] = {
+        {"damaged project",
+         [&] { return frame->OpenDocumentFile(QString::fromStdString(damaged)); }},
+        {"missing project",
+         [&] { return frame->OpenDocumentFile(QString::fromStdString(TempPath("none.QRV"))); }},
+        {"damaged picture",
+         [&] { return frame->OpenDocumentFile(QString::fromStdString(badPicture)); }},
+        {"save to a missing folder",
+         [&] { return frame->Document().SaveDocument(QString::fromStdString(noFolder)); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath())) << c.name;
+        const int figures = scene->GetObjectCount();
+        SelectFirstFigure();
+        frame->Commands().Run(kCmdDelete);
+        ASSERT_EQ(scene->GetObjectCount(), figures - 1) << c.name;
+        ASSERT_TRUE(frame->Document().IsModified()) << c.name;
+        frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
+        reports.entries.clear();
+
+        EXPECT_FALSE(c.run()) << c.name;
+        EXPECT_FALSE(reports.entries.empty()) << c.name;
+        EXPECT_EQ(scene->GetObjectCount(), figures - 1) << c.name;
+        EXPECT_TRUE(frame->Document().IsModified()) << c.name;
+        EXPECT_TRUE(Enabled(kCmdEditUndo)) << c.name;
+        frame->Commands().Run(kCmdEditUndo);
+        EXPECT_EQ(scene->GetObjectCount(), figures) << c.name;
+    }
+}
+
+// A name typed without the extension names the project file the save writes:
+// when that file exists, the dialog asks before it is written over.
+TEST_F(MainFrameTest, SaveAsAsksBeforeWritingOverTheProjectFileItNames) {
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    WriteFileBytes(TempPath("kept.QRV"), {1, 2, 3});
+    struct Case {
+        const char* typed;
+        QMessageBox::StandardButton answer;
+        int questions;
+        const char* file;
+        bool written;
+    };
+    const Case cases[] = {
+        {"kept", QMessageBox::No, 1, "kept.QRV", false},
+        {"kept.QRV", QMessageBox::No, 1, "kept.QRV", false},
+        {"fresh", QMessageBox::No, 0, "fresh.QRV", true},
+        {"kept", QMessageBox::Yes, 1, "kept.QRV", true},
+    };
+    for (const Case& c : cases) {
+        const std::string file = TempPath(c.file);
+        const auto before = ReadFileBytes(file);
+        int questions = 0;
+        bool typed = false;
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                ++questions;
+                box->button(c.answer)->click();
+            } else if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+                // The question answered No leaves the dialog open.
+                if (typed) {
+                    if (questions > 0)
+                        dialog->reject();
+                    return;
+                }
+                typed = true;
+                dialog->setDirectory(QString::fromStdString(TempPath("")));
+                dialog->selectFile(QString::fromLatin1(c.typed));
+                // Queued: the question's own loop must not run inside this
+                // timer's call, or the timer could not answer it.
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            }
+        });
+        answer.start(0);
+        frame->Commands().Run(kCmdFileSaveAs);
+        answer.stop();
+        EXPECT_EQ(questions, c.questions) << c.typed;
+        EXPECT_EQ(ReadFileBytes(file) != before, c.written) << c.typed;
+    }
+}
+
+// The File menu lists the files last opened or saved, newest first; one that
+// no longer opens leaves the list.
+TEST_F(MainFrameTest, RecentFilesListTheFilesOpenedAndSaved) {
+    frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
+    const auto listed = [&] {
+        frame->Commands().UpdateActions();
+        std::vector<std::string> names;
+        for (int i = 0; i < 4; ++i) {
+            QAction* action = frame->Commands().Action(kCmdFileMru1 + i);
+            if (action->isVisible() && action->isEnabled())
+                names.push_back(QFileInfo(action->text()).fileName().toStdString());
+        }
+        return names;
+    };
+    EXPECT_TRUE(listed().empty());
+    EXPECT_TRUE(frame->Commands().Action(kCmdFileMru1)->isVisible());
+
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Sample.QRV"}));
+    for (const char* name : {"a.QRV", "gone.QRV"}) {
+        const std::string path = TempPath(name);
+        frame->SetFileDialog([path](bool) { return QString::fromStdString(path); });
+        ASSERT_TRUE(frame->Commands().Run(kCmdFileSaveAs)) << name;
+    }
+    EXPECT_EQ(listed(), (std::vector<std::string>{"gone.QRV", "a.QRV", "Sample.QRV"}));
+
+    frame->Commands().Run(kCmdFileMru1 + 2);
+    EXPECT_TRUE(frame->Document().GetPathName().endsWith(QStringLiteral("Sample.QRV")));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Sample.QRV", "gone.QRV", "a.QRV"}));
+
+    std::remove(TempPath("gone.QRV").c_str());
+    frame->Commands().Run(kCmdFileMru1 + 1);
+    EXPECT_TRUE(frame->Document().GetPathName().endsWith(QStringLiteral("Sample.QRV")));
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Sample.QRV", "a.QRV"}));
 }
 
 // Whatever the file, an opened one starts unmodified with nothing to undo,

@@ -123,11 +123,14 @@ TEST_F(MediaImportCommands, NewProjectsReplaceTheOpenOne) {
         EXPECT_FALSE(scene->GetUndoManager().CanUndo());
         EXPECT_EQ(GetRecentFileList().value(0), QString::fromStdString(c.path));
     }
-    EXPECT_EQ(GetRecentFileList().size(), 3);
+    // Each import stays listed behind the project opened after it.
+    for (const auto& c : cases)
+        EXPECT_TRUE(GetRecentFileList().contains(QString::fromStdString(c.path))) << c.path;
 }
 
 TEST_F(MediaImportCommands, InsertsJoinTheOpenProjectAtTheCurrentFrame) {
     const QString project = frame->Document().GetPathName();
+    const QStringList recent = GetRecentFileList();
     const POINT canvas = scene->GetCanvasSize();
     const int before = scene->GetObjectCount();
 
@@ -147,7 +150,7 @@ TEST_F(MediaImportCommands, InsertsJoinTheOpenProjectAtTheCurrentFrame) {
     // The inserted picture is one undo step.
     scene->GetUndoManager().Undo();
     EXPECT_EQ(scene->GetObjectCount(), before + 4);
-    EXPECT_TRUE(GetRecentFileList().isEmpty());
+    EXPECT_EQ(GetRecentFileList(), recent);
 }
 
 TEST_F(MediaImportCommands, ADamagedFileLeavesTheProjectWithAMessage) {
@@ -163,6 +166,7 @@ TEST_F(MediaImportCommands, ADamagedFileLeavesTheProjectWithAMessage) {
     scene->RecordObjectChange(*scene->GetObjectAt(0), 0, 0);
     scene->RecordObjectChange(*scene->GetObjectAt(0), 1, 0);
     const QString project = frame->Document().GetPathName();
+    const QStringList recent = GetRecentFileList();
     const POINT canvas = scene->GetCanvasSize();
     const int figures = scene->GetObjectCount(), frames = scene->GetFrameCount();
     for (const auto& c : cases) {
@@ -176,7 +180,7 @@ TEST_F(MediaImportCommands, ADamagedFileLeavesTheProjectWithAMessage) {
         EXPECT_EQ(frame->Document().GetPathName(), project);
         EXPECT_TRUE(scene->GetUndoManager().CanUndo());
     }
-    EXPECT_TRUE(GetRecentFileList().isEmpty());
+    EXPECT_EQ(GetRecentFileList(), recent);
 }
 
 TEST_F(MediaImportCommands, CancellingADialogImportsNothing) {

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 namespace {
 
 std::vector<uint8_t> StoreString(const std::string& s) {
@@ -198,6 +202,48 @@ TEST(DiskFile, AtomicWriteKeepsOldFileOnAbandon) {
     EXPECT_EQ(std::string(buffer, 3), "old");
     r.Close();
     std::remove(path.c_str());
+}
+
+// Saving over a file keeps what the file was: its permissions, and a link
+// stays a link to the file that gets the new bytes.
+TEST(DiskFile, AtomicWriteReplacesTheFileALinkNamesAndKeepsItsPermissions) {
+    const std::string folder = ::testing::TempDir() + "quorvane_atomic_keep";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder + "/real");
+    const std::string target = folder + "/real/project.bin";
+    const std::string link = folder + "/link.bin";
+    const auto write = [](const std::string& path, const std::string& bytes) {
+        CDiskFile f;
+        return f.Open(path, CDiskFile::Mode::AtomicWrite) && f.Write(bytes.data(), bytes.size()) &&
+               f.Close();
+    };
+    const auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    ASSERT_TRUE(write(target, "old"));
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    std::filesystem::create_symlink(target, link);
+
+    struct Case {
+        const char* through;
+        std::string path;
+    };
+    for (const Case& c : {Case{"the file", target}, Case{"a link", link}}) {
+        const std::string bytes = std::string("new through ") + c.through;
+        ASSERT_TRUE(write(c.path, bytes)) << c.through;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.through;
+        EXPECT_EQ(read(target), bytes) << c.through;
+        EXPECT_EQ(mode(target), 0600) << c.through;
+    }
+    // Nothing is left beside either name.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder + "/real"), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(DiskFile, OpenFailures) {

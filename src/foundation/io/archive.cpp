@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -80,6 +81,24 @@ bool SyncFileSystemOf(const std::string& path) {
     return ok;
 }
 
+namespace {
+
+// Where an atomic write of path lands. A symbolic link is written through:
+// the file it names gets the new bytes and the link stays.
+std::string AtomicWriteTarget(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return path;
+    std::string target(real);
+    std::free(real);
+    return target;
+}
+
+} // namespace
+
 int NonRegularTargetError(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
@@ -128,7 +147,7 @@ bool CDiskFile::Open(const std::string& path, Mode mode) {
             errno = code;
             return false;
         }
-        std::string temp = path + ".XXXXXX";
+        std::string temp = AtomicWriteTarget(path) + ".XXXXXX";
         const int fd = mkstemp(temp.data());
         if (fd < 0)
             return false;
@@ -158,12 +177,19 @@ bool CDiskFile::Close() {
     m_file = nullptr;
     if (m_mode == Mode::AtomicWrite && !m_tempPath.empty()) {
         // mkstemp makes the file readable by its owner only; give it the
-        // permissions a plain create would have.
-        const mode_t mask = umask(0);
-        umask(mask);
-        chmod(m_tempPath.c_str(), 0666 & ~mask);
+        // permissions of the file it replaces, or those a plain create would
+        // have.
+        const std::string target = AtomicWriteTarget(m_path);
+        struct stat st {};
+        if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            chmod(m_tempPath.c_str(), st.st_mode & 07777);
+        } else {
+            const mode_t mask = umask(0);
+            umask(mask);
+            chmod(m_tempPath.c_str(), 0666 & ~mask);
+        }
         if (ok)
-            ok = std::rename(m_tempPath.c_str(), m_path.c_str()) == 0;
+            ok = std::rename(m_tempPath.c_str(), target.c_str()) == 0;
         if (!ok)
             std::remove(m_tempPath.c_str());
         m_tempPath.clear();

@@ -12,6 +12,7 @@
 #include "figures/editing/figure_edit_state.h"
 #include "figures/editing/path_node_edit.h"
 #include "figures/kinds/curver_object.h"
+#include "panel_clicks.h"
 #include "scene/undo_manager.h"
 #include "tools/canvas_input.h"
 #include "tools/curve_tools.h"
@@ -23,30 +24,6 @@
 #include <QMouseEvent>
 
 namespace {
-
-void Click(QWidget* widget) {
-    const QPoint centre = widget->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-    // The strips hand their clicks on queued.
-    QCoreApplication::processEvents();
-}
-
-CBmpBtn* StripButton(CToolButtonStrip* strip, int command) {
-    for (int i = 0; i < strip->Count(); ++i) {
-        if (strip->Button(i)->Id() == command)
-            return strip->Button(i);
-    }
-    return nullptr;
-}
-
-CBezierNode Corner(float x, float y) {
-    return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0};
-}
 
 class MaskPanel : public CAppTest {
 protected:
@@ -65,8 +42,8 @@ protected:
 
     CCurverObject& AddCurver(float x, float y) {
         CBezierPath path;
-        path.SetRelativeNodes({Corner(x - 40, y - 30), Corner(x + 40, y - 30),
-                               Corner(x + 40, y + 30), Corner(x - 40, y + 30)});
+        path.SetRelativeNodes({CornerNode(x - 40, y - 30), CornerNode(x + 40, y - 30),
+                               CornerNode(x + 40, y + 30), CornerNode(x - 40, y + 30)});
         path.SetClosed(1);
         auto curver = std::make_unique<CCurverObject>(path, 1);
         CCurverObject& added = *curver;
@@ -125,7 +102,7 @@ TEST_F(MaskPanel, ASecondMaskIsDrawnAfterTheCreatePenIsChosen) {
 
     scene->SelectOnly(second);
     panel->OnSceneUpdate();
-    Click(StripButton(panel->Strip(), CMaskOptionPanel::kCreate));
+    ClickPanelWidget(StripButton(panel->Strip(), CMaskOptionPanel::kCreate));
     EXPECT_EQ(MaskTool().GetEditMode(), 0);
     DrawMask({{270, 180}, {330, 180}, {330, 220}, {270, 220}});
     EXPECT_EQ(second.GetMaskPath().GetNodeCount(), 4);
@@ -164,7 +141,7 @@ TEST_F(MaskPanel, DeletionsAndSoftnessAreOneUndoStepEach) {
             SelectNode(current.GetEditState()->maskEditor, 1, false);
             panel->OnSceneUpdate();
             ASSERT_TRUE(button->isEnabled());
-            Click(button);
+            ClickPanelWidget(button);
             break;
         }
         case Action::Softness: {
@@ -175,7 +152,7 @@ TEST_F(MaskPanel, DeletionsAndSoftnessAreOneUndoStepEach) {
             break;
         }
         case Action::DeleteMask:
-            Click(StripButton(panel->Strip(), CMaskOptionPanel::kDeleteMask));
+            ClickPanelWidget(StripButton(panel->Strip(), CMaskOptionPanel::kDeleteMask));
             break;
         }
         const int at = int(step.action);

@@ -13,6 +13,7 @@
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/text_object.h"
+#include "panel_clicks.h"
 #include "scene/undo_manager.h"
 #include "tools/canvas_input.h"
 #include "tools/text_tools.h"
@@ -31,30 +32,6 @@
 
 namespace {
 
-void Click(QWidget* widget) {
-    const QPoint centre = widget->rect().center();
-    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre),
-                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(widget, &release);
-    // The strips hand their clicks on queued.
-    QCoreApplication::processEvents();
-}
-
-CBmpBtn* StripButton(CToolButtonStrip* strip, int command) {
-    for (int i = 0; i < strip->Count(); ++i) {
-        if (strip->Button(i)->Id() == command)
-            return strip->Button(i);
-    }
-    return nullptr;
-}
-
-CBezierNode Corner(float x, float y) {
-    return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0};
-}
-
 class TextPanels : public CAppTest {
 protected:
     CTextObject& AddText(const char* string, int arrangement = kArrangeNormal) {
@@ -65,7 +42,7 @@ protected:
         attrib.fontStyle.width = attrib.fontStyle.height = 40;
         attrib.arrangement = arrangement;
         if (arrangement != kArrangeNormal)
-            attrib.baseline = {Corner(-60, 0), Corner(0, -20), Corner(60, 0)};
+            attrib.baseline = {CornerNode(-60, 0), CornerNode(0, -20), CornerNode(60, 0)};
         text->SetTextAttrib(attrib);
         CTextObject& added = *text;
         scene->AddObject(std::move(text));
@@ -75,7 +52,8 @@ protected:
 
     CCurverObject& AddCurver() {
         CBezierPath path;
-        path.SetRelativeNodes({Corner(-20, -10), Corner(20, -10), Corner(20, 10), Corner(-20, 10)});
+        path.SetRelativeNodes(
+            {CornerNode(-20, -10), CornerNode(20, -10), CornerNode(20, 10), CornerNode(-20, 10)});
         path.SetClosed(1);
         auto curver = std::make_unique<CCurverObject>(path, 1);
         CCurverObject& added = *curver;
@@ -150,12 +128,12 @@ TEST_F(TextPanels, AlignmentButtonsKeepOneChoice) {
     ASSERT_EQ(panel.GetAlignmentIndex(), 0);
 
     // The current button clicked again stays the choice.
-    Click(panel.Button(CTextInputPanel::kAlignmentIds[0]));
+    ClickPanelWidget(panel.Button(CTextInputPanel::kAlignmentIds[0]));
     EXPECT_EQ(panel.GetAlignmentIndex(), 0);
     EXPECT_TRUE(panel.Button(CTextInputPanel::kAlignmentIds[0])->GetCheck());
 
     // The vertical centre: vertical text, centred.
-    Click(panel.Button(CTextInputPanel::kAlignmentIds[5]));
+    ClickPanelWidget(panel.Button(CTextInputPanel::kAlignmentIds[5]));
     EXPECT_EQ(panel.GetAlignmentIndex(), 5);
     EXPECT_EQ(text.GetTextAttrib().vertical, 1);
     EXPECT_EQ(text.GetTextAttrib().alignment, kAlignCenter);
@@ -167,7 +145,7 @@ TEST_F(TextPanels, SymbolModeSwapsTheControlsAndFindsHighSymbols) {
     CTextInputPanel panel;
     panel.show();
     EXPECT_TRUE(panel.TextEdit()->isVisible());
-    Click(panel.ModeButton(CTextInputPanel::kSymbolMode));
+    ClickPanelWidget(panel.ModeButton(CTextInputPanel::kSymbolMode));
     EXPECT_FALSE(panel.TextEdit()->isVisible());
     EXPECT_FALSE(panel.FontList()->isVisible());
     EXPECT_TRUE(panel.SymbolList()->isVisible());
@@ -225,7 +203,7 @@ TEST_F(TextPanels, TheCurverPanelClosesTheCurveInOneUndoStep) {
     ASSERT_EQ(panel.GetCloseCurve(), 1);
     const int undo = UndoCount();
 
-    Click(StripButton(panel.Strip(), CCurverToolDlg::kCloseCurve));
+    ClickPanelWidget(StripButton(panel.Strip(), CCurverToolDlg::kCloseCurve));
 
     EXPECT_EQ(curver.IsClosed(), 0);
     EXPECT_EQ(GetCurverToolValues().closed, 0) << "the curve tool reads the panel back";
@@ -247,7 +225,7 @@ TEST_F(TextPanels, TheCurverLineWidthShowsOnlyForNewOpenCurves) {
     } cases[] = {{0, 0, true}, {0, 1, false}, {1, 0, false}, {3, 0, false}};
     for (const auto& c : cases) {
         if (panel.GetCloseCurve() != c.closed)
-            Click(StripButton(panel.Strip(), CCurverToolDlg::kCloseCurve));
+            ClickPanelWidget(StripButton(panel.Strip(), CCurverToolDlg::kCloseCurve));
         panel.SetEditMode(c.mode);
         EXPECT_EQ(width->isVisible(), c.shown) << "mode " << c.mode << " closed " << c.closed;
     }
@@ -264,7 +242,7 @@ TEST_F(TextPanels, TheTextToolPanelSwitchesArrangementsAsOneUndoStep) {
     const size_t nodes = text.GetTextAttrib().baseline.size();
 
     // Curve to top curve keeps the baseline.
-    Click(StripButton(panel.ArrangementStrip(), CTextToolDlg::kFirstArrangement + 3));
+    ClickPanelWidget(StripButton(panel.ArrangementStrip(), CTextToolDlg::kFirstArrangement + 3));
     EXPECT_EQ(text.GetTextAttrib().arrangement, kArrangeTopCurve);
     EXPECT_EQ(text.GetTextAttrib().baseline.size(), nodes);
 
@@ -272,7 +250,7 @@ TEST_F(TextPanels, TheTextToolPanelSwitchesArrangementsAsOneUndoStep) {
     // its own arc, and the switch undoes in one step.
     panel.SetEditMode(3);
     const int undo = UndoCount();
-    Click(StripButton(panel.ArrangementStrip(), CTextToolDlg::kFirstArrangement + 1));
+    ClickPanelWidget(StripButton(panel.ArrangementStrip(), CTextToolDlg::kFirstArrangement + 1));
     EXPECT_EQ(text.GetTextAttrib().arrangement, kArrangeCircle);
     EXPECT_EQ(panel.GetEditMode(), 1);
     EXPECT_EQ(text.GetTextAttrib().baseline.size(), 3u);
@@ -308,7 +286,7 @@ TEST_F(TextPanels, TheFigureTextToolPanelSetsTheModeAndDeletesPointsInOneUndoSte
                             {CFigureEditToolDlg::kWholeSegment, kFigureTextWholeSegment},
                             {CFigureEditToolDlg::kModify, kFigureTextModify}};
     for (const auto& [command, mode] : modes) {
-        Click(StripButton(panel->Strip(), command));
+        ClickPanelWidget(StripButton(panel->Strip(), command));
         EXPECT_EQ(*GetFigureTextEditMode(), mode) << command;
     }
 
@@ -323,7 +301,7 @@ TEST_F(TextPanels, TheFigureTextToolPanelSetsTheModeAndDeletesPointsInOneUndoSte
     ASSERT_GT(points, 3u);
     const int undo = UndoCount();
 
-    Click(remove);
+    ClickPanelWidget(remove);
     EXPECT_EQ(figure.GetOutline()[0].size(), points - 1);
     EXPECT_EQ(UndoCount(), undo + 2);
     EXPECT_FALSE(remove->isEnabled()) << "the selected point is gone";

@@ -1,0 +1,38 @@
+// Clicks on the option panels' controls as a user makes them, for the
+// panel tests.
+#pragma once
+
+#include "app/picture_button.h"
+#include "app/tool_button_strip.h"
+#include "foundation/geometry/bezier_node.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QWidget>
+
+// A left click at the widget's centre; the strips hand their clicks on
+// queued, so the queue is run after it.
+inline void ClickPanelWidget(QWidget* widget) {
+    const QPoint centre = widget->rect().center();
+    QMouseEvent press(QEvent::MouseButtonPress, centre, widget->mapToGlobal(centre), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, widget->mapToGlobal(centre),
+                        Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(widget, &release);
+    QCoreApplication::processEvents();
+}
+
+// The strip's button of the command; null when it has none.
+inline CBmpBtn* StripButton(CToolButtonStrip* strip, int command) {
+    for (int i = 0; i < strip->Count(); ++i) {
+        if (strip->Button(i)->Id() == command)
+            return strip->Button(i);
+    }
+    return nullptr;
+}
+
+// A corner node: both handles on the anchor.
+inline CBezierNode CornerNode(float x, float y) {
+    return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0};
+}

@@ -73,6 +73,18 @@ protected:
     void AddSound() { AddTone(8000, 1.0); }
 
     CSilentProgress silent;
+
+    // Frames 0 to 2 as an AVI (a name ending in ".avi") or a QuickTime movie.
+    CExportResult ExportFirstFrames(const std::string& name) {
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".avi") == 0) {
+            CAviSettings settings;
+            settings.frames = {0, 2};
+            return RenderAviMovie(scene, Path(name), settings, silent);
+        }
+        CQuickTimeSettings settings;
+        settings.frames = {0, 2};
+        return RenderQuickTimeMovie(scene, Path(name), settings, silent);
+    }
 };
 
 TEST(ExportNames, PathsAndDurationsFollowTheExportRules) {
@@ -215,16 +227,7 @@ TEST_F(FrameExport, MovieSoundKeepsEveryByteOfTheWave) {
 
         for (const char* name : {"sound.avi", "sound.mov"}) {
             SCOPED_TRACE(name);
-            CExportResult result;
-            if (std::string(name) == "sound.avi") {
-                CAviSettings settings;
-                settings.frames = {0, 2};
-                result = RenderAviMovie(scene, Path(name), settings, silent);
-            } else {
-                CQuickTimeSettings settings;
-                settings.frames = {0, 2};
-                result = RenderQuickTimeMovie(scene, Path(name), settings, silent);
-            }
+            const CExportResult result = ExportFirstFrames(name);
             ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
             const CCommandResult copy =
                 RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-c",
@@ -267,16 +270,7 @@ TEST_F(FrameExport, WavesOfOtherFormatsGoInDecoded) {
 
         for (const char* name : {"decoded.avi", "decoded.mov"}) {
             SCOPED_TRACE(name);
-            CExportResult result;
-            if (std::string(name) == "decoded.avi") {
-                CAviSettings settings;
-                settings.frames = {0, 2};
-                result = RenderAviMovie(scene, Path(name), settings, silent);
-            } else {
-                CQuickTimeSettings settings;
-                settings.frames = {0, 2};
-                result = RenderQuickTimeMovie(scene, Path(name), settings, silent);
-            }
+            const CExportResult result = ExportFirstFrames(name);
             ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
             EXPECT_EQ(Probe(result.path, "a:0", "stream=codec_name,sample_rate,channels"),
                       "codec_name=pcm_s16le\nsample_rate=" + std::to_string(c.rate) +

@@ -5,9 +5,12 @@
 //    decoding the same file (frames_per_second of each);
 //  - a 4000 x 3000 run-length RGB PSD read by our reader, against
 //    ImageMagick's `convert` decoding it (ms per picture; ImageMagick's time
-//    includes starting the program and writing raw pixels to /dev/null).
+//    includes starting the program and writing raw pixels to /dev/null);
+//  - a 300-frame 320 x 200 FLC played through in order (each frame must
+//    cost the same, however far into the file it lies).
 #include "command_runner.h"
 #include "foundation/imagefile/psd_reader.h"
+#include "media/flic_file.h"
 #include "media/movie_frame_source.h"
 
 #include <unistd.h>
@@ -15,8 +18,10 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -116,5 +121,56 @@ void LargePsdImageMagick(benchmark::State& state) {
     }
 }
 BENCHMARK(LargePsdImageMagick)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// A standard FLC of full-frame copies: frames x (16-byte frame header,
+// 6-byte chunk header, width x height indices).
+std::vector<uint8_t> MakeCopyFlc(int width, int height, int frames) {
+    std::vector<uint8_t> file(128, 0);
+    const auto put = [&file](size_t at, uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            file[at + size_t(i)] = uint8_t(value >> (8 * i));
+    };
+    const size_t picture = size_t(width) * size_t(height);
+    const size_t frameSize = 16 + 6 + picture;
+    file.resize(128 + frameSize * size_t(frames), 0);
+    put(0, uint32_t(file.size()), 4);
+    put(4, 0xAF12, 2);
+    put(6, uint32_t(frames), 2);
+    put(8, uint32_t(width), 2);
+    put(10, uint32_t(height), 2);
+    put(12, 8, 2);
+    put(14, 3, 2); // finished
+    put(80, 128, 4);
+    for (int f = 0; f < frames; ++f) {
+        const size_t at = 128 + frameSize * size_t(f);
+        put(at, uint32_t(frameSize), 4);
+        put(at + 4, 0xF1FA, 2);
+        put(at + 6, 1, 2);
+        put(at + 16, uint32_t(6 + picture), 4);
+        put(at + 20, 16, 2); // a copy of every index
+        for (size_t i = 0; i < picture; ++i)
+            file[at + 22 + i] = uint8_t(i + size_t(f));
+    }
+    return file;
+}
+
+void FlcPlayedInOrder(benchmark::State& state) {
+    constexpr int kWidth = 320, kHeight = 200, kFrames = 300;
+    const std::vector<uint8_t> bytes = MakeCopyFlc(kWidth, kHeight, kFrames);
+    std::vector<uint32_t> out(size_t(kWidth) * kHeight);
+    for (auto _ : state) {
+        CFlicFile flic;
+        if (!flic.OpenMemory(bytes.data(), bytes.size(), nullptr)) {
+            state.SkipWithError(flic.GetError().c_str());
+            return;
+        }
+        for (int i = 0; i < kFrames; ++i)
+            flic.GetFrame(i, out.data(), kWidth);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["frames_per_second"] = benchmark::Counter(
+        double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(FlcPlayedInOrder)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -584,13 +584,17 @@ bool CFlicFile::DecodeVariantFrame(int index, const uint32_t* background, bool b
 }
 
 bool CFlicFile::DecodeFliFrames(int index, const uint32_t* background, bool below) {
-    const bool stepping = index == m_last + 1;
+    // The next frame is decoded over the last one, whose palette stands;
+    // any other starts over from the first frame.
+    const bool stepping = m_last >= 0 && index == m_last + 1;
     uint64_t frameStart = kHeaderSize;
-    if (m_magic == kFlcMagic)
+    if (stepping)
+        frameStart = m_nextFrameStart;
+    else if (m_magic == kFlcMagic)
         frameStart = ReadLe32(m_header.bytes.data() + 80);
     const int width = m_width, height = m_height;
     std::vector<uint8_t> data;
-    for (int j = 0; j <= index; ++j) {
+    for (int j = stepping ? index : 0; j <= index; ++j) {
         const std::string where = "frame " + std::to_string(j);
         if (!ReadBytes(frameStart, kFliFrameHeader, data))
             return Fail(where + ": header at " + std::to_string(frameStart) +
@@ -604,7 +608,6 @@ bool CFlicFile::DecodeFliFrames(int index, const uint32_t* background, bool belo
         if (!ReadBytes(frameStart, frameSize, data))
             return false;
         MakeFrame();
-        const bool pixels = !stepping || j == index;
         size_t chunkStart = kFliFrameHeader;
         for (int c = 0; c < chunks && chunkStart + kChunkHeader <= data.size(); ++c) {
             const uint32_t chunkSize = ReadLe32(data.data() + chunkStart);
@@ -653,13 +656,10 @@ bool CFlicFile::DecodeFliFrames(int index, const uint32_t* background, bool belo
                 break;
             }
             case kBlack:
-                if (pixels)
-                    for (size_t at = 0; at < m_frame.size(); ++at)
-                        index8(at, 0);
+                for (size_t at = 0; at < m_frame.size(); ++at)
+                    index8(at, 0);
                 break;
             case kCopy:
-                if (!pixels)
-                    break;
                 if (!in.Has(m_frame.size()))
                     return Fail(chunkWhere + ": " + std::to_string(in.size) + " bytes, " +
                                 std::to_string(m_frame.size()) + " expected");
@@ -667,8 +667,6 @@ bool CFlicFile::DecodeFliFrames(int index, const uint32_t* background, bool belo
                     index8(at, in.U8());
                 break;
             case kByteRun:
-                if (!pixels)
-                    break;
                 for (int y = 0; y < height; ++y) {
                     in.U8(); // the old packet count, unreliable
                     int x = 0;
@@ -688,8 +686,6 @@ bool CFlicFile::DecodeFliFrames(int index, const uint32_t* background, bool belo
                 }
                 break;
             case kDeltaFli: {
-                if (!pixels)
-                    break;
                 int y = in.U16();
                 const int lines = in.U16();
                 if (in.bad || y + lines > height)
@@ -716,8 +712,6 @@ bool CFlicFile::DecodeFliFrames(int index, const uint32_t* background, bool belo
                 break;
             }
             case kDeltaFlc: {
-                if (!pixels)
-                    break;
                 const int lines = in.U16();
                 int y = 0;
                 for (int l = 0; l < lines; ++l) {
@@ -776,6 +770,7 @@ bool CFlicFile::DecodeFliFrames(int index, const uint32_t* background, bool belo
         }
         frameStart += frameSize;
     }
+    m_nextFrameStart = frameStart;
     return true;
 }
 

@@ -113,6 +113,9 @@ private:
     std::vector<uint32_t> m_frame;
     std::vector<uint32_t> m_firstFrame; // writing: frame 0, for the ring frame
     int m_last = -1;
+    // Reading an FLI or FLC: where the frame after m_last starts, so that
+    // playing on decodes one frame rather than walking from the first.
+    uint64_t m_nextFrameStart = 0;
     std::array<uint32_t, 256> m_palette{};
     std::string m_error;
 };

@@ -231,6 +231,39 @@ TEST_F(FlicFile, StandardFlcDecodesWordDeltas) {
     EXPECT_EQ(out, (std::vector<uint32_t>{r, r, r, r, r, r, r, g, g, g}));
 }
 
+// Playing on decodes each frame over the last one; the frames must be the
+// ones a fresh reader gives when asked for that frame alone, whatever the
+// order, through palette changes and deltas.
+TEST_F(FlicFile, FramesPlayedOnEqualFramesReadAlone) {
+    CFliBuilder fli;
+    fli.AddChunk(11, {1, 0, 0, 3, 2, 2, 2, 4, 0, 0, 0, 0, 16});
+    fli.AddChunk(15, {0, 4, 0, 0, 0xFE, 2, 1, 0xFE, 0, 1});
+    fli.EndFrame();
+    fli.AddChunk(12, {1, 0, 1, 0, 1, 1, 1, 2}); // line 1, column 1: entry 2
+    fli.EndFrame();
+    fli.AddChunk(11, {1, 0, 1, 1, 40, 40, 0}); // entry 1 turns yellow
+    fli.EndFrame();
+    fli.AddChunk(12, {0, 0, 1, 0, 1, 3, 1, 1}); // line 0, column 3: entry 1
+    fli.EndFrame();
+    const std::vector<uint8_t> bytes = fli.File(kFliMagic, 4, 2);
+    std::vector<std::vector<uint32_t>> alone;
+    for (int i = 0; i < 4; ++i) {
+        CFlicFile flic;
+        ASSERT_TRUE(flic.OpenMemory(bytes.data(), bytes.size(), nullptr)) << flic.GetError();
+        std::vector<uint32_t> out(8);
+        ASSERT_TRUE(flic.GetFrame(i, out.data(), 4)) << i << ": " << flic.GetError();
+        alone.push_back(out);
+    }
+    EXPECT_EQ(alone[3][3], FlicPaletteEntry(160, 160, 0)) << "drawn in the changed entry";
+    CFlicFile flic;
+    ASSERT_TRUE(flic.OpenMemory(bytes.data(), bytes.size(), nullptr)) << flic.GetError();
+    for (const int i : {0, 1, 2, 3, 1, 2, 3, 0, 3}) {
+        std::vector<uint32_t> out(8);
+        ASSERT_TRUE(flic.GetFrame(i, out.data(), 4)) << i << ": " << flic.GetError();
+        EXPECT_EQ(out, alone[size_t(i)]) << "frame " << i;
+    }
+}
+
 TEST_F(FlicFile, DamagedFilesAreRefusedWithTheFieldInError) {
     const auto frames = MakeFrames(6, 3, 3, 11);
     ASSERT_TRUE(Write(Path("good.flc"), 6, 3, frames));

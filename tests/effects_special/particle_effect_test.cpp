@@ -4,6 +4,7 @@
 #include "builtins/builtins.h"
 #include "effects/core/effect_registry.h"
 #include "effects/special/particle_effect.h"
+#include "effects/special/particle_replay.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 #include "test_support.h"
@@ -105,6 +106,38 @@ TEST_F(ParticleEffectTime, GoingBackReplaysAtMostOneSnapshotInterval) {
     auto cold = Busy();
     cold->AdvanceTo(90);
     EXPECT_EQ(cold->GetStepsRun(), 91);
+}
+
+// A long span keeps few copies of the state, whatever it holds: every step
+// reached has the state a run from the start gives, and going back replays
+// at most the interval the copies have spread to.
+TEST(FrameReplay, ALongSpanKeepsFewCopiesAndTheSameStates) {
+    struct CState {
+        int steps = 0;
+        uint64_t value = 1;
+    };
+    using CReplay = CFrameReplay<CState>;
+    auto step = [](CState& s) { s.value = s.value * 6364136223846793005ull + uint64_t(++s.steps); };
+    auto reset = [](CState& s) { s = CState(); };
+    auto fresh = [&](int target) {
+        CState s;
+        while (s.steps < target)
+            step(s);
+        return s.value;
+    };
+    constexpr int kSpan = 100000;
+    CReplay replay;
+    EXPECT_EQ(replay.AdvanceTo(kSpan, step, reset), kSpan);
+    EXPECT_LE(replay.snapshots.size(), CReplay::kMaxSnapshots);
+    for (int target : {kSpan - 1, 77777, 50000, 12345, 17, 0, 99999, kSpan}) {
+        const int ran = replay.AdvanceTo(target, step, reset);
+        EXPECT_EQ(replay.state.value, fresh(target)) << target;
+        EXPECT_LE(ran, replay.interval) << target;
+    }
+    EXPECT_LE(replay.snapshots.size(), CReplay::kMaxSnapshots);
+    // Started again, the copies are as close as at first.
+    replay.Invalidate(reset);
+    EXPECT_EQ(replay.interval, CReplay::kInterval);
 }
 
 TEST_F(ParticleEffectTime, AChangedSetIsReplayedFromTheStart) {

@@ -110,6 +110,30 @@ TEST(ParticleSet, PresetFilesAreWrittenOnlyWhenSavedAndReadBack) {
     EXPECT_EQ(set->emitters[0].ValueAt(C::Number, 0), 5.0f);
 }
 
+// A preset file far larger than any set (here a sparse one of a terabyte)
+// is reported and leaves the set as it was, without reading it into memory.
+TEST(ParticleSet, AnOversizedPresetFileIsReportedAndChangesNothing) {
+    CTempHome home;
+    CCapturingReportSink reports;
+    CParticleParams params;
+    auto set = Preset(30, params, false);
+    set->emitters[0].Channel(C::Number).curve.SetPoints({{0, 42}});
+    const std::vector<uint8_t> before = set->Write();
+    const std::string path = set->GetPresetFilePath();
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    WriteFileBytes(path, before);
+    std::error_code ec;
+    std::filesystem::resize_file(path, uint64_t(1) << 40, ec);
+    if (ec)
+        GTEST_SKIP() << "no sparse file of a terabyte here: " << ec.message();
+    bool read = true;
+    EXPECT_NO_THROW(read = set->ReadPresetFile());
+    EXPECT_FALSE(read);
+    EXPECT_EQ(set->Write(), before);
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_NE(reports.entries[0].detail.find(path), std::string::npos);
+}
+
 TEST(ParticleSet, ClipboardCarriesOneEmitterAndKeepsTheTargetsNameAndSprite) {
     CParticleParams params;
     auto from = Preset(40, params, false);

@@ -12,7 +12,9 @@
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/elipse_object.h"
+#include "foundation/raster/argb_image.h"
 #include "png_file.h"
+#include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
@@ -20,6 +22,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -105,6 +108,11 @@ protected:
 
     std::string Save(const std::string& name, std::vector<std::unique_ptr<CGraph>> figures) {
         CSceneManager scene{SceneSettingsFiles::Ignore};
+        return Save(scene, name, std::move(figures));
+    }
+
+    std::string Save(CSceneManager& scene, const std::string& name,
+                     std::vector<std::unique_ptr<CGraph>> figures) {
         scene.ClearProject();
         scene.SetCanvasSize(POINT{kWidth, kHeight});
         CProjectSettings& settings = scene.GetProjectSettings();
@@ -152,6 +160,90 @@ TEST_F(SpecialRender, FramesAloneEqualAFullRunAndASecondRun) {
             << "frame " << frame << " in a second run";
     }
     EXPECT_GT(Differing(Frame("run", 44), Frame("run", 45)), 0u) << "the effect animates";
+}
+
+// Keys edited after frames were shown, and the edit taken back: the frame
+// shown next is the one the project gives when read afresh, whatever the
+// simulation met before.
+TEST_F(SpecialRender, EditedKeysDrawAsTheProjectReadAfresh) {
+    struct CEdit {
+        int effect;
+        const char* what;
+        std::function<void(CGraph&, bool)> apply; // edited or as before
+    };
+    const CEdit edits[] = {
+        {kFireEffectId, "the flames' number and size",
+         [](CGraph& figure, bool edited) {
+             auto& key = static_cast<CFireParam&>(*figure.GetFormEffect()->GetParamKey());
+             figure.ApplyKeys(9, KeyMode::Evaluate);
+             key.number = edited ? 1500 : 200;
+             key.size = edited ? 200.0f : 90.0f;
+             figure.ApplyKeys(9, KeyMode::Record);
+         }},
+        {kFireEffectId, "the figure's first place",
+         [](CGraph& figure, bool edited) {
+             figure.ApplyKeys(9, KeyMode::Evaluate);
+             figure.GetTransform().position = CFPoint(edited ? 40.0f : 20.0f, 44);
+             figure.ApplyKeys(9, KeyMode::Record);
+         }},
+        {kParticleEffectId, "the figure's first place",
+         [](CGraph& figure, bool edited) {
+             figure.ApplyKeys(3, KeyMode::Evaluate);
+             figure.GetTransform().position = CFPoint(edited ? 60.0f : 20.0f, 18);
+             figure.ApplyKeys(3, KeyMode::Record);
+         }},
+    };
+    constexpr int kShown = 30;
+    for (const CEdit& edit : edits) {
+        SCOPED_TRACE(edit.what);
+        CSceneManager scene{SceneSettingsFiles::Ignore};
+        if (!scene.AttachWindow(nullptr, kWidth, kHeight))
+            GTEST_SKIP() << "no off-screen OpenGL context";
+        std::vector<std::unique_ptr<CGraph>> figures;
+        figures.push_back(Figure(edit.effect, edit.effect == kFireEffectId ? 9 : 3));
+        Save(scene, "before", std::move(figures));
+        CGraph& figure = *scene.GetObjectAt(0);
+        const RECT canvas{0, 0, kWidth, kHeight};
+        auto draw = [&](CSceneManager& from, int frame) {
+            CArgbImage image(canvas);
+            EXPECT_TRUE(from.GetFrameRenderer()->RenderFrame(frame, image)) << frame;
+            return std::vector<uint32_t>(image.Pixels(), image.Pixels() + image.PixelCount());
+        };
+        for (int frame = 0; frame < kShown; ++frame)
+            draw(scene, frame);
+        const std::vector<uint32_t> before = draw(scene, kShown);
+
+        edit.apply(figure, true);
+        const std::vector<uint32_t> edited = draw(scene, kShown);
+        const std::string path = home.Path() + "/edited.QRV";
+        ASSERT_TRUE(scene.SaveFile(path));
+        edit.apply(figure, false);
+        EXPECT_EQ(draw(scene, kShown), before) << "taken back";
+
+        CSceneManager afresh{SceneSettingsFiles::Ignore};
+        ASSERT_TRUE(afresh.AttachWindow(nullptr, kWidth, kHeight));
+        ASSERT_TRUE(afresh.OpenFile(path, RECT{0, 0, 0, 0}));
+        const std::vector<uint32_t> read = draw(afresh, kShown);
+        EXPECT_NE(read, before) << "the edit shows";
+        EXPECT_EQ(edited, read);
+    }
+}
+
+// Frames shown one after another step the particles once each: an
+// unchanged figure does not start its simulation again.
+TEST_F(SpecialRender, FramesInTurnStepTheParticlesOnceEach) {
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+    if (!scene.AttachWindow(nullptr, kWidth, kHeight))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    std::vector<std::unique_ptr<CGraph>> figures;
+    figures.push_back(Figure(kParticleEffectId, 0));
+    Save(scene, "turn", std::move(figures));
+    auto& effect = static_cast<CParticleEffect&>(*scene.GetObjectAt(0)->GetFormEffect());
+    CArgbImage image(RECT{0, 0, kWidth, kHeight});
+    const int64_t before = effect.GetStepsRun();
+    for (int frame = 0; frame < 20; ++frame)
+        ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(frame, image));
+    EXPECT_EQ(effect.GetStepsRun() - before, 20);
 }
 
 } // namespace

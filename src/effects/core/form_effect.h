@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CArchive;
 class CArgbImage;
@@ -87,11 +88,15 @@ public:
     // the object transform the owner has at a frame and sets the effect's
     // key to its track's value there, so that a replay from the first frame
     // meets what a run met (the effect restores its key after). Without
-    // one: frame 0 and the current transform and key.
+    // one: frame 0 and the current transform and key. keys gives the bytes
+    // of the owner's keys that transformAt reads: a replay whose keys have
+    // changed since (an edit, an undo) starts again.
     using TransformAtFrame = std::function<CTransform2D(int frame)>;
-    void SetTimeline(int startFrame, TransformAtFrame transformAt) {
+    using TimelineKeys = std::function<std::vector<uint8_t>()>;
+    void SetTimeline(int startFrame, TransformAtFrame transformAt, TimelineKeys keys = nullptr) {
         timelineStart = startFrame;
         timelineTransform = std::move(transformAt);
+        timelineKeys = std::move(keys);
     }
 
     void SetChangeCallback(EffectChangeCallback callback) { changeCallback = callback; }
@@ -150,6 +155,7 @@ protected:
     CGLDisplayLists listBase{kListCount};
     int timelineStart = 0;
     TransformAtFrame timelineTransform;
+    TimelineKeys timelineKeys;
     // The frame being drawn (the last one drawn between draws): a mesh built
     // during the draw takes its camera and view from it.
     CFrameRequest frame;

@@ -112,10 +112,14 @@ void CFireEffect::StepFlames(CFlameSimulation& sim) {
 }
 
 const CFlameSimulation& CFireEffect::AdvanceTo(int frame) {
+    std::vector<uint8_t> keys = timelineKeys ? timelineKeys() : std::vector<uint8_t>();
     if (!m_emitter || m_replayStart != timelineStart) {
         m_replayStart = timelineStart;
         CreateEmitter();
+    } else if (keys != m_replayKeys) {
+        m_replay.Invalidate([this](CFlameSimulation& sim) { ResetFlames(sim); });
     }
+    m_replayKeys = std::move(keys);
     const CFireParam shown = key;
     m_replay.AdvanceTo(
         std::max(0, frame - timelineStart + 1), [this](CFlameSimulation& sim) { StepFlames(sim); },

@@ -13,7 +13,9 @@
 #include "effects/special/flame_emitter.h"
 #include "effects/special/particle_replay.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 inline constexpr int32_t kFireEffectId = 10001;
 // The document version from which the key stores Alpha.
@@ -81,4 +83,6 @@ private:
     std::unique_ptr<CFlameEmitter> m_emitter;
     CFrameReplay<CFlameSimulation> m_replay;
     int m_replayStart = 0;
+    // The owner's keys the replay ran with.
+    std::vector<uint8_t> m_replayKeys;
 };

@@ -73,6 +73,10 @@ std::vector<uint8_t> CParticleEffect::SimulationInputs() {
                              rect.right,           rect.bottom};
     const auto* bytes = reinterpret_cast<const uint8_t*>(extra);
     inputs.insert(inputs.end(), bytes, bytes + sizeof extra);
+    if (timelineKeys) {
+        const std::vector<uint8_t> keys = timelineKeys();
+        inputs.insert(inputs.end(), keys.begin(), keys.end());
+    }
     return inputs;
 }
 

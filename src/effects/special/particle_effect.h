@@ -6,8 +6,9 @@
 // frame F shows the state after F - first + 1 steps, whoever asks for it
 // and in whatever order. Playing forward steps once per frame; a frame asked
 // out of order is replayed from the nearest earlier state, and a copy of the
-// state is kept every kSnapshotInterval steps, so that going back never
-// replays more steps than that. Each replayed step emits with the figure's
+// state is kept every kSnapshotInterval steps (further apart on long spans,
+// so that the copies stay few), so that going back replays few steps. Each
+// replayed step emits with the figure's
 // transform at that step's frame (its key tracks), as a run does.
 #pragma once
 

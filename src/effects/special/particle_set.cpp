@@ -65,6 +65,10 @@ std::string ProgramTextureDir() {
     return GetExeDir() + "/Texture/";
 }
 
+// Far more than the largest set stream: every emitter of the largest preset
+// with every curve at its most points.
+constexpr uint64_t kMaxPresetFileBytes = uint64_t(64) << 20;
+
 bool FileExists(const std::string& path) {
     std::error_code ec;
     return fs::is_regular_file(path, ec);
@@ -197,17 +201,21 @@ bool CParticleSet::ReadPresetFile(bool defaults) {
     for (const std::string& path : candidates) {
         if (!FileExists(path))
             continue;
+        std::string error;
         const std::vector<uint8_t> bytes = [&] {
             CDiskFile disk;
             std::vector<uint8_t> all;
             if (!disk.Open(path, CDiskFile::Mode::Read))
                 return all;
+            if (disk.GetLength() > kMaxPresetFileBytes) {
+                error = std::to_string(disk.GetLength()) + " bytes, more than a set holds";
+                return all;
+            }
             all.resize(size_t(disk.GetLength()));
             all.resize(disk.Read(all.data(), all.size()));
             return all;
         }();
-        std::string error;
-        if (Read(bytes.data(), bytes.size(), error))
+        if (error.empty() && Read(bytes.data(), bytes.size(), error))
             return true;
         ReportMessage("The particle preset file cannot be read.", ReportKind::Warning,
                       path + ": " + error);

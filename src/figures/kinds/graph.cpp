@@ -381,7 +381,9 @@ void CGraph::UpdateFormEffect(const CFrameRequest& frame) {
     const int name = texture.GetTextureName();
     formEffect->SetTexture(name > 0 ? unsigned(name) : 0u);
     SetEffectRenderFlags();
-    formEffect->SetTimeline(startFrame, [this](int at) { return EffectTransformAt(at); });
+    formEffect->SetTimeline(
+        startFrame, [this](int at) { return EffectTransformAt(at); },
+        [this] { return EffectTimelineKeys(); });
     formEffect->Render(OpacityAlpha(opacity), frame);
 }
 
@@ -393,6 +395,14 @@ CTransform2D CGraph::EffectTransformAt(int frame) {
     transform = kept;
     at.scale = at.scale * (1.0f / pictureScale);
     return at;
+}
+
+std::vector<uint8_t> CGraph::EffectTimelineKeys() {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    ar << pictureScale;
+    keyTracks.Serialize(ar);
+    return file.Detach();
 }
 
 void CGraph::PreparePicture(int frame) {

@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CAdronList;
 struct CFrameRequest;
@@ -72,6 +73,9 @@ public:
     // with the effect's key set to its track's value there; the figure's
     // own transform stays as it is.
     CTransform2D EffectTransformAt(int frame);
+    // What EffectTransformAt depends on, as bytes: the keys and the
+    // picture's scale.
+    std::vector<uint8_t> EffectTimelineKeys();
     // Playback's preparation, once per playback: the picture for the frame
     // (rendered off screen when it must be), then FinishPrepare uploads it
     // and marks the figure prepared.

@@ -98,6 +98,8 @@ std::unique_ptr<CFormMesh> CRotateCircleEffect::CreateRenderer() {
     auto m = std::make_unique<CRotateCircleMesh>();
     m->frame = MeshFrame();
     m->progress = key.value * 0.01f;
-    m->Build(std::clamp(radius, 0.0f, kMaxRadius));
+    // The hole is a length on the canvas; the picture may be rasterised
+    // larger than the canvas.
+    m->Build(std::clamp(radius, 0.0f, kMaxRadius) * pictureScale);
     return m;
 }

@@ -10,7 +10,8 @@ int CLibrateMesh::BuildFrom(const CWaveParams& wave) {
     constexpr int kMaxSegments = int(kMaxVertices / 2) - 1;
     const float w = frame.width, h = frame.height;
     const CFPoint c = frame.center;
-    const int m = 1 + std::clamp(int(w / 3), 0, kMaxSegments - 1);
+    const float columnWidth = 3 * (pixelScale > 0 ? pixelScale : 1.0f);
+    const int m = 1 + std::clamp(int(w / columnWidth), 0, kMaxSegments - 1);
     // A picture without width has no wave to run across it.
     const float k = w > 0 ? 2 * kPi * wave.frequency / w : 0;
     const float phase = wave.frequency * kPi;
@@ -20,8 +21,9 @@ int CLibrateMesh::BuildFrom(const CWaveParams& wave) {
     indices.reserve(size_t(6 * m));
     for (int i = 0; i <= m; ++i) {
         const float x = float(i) * w / float(m);
-        const float y =
-            std::sin((x - wave.progress * wave.velocity) * k + phase) * wave.strength - h / 2 + c.y;
+        const float y = std::sin((x - wave.progress * wave.velocity * pixelScale) * k + phase) *
+                            wave.strength * pixelScale -
+                        h / 2 + c.y;
         const float s = float(i) / float(m);
         vertices.push_back(frame.Vertex(x - w / 2 + c.x, y, s, 0));
         vertices.push_back(frame.Vertex(x - w / 2 + c.x, y + h, s, 1));
@@ -43,6 +45,7 @@ CWaveParams CLibrateFormEffect::DefaultWave() {
 std::unique_ptr<CFormMesh> CLibrateFormEffect::CreateRenderer() {
     auto m = std::make_unique<CLibrateMesh>();
     m->frame = MeshFrame();
+    m->pixelScale = pictureScale;
     const float progress = key.value * 0.01f;
     wave.progress = progress;
     CWaveParams scaled = wave;

@@ -13,7 +13,10 @@ class CLibrateMesh : public CFamilyMesh {
 public:
     // One column about every 3 pixels; strength in pixels, frequency in
     // waves across the width, velocity in pixels of travel at progress 1.
+    // Pixels are canvas units times pixelScale (the picture's raster scale).
     int BuildFrom(const CWaveParams& wave);
+
+    float pixelScale = 1.0f;
 };
 
 class CLibrateFormEffect : public CFormFamilyEffect<CLibrateFormParam, EStepKind::Wrap> {

@@ -124,7 +124,10 @@ std::unique_ptr<CEffectParam> CreateEffectParam(int id, EEffectKind kind) {
 }
 
 void StoreEffectParam(CArchive& ar, CEffectParam& key) {
-    ar << int32_t(key.GetId());
+    // The id picks the class that reads the record back. A key that reads an
+    // id of its own from its stream keeps even a stray one for its own
+    // stream; the record names its class by the id a fresh key of it has.
+    ar << int32_t(key.CreateNew()->GetId());
     key.Serialize(ar);
 }
 

@@ -113,7 +113,8 @@ std::unique_ptr<CImageEffect> CreateImageEffectForLoad(int id, CArchive& ar);
 // when that registry does not know the id.
 std::unique_ptr<CEffectParam> CreateEffectParam(int id, EEffectKind kind);
 
-// The key's record in an effect track: its id (int32), then its own stream.
+// The key's record in an effect track: the id of its class (int32), then
+// its own stream.
 void StoreEffectParam(CArchive& ar, CEffectParam& key);
 // Reads such a record for a track of the kind; an id that the kind's
 // registry does not know fails the archive and gives null.

@@ -106,6 +106,10 @@ public:
     // Bit 0 a project option, bit 1 linear texture filtering, bit 2 the
     // owner's decoration list is in mode 3.
     void SetRenderFlags(int flags) { renderFlags = flags; }
+    // Picture pixels per canvas unit: the owner rasterises its picture
+    // larger for a larger output frame. Effects whose parameters are
+    // lengths in canvas units scale them by it; others ignore it.
+    void SetPictureScale(float scale) { pictureScale = scale > 0 ? scale : 1.0f; }
     // Binds the owner's texture as GL_TEXTURE_2D.
     void BindTexture() const;
     // Switches the scissor test on the canvas; output frames leave it alone.
@@ -147,6 +151,7 @@ protected:
     CFPoint anchor{0, 0};
     int modified = 0;
     int renderFlags = 1;
+    float pictureScale = 1.0f;
     unsigned texture = 0;
     std::unique_ptr<CFormMesh> mesh;
     CShape* shape = nullptr;

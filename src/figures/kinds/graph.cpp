@@ -374,6 +374,7 @@ void CGraph::UpdateFormEffect(const CFrameRequest& frame) {
     CTransform2D drawn = transform;
     drawn.scale = drawn.scale * (1.0f / pictureScale);
     formEffect->SetTransform(drawn);
+    formEffect->SetPictureScale(pictureScale);
     if (CMotionPathTrack* position = keyTracks.GetPositionTrack())
         formEffect->SetAnchor(position->GetDirectionAt(frame.frame));
     effectOutline.Copy(GetDistortedShape());

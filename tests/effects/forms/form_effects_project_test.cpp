@@ -3,9 +3,11 @@
 #include "builtins/builtins.h"
 #include "command_runner.h"
 #include "effect_projects.h"
+#include "effects/circle_form.h"
 #include "effects/core/effect_keys.h"
 #include "effects/core/effect_registry.h"
 #include "effects/fly_effect.h"
+#include "effects/librate_form.h"
 #include "effects/skew_effect.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
@@ -19,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 namespace {
 
@@ -109,4 +113,101 @@ TEST_F(FormEffectProject, TheHeadlessRendererDrawsTheSameFrame) {
     for (size_t i = 0; i < here.PixelCount(); ++i)
         differing += here.Pixels()[i] != there.Pixels()[i];
     EXPECT_EQ(differing, 0);
+}
+
+namespace {
+
+constexpr int kPage = 112;
+
+// A white star of radius 30 in the middle of a 112 x 112 page carrying the
+// effect, drawn as an output frame of side kPage x factor, and read back at
+// page size: each page pixel is the mean brightness of its factor x factor
+// block.
+std::vector<int> RenderPageAt(std::unique_ptr<CFormEffect> effect, int factor) {
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+    scene.SetCanvasSize(POINT{kPage, kPage});
+    if (!scene.AttachWindow(nullptr, kPage, kPage))
+        return {};
+    auto star = std::make_unique<CStarObject>();
+    star->radius = 30;
+    star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.SetSolidColour(0xffffffffu);
+    star->decorations->decorations.push_back(std::move(face));
+    star->SetSpan(0, 40);
+    star->GetTransform().position = CFPoint(kPage / 2, kPage / 2);
+    CStarObject& ref = *star;
+    scene.AddObject(std::move(star));
+    ref.SetFormEffect(std::move(effect), nullptr);
+    const int side = kPage * factor;
+    CArgbImage picture(RECT{0, 0, side, side});
+    EXPECT_TRUE(scene.GetFrameRenderer()->RenderFrame(0, picture));
+    std::vector<int> page(size_t(kPage * kPage));
+    for (int y = 0; y < kPage; ++y)
+        for (int x = 0; x < kPage; ++x) {
+            int sum = 0;
+            for (int j = 0; j < factor; ++j)
+                for (int i = 0; i < factor; ++i)
+                    sum += int(picture.Row(y * factor + j)[x * factor + i] & 0xff);
+            page[size_t(y * kPage + x)] = sum / (factor * factor);
+        }
+    return page;
+}
+
+// Mean row of the lit pixels of columns x0..x1 of a page.
+double MeanLitRow(const std::vector<int>& page, int x0, int x1) {
+    double rows = 0;
+    int count = 0;
+    for (int y = 0; y < kPage; ++y)
+        for (int x = x0; x <= x1; ++x)
+            if (page[size_t(y * kPage + x)] > 128) {
+                rows += y;
+                ++count;
+            }
+    return count > 0 ? rows / count : -1;
+}
+
+} // namespace
+
+// A frame written larger than the page rasterises the pictures larger; the
+// lengths an effect takes in canvas units must grow with them, so that the
+// frame is the page's frame, only finer.
+TEST_F(FormEffectProject, LargerFramesKeepTheLengthsOfTheEffects) {
+    const auto rotateCircle = [] {
+        auto effect = std::make_unique<CRotateCircleEffect>();
+        effect->Key().value = 50;
+        return effect;
+    };
+    // One wave across the picture, 20 pixels high, standing still.
+    const auto librate = [] {
+        auto effect = std::make_unique<CLibrateFormEffect>();
+        effect->Key().value = 100;
+        effect->wave.strength = 20;
+        effect->wave.frequency = 1;
+        effect->wave.velocity = 0;
+        return effect;
+    };
+    for (int factor : {1, 3}) {
+        SCOPED_TRACE(factor);
+        const std::vector<int> ring = RenderPageAt(rotateCircle(), factor);
+        if (ring.empty())
+            GTEST_SKIP() << "no off-screen OpenGL context";
+        // The ring's hole, 10 pixels across its centre, stays empty.
+        int lit = 0;
+        for (int y = 49; y <= 61; ++y)
+            for (int x = 50; x <= 62; ++x)
+                lit += std::hypot(x - 56, y - 55) <= 6 && ring[size_t(y * kPage + x)] > 128;
+        EXPECT_EQ(lit, 0);
+    }
+    const std::vector<int> flat = RenderPageAt(librate(), 1);
+    const std::vector<int> fine = RenderPageAt(librate(), 3);
+    ASSERT_FALSE(flat.empty());
+    // The quarter columns swing up and down by the same 20 pixels.
+    for (int x0 : {37, 69}) {
+        SCOPED_TRACE(x0);
+        const double a = MeanLitRow(flat, x0, x0 + 5), b = MeanLitRow(fine, x0, x0 + 5);
+        ASSERT_GE(a, 0);
+        EXPECT_NEAR(a, b, 2.0);
+    }
+    EXPECT_GT(MeanLitRow(flat, 69, 74) - MeanLitRow(flat, 37, 42), 25.0);
 }

@@ -16,6 +16,7 @@
 
 #include <cstring>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 namespace {
@@ -273,4 +274,56 @@ TEST(FormFamilyStreams, LayoutsByteForByte) {
     CBlockScaleFormEffect block;
     block.Key().value = 60;
     EXPECT_EQ(Store(block), FloatBytes(60));
+}
+
+// A track's key record begins with the id that picks the key's class when it
+// is read. Keys that read an id of their own take whatever their stream
+// held; a stray one must not make the record name another class, or the
+// project, once saved, cannot be opened again.
+TEST_F(FormFamily, AKeyWithAStrayStoredIdStillReadsBackAsItsOwnClass) {
+    // Every registered key's fresh copy carries the id it is registered
+    // under, in both registries.
+    for (EEffectKind kind : {EEffectKind::Form, EEffectKind::Image}) {
+        const CEffectRegistry& registry =
+            kind == EEffectKind::Form ? GetFormEffectRegistry() : GetImageEffectRegistry();
+        for (const CEffectRegistry::CEntry& entry : registry.List()) {
+            const std::unique_ptr<CEffectParam> key = CreateEffectParam(entry.id, kind);
+            ASSERT_TRUE(key) << entry.id;
+            EXPECT_EQ(key->CreateNew()->GetId(), entry.id);
+        }
+    }
+    struct Case {
+        int32_t id;
+        int32_t stray;
+    };
+    // 5 names "Flag", 20 "Fly", 999 nothing.
+    for (const Case c : {Case{204, 5}, Case{1200, 20}, Case{1201, 999}}) {
+        SCOPED_TRACE(c.id);
+        std::unique_ptr<CEffectParam> key = CreateEffectParam(c.id, EEffectKind::Form);
+        ASSERT_TRUE(key);
+        const std::vector<uint8_t> inner = Concat({IntBytes(c.stray), FloatBytes(42)});
+        CMemFile innerFile(inner.data(), inner.size());
+        CArchive innerAr(&innerFile, CArchive::load);
+        key->Serialize(innerAr);
+        ASSERT_EQ(key->GetId(), c.stray);
+
+        CMemFile file;
+        CArchive store(&file, CArchive::store);
+        StoreEffectParam(store, *key);
+        const std::vector<uint8_t> bytes = file.Detach();
+        CMemFile readFile(bytes.data(), bytes.size());
+        CArchive load(&readFile, CArchive::load);
+        const std::unique_ptr<CEffectParam> read = LoadEffectParam(load, EEffectKind::Form);
+        ASSERT_TRUE(read) << load.Error();
+        EXPECT_EQ(load.BytesLeft(), 0u);
+        const CEffectParam& readRef = *read;
+        const CEffectParam& keyRef = *key;
+        EXPECT_EQ(typeid(readRef), typeid(keyRef));
+        EXPECT_TRUE(read->IsEqual(*key));
+        // The record stores again as it was read.
+        CMemFile again;
+        CArchive storeAgain(&again, CArchive::store);
+        StoreEffectParam(storeAgain, *read);
+        EXPECT_EQ(again.Detach(), bytes);
+    }
 }

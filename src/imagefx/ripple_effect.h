@@ -43,6 +43,8 @@ public:
 
     CRippleEffect() : CImageFxEffectT(kRippleEffectId) {}
     std::string GetName() const override { return "Ripple"; }
+    // Drops and waves are sized and move in pixels.
+    bool MeasuresInPicturePixels() const override { return true; }
     void SetFrame(int frame) override { m_frame = frame > 0 ? frame : 0; }
     // Builds the simulation again when the size changed or a setting did
     // (DiscardSimulation).

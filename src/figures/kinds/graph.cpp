@@ -290,6 +290,10 @@ int CGraph::GetFramesToAppend(const CEffectTiming& durations) const {
 void CGraph::RenderImageIfModified(float scale) {
     if (!(scale > 0.0f) || !RastersAtScale())
         scale = 1.0f;
+    // An image effect that counts picture pixels would draw a narrower
+    // blur, band or margin on a larger picture.
+    if (imageEffect && imageEffect->GetId() != -1 && imageEffect->MeasuresInPicturePixels())
+        scale = 1.0f;
     if (scale != pictureScale) {
         reRender = 1;
         textureModified = 1;

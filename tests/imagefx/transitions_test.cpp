@@ -527,6 +527,39 @@ TEST(Ripple, AFrameIsTheSameHoweverItIsReached) {
     EXPECT_EQ(RippleFrame(alone, picture, 7).pixels, frames[7].pixels);
 }
 
+TEST(Ripple, AnEarlierFrameReplaysFromAKeptCopyWithinAMemoryBound) {
+    const CTestPicture picture = MixedPicture(40, 30);
+    CRippleEffect forward;
+    for (int f = 0; f < 200; ++f)
+        RippleFrame(forward, picture, f);
+    ASSERT_EQ(forward.Builds(), 1);
+    // Going back a few frames starts from a copy, not from the first
+    // frame, and gives the frame as drawn alone.
+    for (int f : {190, 150, 131, 100}) {
+        CRippleEffect alone;
+        EXPECT_EQ(RippleFrame(forward, picture, f).pixels, RippleFrame(alone, picture, f).pixels)
+            << "frame " << f;
+        EXPECT_EQ(forward.Builds(), 1) << "frame " << f;
+    }
+    // Before the first copy, the simulation is built again.
+    CRippleEffect alone;
+    EXPECT_EQ(RippleFrame(forward, picture, 2).pixels, RippleFrame(alone, picture, 2).pixels);
+    EXPECT_EQ(forward.Builds(), 2);
+
+    // A large surface keeps fewer copies: together they stay within 32 MB.
+    const CTestPicture large = FilledPicture(800, 600, 0xFF406080u);
+    CRippleEffect big;
+    for (int f = 0; f < 400; f += 1) {
+        big.SetFrame(f);
+        std::vector<uint32_t> out(large.pixels.size());
+        big.Prepare(large.pixels.data(), large.size, 0);
+        big.Process(large.pixels.data(), large.size, out.data(), large.size);
+    }
+    const size_t copyBytes = size_t(2) * 800 * 600 * sizeof(int32_t);
+    EXPECT_GT(big.KeptSteps().size(), 1u);
+    EXPECT_LE(big.KeptSteps().size() * copyBytes, size_t(32) << 20);
+}
+
 TEST(Ripple, AFlatSurfaceLeavesThePictureAndDropsStayInside) {
     const CTestPicture picture = MixedPicture(24, 18);
     CRippleEffect still;

@@ -17,6 +17,8 @@ public:
 
     CBlurEffect() : CImageFxEffectT(kBlurEffectId) {}
     std::string GetName() const override { return "Blur"; }
+    // Degree counts pixels.
+    bool MeasuresInPicturePixels() const override { return true; }
     void Step() override { key.Step(float(stepLimit)); }
     void Serialize(CArchive& ar) override;
     // Away from the borders each output pixel is the mean of the 2 bx

@@ -62,6 +62,8 @@ public:
 
     CCrackEffect() : CImageFxEffectT(kCrackEffectId) {}
     std::string GetName() const override { return "Crack"; }
+    // Radius counts pixels, and the pieces are cut down to pixels.
+    bool MeasuresInPicturePixels() const override { return true; }
     void Serialize(CArchive& ar) override;
     // Cuts the picture into pieces when the size changed or a setting did
     // (DiscardPieces).

@@ -23,6 +23,8 @@ public:
 
     CEmbossEffect();
     std::string GetName() const override { return "Emboss"; }
+    // The relief's Height and Softness count pixels.
+    bool MeasuresInPicturePixels() const override { return true; }
     void Serialize(CArchive& ar) override;
     // Builds the embossed picture for the source, unless the one built last
     // was made from the same pixels and settings.

@@ -45,6 +45,8 @@ public:
 
     CLightEffect() : CImageFxEffectT(kLightEffectId) {}
     std::string GetName() const override { return "Light"; }
+    // The band's Width counts pixels.
+    bool MeasuresInPicturePixels() const override { return true; }
     void Serialize(CArchive& ar) override;
     // Adds the band's profile to the red, green and blue of every pixel on a
     // line the band covers, saturating at 255; other pixels are copied.

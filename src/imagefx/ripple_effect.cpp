@@ -32,6 +32,8 @@ void CRippleEffect::Build(CPixelSize size) {
     m_damping = std::clamp(density, 0, 100);
     m_interval = std::clamp(speed, 0, 100);
     m_random.Seed(StableSeed({w, h, slots, m_interval, dropRadius, depth, m_damping}));
+    m_kept.clear();
+    m_keepEvery = kKeepEvery;
     m_schedule = 0;
     m_passes = 0;
     m_midStep = false;
@@ -96,15 +98,60 @@ void CRippleEffect::EndStep() {
     m_page = 1 - m_page;
 }
 
+void CRippleEffect::Keep() {
+    if (m_midStep || m_passes % m_keepEvery != 0 ||
+        (!m_kept.empty() && m_kept.back().passes >= m_passes))
+        return;
+    const size_t bytes = (m_fieldA.size() + m_fieldB.size()) * sizeof(int32_t);
+    if (bytes > kKeptBytes)
+        return;
+    // Over the bound, every other copy goes and copies are kept half as
+    // often from here on.
+    while ((m_kept.size() + 1) * bytes > kKeptBytes) {
+        m_keepEvery *= 2;
+        std::erase_if(m_kept, [&](const CKept& k) { return k.passes % m_keepEvery != 0; });
+        if (m_passes % m_keepEvery != 0)
+            return;
+    }
+    m_kept.push_back(CKept{m_passes, m_schedule, m_page, m_fieldA, m_fieldB, m_drops, m_random});
+}
+
+bool CRippleEffect::Restore(uint32_t n) {
+    auto it =
+        std::find_if(m_kept.rbegin(), m_kept.rend(), [n](const CKept& k) { return k.passes < n; });
+    if (it == m_kept.rend())
+        return false;
+    m_passes = it->passes;
+    m_schedule = it->schedule;
+    m_page = it->page;
+    m_fieldA = it->fieldA;
+    m_fieldB = it->fieldB;
+    m_drops = it->drops;
+    m_random = it->random;
+    m_midStep = false;
+    return true;
+}
+
+std::vector<uint32_t> CRippleEffect::KeptSteps() const {
+    std::vector<uint32_t> steps;
+    for (const CKept& k : m_kept)
+        steps.push_back(k.passes);
+    return steps;
+}
+
 void CRippleEffect::SeekStep(uint32_t n) {
-    if (m_passes > n || (m_passes == n && !m_midStep))
+    if ((m_passes > n || (m_passes == n && !m_midStep)) && !Restore(n))
         Build(m_size);
-    if (m_midStep && m_passes < n)
+    if (m_midStep && m_passes < n) {
         EndStep();
+        Keep();
+    }
     while (m_passes < n) {
         BeginStep();
-        if (m_passes < n)
+        if (m_passes < n) {
             EndStep();
+            Keep();
+        }
     }
 }
 

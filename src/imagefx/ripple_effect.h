@@ -8,7 +8,9 @@
 // and advanced by one step per frame of the figure's life. The effect keeps
 // the surface of the last frame it rendered, so playing forward costs one
 // step a frame and drawing the same frame again costs none; a frame before
-// it replays the simulation from the figure's first frame.
+// it replays the simulation from the latest copy kept at or before it (one
+// every few dozen steps passed, thinned out to stay within a memory bound)
+// or, without one, from the figure's first frame.
 #pragma once
 
 #include "foundation/io/random_generator.h"
@@ -43,6 +45,8 @@ public:
 
     CRippleEffect() : CImageFxEffectT(kRippleEffectId) {}
     std::string GetName() const override { return "Ripple"; }
+    // Drops and waves are sized and move in pixels.
+    bool MeasuresInPicturePixels() const override { return true; }
     void SetFrame(int frame) override { m_frame = frame > 0 ? frame : 0; }
     // Builds the simulation again when the size changed or a setting did
     // (DiscardSimulation).
@@ -61,10 +65,29 @@ public:
     const std::vector<CDrop>& Drops() const { return m_drops; }
     // How many times the simulation was built (replays included).
     int Builds() const { return m_builds; }
+    // The steps at which copies of the simulation are kept.
+    std::vector<uint32_t> KeptSteps() const;
 
 private:
     // The first frame is drawn in the step after the five warm-up steps.
     static constexpr uint32_t kWarmUpSteps = 5;
+    // Copies are first kept every kKeepEvery steps; when they would pass
+    // kKeptBytes, every other one goes and the spacing doubles.
+    static constexpr uint32_t kKeepEvery = 32;
+    static constexpr size_t kKeptBytes = size_t(32) << 20;
+
+    // The whole simulation after a step ended.
+    struct CKept {
+        uint32_t passes;
+        uint32_t schedule;
+        int page;
+        std::vector<int32_t> fieldA, fieldB;
+        std::vector<CDrop> drops;
+        CRandomGenerator random;
+    };
+    void Keep();
+    // The latest copy from before step n back in place; false without one.
+    bool Restore(uint32_t n);
 
     void Build(CPixelSize size);
     // A step is a drop (BeginStep), the picture drawn through the surface,
@@ -90,4 +113,6 @@ private:
     std::vector<CDrop> m_drops;
     CRandomGenerator m_random;
     int m_builds = 0;
+    std::vector<CKept> m_kept; // ascending steps
+    uint32_t m_keepEvery = kKeepEvery;
 };

@@ -8,13 +8,14 @@
 #include "foundation/io/report.h"
 #include "foundation/raster/byte_mask.h"
 #include "foundation/raster/pixel_rows.h"
-#include "foundation/raster/spline_resize.h"
 #include "imagefx/stable_seed_p.h"
 #include "paint/pixel_blend.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -37,6 +38,68 @@ size_t PixelCount(CPixelSize size) {
     if (size.cx <= 0 || size.cy <= 0)
         return 0;
     return size_t(size.cx) * size_t(size.cy);
+}
+
+// The old cells of a line of `from` cells that each of `to` new cells
+// covers when the line is stretched, and the share of the new cell that
+// each of them fills (the shares of a new cell add up to 1).
+struct CCoverage {
+    std::vector<size_t> first; // to + 1 offsets into cells and shares
+    std::vector<int> cells;
+    std::vector<float> shares;
+};
+
+CCoverage Coverage(int from, int to) {
+    CCoverage c;
+    c.first.reserve(size_t(to) + 1);
+    const double step = double(from) / double(to);
+    for (int j = 0; j < to; ++j) {
+        c.first.push_back(c.cells.size());
+        const double lo = double(j) * from / to, hi = double(j + 1) * from / to;
+        for (int k = int(lo); k < from && double(k) < hi; ++k) {
+            const double covered = std::min(hi, double(k + 1)) - std::max(lo, double(k));
+            if (covered > 0.0) {
+                c.cells.push_back(k);
+                c.shares.push_back(float(covered / step));
+            }
+        }
+    }
+    c.first.push_back(c.cells.size());
+    return c;
+}
+
+// The mask picture stretched over the figure as OpenGL's image scaler
+// does it: each new pixel is the mean of the old pixels under it, each
+// weighted by the part of it that they cover. A region of one level keeps
+// that level, so with a hard front it goes at one progress value.
+void StretchByArea(const uint8_t* in, int width, int height, uint8_t* out, int newWidth,
+                   int newHeight) {
+    const CCoverage across = Coverage(width, newWidth), down = Coverage(height, newHeight);
+    // Rows first, into newWidth x height values.
+    std::vector<float> rows(size_t(newWidth) * size_t(height));
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* line = in + size_t(y) * size_t(width);
+        float* target = rows.data() + size_t(y) * size_t(newWidth);
+        for (int j = 0; j < newWidth; ++j) {
+            float sum = 0.0f;
+            for (size_t n = across.first[size_t(j)]; n < across.first[size_t(j) + 1]; ++n)
+                sum += across.shares[n] * float(line[across.cells[n]]);
+            target[j] = sum;
+        }
+    }
+    std::vector<float> sum(static_cast<size_t>(newWidth));
+    for (int i = 0; i < newHeight; ++i) {
+        std::fill(sum.begin(), sum.end(), 0.0f);
+        for (size_t n = down.first[size_t(i)]; n < down.first[size_t(i) + 1]; ++n) {
+            const float* line = rows.data() + size_t(down.cells[n]) * size_t(newWidth);
+            const float share = down.shares[n];
+            for (int j = 0; j < newWidth; ++j)
+                sum[size_t(j)] += share * line[j];
+        }
+        uint8_t* target = out + size_t(i) * size_t(newWidth);
+        for (int j = 0; j < newWidth; ++j)
+            target[j] = uint8_t(std::clamp(int(sum[size_t(j)] + 0.5f), 0, 255));
+    }
 }
 
 } // namespace
@@ -239,7 +302,7 @@ int CColorWipeEffect::Prepare(const uint32_t* pixels, CPixelSize size, int flag)
     std::vector<uint8_t> red;
     RedBytes(picture.data(), picture.size(), red);
     m_mask.resize(count);
-    ResizeChannelSpline(red.data(), m_mask.data(), width, height, size.cx, size.cy);
+    StretchByArea(red.data(), width, height, m_mask.data(), size.cx, size.cy);
     m_colourImage.Allocate(RECT{0, 0, size.cx, size.cy});
     RenderFillToImage(colour, m_colourImage);
     return 1;

@@ -62,6 +62,9 @@ public:
 
     CWipeTransition() : CImageFxEffectT(kWipeEffectId) {}
     std::string GetName() const override { return "Wipe"; }
+    // Random blocks are Block Size pixels wide; the gradients span the
+    // picture.
+    bool MeasuresInPicturePixels() const override { return type == kWipeRandom; }
     void Serialize(CArchive& ar) override;
     // Builds the mask when there is none or the size changed.
     int Prepare(const uint32_t* pixels, CPixelSize size, int flag) override;

@@ -303,6 +303,78 @@ TEST_F(ColorWipe, AMissingMaskCopiesAndABrokenOneIsReported) {
     EXPECT_EQ(reports.entries.size(), 1u);
 }
 
+// The mean of the mask picture's pixels under each figure pixel, each
+// weighted by the area it covers there, rounded.
+std::vector<uint8_t> AreaMean(const std::vector<uint8_t>& levels, int width, int height,
+                              int newWidth, int newHeight) {
+    std::vector<uint8_t> out;
+    const double sx = double(width) / newWidth, sy = double(height) / newHeight;
+    for (int i = 0; i < newHeight; ++i) {
+        for (int j = 0; j < newWidth; ++j) {
+            double sum = 0.0;
+            for (int y = 0; y < height; ++y) {
+                const double h = std::min((i + 1) * sy, y + 1.0) - std::max(i * sy, double(y));
+                for (int x = 0; x < width && h > 0.0; ++x) {
+                    const double w = std::min((j + 1) * sx, x + 1.0) - std::max(j * sx, double(x));
+                    if (w > 0.0)
+                        sum += w * h * levels[size_t(y) * size_t(width) + size_t(x)];
+                }
+            }
+            out.push_back(uint8_t(sum / (sx * sy) + 0.5));
+        }
+    }
+    return out;
+}
+
+TEST_F(ColorWipe, AStretchedMaskKeepsEachRegionAtItsOwnLevel) {
+    // Blocks of 3 x 3 pixels at five grey levels.
+    constexpr int kW = 12, kH = 9;
+    std::vector<uint8_t> levels;
+    std::vector<uint32_t> grey;
+    for (int y = 0; y < kH; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const uint8_t g = uint8_t(40 + 50 * ((x / 3 + y / 3) % 5));
+            levels.push_back(g);
+            grey.push_back(MakeArgb(255, g, g, g));
+        }
+    }
+    const std::string blocks = home.Path() + "/blocks.png";
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(blocks, 0, 0, kW, kH, grey.data(), 0), 1);
+    const CPixelSize sizes[] = {{48, 36}, {30, 20}, {7, 50}, {12, 9}, {6, 3}, {4, 3}, {1, 1}};
+    for (const CPixelSize size : sizes) {
+        SCOPED_TRACE(std::to_string(size.cx) + "x" + std::to_string(size.cy));
+        CColorWipeEffect wipe;
+        wipe.maskPath = blocks;
+        const CTestPicture figure = FilledPicture(size.cx, size.cy, 0xFF808080u);
+        ASSERT_EQ(wipe.Prepare(figure.pixels.data(), size, 0), 1);
+        const std::vector<uint8_t> expected = AreaMean(levels, kW, kH, size.cx, size.cy);
+        ASSERT_EQ(wipe.Mask().size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_NEAR(wipe.Mask()[i], expected[i], 1) << "pixel " << i;
+
+        // With a hard front, a region of one level goes at once: each
+        // figure pixel lying wholly on one block is whole or gone by that
+        // block's level alone.
+        wipe.edge = 0.0f;
+        wipe.reverse = 0;
+        wipe.Key().value = 100.0f * 115.0f / 255.0f;
+        const CTestPicture out = RunEffectPass(wipe, figure);
+        const double sx = double(kW) / size.cx, sy = double(kH) / size.cy;
+        for (int y = 0; y < size.cy; ++y) {
+            for (int x = 0; x < size.cx; ++x) {
+                const int bx = int(x * sx) / 3, by = int(y * sy) / 3;
+                if (int(std::ceil((x + 1) * sx)) - 1 > bx * 3 + 2 ||
+                    int(std::ceil((y + 1) * sy)) - 1 > by * 3 + 2)
+                    continue; // across two blocks
+                const int level = 40 + 50 * ((bx + by) % 5);
+                EXPECT_EQ(ArgbAlpha(out.At(x, y)), level < 115 ? 0u : 255u)
+                    << x << "," << y << " on a block of level " << level;
+            }
+        }
+    }
+}
+
 TEST(Dissolve, ReachIsDegreePercentOfTheDiagonalAlongTheDirection) {
     CDissolveEffect dissolve;
     dissolve.Key().value = 50.0f;
@@ -453,6 +525,39 @@ TEST(Ripple, AFrameIsTheSameHoweverItIsReached) {
     // The key is not drawn with.
     alone.Key().value = 90.0f;
     EXPECT_EQ(RippleFrame(alone, picture, 7).pixels, frames[7].pixels);
+}
+
+TEST(Ripple, AnEarlierFrameReplaysFromAKeptCopyWithinAMemoryBound) {
+    const CTestPicture picture = MixedPicture(40, 30);
+    CRippleEffect forward;
+    for (int f = 0; f < 200; ++f)
+        RippleFrame(forward, picture, f);
+    ASSERT_EQ(forward.Builds(), 1);
+    // Going back a few frames starts from a copy, not from the first
+    // frame, and gives the frame as drawn alone.
+    for (int f : {190, 150, 131, 100}) {
+        CRippleEffect alone;
+        EXPECT_EQ(RippleFrame(forward, picture, f).pixels, RippleFrame(alone, picture, f).pixels)
+            << "frame " << f;
+        EXPECT_EQ(forward.Builds(), 1) << "frame " << f;
+    }
+    // Before the first copy, the simulation is built again.
+    CRippleEffect alone;
+    EXPECT_EQ(RippleFrame(forward, picture, 2).pixels, RippleFrame(alone, picture, 2).pixels);
+    EXPECT_EQ(forward.Builds(), 2);
+
+    // A large surface keeps fewer copies: together they stay within 32 MB.
+    const CTestPicture large = FilledPicture(800, 600, 0xFF406080u);
+    CRippleEffect big;
+    for (int f = 0; f < 400; f += 1) {
+        big.SetFrame(f);
+        std::vector<uint32_t> out(large.pixels.size());
+        big.Prepare(large.pixels.data(), large.size, 0);
+        big.Process(large.pixels.data(), large.size, out.data(), large.size);
+    }
+    const size_t copyBytes = size_t(2) * 800 * 600 * sizeof(int32_t);
+    EXPECT_GT(big.KeptSteps().size(), 1u);
+    EXPECT_LE(big.KeptSteps().size() * copyBytes, size_t(32) << 20);
 }
 
 TEST(Ripple, AFlatSurfaceLeavesThePictureAndDropsStayInside) {

@@ -53,6 +53,12 @@ public:
     virtual void SetFrame(int frame) { (void)frame; }
     // (0, 0): the output has the source's size.
     virtual CPixelSize GetOutputSize() const { return {0, 0}; }
+    // True when a setting counts pixels of the picture (a blur width, a
+    // block size, a drop radius): the figure then makes its picture at
+    // canvas size for every output, so that a larger output shows the
+    // effect as the canvas does. Effects whose settings are shares of the
+    // picture or of a colour keep false.
+    virtual bool MeasuresInPicturePixels() const { return false; }
     virtual CEffectParam* GetParamKey() = 0;
 };
 

@@ -31,20 +31,6 @@ namespace {
 constexpr int kHandleReach = 2;
 constexpr int kPivotReach = 8;
 
-// A fill or decoration lays a procedural texture over its picture: the
-// texture's grain, rings and cells count pixels of the picture.
-bool HasTexturedFill(const CAdronList* list) {
-    if (!list)
-        return false;
-    const auto textured = [](const CFillStyle& fill) {
-        return fill.texture.texture && fill.texture.name != CTextureRef::kNoTexture;
-    };
-    if (textured(list->fill))
-        return true;
-    return std::any_of(list->decorations.begin(), list->decorations.end(),
-                       [&](const std::unique_ptr<CAdron>& d) { return d && textured(d->fill); });
-}
-
 // Restores the document version record in force before it, which a nested
 // read (a copy made while a document loads) must leave as it found it.
 class CDocumentVersionRestore {
@@ -304,10 +290,9 @@ int CGraph::GetFramesToAppend(const CEffectTiming& durations) const {
 void CGraph::RenderImageIfModified(float scale) {
     if (!(scale > 0.0f) || !RastersAtScale())
         scale = 1.0f;
-    // An image effect or a texture that counts picture pixels would draw a
-    // narrower blur, band or margin, or a finer grain, on a larger picture.
-    if ((imageEffect && imageEffect->GetId() != -1 && imageEffect->MeasuresInPicturePixels()) ||
-        HasTexturedFill(decorations.get()))
+    // An image effect that counts picture pixels would draw a narrower
+    // blur, band or margin on a larger picture.
+    if (imageEffect && imageEffect->GetId() != -1 && imageEffect->MeasuresInPicturePixels())
         scale = 1.0f;
     if (scale != pictureScale) {
         reRender = 1;

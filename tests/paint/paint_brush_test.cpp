@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -151,6 +154,67 @@ TEST(PaintBrush, DamagedPointCountsFailTheLoadCleanly) {
     CPaintBrush read;
     EXPECT_FALSE(Load(bytes, read, kProgramDocumentVersion));
     EXPECT_LE(read.alphaSensitivity.count, 256);
+}
+
+// Numbers the dab engine cannot draw with (not finite, a tip larger than any
+// picture, a squash, density or hair spread beyond the editor's ranges)
+// fail the load and name the field; the edges of those ranges still read.
+TEST(PaintBrush, SettingsNoDabCanBeMadeFromFailTheLoadNamingTheField) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* field;
+        std::function<void(CPaintBrush&)> set;
+    };
+    const Case refused[] = {
+        {"size", [](CPaintBrush& b) { b.size = kNaN; }},
+        {"size", [](CPaintBrush& b) { b.size = 1e9f; }},
+        {"size", [](CPaintBrush& b) { b.size = -5000.0f; }},
+        {"aspect", [](CPaintBrush& b) { b.aspect = 1e7f; }},
+        {"aspect", [](CPaintBrush& b) { b.aspect = -kInf; }},
+        {"angle", [](CPaintBrush& b) { b.angle = kNaN; }},
+        {"spacing", [](CPaintBrush& b) { b.spacing = kInf; }},
+        {"end transition", [](CPaintBrush& b) { b.endTransition = kNaN; }},
+        {"start transition", [](CPaintBrush& b) { b.startTransition = -kInf; }},
+        {"density", [](CPaintBrush& b) { b.density = 1e6f; }},
+        {"density", [](CPaintBrush& b) { b.density = -0.5f; }},
+        {"distribute", [](CPaintBrush& b) { b.distribute = 5.0f; }},
+        {"distribute", [](CPaintBrush& b) { b.distribute = kNaN; }},
+        {"transparency curve", [](CPaintBrush& b) { b.transparencyPoints[1].y = kNaN; }},
+        {"alpha sensitivity", [](CPaintBrush& b) { b.alphaSensitivity.points[0].x = kInf; }},
+        {"size sensitivity", [](CPaintBrush& b) { b.sizeSensitivity.points[1].y = kNaN; }},
+    };
+    for (const Case& c : refused) {
+        CPaintBrush brush;
+        c.set(brush);
+        const std::vector<uint8_t> bytes = Store(brush);
+        CDocumentVersionScope scope(kProgramDocumentVersion);
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        CPaintBrush read;
+        read.Serialize(ar);
+        EXPECT_FALSE(ar.IsOk()) << c.field;
+        EXPECT_NE(ar.Error().find(c.field), std::string::npos) << c.field << ": " << ar.Error();
+    }
+    const Case kept[] = {
+        {"size", [](CPaintBrush& b) { b.size = 4096.0f; }},
+        {"size", [](CPaintBrush& b) { b.size = 0.0f; }},
+        {"aspect", [](CPaintBrush& b) { b.aspect = 0.0f; }},
+        {"angle", [](CPaintBrush& b) { b.angle = -720.0f; }},
+        {"spacing", [](CPaintBrush& b) { b.spacing = 1e6f; }},
+        {"density", [](CPaintBrush& b) { b.density = 0.0f; }},
+        {"density", [](CPaintBrush& b) { b.density = 1.0f; }},
+        {"distribute", [](CPaintBrush& b) { b.distribute = 0.0f; }},
+        {"distribute", [](CPaintBrush& b) { b.distribute = 1.0f; }},
+    };
+    for (const Case& c : kept) {
+        CPaintBrush brush;
+        c.set(brush);
+        const std::vector<uint8_t> bytes = Store(brush);
+        CPaintBrush read;
+        EXPECT_TRUE(Load(bytes, read, kProgramDocumentVersion)) << c.field;
+        EXPECT_EQ(Store(read), bytes) << c.field;
+    }
 }
 
 TEST(PaintBrush, InterpolatesNumbersAndPaintAndMatchingCurvesOnly) {

@@ -217,6 +217,47 @@ TEST(PaintBrush, SettingsNoDabCanBeMadeFromFailTheLoadNamingTheField) {
     }
 }
 
+// A brush with every setting away from its default stores, reads back and
+// stores again to the very same bytes, whatever its paint.
+TEST(PaintBrush, EditedRecordsRoundTripByteForByte) {
+    auto edited = [] {
+        CPaintBrush b;
+        b.shape = 1, b.size = 37.5f, b.aspect = 0.25f, b.angle = 123.0f, b.spacing = 750.0f;
+        b.endTransition = 3.0f, b.startTransition = 97.0f;
+        b.transparencyCount = 5;
+        for (int i = 0; i < 5; ++i)
+            b.transparencyPoints[size_t(i)] = CFPoint(float(i) * 60.0f, 250.0f - float(i) * 41.0f);
+        b.transparencyLinear = 1, b.trackStrokeDirection = 1, b.tipResourceId = 7;
+        b.shapeTexture.path = "Stone.bmp", b.shapeTexture.amount = 0.75f;
+        b.materialTexture.path = "/data/Material/Wood.png", b.materialTexture.scale = 250.0f;
+        b.tone.path = "Dots.gif", b.tone.mode = 0, b.tone.amount = 12.5f;
+        b.textureScale = 0, b.style = CPaintBrush::kCrayon, b.distribute = 0.3f, b.density = 0.05f;
+        b.name = "Brush_12 with a long name that needs more than one byte of length, "
+                 "so many words that its length passes a single byte of the string form "
+                 "and the archive writes it in its longer form instead, like this one here";
+        b.alphaSensitivity.count = 3;
+        b.alphaSensitivity.points[2] = CFPoint(255, 30);
+        b.alphaSensitivity.linear = 1;
+        b.sizeSensitivity.Invert();
+        return b;
+    };
+    std::vector<CPaintBrush> brushes(3, edited());
+    CGradientFill gradient;
+    gradient.colours[0] = 0xFF112233;
+    brushes[1].paint.kind = 1;
+    brushes[1].paint.SetGradient(gradient);
+    brushes[2].paint.kind = 2;
+    brushes[2].paint.SetImageFile("Sky.png");
+    for (CPaintBrush& brush : brushes) {
+        const std::vector<uint8_t> bytes = Store(brush);
+        CPaintBrush read;
+        ASSERT_TRUE(Load(bytes, read, kProgramDocumentVersion)) << brush.paint.kind;
+        EXPECT_EQ(read.name, brush.name);
+        EXPECT_EQ(read.transparencyCount, 5);
+        EXPECT_EQ(Store(read), bytes) << brush.paint.kind;
+    }
+}
+
 TEST(PaintBrush, InterpolatesNumbersAndPaintAndMatchingCurvesOnly) {
     CPaintBrush a, b;
     a.size = 10, b.size = 30;

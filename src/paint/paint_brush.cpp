@@ -267,7 +267,7 @@ bool CPaintBrush::CheckSettings(std::string& why) const {
                    {"density", density}};
     for (const auto& n : numbers) {
         if (!std::isfinite(n.value)) {
-            why = std::string(n.field) + " " + std::to_string(n.value) + " is not a number";
+            why = std::string(n.field) + " " + std::to_string(n.value) + " is not a finite number";
             return false;
         }
     }
@@ -293,7 +293,7 @@ bool CPaintBrush::CheckSettings(std::string& why) const {
                   {"size sensitivity", sizeSensitivity.points, sizeSensitivity.count}};
     for (const auto& c : curves) {
         if (const int i = FirstNonFinitePoint(c.points, c.count); i >= 0) {
-            why = std::string(c.what) + " point " + std::to_string(i) + " is not a number";
+            why = std::string(c.what) + " point " + std::to_string(i) + " is not a finite number";
             return false;
         }
     }

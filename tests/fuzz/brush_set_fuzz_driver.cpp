@@ -39,8 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         PaintBrushSegment(BlockOf(canvas), brush, POINT{2, 3}, POINT{20, 17}, false, true, 0.0f,
                           pressures, stroke);
         stroke.Begin(CFPoint(1.5f, 20.25f));
-        PaintStrokeSegment(BlockOf(canvas), brush, CFPoint(1.5f, 20.25f), CFPoint(22, 4), true, false,
-                           0.0f, false, pressures, stroke);
+        PaintStrokeSegment(BlockOf(canvas), brush, CFPoint(1.5f, 20.25f), CFPoint(22, 4), true,
+                           false, 0.0f, false, pressures, stroke);
     }
     return 0;
 }

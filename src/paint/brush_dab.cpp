@@ -22,9 +22,11 @@ uint8_t CurveByte(float v) {
 // Bilinear dot of full weight at (x, y); weights add up, saturating.
 void Splat(CByteMask& mask, float x, float y) {
     const int w = mask.width, h = mask.height;
-    const int n = int(std::floor(x)), k = int(std::floor(y));
-    if (n < -1 || n >= w || k < -1 || k >= w)
+    // Tested before the conversion: a sparse grid puts dots far beyond any
+    // int, and a point that is not a number lands nowhere.
+    if (!(x >= -1.0f && x < float(w) && y >= -1.0f && y < float(w)))
         return;
+    const int n = int(std::floor(x)), k = int(std::floor(y));
     const float fx = x - float(n), fy = y - float(k);
     const struct {
         int px, py;

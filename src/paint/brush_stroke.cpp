@@ -66,6 +66,14 @@ void StampAt(const CPixelBlock& block, CPaintBrush& brush, int x, int y, bool ke
         stroke.AddDirty(clipped);
 }
 
+// Whole pixels from one dab to the next on a walk of count pixels: the
+// spacing truncated (never below 1), or count when the spacing reaches past
+// the walk (a spacing beyond any integer included).
+size_t PixelStep(CPaintBrush& brush, float pressure, size_t count) {
+    const float spacing = brush.GetSpacing(pressure);
+    return spacing < float(count) ? size_t(spacing) : count;
+}
+
 } // namespace
 
 void CStrokeContext::Begin(const CFPoint& press) {
@@ -180,7 +188,7 @@ float PaintBrushSegment(const CPixelBlock& block, CPaintBrush& brush, const POIN
     const float segmentLength = (fe - fs).Length();
     const size_t count = points.size();
     // Every step is at least one pixel: the spacing never falls below 1.
-    size_t i = size_t(brush.GetSpacing(pressures[0]));
+    size_t i = PixelStep(brush, pressures[0], count);
     size_t lastDab = count;
     while (i < count) {
         const CFPoint p(float(points[i].x), float(points[i].y));
@@ -192,7 +200,7 @@ float PaintBrushSegment(const CPixelBlock& block, CPaintBrush& brush, const POIN
         if (pressure > 0.001f)
             StampAt(block, brush, points[i].x, points[i].y, keepAlpha, first, stroke);
         lastDab = i;
-        i += size_t(brush.GetSpacing(pressure));
+        i += PixelStep(brush, pressure, count);
     }
     if (lastDab < count)
         points.erase(points.begin(), points.begin() + std::ptrdiff_t(lastDab));

@@ -5,6 +5,7 @@
 #include "paint/oil_paint_stamper.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -28,6 +29,16 @@ bool ReadPointCount(CArchive& ar, int32_t& count, const char* what) {
     }
     count = n;
     return true;
+}
+
+// The first point in use that is not finite, or -1.
+int FirstNonFinitePoint(const std::array<CFPoint, 256>& points, int count) {
+    for (int i = 0; i < count; ++i) {
+        const CFPoint& p = points[size_t(i)];
+        if (!std::isfinite(p.x) || !std::isfinite(p.y))
+            return i;
+    }
+    return -1;
 }
 
 CBrushServices g_services;
@@ -238,6 +249,55 @@ void CPaintBrush::Serialize(CArchive& ar) {
         sizeSensitivity.Serialize(ar);
     }
     paint.Serialize(ar);
+    if (std::string why; ar.IsOk() && !CheckSettings(why))
+        ar.Fail("brush " + why);
+}
+
+bool CPaintBrush::CheckSettings(std::string& why) const {
+    const struct {
+        const char* field;
+        float value;
+    } numbers[] = {{"size", size},
+                   {"aspect", aspect},
+                   {"angle", angle},
+                   {"spacing", spacing},
+                   {"end transition", endTransition},
+                   {"start transition", startTransition},
+                   {"distribute", distribute},
+                   {"density", density}};
+    for (const auto& n : numbers) {
+        if (!std::isfinite(n.value)) {
+            why = std::string(n.field) + " " + std::to_string(n.value) + " is not a finite number";
+            return false;
+        }
+    }
+    auto outside = [&why](const char* field, float value, const char* range) {
+        why = std::string(field) + " " + std::to_string(value) + " outside " + range;
+        return false;
+    };
+    if (std::fabs(size) > kMaxStoredSize)
+        return outside("size", size, "-4096..4096");
+    // The dab is size x aspect high.
+    if (std::fabs(aspect) > 1.0f)
+        return outside("aspect", aspect, "-1..1");
+    if (density < 0.0f || density > 1.0f)
+        return outside("density", density, "0..1");
+    if (distribute < 0.0f || distribute > 1.0f)
+        return outside("distribute", distribute, "0..1");
+    const struct {
+        const char* what;
+        const std::array<CFPoint, 256>& points;
+        int count;
+    } curves[] = {{"transparency curve", transparencyPoints, transparencyCount},
+                  {"alpha sensitivity", alphaSensitivity.points, alphaSensitivity.count},
+                  {"size sensitivity", sizeSensitivity.points, sizeSensitivity.count}};
+    for (const auto& c : curves) {
+        if (const int i = FirstNonFinitePoint(c.points, c.count); i >= 0) {
+            why = std::string(c.what) + " point " + std::to_string(i) + " is not a finite number";
+            return false;
+        }
+    }
+    return true;
 }
 
 void CPaintBrush::ReverseTransparency() {

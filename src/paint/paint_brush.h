@@ -76,6 +76,9 @@ constexpr uint16_t kBrushSensitivitySince = 51;     // alpha and size sensitivit
 class CPaintBrush {
 public:
     static constexpr int kMaxTransparencyPoints = 256;
+    // Largest tip a stored brush may have, in pixels either way: the dab
+    // engine makes a few pictures of its square.
+    static constexpr float kMaxStoredSize = 4096.0f;
 
     enum Style {
         kPaintBrush = 0,
@@ -124,7 +127,13 @@ public:
     // The numeric settings become b t + a (1 - t); the paint is interpolated;
     // the transparency points only when both brushes use the same count.
     void Interpolate(const CPaintBrush& a, const CPaintBrush& b, float t);
+    // Reading fails the archive, naming the field, on settings no dab can
+    // be made from (see CheckSettings).
     void Serialize(CArchive& ar);
+    // False, with the field named in why, when a number is not finite, the
+    // size passes kMaxStoredSize either way, the aspect leaves -1..1, or the
+    // density or the hair spread leaves 0..1.
+    bool CheckSettings(std::string& why) const;
 
     // Transparency curve edits.
     void ReverseTransparency();

@@ -6,12 +6,14 @@
 #include "figures/decorations/adron_list.h"
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/graph_object.h"
+#include "figures/kinds/star_object.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "golden_image.h"
 #include "star_shape.h"
 #include "test_support.h"
 
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -264,6 +266,50 @@ TEST_F(StarRender, LitBevelOfNoDepthIsTheLimitOfAShallowOne) {
         differing += Difference(a.Pixels()[i], b.Pixels()[i]) > 2;
     EXPECT_LT(differing, 10);
     EXPECT_GT(Alpha(PixelAt(a, 0, 0)), 200u);
+}
+
+// A Brush decoration paints the same pixels every time it is drawn, whatever
+// its style's randomness, and drawing it at twice the size in between (for
+// a larger output) changes nothing of the canvas-size picture; the larger
+// picture strokes the larger outline.
+TEST_F(StarRender, BrushStrokesRepeatTheirPixelsAcrossRendersAndScales) {
+    auto pixels = [](const CArgbImage& p) {
+        return std::vector<uint32_t>(p.Pixels(), p.Pixels() + p.PixelCount());
+    };
+    auto covered = [](const CArgbImage& p) {
+        int n = 0;
+        for (size_t i = 0; i < p.PixelCount(); ++i)
+            n += Alpha(p.Pixels()[i]) != 0;
+        return n;
+    };
+    for (int style = CPaintBrush::kPaintBrush; style <= CPaintBrush::kCharCoal; ++style)
+        for (float aspect : {1.0f, 0.5f}) {
+            CStarObject star;
+            star.radius = 40;
+            star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+            auto brush = std::make_unique<CBrushAdron>();
+            brush->brush.size = 12;
+            brush->brush.style = style;
+            brush->brush.aspect = aspect;
+            brush->brush.angle = 30;
+            brush->brush.paint.SetSolidColour(0xFF00FF00);
+            star.decorations->decorations.push_back(std::move(brush));
+            star.RenderImageIfModified(1.0f);
+            const RECT rect = star.picture->rect;
+            const std::vector<uint32_t> first = pixels(*star.picture);
+            const int once = covered(*star.picture);
+            ASSERT_GT(once, 500) << style;
+            star.SetModified(1);
+            star.RenderImageIfModified(1.0f);
+            EXPECT_EQ(pixels(*star.picture), first) << "style " << style << " aspect " << aspect;
+            star.RenderImageIfModified(2.0f);
+            const int twice = covered(*star.picture);
+            EXPECT_GT(twice, once * 3) << style;
+            EXPECT_LT(twice, once * 5) << style;
+            star.RenderImageIfModified(1.0f);
+            EXPECT_EQ(star.picture->rect, rect);
+            EXPECT_EQ(pixels(*star.picture), first) << "style " << style << " aspect " << aspect;
+        }
 }
 
 TEST_F(StarRender, Goldens) {

@@ -81,6 +81,19 @@ TEST_F(StoredGeometry, ValuesBeyondAnyPictureFailTheLoadWithTheFieldNamed) {
              pipe->width = -1e9f;
              add(s, std::move(pipe));
          }},
+        // The dab would be size x aspect pixels high.
+        {"brush aspect",
+         [&](CStarObject& s) {
+             auto brush = std::make_unique<CBrushAdron>();
+             brush->brush.aspect = 1e7f;
+             add(s, std::move(brush));
+         }},
+        {"brush density",
+         [&](CStarObject& s) {
+             auto brush = std::make_unique<CBrushAdron>();
+             brush->brush.density = 1e6f;
+             add(s, std::move(brush));
+         }},
         {"decoration concave-convex depth",
          [&](CStarObject& s) {
              auto face = std::make_unique<CFaceAdron>();

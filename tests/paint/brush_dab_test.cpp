@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -52,6 +54,68 @@ TEST(BrushDab, SixteenPixelsGiveACentredDabWithAClearMargin) {
             ASSERT_EQ(Alpha(dab, x, y), Alpha(dab, y, x)) << x << "," << y;
         }
     EXPECT_EQ(dab.Row(9)[9] & 0xFFFFFF, 0x0000FFu);
+}
+
+// The opacity a polyline transparency curve (x, y on 0..255) gives at a
+// distance d from the centre of a tip of width w: the curve is stretched
+// over 0..w/2 and truncated.
+int CurveOpacity(const std::vector<CFPoint>& curve, double d, int w) {
+    const double half = w / 2.0;
+    for (size_t i = 0; i + 1 < curve.size(); ++i) {
+        const double x0 = curve[i].x * half / 255.0, x1 = curve[i + 1].x * half / 255.0;
+        if (d < x0 || d > x1)
+            continue;
+        const double y = curve[i].y + (curve[i + 1].y - curve[i].y) * (d - x0) / (x1 - x0);
+        return int(std::clamp(y, 0.0, 255.0));
+    }
+    return 0;
+}
+
+// Every pixel of direct-case dabs against opacities worked out here: the
+// elliptical tip by the distance of each pixel centre from the tip centre
+// (clear beyond the radius), the rectangular one by its square ring; a
+// clear one-pixel margin; the paint's colour under it all.
+TEST(BrushDab, DirectDabsMatchTheirCurveAtEveryPixel) {
+    const std::vector<std::vector<CFPoint>> curves = {
+        {CFPoint(0, 255), CFPoint(255, 0)},
+        {CFPoint(0, 255), CFPoint(100, 230), CFPoint(200, 40), CFPoint(255, 0)},
+    };
+    for (int shape : {0, 1})
+        for (const auto& curve : curves)
+            for (int w : {2, 5, 16, 33}) {
+                CPaintBrush brush;
+                brush.shape = shape;
+                brush.size = float(w);
+                brush.transparencyLinear = 1;
+                brush.transparencyCount = int32_t(curve.size());
+                std::copy(curve.begin(), curve.end(), brush.transparencyPoints.begin());
+                brush.paint.SetSolidColour(0xFF336699);
+                brush.PrepareDab();
+                const CArgbImage& dab = *brush.GetDab();
+                const int f = w + 2;
+                ASSERT_EQ(dab.rect, (RECT{-(f / 2), -(f / 2), f - f / 2, f - f / 2})) << w;
+                for (int y = 0; y < f; ++y)
+                    for (int x = 0; x < f; ++x) {
+                        int expected = 0;
+                        const int i = y - 1, j = x - 1; // tip pixel under the margin
+                        if (i >= 0 && j >= 0 && i < w && j < w) {
+                            if (shape == 0) {
+                                const double dx = j - w / 2.0 + 0.5, dy = i - w / 2.0 + 0.5;
+                                const double d = std::sqrt(dx * dx + dy * dy);
+                                expected = d <= w / 2.0 ? CurveOpacity(curve, d, w) : 0;
+                            } else {
+                                const int ring = std::min({i, j, w - 1 - i, w - 1 - j});
+                                const double a = std::max((w - 1) / 2.0 - ring, 0.0);
+                                expected = CurveOpacity(curve, a, w);
+                            }
+                        }
+                        const uint32_t pixel = dab.Row(y)[x];
+                        ASSERT_EQ(int(pixel >> 24), expected)
+                            << "shape " << shape << " curve " << curve.size() << " size " << w
+                            << " at " << x << "," << y;
+                        ASSERT_EQ(pixel & 0xFFFFFF, 0x336699u);
+                    }
+            }
 }
 
 TEST(BrushDab, RectangularTipFollowsTheLargestAxisDistance) {

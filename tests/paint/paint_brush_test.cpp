@@ -6,6 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -151,6 +154,108 @@ TEST(PaintBrush, DamagedPointCountsFailTheLoadCleanly) {
     CPaintBrush read;
     EXPECT_FALSE(Load(bytes, read, kProgramDocumentVersion));
     EXPECT_LE(read.alphaSensitivity.count, 256);
+}
+
+// Numbers the dab engine cannot draw with (not finite, a tip larger than any
+// picture, a squash, density or hair spread beyond the editor's ranges)
+// fail the load and name the field; the edges of those ranges still read.
+TEST(PaintBrush, SettingsNoDabCanBeMadeFromFailTheLoadNamingTheField) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    struct Case {
+        const char* field;
+        std::function<void(CPaintBrush&)> set;
+    };
+    const Case refused[] = {
+        {"size", [](CPaintBrush& b) { b.size = kNaN; }},
+        {"size", [](CPaintBrush& b) { b.size = 1e9f; }},
+        {"size", [](CPaintBrush& b) { b.size = -5000.0f; }},
+        {"aspect", [](CPaintBrush& b) { b.aspect = 1e7f; }},
+        {"aspect", [](CPaintBrush& b) { b.aspect = -kInf; }},
+        {"angle", [](CPaintBrush& b) { b.angle = kNaN; }},
+        {"spacing", [](CPaintBrush& b) { b.spacing = kInf; }},
+        {"end transition", [](CPaintBrush& b) { b.endTransition = kNaN; }},
+        {"start transition", [](CPaintBrush& b) { b.startTransition = -kInf; }},
+        {"density", [](CPaintBrush& b) { b.density = 1e6f; }},
+        {"density", [](CPaintBrush& b) { b.density = -0.5f; }},
+        {"distribute", [](CPaintBrush& b) { b.distribute = 5.0f; }},
+        {"distribute", [](CPaintBrush& b) { b.distribute = kNaN; }},
+        {"transparency curve", [](CPaintBrush& b) { b.transparencyPoints[1].y = kNaN; }},
+        {"alpha sensitivity", [](CPaintBrush& b) { b.alphaSensitivity.points[0].x = kInf; }},
+        {"size sensitivity", [](CPaintBrush& b) { b.sizeSensitivity.points[1].y = kNaN; }},
+    };
+    for (const Case& c : refused) {
+        CPaintBrush brush;
+        c.set(brush);
+        const std::vector<uint8_t> bytes = Store(brush);
+        CDocumentVersionScope scope(kProgramDocumentVersion);
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        CPaintBrush read;
+        read.Serialize(ar);
+        EXPECT_FALSE(ar.IsOk()) << c.field;
+        EXPECT_NE(ar.Error().find(c.field), std::string::npos) << c.field << ": " << ar.Error();
+    }
+    const Case kept[] = {
+        {"size", [](CPaintBrush& b) { b.size = 4096.0f; }},
+        {"size", [](CPaintBrush& b) { b.size = 0.0f; }},
+        {"aspect", [](CPaintBrush& b) { b.aspect = 0.0f; }},
+        {"angle", [](CPaintBrush& b) { b.angle = -720.0f; }},
+        {"spacing", [](CPaintBrush& b) { b.spacing = 1e6f; }},
+        {"density", [](CPaintBrush& b) { b.density = 0.0f; }},
+        {"density", [](CPaintBrush& b) { b.density = 1.0f; }},
+        {"distribute", [](CPaintBrush& b) { b.distribute = 0.0f; }},
+        {"distribute", [](CPaintBrush& b) { b.distribute = 1.0f; }},
+    };
+    for (const Case& c : kept) {
+        CPaintBrush brush;
+        c.set(brush);
+        const std::vector<uint8_t> bytes = Store(brush);
+        CPaintBrush read;
+        EXPECT_TRUE(Load(bytes, read, kProgramDocumentVersion)) << c.field;
+        EXPECT_EQ(Store(read), bytes) << c.field;
+    }
+}
+
+// A brush with every setting away from its default stores, reads back and
+// stores again to the very same bytes, whatever its paint.
+TEST(PaintBrush, EditedRecordsRoundTripByteForByte) {
+    auto edited = [] {
+        CPaintBrush b;
+        b.shape = 1, b.size = 37.5f, b.aspect = 0.25f, b.angle = 123.0f, b.spacing = 750.0f;
+        b.endTransition = 3.0f, b.startTransition = 97.0f;
+        b.transparencyCount = 5;
+        for (int i = 0; i < 5; ++i)
+            b.transparencyPoints[size_t(i)] = CFPoint(float(i) * 60.0f, 250.0f - float(i) * 41.0f);
+        b.transparencyLinear = 1, b.trackStrokeDirection = 1, b.tipResourceId = 7;
+        b.shapeTexture.path = "Stone.bmp", b.shapeTexture.amount = 0.75f;
+        b.materialTexture.path = "/data/Material/Wood.png", b.materialTexture.scale = 250.0f;
+        b.tone.path = "Dots.gif", b.tone.mode = 0, b.tone.amount = 12.5f;
+        b.textureScale = 0, b.style = CPaintBrush::kCrayon, b.distribute = 0.3f, b.density = 0.05f;
+        b.name = "Brush_12 with a long name that needs more than one byte of length, "
+                 "so many words that its length passes a single byte of the string form "
+                 "and the archive writes it in its longer form instead, like this one here";
+        b.alphaSensitivity.count = 3;
+        b.alphaSensitivity.points[2] = CFPoint(255, 30);
+        b.alphaSensitivity.linear = 1;
+        b.sizeSensitivity.Invert();
+        return b;
+    };
+    std::vector<CPaintBrush> brushes(3, edited());
+    CGradientFill gradient;
+    gradient.colours[0] = 0xFF112233;
+    brushes[1].paint.kind = 1;
+    brushes[1].paint.SetGradient(gradient);
+    brushes[2].paint.kind = 2;
+    brushes[2].paint.SetImageFile("Sky.png");
+    for (CPaintBrush& brush : brushes) {
+        const std::vector<uint8_t> bytes = Store(brush);
+        CPaintBrush read;
+        ASSERT_TRUE(Load(bytes, read, kProgramDocumentVersion)) << brush.paint.kind;
+        EXPECT_EQ(read.name, brush.name);
+        EXPECT_EQ(read.transparencyCount, 5);
+        EXPECT_EQ(Store(read), bytes) << brush.paint.kind;
+    }
 }
 
 TEST(PaintBrush, InterpolatesNumbersAndPaintAndMatchingCurvesOnly) {

@@ -444,6 +444,11 @@ void CSceneWnd::focusOutEvent(QFocusEvent* event) {
     QOpenGLWidget::focusOutEvent(event);
 }
 
+void CSceneWnd::EndDrag() {
+    if (m_input.Cancel())
+        update();
+}
+
 void CSceneWnd::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && m_input.Cancel())
         return;

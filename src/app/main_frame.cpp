@@ -199,6 +199,9 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     SetNextActionOffer([this] { ShowObjectsWizard(m_scene, this); });
 
     FillCommandTable();
+    // A command key pressed in the middle of a canvas drag (Delete, Undo,
+    // New...) finds the drag ended.
+    m_commands.SetBeforeRun([this] { Canvas()->EndDrag(); });
     UpdateRecentFiles();
     BuildMenus();
     BuildViewToolBar();

@@ -467,7 +467,9 @@ void CSceneWnd::keyPressEvent(QKeyEvent* event) {
         Changed(kHintProject);
         return;
     }
-    if (!NudgeSelection(event->key()))
+    // The drag owns the selected figures until its release: a nudge in
+    // between would split its undo step.
+    if (m_input.IsDragging() || !NudgeSelection(event->key()))
         event->ignore();
 }
 

@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "figures/editing/figure_edit_state.h"
 #include "foundation/geometry/transform.h"
+#include "scene/undo_manager.h"
 
 #include <QDir>
 #include <QKeySequence>
@@ -217,4 +218,33 @@ TEST_F(GlToolGesture, ACommandKeyInTheMiddleOfADragEndsTheDragFirst) {
         EXPECT_NEAR(scene->GetObjectAt(0)->GetTransform().position.x, start.x, 0.01);
         EXPECT_NEAR(scene->GetObjectAt(0)->GetTransform().position.y, start.y, 0.01);
     }
+}
+
+// Arrow keys while a figure is being dragged: the drag owns the figure until
+// its release, so the keys nudge nothing, and undoing the drag puts the
+// figure back where it started.
+TEST_F(GlToolGesture, ArrowKeysInTheMiddleOfADragLeaveTheUndoHistoryWhole) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CGraph* figure = scene->GetObjectAt(scene->GetObjectCount() - 1);
+    const QPoint body = BodyPoint(figure);
+    ASSERT_GE(body.x(), 0) << "the top figure is nowhere on the canvas";
+    const CFPoint start = figure->GetTransform().position;
+    QWidget* canvas = frame->Canvas();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, body);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(canvas, body + QPoint(5 * i, 0));
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down})
+        QTest::keyClick(canvas, key);
+    for (int i = 5; i <= 8; ++i)
+        QTest::mouseMove(canvas, body + QPoint(5 * i, 0));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, body + QPoint(40, 0));
+    EXPECT_NEAR(figure->GetTransform().position.x, start.x + 40, 0.01);
+    EXPECT_NEAR(figure->GetTransform().position.y, start.y, 0.01);
+
+    CComandmanger& undo = scene->GetUndoManager();
+    ASSERT_EQ(undo.Undo(), 1);
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_NEAR(figure->GetTransform().position.x, start.x, 0.01);
+    EXPECT_NEAR(figure->GetTransform().position.y, start.y, 0.01);
 }

@@ -444,6 +444,11 @@ void CSceneWnd::focusOutEvent(QFocusEvent* event) {
     QOpenGLWidget::focusOutEvent(event);
 }
 
+void CSceneWnd::EndDrag() {
+    if (m_input.Cancel())
+        update();
+}
+
 void CSceneWnd::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Escape && m_input.Cancel())
         return;
@@ -462,7 +467,9 @@ void CSceneWnd::keyPressEvent(QKeyEvent* event) {
         Changed(kHintProject);
         return;
     }
-    if (!NudgeSelection(event->key()))
+    // The drag owns the selected figures until its release: a nudge in
+    // between would split its undo step.
+    if (m_input.IsDragging() || !NudgeSelection(event->key()))
         event->ignore();
 }
 

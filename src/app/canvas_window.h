@@ -66,6 +66,10 @@ public:
 
     // Files dropped on the canvas, in order.
     void DropFiles(const QStringList& paths);
+    // A drag in progress ends where it got to, as a release there would:
+    // a command about to change the project must not leave the drag's
+    // tool holding figures it may remove or replace.
+    void EndDrag();
 
     // The order commands (32784 to 32787) on the current figure: it moves
     // in the z-order as one undo step, and the other windows hear of it.

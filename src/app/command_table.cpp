@@ -121,6 +121,8 @@ bool CCommandTable::Run(int id) {
         return false;
     // A copy: the handler may replace the table's entry.
     const std::function<void()> run = Find(id)->run;
+    if (m_beforeRun)
+        m_beforeRun();
     run();
     return true;
 }

@@ -56,6 +56,9 @@ public:
     bool IsBuilt(int id) const;
     // Runs the handler when the command is built and enabled; false else.
     bool Run(int id);
+    // Called before any handler runs (a key may come in the middle of a
+    // canvas drag: the drag ends first).
+    void SetBeforeRun(std::function<void()> beforeRun) { m_beforeRun = std::move(beforeRun); }
 
     // Every action's enabled and checked state from the rules: the idle
     // update of the menus and tool bars.
@@ -74,6 +77,7 @@ private:
 
     std::map<int, CItem> m_items;
     std::vector<std::pair<QString, std::vector<int>>> m_menus;
+    std::function<void()> m_beforeRun;
 };
 
 // The menu text without the key after the tab, and the key it names (empty

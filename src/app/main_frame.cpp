@@ -199,6 +199,12 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     SetNextActionOffer([this] { ShowObjectsWizard(m_scene, this); });
 
     FillCommandTable();
+    // A command key pressed in the middle of a canvas or timeline drag
+    // (Delete, Undo, New...) finds the drag ended.
+    m_commands.SetBeforeRun([this] {
+        Canvas()->EndDrag();
+        m_frameEditBar->TimelinePane()->TrackWindow()->EndDrag();
+    });
     UpdateRecentFiles();
     BuildMenus();
     BuildViewToolBar();

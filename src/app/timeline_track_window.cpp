@@ -115,6 +115,13 @@ void CTimelineTrackWnd::mouseMoveEvent(QMouseEvent* event) {
     }
 }
 
+void CTimelineTrackWnd::EndDrag() {
+    if (m_session.GetDrag() == TrackDrag::Idle)
+        return;
+    LayoutRows();
+    Apply(m_session.EndDrag());
+}
+
 void CTimelineTrackWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;

@@ -47,6 +47,8 @@ public:
     // column places them.
     void SetLayoutRows(std::function<void()> layout) { m_layoutRows = std::move(layout); }
     void OnSceneUpdate() override;
+    // A drag in progress ends where it got to (a command is about to run).
+    void EndDrag();
 
     // The context menu's commands; false when the command is greyed.
     bool IsCommandEnabled(int id);

@@ -49,6 +49,8 @@ public:
     uint32_t Press(const POINT& point, bool ctrl);
     uint32_t Move(const POINT& point);
     uint32_t Release(const POINT& point);
+    // Ends a drag where the last move left it, as a release there would.
+    uint32_t EndDrag() { return Release(m_last); }
     // The rubber band that a Ctrl press on empty space started, ended.
     uint32_t RubberSelect(const RECT& rect);
 

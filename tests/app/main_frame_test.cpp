@@ -2,16 +2,21 @@
 // table's rules, the menus, the document commands and the layout records.
 #include "app/app_paths.h"
 #include "app/canvas_window.h"
+#include "app/frame_edit_bar.h"
 #include "app/frame_splitter.h"
 #include "app/keyframe_presets_dialog.h"
 #include "app/main_frame.h"
 #include "app/objects_wizard.h"
 #include "app/status_bar.h"
+#include "app/timeline_pane.h"
+#include "app/timeline_strip_window.h"
+#include "app/timeline_track_window.h"
 #include "effects/core/effect_registry.h"
 #include "figures/animation/float_key_track.h"
 #include "figures/animation/key_track_set.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/painter_object.h"
+#include "figures/kinds/star_object.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
@@ -35,6 +40,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
@@ -834,3 +840,47 @@ TEST_F(MainFrameTest, RestoredZoomKeepsEveryZoomTheToolsReach) {
 }
 
 } // namespace
+
+// A command run while a span or a key is being dragged on the timeline (a
+// key pressed mid-drag): the drag ends where it got to first, so Undo takes
+// the whole drag back and the rest of the gesture changes nothing.
+TEST_F(CMainFrameTest, ACommandInTheMiddleOfATimelineDragEndsTheDragFirst) {
+    scene->SetFrameRange(0, 100);
+    auto star = std::make_unique<CStarObject>();
+    star->radius = 10;
+    star->SetSpan(10, 30);
+    scene->AddObject(std::move(star));
+    CGraph* figure = scene->GetObjectAt(0);
+    figure->GetKeyTracks().GetOpacityTrack()->AddKeyAt(12);
+    figure->GetTimelineItem()->expanded = 1;
+    scene->NotifyObservers(kHintProject);
+    CTimelineDlg* pane = frame->FrameEditBar()->TimelinePane();
+    pane->resize(640, 240);
+    CTimelineTrackWnd* track = pane->TrackWindow();
+    track->SetScale(20); // one pixel per frame: x = frame + 40
+    pane->StripWindow()->LayoutRows();
+    const auto send = [track](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, QPointF(at), track->mapToGlobal(QPointF(at)), button, buttons,
+                          Qt::NoModifier);
+        QApplication::sendEvent(track, &event);
+    };
+    const int y = figure->GetTimelineItem()->y;
+    send(QEvent::MouseButtonPress, QPoint(55, y), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(65, y), Qt::LeftButton);
+    send(QEvent::MouseMove, QPoint(75, y), Qt::LeftButton);
+    ASSERT_EQ(figure->GetStartFrame(), 30) << "the span did not follow the drag";
+    ASSERT_TRUE(frame->Commands().Run(kCmdEditUndo));
+    EXPECT_EQ(figure->GetStartFrame(), 10);
+    send(QEvent::MouseMove, QPoint(85, y), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, QPoint(85, y), Qt::NoButton);
+    EXPECT_EQ(figure->GetStartFrame(), 10);
+    EXPECT_EQ(figure->GetEndFrame(), 30);
+    EXPECT_EQ(figure->GetKeyTracks().GetOpacityTrack()->GetKey(0)->GetTime(), 12);
+    // The drag is one step, now undone; redo moves it again as far as it
+    // went before the command.
+    EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+    ASSERT_TRUE(frame->Commands().Run(kCmdEditRedo));
+    EXPECT_EQ(figure->GetStartFrame(), 30);
+    EXPECT_EQ(figure->GetEndFrame(), 50);
+}

@@ -8,13 +8,16 @@
 #include "app_fixture.h"
 #include "figures/editing/figure_edit_state.h"
 #include "foundation/geometry/transform.h"
+#include "scene/undo_manager.h"
 
 #include <QDir>
+#include <QKeySequence>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -159,4 +162,89 @@ TEST_F(GlToolGesture, ZoomClicksKeepTheBarsAndTheZoomOutToolThePageCentre) {
     ASSERT_FLOAT_EQ(view.GetZoom(), 2.0f);
     EXPECT_NEAR(pageCentre().x, before.x, 0.5f);
     EXPECT_NEAR(pageCentre().y, before.y, 0.5f);
+}
+
+// A command key pressed while a figure is being dragged: the drag ends where
+// it got to before the command runs, so the command's change and the drag's
+// move stay two undo steps, and the rest of the drag moves nothing else.
+TEST_F(GlToolGesture, ACommandKeyInTheMiddleOfADragEndsTheDragFirst) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Case cases[] = {{Qt::Key_Delete, Qt::NoModifier}, {Qt::Key_X, Qt::ControlModifier}};
+    frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
+    // The window's keys act while it is the active window.
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    for (const Case& test : cases) {
+        SCOPED_TRACE(QKeySequence(test.key | test.modifiers).toString().toStdString());
+        ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+        scene->DeselectAll();
+        const int count = scene->GetObjectCount();
+        ASSERT_GE(count, 2);
+        // The bottom figure: the one after it takes its place in the list.
+        CGraph* dragged = scene->GetObjectAt(0);
+        const QPoint body = BodyPoint(dragged);
+        ASSERT_GE(body.x(), 0) << "the bottom figure is nowhere on the canvas";
+        const CFPoint start = dragged->GetTransform().position;
+        std::vector<CFPoint> others;
+        for (int i = 1; i < count; ++i)
+            others.push_back(scene->GetObjectAt(i)->GetTransform().position);
+
+        QWidget* canvas = frame->Canvas();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, body);
+        for (int i = 1; i <= 4; ++i)
+            QTest::mouseMove(canvas, body + QPoint(5 * i, 3 * i));
+        QTest::keyClick(canvas, test.key, test.modifiers);
+        ASSERT_EQ(scene->GetObjectCount(), count - 1) << "the key did not remove the figure";
+        for (int i = 5; i <= 8; ++i)
+            QTest::mouseMove(canvas, body + QPoint(5 * i, 3 * i));
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, body + QPoint(40, 24));
+
+        for (int i = 1; i < count; ++i) {
+            const CFPoint now = scene->GetObjectAt(i - 1)->GetTransform().position;
+            EXPECT_FLOAT_EQ(now.x, others[size_t(i - 1)].x) << "figure " << i << " moved";
+            EXPECT_FLOAT_EQ(now.y, others[size_t(i - 1)].y) << "figure " << i << " moved";
+        }
+        // Undo brings the figure back where the drag left it, then where it
+        // was.
+        ASSERT_TRUE(frame->Commands().Run(kCmdEditUndo));
+        ASSERT_EQ(scene->GetObjectCount(), count);
+        CGraph* back = scene->GetObjectAt(0);
+        EXPECT_NEAR(back->GetTransform().position.x, start.x + 20, 0.01);
+        EXPECT_NEAR(back->GetTransform().position.y, start.y + 12, 0.01);
+        ASSERT_TRUE(frame->Commands().Run(kCmdEditUndo));
+        EXPECT_NEAR(scene->GetObjectAt(0)->GetTransform().position.x, start.x, 0.01);
+        EXPECT_NEAR(scene->GetObjectAt(0)->GetTransform().position.y, start.y, 0.01);
+    }
+}
+
+// Arrow keys while a figure is being dragged: the drag owns the figure until
+// its release, so the keys nudge nothing, and undoing the drag puts the
+// figure back where it started.
+TEST_F(GlToolGesture, ArrowKeysInTheMiddleOfADragLeaveTheUndoHistoryWhole) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CGraph* figure = scene->GetObjectAt(scene->GetObjectCount() - 1);
+    const QPoint body = BodyPoint(figure);
+    ASSERT_GE(body.x(), 0) << "the top figure is nowhere on the canvas";
+    const CFPoint start = figure->GetTransform().position;
+    QWidget* canvas = frame->Canvas();
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, body);
+    for (int i = 1; i <= 4; ++i)
+        QTest::mouseMove(canvas, body + QPoint(5 * i, 0));
+    for (Qt::Key key : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Down})
+        QTest::keyClick(canvas, key);
+    for (int i = 5; i <= 8; ++i)
+        QTest::mouseMove(canvas, body + QPoint(5 * i, 0));
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, body + QPoint(40, 0));
+    EXPECT_NEAR(figure->GetTransform().position.x, start.x + 40, 0.01);
+    EXPECT_NEAR(figure->GetTransform().position.y, start.y, 0.01);
+
+    CComandmanger& undo = scene->GetUndoManager();
+    ASSERT_EQ(undo.Undo(), 1);
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_NEAR(figure->GetTransform().position.x, start.x, 0.01);
+    EXPECT_NEAR(figure->GetTransform().position.y, start.y, 0.01);
 }

@@ -219,3 +219,38 @@ TEST_F(Effects3DProject, LargerFramesKeepTheShapeOfTheEffects) {
         EXPECT_NEAR(double(litFine) / double(lit), 1.0, 0.1);
     }
 }
+
+// The 3-D effects draw on a larger output frame without taking away what
+// the frame already holds: its background and the figures drawn before.
+TEST_F(Effects3DProject, LargerFramesKeepWhatIsDrawnBeforeA3DEffect) {
+    CSceneManager page{SceneSettingsFiles::Ignore};
+    page.SetCanvasSize(POINT{kPage, kPage});
+    if (!page.AttachWindow(nullptr, kPage, kPage))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    AddEffectStar(page, CreateFormEffect(-1), CFPoint(30, 56));
+    AddEffectStar(page, CreateFormEffect(10), CFPoint(82, 56));
+    CArgbImage one(RECT{0, 0, kPage, kPage});
+    ASSERT_TRUE(page.GetFrameRenderer()->RenderFrame(20, one));
+    for (int factor : {2, 3}) {
+        SCOPED_TRACE(factor);
+        const int side = kPage * factor;
+        CArgbImage larger(RECT{0, 0, side, side});
+        ASSERT_TRUE(page.GetFrameRenderer()->RenderFrame(20, larger));
+        int notOpaque = 0, differing = 0;
+        for (int y = 0; y < kPage; ++y)
+            for (int x = 0; x < kPage; ++x) {
+                int sum = 0;
+                for (int j = 0; j < factor; ++j)
+                    for (int i = 0; i < factor; ++i) {
+                        const uint32_t p = larger.Row(y * factor + j)[x * factor + i];
+                        notOpaque += (p >> 24) != 0xff;
+                        sum += int((p >> 16) & 0xff);
+                    }
+                const int mean = sum / (factor * factor);
+                differing += std::abs(mean - int((one.Row(y)[x] >> 16) & 0xff)) > 128;
+            }
+        EXPECT_EQ(notOpaque, 0);
+        // Only along the edges of the stars.
+        EXPECT_LT(differing, 200);
+    }
+}

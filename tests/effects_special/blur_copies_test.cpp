@@ -131,6 +131,35 @@ TEST_F(BlurCopies, ZoomBlurShrinksItsCopiesDownToTheFigure) {
     EXPECT_FLOAT_EQ(flat[0].scaleY, 24.0f / 15.0f);
 }
 
+// A picture rasterised at 2 or 3 pixels per canvas unit for a larger output
+// frame gets the copies of its canvas-size picture: as many, turned and
+// grown alike.
+TEST_F(BlurCopies, PicturesRasterisedLargerGetTheCopiesOfTheCanvasSizePicture) {
+    const RECT page{0, 0, 100, 50};
+    for (float scale : {2.0f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        const RECT larger{0, 0, int(100 * scale), int(50 * scale)};
+        CRotateBlurEffect rotate;
+        rotate.Degree() = 90.0f;
+        CZoomBlurEffect zoom;
+        zoom.Degree() = 10.0f;
+        for (CBlurCopiesEffect* blur :
+             {static_cast<CBlurCopiesEffect*>(&rotate), static_cast<CBlurCopiesEffect*>(&zoom)}) {
+            blur->SetPictureScale(1.0f);
+            const std::vector<CBlurCopy> want = blur->Copies(page, 255);
+            blur->SetPictureScale(scale);
+            const std::vector<CBlurCopy> got = blur->Copies(larger, 255);
+            ASSERT_EQ(got.size(), want.size());
+            for (size_t k = 0; k < got.size(); ++k) {
+                EXPECT_FLOAT_EQ(got[k].angle, want[k].angle);
+                EXPECT_FLOAT_EQ(got[k].scaleX, want[k].scaleX);
+                EXPECT_FLOAT_EQ(got[k].scaleY, want[k].scaleY);
+                EXPECT_FLOAT_EQ(got[k].alpha, want[k].alpha);
+            }
+        }
+    }
+}
+
 // A scripted canvas: the events of one drag.
 class CScriptedWindow : public ICanvasWindow {
 public:

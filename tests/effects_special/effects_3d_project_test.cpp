@@ -20,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -130,4 +133,124 @@ TEST_F(Effects3DProject, TheHeadlessRendererDrawsTheSameFrame) {
     CArgbImage there(RECT{0, 0, w, h});
     ASSERT_EQ(reader.ReadPixels(there.Pixels(), w, h), 1);
     EXPECT_TRUE(SamePixels(here, there));
+}
+
+namespace {
+
+constexpr int kPage = 112;
+
+// The page of a project of one white star of radius 30 carrying the effect
+// (keyed 10 frames in, 20 staying, 10 out), rendered by quorvane-render at
+// frame as an output frame of side kPage x factor and read back at page
+// size: each page pixel is the mean red of its factor x factor block. The
+// renderer runs alone, as a user's export does.
+std::vector<int> RenderedPage(CTempHome& home, int id, int frame, int factor) {
+    const std::string project = home.Path() + "/one.qrv";
+    {
+        CSceneManager scene{SceneSettingsFiles::Ignore};
+        scene.SetCanvasSize(POINT{kPage, kPage});
+        auto star = std::make_unique<CStarObject>();
+        star->radius = 30;
+        star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+        auto face = std::make_unique<CFaceAdron>();
+        face->fill.SetSolidColour(0xffffffffu);
+        star->decorations->decorations.push_back(std::move(face));
+        star->SetSpan(0, 40);
+        star->GetTransform().position = CFPoint(kPage / 2, kPage / 2);
+        CStarObject& ref = *star;
+        scene.AddObject(std::move(star));
+        const CEffectTiming timing{10, 20, 10};
+        ref.SetFormEffect(CreateFormEffect(id), &timing);
+        EXPECT_TRUE(scene.SaveFile(project));
+    }
+    const int side = kPage * factor;
+    const std::string at = std::to_string(frame);
+    const CCommandResult run =
+        RunCommand({QUORVANE_RENDER_BIN, project, "-o", home.Path() + "/p_%d.png", "--frames",
+                    at + "-" + at, "--size", std::to_string(side) + "x" + std::to_string(side)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    CImageFileReader reader;
+    if (reader.Open(home.Path() + "/p_" + at + ".png") != 1)
+        return {};
+    int x = 0, y = 0, w = 0, h = 0;
+    if (reader.GetInfo(x, y, w, h) != 1 || w != side || h != side)
+        return {};
+    CArgbImage picture(RECT{0, 0, w, h});
+    if (reader.ReadPixels(picture.Pixels(), w, h) != 1)
+        return {};
+    std::vector<int> page(size_t(kPage * kPage));
+    for (int py = 0; py < kPage; ++py)
+        for (int px = 0; px < kPage; ++px) {
+            int sum = 0;
+            for (int j = 0; j < factor; ++j)
+                for (int i = 0; i < factor; ++i)
+                    sum += int((picture.Row(py * factor + j)[px * factor + i] >> 16) & 0xff);
+            page[size_t(py * kPage + px)] = sum / (factor * factor);
+        }
+    return page;
+}
+
+} // namespace
+
+// A frame written larger than the page rasterises the pictures larger; the
+// 3-D effects lay them out in space at their size on the page, so that the
+// larger frame shows the page's frame, only finer: the same shape, in
+// perspective, strips and pieces alike.
+TEST_F(Effects3DProject, LargerFramesKeepTheShapeOfTheEffects) {
+    if (!scene.AttachWindow(nullptr, kCanvasWidth, kCanvasHeight))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    // Flag, Twist, Cylinder and Sphere on their way in.
+    for (int id : {5, 200, 302, 303}) {
+        SCOPED_TRACE(id);
+        const std::vector<int> page = RenderedPage(home, id, 3, 1);
+        const std::vector<int> fine = RenderedPage(home, id, 3, 2);
+        ASSERT_FALSE(page.empty());
+        ASSERT_FALSE(fine.empty());
+        int64_t difference = 0;
+        int lit = 0, litFine = 0;
+        for (size_t i = 0; i < page.size(); ++i) {
+            difference += std::abs(page[i] - fine[i]);
+            lit += page[i] > 128;
+            litFine += fine[i] > 128;
+        }
+        ASSERT_GT(lit, 50);
+        // Only the edges differ, by their finer sampling.
+        EXPECT_LT(double(difference) / double(page.size()), 3.0);
+        EXPECT_NEAR(double(litFine) / double(lit), 1.0, 0.1);
+    }
+}
+
+// The 3-D effects draw on a larger output frame without taking away what
+// the frame already holds: its background and the figures drawn before.
+TEST_F(Effects3DProject, LargerFramesKeepWhatIsDrawnBeforeA3DEffect) {
+    CSceneManager page{SceneSettingsFiles::Ignore};
+    page.SetCanvasSize(POINT{kPage, kPage});
+    if (!page.AttachWindow(nullptr, kPage, kPage))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    AddEffectStar(page, CreateFormEffect(-1), CFPoint(30, 56));
+    AddEffectStar(page, CreateFormEffect(10), CFPoint(82, 56));
+    CArgbImage one(RECT{0, 0, kPage, kPage});
+    ASSERT_TRUE(page.GetFrameRenderer()->RenderFrame(20, one));
+    for (int factor : {2, 3}) {
+        SCOPED_TRACE(factor);
+        const int side = kPage * factor;
+        CArgbImage larger(RECT{0, 0, side, side});
+        ASSERT_TRUE(page.GetFrameRenderer()->RenderFrame(20, larger));
+        int notOpaque = 0, differing = 0;
+        for (int y = 0; y < kPage; ++y)
+            for (int x = 0; x < kPage; ++x) {
+                int sum = 0;
+                for (int j = 0; j < factor; ++j)
+                    for (int i = 0; i < factor; ++i) {
+                        const uint32_t p = larger.Row(y * factor + j)[x * factor + i];
+                        notOpaque += (p >> 24) != 0xff;
+                        sum += int((p >> 16) & 0xff);
+                    }
+                const int mean = sum / (factor * factor);
+                differing += std::abs(mean - int((one.Row(y)[x] >> 16) & 0xff)) > 128;
+            }
+        EXPECT_EQ(notOpaque, 0);
+        // Only along the edges of the stars.
+        EXPECT_LT(differing, 200);
+    }
 }

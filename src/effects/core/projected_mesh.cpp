@@ -11,9 +11,9 @@ CProjectedMesh3D::CProjectedMesh3D(const CGLCamera& frameCamera, float zoom) : v
     cameraDistance = camera.GetWindowSize().y / std::tan(halfFov) * 0.125f;
 }
 
-void CProjectedMesh3D::SetSize(int pixelWidth, int pixelHeight) {
-    width = float(pixelWidth);
-    height = float(pixelHeight);
+void CProjectedMesh3D::SetSize(float unitWidth, float unitHeight) {
+    width = unitWidth;
+    height = unitHeight;
     eyeWidth = camera.ScreenToEyeLength(width, cameraDistance);
     eyeHeight = camera.ScreenToEyeLength(height, cameraDistance);
 }

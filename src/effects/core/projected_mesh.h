@@ -12,9 +12,9 @@ public:
     // distance follows the camera: (window height / tan(fov / 2)) x 0.125.
     explicit CProjectedMesh3D(const CGLCamera& frameCamera = CGLCamera(), float zoom = 1.0f);
 
-    // The picture size in pixels; the eye size is what covers it at the
-    // camera distance.
-    void SetSize(int pixelWidth, int pixelHeight);
+    // The picture size in canvas units; the eye size is what covers it at
+    // the camera distance.
+    void SetSize(float unitWidth, float unitHeight);
     void SetCenter(const CFPoint& c) { center = c; }
     void SetTransform(const CTransform2D& t) { transform = t; }
     void SetTexCoordRange(float u0, float u1, float v0, float v1);

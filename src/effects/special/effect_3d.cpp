@@ -59,12 +59,15 @@ void C3DEffectMesh::PlaceAll(bool sort) {
 }
 
 void SetUpMesh(CProjectedMesh3D& mesh, const RECT& rect, const float texRange[4],
-               const CTransform2D& transform) {
+               const CTransform2D& transform, float pictureScale) {
+    const float s = pictureScale > 0 ? pictureScale : 1.0f;
     mesh.SetCenter(
-        CFPoint(float((rect.left + rect.right) / 2), float((rect.top + rect.bottom) / 2)));
-    mesh.SetSize(rect.right - rect.left, rect.bottom - rect.top);
+        CFPoint(float((rect.left + rect.right) / 2) / s, float((rect.top + rect.bottom) / 2) / s));
+    mesh.SetSize(float(rect.right - rect.left) / s, float(rect.bottom - rect.top) / s);
     mesh.SetTexCoordRange(texRange[0], texRange[1], texRange[2], texRange[3]);
-    mesh.SetTransform(transform);
+    CTransform2D units = transform;
+    units.scale = units.scale * s;
+    mesh.SetTransform(units);
 }
 
 C3DDrawScope::C3DDrawScope(const CGLCamera& camera) {

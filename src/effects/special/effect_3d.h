@@ -96,9 +96,12 @@ protected:
 };
 
 // The mesh's common set-up: the rectangle's centre (integer halves), its
-// size, the texture ranges and the object transform.
+// size, the texture ranges and the object transform. A picture rasterised
+// at pictureScale pixels per canvas unit, drawn under a transform scaled
+// down by it, is laid out in eye space at its size in canvas units, so
+// that depth and perspective are the same at any output size.
 void SetUpMesh(CProjectedMesh3D& mesh, const RECT& rect, const float texRange[4],
-               const CTransform2D& transform);
+               const CTransform2D& transform, float pictureScale = 1.0f);
 
 // The drawing of a 3-D effect: while it lives the frame's perspective is
 // set up; on leaving, the projection and model-view matrices, the viewport,
@@ -163,14 +166,16 @@ protected:
     template <class TMesh> std::unique_ptr<TMesh> NewMesh() const {
         auto m = std::make_unique<TMesh>(CameraForFrame(this->frame), this->frame.view.GetZoom());
         const float range[4] = {this->texU0, this->texU1, this->texV0, this->texV1};
-        SetUpMesh(*m, this->rect, range, this->transform);
+        SetUpMesh(*m, this->rect, range, this->transform, this->pictureScale);
         return m;
     }
-    // The size of the source raster (the rectangle's while there is none).
+    // The size of the source raster (the rectangle's while there is none),
+    // in canvas units.
     CFPoint SourceSize() const;
 };
 
 template <class TKey> CFPoint C3DFormEffect<TKey>::SourceSize() const {
     const RECT& r = this->sourceImage ? this->sourceImage->rect : this->rect;
-    return CFPoint(float(r.right - r.left), float(r.bottom - r.top));
+    const float s = this->pictureScale;
+    return CFPoint(float(r.right - r.left) / s, float(r.bottom - r.top) / s);
 }

@@ -147,7 +147,9 @@ void CFlagEffect::Serialize(CArchive& ar) {
 
 std::unique_ptr<CFormMesh> CFlagEffect::CreateRenderer() {
     auto strips = NewMesh<CFlagStripMesh>();
-    strips->SetSpacing(StripWidth(rect.right - rect.left, rect.bottom - rect.top));
+    // The strips are as wide as the canvas-size picture's.
+    strips->SetSpacing(StripWidth(int(float(rect.right - rect.left) / pictureScale),
+                                  int(float(rect.bottom - rect.top) / pictureScale)));
     strips->Build();
     CWaveParams wave = key.wave;
     wave.strength *= 0.1f;

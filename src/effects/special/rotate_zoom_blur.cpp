@@ -160,7 +160,10 @@ CRotateBlurEffect::CRotateBlurEffect()
     : CBlurCopiesEffect(kRotateBlurEffectId, std::make_unique<CRotateBlurParam>(), 360.0f) {}
 
 int64_t CRotateBlurEffect::CopyCount(const RECT& r) const {
-    const double w = double(r.right) - r.left, h = double(r.bottom) - r.top;
+    // The diagonal of the canvas-size picture: a picture rasterised larger
+    // gets as many copies.
+    const double w = (double(r.right) - r.left) / double(pictureScale);
+    const double h = (double(r.bottom) - r.top) / double(pictureScale);
     const double n = std::sqrt(w * w + h * h) * 0.25 * double(key->degree) * 0.008726646;
     // NaN and values past the cap alike end at the cap.
     if (!(n < double(kMaxCopies)))
@@ -185,7 +188,10 @@ int64_t CZoomBlurEffect::CopyCount(const RECT& r) const {
 }
 
 void CZoomBlurEffect::PlaceCopy(CBlurCopy& copy, int k, int n, const RECT& r) const {
-    const float w = float(r.right - r.left), h = float(r.bottom - r.top);
+    // Each copy is a pixel of the canvas-size picture larger than the next:
+    // a picture rasterised larger grows its copies by as much.
+    const float w = float(r.right - r.left) / pictureScale;
+    const float h = float(r.bottom - r.top) / pictureScale;
     // An empty side keeps its size rather than dividing by 0.
     const auto scale = [&](float side) {
         const float below = side + float(k);

@@ -186,7 +186,7 @@ void CSprayLightEffect::Serialize(CArchive& ar) {
 std::unique_ptr<CFormMesh> CSprayLightEffect::CreateRenderer() {
     auto quad = std::make_unique<CSprayLightImageMesh>(CameraForFrame(frame), frame.view.GetZoom());
     const float range[4] = {texU0, texU1, texV0, texV1};
-    SetUpMesh(*quad, rect, range, transform);
+    SetUpMesh(*quad, rect, range, transform, pictureScale);
     quad->Build();
     return quad;
 }
@@ -195,7 +195,7 @@ std::unique_ptr<CSprayLightMesh>
 CSprayLightEffect::CreateRayMesh(const CFrameRequest& drawing) const {
     auto rays = std::make_unique<CSprayLightMesh>(CameraForFrame(drawing), drawing.view.GetZoom());
     const float range[4] = {texU0, texU1, texV0, texV1};
-    SetUpMesh(*rays, rect, range, transform);
+    SetUpMesh(*rays, rect, range, transform, pictureScale);
     rays->outline = shape;
     rays->lightColour = lightColour;
     rays->longitude = key.longitude;

@@ -58,13 +58,20 @@ void CGLCamera::SetupPerspective() const {
     const int width = RectWidth(viewport);
     const int height = RectHeight(viewport);
     int viewWidth = width, viewHeight = height;
+    int extraPixel = 0;
     if (forOutput) {
         const float s = outputScale;
-        const int extra = std::fabs(s - 1.0f) < 0.0001f ? 0 : 1;
-        viewWidth = int(float(width) * s) + extra;
-        viewHeight = int(float(height) * s) + extra;
+        extraPixel = std::fabs(s - 1.0f) < 0.0001f ? 0 : 1;
+        viewWidth = int(float(width) * s) + extraPixel;
+        viewHeight = int(float(height) * s) + extraPixel;
     }
-    SetGLViewport(viewport.left, viewportWindowHeight - viewport.bottom, viewWidth, viewHeight);
+    // An output frame's extra pixel lies beyond the frame: the surface stays
+    // the one the frame is being drawn on (a larger one would be a new
+    // surface, without what the frame already holds).
+    const int x = viewport.left, y = viewportWindowHeight - viewport.bottom;
+    SetGLViewport(x, y, viewWidth - extraPixel, viewHeight - extraPixel);
+    if (extraPixel != 0)
+        glViewport(x, y, viewWidth, viewHeight);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     // An empty frame area has no aspect; the projection stays the identity.

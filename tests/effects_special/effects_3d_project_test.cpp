@@ -149,18 +149,7 @@ std::vector<int> RenderedPage(CTempHome& home, int id, int frame, int factor) {
     {
         CSceneManager scene{SceneSettingsFiles::Ignore};
         scene.SetCanvasSize(POINT{kPage, kPage});
-        auto star = std::make_unique<CStarObject>();
-        star->radius = 30;
-        star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
-        auto face = std::make_unique<CFaceAdron>();
-        face->fill.SetSolidColour(0xffffffffu);
-        star->decorations->decorations.push_back(std::move(face));
-        star->SetSpan(0, 40);
-        star->GetTransform().position = CFPoint(kPage / 2, kPage / 2);
-        CStarObject& ref = *star;
-        scene.AddObject(std::move(star));
-        const CEffectTiming timing{10, 20, 10};
-        ref.SetFormEffect(CreateFormEffect(id), &timing);
+        AddEffectStar(scene, CreateFormEffect(id), CFPoint(kPage / 2, kPage / 2), 30);
         EXPECT_TRUE(scene.SaveFile(project));
     }
     const int side = kPage * factor;

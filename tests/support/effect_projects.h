@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-// A white star of radius 16 at the position, living frames 0 to 40, with
-// the effect keyed over 10 frames in, 20 staying and 10 out.
+// A white star of the radius at the position, living frames 0 to 40, with
+// the effect keyed over 10 frames in, 20 staying and 10 out, or unkeyed.
 inline void AddEffectStar(CSceneManager& scene, std::unique_ptr<CFormEffect> effect,
-                          const CFPoint& position) {
+                          const CFPoint& position, float radius = 16, bool keyed = true) {
     auto star = std::make_unique<CStarObject>();
-    star->radius = 16;
+    star->radius = radius;
     star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
     auto face = std::make_unique<CFaceAdron>();
     face->fill.SetSolidColour(0xffffffffu);
@@ -31,7 +31,7 @@ inline void AddEffectStar(CSceneManager& scene, std::unique_ptr<CFormEffect> eff
     CStarObject& ref = *star;
     scene.AddObject(std::move(star));
     const CEffectTiming timing{10, 20, 10};
-    ref.SetFormEffect(std::move(effect), &timing);
+    ref.SetFormEffect(std::move(effect), keyed ? &timing : nullptr);
 }
 
 // The project's stream in memory.

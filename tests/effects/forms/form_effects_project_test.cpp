@@ -128,17 +128,7 @@ std::vector<int> RenderPageAt(std::unique_ptr<CFormEffect> effect, int factor) {
     scene.SetCanvasSize(POINT{kPage, kPage});
     if (!scene.AttachWindow(nullptr, kPage, kPage))
         return {};
-    auto star = std::make_unique<CStarObject>();
-    star->radius = 30;
-    star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
-    auto face = std::make_unique<CFaceAdron>();
-    face->fill.SetSolidColour(0xffffffffu);
-    star->decorations->decorations.push_back(std::move(face));
-    star->SetSpan(0, 40);
-    star->GetTransform().position = CFPoint(kPage / 2, kPage / 2);
-    CStarObject& ref = *star;
-    scene.AddObject(std::move(star));
-    ref.SetFormEffect(std::move(effect), nullptr);
+    AddEffectStar(scene, std::move(effect), CFPoint(kPage / 2, kPage / 2), 30, false);
     const int side = kPage * factor;
     CArgbImage picture(RECT{0, 0, side, side});
     EXPECT_TRUE(scene.GetFrameRenderer()->RenderFrame(0, picture));

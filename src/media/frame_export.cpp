@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
-#include <filesystem>
 #include <new>
 
 namespace {
@@ -106,13 +105,6 @@ enum class ProjectSound {
              // FFmpeg decodes it to 16-bit PCM
 };
 
-// FFmpeg reads a name with a colon as a protocol's address.
-std::string FfmpegFileName(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
-    return "file:" + (error ? path : absolute.string());
-}
-
 ProjectSound OpenProjectSound(CSceneManager& scene, CWaveMmioFile& wave,
                               CWaveFormat& decodedFormat) {
     const std::string& path = scene.GetAudioPath();
@@ -120,8 +112,7 @@ ProjectSound OpenProjectSound(CSceneManager& scene, CWaveMmioFile& wave,
         return ProjectSound::None;
     if (wave.GetFormat().formatTag == CWaveFormat::kPcm)
         return ProjectSound::AsIs;
-    return MovieSoundFormat(FfmpegFileName(path), decodedFormat) ? ProjectSound::Decoded
-                                                                 : ProjectSound::None;
+    return MovieSoundFormat(path, decodedFormat) ? ProjectSound::Decoded : ProjectSound::None;
 }
 
 bool CopySound(CWaveMmioFile& wave, CMovieWriter& writer) {
@@ -192,7 +183,7 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
     // in a format the movie does not take as it is, or the background movie.
     std::string decodedPath;
     if (projectSound == ProjectSound::Decoded)
-        decodedPath = FfmpegFileName(scene.GetAudioPath());
+        decodedPath = scene.GetAudioPath();
     else if (!sound && soundSource == MovieSound::ProjectWaveOrBackgroundMovie &&
              BackgroundMovieSound(scene, decodedFormat))
         decodedPath = scene.GetMovieTrack().GetPath();

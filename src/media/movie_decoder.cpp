@@ -12,7 +12,9 @@ extern "C" {
 }
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -20,6 +22,14 @@ namespace {
 // The largest movie frame side taken; larger ones are refused before
 // anything is allocated.
 constexpr int kMaxMovieSide = 16384;
+
+// FFmpeg reads a name with a colon as a protocol's address: a file is
+// opened through the file protocol by its absolute path.
+std::string FileUrl(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    return "file:" + (error ? path : absolute.string());
+}
 
 } // namespace
 
@@ -62,7 +72,7 @@ bool CMovieDecoder::Open(const std::string& path) {
     m_path = path;
     m_error.clear();
     CState& s = *m_state;
-    int result = avformat_open_input(&s.format, path.c_str(), nullptr, nullptr);
+    int result = avformat_open_input(&s.format, FileUrl(path).c_str(), nullptr, nullptr);
     if (result < 0)
         return Fail("cannot be opened as a movie: " + AvError(result));
     result = avformat_find_stream_info(s.format, nullptr);
@@ -211,7 +221,7 @@ struct CSoundInput {
 
     bool Open(const std::string& path, std::string& error) {
         QuietFfmpegLog();
-        int result = avformat_open_input(&format, path.c_str(), nullptr, nullptr);
+        int result = avformat_open_input(&format, FileUrl(path).c_str(), nullptr, nullptr);
         if (result >= 0)
             result = avformat_find_stream_info(format, nullptr);
         if (result < 0) {

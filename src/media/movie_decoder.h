@@ -20,6 +20,7 @@ public:
     CMovieDecoder(const CMovieDecoder&) = delete;
     CMovieDecoder& operator=(const CMovieDecoder&) = delete;
 
+    // path names a file, whatever characters it holds (a colon included).
     bool Open(const std::string& path);
     void Close();
     bool IsOpen() const { return m_state != nullptr; }
@@ -52,7 +53,8 @@ private:
 
 // The sound track of a movie as 16-bit PCM at the track's rate and channel
 // count (at most two channels: more are mixed down to stereo). False when
-// the movie has no sound that this FFmpeg decodes.
+// the movie has no sound that this FFmpeg decodes. Paths name files, as
+// the decoder's do.
 bool MovieSoundFormat(const std::string& path, CWaveFormat& format);
 // Decodes the whole sound track in that format and hands it to sink in
 // pieces; false (with the reason in error) when decoding failed or sink

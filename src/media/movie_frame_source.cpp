@@ -73,8 +73,7 @@ private:
 class CFfmpegFrameDecoder : public IFrameDecoder {
 public:
     bool Open(const std::string& path, std::string& error) {
-        // FFmpeg reads a name with a colon as a protocol's address.
-        if (!m_movie.Open("file:" + std::filesystem::absolute(path).string())) {
+        if (!m_movie.Open(path)) {
             error = m_movie.GetError();
             return false;
         }

@@ -284,6 +284,31 @@ TEST_F(FrameExport, WavesOfOtherFormatsGoInDecoded) {
     }
 }
 
+// A movie's or a wave's name is a file's, whatever it holds: a relative
+// name with a colon is not taken for a protocol's address.
+TEST_F(FrameExport, ASoundNamedWithAColonIsReadAsAFile) {
+    AddTone(8000, 0.5);
+    fs::copy_file(Path("sound.wav"), Path("take:2.wav"));
+    const fs::path before = fs::current_path();
+    fs::current_path(home.Path());
+    CWaveFormat format;
+    const bool found = MovieSoundFormat("take:2.wav", format);
+    std::vector<uint8_t> decoded;
+    std::string error;
+    const bool read = DecodeMovieSound(
+        "take:2.wav",
+        [&decoded](const uint8_t* data, size_t bytes) {
+            decoded.insert(decoded.end(), data, data + bytes);
+            return true;
+        },
+        error);
+    fs::current_path(before);
+    ASSERT_TRUE(found);
+    EXPECT_EQ(format.samplesPerSec, 8000u);
+    EXPECT_TRUE(read) << error;
+    EXPECT_EQ(decoded.size(), size_t(8000 / 2) * 2);
+}
+
 // A damaged wave header whose parts disagree fails the export with the
 // reason instead of writing a sound stream the players cannot decode.
 TEST_F(FrameExport, DamagedSoundHeadersFailWithTheReason) {

@@ -36,12 +36,12 @@ CValueEditCtrl* AddEdit(QGridLayout* grid, const QString& label, int id, uint32_
     return edit;
 }
 
-// Calls done whenever a value edit of the panel completes a change.
-template <typename Panel> void OnChangeComplete(Panel* panel, void (Panel::*done)()) {
+// Calls done(id) whenever the value edit id of the panel completes a change.
+template <typename Panel, typename Done> void OnChangeComplete(Panel* panel, Done done) {
     for (CCustomControl* control : panel->template findChildren<CCustomControl*>()) {
-        QObject::connect(control, &CCustomControl::Command, panel, [panel, done](int, int code) {
+        QObject::connect(control, &CCustomControl::Command, panel, [done](int id, int code) {
             if (code == kNotifyChangeComplete)
-                (panel->*done)();
+                done(id);
         });
     }
 }
@@ -96,7 +96,7 @@ CShapeToolDlg::CShapeToolDlg(CFreeHandTool* tool, QWidget* parent)
     width->SetStep(1.0);
     grid->setRowStretch(grid->rowCount(), 1);
     LoadFromTool();
-    OnChangeComplete(this, &CShapeToolDlg::OnValueChanged);
+    OnChangeComplete(this, [this](int) { OnValueChanged(); });
 }
 
 void CShapeToolDlg::DoDataExchange(CDataExchange& dx) {
@@ -161,12 +161,7 @@ CStarToolDlg::CStarToolDlg(CStarTool* tool, QWidget* parent)
     }
     Observer().Attach(&GetSceneManager());
     Observer().SetHints({kHintAll, kHintProject});
-    for (CValueEditCtrl* control : findChildren<CValueEditCtrl*>()) {
-        connect(control, &CCustomControl::Command, this, [this](int id, int code) {
-            if (code == kNotifyChangeComplete)
-                OnValueChanged(id);
-        });
-    }
+    OnChangeComplete(this, [this](int id) { OnValueChanged(id); });
 }
 
 void CStarToolDlg::DoDataExchange(CDataExchange& dx) {
@@ -304,7 +299,7 @@ CArcParamDlg::CArcParamDlg(CElipseTool* tool, QWidget* parent)
     LoadFromTool();
     Observer().Attach(&GetSceneManager());
     Observer().SetHints({kHintAll, kHintProject});
-    OnChangeComplete(this, &CArcParamDlg::OnValueChanged);
+    OnChangeComplete(this, [this](int) { OnValueChanged(); });
     for (QCheckBox* box : {m_fanBox, m_circleBox})
         connect(box, &QCheckBox::clicked, this, [this] { OnValueChanged(); });
 }

@@ -8,8 +8,8 @@
 // out of order is replayed from the nearest earlier state, and a copy of the
 // state is kept every kSnapshotInterval steps (further apart on long spans,
 // so that the copies stay few), so that going back replays few steps. Each
-// replayed step emits with the figure's
-// transform at that step's frame (its key tracks), as a run does.
+// replayed step emits with the figure's transform at that step's frame (its
+// key tracks), as a run does.
 #pragma once
 
 #include "effects/core/form_effect.h"

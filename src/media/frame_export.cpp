@@ -424,17 +424,18 @@ CExportResult RenderGifAnimation(CSceneManager& scene, const std::string& path,
         result.error = gif.GetError();
         return result;
     }
-    const int delay = GifFrameDelay(ProjectFramesPerSecond(scene));
+    const int framesPerSecond = ProjectFramesPerSecond(scene);
     const int colours = std::clamp(settings.colours, 2, 256);
     const CFrameImageParams params; // the whole frame
     RunFrames(
         scene, range, size.x, size.y, progress,
-        [&](int, const CArgbImage& image) {
+        [&](int i, const CArgbImage& image) {
             auto start = std::chrono::steady_clock::now();
             const CPaletteFrame frame =
                 CreatePaletteFrameImage(params, image.Pixels(), size.x, size.y, colours);
             result.times.convert += SecondsSince(start);
             start = std::chrono::steady_clock::now();
+            const int delay = GifFrameDelay(framesPerSecond, i - range.first);
             const bool added = frame.image && gif.AddFrame(*frame.image, 0, 0, delay);
             result.times.encode += SecondsSince(start);
             if (added)

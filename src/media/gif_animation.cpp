@@ -14,8 +14,15 @@ int WriteBytes(GifFileType* gif, const GifByteType* bytes, int size) {
 
 } // namespace
 
-int GifFrameDelay(int framesPerSecond) {
-    return framesPerSecond > 0 ? std::max(1, (100 + framesPerSecond / 2) / framesPerSecond) : 10;
+int GifFrameDelay(int framesPerSecond, int frame) {
+    if (framesPerSecond <= 0)
+        return 10;
+    // The hundredth, rounded, at which frame k starts.
+    const auto start = [framesPerSecond](int64_t k) {
+        return (k * 100 + framesPerSecond / 2) / framesPerSecond;
+    };
+    constexpr int64_t kShortestDelay = 2;
+    return int(std::max(kShortestDelay, start(int64_t(frame) + 1) - start(frame)));
 }
 
 CGifAnimationWriter::~CGifAnimationWriter() {

@@ -36,6 +36,10 @@ private:
     std::string m_error;
 };
 
-// GIF delays are hundredths of a second: 100 / frames per second, rounded,
-// at least 1 (4 at 25 frames per second).
-int GifFrameDelay(int framesPerSecond);
+// The delay of an animation's frame (counted from its first frame) in
+// hundredths of a second, GIF's unit. Each frame ends at its own time rounded
+// to the hundredth, so the delays add up to the true length however many
+// frames there are: 3, 4, 3, 3, 4, 3, ... at 30 frames per second, 4 each at
+// 25. Browsers play delays under 2 hundredths as a tenth of a second, so no
+// delay is shorter: above 50 frames per second the animation plays at 50.
+int GifFrameDelay(int framesPerSecond, int frame);

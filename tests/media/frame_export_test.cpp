@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <sstream>
 
 namespace fs = std::filesystem;
 
@@ -471,6 +472,44 @@ TEST_F(FrameExport, AnimatedGifHasTheFramesDelaysAndLoop) {
                                                Path("anim.gif") + "[1]", Path("ref.png"), "null:"});
     // Dithered to 256 colours at a small size.
     EXPECT_GT(std::atof(compare.err.c_str()), 25.0) << compare.err;
+}
+
+TEST_F(FrameExport, AnimatedGifDelaysAddUpToTheProjectsLength) {
+    if (!HaveTool("identify"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    // Frames of small size: only the timing is judged here.
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const struct {
+        int framesPerSecond;
+        int first, end;
+        int hundredths; // what the frames last in all
+    } cases[] = {
+        {30, 0, 60, 200}, // two seconds, not 1.8
+        {7, 3, 38, 500},  // five seconds, not 4.9, from a later start
+        {24, 0, 48, 200},
+        {60, 0, 6, 12}, // faster than browsers play: 2 hundredths each
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.framesPerSecond);
+        scene.GetProjectSettings()[ProjectWord::FrameRate] = c.framesPerSecond;
+        CGifSettings settings;
+        settings.frames = {c.first, c.end};
+        const std::string path = Path("timing" + std::to_string(c.framesPerSecond) + ".gif");
+        const CExportResult result = RenderGifAnimation(scene, path, settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        const CCommandResult delays = RunCommand({"identify", "-format", "%T\n", path});
+        ASSERT_EQ(delays.status, 0) << delays.err;
+        int frames = 0, total = 0, shortest = 1 << 30;
+        std::istringstream lines(delays.out);
+        for (int delay = 0; lines >> delay; ++frames) {
+            total += delay;
+            shortest = std::min(shortest, delay);
+        }
+        EXPECT_EQ(frames, c.end - c.first);
+        EXPECT_EQ(total, c.hundredths) << delays.out;
+        EXPECT_GE(shortest, 2) << delays.out;
+    }
 }
 
 } // namespace

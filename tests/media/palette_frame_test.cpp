@@ -51,11 +51,29 @@ TEST(PaletteFrame, CropOutsideTheFrameTakesTheWholeFrame) {
     EXPECT_EQ(blue.blue, 0x99);
 }
 
-TEST(GifDelay, HundredthsOfASecondPerFrame) {
-    EXPECT_EQ(GifFrameDelay(25), 4);
-    EXPECT_EQ(GifFrameDelay(10), 10);
-    EXPECT_EQ(GifFrameDelay(30), 3);
-    EXPECT_EQ(GifFrameDelay(200), 1);
+TEST(GifDelay, HundredthsOfASecondPerFrameWithoutDrift) {
+    // Browsers stretch delays under 2 to 10: none is shorter.
+    const struct {
+        int framesPerSecond;
+        std::vector<int> delays; // of frames 0, 1, 2, ...
+    } cases[] = {
+        {25, {4, 4, 4, 4}},       {10, {10, 10, 10}},
+        {30, {3, 4, 3, 3, 4, 3}}, {7, {14, 15, 14, 14, 14, 15, 14}},
+        {1, {100, 100}},          {50, {2, 2, 2}},
+        {200, {2, 2, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.framesPerSecond);
+        for (size_t i = 0; i < c.delays.size(); ++i)
+            EXPECT_EQ(GifFrameDelay(c.framesPerSecond, int(i)), c.delays[i]) << "frame " << i;
+    }
+    // However long the animation, the delays end where its time does.
+    for (const int rate : {3, 7, 24, 30, 45}) {
+        int total = 0;
+        for (int i = 0; i < 100000; ++i)
+            total += GifFrameDelay(rate, i);
+        EXPECT_EQ(total, (100000 * 100 + rate / 2) / rate) << rate;
+    }
 }
 
 } // namespace

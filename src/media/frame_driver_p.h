@@ -2,6 +2,7 @@
 // the loop that renders them in turn.
 #pragma once
 
+#include "foundation/geometry/geometry.h"
 #include "media/frame_export.h"
 
 #include <functional>
@@ -20,9 +21,11 @@ bool ResolveRange(CSceneManager& scene, const CExportFrames& frames, CFrameRange
                   CExportResult& result);
 // Renders the range's frames in turn at width x height and hands each to
 // add, which returns false (with result.error set) when it failed; sets
-// result.status.
+// result.status. A movie whose encoder needs sides larger than the output's
+// gives the output size as drawn: its figures then keep the output's scale
+// and place, and the added columns and rows show what lies beyond.
 void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int height,
                IRenderProgress& progress, const std::function<bool(int, const CArgbImage&)>& add,
-               CExportResult& result);
+               CExportResult& result, POINT drawn = POINT{0, 0});
 // The project's frame rate, at least 1.
 int ProjectFramesPerSecond(const CSceneManager& scene);

@@ -52,11 +52,26 @@ bool ResolveRange(CSceneManager& scene, const CExportFrames& frames, CFrameRange
     return true;
 }
 
+namespace {
+
+// The frame into image at the scale and on the page of an output of the
+// drawn size, which may be smaller than the image.
+bool RenderDrawn(CFrameRenderer& renderer, int frame, CArgbImage& image, POINT drawn) {
+    if (drawn.x < 1 || drawn.y < 1 || (drawn.x == image.Width() && drawn.y == image.Height()))
+        return renderer.RenderFrame(frame, image);
+    CFrameRequest request = renderer.OutputRequest(frame, drawn.x, drawn.y);
+    request.width = image.Width();
+    request.height = image.Height();
+    return renderer.Render(request, &image);
+}
+
+} // namespace
+
 // Renders the range's frames in turn at width x height and hands each to
 // add, which returns false (with result.error set) when it failed.
 void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int height,
                IRenderProgress& progress, const std::function<bool(int, const CArgbImage&)>& add,
-               CExportResult& result) {
+               CExportResult& result, POINT drawn) {
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
     CArgbImage image(RECT{0, 0, width, height});
     for (int i = range.first; i < range.end; ++i) {
@@ -64,7 +79,7 @@ void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int he
         bool rendered = false;
         const auto start = std::chrono::steady_clock::now();
         try {
-            rendered = renderer.RenderFrame(i, image);
+            rendered = RenderDrawn(renderer, i, image, drawn);
         } catch (const std::bad_alloc&) {
             result.error =
                 "frame " + std::to_string(i) + " could not be rendered: not enough memory";
@@ -203,7 +218,7 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
             result.error = writer.GetError();
             return false;
         },
-        result);
+        result, scene.GetOutputSize());
     if (result.status != ExportStatus::Done)
         return result; // the writer's temporary goes with it
     if (sound && !CopySound(wave, writer)) {

@@ -186,6 +186,50 @@ INSTANTIATE_TEST_SUITE_P(InstalledCodecs, AviExport, testing::ValuesIn(Available
                              return info.param.id;
                          });
 
+// An output 150 pixels wide makes AVI frames 152 wide: the figures keep the
+// output's scale and place, as in every other export, and the two columns
+// added on the right show what lies beyond.
+TEST_F(FrameExport, WidenedAviFramesKeepTheOutputsScale) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 150;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 112;
+    const POINT output = scene.GetOutputSize();
+    ASSERT_EQ(output.x, 150);
+    CArgbImage reference(RECT{0, 0, output.x, output.y});
+    ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(12, reference));
+    for (const char* codec : {"raw", "ffv1"}) {
+        SCOPED_TRACE(codec);
+        CAviSettings settings;
+        settings.codec = codec;
+        settings.frames = {12, 13};
+        const std::string path = Path(std::string(codec) + "150.avi");
+        const CExportResult result = RenderAviMovie(scene, path, settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        EXPECT_EQ(Probe(path, "v:0", "stream=width,height"),
+                  "width=152\nheight=" + std::to_string(output.y) + "\n");
+        CMovieDecoder movie;
+        ASSERT_TRUE(movie.Open(path)) << movie.GetError();
+        CArgbImage frame;
+        ASSERT_TRUE(movie.GetFrame(0, frame)) << movie.GetError();
+        ASSERT_EQ(frame.Width(), 152);
+        ASSERT_EQ(frame.Height(), output.y);
+        // The wider projection may round a channel a step the other way.
+        int far = 0;
+        for (int y = 0; y < output.y; ++y)
+            for (int x = 0; x < output.x; ++x) {
+                const uint32_t a = frame.Pixels()[size_t(y) * 152 + size_t(x)];
+                const uint32_t b = reference.Pixels()[size_t(y) * size_t(output.x) + size_t(x)];
+                for (const int shift : {0, 8, 16})
+                    if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > 2) {
+                        ++far;
+                        break;
+                    }
+            }
+        EXPECT_EQ(far, 0) << "of " << output.x * output.y << " pixels";
+    }
+}
+
 TEST(AviCodecs, TheCommonEncodersAreOffered) {
     // FFmpeg always has its own Motion JPEG, MPEG-4 part 2 and FFV1.
     std::vector<std::string> ids;

@@ -9,6 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -158,6 +159,14 @@ bool CMovieWriter::Open(const std::string& path, const CMovieContainer& containe
     s.encoder->sample_aspect_ratio = AVRational{1, 1};
     if (pixelFormat == AV_PIX_FMT_YUVJ420P || pixelFormat == AV_PIX_FMT_YUVJ422P)
         s.encoder->color_range = AVCOL_RANGE_JPEG;
+    const AVPixFmtDescriptor* layout = av_pix_fmt_desc_get(pixelFormat);
+    if (layout && !(layout->flags & AV_PIX_FMT_FLAG_RGB) && layout->nb_components >= 3) {
+        // The conversion below takes the BT.601 matrix. Players guess
+        // BT.709 for an untagged HD picture and would shift its colours.
+        s.encoder->colorspace = AVCOL_SPC_SMPTE170M;
+        if (s.encoder->color_range == AVCOL_RANGE_UNSPECIFIED)
+            s.encoder->color_range = AVCOL_RANGE_MPEG;
+    }
     if (video.qscale > 0) {
         s.encoder->flags |= AV_CODEC_FLAG_QSCALE;
         s.encoder->global_quality = FF_QP2LAMBDA * video.qscale;

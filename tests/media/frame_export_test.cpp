@@ -230,6 +230,49 @@ TEST_F(FrameExport, WidenedAviFramesKeepTheOutputsScale) {
     }
 }
 
+// Frames go to YUV by the BT.601 matrix; players guess BT.709 for a
+// picture of HD size that does not say, and shift its colours. The movies
+// say which matrix and range they hold.
+TEST_F(FrameExport, YuvMoviesNameTheirColourMatrix) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    const std::vector<CAviCodec> codecs = AvailableAviCodecs();
+    const auto offered = [&](const char* id) {
+        return std::any_of(codecs.begin(), codecs.end(),
+                           [&](const CAviCodec& c) { return c.id == id; });
+    };
+    const struct {
+        const char* name;
+        MovieQuality quality; // for the QuickTime movies
+        const char* codec;    // for the AVI files
+        const char* tags;     // BT.601 is bt470bg or smpte170m
+    } cases[] = {
+        {"normal.mov", MovieQuality::Normal, "", "color_range=tv\ncolor_space=smpte170m\n"},
+        {"high.mov", MovieQuality::High, "", "color_range=tv\ncolor_space=smpte170m\n"},
+        {"h264.avi", MovieQuality::Normal, "h264", "color_range=tv\ncolor_space=smpte170m\n"},
+        {"mjpeg.avi", MovieQuality::Normal, "mjpeg", "color_range=pc\ncolor_space=bt470bg\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CExportResult result;
+        if (*c.codec) {
+            if (!offered(c.codec))
+                continue;
+            CAviSettings settings;
+            settings.codec = c.codec;
+            settings.frames = {0, 1};
+            result = RenderAviMovie(scene, Path(c.name), settings, silent);
+        } else {
+            CQuickTimeSettings settings;
+            settings.quality = c.quality;
+            settings.frames = {0, 1};
+            result = RenderQuickTimeMovie(scene, Path(c.name), settings, silent);
+        }
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        EXPECT_EQ(Probe(result.path, "v:0", "stream=color_range,color_space"), c.tags);
+    }
+}
+
 TEST(AviCodecs, TheCommonEncodersAreOffered) {
     // FFmpeg always has its own Motion JPEG, MPEG-4 part 2 and FFV1.
     std::vector<std::string> ids;

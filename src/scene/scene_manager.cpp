@@ -693,6 +693,17 @@ void DeleteSceneManager() {
 }
 
 CGraph* CSceneManager::GroupSelectedFigures() {
+    // A group deeper than a project can hold would save a file that no
+    // longer opens.
+    for (const auto& figure : m_figures) {
+        if (figure->IsVisible() && figure->IsSelected() &&
+            GetGroupDepth(*figure) >= kMaxGroupNesting) {
+            ReportMessage("Groups cannot be nested more than " +
+                              std::to_string(kMaxGroupNesting) + " deep.",
+                          ReportKind::Warning);
+            return nullptr;
+        }
+    }
     std::vector<std::unique_ptr<CGraph>> taken;
     int first = -1;
     for (int i = 0; i < int(m_figures.size());) {

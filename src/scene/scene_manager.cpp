@@ -394,7 +394,7 @@ void CSceneManager::RecordKeysAtCurrentFrame() {
 
 void CSceneManager::SetFrameRange(int first, int count) {
     (void)first;
-    m_project[ProjectWord::FrameCount] = count;
+    m_project[ProjectWord::FrameCount] = std::clamp(count, 1, kMaxFrameCount);
 }
 
 void CSceneManager::CutObjectsToProjectLength() {

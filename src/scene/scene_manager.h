@@ -143,6 +143,8 @@ public:
     void SetPlaybackFrame(int frame);
     void RefreshFiguresAtCurrentFrame();
     void RecordKeysAtCurrentFrame();
+    // The project's frame count, held to 1..kMaxFrameCount: a project
+    // longer than that would save a file that no longer opens.
     void SetFrameRange(int first, int count);
     void CutObjectsToProjectLength();
     void ScaleObjectsToProjectLength();

@@ -455,10 +455,12 @@ POINT CSceneManager::GetCanvasSize() const {
 }
 
 void CSceneManager::SetCanvasSize(const POINT& size) {
-    m_project[ProjectWord::CanvasWidth] = size.x;
-    m_project[ProjectWord::CanvasHeight] = size.y;
-    m_project[ProjectWord::OutputWidth] = size.x;
-    m_project[ProjectWord::OutputHeight] = size.y;
+    const int32_t width = std::clamp<int32_t>(size.x, 1, kMaxFrameSide);
+    const int32_t height = std::clamp<int32_t>(size.y, 1, kMaxFrameSide);
+    m_project[ProjectWord::CanvasWidth] = width;
+    m_project[ProjectWord::CanvasHeight] = height;
+    m_project[ProjectWord::OutputWidth] = width;
+    m_project[ProjectWord::OutputHeight] = height;
 }
 
 float CSceneManager::GetOutputScale() const {

@@ -700,8 +700,8 @@ CGraph* CSceneManager::GroupSelectedFigures() {
     for (const auto& figure : m_figures) {
         if (figure->IsVisible() && figure->IsSelected() &&
             GetGroupDepth(*figure) >= kMaxGroupNesting) {
-            ReportMessage("Groups cannot be nested more than " +
-                              std::to_string(kMaxGroupNesting) + " deep.",
+            ReportMessage("Groups cannot be nested more than " + std::to_string(kMaxGroupNesting) +
+                              " deep.",
                           ReportKind::Warning);
             return nullptr;
         }

@@ -459,10 +459,8 @@ TEST_F(SceneManager, AProjectGrowsOnlyAsLongAsAFileCanHold) {
     } cases[] = {
         {"grown to hold a figure", [this] { scene.EnsureFrameCount(kMaxFrameCount + 500); },
          kMaxFrameCount},
-        {"its end dragged", [this] { scene.SetFrameRange(0, 3 * kMaxFrameCount); },
-         kMaxFrameCount},
-        {"set to its longest", [this] { scene.SetFrameRange(0, kMaxFrameCount); },
-         kMaxFrameCount},
+        {"its end dragged", [this] { scene.SetFrameRange(0, 3 * kMaxFrameCount); }, kMaxFrameCount},
+        {"set to its longest", [this] { scene.SetFrameRange(0, kMaxFrameCount); }, kMaxFrameCount},
         {"set to an ordinary length", [this] { scene.SetFrameRange(0, 4321); }, 4321},
         {"set to nothing", [this] { scene.SetFrameRange(0, 0); }, 1},
     };

@@ -394,7 +394,7 @@ void CSceneManager::RecordKeysAtCurrentFrame() {
 
 void CSceneManager::SetFrameRange(int first, int count) {
     (void)first;
-    m_project[ProjectWord::FrameCount] = count;
+    m_project[ProjectWord::FrameCount] = std::clamp(count, 1, kMaxFrameCount);
 }
 
 void CSceneManager::CutObjectsToProjectLength() {
@@ -455,10 +455,12 @@ POINT CSceneManager::GetCanvasSize() const {
 }
 
 void CSceneManager::SetCanvasSize(const POINT& size) {
-    m_project[ProjectWord::CanvasWidth] = size.x;
-    m_project[ProjectWord::CanvasHeight] = size.y;
-    m_project[ProjectWord::OutputWidth] = size.x;
-    m_project[ProjectWord::OutputHeight] = size.y;
+    const int32_t width = std::clamp<int32_t>(size.x, 1, kMaxFrameSide);
+    const int32_t height = std::clamp<int32_t>(size.y, 1, kMaxFrameSide);
+    m_project[ProjectWord::CanvasWidth] = width;
+    m_project[ProjectWord::CanvasHeight] = height;
+    m_project[ProjectWord::OutputWidth] = width;
+    m_project[ProjectWord::OutputHeight] = height;
 }
 
 float CSceneManager::GetOutputScale() const {
@@ -693,6 +695,17 @@ void DeleteSceneManager() {
 }
 
 CGraph* CSceneManager::GroupSelectedFigures() {
+    // A group deeper than a project can hold would save a file that no
+    // longer opens.
+    for (const auto& figure : m_figures) {
+        if (figure->IsVisible() && figure->IsSelected() &&
+            GetGroupDepth(*figure) >= kMaxGroupNesting) {
+            ReportMessage("Groups cannot be nested more than " + std::to_string(kMaxGroupNesting) +
+                              " deep.",
+                          ReportKind::Warning);
+            return nullptr;
+        }
+    }
     std::vector<std::unique_ptr<CGraph>> taken;
     int first = -1;
     for (int i = 0; i < int(m_figures.size());) {

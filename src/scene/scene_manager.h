@@ -143,6 +143,8 @@ public:
     void SetPlaybackFrame(int frame);
     void RefreshFiguresAtCurrentFrame();
     void RecordKeysAtCurrentFrame();
+    // The project's frame count, held to 1..kMaxFrameCount: a project
+    // longer than that would save a file that no longer opens.
     void SetFrameRange(int first, int count);
     void CutObjectsToProjectLength();
     void ScaleObjectsToProjectLength();
@@ -164,7 +166,10 @@ public:
     CProjectSettings& GetProjectSettings() { return m_project; }
     const CProjectSettings& GetProjectSettings() const { return m_project; }
     POINT GetCanvasSize() const;
-    // Sets the output size to the same size.
+    // Sets the output size to the same size. Each side is held to
+    // 1..kMaxFrameSide, the sides a project file holds: a picture opened as
+    // a project may be larger than its canvas, never the canvas larger than
+    // a file can keep.
     void SetCanvasSize(const POINT& size);
     // Output width / canvas width.
     float GetOutputScale() const;

@@ -4,7 +4,9 @@
 #include "figures/kinds/compound_object.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/star_object.h"
+#include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
+#include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
@@ -430,4 +432,39 @@ TEST_P(GroupPlacement, UngroupingLeavesTheChildrenWhereTheGroupShowedThem) {
     scene.GetUndoManager().Redo();
     ASSERT_EQ(scene.GetObjectCount(), 2);
     EXPECT_EQ(WorstDifference(ungrouped, Render()), 0);
+}
+
+TEST_F(Grouping, GroupsNestOnlyAsDeepAsAProjectCanHold) {
+    CCapturingReportSink reports;
+    AddStars(1);
+    // Each grouping puts the group made before and one more star into a
+    // new group, one level deeper.
+    for (int depth = 1; depth <= kMaxGroupNesting; ++depth) {
+        scene.AddObject(MakeStar(10, 10, 0xff0000ffu, 5));
+        scene.SelectAll();
+        scene.GroupSelection();
+        ASSERT_EQ(scene.GetObjectCount(), 1);
+        ASSERT_EQ(GetGroupDepth(*scene.GetObjectAt(0)), depth);
+    }
+    EXPECT_TRUE(reports.entries.empty());
+    // One level more would make a project that no longer opens: nothing
+    // changes, and the user is told why.
+    scene.AddObject(MakeStar(10, 10, 0xff0000ffu, 5));
+    scene.SelectAll();
+    scene.GroupSelection();
+    EXPECT_EQ(scene.GetObjectCount(), 2);
+    EXPECT_EQ(GetGroupDepth(*scene.GetObjectAt(0)), kMaxGroupNesting);
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].kind, ReportKind::Warning);
+    // What is there saves and opens again.
+    CMemFile stored;
+    CArchive out(&stored, CArchive::store);
+    std::string error;
+    ASSERT_TRUE(scene.SerializeProject(out, error)) << error;
+    const std::vector<uint8_t> bytes = stored.Detach();
+    CSceneManager other(SceneSettingsFiles::Ignore);
+    CMemFile in(bytes.data(), bytes.size());
+    CArchive ar(&in, CArchive::load);
+    ASSERT_TRUE(other.SerializeProject(ar, error)) << error;
+    EXPECT_EQ(GetGroupDepth(*other.GetObjectAt(0)), kMaxGroupNesting);
 }

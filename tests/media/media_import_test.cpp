@@ -228,6 +228,42 @@ TEST_F(MediaImport, PictureIsCroppedToThePartInsideIt) {
     EXPECT_EQ(scene.GetObjectCount(), 1);
 }
 
+// A picture longer than a canvas may be opens as a project that saves and
+// opens again: the canvas stops at the longest side a project holds, the
+// picture stays whole.
+TEST_F(MediaImport, APictureLongerThanACanvasMakesAProjectThatOpensAgain) {
+    const struct {
+        int width, height;
+        POINT canvas;
+    } cases[] = {
+        {kMaxFrameSide + 616, 3, POINT{kMaxFrameSide, 3}},
+        {2, kMaxFrameSide + 1, POINT{2, kMaxFrameSide}},
+        {kMaxFrameSide, 2, POINT{kMaxFrameSide, 2}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint32_t> pixels(size_t(c.width) * size_t(c.height), 0xFF336699u);
+        CImageFileReader writer;
+        ASSERT_EQ(writer.Save(Path("long.png"), 0, 0, c.width, c.height, pixels.data(), 0), 1);
+        ASSERT_TRUE(ImportImageFile(scene, Path("long.png"), false, RECT{0, 0, 0, 0}));
+        EXPECT_EQ(scene.GetCanvasSize(), c.canvas) << c.width << " x " << c.height;
+        EXPECT_EQ(FigurePixels(), std::vector<std::vector<uint32_t>>{pixels});
+        ASSERT_TRUE(scene.SaveFile(Path("long.QRV")));
+        CSceneManager other(SceneSettingsFiles::Ignore);
+        CCapturingReportSink reports;
+        ASSERT_TRUE(other.OpenFile(Path("long.QRV"), RECT{0, 0, 0, 0}))
+            << c.width << " x " << c.height << ": "
+            << (reports.entries.empty() ? std::string() : reports.entries[0].detail);
+        EXPECT_EQ(other.GetCanvasSize(), c.canvas);
+        ASSERT_EQ(other.GetObjectCount(), 1);
+        const auto* painter = dynamic_cast<CPainterObject*>(other.GetObjectAt(0));
+        ASSERT_NE(painter, nullptr);
+        EXPECT_EQ(std::vector<uint32_t>(painter->GetBlock()->Pixels(),
+                                        painter->GetBlock()->Pixels() +
+                                            painter->GetBlock()->PixelCount()),
+                  pixels);
+    }
+}
+
 // A picture opened as a new project leaves nothing to undo; one inserted
 // into the project is a step that takes it out again.
 TEST_F(MediaImport, OnlyAnInsertedPictureCanBeUndone) {

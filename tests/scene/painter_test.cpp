@@ -7,11 +7,14 @@
 #include "figures/kinds/painter_object.h"
 #include "foundation/raster/argb_image.h"
 #include "record_bytes.h"
+#include "scene/clipboard.h"
 #include "scene/paint_edit.h"
 #include "scene/project_file.h"
 #include "undo_fixture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <random>
 
 namespace {
@@ -184,6 +187,88 @@ TEST_F(Painter, RoundTripsThroughProjectsByteForByte) {
     CArchive store(&again, CArchive::store);
     ASSERT_TRUE(other.SerializeProject(store, error));
     EXPECT_EQ(again.Detach(), saved);
+}
+
+// Every way the program makes a Painter may give it a block longer than a
+// canvas side; the project holding it must open again as it was saved.
+TEST_F(Painter, LongBlocksTheProgramMakesOpenAgain) {
+    struct Case {
+        const char* how;
+        std::function<CGraph*()> make;
+    };
+    const Case cases[] = {
+        {"a figure wider than any canvas, converted",
+         [this]() -> CGraph* {
+             auto ellipse = std::make_unique<CElipseObject>();
+             ellipse->width = 20000;
+             ellipse->height = 30;
+             ellipse->RebuildPath(nullptr);
+             ellipse->SetSpan(0, 10);
+             CGraph& added = *ellipse;
+             scene->AddObject(std::move(ellipse));
+             return scene->ConvertToPainter(added);
+         }},
+        {"a wide pasted picture",
+         [this]() -> CGraph* {
+             CArgbImage picture(RECT{0, 0, 17000, 3});
+             const std::vector<uint32_t> pixels = Numbered(17000, 3);
+             std::memcpy(picture.Pixels(), pixels.data(), pixels.size() * 4);
+             return CreatePainterFromBitmap(*scene, picture, true, nullptr, 0);
+         }},
+        {"a tall block",
+         [this]() -> CGraph* {
+             scene->AddObject(NumberedPainter(2, 16500));
+             return scene->GetObjectAt(scene->GetObjectCount() - 1);
+         }},
+    };
+    for (const Case& c : cases) {
+        scene->ClearProject();
+        const auto* made = dynamic_cast<const CPainterObject*>(c.make());
+        ASSERT_NE(made, nullptr) << c.how;
+        const std::vector<uint32_t> pixels = PixelsOf(*made);
+        const std::vector<uint8_t> saved = ProjectBytes();
+        CSceneManager other(SceneSettingsFiles::Ignore);
+        CMemFile file(saved.data(), saved.size());
+        CArchive ar(&file, CArchive::load);
+        std::string error;
+        if (!other.SerializeProject(ar, error)) {
+            ADD_FAILURE() << c.how << ": " << error;
+            continue;
+        }
+        const auto* loaded = dynamic_cast<const CPainterObject*>(other.GetObjectAt(0));
+        ASSERT_NE(loaded, nullptr) << c.how;
+        EXPECT_EQ(loaded->GetBlockRect(), made->GetBlockRect()) << c.how;
+        EXPECT_TRUE(PixelsOf(*loaded) == pixels) << c.how;
+        CMemFile again;
+        CArchive store(&again, CArchive::store);
+        ASSERT_TRUE(other.SerializeProject(store, error)) << c.how;
+        EXPECT_TRUE(again.Detach() == saved) << c.how;
+    }
+}
+
+// A stored block claiming more pixels than any Painter holds is refused
+// before its pixels are looked for.
+TEST_F(Painter, ABlockBeyondThePixelBudgetFailsTheRead) {
+    scene->ClearProject();
+    scene->AddObject(NumberedPainter(8, 8));
+    std::vector<uint8_t> saved = ProjectBytes();
+    // The block rectangle (-4, -4, 4, 4) and the packed flag.
+    std::vector<uint8_t> rect;
+    for (int32_t v : {-4, -4, 4, 4, 1})
+        AppendInt32(rect, v);
+    const auto at = std::search(saved.begin(), saved.end(), rect.begin(), rect.end());
+    ASSERT_NE(at, saved.end());
+    // 32768 x 32768 pixels: twice the most a Painter holds.
+    std::vector<uint8_t> huge;
+    for (int32_t v : {0, 0, 32768, 32768})
+        AppendInt32(huge, v);
+    std::copy(huge.begin(), huge.end(), at);
+    CSceneManager other(SceneSettingsFiles::Ignore);
+    CMemFile file(saved.data(), saved.size());
+    CArchive ar(&file, CArchive::load);
+    std::string error;
+    EXPECT_FALSE(other.SerializeProject(ar, error));
+    EXPECT_NE(error.find("32768 x 32768"), std::string::npos) << error;
 }
 
 TEST_F(Painter, RecordsOutsideProjectsKeepThePixelsRaw) {

@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 
 namespace fs = std::filesystem;
@@ -446,6 +447,35 @@ TEST_F(SceneManager, EnsureFrameCountOnlyGrowsTheProject) {
     EXPECT_EQ(renderer.GetFrameCount(), 300);
     scene.EnsureFrameCount(310);
     EXPECT_EQ(scene.GetFrameCount(), 310);
+}
+
+// However a project grows (a paste or a tween beyond its end, a drag of its
+// end on the timeline), it stays a project that opens again.
+TEST_F(SceneManager, AProjectGrowsOnlyAsLongAsAFileCanHold) {
+    const struct {
+        const char* how;
+        std::function<void()> grow;
+        int frames;
+    } cases[] = {
+        {"grown to hold a figure", [this] { scene.EnsureFrameCount(kMaxFrameCount + 500); },
+         kMaxFrameCount},
+        {"its end dragged", [this] { scene.SetFrameRange(0, 3 * kMaxFrameCount); }, kMaxFrameCount},
+        {"set to its longest", [this] { scene.SetFrameRange(0, kMaxFrameCount); }, kMaxFrameCount},
+        {"set to an ordinary length", [this] { scene.SetFrameRange(0, 4321); }, 4321},
+        {"set to nothing", [this] { scene.SetFrameRange(0, 0); }, 1},
+    };
+    for (const auto& c : cases) {
+        scene.SetFrameRange(0, 125);
+        c.grow();
+        EXPECT_EQ(scene.GetFrameCount(), c.frames) << c.how;
+        const std::vector<uint8_t> bytes = Saved();
+        CSceneManager other(SceneSettingsFiles::Ignore);
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        std::string error;
+        EXPECT_TRUE(other.SerializeProject(ar, error)) << c.how << ": " << error;
+        EXPECT_EQ(other.GetFrameCount(), c.frames) << c.how;
+    }
 }
 
 // --- Settings ----------------------------------------------------------------

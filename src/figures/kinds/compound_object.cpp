@@ -292,6 +292,16 @@ void CCompoundObject::Serialize(CArchive& ar) {
     CGraph::Serialize(ar);
 }
 
+int GetGroupDepth(const CGraph& figure) {
+    const auto* group = dynamic_cast<const CCompoundObject*>(&figure);
+    if (!group)
+        return 0;
+    int deepest = 0;
+    for (const CGraph* child : group->GetChildren())
+        deepest = std::max(deepest, GetGroupDepth(*child));
+    return deepest + 1;
+}
+
 void AlignObjects(const std::vector<CGraph*>& figures, int code, const POINT& canvasSize,
                   int frame) {
     if (figures.empty())

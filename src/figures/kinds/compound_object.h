@@ -15,7 +15,7 @@
 #include <vector>
 
 // Groups nested deeper than this in a stored record are refused: each level
-// costs a stack frame and a picture.
+// costs a stack frame and a picture. Grouping never nests deeper.
 constexpr int kMaxGroupNesting = 32;
 
 class CCompoundObject : public CCurverObject {
@@ -61,6 +61,10 @@ private:
     std::vector<std::unique_ptr<CGraph>> children;
     POINT groupOrigin{0, 0};
 };
+
+// How many groups the figure is: 0 for a figure that is no group, 1 for a
+// group of such figures, one more for each group around a group.
+int GetGroupDepth(const CGraph& figure);
 
 // Lines the figures up (canvas coordinates): code 0 left edges, 1 right
 // edges, 2 tops, 3 bottoms, 4 centres, on the union of their bounds (a

@@ -34,6 +34,9 @@ bool IsBlank(char c) {
 } // namespace
 
 std::unique_ptr<CArgbImage> AllocatePixelBlock(const RECT& rect) {
+    const int64_t w = int64_t(rect.right) - rect.left, h = int64_t(rect.bottom) - rect.top;
+    if (w > 0 && h > kMaxPainterPixels / w)
+        return nullptr;
     auto block = std::make_unique<CArgbImage>();
     try {
         block->Allocate(rect);
@@ -324,9 +327,9 @@ void CPainterObject::SerializePixels(CArchive& ar) {
     if (version >= kPainterPackedFlagSince)
         ar >> packed;
     const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
-    if (ar.IsOk() && (w < 0 || h < 0 || w > kMaxPainterSide || h > kMaxPainterSide)) {
+    if (ar.IsOk() && (w < 0 || h < 0 || (w > 0 && h > kMaxPainterPixels / w))) {
         ar.Fail("Painter figure: block " + std::to_string(w) + " x " + std::to_string(h) +
-                " is not a block of at most " + std::to_string(kMaxPainterSide) + " pixels a side");
+                " is not a block of at most " + std::to_string(kMaxPainterPixels) + " pixels");
     }
     if (ar.IsBad())
         return;

@@ -8,6 +8,7 @@
 // Painter stores it through IPaintSelectionArea, which the tools install.
 #pragma once
 
+#include "figures/decorations/picture_budget.h"
 #include "figures/kinds/graph.h"
 #include "foundation/raster/byte_mask.h"
 
@@ -26,8 +27,10 @@ constexpr uint16_t kPainterNameSince = 32;
 // Below this version the packed flag is taken as 1 whatever the
 // constructor set.
 constexpr uint16_t kPainterPackedAlwaysBefore = 8;
-// Largest block side a stored Painter may have, in pixels.
-constexpr int32_t kMaxPainterSide = 16384;
+// Most pixels a Painter's block may hold, whatever its shape: as many as
+// the largest figure picture, which converting a figure copies. Every
+// block the program makes stays within it, so every stored one reads back.
+constexpr int64_t kMaxPainterPixels = kMaxFigurePicturePixels;
 
 // The scene's selection area: polygons in canvas coordinates and the
 // coverage mask built from them. Its stream (also the ".are" file) is the
@@ -53,7 +56,7 @@ void SerializePaintSelection(CArchive& ar);
 void SkipPaintSelection(CArchive& ar);
 
 // A pixel block over the rectangle, uncleared; null when it cannot be
-// allocated.
+// allocated or holds more than kMaxPainterPixels.
 std::unique_ptr<CArgbImage> AllocatePixelBlock(const RECT& rect);
 
 class CPainterObject : public CGraph {

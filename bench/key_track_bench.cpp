@@ -131,4 +131,32 @@ void BM_EvaluateKeyTracks(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateKeyTracks)->Unit(benchmark::kMicrosecond);
 
+// One step of a timeline drag over every key of a position track that
+// draws a motion path: the selected keys move one frame on and the path is
+// rebuilt from the keys.
+void BM_MoveSelectedPositionKeys(benchmark::State& state) {
+    const int keys = int(state.range(0));
+    CFPoint position;
+    CBezierPath path;
+    CMotionPathTrack track(&position);
+    track.SetPath(&path);
+    for (int k = 0; k < keys; ++k) {
+        position = CFPoint(float(k % 640), float(k % 480));
+        track.AddKeyAt(10 * k);
+    }
+    for (int k = 0; k < keys; ++k)
+        track.GetKey(k)->selected = 1;
+    int delta = 1;
+    for (auto _ : state) {
+        track.MoveSelectedKeys(delta);
+        delta = -delta;
+    }
+    state.SetComplexityN(keys);
+}
+BENCHMARK(BM_MoveSelectedPositionKeys)
+    ->RangeMultiplier(10)
+    ->Range(100, 10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 } // namespace

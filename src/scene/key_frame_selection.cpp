@@ -294,25 +294,12 @@ void CKeyFrameSelection::MoveSelectedKeys(int dx, int& anchorX, int scale) {
         m_tree.ForEachVisibleRow([&](CTCItem& row) {
             if (!row.track)
                 return true;
-            std::vector<CKeyItem*> moving;
-            for (int i = 0; i < row.track->GetKeyCount(); ++i) {
-                if (row.track->GetKey(i)->selected)
-                    moving.push_back(row.track->GetKey(i));
-            }
-            if (moving.empty())
+            bool any = false;
+            for (int i = 0; i < row.track->GetKeyCount() && !any; ++i)
+                any = row.track->GetKey(i)->selected != 0;
+            if (!any)
                 return true;
-            // The key nearest the direction of travel moves first, so that
-            // no selected key lands on one that has yet to move.
-            if (delta > 0)
-                std::reverse(moving.begin(), moving.end());
-            for (CKeyItem* key : moving) {
-                for (int i = 0; i < row.track->GetKeyCount(); ++i) {
-                    if (row.track->GetKey(i) == key) {
-                        row.track->MoveKey(key, delta);
-                        break;
-                    }
-                }
-            }
+            row.track->MoveSelectedKeys(delta);
             figures.push_back(m_tree.GetOwnerFigure(row));
             return true;
         });

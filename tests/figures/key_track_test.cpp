@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -384,6 +386,51 @@ TEST(KeyTrack, MoveKeyReinsertsAndReplacesTheKeyAtItsNewTime) {
     track.MoveKey(other.GetKey(0), 1);
     EXPECT_EQ(Times(track), (std::vector<int>{10, 20}));
     EXPECT_EQ(Times(other), (std::vector<int>{3}));
+}
+
+// Moving the selected keys together ends as moving them one by one, the
+// key nearest the direction of travel first: keys landing on unselected
+// ones replace them, and keys meeting at frame 0 leave the last moved.
+TEST(KeyTrack, MovingTheSelectedKeysTogetherEndsAsMovingThemOneByOne) {
+    struct CMoveCase {
+        std::vector<int> times;
+        std::vector<int> selected; // indices
+        int delta;
+    };
+    const CMoveCase cases[] = {
+        {{0, 10, 20, 30}, {1, 2}, 5},
+        {{0, 10, 11, 12, 30}, {1, 2}, 1},     // lands on the unselected 12
+        {{0, 10, 11, 12, 30}, {2, 3}, -2},    // lands on the unselected 10
+        {{0, 10, 11, 12, 30}, {0, 2, 4}, 18}, // past unselected keys
+        {{2, 4, 6, 9}, {0, 1, 2}, -5},        // three meet at frame 0
+        {{2, 4, 6, 9}, {1, 2, 3}, -100},      // all but 2 clamp onto frame 0
+        {{5, 6}, {0, 1}, 0},
+    };
+    for (const CMoveCase& c : cases) {
+        float value = 0;
+        CFloatKeyTrack together(&value), oneByOne(&value);
+        for (CFloatKeyTrack* track : {&together, &oneByOne}) {
+            for (int t : c.times) {
+                value = float(t);
+                track->AddKeyAt(t);
+            }
+            for (int i : c.selected)
+                track->GetKey(i)->selected = 1;
+        }
+        together.MoveSelectedKeys(c.delta);
+        std::vector<CKeyItem*> moving;
+        for (int i : c.selected)
+            moving.push_back(oneByOne.GetKey(i));
+        if (c.delta > 0)
+            std::reverse(moving.begin(), moving.end());
+        for (CKeyItem* key : moving)
+            oneByOne.MoveKey(key, c.delta);
+        const std::string name = "delta " + std::to_string(c.delta);
+        EXPECT_EQ(Times(together), Times(oneByOne)) << name;
+        EXPECT_EQ(FloatValues(together), FloatValues(oneByOne)) << name;
+        for (int i = 0; i < together.GetKeyCount(); ++i)
+            EXPECT_EQ(together.GetKey(i)->selected, oneByOne.GetKey(i)->selected) << name;
+    }
 }
 
 TEST(KeyTrack, ArchiveRoundTripIsByteExact) {

@@ -4,7 +4,10 @@
 #include "scene/timeline_scale.h"
 #include "timeline_fixture.h"
 
+#include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 using KeyFrameSelection = TimelineScene;
 
@@ -150,6 +153,48 @@ TEST_F(KeyFrameSelection, MovingSelectedKeysPastEachOtherKeepsBoth) {
     selection->MoveSelectedKeys(-5, anchor, 20);
     EXPECT_EQ(OpacityKeys(figure), (std::vector<int>{6, 7, 50}));
     EXPECT_EQ(selection->CountSelectedKeys(), 2);
+}
+
+namespace {
+
+// A float track that counts the keys put into it one at a time.
+class CCountingTrack : public CFloatKeyTrack {
+public:
+    using CFloatKeyTrack::CFloatKeyTrack;
+    CKeyItem* InsertKey(std::unique_ptr<CKeyItem> key) override {
+        ++inserts;
+        return CFloatKeyTrack::InsertKey(std::move(key));
+    }
+    int inserts = 0;
+};
+
+} // namespace
+
+TEST_F(KeyFrameSelection, DraggingManyKeysPutsTheTrackInOrderOnceNotKeyByKey) {
+    // Each key put in one at a time walks the whole track: a drag step over
+    // thousands of selected keys would take seconds.
+    constexpr int kKeys = 2000;
+    CGraph& figure = AddFigure(0, 10 * kKeys);
+    float value = 0;
+    CCountingTrack track(&value);
+    for (int i = 0; i < kKeys; ++i)
+        track.AddKeyAt(10 * i);
+    track.AddKeyAt(1); // unselected: the first key lands on it
+    CTCItem& row = OpacityRow(figure);
+    CKeyTrack* const own = row.track;
+    row.track = &track;
+    int anchor = selection->AddSelectedKey(row, 0, 20);
+    for (int i = 2; i <= kKeys; ++i)
+        track.GetKey(i)->selected = 1;
+    track.inserts = 0;
+    selection->MoveSelectedKeys(1, anchor, 20); // scale 20: one frame a pixel
+    EXPECT_EQ(track.inserts, 0);
+    std::vector<int> expected;
+    for (int i = 0; i < kKeys; ++i)
+        expected.push_back(10 * i + 1);
+    EXPECT_EQ(KeyTimes(track), expected);
+    EXPECT_EQ(selection->CountSelectedKeys(), kKeys);
+    row.track = own;
 }
 
 TEST_F(KeyFrameSelection, AlignTimeFromTheCurrentFrame) {

@@ -3,6 +3,8 @@
 #include "foundation/geometry/int_conversions.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 CKeyTrack::~CKeyTrack() = default;
 
@@ -87,6 +89,34 @@ void CKeyTrack::MoveKey(CKeyItem* key, int delta) {
     m_keys.erase(at);
     moved->ShiftTime(delta);
     InsertKey(std::move(moved));
+}
+
+void CKeyTrack::MoveSelectedKeys(int delta) {
+    // Each key's place in the one-by-one order: unmoved keys 0, moved keys
+    // counted from 1 in the order they would move.
+    const int count = int(m_keys.size());
+    std::vector<std::pair<int, std::unique_ptr<CKeyItem>>> ranked;
+    ranked.reserve(m_keys.size());
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<CKeyItem>& key = m_keys[size_t(i)];
+        int rank = 0;
+        if (key->selected) {
+            key->ShiftTime(delta);
+            rank = delta > 0 ? count - i : i + 1;
+        }
+        ranked.emplace_back(rank, std::move(key));
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+        const int ta = a.second->GetTime(), tb = b.second->GetTime();
+        return ta != tb ? ta < tb : a.first < b.first;
+    });
+    // Of each run of keys on one frame the last moved stays.
+    m_keys.clear();
+    for (size_t i = 0; i < ranked.size(); ++i) {
+        if (i + 1 < ranked.size() && ranked[i + 1].second->GetTime() == ranked[i].second->GetTime())
+            continue;
+        m_keys.push_back(std::move(ranked[i].second));
+    }
 }
 
 void CKeyTrack::ShiftKeys(int delta) {

@@ -50,6 +50,12 @@ public:
     // Shifts the key (of this track; another is ignored) by delta and
     // inserts it again, replacing a key at its new time.
     void MoveKey(CKeyItem* key, int delta);
+    // Shifts every selected key by delta with the outcome of MoveKey on each
+    // of them in turn, the key nearest the direction of travel first: a
+    // moved key replaces an unmoved one at its new time, and of moved keys
+    // meeting on one frame the one moved last stays. The keys are put in
+    // order once, whatever their number.
+    virtual void MoveSelectedKeys(int delta);
     // Shift or scale every key's times (clamped at 0, truncated). Keys that
     // land on one frame merge: the latest of them stays, so the track shows
     // from that frame on what it showed after the last of them before.

@@ -36,6 +36,11 @@ void CMotionPathTrack::RemoveSelectedKeys() {
     RebuildPath();
 }
 
+void CMotionPathTrack::MoveSelectedKeys(int delta) {
+    CPointKeyTrack::MoveSelectedKeys(delta);
+    RebuildPath();
+}
+
 void CMotionPathTrack::ShiftKeys(int delta) {
     CPointKeyTrack::ShiftKeys(delta);
     RebuildPath();

@@ -27,6 +27,7 @@ public:
     // Each does the point track's work, then rebuilds the path.
     CKeyItem* InsertKey(std::unique_ptr<CKeyItem> key) override;
     void RemoveSelectedKeys() override;
+    void MoveSelectedKeys(int delta) override;
     void ShiftKeys(int delta) override;
     void ScaleKeys(float factor) override;
     void ReverseKeys() override;

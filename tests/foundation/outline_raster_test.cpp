@@ -3,6 +3,7 @@
 #include "foundation/geometry/quad_warp.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/raster/outline_raster.h"
+#include "foundation/raster/outline_scan_work.h"
 #include "outline_shapes.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -572,3 +574,35 @@ TEST(OutlineRaster, DrawOutlineDrawsCurvesAsConnectedFlatPieces) {
 }
 
 } // namespace
+
+TEST(OutlineRaster, ManyContoursStartingOnOneRowAreOrderedWithoutQuadraticWork) {
+    // A long line of text reaches the tops of all its letters on a few rows:
+    // here 3000 squares side by side, listed from the right, so that every
+    // edge coming in belongs before all the edges already there.
+    constexpr int kSquares = 3000;
+    std::vector<OutlinePolygon> fromRight, fromLeft;
+    for (int i = kSquares - 1; i >= 0; --i) {
+        const float left = float(32 * i + 16);
+        fromRight.push_back(RectanglePolygon(left, 16, left + 16, 48));
+    }
+    fromLeft.assign(fromRight.rbegin(), fromRight.rend());
+    for (int mode : {1, 3}) {
+        COutlineRaster raster;
+        FillRaster(raster, fromRight);
+        CByteMask mask = MakeMask(2 * kSquares + 2, 4);
+        const uint64_t before = GetOutlineScanComparisons();
+        raster.RenderAntialiased(mask, mode, 0, 0, 0, 0);
+        const uint64_t comparisons = GetOutlineScanComparisons() - before;
+        // Sorting 2 x kSquares edges takes some n log n comparisons; one
+        // walk of the list per edge would take millions.
+        EXPECT_GT(comparisons, 0u) << "mode " << mode;
+        EXPECT_LT(comparisons, uint64_t(64 * 2 * kSquares)) << "mode " << mode;
+
+        COutlineRaster ordered;
+        FillRaster(ordered, fromLeft);
+        CByteMask expected = MakeMask(2 * kSquares + 2, 4);
+        ordered.RenderAntialiased(expected, mode, 0, 0, 0, 0);
+        EXPECT_EQ(MaskBytes(mask), MaskBytes(expected)) << "mode " << mode;
+        EXPECT_GT(MaskSum(mask), int64_t(kSquares) * 255) << "mode " << mode;
+    }
+}

@@ -539,7 +539,8 @@ private:
     void AddChain(const OutlineScanStorage::Contour& c, const OutlineChain& chain, int y);
     void PairFill(const std::vector<int>& order);
     void PairSorted();
-    // True when it moved a chain.
+    // True when it moved a chain. The chains from m_appendedFrom on came
+    // on this row, in no particular order.
     bool SortActive();
     // The first row from which a contour or chain comes or goes.
     void FindNextEvent();
@@ -560,4 +561,5 @@ private:
     int m_row = 0;                   // the row the active chains stand on
     int64_t m_nextEvent = INT64_MIN; // see FindNextEvent
     uint32_t m_pairing = 0;
+    size_t m_appendedFrom = SIZE_MAX;
 };

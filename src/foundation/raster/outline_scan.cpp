@@ -1,6 +1,7 @@
 // The scan of the outline rasteriser and its three renderers.
 #include "foundation/raster/outline_raster.h"
 #include "foundation/raster/outline_raster_p.h"
+#include "foundation/raster/outline_scan_work.h"
 
 #include <algorithm>
 #include <climits>
@@ -48,9 +49,18 @@ const DiscTables& GetDiscTables() {
 
 namespace {
 
+thread_local uint64_t t_scanComparisons = 0;
 thread_local std::unique_ptr<OutlineScanStorage> t_storage;
 
 } // namespace
+
+uint64_t GetOutlineScanComparisons() {
+    return t_scanComparisons;
+}
+
+void AddOutlineScanComparisons(uint64_t count) {
+    t_scanComparisons += count;
+}
 
 COutlineScan::COutlineScan(COutlineRaster& raster, const OutlineScanParams& params)
     : m_raster(raster), m_params(params) {
@@ -270,10 +280,12 @@ void COutlineScan::PrepareChangedRow(int y) {
     const bool switched = m_switched;
     m_first = m_changed = m_switched = false;
     m_row = y;
+    m_appendedFrom = before;
     if (changed)
         Repair();
     else if (switched)
         RepairIfMoved();
+    m_appendedFrom = SIZE_MAX;
     if (m_params.orient && Flagged(y) && !AllOriented()) {
         if (!m_raster.CheckOrientation(m_s->active, y))
             FlagRow(y + 1);
@@ -297,11 +309,21 @@ void COutlineScan::FindNextEvent() {
 
 bool COutlineScan::SortActive() {
     // Insertion sort: stable, and linear on the nearly ordered list that
-    // one row leaves for the next.
+    // one row leaves for the next. Many chains coming on one row (a long
+    // line of text reaching its tops) are sorted apart and merged in,
+    // which gives the same order without walking the list once for each.
     std::vector<OutlineScanEdge>& a = m_s->active;
+    uint64_t comparisons = 0;
+    const auto less = [&](const OutlineScanEdge& x, const OutlineScanEdge& y) {
+        ++comparisons;
+        return ScanEdgeLess(x, y, m_row);
+    };
+    constexpr size_t kMergeFrom = 16;
+    const size_t appended = std::min(m_appendedFrom, a.size());
+    const size_t insertEnd = a.size() - appended >= kMergeFrom ? appended : a.size();
     bool moved = false;
-    for (size_t i = 1; i < a.size(); ++i) {
-        if (!ScanEdgeLess(a[i], a[i - 1], m_row))
+    for (size_t i = 1; i < insertEnd; ++i) {
+        if (!less(a[i], a[i - 1]))
             continue;
         moved = true;
         const OutlineScanEdge e = a[i];
@@ -309,9 +331,21 @@ bool COutlineScan::SortActive() {
         do {
             a[j] = a[j - 1];
             --j;
-        } while (j > 0 && ScanEdgeLess(e, a[j - 1], m_row));
+        } while (j > 0 && less(e, a[j - 1]));
         a[j] = e;
     }
+    if (insertEnd < a.size()) {
+        const auto middle = a.begin() + std::ptrdiff_t(insertEnd);
+        if (!std::is_sorted(middle, a.end(), less)) {
+            moved = true;
+            std::stable_sort(middle, a.end(), less);
+        }
+        if (insertEnd > 0 && less(*middle, *(middle - 1))) {
+            moved = true;
+            std::inplace_merge(a.begin(), middle, a.end(), less);
+        }
+    }
+    AddOutlineScanComparisons(comparisons);
     return moved;
 }
 

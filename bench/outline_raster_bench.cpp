@@ -214,4 +214,33 @@ BENCHMARK(BM_OutlineEdges)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond
 BENCHMARK(BM_OutlineFreeType)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OutlineCompare)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// A long line of text in miniature: n one-pixel squares side by side,
+// listed from the right, all starting on one row, rendered with the
+// coverage filter that figure pictures use.
+void BM_OutlineLongRow(benchmark::State& state) {
+    const int n = int(state.range(0));
+    COutlineRaster raster;
+    for (int i = n - 1; i >= 0; --i) {
+        const float left = float(32 * i + 16);
+        const CFPoint corners[3] = {{left + 16, 16}, {left + 16, 48}, {left, 48}};
+        COutlinePolygonBuilder builder(CFPoint(left, 16));
+        builder.AddPolyline(corners, 3);
+        raster.AddContour(builder.Finish());
+    }
+    raster.RecalcBounds();
+    CByteMask mask;
+    mask.Allocate(2 * n + 2, 4, 0);
+    for (auto _ : state) {
+        std::memset(mask.Data(), 0, mask.ByteCount());
+        raster.RenderAntialiased(mask, 3, 0, 0, 0, 0);
+        benchmark::DoNotOptimize(mask.Data());
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_OutlineLongRow)
+    ->RangeMultiplier(4)
+    ->Range(256, 16384)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 } // namespace

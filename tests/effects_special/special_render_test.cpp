@@ -11,6 +11,7 @@
 #include "effects/special/spray_light.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/kinds/compound_object.h"
 #include "figures/kinds/elipse_object.h"
 #include "foundation/raster/argb_image.h"
 #include "png_file.h"
@@ -286,6 +287,34 @@ TEST_F(SpecialRender, ManyFlamesDrawTheSameAfterAnyRun) {
     const std::vector<uint8_t> run = Frame("from0", 70);
     EXPECT_EQ(Differing(Frame("from60", 70), run), 0u);
     EXPECT_EQ(Differing(Frame("alone", 70), run), 0u);
+}
+
+// A group holding a figure with particles: its picture is the same whatever
+// frame the project stands at when the group is drawn, so that a frame
+// exported from the window equals the one the headless renderer gives.
+TEST_F(SpecialRender, AGroupDrawsItsChildrenAlikeAtAnyCurrentFrame) {
+    auto group = std::make_unique<CCompoundObject>();
+    std::vector<std::unique_ptr<CGraph>> children;
+    children.push_back(Figure(kParticleEffectId, 3));
+    group->SetChildren(std::move(children));
+    group->SetSpan(0, kFrames);
+    std::vector<std::unique_ptr<CGraph>> figures;
+    figures.push_back(std::move(group));
+    const std::string project = Save("group", std::move(figures));
+
+    std::vector<std::vector<uint32_t>> shown;
+    for (int current : {0, 20, 35}) {
+        CSceneManager scene{SceneSettingsFiles::Ignore};
+        if (!scene.AttachWindow(nullptr, kWidth, kHeight))
+            GTEST_SKIP() << "no off-screen OpenGL context";
+        ASSERT_TRUE(scene.OpenFile(project, RECT{0, 0, 0, 0}));
+        scene.SetCurrentFrame(current, true);
+        CArgbImage image(RECT{0, 0, kWidth, kHeight});
+        ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(20, image));
+        shown.emplace_back(image.Pixels(), image.Pixels() + image.PixelCount());
+    }
+    EXPECT_EQ(shown[1], shown[0]) << "standing at frame 20";
+    EXPECT_EQ(shown[2], shown[0]) << "standing at frame 35";
 }
 
 } // namespace

@@ -11,7 +11,6 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
-#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -43,6 +42,9 @@ struct CMovieDecoder::CState {
     // Index of the frame held in `frame`; -1 for none.
     int current = -1;
     bool flushed = false;
+    // The video's packets, counted at the opening when the container
+    // stores no frame count; -1 when it does.
+    int64_t counted = -1;
 
     ~CState() {
         sws_freeContext(scaler);
@@ -95,7 +97,34 @@ bool CMovieDecoder::Open(const std::string& path) {
     result = avcodec_open2(s.decoder, codec, nullptr);
     if (result < 0)
         return Fail("the video cannot be decoded: " + AvError(result));
+    if (s.format->streams[s.stream]->nb_frames <= 0)
+        CountPackets();
     return true;
+}
+
+void CMovieDecoder::CountPackets() {
+    // A duration times the rate is no count: a longer sound track, or a
+    // duration the demuxer guessed, would make frames that are not there
+    // or lose some. Every packet of the video stream is one frame.
+    CState& s = *m_state;
+    int64_t count = 0;
+    while (av_read_frame(s.format, s.packet) >= 0) {
+        if (s.packet->stream_index == s.stream)
+            ++count;
+        av_packet_unref(s.packet);
+    }
+    SeekToStart();
+    s.counted = count;
+}
+
+void CMovieDecoder::SeekToStart() {
+    CState& s = *m_state;
+    const int sought = av_seek_frame(s.format, s.stream, INT64_MIN, AVSEEK_FLAG_BACKWARD);
+    if (sought < 0)
+        avformat_seek_file(s.format, s.stream, INT64_MIN, 0, 0, 0);
+    avcodec_flush_buffers(s.decoder);
+    s.current = -1;
+    s.flushed = false;
 }
 
 int CMovieDecoder::Width() const {
@@ -119,14 +148,8 @@ int CMovieDecoder::FrameCount() const {
     if (!m_state)
         return 0;
     const AVStream* stream = m_state->format->streams[m_state->stream];
-    if (stream->nb_frames > 0)
-        return stream->nb_frames > INT32_MAX ? INT32_MAX : int(stream->nb_frames);
-    const double seconds = stream->duration > 0 ? stream->duration * av_q2d(stream->time_base)
-                           : m_state->format->duration > 0
-                               ? double(m_state->format->duration) / AV_TIME_BASE
-                               : 0.0;
-    const double frames = std::floor(seconds * FrameRate() + 0.5);
-    return frames > 0 && frames < INT32_MAX ? int(frames) : 0;
+    const int64_t frames = stream->nb_frames > 0 ? stream->nb_frames : m_state->counted;
+    return frames > INT32_MAX ? INT32_MAX : frames > 0 ? int(frames) : 0;
 }
 
 bool CMovieDecoder::HasSound() const {
@@ -172,15 +195,8 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
             // Back to the start: every frame then decodes in order, which
             // is exact whatever the file's time stamps are. Forward jumps
             // decode through the frames between.
-            if (index < s.current) {
-                const int sought =
-                    av_seek_frame(s.format, s.stream, INT64_MIN, AVSEEK_FLAG_BACKWARD);
-                if (sought < 0)
-                    avformat_seek_file(s.format, s.stream, INT64_MIN, 0, 0, 0);
-                avcodec_flush_buffers(s.decoder);
-                s.current = -1;
-                s.flushed = false;
-            }
+            if (index < s.current)
+                SeekToStart();
         }
         while (s.current < index) {
             if (!DecodeNext()) {

@@ -27,7 +27,8 @@ public:
 
     int Width() const;
     int Height() const;
-    // From the stream's frame count, else from its duration and rate.
+    // The stream's frame count, else the video packets counted when the
+    // movie was opened.
     int FrameCount() const;
     // Frames per second; 0 when the file does not say.
     double FrameRate() const;
@@ -45,6 +46,10 @@ private:
     bool Fail(std::string why);
     // Decodes the next frame into the state's frame; false at the end.
     bool DecodeNext();
+    // Reads the file through once for the count of video packets.
+    void CountPackets();
+    // Back to the first frame: the next one decoded is frame 0.
+    void SeekToStart();
 
     std::unique_ptr<CState> m_state;
     std::string m_path;

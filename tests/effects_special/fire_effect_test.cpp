@@ -1,6 +1,7 @@
 // Flame emitters and the Fire effect: emission counts, ageing and sprite
 // stages, the edge and outline sources, the key, the stream, and the same
-// flames for a frame whatever order frames are asked in.
+// flames for a frame whatever order frames are asked in, and whatever
+// pictures the figure showed before.
 #include "builtins/builtins.h"
 #include "effects/core/effect_registry.h"
 #include "effects/special/fire_effect.h"
@@ -13,6 +14,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -218,6 +221,43 @@ TEST_F(FireEffect, FramesAloneEqualAFullRunWithTheKeyOfEachFrame) {
     run->AdvanceTo(30);
     EXPECT_EQ(static_cast<CFireParam*>(run->GetParamKey())->number, 7)
         << "the replay gives the shown frame's key back";
+}
+
+// A picture that changes from frame to frame (a Movie figure's, a group's):
+// a frame's flames come from the picture it shows, whatever frames were
+// drawn before, and the edge sources move with the block.
+TEST_F(FireEffect, APictureThatChangesGivesTheSameFlamesAloneAndInARun) {
+    CArgbImage image = Picture(40, 30, RECT{0, 0, 1, 1});
+    auto show = [&image](int frame) {
+        const int left = 2 + (frame % 20);
+        image = Picture(40, 30, RECT{left, 6, left + 12, 20});
+    };
+    auto make = [&] {
+        auto fire = std::make_unique<CFireEffect>();
+        fire->SetSourceImage(&image);
+        fire->SetTimeline(5, [](int) { return CTransform2D(); });
+        return fire;
+    };
+    const struct {
+        std::vector<int> before;
+        int frame;
+    } cases[] = {{{}, 30}, {{}, 12}, {{40}, 12}, {{10, 11}, 30}};
+    auto run = make();
+    std::vector<std::vector<uint8_t>> full;
+    for (int frame = 0; frame <= 40; ++frame) {
+        show(frame);
+        full.push_back(Bytes(run->AdvanceTo(frame)));
+    }
+    for (const auto& c : cases) {
+        auto alone = make();
+        for (int frame : c.before) {
+            show(frame);
+            alone->AdvanceTo(frame);
+        }
+        show(c.frame);
+        EXPECT_EQ(Bytes(alone->AdvanceTo(c.frame)), full[size_t(c.frame)])
+            << "frame " << c.frame << " after " << c.before.size() << " others";
+    }
 }
 
 } // namespace

@@ -7,11 +7,13 @@
 #include "effects/special/particle_replay.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
+#include "polygon_outline.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -149,6 +151,47 @@ TEST_F(ParticleEffectTime, AChangedSetIsReplayedFromTheStart) {
     const std::vector<uint8_t> after = Bytes(effect->AdvanceTo(20));
     EXPECT_NE(after, before);
     EXPECT_EQ(after, Bytes(fresh->AdvanceTo(20)));
+}
+
+// Particles sent from the figure's outline: an outline that changed (edited,
+// or another at another frame) is the one they leave from, at once and in
+// every replayed step, as in a project read afresh.
+TEST_F(ParticleEffectTime, AChangedOutlineIsEmittedFromAsInAFreshEffect) {
+    // A quadrilateral, one corner pulled out by the amount.
+    const auto outline = [](CShape& shape, float grow) {
+        shape.contours.clear();
+        shape.contours.push_back(
+            Polygon({{-30, -20}, {30 + grow, -20}, {30 + grow, 20 + grow}, {-30, 20}}));
+    };
+    const auto fromOutline = [&](CShape& shape, float grow) {
+        outline(shape, grow);
+        auto effect = Busy();
+        effect->GetParams().shape = kEmitFigure;
+        effect->SetShape(&shape);
+        return effect;
+    };
+    const struct {
+        std::vector<int> before; // frames shown with the first outline
+        int frame;               // then this one with the second
+    } cases[] = {{{20}, 20}, {{20}, 10}, {{5}, 30}, {{}, 25}};
+    for (const auto& c : cases) {
+        CShape first, second, same;
+        auto effect = fromOutline(first, 0);
+        for (int frame : c.before)
+            effect->AdvanceTo(frame);
+        outline(second, 25);
+        effect->SetShape(&second);
+        const std::vector<uint8_t> shown = Bytes(effect->AdvanceTo(c.frame));
+        EXPECT_EQ(shown, Bytes(fromOutline(same, 25)->AdvanceTo(c.frame))) << "frame " << c.frame;
+    }
+    // The outline edited in place, under the same pointer.
+    CShape shape, same;
+    auto effect = fromOutline(shape, 0);
+    const std::vector<uint8_t> before = Bytes(effect->AdvanceTo(20));
+    outline(shape, 25);
+    const std::vector<uint8_t> after = Bytes(effect->AdvanceTo(20));
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after, Bytes(fromOutline(same, 25)->AdvanceTo(20)));
 }
 
 TEST_F(ParticleEffectTime, StreamRoundTripsAndOldDocumentsHaveNoHideFlag) {

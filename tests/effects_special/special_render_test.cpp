@@ -11,6 +11,7 @@
 #include "effects/special/spray_light.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/kinds/compound_object.h"
 #include "figures/kinds/elipse_object.h"
 #include "foundation/raster/argb_image.h"
 #include "png_file.h"
@@ -244,6 +245,76 @@ TEST_F(SpecialRender, FramesInTurnStepTheParticlesOnceEach) {
     for (int frame = 0; frame < 20; ++frame)
         ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(frame, image));
     EXPECT_EQ(effect.GetStepsRun() - before, 20);
+}
+
+// A glare of many flames over a long span, its frame 70 rendered at the end
+// of a run from 0, of a run from 60, and alone: the sprites are drawn the
+// same whatever the renderer drew before them.
+TEST_F(SpecialRender, ManyFlamesDrawTheSameAfterAnyRun) {
+    constexpr int kLong = 400;
+    auto figure = std::make_unique<CElipseObject>();
+    const RECT rect{0, 0, 40, 28};
+    figure->RebuildPath(&rect);
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.kind = 0;
+    face->fill.colour = 0xFFE0C040;
+    figure->decorations->decorations.push_back(std::move(face));
+    figure->SetSpan(2, kLong);
+    const CEffectTiming timing{12, kLong - 40, 12};
+    figure->SetFormEffect(CreateFormEffect(kFireEffectId), &timing);
+    figure->SetPosition(CFPoint(20, 30));
+    figure->ApplyKeys(2, KeyMode::Record);
+    figure->SetPosition(CFPoint(70, 26));
+    figure->ApplyKeys(kLong - 1, KeyMode::Record);
+    figure->ApplyKeys(2, KeyMode::Evaluate);
+
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+    scene.ClearProject();
+    scene.SetCanvasSize(POINT{kWidth, kHeight});
+    CProjectSettings& settings = scene.GetProjectSettings();
+    settings[ProjectWord::FillColor] = int32_t(0xFF102030u);
+    settings[ProjectWord::OutputWidth] = kWidth;
+    settings[ProjectWord::OutputHeight] = kHeight;
+    scene.SetFrameRange(0, kLong);
+    scene.AddObject(std::move(figure));
+    scene.SetCurrentFrame(0, true);
+    const std::string project = home.Path() + "/glare.QRV";
+    ASSERT_TRUE(scene.SaveFile(project));
+
+    Render(project, "from0", "0-70");
+    Render(project, "from60", "60-70");
+    Render(project, "alone", "70-70");
+    const std::vector<uint8_t> run = Frame("from0", 70);
+    EXPECT_EQ(Differing(Frame("from60", 70), run), 0u);
+    EXPECT_EQ(Differing(Frame("alone", 70), run), 0u);
+}
+
+// A group holding a figure with particles: its picture is the same whatever
+// frame the project stands at when the group is drawn, so that a frame
+// exported from the window equals the one the headless renderer gives.
+TEST_F(SpecialRender, AGroupDrawsItsChildrenAlikeAtAnyCurrentFrame) {
+    auto group = std::make_unique<CCompoundObject>();
+    std::vector<std::unique_ptr<CGraph>> children;
+    children.push_back(Figure(kParticleEffectId, 3));
+    group->SetChildren(std::move(children));
+    group->SetSpan(0, kFrames);
+    std::vector<std::unique_ptr<CGraph>> figures;
+    figures.push_back(std::move(group));
+    const std::string project = Save("group", std::move(figures));
+
+    std::vector<std::vector<uint32_t>> shown;
+    for (int current : {0, 20, 35}) {
+        CSceneManager scene{SceneSettingsFiles::Ignore};
+        if (!scene.AttachWindow(nullptr, kWidth, kHeight))
+            GTEST_SKIP() << "no off-screen OpenGL context";
+        ASSERT_TRUE(scene.OpenFile(project, RECT{0, 0, 0, 0}));
+        scene.SetCurrentFrame(current, true);
+        CArgbImage image(RECT{0, 0, kWidth, kHeight});
+        ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(20, image));
+        shown.emplace_back(image.Pixels(), image.Pixels() + image.PixelCount());
+    }
+    EXPECT_EQ(shown[1], shown[0]) << "standing at frame 20";
+    EXPECT_EQ(shown[2], shown[0]) << "standing at frame 35";
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 // The Movie figure through a stand-in player: the span and the project grow
 // with the video; each frame shows its video frame; playback streams and
-// never waits; a video that cannot be opened keeps the figure and shows the
-// placeholder.
+// never waits; a video that cannot be opened, or a frame that cannot be
+// decoded, shows the placeholder.
 #include "figure_test_support.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/movie_object.h"
@@ -10,6 +10,9 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -23,6 +26,8 @@ public:
     int Height() const override { return m_frame.Height(); }
     int FrameCount() const override { return m_count; }
     const CArgbImage* GetFrame(int index) override {
+        if (index >= undecodableFrom)
+            return nullptr;
         m_frame.Fill(0xFF000000u | uint32_t(((index % m_count) + m_count) % m_count));
         if (pattern)
             for (int y = 0; y < Height(); ++y)
@@ -43,6 +48,8 @@ public:
     static inline std::string log;
     static inline bool ready = false;
     static inline bool pattern = false;
+    // Frames from this index on fail to decode.
+    static inline int undecodableFrom = INT32_MAX;
 
 private:
     int m_count;
@@ -69,6 +76,7 @@ protected:
         CFakeVideo::log.clear();
         CFakeVideo::ready = false;
         CFakeVideo::pattern = false;
+        CFakeVideo::undecodableFrom = INT32_MAX;
         g_videoFrames = 300;
         g_videoWidth = 4;
         g_videoHeight = 2;
@@ -128,6 +136,34 @@ TEST_F(MovieFigure, EachFrameShowsItsVideoFrame) {
         movie->RenderImageIfModified();
         ASSERT_TRUE(movie->picture);
         EXPECT_EQ(Centre(*movie), 0xFF000000u | c.videoFrame) << c.frame;
+    }
+}
+
+// A video frame that fails to decode: the figure shows the same picture
+// whether that frame is drawn first or after frames that decoded.
+TEST_F(MovieFigure, AnUndecodableFrameShowsTheSameWhateverCameBefore) {
+    CFakeVideo::undecodableFrom = 20;
+    const struct { std::vector<int> before; } cases[] = {{{}}, {{25}}, {{12, 13, 14}}, {{29, 31}}};
+    std::vector<uint32_t> first;
+    for (const auto& c : cases) {
+        auto movie = MakeMovie("clip.avi", 10);
+        ASSERT_NE(movie->PostLoad(), 0);
+        for (int frame : c.before) {
+            movie->ApplyKeys(frame, KeyMode::Evaluate);
+            movie->RenderImageIfModified();
+        }
+        movie->ApplyKeys(35, KeyMode::Evaluate);
+        movie->RenderImageIfModified();
+        ASSERT_TRUE(movie->picture && movie->picture->HasPixels());
+        const std::vector<uint32_t> shown(movie->picture->Pixels(),
+                                          movie->picture->Pixels() + movie->picture->PixelCount());
+        if (first.empty())
+            first = shown;
+        EXPECT_EQ(shown, first) << "after " << c.before.size() << " frames";
+        // Frames that decode still show their own video frame.
+        movie->ApplyKeys(15, KeyMode::Evaluate);
+        movie->RenderImageIfModified();
+        EXPECT_EQ(Centre(*movie), 0xFF000000u | 5u);
     }
 }
 

@@ -10,6 +10,8 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 
 namespace {
 constexpr uint64_t kFireSeed = 0x4649524546495245ull;
@@ -111,10 +113,33 @@ void CFireEffect::StepFlames(CFlameSimulation& sim) {
     m_emitter->Update(sim, at);
 }
 
+uint64_t CFireEffect::SourceImageStamp() const {
+    if (!sourceImage || !sourceImage->HasPixels())
+        return 0;
+    // FNV-1a over the rectangle and the pixels.
+    uint64_t h = 0xCBF29CE484222325ull;
+    const auto mix = [&h](uint32_t word) {
+        h ^= word;
+        h *= 0x100000001B3ull;
+    };
+    const RECT& r = sourceImage->rect;
+    for (int32_t v : {r.left, r.top, r.right, r.bottom})
+        mix(uint32_t(v));
+    const uint32_t* pixels = sourceImage->Pixels();
+    for (size_t i = 0, n = sourceImage->PixelCount(); i < n; ++i)
+        mix(pixels[i]);
+    return h;
+}
+
 const CFlameSimulation& CFireEffect::AdvanceTo(int frame) {
     std::vector<uint8_t> keys = timelineKeys ? timelineKeys() : std::vector<uint8_t>();
-    if (!m_emitter || m_replayStart != timelineStart) {
+    // The sources come from the picture the frame shows: a picture that
+    // changes (a movie's, a group's) makes them again and replays the
+    // flames, so that a frame does not depend on the frames drawn before.
+    const uint64_t picture = SourceImageStamp();
+    if (!m_emitter || m_replayStart != timelineStart || picture != m_sourceStamp) {
         m_replayStart = timelineStart;
+        m_sourceStamp = picture;
         CreateEmitter();
     } else if (keys != m_replayKeys) {
         m_replay.Invalidate([this](CFlameSimulation& sim) { ResetFlames(sim); });

@@ -6,7 +6,9 @@
 // The flames advance once per project frame from the figure's first frame,
 // with a generator seeded from stable values, and are replayed as the
 // Particle effect's are (particle_replay.h): each replayed step takes the
-// key and transform the figure has at that step's frame.
+// key and transform the figure has at that step's frame. The emitter's
+// sources come from the picture the frame shows: when it changes they are
+// made again and the flames replayed.
 #pragma once
 
 #include "effects/core/form_effect.h"
@@ -79,10 +81,14 @@ private:
     void StepFlames(CFlameSimulation& sim);
     // The key's values as the emitter takes them.
     void ApplyKey(const CFireParam& values);
+    // A digest of the source image's rectangle and pixels (0 without one).
+    uint64_t SourceImageStamp() const;
 
     std::unique_ptr<CFlameEmitter> m_emitter;
     CFrameReplay<CFlameSimulation> m_replay;
     int m_replayStart = 0;
+    // The source image the emitter was made from (SourceImageStamp).
+    uint64_t m_sourceStamp = 0;
     // The owner's keys the replay ran with.
     std::vector<uint8_t> m_replayKeys;
 };

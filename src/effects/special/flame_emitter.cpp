@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -251,6 +252,7 @@ void CFlameEmitter::Draw(const CFlameSimulation& sim, bool mix, int alphaByte) {
         bySprite[size_t(std::clamp(p.sprite, 0, kSpriteCount - 1))].push_back(&p);
     }
     const float opacity = float(alphaByte) / 255.0f;
+    std::vector<float> positions, coords, colours;
     for (int s = 0; s < kSpriteCount; ++s) {
         if (bySprite[size_t(s)].empty() || !m_textures[size_t(s)])
             continue;
@@ -258,21 +260,35 @@ void CFlameEmitter::Draw(const CFlameSimulation& sim, bool mix, int alphaByte) {
         BindSpriteTexture(unsigned(std::max(texture.GetTextureName(), 0)));
         CFPoint u, v;
         texture.GetTexCoordRange(u, v);
-        glBegin(GL_QUADS);
+        // One draw of arrays per sprite: vertices sent one by one are
+        // batched by the driver, which may split a batch where its buffer
+        // fills, at a place that depends on what was drawn before; the
+        // software rasteriser then rounds some pixels of the split quads
+        // differently, and a frame would not come out the same alone and
+        // inside a run.
+        positions.clear();
+        coords.clear();
+        colours.clear();
         for (const CFlameParticle* p : bySprite[size_t(s)]) {
             const float a = std::clamp(opacity * p->alpha, 0.0f, 1.0f);
-            glColor4f(a, a, a, a);
             const float h = p->size;
-            glTexCoord2f(u.x, v.x);
-            glVertex2f(p->position.x - h, p->position.y - h);
-            glTexCoord2f(u.y, v.x);
-            glVertex2f(p->position.x + h, p->position.y - h);
-            glTexCoord2f(u.y, v.y);
-            glVertex2f(p->position.x + h, p->position.y + h);
-            glTexCoord2f(u.x, v.y);
-            glVertex2f(p->position.x - h, p->position.y + h);
+            const float x0 = p->position.x - h, x1 = p->position.x + h;
+            const float y0 = p->position.y - h, y1 = p->position.y + h;
+            positions.insert(positions.end(), {x0, y0, x1, y0, x1, y1, x0, y1});
+            coords.insert(coords.end(), {u.x, v.x, u.y, v.x, u.y, v.y, u.x, v.y});
+            for (int k = 0; k < 16; ++k)
+                colours.push_back(a);
         }
-        glEnd();
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
+        glVertexPointer(2, GL_FLOAT, 0, positions.data());
+        glTexCoordPointer(2, GL_FLOAT, 0, coords.data());
+        glColorPointer(4, GL_FLOAT, 0, colours.data());
+        glDrawArrays(GL_QUADS, 0, GLsizei(positions.size() / 2));
+        glDisableClientState(GL_COLOR_ARRAY);
+        glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+        glDisableClientState(GL_VERTEX_ARRAY);
     }
     FinishSpriteDrawing();
 }

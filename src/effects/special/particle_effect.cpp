@@ -77,13 +77,16 @@ std::vector<uint8_t> CParticleEffect::SimulationInputs() {
         const std::vector<uint8_t> keys = timelineKeys();
         inputs.insert(inputs.end(), keys.begin(), keys.end());
     }
+    // The outline the particles leave from, as it stands.
+    const auto* path = reinterpret_cast<const uint8_t*>(m_path.data());
+    inputs.insert(inputs.end(), path, path + m_path.size() * sizeof(CPathSegment));
     return inputs;
 }
 
 void CParticleEffect::BuildPathTable() {
+    m_path.clear();
     if (!shape)
         return;
-    m_path.clear();
     float length = 0;
     std::vector<CFPoint> points;
     for (const auto& contour : shape->contours) {
@@ -109,8 +112,6 @@ void CParticleEffect::StepSimulation(CParticleSimulation& sim) {
     ++m_stepsRun;
     const int32_t cycle = std::clamp(period, kMinPeriod, kMaxPeriod);
     sim.counter = (sim.counter + 1) % cycle;
-    if (m_path.empty())
-        BuildPathTable();
     m_params.emitters = &m_set->emitters;
     m_params.path = &m_path;
     m_params.transform = timelineTransform ? timelineTransform(frameOfStep) : transform;
@@ -139,6 +140,10 @@ void CParticleEffect::StepSimulation(CParticleSimulation& sim) {
 }
 
 const CParticleSimulation& CParticleEffect::AdvanceTo(int frame) {
+    // An outline that changed (edited, or another at this frame) replays
+    // the particles from it: a frame does not depend on the outlines of the
+    // frames drawn before.
+    BuildPathTable();
     std::vector<uint8_t> inputs = SimulationInputs();
     if (inputs != m_simInputs) {
         InvalidateSimulation();

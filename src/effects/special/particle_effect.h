@@ -80,10 +80,11 @@ public:
     CParticleParams& GetParams() { return m_params; }
     // Forgets every state and snapshot: the next frame is replayed from the
     // first frame. AdvanceTo does it by itself when the set's stream, the
-    // period, the rectangle or the first frame changed since the states
-    // were made.
+    // period, the rectangle, the first frame, the keys or the outline
+    // changed since the states were made.
     void InvalidateSimulation();
-    // The emission shape's outline table, built again at the next step.
+    // Drops the emission shape's outline table; AdvanceTo builds it again
+    // from the outline as it stands.
     void RefreshPath() { m_path.clear(); }
 
     // Brings the simulation to the state of the project frame (without

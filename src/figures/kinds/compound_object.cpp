@@ -226,8 +226,12 @@ int CCompoundObject::RenderImage() {
         // The pass grows the off-screen surface to the group's size.
         const CGLPassScope pass(width, height);
         if (pass.IsReady()) {
+            // The picture is made once and shown on every frame of the
+            // group: the children draw at the group's first frame, not at
+            // the frame the project happens to stand at, so that the picture
+            // is the same in the window and in the headless renderer.
             CFrameRequest frame = CFrameRequest::Output(width, height);
-            frame.frame = GetScene().GetCurrentFrame();
+            frame.frame = startFrame;
             frame.tolerances = MeshTolerancesForQuality(GetScene().GetQuality());
             for (CGraph* child : shown) {
                 child->SetTextureModified(1);

@@ -136,10 +136,10 @@ void CMovieObject::ShowFrame(const CArgbImage* frame) {
 
 int CMovieObject::RenderImage() {
     const int index = VideoIndexAt(shownFrame);
+    // A frame that cannot be decoded shows the placeholder, as it does when
+    // nothing was drawn before it: what a frame shows does not depend on the
+    // frames drawn earlier.
     const CArgbImage* frame = player ? player->GetFrame(index) : nullptr;
-    // A frame that cannot be decoded keeps the picture there is.
-    if (player && !frame && picture)
-        return 0;
     ShowFrame(frame);
     renderedIndex = index;
     return 0;

@@ -369,7 +369,7 @@ bool CSceneWnd::NudgeSelection(int key) {
     if (selected.empty())
         return false;
     // Each press is one undo step.
-    CAlignCmd(m_scene, selected, false);
+    CTransformKeysCmd(m_scene, selected, false);
     const int frame = m_scene.GetCurrentFrame();
     for (int index : selected) {
         CGraph& figure = *m_scene.GetObjectAt(index);
@@ -383,7 +383,7 @@ bool CSceneWnd::NudgeSelection(int key) {
     m_scene.SetModified(1);
     Changed(kHintCanvasEdit);
     emit selectionNudged();
-    CAlignCmd(m_scene, selected, true);
+    CTransformKeysCmd(m_scene, selected, true);
     return true;
 }
 

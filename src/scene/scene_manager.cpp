@@ -802,10 +802,10 @@ void CSceneManager::AlignSelection(int code) {
     if (figures.empty())
         return;
     // However many figures move, the alignment is one undo step.
-    CAlignCmd(*this, selected, false);
+    CTransformKeysCmd(*this, selected, false);
     AlignObjects(figures, code, GetCanvasSize(), m_currentFrame);
     NotifyObservers(4);
-    CAlignCmd(*this, selected, true);
+    CTransformKeysCmd(*this, selected, true);
 }
 
 void CSceneManager::SelectObjectsInRect(const RECT& rect) {

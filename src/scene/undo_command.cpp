@@ -28,6 +28,7 @@ bool IsCompleteUndoType(int32_t id) {
     case UndoType::TimelineChange:
     case UndoType::SelectionArea:
     case UndoType::AudioPath:
+    case UndoType::TransformKeys:
         return false;
     }
     return false;
@@ -49,6 +50,7 @@ bool IsKnownUndoType(int32_t id) {
     case UndoType::TimelineChange:
     case UndoType::SelectionArea:
     case UndoType::AudioPath:
+    case UndoType::TransformKeys:
         return true;
     case UndoType::ObjectSnapshot:
         return false;
@@ -138,6 +140,8 @@ std::unique_ptr<CUndoCommand> MakeCommand(UndoType type, CSceneManager& scene) {
         return Make<CSelectionAreaCmd>(scene);
     case UndoType::AudioPath:
         return Make<CAudioPathCmd>(scene);
+    case UndoType::TransformKeys:
+        return Make<CTransformKeysCmd>(scene);
     case UndoType::ObjectSnapshot:
         return nullptr;
     }

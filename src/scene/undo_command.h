@@ -38,6 +38,7 @@ enum class UndoType : int32_t {
     TimelineChange = 20,
     SelectionArea = 21,
     AudioPath = 22,
+    TransformKeys = 23,
 };
 
 // Complete commands undo and redo themselves from one record; the others

@@ -652,6 +652,57 @@ bool CTimelineChangeCmd::Restore() {
     return true;
 }
 
+// --- 23: transforms and key tracks of several figures --------------------
+
+namespace {
+
+// One figure's part of a transform-and-keys record.
+void SerializeTransformKeys(CArchive& ar, CGraph& figure) {
+    CTransform2D transform = figure.GetTransform();
+    transform.Serialize(ar);
+    if (ar.IsLoading() && ar.IsOk())
+        figure.SetTransform(transform);
+    if (ar.IsOk())
+        figure.GetKeyTracks().Serialize(ar);
+}
+
+} // namespace
+
+CTransformKeysCmd::CTransformKeysCmd(CSceneManager& scene, const std::vector<int>& indices,
+                                     bool keepRedo)
+    : CFiguresStateCmd(scene, UndoType::TransformKeys) {
+    SetIndices(indices);
+    Record(keepRedo);
+}
+
+void CTransformKeysCmd::StoreFigureState(CArchive& ar, CGraph& figure) {
+    SerializeTransformKeys(ar, figure);
+}
+
+bool CTransformKeysCmd::Restore() {
+    if (!AllFigures(m_scene, m_indices))
+        return false;
+    std::vector<CGraph*> figures;
+    for (int32_t index : m_indices)
+        figures.push_back(m_scene.GetObjectAt(index));
+    auto each = [&figures](CArchive& ar) {
+        for (CGraph* figure : figures) {
+            if (ar.IsOk())
+                SerializeTransformKeys(ar, *figure);
+        }
+    };
+    if (!Install(m_state, each))
+        return false;
+    for (CGraph* figure : figures) {
+        // A track without keys leaves the restored transform as it is.
+        ShowRestoredKeys(m_scene, *figure);
+        // A selected figure's editors follow it back.
+        if (figure->IsSelected())
+            figure->SetSelected(1);
+    }
+    return true;
+}
+
 // --- 21: selection area --------------------------------------------------
 
 CSelectionAreaCmd::CSelectionAreaCmd(CSceneManager& scene, bool keepRedo)

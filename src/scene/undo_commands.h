@@ -227,6 +227,21 @@ private:
     bool Restore() override;
 };
 
+// The transforms and key tracks of several figures: a move, turn or
+// alignment that keys the figures at the current frame. Restoring puts the
+// tracks back as they were, so that a key the step added goes again, and
+// shows the figures as their keys give them at the current frame.
+class CTransformKeysCmd final : public CFiguresStateCmd {
+public:
+    explicit CTransformKeysCmd(CSceneManager& scene)
+        : CFiguresStateCmd(scene, UndoType::TransformKeys) {}
+    CTransformKeysCmd(CSceneManager& scene, const std::vector<int>& indices, bool keepRedo);
+
+private:
+    void StoreFigureState(CArchive& ar, CGraph& figure) override;
+    bool Restore() override;
+};
+
 // A state of one figure: its index, then its state.
 class COneFigureStateCmd : public CStateSnapshotCmd {
 public:

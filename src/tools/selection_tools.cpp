@@ -132,7 +132,7 @@ void CArrowTool::BeginDrag(CGraph& figure, const POINT& at, int code, int handle
 void CArrowTool::RecordBeforeChange() {
     if (m_recorded)
         return;
-    CAlignCmd(m_site.Scene(), m_indices, false);
+    CTransformKeysCmd(m_site.Scene(), m_indices, false);
     m_recorded = true;
 }
 
@@ -188,7 +188,7 @@ void CArrowTool::EndDrag() {
     }
     m_site.Notify(kHintCanvasEdit);
     if (m_recorded)
-        CAlignCmd(scene, m_indices, true);
+        CTransformKeysCmd(scene, m_indices, true);
     m_recorded = false;
     m_scope.reset();
     m_figure = nullptr;

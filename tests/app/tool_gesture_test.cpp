@@ -8,6 +8,7 @@
 #include "app_fixture.h"
 #include "figures/editing/figure_edit_state.h"
 #include "foundation/geometry/transform.h"
+#include "foundation/io/archive.h"
 #include "scene/undo_manager.h"
 
 #include <QDir>
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -247,4 +250,49 @@ TEST_F(GlToolGesture, ArrowKeysInTheMiddleOfADragLeaveTheUndoHistoryWhole) {
     EXPECT_FALSE(undo.CanUndo());
     EXPECT_NEAR(figure->GetTransform().position.x, start.x, 0.01);
     EXPECT_NEAR(figure->GetTransform().position.y, start.y, 0.01);
+}
+
+// A figure moved between two of its keys, by a drag or by the arrow keys,
+// takes a key there; undo takes the key away again, so that the project is
+// as it was before the move, and redo brings the move back.
+TEST_F(GlToolGesture, AMoveBetweenKeysIsUndoneWithTheKeyItAdded) {
+    CGraph* title = nullptr;
+    for (int i = 0; i < scene->GetObjectCount(); ++i) {
+        if (scene->GetObjectAt(i)->GetTypeName() == "Text")
+            title = scene->GetObjectAt(i);
+    }
+    ASSERT_NE(title, nullptr) << "the sample has no title";
+    const auto projectBytes = [this] {
+        CMemFile file;
+        {
+            CArchive ar(&file, CArchive::store);
+            std::string error;
+            EXPECT_TRUE(scene->SerializeProject(ar, error)) << error;
+        }
+        return file.Detach();
+    };
+    const int between = 30; // between the title's position keys
+    const std::function<void()> moves[] = {
+        [&] {
+            const QPoint body = BodyPoint(title);
+            ASSERT_GE(body.x(), 0) << "the title is nowhere on the canvas";
+            Drag(body, body + QPoint(20, -15));
+        },
+        [&] { QTest::keyClick(frame->Canvas(), Qt::Key_Right); },
+    };
+    for (const auto& move : moves) {
+        scene->SetCurrentFrame(between, true);
+        scene->SelectOnly(*title);
+        scene->NotifyObservers(nullptr, 4);
+        scene->GetUndoManager().ClearAll();
+        const std::vector<uint8_t> before = projectBytes();
+        move();
+        const std::vector<uint8_t> moved = projectBytes();
+        ASSERT_NE(moved, before) << "the title did not move";
+        ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+        EXPECT_EQ(projectBytes(), before);
+        ASSERT_EQ(scene->GetUndoManager().Redo(), 1);
+        EXPECT_EQ(projectBytes(), moved);
+        ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    }
 }

@@ -366,6 +366,48 @@ TEST_F(UndoManager, AnAlignmentOfSixFiguresIsOneStep) {
     EXPECT_EQ(ProjectBytes(), aligned);
 }
 
+// A move between two keys adds a key where it was made; undoing it takes
+// that key away again, so the animation before and after the frame is as
+// it was, whatever frame the undo is made at.
+TEST_F(UndoManager, AMoveBetweenKeysUndoesToTheSameAnimation) {
+    AddTags({0.1f, 0.2f});
+    for (int i = 0; i < scene->GetObjectCount(); ++i) {
+        CGraph& figure = *scene->GetObjectAt(i);
+        figure.GetTransform().position = CFPoint{float(10 + 40 * i), 20};
+        figure.ApplyKeys(0, KeyMode::Record);
+        figure.GetTransform().position = CFPoint{200, float(150 + 30 * i)};
+        figure.ApplyKeys(60, KeyMode::Record);
+    }
+    struct Case {
+        const char* name;
+        int undoFrame; // the frame the undo and redo are made at
+    };
+    for (const Case& c : {Case{"undone where it was made", 30}, Case{"undone elsewhere", 45}}) {
+        scene->SetCurrentFrame(30, true);
+        scene->DeselectAll();
+        const std::vector<uint8_t> before = ProjectBytes();
+        for (int i = 0; i < scene->GetObjectCount(); ++i)
+            scene->GetObjectAt(i)->SetSelected(1);
+        scene->AlignSelection(2);
+        const std::vector<uint8_t> aligned = ProjectBytes();
+        ASSERT_NE(aligned, before) << c.name;
+        scene->SetCurrentFrame(c.undoFrame, true);
+        ASSERT_EQ(Undo().Undo(), 1) << c.name;
+        scene->SetCurrentFrame(30, true);
+        for (int i = 0; i < scene->GetObjectCount(); ++i)
+            scene->GetObjectAt(i)->SetSelected(0);
+        EXPECT_EQ(ProjectBytes(), before) << c.name;
+        scene->SetCurrentFrame(c.undoFrame, true);
+        ASSERT_EQ(Undo().Redo(), 1) << c.name;
+        scene->SetCurrentFrame(30, true);
+        for (int i = 0; i < scene->GetObjectCount(); ++i)
+            scene->GetObjectAt(i)->SetSelected(1);
+        EXPECT_EQ(ProjectBytes(), aligned) << c.name;
+        ASSERT_EQ(Undo().Undo(), 1) << c.name;
+        Undo().ClearAll();
+    }
+}
+
 TEST_F(UndoManager, GroupAndUngroupReplayThroughTheScenesGrouping) {
     AddTags({0.1f, 0.2f, 0.3f});
     const auto groupAtOne = [this] {

@@ -47,16 +47,20 @@ inline uint32_t OffsetTexturePixel(uint32_t pixel, float t) {
            OffsetTextureByte((pixel >> 8) & 0xFF, t) << 8 | OffsetTextureByte(pixel & 0xFF, t);
 }
 
-// Visits every pixel with its column x and row y (the block's own, whatever
-// its rectangle's origin) and writes offset(x, y) into its colour bytes.
-template <class Offset> void ApplyTextureOffsets(CArgbImage& image, Offset offset) {
+// Visits every pixel and writes offset(x, y) into its colour bytes, x and y
+// the column and row of the canvas-size picture under it (the picture's
+// own, whatever its rectangle's origin): the texture is laid in canvas
+// units, and on the canvas-size picture they are the pixel's own.
+template <class Offset>
+void ApplyTextureOffsets(CArgbImage& image, const CTextureLayout& layout, Offset offset) {
     if (!image.HasPixels())
         return;
     const int width = image.Width(), height = image.Height();
     for (int y = 0; y < height; ++y) {
         uint32_t* row = image.Row(y);
+        const float v = layout.CanvasY(y);
         for (int x = 0; x < width; ++x)
-            row[x] = OffsetTexturePixel(row[x], offset(float(x), float(y)));
+            row[x] = OffsetTexturePixel(row[x], offset(layout.CanvasX(x), v));
     }
 }
 

@@ -113,6 +113,41 @@ TEST_F(StarRender, FaceFilledWithATiledPicture) {
     }
 }
 
+// A picture rasterised for a larger output tiles the picture enlarged with
+// it: each tile pixel covers scale x scale pixels, as it covers one canvas
+// pixel on the canvas.
+TEST_F(StarRender, TiledPictureKeepsItsCanvasSizeAtLargerScales) {
+    CTempHome home;
+    const uint32_t tile[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+    const std::string path = home.Path() + "/tile.png";
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(path, 0, 0, 2, 2, tile, 0), 1);
+    for (int scale : {2, 3}) {
+        CStarObject star;
+        star.radius = 40;
+        star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+        auto face = std::make_unique<CFaceAdron>();
+        face->fill.kind = 2;
+        face->fill.SetImageFile(path);
+        static_cast<CImageFill*>(face->fill.typedPart.get())->placement.fillStyle = 1;
+        star.decorations->decorations.push_back(std::move(face));
+        star.RenderImageIfModified(float(scale));
+        const CArgbImage& p = *star.picture;
+        // Tiles run from the picture's top-left corner, scale pixels a tile
+        // pixel; checked over the middle of the star.
+        int checked = 0, wrong = 0;
+        for (int py = -12 * scale; py < 12 * scale; ++py)
+            for (int px = -12 * scale; px < 12 * scale; ++px) {
+                const int tx = (px - p.rect.left) / scale % 2;
+                const int ty = (py - p.rect.top) / scale % 2;
+                ++checked;
+                wrong += PixelAt(p, px, py) != tile[ty * 2 + tx];
+            }
+        EXPECT_GT(checked, 1000);
+        EXPECT_EQ(wrong, 0) << "at " << scale;
+    }
+}
+
 TEST_F(StarRender, EveryDecorationKindDrawsWhereItShould) {
     // Face: the star's own area.
     {

@@ -178,7 +178,7 @@ private:
         const bool deferred = d.kind != CAdron::kBrush && IsOutlineGradient(d.fill) &&
                               partKind != CAdronPart::kDrill && partKind != CAdronPart::kEmboss;
         if (d.kind != CAdron::kBrush && !deferred)
-            RenderFill(d.fill, layer, false, nullptr, nullptr);
+            RenderFill(d.fill, layer, false, nullptr, nullptr, m_object.TextureLayoutOn(m_bounds));
 
         switch (d.kind) {
         case CAdron::kFace:
@@ -230,9 +230,10 @@ private:
             if (d.kind == CAdron::kPipe) {
                 const CByteMask soft =
                     SoftStroke(100, static_cast<const CPipeAdron&>(d).width * 0.5f);
-                RenderFill(d.fill, layer, false, &mask, &soft);
+                RenderFill(d.fill, layer, false, &mask, &soft, m_object.TextureLayoutOn(m_bounds));
             } else {
-                RenderFill(d.fill, layer, false, &mask, nullptr);
+                RenderFill(d.fill, layer, false, &mask, nullptr,
+                           m_object.TextureLayoutOn(m_bounds));
             }
         }
 
@@ -352,13 +353,25 @@ int ClampRadius(int radius, const RECT& r) {
 
 } // namespace
 
+CTextureLayout CGraphObject::TextureLayoutOn(const RECT& imageRect) const {
+    CTextureLayout layout;
+    if (RectWidth(canvasPicture) <= 0 || RectHeight(canvasPicture) <= 0 || !(rasterScale > 0.0f))
+        return layout;
+    layout.scale = rasterScale;
+    layout.originX = float(canvasPicture.left) * rasterScale - float(imageRect.left);
+    layout.originY = float(canvasPicture.top) * rasterScale - float(imageRect.top);
+    layout.width = RectWidth(canvasPicture);
+    layout.height = RectHeight(canvasPicture);
+    return layout;
+}
+
 void CGraphObject::RenderLayers() {
     RECT bounds;
     GetDecoratedBounds(bounds);
     CShape& shape = GetDistortedShape();
     picture = std::make_unique<CArgbImage>(bounds);
     picture->Fill(0);
-    RenderFill(decorations->fill, *picture, false, nullptr, nullptr);
+    RenderFill(decorations->fill, *picture, false, nullptr, nullptr, TextureLayoutOn(bounds));
     CLayerRenderer(*this, bounds, shape).Run(*picture);
 }
 

@@ -97,7 +97,10 @@ void ScaleDecorations(CAdronList& list, float scale) {
 //   p + 0.5), while a picture's pixel p is drawn over frame units p .. p + 1.
 class CPictureRasterScope {
 public:
-    CPictureRasterScope(CGraphObject& figure, float scale) : m_figure(figure) {
+    // canvasPicture: the rectangle of the picture at scale 1, on which
+    // textures and tiles are laid (empty at scale 1: the picture itself).
+    CPictureRasterScope(CGraphObject& figure, float scale, const RECT& canvasPicture = {})
+        : m_figure(figure) {
         CMatrix3 m = ScaleMatrix(CFPoint(scale, scale));
         m.Multiply(TranslationMatrix(CFPoint(-0.5f, -0.5f)));
         if (m_figure.outline) {
@@ -113,6 +116,10 @@ public:
         m_figure.GetMaskPath().Transform(m);
         m_feather = m_figure.mask.feather;
         m_brushSize = m_figure.brush.size;
+        m_rasterScale = m_figure.rasterScale;
+        m_canvasPicture = m_figure.canvasPicture;
+        m_figure.rasterScale = scale;
+        m_figure.canvasPicture = canvasPicture;
         if (scale == 1.0f)
             return;
         m_figure.mask.feather = int32_t(std::lround(float(m_feather) * scale));
@@ -128,6 +135,8 @@ public:
         m_figure.GetMaskPath().Copy(m_mask);
         m_figure.mask.feather = m_feather;
         m_figure.brush.size = m_brushSize;
+        m_figure.rasterScale = m_rasterScale;
+        m_figure.canvasPicture = m_canvasPicture;
         if (m_decorations)
             m_figure.decorations = std::move(m_decorations);
     }
@@ -140,6 +149,8 @@ private:
     CBezierPath m_mask;
     int32_t m_feather = 0;
     float m_brushSize = 0;
+    float m_rasterScale = 1.0f;
+    RECT m_canvasPicture{0, 0, 0, 0};
     std::unique_ptr<CAdronList> m_decorations;
 };
 
@@ -301,7 +312,10 @@ void CGraph::RenderImageIfModified(float scale) {
     if (!reRender)
         return;
     pictureScale = scale;
-    const CPictureRasterScope raster(*this, scale);
+    RECT canvasPicture{0, 0, 0, 0};
+    if (scale != 1.0f)
+        GetPictureRect(canvasPicture);
+    const CPictureRasterScope raster(*this, scale, canvasPicture);
     const POINT output = GetScene().GetOutputSize();
     POINT page = output;
     page.x = int32_t(std::lround(float(output.x) * scale));

@@ -281,6 +281,68 @@ TEST_F(StarRender, EveryBorderPartShadesTheFace) {
     EXPECT_GT(Channel(PixelAt(p, 5, -25), 8), Channel(PixelAt(p, -5, -25), 8));
 }
 
+// A picture rasterised for a larger output shows each border part as the
+// canvas-size picture does, enlarged: over the pixels both cover fully,
+// each canvas pixel's colour and the mean of the scale x scale pixels over
+// it differ by little on average. Slopes, offsets and blurs counted in
+// pixels of the larger picture would come out narrower and steeper.
+TEST_F(StarRender, BorderPartsKeepTheirCanvasSizeAtLargerScales) {
+    struct CPartCase {
+        const char* name;
+        std::unique_ptr<CAdronPart> (*make)();
+        bool onPipe;
+        double mostMean; // mean largest channel difference, levels
+    };
+    const CPartCase cases[] = {
+        {"concave convex", ConcaveConvex, false, 10},
+        {"3D style", Relief3D, false, 10},
+        {"drill", Drill, false, 14},
+        {"emboss", Emboss, false, 15},
+        {"lit bevel", LitBevel, false, 10},
+        {"3D style pipe", Relief3D, true, 22},
+    };
+    for (const CPartCase& c : cases) {
+        for (int scale : {2, 3}) {
+            CStarObject star;
+            star.radius = 40;
+            star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+            if (c.onPipe) {
+                CPipeAdron& pipe = AddDecoration<CPipeAdron>(*star.decorations, 0xFF4060C0);
+                pipe.width = 8;
+                pipe.part = c.make();
+            } else {
+                AddDecoration<CFaceAdron>(*star.decorations, 0xFF808080).part = c.make();
+            }
+            star.RenderImageIfModified(1.0f);
+            const CArgbImage canvas = *star.picture;
+            star.RenderImageIfModified(float(scale));
+            const CArgbImage& larger = *star.picture;
+            double sum = 0;
+            int count = 0;
+            for (int y = canvas.rect.top; y < canvas.rect.bottom; ++y)
+                for (int x = canvas.rect.left; x < canvas.rect.right; ++x) {
+                    const uint32_t one = PixelAt(canvas, x, y);
+                    int block[4] = {0, 0, 0, 0};
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx)
+                            for (int k = 0; k < 4; ++k)
+                                block[k] +=
+                                    Channel(PixelAt(larger, scale * x + dx, scale * y + dy), 8 * k);
+                    if (Alpha(one) != 255 || block[3] != 255 * scale * scale)
+                        continue;
+                    int most = 0;
+                    for (int k = 0; k < 3; ++k)
+                        most = std::max(most,
+                                        std::abs(block[k] / (scale * scale) - Channel(one, 8 * k)));
+                    sum += most;
+                    ++count;
+                }
+            ASSERT_GT(count, 500) << c.name << " at " << scale;
+            EXPECT_LT(sum / count, c.mostMean) << c.name << " at " << scale;
+        }
+    }
+}
+
 TEST_F(StarRender, LitBevelOfNoDepthIsTheLimitOfAShallowOne) {
     // Depth 0 would divide the distance by 0; it draws as every pixel lying
     // beyond the rounded part, which a very shallow bevel approaches.

@@ -277,9 +277,10 @@ private:
             if (d.kind == CAdron::kPipe) {
                 const CByteMask heights = SoftStroke(
                     int(relief.softness), static_cast<const CPipeAdron&>(d).width * 0.5f);
-                RenderBevelFromHeights(relief, layer, mask, heights, m_result);
+                RenderBevelFromHeights(relief, layer, mask, heights, m_result,
+                                       m_object.rasterScale);
             } else {
-                RenderBevelFromMask(relief, layer, mask, m_result);
+                RenderBevelFromMask(relief, layer, mask, m_result, m_object.rasterScale);
             }
             break;
         }

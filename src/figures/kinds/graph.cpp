@@ -8,6 +8,7 @@
 #include "figures/animation/timeline_item.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/decorations/adron_part.h"
 #include "figures/decorations/picture_budget.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/editing/path_hit.h"
@@ -80,6 +81,23 @@ void ScaleDecorations(CAdronList& list, float scale) {
             break;
         case CAdron::kPipe:
             static_cast<CPipeAdron&>(d).width *= scale;
+            break;
+        default:
+            break;
+        }
+        // A border part's depth and blur are pixels too.
+        if (!d.part)
+            continue;
+        switch (d.part->kind) {
+        case CAdronPart::kConcaveConvex:
+        case CAdronPart::kConcaveConvexAlt: {
+            auto& part = static_cast<CConcaveConvexPart&>(*d.part);
+            part.depth = scaled(part.depth);
+            part.blur = scaled(part.blur);
+            break;
+        }
+        case CAdronPart::kLight:
+            static_cast<CLightPart&>(*d.part).depth *= scale;
             break;
         default:
             break;

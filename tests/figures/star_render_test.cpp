@@ -343,6 +343,64 @@ TEST_F(StarRender, BorderPartsKeepTheirCanvasSizeAtLargerScales) {
     }
 }
 
+// A picture rasterised for a larger output blurs each decoration as far on
+// the canvas as the canvas-size picture does: each canvas pixel's alpha and
+// the mean alpha of the scale x scale pixels over it differ by little on
+// average, over the pixels either covers. A blur that spreads less than
+// scale times as far in pixels leaves harder edges.
+TEST_F(StarRender, BlursSpreadAsFarOnTheCanvasAtLargerScales) {
+    struct CBlurCase {
+        const char* name;
+        void (*add)(CAdronList&);
+    };
+    const CBlurCase cases[] = {
+        {"face", [](CAdronList& list) { AddDecoration<CFaceAdron>(list, 0xFF808080).blur = 4; }},
+        {"edge",
+         [](CAdronList& list) {
+             AddDecoration<CFaceAdron>(list, 0xFF808080);
+             CEdgeAdron& edge = AddDecoration<CEdgeAdron>(list, 0xFF0000FF);
+             edge.width = 4;
+             edge.blur = 4;
+         }},
+        {"shadow",
+         [](CAdronList& list) {
+             AddDecoration<CFaceAdron>(list, 0xFF808080);
+             CShadowAdron& shadow = AddDecoration<CShadowAdron>(list, 0xFF000000);
+             shadow.mode = 1;
+             shadow.distance = 6;
+             shadow.blur = 3;
+         }},
+    };
+    for (const CBlurCase& c : cases) {
+        for (int scale : {2, 3}) {
+            CStarObject star;
+            star.radius = 40;
+            star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+            c.add(*star.decorations);
+            star.RenderImageIfModified(1.0f);
+            const CArgbImage canvas = *star.picture;
+            star.RenderImageIfModified(float(scale));
+            const CArgbImage& larger = *star.picture;
+            double sum = 0;
+            int count = 0;
+            for (int y = canvas.rect.top; y < canvas.rect.bottom; ++y)
+                for (int x = canvas.rect.left; x < canvas.rect.right; ++x) {
+                    int block = 0;
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx)
+                            block += int(Alpha(PixelAt(larger, scale * x + dx, scale * y + dy)));
+                    const int one = int(Alpha(PixelAt(canvas, x, y)));
+                    if (one == 0 && block == 0)
+                        continue;
+                    sum += std::abs(double(block) / (scale * scale) - one);
+                    ++count;
+                }
+            ASSERT_GT(count, 500) << c.name << " at " << scale;
+            EXPECT_LT(sum / count, 3.0) << c.name << " at " << scale;
+        }
+    }
+}
+
 TEST_F(StarRender, LitBevelOfNoDepthIsTheLimitOfAShallowOne) {
     // Depth 0 would divide the distance by 0; it draws as every pixel lying
     // beyond the rounded part, which a very shallow bevel approaches.

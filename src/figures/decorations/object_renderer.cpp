@@ -220,10 +220,14 @@ private:
                 BoxBlurBytesInPlace(mask.Data(), Size(), blur, blur);
                 SmoothBytes3x3(mask.Data(), Size());
             }
-            GaussianBlurMask(mask.Data(), Size(), blur);
+            // The blur spreads as far on the canvas at any raster scale.
+            const float scale = m_object.rasterScale;
+            const int gaussian =
+                GaussianRadiusAtScale(int(std::lround(float(blur) / scale)), scale);
+            GaussianBlurMask(mask.Data(), Size(), gaussian);
             if (d.kind == CAdron::kFrame && static_cast<const CFrameAdron&>(d).clip &&
                 m_frameClip.HasData())
-                GaussianBlurMask(m_frameClip.Data(), Size(), blur);
+                GaussianBlurMask(m_frameClip.Data(), Size(), gaussian);
         }
 
         if (deferred) {

@@ -191,7 +191,7 @@ bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert
         }
     };
     CWorkGroup chamfers;
-    const int blur = std::max(1, int(std::lround(2.0f * pixelScale)));
+    const int blur = GaussianRadiusAtScale(2, pixelScale);
     for (int i = 0; i < 4; ++i) {
         GaussianBlurMask(padded, CByteSize{w, h}, blur);
         if (parallel && i < 3) {

@@ -19,6 +19,7 @@
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/raster/argb_image.h"
+#include "foundation/raster/byte_mask.h"
 
 #include <GL/gl.h>
 
@@ -93,7 +94,7 @@ void ScaleDecorations(CAdronList& list, float scale) {
         case CAdronPart::kConcaveConvexAlt: {
             auto& part = static_cast<CConcaveConvexPart&>(*d.part);
             part.depth = scaled(part.depth);
-            part.blur = scaled(part.blur);
+            part.blur = GaussianRadiusAtScale(part.blur, scale);
             break;
         }
         case CAdronPart::kLight:

@@ -6,7 +6,9 @@
 #include "figures/decorations/adron_list.h"
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/graph_object.h"
+#include "figures/kinds/curver_object.h"
 #include "figures/kinds/star_object.h"
+#include "foundation/geometry/bezier_path.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "golden_image.h"
 #include "star_shape.h"
@@ -145,6 +147,34 @@ TEST_F(StarRender, TiledPictureKeepsItsCanvasSizeAtLargerScales) {
             }
         EXPECT_GT(checked, 1000);
         EXPECT_EQ(wrong, 0) << "at " << scale;
+    }
+}
+
+// An open outline drawn by its decorations is as wide on the canvas on a
+// picture rasterised for a larger output: its covered area grows with the
+// square of the scale.
+TEST_F(StarRender, OpenOutlineKeepsItsLineWidthAtLargerScales) {
+    CBezierPath path;
+    path.AddNode(0, 0);
+    path.AddNode(50, 20);
+    path.AddNode(90, 0);
+    path.SetClosed(0);
+    for (int scale : {2, 3}) {
+        CCurverObject curve(path, 6);
+        curve.outline->contours.front()->lineWidth = 6.0f;
+        curve.decorations->DeleteAll();
+        AddDecoration<CFaceAdron>(*curve.decorations, kRed);
+        const auto area = [](const CArgbImage& p) {
+            double sum = 0;
+            for (size_t i = 0; i < p.PixelCount(); ++i)
+                sum += Alpha(p.Pixels()[i]) / 255.0;
+            return sum;
+        };
+        curve.RenderImageIfModified(1.0f);
+        const double canvas = area(*curve.picture);
+        ASSERT_GT(canvas, 300.0);
+        curve.RenderImageIfModified(float(scale));
+        EXPECT_NEAR(area(*curve.picture) / (scale * scale), canvas, canvas * 0.1) << scale;
     }
 }
 

@@ -129,6 +129,9 @@ public:
             CShape moved;
             moved.Copy(m_outline);
             moved.Transform(m);
+            // An open contour's line width is pixels too.
+            for (const auto& contour : moved.contours)
+                contour->lineWidth *= scale;
             m_figure.outline->Copy(moved);
         }
         m_mask.Copy(m_figure.GetMaskPath());

@@ -198,7 +198,7 @@ float CCellularTexture::Cell(float x, float y) const {
     return value;
 }
 
-void CCellularTexture::Apply(CArgbImage& image) const {
+void CCellularTexture::ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const {
     if (scale == 0.0f || stretch == 0.0f)
         return;
     const CTextureRotation turn(direction);
@@ -206,7 +206,7 @@ void CCellularTexture::Apply(CArgbImage& image) const {
     const float factor = 2.0f * (0.02f * strength) * 40.0f;
     const float yScale = scale * 0.1f * stretch;
     const auto cell = [this](float cx, float cy) { return Cell(cx, cy); };
-    ApplyTextureOffsets(image, [&](float x, float y) {
+    ApplyTextureOffsets(image, layout, [&](float x, float y) {
         const float cx = turn.U(x, y) / scale + 1000.0f;
         const float cy = turn.V(x, y) / yScale + 1000.0f;
         const float value = limit == 1.0f ? cell(cx, cy) : OctaveSum(cx, cy, limit, cell);

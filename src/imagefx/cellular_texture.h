@@ -46,7 +46,9 @@ public:
 
     // C(X, Y) in noise space.
     float Cell(float x, float y) const;
-    void Apply(CArgbImage& image) const override;
+
+protected:
+    void ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const override;
 };
 
 // The Poisson point count (mean 2.5) of a uniform 13-bit index, built once.

@@ -3,6 +3,7 @@
 #include "foundation/io/random_generator.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -53,26 +54,41 @@ void BlurRow(uint32_t* row, std::vector<uint32_t>& copy, int width, int k) {
 
 } // namespace
 
-void CMetalTexture::Apply(CArgbImage& image) const {
+void CMetalTexture::ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const {
     if (!image.HasPixels())
         return;
     const int width = image.Width(), height = image.Height();
     // A window wider than the row wraps around it; held to a million pixels
-    // each side, where its sums still fit an int.
-    const int k = TruncHeld(radius, 0, 1 << 20);
+    // each side, where its sums still fit an int. It spans the same canvas
+    // length at any scale.
+    const int k = TruncHeld(radius * layout.scale, 0, 1 << 20);
     const float shineShare = 0.01f * shine;
     const float grain = 255.0f * (0.01f * amount);
+    // One grain value per pixel of the canvas-size picture, drawn row by row
+    // over it, so that the grain keeps its canvas size and place however
+    // many image pixels a canvas pixel takes; the sheen peaks in its middle.
+    const int columns = layout.width > 0 ? layout.width : width;
+    const auto canvasIndex = [](float at, int count) {
+        return std::clamp(int(std::floor(at)), 0, count - 1);
+    };
+    std::vector<float> grainRow(size_t(columns), 0.0f);
+    int drawnRow = -1;
     CRandomGenerator random(kGrainSeed);
     std::vector<uint32_t> copy;
     for (int y = 0; y < height; ++y) {
+        const int canvasRow = std::max(0, int(std::floor(layout.CanvasY(y))));
+        for (; drawnRow < canvasRow; ++drawnRow)
+            for (float& r : grainRow)
+                r = random.NextUnit();
         uint32_t* row = image.Row(y);
         for (int x = 0; x < width; ++x) {
-            const float r = random.NextUnit();
+            const float at = layout.CanvasX(x);
+            const float r = grainRow[size_t(canvasIndex(at, columns))];
             const int offset =
                 (shine == 0.0f
                      ? 0
-                     : TruncHeld(std::sin(kPi * float(x) / float(width)) * 255.0f * shineShare,
-                                 -255, 255)) +
+                     : TruncHeld(std::sin(kPi * at / float(columns)) * 255.0f * shineShare, -255,
+                                 255)) +
                 TruncHeld(grain * (2.0f * r - 1.0f), -255, 255);
             const uint32_t p = row[x];
             row[x] = (p & 0xFF000000u) | AddHeld((p >> 16) & 0xFF, offset) << 16 |

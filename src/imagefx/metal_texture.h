@@ -19,5 +19,6 @@ public:
     static constexpr float CMetalTexture::*kFields[] = {
         &CMetalTexture::radius, &CMetalTexture::amount, &CMetalTexture::shine};
 
-    void Apply(CArgbImage& image) const override;
+protected:
+    void ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const override;
 };

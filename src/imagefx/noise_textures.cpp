@@ -5,10 +5,11 @@ namespace {
 // The circle constant as these textures write it.
 constexpr float kPi = 3.1415925f;
 
-template <class Texture> void ApplyRotated(const Texture& texture, CArgbImage& image) {
+template <class Texture>
+void ApplyRotated(const Texture& texture, CArgbImage& image, const CTextureLayout& layout) {
     const CTextureRotation turn(texture.direction);
     const CNoiseTables& tables = GetNoiseTables();
-    ApplyTextureOffsets(image, [&](float x, float y) {
+    ApplyTextureOffsets(image, layout, [&](float x, float y) {
         return texture.Offset(tables, turn.U(x, y), turn.V(x, y));
     });
 }
@@ -24,10 +25,10 @@ float CMarbleTexture::Offset(const CNoiseTables& tables, float u, float v) const
     return std::sin(kPi * (3.0f * d * z + y)) + 51.0f * std::sin(40.0f * z);
 }
 
-void CMarbleTexture::Apply(CArgbImage& image) const {
+void CMarbleTexture::ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const {
     if (scale == 0.0f || stretch == 0.0f)
         return;
-    ApplyRotated(*this, image);
+    ApplyRotated(*this, image, layout);
 }
 
 float CStoneTexture::Offset(const CNoiseTables& tables, float u, float v) const {
@@ -38,10 +39,10 @@ float CStoneTexture::Offset(const CNoiseTables& tables, float u, float v) const 
     return amount * Bias(Gain(0.5f * n + 0.5f, 0.01f * gain), 0.01f * bias);
 }
 
-void CStoneTexture::Apply(CArgbImage& image) const {
+void CStoneTexture::ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const {
     if (scale == 0.0f || stretch == 0.0f)
         return;
-    ApplyRotated(*this, image);
+    ApplyRotated(*this, image, layout);
 }
 
 float CWoodTexture::Offset(const CNoiseTables& tables, float u, float v) const {
@@ -57,8 +58,8 @@ float CWoodTexture::Offset(const CNoiseTables& tables, float u, float v) const {
            (0.01f * fibres * GradientNoise(tables, u, 50.0f * y) + (1.0f - k) * f);
 }
 
-void CWoodTexture::Apply(CArgbImage& image) const {
+void CWoodTexture::ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const {
     if (scale == 0.0f || stretch == 0.0f)
         return;
-    ApplyRotated(*this, image);
+    ApplyRotated(*this, image, layout);
 }

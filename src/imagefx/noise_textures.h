@@ -26,7 +26,9 @@ public:
     // sin(pi (3 D Z + Y)) + 51 sin(40 Z), Z = D T(X, Y, 0.1 Turbulence), D the
     // factor in percent; X = u / S, Y = v / (0.1 Stretch S), S = 0.2 Scale.
     float Offset(const CNoiseTables& tables, float u, float v) const;
-    void Apply(CArgbImage& image) const override;
+
+protected:
+    void ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const override;
 };
 
 class CStoneTexture : public CTextureFields<CStoneTexture> {
@@ -49,7 +51,9 @@ public:
     // Amount bias(gain(0.5 n + 0.5, Gain %), Bias %), n one signed octave of
     // N when 0.1 Turbulence is exactly 1, else T with that limit.
     float Offset(const CNoiseTables& tables, float u, float v) const;
-    void Apply(CArgbImage& image) const override;
+
+protected:
+    void ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const override;
 };
 
 class CWoodTexture : public CTextureFields<CWoodTexture> {
@@ -74,5 +78,7 @@ public:
     // Rings from the fractional part of a noise-bent ramp, sharpened by
     // Gain, plus fine fibres along the grain.
     float Offset(const CNoiseTables& tables, float u, float v) const;
-    void Apply(CArgbImage& image) const override;
+
+protected:
+    void ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const override;
 };

@@ -40,7 +40,11 @@ public:
 
 // The lines in normalised device coordinates, white scaled by Strength,
 // added onto black; the mask takes the green byte of the read-back frame.
-bool DrawScratches(const CScaratchTexture& t, int width, int height, CByteMask& mask) {
+// The lines lie on the canvas-size picture the layout places over the
+// image, as many as its area asks for, pens as wide on the canvas at any
+// scale: a picture rasterised larger shows the same scratches.
+bool DrawScratches(const CScaratchTexture& t, int width, int height, const CTextureLayout& layout,
+                   CByteMask& mask) {
     if (!GetGLRenderer() || !CGLContext::GetCurrent())
         return false;
     // Saved in the caller's context before the pass sets up its frame, and
@@ -63,19 +67,33 @@ bool DrawScratches(const CScaratchTexture& t, int width, int height, CByteMask& 
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_LIGHTING);
     glEnable(GL_LINE_SMOOTH);
-    glLineWidth(std::max(0.1f * t.penWidth, 0.01f));
+    // A smooth line adds its colour to every pixel it touches, about one
+    // more across than its width (a pen thinner than the thinnest smooth
+    // line is drawn that wide). On a picture of another scale the pen
+    // touches as many pixels across as the canvas-size picture's pixels it
+    // touches cover.
+    float pen = std::max(0.1f * t.penWidth, 0.01f);
+    if (layout.scale != 1.0f) {
+        GLfloat range[2] = {0.0f, 0.0f};
+        glGetFloatv(GL_SMOOTH_LINE_WIDTH_RANGE, range);
+        pen = std::max((std::max(pen, range[0]) + 1.0f) * layout.scale - 1.0f, range[0]);
+    }
+    glLineWidth(pen);
     const GLubyte s = GLubyte(std::isnan(t.strength) ? 0.0f : std::clamp(t.strength, 0.0f, 255.0f));
     glColor4ub(s, s, s, s);
 
     CRandomGenerator random(kScratchSeed);
     const float w = float(width), h = float(height);
-    const float half = w * (0.01f * t.length);
+    const int canvasWidth = layout.width > 0 ? layout.width : width;
+    const int canvasHeight = layout.height > 0 ? layout.height : height;
+    const float cw = float(canvasWidth), ch = float(canvasHeight);
+    const float half = cw * (0.01f * t.length) * layout.scale;
     const float turn = t.direction * 0.017453292f;
-    const int count = t.LineCount(width, height);
+    const int count = t.LineCount(canvasWidth, canvasHeight);
     glBegin(GL_LINES);
     for (int i = 0; i < count; ++i) {
-        const float x = random.NextUnit() * w;
-        const float y = random.NextUnit() * h;
+        const float x = layout.originX + random.NextUnit() * cw * layout.scale;
+        const float y = layout.originY + random.NextUnit() * ch * layout.scale;
         const float across = std::trunc(random.NextUnit() + 0.5f);
         const float angle =
             (random.NextUnit() * (0.001f * t.angleVariation) + 0.5f * across) * kPi + turn;
@@ -123,10 +141,11 @@ void AddScratchMask(CArgbImage& image, const CByteMask& mask) {
     }
 }
 
-void CScaratchTexture::Apply(CArgbImage& image) const {
-    if (!image.HasPixels() || LineCount(image.Width(), image.Height()) == 0)
+void CScaratchTexture::ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const {
+    if (!image.HasPixels() || LineCount(layout.width > 0 ? layout.width : image.Width(),
+                                        layout.height > 0 ? layout.height : image.Height()) == 0)
         return;
     CByteMask mask;
-    if (DrawScratches(*this, image.Width(), image.Height(), mask))
+    if (DrawScratches(*this, image.Width(), image.Height(), layout, mask))
         AddScratchMask(image, mask);
 }

@@ -31,7 +31,9 @@ public:
 
     // trunc(0.001 Density w h), held to at most 16 lines per pixel.
     int LineCount(int width, int height) const;
-    void Apply(CArgbImage& image) const override;
+
+protected:
+    void ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const override;
 };
 
 // Adds each mask value to the red and blue bytes, clamped at 255.

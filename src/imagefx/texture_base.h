@@ -8,11 +8,13 @@
 #include "foundation/io/archive.h"
 #include "foundation/raster/argb_image.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <vector>
 
 // Degrees to radians, the one constant every texture uses.
 constexpr float kTextureDegree = 0.017453292f;
@@ -47,16 +49,62 @@ inline uint32_t OffsetTexturePixel(uint32_t pixel, float t) {
            OffsetTextureByte((pixel >> 8) & 0xFF, t) << 8 | OffsetTextureByte(pixel & 0xFF, t);
 }
 
-// Visits every pixel with its column x and row y (the block's own, whatever
-// its rectangle's origin) and writes offset(x, y) into its colour bytes.
-template <class Offset> void ApplyTextureOffsets(CArgbImage& image, Offset offset) {
+// Visits every pixel and writes offset(x, y) into its colour bytes, x and y
+// the column and row of the canvas-size picture under it (the picture's
+// own, whatever its rectangle's origin): the texture is laid in canvas
+// units. On the canvas-size picture they are the pixel's own. On a larger
+// picture the offsets are taken at the canvas pixels' corners and
+// blended between them, so that the picture shows the canvas-size
+// picture's texture enlarged, and not detail finer than its pixels that
+// the canvas-size picture never shows.
+template <class Offset>
+void ApplyTextureOffsets(CArgbImage& image, const CTextureLayout& layout, Offset offset) {
     if (!image.HasPixels())
         return;
     const int width = image.Width(), height = image.Height();
+    // A picture no larger than the canvas-size one samples every pixel.
+    if (layout.scale <= 1.0f) {
+        for (int y = 0; y < height; ++y) {
+            uint32_t* row = image.Row(y);
+            const float v = layout.CanvasY(y);
+            for (int x = 0; x < width; ++x)
+                row[x] = OffsetTexturePixel(row[x], offset(layout.CanvasX(x), v));
+        }
+        return;
+    }
+    // The canvas pixel corners around the image: columns x0 .. x0 + nx - 1,
+    // rows y0 .. y0 + ny - 1.
+    const float x0 = std::floor(layout.CanvasX(0)), y0 = std::floor(layout.CanvasY(0));
+    const int nx = int(std::floor(layout.CanvasX(width - 1)) - x0) + 2;
+    const int ny = int(std::floor(layout.CanvasY(height - 1)) - y0) + 2;
+    std::vector<float> corners(size_t(nx) * size_t(ny));
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            corners[size_t(j) * size_t(nx) + size_t(i)] = offset(x0 + float(i), y0 + float(j));
+    // A step onto a point's endless brightness is not blended: the nearer
+    // corner's offset is taken.
+    const auto blend = [](float a, float b, float t) {
+        if (t == 0.0f)
+            return a;
+        if (!std::isfinite(a) || !std::isfinite(b))
+            return t < 0.5f ? a : b;
+        return a + t * (b - a);
+    };
     for (int y = 0; y < height; ++y) {
         uint32_t* row = image.Row(y);
-        for (int x = 0; x < width; ++x)
-            row[x] = OffsetTexturePixel(row[x], offset(float(x), float(y)));
+        const float v = layout.CanvasY(y) - y0;
+        const int j = std::clamp(int(std::floor(v)), 0, ny - 2);
+        const float fy = v - float(j);
+        const float* above = corners.data() + size_t(j) * size_t(nx);
+        const float* below = above + nx;
+        for (int x = 0; x < width; ++x) {
+            const float u = layout.CanvasX(x) - x0;
+            const int i = std::clamp(int(std::floor(u)), 0, nx - 2);
+            const float fx = u - float(i);
+            const float t =
+                blend(blend(above[i], above[i + 1], fx), blend(below[i], below[i + 1], fx), fy);
+            row[x] = OffsetTexturePixel(row[x], t);
+        }
     }
 }
 

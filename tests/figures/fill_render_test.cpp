@@ -233,7 +233,9 @@ public:
     void Serialize(CArchive&) override {}
     void CopyFrom(const CTextureEffect&) override {}
     bool IsEqual(const CTextureEffect&) const override { return true; }
-    void Apply(CArgbImage& image) const override {
+
+protected:
+    void ApplyLaidOut(CArgbImage& image, const CTextureLayout&) const override {
         for (size_t i = 0; i < image.PixelCount(); ++i)
             image.Pixels()[i] ^= 0x00FFFFFFu;
     }

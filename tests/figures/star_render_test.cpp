@@ -6,7 +6,9 @@
 #include "figures/decorations/adron_list.h"
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/graph_object.h"
+#include "figures/kinds/curver_object.h"
 #include "figures/kinds/star_object.h"
+#include "foundation/geometry/bezier_path.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "golden_image.h"
 #include "star_shape.h"
@@ -110,6 +112,69 @@ TEST_F(StarRender, FaceFilledWithATiledPicture) {
     for (const POINT at : {POINT{0, 0}, POINT{1, 0}, POINT{0, 1}, POINT{-5, 10}, POINT{3, -20}}) {
         const int tx = (at.x - p.rect.left) % 2, ty = (at.y - p.rect.top) % 2;
         EXPECT_EQ(PixelAt(p, at.x, at.y), tile[ty * 2 + tx]) << at.x << "," << at.y;
+    }
+}
+
+// A picture rasterised for a larger output tiles the picture enlarged with
+// it: each tile pixel covers scale x scale pixels, as it covers one canvas
+// pixel on the canvas.
+TEST_F(StarRender, TiledPictureKeepsItsCanvasSizeAtLargerScales) {
+    CTempHome home;
+    const uint32_t tile[4] = {0xFF102030, 0xFF405060, 0xFF708090, 0xFFA0B0C0};
+    const std::string path = home.Path() + "/tile.png";
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(path, 0, 0, 2, 2, tile, 0), 1);
+    for (int scale : {2, 3}) {
+        CStarObject star;
+        star.radius = 40;
+        star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+        auto face = std::make_unique<CFaceAdron>();
+        face->fill.kind = 2;
+        face->fill.SetImageFile(path);
+        static_cast<CImageFill*>(face->fill.typedPart.get())->placement.fillStyle = 1;
+        star.decorations->decorations.push_back(std::move(face));
+        star.RenderImageIfModified(float(scale));
+        const CArgbImage& p = *star.picture;
+        // Tiles run from the picture's top-left corner, scale pixels a tile
+        // pixel; checked over the middle of the star.
+        int checked = 0, wrong = 0;
+        for (int py = -12 * scale; py < 12 * scale; ++py)
+            for (int px = -12 * scale; px < 12 * scale; ++px) {
+                const int tx = (px - p.rect.left) / scale % 2;
+                const int ty = (py - p.rect.top) / scale % 2;
+                ++checked;
+                wrong += PixelAt(p, px, py) != tile[ty * 2 + tx];
+            }
+        EXPECT_GT(checked, 1000);
+        EXPECT_EQ(wrong, 0) << "at " << scale;
+    }
+}
+
+// An open outline drawn by its decorations is as wide on the canvas on a
+// picture rasterised for a larger output: its covered area grows with the
+// square of the scale.
+TEST_F(StarRender, OpenOutlineKeepsItsLineWidthAtLargerScales) {
+    CBezierPath path;
+    path.AddNode(0, 0);
+    path.AddNode(50, 20);
+    path.AddNode(90, 0);
+    path.SetClosed(0);
+    for (int scale : {2, 3}) {
+        CCurverObject curve(path, 6);
+        curve.outline->contours.front()->lineWidth = 6.0f;
+        curve.decorations->DeleteAll();
+        AddDecoration<CFaceAdron>(*curve.decorations, kRed);
+        const auto area = [](const CArgbImage& p) {
+            double sum = 0;
+            for (size_t i = 0; i < p.PixelCount(); ++i)
+                sum += Alpha(p.Pixels()[i]) / 255.0;
+            return sum;
+        };
+        curve.RenderImageIfModified(1.0f);
+        const double canvas = area(*curve.picture);
+        ASSERT_GT(canvas, 300.0);
+        curve.RenderImageIfModified(float(scale));
+        EXPECT_NEAR(area(*curve.picture) / (scale * scale), canvas, canvas * 0.1) << scale;
     }
 }
 
@@ -244,6 +309,126 @@ TEST_F(StarRender, EveryBorderPartShadesTheFace) {
     lit.Add<CFaceAdron>(0xFF808080).part = LitBevel();
     const CArgbImage& p = lit.Render();
     EXPECT_GT(Channel(PixelAt(p, 5, -25), 8), Channel(PixelAt(p, -5, -25), 8));
+}
+
+// A picture rasterised for a larger output shows each border part as the
+// canvas-size picture does, enlarged: over the pixels both cover fully,
+// each canvas pixel's colour and the mean of the scale x scale pixels over
+// it differ by little on average. Slopes, offsets and blurs counted in
+// pixels of the larger picture would come out narrower and steeper.
+TEST_F(StarRender, BorderPartsKeepTheirCanvasSizeAtLargerScales) {
+    struct CPartCase {
+        const char* name;
+        std::unique_ptr<CAdronPart> (*make)();
+        bool onPipe;
+        double mostMean; // mean largest channel difference, levels
+    };
+    const CPartCase cases[] = {
+        {"concave convex", ConcaveConvex, false, 10},
+        {"3D style", Relief3D, false, 10},
+        {"drill", Drill, false, 14},
+        {"emboss", Emboss, false, 15},
+        {"lit bevel", LitBevel, false, 10},
+        {"3D style pipe", Relief3D, true, 22},
+    };
+    for (const CPartCase& c : cases) {
+        for (int scale : {2, 3}) {
+            CStarObject star;
+            star.radius = 40;
+            star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+            if (c.onPipe) {
+                CPipeAdron& pipe = AddDecoration<CPipeAdron>(*star.decorations, 0xFF4060C0);
+                pipe.width = 8;
+                pipe.part = c.make();
+            } else {
+                AddDecoration<CFaceAdron>(*star.decorations, 0xFF808080).part = c.make();
+            }
+            star.RenderImageIfModified(1.0f);
+            const CArgbImage canvas = *star.picture;
+            star.RenderImageIfModified(float(scale));
+            const CArgbImage& larger = *star.picture;
+            double sum = 0;
+            int count = 0;
+            for (int y = canvas.rect.top; y < canvas.rect.bottom; ++y)
+                for (int x = canvas.rect.left; x < canvas.rect.right; ++x) {
+                    const uint32_t one = PixelAt(canvas, x, y);
+                    int block[4] = {0, 0, 0, 0};
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx)
+                            for (int k = 0; k < 4; ++k)
+                                block[k] +=
+                                    Channel(PixelAt(larger, scale * x + dx, scale * y + dy), 8 * k);
+                    if (Alpha(one) != 255 || block[3] != 255 * scale * scale)
+                        continue;
+                    int most = 0;
+                    for (int k = 0; k < 3; ++k)
+                        most = std::max(most,
+                                        std::abs(block[k] / (scale * scale) - Channel(one, 8 * k)));
+                    sum += most;
+                    ++count;
+                }
+            ASSERT_GT(count, 500) << c.name << " at " << scale;
+            EXPECT_LT(sum / count, c.mostMean) << c.name << " at " << scale;
+        }
+    }
+}
+
+// A picture rasterised for a larger output blurs each decoration as far on
+// the canvas as the canvas-size picture does: each canvas pixel's alpha and
+// the mean alpha of the scale x scale pixels over it differ by little on
+// average, over the pixels either covers. A blur that spreads less than
+// scale times as far in pixels leaves harder edges.
+TEST_F(StarRender, BlursSpreadAsFarOnTheCanvasAtLargerScales) {
+    struct CBlurCase {
+        const char* name;
+        void (*add)(CAdronList&);
+    };
+    const CBlurCase cases[] = {
+        {"face", [](CAdronList& list) { AddDecoration<CFaceAdron>(list, 0xFF808080).blur = 4; }},
+        {"edge",
+         [](CAdronList& list) {
+             AddDecoration<CFaceAdron>(list, 0xFF808080);
+             CEdgeAdron& edge = AddDecoration<CEdgeAdron>(list, 0xFF0000FF);
+             edge.width = 4;
+             edge.blur = 4;
+         }},
+        {"shadow",
+         [](CAdronList& list) {
+             AddDecoration<CFaceAdron>(list, 0xFF808080);
+             CShadowAdron& shadow = AddDecoration<CShadowAdron>(list, 0xFF000000);
+             shadow.mode = 1;
+             shadow.distance = 6;
+             shadow.blur = 3;
+         }},
+    };
+    for (const CBlurCase& c : cases) {
+        for (int scale : {2, 3}) {
+            CStarObject star;
+            star.radius = 40;
+            star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+            c.add(*star.decorations);
+            star.RenderImageIfModified(1.0f);
+            const CArgbImage canvas = *star.picture;
+            star.RenderImageIfModified(float(scale));
+            const CArgbImage& larger = *star.picture;
+            double sum = 0;
+            int count = 0;
+            for (int y = canvas.rect.top; y < canvas.rect.bottom; ++y)
+                for (int x = canvas.rect.left; x < canvas.rect.right; ++x) {
+                    int block = 0;
+                    for (int dy = 0; dy < scale; ++dy)
+                        for (int dx = 0; dx < scale; ++dx)
+                            block += int(Alpha(PixelAt(larger, scale * x + dx, scale * y + dy)));
+                    const int one = int(Alpha(PixelAt(canvas, x, y)));
+                    if (one == 0 && block == 0)
+                        continue;
+                    sum += std::abs(double(block) / (scale * scale) - one);
+                    ++count;
+                }
+            ASSERT_GT(count, 500) << c.name << " at " << scale;
+            EXPECT_LT(sum / count, 3.0) << c.name << " at " << scale;
+        }
+    }
 }
 
 TEST_F(StarRender, LitBevelOfNoDepthIsTheLimitOfAShallowOne) {

@@ -29,7 +29,7 @@ public:
         const auto* o = dynamic_cast<const COffsetTexture*>(&other);
         return o && o->offset == offset && o->shape == shape;
     }
-    void Apply(CArgbImage&) const override {}
+    void ApplyLaidOut(CArgbImage&, const CTextureLayout&) const override {}
 
     // Registers the texture once per test program.
     static void Register() {

@@ -361,3 +361,64 @@ INSTANTIATE_TEST_SUITE_P(Textures, TextureGolden, ::testing::ValuesIn(CpuTexture
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
+
+// On a picture rasterised at another scale, a texture laid out over the
+// canvas-size picture puts at every pixel that falls on a canvas pixel's
+// corner exactly what the canvas-size picture has there, wherever the
+// larger picture's own corner lies, and between corners a blend of theirs;
+// a layout that is no number or not above 0 lays the texture on the image
+// itself.
+TEST(Textures, LaidOutOnTheCanvasPictureAtAnyScale) {
+    std::vector<std::pair<const char*, std::unique_ptr<CTextureEffect>>> textures;
+    textures.emplace_back("cellular", std::make_unique<CCellularTexture>());
+    textures.emplace_back("marble", std::make_unique<CMarbleTexture>());
+    textures.emplace_back("stone", std::make_unique<CStoneTexture>());
+    textures.emplace_back("wood", std::make_unique<CWoodTexture>());
+    constexpr int kW = 40, kH = 30;
+    for (const auto& [name, texture] : textures) {
+        CArgbImage canvas = Grey(kW, kH, 100);
+        texture->Apply(canvas);
+        for (int scale : {2, 3}) {
+            // The canvas-size picture's corner lies 3 and 5 pixels in.
+            CTextureLayout layout;
+            layout.scale = float(scale);
+            layout.originX = 3.0f;
+            layout.originY = 5.0f;
+            layout.width = kW;
+            layout.height = kH;
+            CArgbImage larger = Grey(scale * kW + 6, scale * kH + 8, 100);
+            texture->Apply(larger, layout);
+            int same = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x)
+                    same += larger.Row(5 + scale * y)[3 + scale * x] == canvas.Row(y)[x];
+            EXPECT_EQ(same, kW * kH) << name << " at " << scale;
+        }
+        // Between two canvas pixels' corners a larger picture blends their
+        // texture: no detail finer than the canvas pixels shows.
+        {
+            CTextureLayout layout;
+            layout.scale = 2.0f;
+            layout.width = kW;
+            layout.height = kH;
+            CArgbImage larger = Grey(2 * kW, 2 * kH, 100);
+            texture->Apply(larger, layout);
+            int outside = 0;
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x + 1 < kW; ++x) {
+                    const int a = int(Level(canvas, x, y)), b = int(Level(canvas, x + 1, y));
+                    const int between = int(Level(larger, 2 * x + 1, 2 * y));
+                    outside += between < std::min(a, b) || between > std::max(a, b);
+                }
+            EXPECT_EQ(outside, 0) << name;
+        }
+        for (float bad : {0.0f, -2.0f, std::nanf("")}) {
+            CTextureLayout layout;
+            layout.scale = bad;
+            layout.originX = 7.0f;
+            CArgbImage image = Grey(kW, kH, 100);
+            texture->Apply(image, layout);
+            EXPECT_TRUE(image.ComparePixels(canvas)) << name << " at " << bad;
+        }
+    }
+}

@@ -97,8 +97,9 @@ void ScalePicture(const uint32_t* pixels, int width, int height, CArgbImage& ima
 }
 
 // Kind 2. False when the picture could not be read (the image is left as
-// it was and no texture is laid over it).
-bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline) {
+// it was and no texture is laid over it). A tiled picture's pixels are
+// pixelScale image pixels wide and high.
+bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline, float pixelScale) {
     const std::string path = ResolveImagePath(part.path);
     std::error_code error;
     const bool exists = !path.empty() && std::filesystem::is_regular_file(path, error);
@@ -135,6 +136,18 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline) {
         if (placement.mirror)
             MirrorColumns(pixels, width, height);
         AdjustColours(pixels, width, height, placement);
+        if (pixelScale != 1.0f && pixelScale > 0.0f && pixelScale < 1e6f) {
+            const int64_t w = std::max<int64_t>(1, std::llround(double(width) * pixelScale));
+            const int64_t h = std::max<int64_t>(1, std::llround(double(height) * pixelScale));
+            if (w * h <= kMaxPicturePixels) {
+                // Each picture pixel becomes a block, so that the tiles
+                // meet without seams, as they do on the canvas.
+                CArgbImage tile(RECT{0, 0, int32_t(w), int32_t(h)});
+                ScaleNearest(pixels, width, height, tile.Pixels(), tile.Width(), tile.Height());
+                TileImage(placement.fillStyle, tile.Pixels(), tile.Width(), tile.Height(), image);
+                return true;
+            }
+        }
         TileImage(placement.fillStyle, pixels, width, height, image);
         return true;
     }
@@ -228,7 +241,7 @@ bool ReadPictureFile(const std::string& path, CArgbImage& picture, bool report) 
 }
 
 void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
-                const CByteMask* light) {
+                const CByteMask* light, const CTextureLayout& layout) {
     if (!image.HasPixels())
         return;
     switch (fill.kind) {
@@ -240,7 +253,7 @@ void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CB
         break;
     case 2:
         if (const CImageFill* part = fill.ImagePart(); part && part->partKind == 1) {
-            if (!RenderImageFill(*part, image, spline))
+            if (!RenderImageFill(*part, image, spline, layout.scale))
                 return;
         }
         break;
@@ -248,7 +261,7 @@ void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CB
         break;
     }
     if (fill.texture.texture)
-        fill.texture.texture->Apply(image);
+        fill.texture.texture->Apply(image, layout);
 }
 
 bool RenderFillToImage(const CFillStyle& fill, CArgbImage& image) {

@@ -2,6 +2,7 @@
 // the feathered mask of a path, and a shape's outline painted with a brush.
 #pragma once
 
+#include "foundation/fill/texture_ref.h"
 #include "foundation/geometry/geometry.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/byte_mask.h"
@@ -19,8 +20,10 @@ class CShape;
 // The image becomes the fill: a colour, a gradient (one following the
 // outline of mask, lit by light when given) or a picture file, then the
 // fill's procedural texture. spline: scale pictures by splines.
+// layout: how the image lies over the canvas-size picture; a tiled
+// picture's tiles and the texture's grain keep their size on the canvas.
 void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
-                const CByteMask* light);
+                const CByteMask* light, const CTextureLayout& layout = {});
 // RenderFill without spline scaling or masks (the brush services' fill); true.
 bool RenderFillToImage(const CFillStyle& fill, CArgbImage& image);
 // The picture file at path, whole, or false (after the program's message

@@ -92,6 +92,15 @@ public:
     CFPoint shear{0, 0};       // percent
     std::unique_ptr<CShape> distortedOutline;
     std::unique_ptr<CArgbImage> picture; // bound to its rectangle in object coordinates
+    // How the picture being rendered lies over the canvas-size one: its
+    // pixels per canvas unit and the canvas-size picture's rectangle. Set
+    // by a figure that rasterises its picture for an output of another
+    // size, so that textures and tiled pictures keep their canvas size and
+    // place; an empty rectangle stands for the picture itself. Never stored.
+    float rasterScale = 1.0f;
+    RECT canvasPicture{0, 0, 0, 0};
+    // The texture layout of an image on the picture's rectangle.
+    CTextureLayout TextureLayoutOn(const RECT& imageRect) const;
 
 private:
     // The outline with perspective and shear into target.

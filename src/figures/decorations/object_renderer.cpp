@@ -178,7 +178,7 @@ private:
         const bool deferred = d.kind != CAdron::kBrush && IsOutlineGradient(d.fill) &&
                               partKind != CAdronPart::kDrill && partKind != CAdronPart::kEmboss;
         if (d.kind != CAdron::kBrush && !deferred)
-            RenderFill(d.fill, layer, false, nullptr, nullptr);
+            RenderFill(d.fill, layer, false, nullptr, nullptr, m_object.TextureLayoutOn(m_bounds));
 
         switch (d.kind) {
         case CAdron::kFace:
@@ -220,19 +220,24 @@ private:
                 BoxBlurBytesInPlace(mask.Data(), Size(), blur, blur);
                 SmoothBytes3x3(mask.Data(), Size());
             }
-            GaussianBlurMask(mask.Data(), Size(), blur);
+            // The blur spreads as far on the canvas at any raster scale.
+            const float scale = m_object.rasterScale;
+            const int gaussian =
+                GaussianRadiusAtScale(int(std::lround(float(blur) / scale)), scale);
+            GaussianBlurMask(mask.Data(), Size(), gaussian);
             if (d.kind == CAdron::kFrame && static_cast<const CFrameAdron&>(d).clip &&
                 m_frameClip.HasData())
-                GaussianBlurMask(m_frameClip.Data(), Size(), blur);
+                GaussianBlurMask(m_frameClip.Data(), Size(), gaussian);
         }
 
         if (deferred) {
             if (d.kind == CAdron::kPipe) {
                 const CByteMask soft =
                     SoftStroke(100, static_cast<const CPipeAdron&>(d).width * 0.5f);
-                RenderFill(d.fill, layer, false, &mask, &soft);
+                RenderFill(d.fill, layer, false, &mask, &soft, m_object.TextureLayoutOn(m_bounds));
             } else {
-                RenderFill(d.fill, layer, false, &mask, nullptr);
+                RenderFill(d.fill, layer, false, &mask, nullptr,
+                           m_object.TextureLayoutOn(m_bounds));
             }
         }
 
@@ -276,9 +281,10 @@ private:
             if (d.kind == CAdron::kPipe) {
                 const CByteMask heights = SoftStroke(
                     int(relief.softness), static_cast<const CPipeAdron&>(d).width * 0.5f);
-                RenderBevelFromHeights(relief, layer, mask, heights, m_result);
+                RenderBevelFromHeights(relief, layer, mask, heights, m_result,
+                                       m_object.rasterScale);
             } else {
-                RenderBevelFromMask(relief, layer, mask, m_result);
+                RenderBevelFromMask(relief, layer, mask, m_result, m_object.rasterScale);
             }
             break;
         }
@@ -352,13 +358,25 @@ int ClampRadius(int radius, const RECT& r) {
 
 } // namespace
 
+CTextureLayout CGraphObject::TextureLayoutOn(const RECT& imageRect) const {
+    CTextureLayout layout;
+    if (RectWidth(canvasPicture) <= 0 || RectHeight(canvasPicture) <= 0 || !(rasterScale > 0.0f))
+        return layout;
+    layout.scale = rasterScale;
+    layout.originX = float(canvasPicture.left) * rasterScale - float(imageRect.left);
+    layout.originY = float(canvasPicture.top) * rasterScale - float(imageRect.top);
+    layout.width = RectWidth(canvasPicture);
+    layout.height = RectHeight(canvasPicture);
+    return layout;
+}
+
 void CGraphObject::RenderLayers() {
     RECT bounds;
     GetDecoratedBounds(bounds);
     CShape& shape = GetDistortedShape();
     picture = std::make_unique<CArgbImage>(bounds);
     picture->Fill(0);
-    RenderFill(decorations->fill, *picture, false, nullptr, nullptr);
+    RenderFill(decorations->fill, *picture, false, nullptr, nullptr, TextureLayoutOn(bounds));
     CLayerRenderer(*this, bounds, shape).Run(*picture);
 }
 

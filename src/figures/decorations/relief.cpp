@@ -136,14 +136,25 @@ int PartCount(size_t n) {
     return std::clamp(4 * (WorkerLimit() + 1), 1, 32);
 }
 
+// The 3 x 3 smoothing of a field, done as often as it takes to smooth as
+// far on the canvas at pixelScale mask pixels per canvas unit (the spread
+// of repeated box blurs grows with the root of their number).
+int SmoothingPasses(float pixelScale) {
+    return std::clamp(int(std::lround(pixelScale * pixelScale)), 1, 64);
+}
+
 // Heights by the distance from the mask's edge: four chamfer passes over
 // the mask blurred a little more each time, summed. Each blur needs the one
 // before it; the passes over the blurred copies do not, and run beside the
 // next blurs.
+// pixelScale: mask pixels per canvas unit; the slopes are as wide on the
+// canvas at any scale.
 bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert,
-                     CHeightField& field) {
-    StartField(field, mask, kBevelPad);
-    uint8_t* padded = PaddedBytes(mask, kBevelPad);
+                     CHeightField& field, float pixelScale = 1.0f) {
+    // The margin around the mask, as wide on the canvas at any scale.
+    const int pad = std::clamp(int(std::lround(float(kBevelPad) * pixelScale)), kBevelPad, 64);
+    StartField(field, mask, pad);
+    uint8_t* padded = PaddedBytes(mask, pad);
     const size_t n = field.Count();
     CReliefScratch& scratch = Scratch();
     // Softness 100 or more would divide by zero or flip the heights'
@@ -156,8 +167,13 @@ bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert
     float* distance[4];
     for (size_t i = 0; i < 4; ++i)
         distance[i] = CReliefScratch::Sized(scratch.distance[i], n);
+    // A slope rises by the table's steps over pixels of the canvas-size
+    // picture: over scale times as many on a larger one.
     float table[256];
     relief_detail::HeightTable(divisor, table);
+    if (pixelScale != 1.0f)
+        for (float& step : table)
+            step *= pixelScale;
     float largest[4] = {0, 0, 0, 0};
     const bool parallel = PartCount(n) > 1;
     // With workers, the first three passes read a copy of their blurred
@@ -169,13 +185,15 @@ bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert
                                       [&table](float& out, uint8_t in) { out = table[in]; });
             largest[i] = relief_detail::ChamferRows(distance[i], h, w, true);
         } else {
-            MaskToHeights(bytes[i], distance[i], w, h, divisor);
+            for (size_t k = 0; k < n; ++k)
+                distance[i][k] = table[bytes[i][k]];
             largest[i] = relief_detail::ChamferRows(distance[i], w, h, false);
         }
     };
     CWorkGroup chamfers;
+    const int blur = GaussianRadiusAtScale(2, pixelScale);
     for (int i = 0; i < 4; ++i) {
-        GaussianBlurMask(padded, CByteSize{w, h}, 2);
+        GaussianBlurMask(padded, CByteSize{w, h}, blur);
         if (parallel && i < 3) {
             uint8_t* copy = CReliefScratch::Sized(scratch.passBytes[size_t(i)], n);
             std::copy_n(padded, n, copy);
@@ -210,6 +228,16 @@ bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert
             }
         }
     });
+    const int passes = SmoothingPasses(pixelScale);
+    if (passes > 1) {
+        RunBands(parts, h, [&](int y0, int y1, int) {
+            relief_detail::BoxBlurRows(sum, field.values, w, h, y0, y1);
+        });
+        for (int i = 1; i < passes; ++i)
+            BoxBlur3x3(field.values, w, h);
+        ShapeRange(field.values, n, total, invert, part.profile, true);
+        return true;
+    }
     RunBands(parts, h, [&](int y0, int y1, int) {
         relief_detail::BoxBlurRows(sum, field.values, w, h, y0, y1);
         const size_t from = size_t(y0) * size_t(w);
@@ -220,7 +248,7 @@ bool HeightsFromMask(const CReliefPart& part, const CByteMask& mask, bool invert
 }
 
 bool HeightsFromBytes(const CByteMask& heights, int pad, int profile, bool invert,
-                      CHeightField& field) {
+                      CHeightField& field, float pixelScale = 1.0f) {
     StartField(field, heights, pad);
     const uint8_t* padded = PaddedBytes(heights, pad);
     const size_t n = field.Count();
@@ -229,7 +257,8 @@ bool HeightsFromBytes(const CByteMask& heights, int pad, int profile, bool inver
         field.values[i] = float(padded[i]);
         largest = std::max(largest, padded[i]);
     }
-    BoxBlur3x3(field.values, field.width, field.height);
+    for (int i = SmoothingPasses(pixelScale); i > 0; --i)
+        BoxBlur3x3(field.values, field.width, field.height);
     return FinishHeights(field, float(largest), invert, profile, true);
 }
 
@@ -263,9 +292,14 @@ void NormalRow(const CHeightField& field, int y, int first, int last, float s, f
 // colour).
 template <class Want, class Put>
 void LightField(const CReliefPart& part, const CArgbImage& colours, const CHeightField& field,
-                int width, int height, Want want, Put put) {
+                int width, int height, float pixelScale, Want want, Put put) {
     const int pw = field.width, ph = field.height, pad = field.pad;
-    const float s = (201.0f - part.depth) * 0.0005f;
+    // On a picture of another scale the heights change by 1 / scale as much
+    // from pixel to pixel: the surface is laid out 1 / scale as wide a
+    // pixel, so that it slopes, and the lights and the eye stand, as on the
+    // canvas-size picture.
+    const float s = (201.0f - part.depth) * 0.0005f / pixelScale;
+    const float across = float(pw) / pixelScale, down = float(ph) / pixelScale;
 
     CShadeLight lights[3];
     int count = 0;
@@ -273,14 +307,14 @@ void LightField(const CReliefPart& part, const CArgbImage& colours, const CHeigh
         if (light.extraValue == 0)
             continue;
         CShadeLight& l = lights[count++];
-        l.position = CVector3(light.direction.x * float(pw), light.direction.y * float(ph),
-                              light.direction.z);
+        l.position =
+            CVector3(light.direction.x * across, light.direction.y * down, light.direction.z);
         l.position.w = 1.0f;
         l.red = light.red;
         l.green = light.green;
         l.blue = light.blue;
     }
-    const CVector3 eye(part.eye.x * float(pw), part.eye.y * float(ph), part.eye.z);
+    const CVector3 eye(part.eye.x * across, part.eye.y * down, part.eye.z);
     const float specular[3] = {float((part.specularColour >> 16) & 0xFF),
                                float((part.specularColour >> 8) & 0xFF),
                                float(part.specularColour & 0xFF)};
@@ -340,7 +374,7 @@ bool SameSize(const CArgbImage& image, const CByteMask& mask) {
 
 // The lit relief under the picture.
 void PlaceBevel(const CReliefPart& part, CArgbImage& colours, const CByteMask& mask,
-                const CHeightField& field, CArgbImage& picture) {
+                const CHeightField& field, CArgbImage& picture, float pixelScale) {
     const int width = mask.width, height = mask.height;
     const bool style3D = part.kind == CAdronPart::kStyle3D;
     auto coverage = [&](int x, int y) {
@@ -348,13 +382,14 @@ void PlaceBevel(const CReliefPart& part, CArgbImage& colours, const CByteMask& m
     };
     // "3D Style" shows only inside the mask: the rest is not lit at all.
     auto wanted = [&](int x, int y) { return !style3D || coverage(x, y) != 0; };
-    LightField(part, colours, field, width, height, wanted, [&](int x, int y, uint32_t lit) {
+    const auto place = [&](int x, int y, uint32_t lit) {
         const uint32_t m = coverage(x, y);
         uint32_t pixel = (lit & 0x00FFFFFFu) | (colours.Row(y)[x] & 0xFF000000u);
         if (style3D)
             pixel = ScaleAlphaByMask(pixel, m);
         picture.Row(y)[x] = PlacePixelUnder(pixel, picture.Row(y)[x]);
-    });
+    };
+    LightField(part, colours, field, width, height, pixelScale, wanted, place);
     // The outer two rings have no normals of their own: their colours go
     // under the picture through the mask.
     for (int y = 0; y < height; ++y) {
@@ -415,24 +450,29 @@ void WriteGradient(const std::vector<uint32_t>& table, const CHeightField& field
 } // namespace
 
 void RenderBevelFromMask(const CReliefPart& part, CArgbImage& colours, const CByteMask& mask,
-                         CArgbImage& picture) {
+                         CArgbImage& picture, float pixelScale) {
     if (!SameSize(colours, mask) || !SameSize(picture, mask))
         return;
+    if (!(pixelScale > 0.0f && pixelScale < 1e6f))
+        pixelScale = 1.0f;
     CHeightField field;
-    if (!HeightsFromMask(part, mask, part.kind == CAdronPart::kDrill, field))
+    if (!HeightsFromMask(part, mask, part.kind == CAdronPart::kDrill, field, pixelScale))
         return;
-    PlaceBevel(part, colours, mask, field, picture);
+    PlaceBevel(part, colours, mask, field, picture, pixelScale);
 }
 
 void RenderBevelFromHeights(const CReliefPart& part, CArgbImage& colours, const CByteMask& mask,
-                            const CByteMask& heights, CArgbImage& picture) {
+                            const CByteMask& heights, CArgbImage& picture, float pixelScale) {
     if (!SameSize(colours, mask) || !SameSize(picture, mask) || heights.width != mask.width ||
         heights.height != mask.height || !heights.HasData())
         return;
+    if (!(pixelScale > 0.0f && pixelScale < 1e6f))
+        pixelScale = 1.0f;
     CHeightField field;
-    if (!HeightsFromBytes(heights, kBevelPad, part.profile, part.kind == CAdronPart::kDrill, field))
+    if (!HeightsFromBytes(heights, kBevelPad, part.profile, part.kind == CAdronPart::kDrill, field,
+                          pixelScale))
         return;
-    PlaceBevel(part, colours, mask, field, picture);
+    PlaceBevel(part, colours, mask, field, picture, pixelScale);
 }
 
 void RenderBevelImage(const CReliefPart& settings, const CArgbImage& source, const CByteMask& mask,
@@ -444,7 +484,7 @@ void RenderBevelImage(const CReliefPart& settings, const CArgbImage& source, con
     if (!HeightsFromMask(settings, mask, false, field))
         return;
     LightField(
-        settings, source, field, mask.width, mask.height, [](int, int) { return true; },
+        settings, source, field, mask.width, mask.height, 1.0f, [](int, int) { return true; },
         [&](int x, int y, uint32_t lit) {
             output.Row(y)[x] = (lit & 0x00FFFFFFu) | (source.Row(y)[x] & 0xFF000000u);
         });

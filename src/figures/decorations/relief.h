@@ -46,11 +46,13 @@ struct CShadeLight {
 // picture; all three of the mask's size. "3D Style" (kind 2) shows only
 // inside the mask, "Drill" (3) is a dip, "Emboss" (4) lights the whole
 // rectangle. A mask without any set pixel has no heights and draws nothing.
+// pixelScale: pixels of the mask per canvas unit (a picture rasterised for
+// a larger output); the slopes keep their canvas width and light.
 void RenderBevelFromMask(const CReliefPart& part, CArgbImage& colours, const CByteMask& mask,
-                         CArgbImage& picture);
+                         CArgbImage& picture, float pixelScale = 1.0f);
 // The same with the heights read from a height mask of the mask's size.
 void RenderBevelFromHeights(const CReliefPart& part, CArgbImage& colours, const CByteMask& mask,
-                            const CByteMask& heights, CArgbImage& picture);
+                            const CByteMask& heights, CArgbImage& picture, float pixelScale = 1.0f);
 // The emboss effect's relief: every inner pixel of output gets the lit
 // colour of the source with the source's alpha, the outer two rings copy
 // the source. The part's kind does not invert the heights here.

@@ -8,6 +8,7 @@
 #include "figures/animation/timeline_item.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/decorations/adron_part.h"
 #include "figures/decorations/picture_budget.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/editing/path_hit.h"
@@ -18,6 +19,7 @@
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/raster/argb_image.h"
+#include "foundation/raster/byte_mask.h"
 
 #include <GL/gl.h>
 
@@ -84,6 +86,23 @@ void ScaleDecorations(CAdronList& list, float scale) {
         default:
             break;
         }
+        // A border part's depth and blur are pixels too.
+        if (!d.part)
+            continue;
+        switch (d.part->kind) {
+        case CAdronPart::kConcaveConvex:
+        case CAdronPart::kConcaveConvexAlt: {
+            auto& part = static_cast<CConcaveConvexPart&>(*d.part);
+            part.depth = scaled(part.depth);
+            part.blur = GaussianRadiusAtScale(part.blur, scale);
+            break;
+        }
+        case CAdronPart::kLight:
+            static_cast<CLightPart&>(*d.part).depth *= scale;
+            break;
+        default:
+            break;
+        }
     }
 }
 
@@ -97,7 +116,10 @@ void ScaleDecorations(CAdronList& list, float scale) {
 //   p + 0.5), while a picture's pixel p is drawn over frame units p .. p + 1.
 class CPictureRasterScope {
 public:
-    CPictureRasterScope(CGraphObject& figure, float scale) : m_figure(figure) {
+    // canvasPicture: the rectangle of the picture at scale 1, on which
+    // textures and tiles are laid (empty at scale 1: the picture itself).
+    CPictureRasterScope(CGraphObject& figure, float scale, const RECT& canvasPicture = {})
+        : m_figure(figure) {
         CMatrix3 m = ScaleMatrix(CFPoint(scale, scale));
         m.Multiply(TranslationMatrix(CFPoint(-0.5f, -0.5f)));
         if (m_figure.outline) {
@@ -107,12 +129,19 @@ public:
             CShape moved;
             moved.Copy(m_outline);
             moved.Transform(m);
+            // An open contour's line width is pixels too.
+            for (const auto& contour : moved.contours)
+                contour->lineWidth *= scale;
             m_figure.outline->Copy(moved);
         }
         m_mask.Copy(m_figure.GetMaskPath());
         m_figure.GetMaskPath().Transform(m);
         m_feather = m_figure.mask.feather;
         m_brushSize = m_figure.brush.size;
+        m_rasterScale = m_figure.rasterScale;
+        m_canvasPicture = m_figure.canvasPicture;
+        m_figure.rasterScale = scale;
+        m_figure.canvasPicture = canvasPicture;
         if (scale == 1.0f)
             return;
         m_figure.mask.feather = int32_t(std::lround(float(m_feather) * scale));
@@ -128,6 +157,8 @@ public:
         m_figure.GetMaskPath().Copy(m_mask);
         m_figure.mask.feather = m_feather;
         m_figure.brush.size = m_brushSize;
+        m_figure.rasterScale = m_rasterScale;
+        m_figure.canvasPicture = m_canvasPicture;
         if (m_decorations)
             m_figure.decorations = std::move(m_decorations);
     }
@@ -140,6 +171,8 @@ private:
     CBezierPath m_mask;
     int32_t m_feather = 0;
     float m_brushSize = 0;
+    float m_rasterScale = 1.0f;
+    RECT m_canvasPicture{0, 0, 0, 0};
     std::unique_ptr<CAdronList> m_decorations;
 };
 
@@ -301,7 +334,10 @@ void CGraph::RenderImageIfModified(float scale) {
     if (!reRender)
         return;
     pictureScale = scale;
-    const CPictureRasterScope raster(*this, scale);
+    RECT canvasPicture{0, 0, 0, 0};
+    if (scale != 1.0f)
+        GetPictureRect(canvasPicture);
+    const CPictureRasterScope raster(*this, scale, canvasPicture);
     const POINT output = GetScene().GetOutputSize();
     POINT page = output;
     page.x = int32_t(std::lround(float(output.x) * scale));

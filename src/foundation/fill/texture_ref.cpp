@@ -2,6 +2,7 @@
 
 #include "foundation/io/archive.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -30,7 +31,7 @@ public:
         const auto* stored = dynamic_cast<const CStoredTexture*>(&other);
         return stored && stored->m_words == m_words;
     }
-    void Apply(CArgbImage&) const override {}
+    void ApplyLaidOut(CArgbImage&, const CTextureLayout&) const override {}
 
 private:
     std::vector<uint32_t> m_words;
@@ -44,7 +45,7 @@ public:
     bool IsEqual(const CTextureEffect& other) const override {
         return dynamic_cast<const CNoEffectTexture*>(&other) != nullptr;
     }
-    void Apply(CArgbImage&) const override {}
+    void ApplyLaidOut(CArgbImage&, const CTextureLayout&) const override {}
 };
 
 // Parameter words of the program's texture kinds (4 bytes each, no header).
@@ -105,6 +106,15 @@ std::string CTextureRegistry::GetName(int index) const {
 CTextureRegistry& GetTextureRegistry() {
     static CTextureRegistry registry;
     return registry;
+}
+
+void CTextureEffect::Apply(CArgbImage& image, const CTextureLayout& layout) const {
+    // A layout that is not a number or not above 0 counts as the canvas
+    // picture's own.
+    const bool usable = layout.scale > 0.0f && layout.scale < 1e6f &&
+                        std::isfinite(layout.originX) && std::isfinite(layout.originY) &&
+                        layout.width >= 0 && layout.height >= 0;
+    ApplyLaidOut(image, usable ? layout : CTextureLayout{});
 }
 
 CTextureRef::CTextureRef() : texture(GetTextureRegistry().Create(name)) {}

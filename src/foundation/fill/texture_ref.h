@@ -5,12 +5,29 @@
 // The registry is filled by explicit registration at start-up.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CArchive;
 class CArgbImage;
+
+// How an image a texture is laid over lies over the canvas-size picture it
+// stands for: scale image pixels per canvas unit, the image position of the
+// canvas-size picture's top-left pixel, and that picture's size (0: the
+// image's own). The default is the canvas-size picture itself.
+struct CTextureLayout {
+    float scale = 1.0f;
+    float originX = 0.0f;
+    float originY = 0.0f;
+    int32_t width = 0;
+    int32_t height = 0;
+
+    // The canvas-size picture's column or row under an image column or row.
+    float CanvasX(int x) const { return (float(x) - originX) / scale; }
+    float CanvasY(int y) const { return (float(y) - originY) / scale; }
+};
 
 class CTextureEffect {
 public:
@@ -22,8 +39,15 @@ public:
     virtual void CopyFrom(const CTextureEffect& other) = 0;
     // True for a texture of the same kind with equal parameters.
     virtual bool IsEqual(const CTextureEffect& other) const = 0;
-    // Changes the colour bytes in place, never the alpha or the size.
-    virtual void Apply(CArgbImage& image) const = 0;
+    // Changes the colour bytes in place, never the alpha or the size. The
+    // texture is laid on the canvas-size picture the layout places over the
+    // image: a picture rasterised for a larger output shows the canvas
+    // picture's grain enlarged, not a finer one.
+    void Apply(CArgbImage& image, const CTextureLayout& layout = {}) const;
+
+protected:
+    // Apply with a layout whose scale is above 0 and whose origin is finite.
+    virtual void ApplyLaidOut(CArgbImage& image, const CTextureLayout& layout) const = 0;
 };
 
 // The texture kinds in the order the texture combo boxes list them; the

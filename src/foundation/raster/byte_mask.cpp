@@ -1286,6 +1286,13 @@ void ConvolveSeparable(uint8_t* bytes, CByteSize size, const int* weights, int l
     ConvolveAndSum(bytes, size, weights, length, false);
 }
 
+int GaussianRadiusAtScale(int radius, float scale) {
+    if (radius <= 0 || scale == 1.0f || !(scale > 0.0f && scale < 1e6f))
+        return radius;
+    const double spread = double(scale) * (14.0 * double(std::min(radius, 32)) + 48.0);
+    return int(std::clamp(std::lround((spread - 48.0) / 14.0), 1L, 32L));
+}
+
 void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius) {
     if (size.width <= 0 || size.height <= 0)
         return;

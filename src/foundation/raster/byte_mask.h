@@ -76,6 +76,11 @@ void PlaceBytes(uint8_t* destination, CByteSize destinationSize, const uint8_t* 
 
 // Gaussian blur in place that keeps the byte total.
 void GaussianBlurMask(uint8_t* bytes, CByteSize size, int radius);
+// The blur's spread grows with 14 radius + 48, not with the radius alone:
+// the radius whose blur spreads scale times as far as that of radius, for
+// a mask rasterised at scale times the canvas size. 0 (no blur) stays 0;
+// held to the kernel's 32.
+int GaussianRadiusAtScale(int radius, float scale);
 // weights needs room for 33 entries; returns the kernel length.
 int BuildGaussianKernel(int* weights, int radius);
 void ConvolveSeparable(uint8_t* bytes, CByteSize size, const int* weights, int length);

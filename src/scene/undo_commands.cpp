@@ -497,6 +497,21 @@ void CFiguresStateCmd::Serialize(CArchive& ar) {
         StoreFigureState(ar, *m_scene.GetObjectAt(index));
 }
 
+bool CFiguresStateCmd::InstallFigureStates(std::vector<CGraph*>& figures) {
+    figures.clear();
+    if (!AllFigures(m_scene, m_indices))
+        return false;
+    for (int32_t index : m_indices)
+        figures.push_back(m_scene.GetObjectAt(index));
+    auto each = [this, &figures](CArchive& ar) {
+        for (CGraph* figure : figures) {
+            if (ar.IsOk())
+                StoreFigureState(ar, *figure);
+        }
+    };
+    return Install(m_state, each);
+}
+
 CAlignCmd::CAlignCmd(CSceneManager& scene, const std::vector<int>& indices, bool keepRedo)
     : CFiguresStateCmd(scene, UndoType::Align) {
     SetIndices(indices);
@@ -634,18 +649,8 @@ void CTimelineChangeCmd::StoreFigureState(CArchive& ar, CGraph& figure) {
 }
 
 bool CTimelineChangeCmd::Restore() {
-    if (!AllFigures(m_scene, m_indices))
-        return false;
     std::vector<CGraph*> figures;
-    for (int32_t index : m_indices)
-        figures.push_back(m_scene.GetObjectAt(index));
-    auto each = [&figures](CArchive& ar) {
-        for (CGraph* figure : figures) {
-            if (ar.IsOk())
-                SerializeTimelineEntry(ar, *figure);
-        }
-    };
-    if (!Install(m_state, each))
+    if (!InstallFigureStates(figures))
         return false;
     for (CGraph* figure : figures)
         ShowRestoredKeys(m_scene, *figure);
@@ -680,18 +685,8 @@ void CTransformKeysCmd::StoreFigureState(CArchive& ar, CGraph& figure) {
 }
 
 bool CTransformKeysCmd::Restore() {
-    if (!AllFigures(m_scene, m_indices))
-        return false;
     std::vector<CGraph*> figures;
-    for (int32_t index : m_indices)
-        figures.push_back(m_scene.GetObjectAt(index));
-    auto each = [&figures](CArchive& ar) {
-        for (CGraph* figure : figures) {
-            if (ar.IsOk())
-                SerializeTransformKeys(ar, *figure);
-        }
-    };
-    if (!Install(m_state, each))
+    if (!InstallFigureStates(figures))
         return false;
     for (CGraph* figure : figures) {
         // A track without keys leaves the restored transform as it is.

@@ -210,7 +210,13 @@ protected:
     using CStateSnapshotCmd::CStateSnapshotCmd;
     // Keeps the indices that name figures, each once.
     void SetIndices(const std::vector<int>& indices);
+    // Writes the figure's part of the record, or reads it back into the
+    // figure when the archive loads.
     virtual void StoreFigureState(CArchive& ar, CGraph& figure) = 0;
+    // Reads the stored states back into the figures through
+    // StoreFigureState and lists them in figures; false, with nothing
+    // changed, when an index names no figure or the record does not read.
+    bool InstallFigureStates(std::vector<CGraph*>& figures);
 
     std::vector<int32_t> m_indices;
 };

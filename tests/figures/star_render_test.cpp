@@ -54,6 +54,29 @@ struct CStar {
     }
 };
 
+// The five-pointed star of radius 40 the larger-scale tests draw.
+void ShapePlainStar(CStarObject& star) {
+    star.radius = 40;
+    star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+}
+
+// Calls visit(one, block) for every pixel of the canvas-size picture: one
+// is the pixel, block[k] the sum of channel k (blue, green, red, alpha)
+// over the scale x scale pixels of the larger picture that stand for it.
+template <class Visit>
+void ForEachEnlargedPixel(const CArgbImage& canvas, const CArgbImage& larger, int scale,
+                          Visit visit) {
+    for (int y = canvas.rect.top; y < canvas.rect.bottom; ++y)
+        for (int x = canvas.rect.left; x < canvas.rect.right; ++x) {
+            int block[4] = {0, 0, 0, 0};
+            for (int dy = 0; dy < scale; ++dy)
+                for (int dx = 0; dx < scale; ++dx)
+                    for (int k = 0; k < 4; ++k)
+                        block[k] += Channel(PixelAt(larger, scale * x + dx, scale * y + dy), 8 * k);
+            visit(PixelAt(canvas, x, y), block);
+        }
+}
+
 CGradientFill RedToBlue(int kind) {
     return TwoStopGradient(kRed, kBlue, kind);
 }
@@ -126,8 +149,7 @@ TEST_F(StarRender, TiledPictureKeepsItsCanvasSizeAtLargerScales) {
     ASSERT_EQ(writer.Save(path, 0, 0, 2, 2, tile, 0), 1);
     for (int scale : {2, 3}) {
         CStarObject star;
-        star.radius = 40;
-        star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+        ShapePlainStar(star);
         auto face = std::make_unique<CFaceAdron>();
         face->fill.kind = 2;
         face->fill.SetImageFile(path);
@@ -334,8 +356,7 @@ TEST_F(StarRender, BorderPartsKeepTheirCanvasSizeAtLargerScales) {
     for (const CPartCase& c : cases) {
         for (int scale : {2, 3}) {
             CStarObject star;
-            star.radius = 40;
-            star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+            ShapePlainStar(star);
             if (c.onPipe) {
                 CPipeAdron& pipe = AddDecoration<CPipeAdron>(*star.decorations, 0xFF4060C0);
                 pipe.width = 8;
@@ -349,24 +370,16 @@ TEST_F(StarRender, BorderPartsKeepTheirCanvasSizeAtLargerScales) {
             const CArgbImage& larger = *star.picture;
             double sum = 0;
             int count = 0;
-            for (int y = canvas.rect.top; y < canvas.rect.bottom; ++y)
-                for (int x = canvas.rect.left; x < canvas.rect.right; ++x) {
-                    const uint32_t one = PixelAt(canvas, x, y);
-                    int block[4] = {0, 0, 0, 0};
-                    for (int dy = 0; dy < scale; ++dy)
-                        for (int dx = 0; dx < scale; ++dx)
-                            for (int k = 0; k < 4; ++k)
-                                block[k] +=
-                                    Channel(PixelAt(larger, scale * x + dx, scale * y + dy), 8 * k);
-                    if (Alpha(one) != 255 || block[3] != 255 * scale * scale)
-                        continue;
-                    int most = 0;
-                    for (int k = 0; k < 3; ++k)
-                        most = std::max(most,
-                                        std::abs(block[k] / (scale * scale) - Channel(one, 8 * k)));
-                    sum += most;
-                    ++count;
-                }
+            ForEachEnlargedPixel(canvas, larger, scale, [&](uint32_t one, const int* block) {
+                if (Alpha(one) != 255 || block[3] != 255 * scale * scale)
+                    return;
+                int most = 0;
+                for (int k = 0; k < 3; ++k)
+                    most =
+                        std::max(most, std::abs(block[k] / (scale * scale) - Channel(one, 8 * k)));
+                sum += most;
+                ++count;
+            });
             ASSERT_GT(count, 500) << c.name << " at " << scale;
             EXPECT_LT(sum / count, c.mostMean) << c.name << " at " << scale;
         }
@@ -404,8 +417,7 @@ TEST_F(StarRender, BlursSpreadAsFarOnTheCanvasAtLargerScales) {
     for (const CBlurCase& c : cases) {
         for (int scale : {2, 3}) {
             CStarObject star;
-            star.radius = 40;
-            star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+            ShapePlainStar(star);
             c.add(*star.decorations);
             star.RenderImageIfModified(1.0f);
             const CArgbImage canvas = *star.picture;
@@ -413,18 +425,12 @@ TEST_F(StarRender, BlursSpreadAsFarOnTheCanvasAtLargerScales) {
             const CArgbImage& larger = *star.picture;
             double sum = 0;
             int count = 0;
-            for (int y = canvas.rect.top; y < canvas.rect.bottom; ++y)
-                for (int x = canvas.rect.left; x < canvas.rect.right; ++x) {
-                    int block = 0;
-                    for (int dy = 0; dy < scale; ++dy)
-                        for (int dx = 0; dx < scale; ++dx)
-                            block += int(Alpha(PixelAt(larger, scale * x + dx, scale * y + dy)));
-                    const int one = int(Alpha(PixelAt(canvas, x, y)));
-                    if (one == 0 && block == 0)
-                        continue;
-                    sum += std::abs(double(block) / (scale * scale) - one);
-                    ++count;
-                }
+            ForEachEnlargedPixel(canvas, larger, scale, [&](uint32_t one, const int* block) {
+                if (Alpha(one) == 0 && block[3] == 0)
+                    return;
+                sum += std::abs(double(block[3]) / (scale * scale) - int(Alpha(one)));
+                ++count;
+            });
             ASSERT_GT(count, 500) << c.name << " at " << scale;
             EXPECT_LT(sum / count, 3.0) << c.name << " at " << scale;
         }
@@ -470,8 +476,7 @@ TEST_F(StarRender, BrushStrokesRepeatTheirPixelsAcrossRendersAndScales) {
     for (int style = CPaintBrush::kPaintBrush; style <= CPaintBrush::kCharCoal; ++style)
         for (float aspect : {1.0f, 0.5f}) {
             CStarObject star;
-            star.radius = 40;
-            star.SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+            ShapePlainStar(star);
             auto brush = std::make_unique<CBrushAdron>();
             brush->brush.size = 12;
             brush->brush.style = style;

@@ -31,16 +31,17 @@ namespace {
 
 constexpr int kWidth = 96, kHeight = 64, kFrames = 48;
 
-// A yellow ellipse living from the first frame to the end.
-std::unique_ptr<CElipseObject> Ellipse(int first) {
+// A yellow ellipse of width x height living from the first frame to end.
+std::unique_ptr<CElipseObject> Ellipse(int first, int end = kFrames, int width = 30,
+                                       int height = 20) {
     auto figure = std::make_unique<CElipseObject>();
-    const RECT rect{0, 0, 30, 20};
+    const RECT rect{0, 0, width, height};
     figure->RebuildPath(&rect);
     auto face = std::make_unique<CFaceAdron>();
     face->fill.kind = 0;
     face->fill.colour = 0xFFE0C040;
     figure->decorations->decorations.push_back(std::move(face));
-    figure->SetSpan(first, kFrames);
+    figure->SetSpan(first, end);
     return figure;
 }
 
@@ -252,14 +253,7 @@ TEST_F(SpecialRender, FramesInTurnStepTheParticlesOnceEach) {
 // same whatever the renderer drew before them.
 TEST_F(SpecialRender, ManyFlamesDrawTheSameAfterAnyRun) {
     constexpr int kLong = 400;
-    auto figure = std::make_unique<CElipseObject>();
-    const RECT rect{0, 0, 40, 28};
-    figure->RebuildPath(&rect);
-    auto face = std::make_unique<CFaceAdron>();
-    face->fill.kind = 0;
-    face->fill.colour = 0xFFE0C040;
-    figure->decorations->decorations.push_back(std::move(face));
-    figure->SetSpan(2, kLong);
+    auto figure = Ellipse(2, kLong, 40, 28);
     const CEffectTiming timing{12, kLong - 40, 12};
     figure->SetFormEffect(CreateFormEffect(kFireEffectId), &timing);
     figure->SetPosition(CFPoint(20, 30));

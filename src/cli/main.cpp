@@ -3,9 +3,11 @@
 #include "cli/output_formats.h"
 #include "cli/render_options.h"
 #include "foundation/gl/driver_threads.h"
+#include "foundation/gl/premultiplied.h"
 #include "foundation/gl/render_stages.h"
 #include "foundation/imagefile/frame_file_writer.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/imagefile/image_formats.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/io/report.h"
@@ -243,8 +245,13 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
             std::fprintf(stderr, "quorvane-render: frame %d could not be rendered\n", i);
             return kExitFailure;
         }
+        const std::string path = options.pattern.Format(i);
+        // A picture without alpha holds the frame as it shows over black.
+        const CImageFormat* format = ImageFormatOfPath(path);
+        if (!format || !format->writesAlpha)
+            FlattenOverBlack(frame.Pixels(), frame.PixelCount());
         renderSeconds += SecondsSince(renderStart);
-        if (!writer.Add(options.pattern.Format(i), frame.Pixels(), width, height))
+        if (!writer.Add(path, frame.Pixels(), width, height))
             break;
     }
     if (!writer.Finish()) {

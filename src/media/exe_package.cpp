@@ -137,7 +137,7 @@ CExportResult RenderAnimationBlock(CSceneManager& scene, const CExportFrames& fr
     const POINT size = scene.GetOutputSize();
     std::vector<std::unique_ptr<CPaletteImage>> pictures;
     RunFrames(
-        scene, range, size.x, size.y, progress,
+        scene, range, size.x, size.y, progress, FrameAlpha::OverBlack,
         [&](int i, const CArgbImage& image) {
             CPaletteFrame frame =
                 CreatePaletteFrameImage(CFrameImageParams{}, image.Pixels(), size.x, size.y, 256);

@@ -1,6 +1,8 @@
 #include "media/frame_export.h"
 
+#include "foundation/gl/premultiplied.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/imagefile/image_formats.h"
 #include "foundation/raster/argb_image.h"
 #include "media/flic_file.h"
 #include "media/frame_driver_p.h"
@@ -70,8 +72,9 @@ bool RenderDrawn(CFrameRenderer& renderer, int frame, CArgbImage& image, POINT d
 // Renders the range's frames in turn at width x height and hands each to
 // add, which returns false (with result.error set) when it failed.
 void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int height,
-               IRenderProgress& progress, const std::function<bool(int, const CArgbImage&)>& add,
-               CExportResult& result, POINT drawn) {
+               IRenderProgress& progress, FrameAlpha alpha,
+               const std::function<bool(int, const CArgbImage&)>& add, CExportResult& result,
+               POINT drawn) {
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
     CArgbImage image(RECT{0, 0, width, height});
     for (int i = range.first; i < range.end; ++i) {
@@ -91,6 +94,8 @@ void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int he
             result.status = ExportStatus::Failed;
             return;
         }
+        if (alpha == FrameAlpha::OverBlack)
+            FlattenOverBlack(image.Pixels(), image.PixelCount());
         result.times.render += SecondsSince(start);
         if (!add(i, image)) {
             result.status = ExportStatus::Failed;
@@ -210,8 +215,10 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
         result.error = writer.GetError();
         return result;
     }
+    // QuickTime Animation's ARGB is the one picture format of ours with alpha.
+    const FrameAlpha alpha = video.pixelFormat == "argb" ? FrameAlpha::Kept : FrameAlpha::OverBlack;
     RunFrames(
-        scene, range, video.width, video.height, progress,
+        scene, range, video.width, video.height, progress, alpha,
         [&](int, const CArgbImage& image) {
             if (writer.AddFrame(image.Pixels()))
                 return true;
@@ -385,8 +392,9 @@ CExportResult RenderFlcMovie(CSceneManager& scene, const std::string& path,
         result.error = flic.GetError();
         return result;
     }
+    // The program's FLIC keeps every pixel's 32 bits.
     RunFrames(
-        scene, range, size.x, size.y, progress,
+        scene, range, size.x, size.y, progress, FrameAlpha::Kept,
         [&](int i, const CArgbImage& image) {
             if (flic.AddFrame(i - range.first, image.Pixels(), image.Width()))
                 return true;
@@ -410,8 +418,11 @@ CExportResult RenderFrameSequence(CSceneManager& scene, const CSequenceSettings&
     if (!ResolveRange(scene, settings.frames, range, result))
         return result;
     const POINT size = scene.GetOutputSize();
+    const CImageFormat* format = ImageFormatOfPath(settings.frameName(range.first));
+    const FrameAlpha alpha =
+        format && format->writesAlpha ? FrameAlpha::Kept : FrameAlpha::OverBlack;
     RunFrames(
-        scene, range, size.x, size.y, progress,
+        scene, range, size.x, size.y, progress, alpha,
         [&](int i, const CArgbImage& image) {
             CImageFileReader writer;
             writer.SetQuality(std::clamp(settings.quality, 1, 100));
@@ -443,7 +454,7 @@ CExportResult RenderGifAnimation(CSceneManager& scene, const std::string& path,
     const int colours = std::clamp(settings.colours, 2, 256);
     const CFrameImageParams params; // the whole frame
     RunFrames(
-        scene, range, size.x, size.y, progress,
+        scene, range, size.x, size.y, progress, FrameAlpha::OverBlack,
         [&](int i, const CArgbImage& image) {
             auto start = std::chrono::steady_clock::now();
             const CPaletteFrame frame =

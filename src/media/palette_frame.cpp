@@ -1,6 +1,8 @@
 #include "media/palette_frame.h"
 
+#include "foundation/gl/premultiplied.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/imagefile/image_formats.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/colour_reduction.h"
 #include "media/byte_order_p.h"
@@ -106,6 +108,10 @@ bool ExportFrameImage(CSceneManager& scene, int frame, const std::string& path, 
         error = "frame " + std::to_string(frame) + " could not be rendered";
         return false;
     }
+    // A picture without alpha holds the frame as it shows over black.
+    const CImageFormat* format = ImageFormatOfPath(path);
+    if (!format || !format->writesAlpha)
+        FlattenOverBlack(image.Pixels(), image.PixelCount());
     const bool palette = extension == ".gif" || (extension == ".bmp" && !trueColour);
     if (!palette) {
         CImageFileReader writer;

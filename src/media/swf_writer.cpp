@@ -432,7 +432,7 @@ CExportResult RenderSwfMovie(CSceneManager& scene, const std::string& path,
     const int quality = std::clamp(settings.quality, 1, 100);
     std::vector<uint8_t> jpeg;
     RunFrames(
-        scene, range, size.x, size.y, progress,
+        scene, range, size.x, size.y, progress, FrameAlpha::OverBlack,
         [&](int, const CArgbImage& image) {
             auto start = std::chrono::steady_clock::now();
             const bool encoded =

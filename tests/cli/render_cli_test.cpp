@@ -626,3 +626,85 @@ TEST_F(RenderCli, AMovieWithoutTheSoundItCannotUseExitsIncomplete) {
     EXPECT_TRUE(fs::exists(Path("d.swf")));
     EXPECT_NE(damaged.err.find("its sound) is missing"), std::string::npos) << damaged.err;
 }
+
+namespace {
+
+// The pixel (2, 2) of the first picture of a file as ImageMagick reads it:
+// red, green, blue and alpha (255 for a file without alpha). Empty when it
+// cannot be read.
+std::vector<int> JudgedPixel(const std::string& path) {
+    const CCommandResult run =
+        RunCommand({"convert", path + "[0]", "-depth", "8", "-crop", "1x1+2+2", "txt:-"});
+    std::vector<int> values;
+    const size_t open = run.out.find(": (");
+    if (run.status != 0 || open == std::string::npos)
+        return values;
+    const char* p = run.out.c_str() + open + 3;
+    while (values.size() < 4) {
+        char* end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p)
+            break;
+        values.push_back(int(v));
+        p = end;
+        if (*p != ',')
+            break;
+        ++p;
+    }
+    if (values.size() == 3)
+        values.push_back(255);
+    return values;
+}
+
+} // namespace
+
+// A project whose fill colour is half transparent: the outputs that keep
+// alpha hold the colour and its alpha as they are; every other output shows
+// the frame as it looks over black (the colour weighted by its alpha), not
+// the colour at full strength with its alpha thrown away. ImageMagick and
+// FFmpeg are the judges.
+TEST_F(RenderCli, OutputsWithoutAlphaShowTheFrameOverBlack) {
+    if (!HaveIdentify() || !CommandSucceeds({"ffmpeg", "-version"}))
+        GTEST_SKIP() << "needs ImageMagick and FFmpeg";
+    constexpr uint32_t kFill = 0x80FF8040u; // alpha 128
+    const std::string project = WriteProject(16, 12, 2, kFill);
+    const std::vector<int> straight{0xFF, 0x80, 0x40, 0x80};
+    // Each channel x 128 / 255, rounded.
+    const std::vector<int> overBlack{0x80, 0x40, 0x20, 0xFF};
+    struct Case {
+        std::vector<std::string> args;
+        std::string output; // the file to judge
+        bool movie;
+        std::vector<int> expected;
+        int tolerance;
+    };
+    const Case cases[] = {
+        {{"-o", "f_%d.png"}, "f_0.png", false, straight, 0},
+        {{"-o", "f_%d.tga"}, "f_0.tga", false, straight, 0},
+        {{"-o", "f_%d.bmp"}, "f_0.bmp", false, overBlack, 0},
+        {{"-o", "f_%d.jpg"}, "f_0.jpg", false, overBlack, 3},
+        {{"-o", "a.gif"}, "a.gif", false, overBlack, 0},
+        {{"-o", "a.avi", "--codec", "raw"}, "a.avi", true, overBlack, 0},
+        {{"-o", "a.mov"}, "a.mov", true, overBlack, 4},
+        {{"-o", "b.mov", "--quality", "lossless"}, "b.mov", true, straight, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{project};
+        for (const std::string& a : c.args)
+            args.push_back(a == c.args[1] ? Path(a) : a);
+        const CCommandResult run = Run(args);
+        ASSERT_EQ(run.status, 0) << c.output << ": " << run.err;
+        std::string judged = Path(c.output);
+        if (c.movie) {
+            judged = Path(c.output + ".png");
+            const CCommandResult decode = RunCommand(
+                {"ffmpeg", "-v", "error", "-y", "-i", Path(c.output), "-frames:v", "1", judged});
+            ASSERT_EQ(decode.status, 0) << c.output << ": " << decode.err;
+        }
+        const std::vector<int> pixel = JudgedPixel(judged);
+        ASSERT_EQ(pixel.size(), 4u) << c.output;
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_NEAR(pixel[i], c.expected[i], c.tolerance)
+                << c.output << " channel " << i << " (red, green, blue, alpha)";
+    }
+}

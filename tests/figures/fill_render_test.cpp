@@ -258,3 +258,51 @@ TEST_F(FillRender, ProceduralTextureGoesOverTheFillLast) {
 }
 
 } // namespace
+
+// A picture whose clear pixels are transparent black, scaled up by either
+// scaler, whole or cropped: the pixels its edges blend keep the colour of
+// the opaque ones and only lose coverage. Scaling straight colour mixes the
+// black in and leaves a dark fringe round the picture.
+TEST_F(FillRender, ScalingAPictureWithClearPixelsLeavesNoDarkFringe) {
+    CTempHome home;
+    constexpr uint32_t kMagenta = 0xFFFF00FFu;
+    constexpr int kW = 8, kH = 6;
+    uint32_t pixels[kW * kH];
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            pixels[y * kW + x] = (x < 3 || y == 4) && x != 6 ? kMagenta : 0u;
+    const std::string path = home.Path() + "/edge.png";
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(path, 0, 0, kW, kH, pixels, 0), 1);
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    auto part = static_cast<CImageFill*>(fill.typedPart.get());
+    ASSERT_NE(part, nullptr);
+    part->placement.fillStyle = 0;
+    struct Case {
+        const char* name;
+        bool spline;
+        RECT crop;
+    };
+    for (const Case& c :
+         {Case{"spline", true, RECT{0, 0, 0, 0}}, Case{"GL scaler", false, RECT{0, 0, 0, 0}},
+          Case{"cropped", false, RECT{1, 1, 8, 6}}}) {
+        part->crop = c.crop;
+        CArgbImage image = Blank(29, 23);
+        RenderFill(fill, image, c.spline, nullptr, nullptr);
+        int blended = 0;
+        for (int y = 0; y < image.Height(); ++y) {
+            for (int x = 0; x < image.Width(); ++x) {
+                const uint32_t p = image.Row(y)[x];
+                const uint32_t alpha = p >> 24;
+                if (alpha == 0)
+                    continue;
+                blended += alpha < 255;
+                ASSERT_EQ(p & 0xFFFFFFu, kMagenta & 0xFFFFFFu)
+                    << std::hex << p << " at " << std::dec << x << ", " << y << ", " << c.name;
+            }
+        }
+        EXPECT_GT(blended, 10) << c.name; // the edges were blended
+    }
+}

@@ -688,4 +688,65 @@ TEST_F(FrameExport, QuickTimeTakesTheBackgroundMoviesSoundAndPace) {
     EXPECT_EQ(Probe(result.path, "a:0", "stream=codec_name"), "");
 }
 
+// The pixel (2, 2) of a picture file as ImageMagick reads it: red, green,
+// blue and alpha (255 for a file without alpha); empty when unread.
+std::vector<int> JudgedPixel(const std::string& path) {
+    const CCommandResult run =
+        RunCommand({"convert", path + "[0]", "-depth", "8", "-crop", "1x1+2+2", "txt:-"});
+    std::vector<int> values;
+    const size_t open = run.out.find(": (");
+    if (run.status != 0 || open == std::string::npos)
+        return values;
+    std::istringstream in(run.out.substr(open + 3));
+    int v = 0;
+    char separator = 0;
+    while (values.size() < 4 && in >> v) {
+        values.push_back(v);
+        if (!(in >> separator) || separator != ',')
+            break;
+    }
+    if (values.size() == 3)
+        values.push_back(255);
+    return values;
+}
+
+// A half-transparent fill colour: frame files that keep alpha hold it as it
+// is, the others the frame as it shows over black, both from the numbered
+// frames export and the current frame's picture.
+TEST_F(FrameExport, PicturesWithoutAlphaShowTheFrameOverBlack) {
+    if (!HaveTool("convert"))
+        GTEST_SKIP() << "ImageMagick is not installed";
+    while (scene.GetObjectCount() > 0)
+        scene.RemoveObjectAt(0);
+    scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(0x80FF8040u); // alpha 128
+    const std::vector<int> straight{0xFF, 0x80, 0x40, 0x80};
+    const std::vector<int> overBlack{0x80, 0x40, 0x20, 0xFF};
+    const struct {
+        const char* extension;
+        std::vector<int> expected;
+        int tolerance;
+    } cases[] = {{".png", straight, 0},
+                 {".tga", straight, 0},
+                 {".bmp", overBlack, 0},
+                 {".jpg", overBlack, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.extension);
+        CSequenceSettings settings;
+        const std::string base = Path(std::string("seq") + c.extension);
+        settings.frameName = [&](int i) { return SequenceFrameName(base, i); };
+        settings.frames = {1, 2};
+        const CExportResult result = RenderFrameSequence(scene, settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        const std::string single = Path(std::string("one") + c.extension);
+        std::string error;
+        ASSERT_TRUE(ExportFrameImage(scene, 1, single, true, 95, error)) << error;
+        for (const std::string& file : {SequenceFrameName(base, 1), single}) {
+            const std::vector<int> pixel = JudgedPixel(file);
+            ASSERT_EQ(pixel.size(), 4u) << file;
+            for (size_t i = 0; i < 4; ++i)
+                EXPECT_NEAR(pixel[i], c.expected[i], c.tolerance) << file << " channel " << i;
+        }
+    }
+}
+
 } // namespace

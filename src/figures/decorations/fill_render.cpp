@@ -6,6 +6,7 @@
 #include "foundation/fill/gradient_renderer.h"
 #include "foundation/gl/gl_context.h"
 #include "foundation/gl/gl_texture.h"
+#include "foundation/gl/premultiplied.h"
 #include "foundation/imagefile/image_cache.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/report.h"
@@ -63,7 +64,8 @@ void AdjustColours(uint32_t* pixels, int width, int height, const CTexturePlacem
 // scaler does it. gluScaleImage needs a current context for its pixel
 // store modes, and sizes within its int arithmetic; otherwise the nearest
 // pixel is taken.
-void ScalePicture(const uint32_t* pixels, int width, int height, CArgbImage& image, int spline) {
+void ScaleStraightPicture(const uint32_t* pixels, int width, int height, CArgbImage& image,
+                          int spline) {
     const int w = image.Width(), h = image.Height();
     if (spline) {
         ResizeImageSpline(pixels, image.Pixels(), width, height, w, h);
@@ -94,6 +96,24 @@ void ScalePicture(const uint32_t* pixels, int width, int height, CArgbImage& ima
             return;
     }
     ScaleNearest(pixels, width, height, image.Pixels(), w, h);
+}
+
+// The same with the colour weighted by the alpha while the scalers mix
+// neighbouring pixels: a clear pixel then gives none of its colour to the
+// blend, so the edges of a picture with transparent parts keep their
+// colour instead of turning towards the clear pixels' (mostly black).
+void ScalePicture(const uint32_t* pixels, int width, int height, CArgbImage& image, int spline) {
+    const size_t count = size_t(width) * size_t(height);
+    const bool opaque =
+        std::all_of(pixels, pixels + count, [](uint32_t p) { return (p >> 24) == 0xFF; });
+    if (opaque) {
+        ScaleStraightPicture(pixels, width, height, image, spline);
+        return;
+    }
+    std::vector<uint32_t> weighted(count);
+    PremultiplyPixels(pixels, weighted.data(), count);
+    ScaleStraightPicture(weighted.data(), width, height, image, spline);
+    UnpremultiplyPixels(image.Pixels(), image.Pixels(), image.PixelCount());
 }
 
 // Kind 2. False when the picture could not be read (the image is left as

@@ -41,6 +41,11 @@ void PremultiplyPixels(const uint32_t* in, uint32_t* out, size_t count) {
         out[i] = PremultiplyArgb(in[i]);
 }
 
+void FlattenOverBlack(uint32_t* pixels, size_t count) {
+    for (size_t i = 0; i < count; ++i)
+        pixels[i] = PremultiplyArgb(pixels[i]) | 0xFF000000u;
+}
+
 void UnpremultiplyPixels(const uint32_t* in, uint32_t* out, size_t count) {
     for (size_t i = 0; i < count; ++i)
         out[i] = UnpremultiplyArgb(in[i]);

@@ -17,3 +17,7 @@ uint32_t UnpremultiplyArgb(uint32_t argb);
 // The same over count pixels; in and out may be the same block.
 void PremultiplyPixels(const uint32_t* in, uint32_t* out, size_t count);
 void UnpremultiplyPixels(const uint32_t* in, uint32_t* out, size_t count);
+// Straight pixels as they show over opaque black, in place: the colour
+// weighted by the alpha (as PremultiplyArgb), the alpha 255. What a picture
+// without alpha holds of a frame that has some.
+void FlattenOverBlack(uint32_t* pixels, size_t count);

@@ -8,6 +8,9 @@
 #include "scene/undo_commands.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -444,28 +447,68 @@ bool CKeyFrameSelection::PasteKeys(IClipboard& clipboard) {
     if (!has || !ReadKeyClipboard(bytes.data(), bytes.size(), entries, error))
         return false;
 
+    // The visible track rows by id, each id's rows in the tree's order, so
+    // that every entry finds its row as FindRow would without a walk.
+    std::unordered_map<uint32_t, std::vector<CTCItem*>> rowsById;
+    m_tree.ForEachVisibleRow([&](CTCItem& row) {
+        if (row.track)
+            rowsById[row.id].push_back(&row);
+        return true;
+    });
+    auto findRow = [&](const CKeyClipboardEntry& entry) -> CTCItem* {
+        const auto it = rowsById.find(entry.rowId);
+        if (it == rowsById.end())
+            return nullptr;
+        for (CTCItem* row : it->second) {
+            if (row->label == entry.label)
+                return row;
+        }
+        return nullptr;
+    };
+
     CSceneManager& scene = m_tree.Scene();
+    std::unordered_map<const CGraph*, int> figureIndex;
     std::vector<int> indices;
     for (const CKeyClipboardEntry& entry : entries) {
-        if (CTCItem* row = m_tree.FindRow(entry.rowId, entry.label)) {
-            if (CGraph* figure = m_tree.GetOwnerFigure(*row))
-                indices.push_back(scene.FindObject(figure));
+        if (CTCItem* row = findRow(entry)) {
+            if (CGraph* figure = m_tree.GetOwnerFigure(*row)) {
+                const auto [it, added] = figureIndex.try_emplace(figure, 0);
+                if (added)
+                    it->second = scene.FindObject(figure);
+                indices.push_back(it->second);
+            }
         }
     }
     CTimelineUndoPair undo(scene);
     undo.Begin(indices);
     const int frame = scene.GetCurrentFrame();
+    // The pasted keys wait per row and go into each track at once, so that
+    // a track (and a motion path) is put in order once, not key by key.
+    struct CPendingKeys {
+        CTCItem* row = nullptr;
+        std::vector<std::unique_ptr<CKeyItem>> keys;
+    };
+    std::vector<CPendingKeys> pending;
+    std::unordered_map<const CTCItem*, size_t> pendingOf;
+    std::vector<CGraph*> pastedFigures; // per key, in paste order
     bool first = true;
     for (const CKeyClipboardEntry& entry : entries) {
-        CTCItem* row = m_tree.FindRow(entry.rowId, entry.label);
+        CTCItem* row = findRow(entry);
         if (!row)
             continue;
         CKeyTrack& track = *row->track;
-        // A key of the track's kind to read into: a copy of one it holds,
-        // else a new one at the frame, taken back if the record is bad.
+        const auto [slot, added] = pendingOf.try_emplace(row, pending.size());
+        if (added)
+            pending.push_back({row, {}});
+        std::vector<std::unique_ptr<CKeyItem>>& waiting = pending[slot->second].keys;
+        // A key of the track's kind to read into: a copy of its first key
+        // (a waiting key once it would have taken that place), else a new
+        // one at the frame, taken back if the record is bad.
         CKeyItem* made = nullptr;
         std::unique_ptr<CKeyItem> key;
-        if (track.GetKeyCount() > 0) {
+        if (!waiting.empty() && (track.GetKeyCount() == 0 || frame <= track.GetKey(0)->GetTime())) {
+            key = waiting.back()->Clone();
+        } else if (track.GetKeyCount() > 0) {
             key = track.GetKey(0)->Clone();
         } else {
             made = track.AddKeyAt(frame);
@@ -487,8 +530,21 @@ bool CKeyFrameSelection::PasteKeys(IClipboard& clipboard) {
             DeselectAllKeys();
         first = false;
         key->selected = 1;
-        track.InsertKey(std::move(key));
-        ShowCurrentFrame(scene, m_tree.GetOwnerFigure(*row));
+        waiting.push_back(std::move(key));
+        pastedFigures.push_back(m_tree.GetOwnerFigure(*row));
+    }
+    for (CPendingKeys& keys : pending) {
+        if (!keys.keys.empty())
+            keys.row->track->InsertKeys(std::move(keys.keys));
+    }
+    // Each figure shows the current frame once, in the order of the last key
+    // pasted into it.
+    std::unordered_map<const CGraph*, size_t> lastPaste;
+    for (size_t i = 0; i < pastedFigures.size(); ++i)
+        lastPaste[pastedFigures[i]] = i;
+    for (size_t i = 0; i < pastedFigures.size(); ++i) {
+        if (lastPaste[pastedFigures[i]] == i)
+            ShowCurrentFrame(scene, pastedFigures[i]);
     }
     Rebuild();
     scene.SetModified(1);

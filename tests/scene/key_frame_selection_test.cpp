@@ -1,3 +1,4 @@
+#include "figures/animation/motion_path_track.h"
 #include "foundation/io/archive.h"
 #include "scene/clipboard.h"
 #include "scene/timeline_align.h"
@@ -195,6 +196,101 @@ TEST_F(KeyFrameSelection, DraggingManyKeysPutsTheTrackInOrderOnceNotKeyByKey) {
     EXPECT_EQ(KeyTimes(track), expected);
     EXPECT_EQ(selection->CountSelectedKeys(), kKeys);
     row.track = own;
+}
+
+TEST_F(KeyFrameSelection, PastingManyKeysPutsTheTrackInOrderOnceNotKeyByKey) {
+    // Each key put in one at a time walks the whole track (and rebuilds a
+    // motion path): pasting thousands of keys would take seconds.
+    constexpr int kKeys = 2000;
+    CGraph& figure = AddFigure(0, 10 * kKeys);
+    float value = 0;
+    CCountingTrack track(&value);
+    for (int i = 0; i < kKeys; ++i) {
+        value = float(i);
+        track.AddKeyAt(10 * i);
+    }
+    CTCItem& row = OpacityRow(figure);
+    CKeyTrack* const own = row.track;
+    row.track = &track;
+    for (int i = 0; i < kKeys; ++i)
+        track.GetKey(i)->selected = 1;
+    CMemoryClipboard clipboard;
+    ASSERT_TRUE(selection->CopyKeys(clipboard));
+    scene->SetCurrentFrame(15, true);
+    track.inserts = 0;
+    ASSERT_TRUE(selection->PasteKeys(clipboard));
+    EXPECT_EQ(track.inserts, 0);
+    // Every key lands on frame 15: the last copied stays, alone selected.
+    ASSERT_EQ(track.GetKeyCount(), kKeys + 1);
+    EXPECT_EQ(track.GetKey(2)->GetTime(), 15);
+    EXPECT_EQ(track.GetTypedKey(2)->value.value, float(kKeys - 1));
+    ASSERT_EQ(selection->CountSelectedKeys(), 1);
+    EXPECT_EQ(selection->Keys()[0].key, track.GetKey(2));
+    row.track = own;
+}
+
+// Keys of several rows and figures pasted together end as pasted one entry
+// at a time, with rows left without keys, a damaged entry and rows that are
+// gone; undo puts everything back.
+TEST_F(KeyFrameSelection, PastingKeysTogetherEndsAsPastingThemOneByOne) {
+    CGraph& a = AddFigure(0, 100, {10, 30, 60});
+    CGraph& b = AddFigure(0, 100, {5, 50});
+    CGraph& c = AddFigure(0, 100, {20});
+    for (CGraph* figure : {&a, &b}) {
+        for (int frame : {0, 25, 70}) {
+            figure->GetTransform().position = CFPoint{float(frame), float(frame) / 2};
+            figure->GetKeyTracks().GetPositionTrack()->AddKeyAt(frame);
+        }
+    }
+    auto selectAll = [](CKeyTrack& track) {
+        for (int i = 0; i < track.GetKeyCount(); ++i)
+            track.GetKey(i)->selected = 1;
+    };
+    selectAll(*a.GetKeyTracks().GetOpacityTrack());
+    selectAll(*a.GetKeyTracks().GetPositionTrack());
+    selectAll(*b.GetKeyTracks().GetOpacityTrack());
+    selectAll(*b.GetKeyTracks().GetPositionTrack());
+    selectAll(*c.GetKeyTracks().GetOpacityTrack());
+    CMemoryClipboard clipboard;
+    ASSERT_TRUE(selection->CopyKeys(clipboard));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(clipboard.GetData(kKeyFrameClipboardFormat, bytes));
+    std::vector<CKeyClipboardEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ReadKeyClipboard(bytes.data(), bytes.size(), entries, error)) << error;
+    // A's opacity row left empty, a damaged key first on it; C goes.
+    const CTCItem& emptied = OpacityRow(a);
+    entries.insert(entries.begin(), CKeyClipboardEntry{emptied.id, emptied.label, {1, 2}});
+    entries.push_back(entries[1]); // A's opacity again, after the others
+    selection->DeselectAllKeys();
+    selection->AddSelectedKey(OpacityRow(a), 0, kTimeScaleDefault);
+    selection->AddSelectedKey(OpacityRow(a), 1, kTimeScaleDefault);
+    selection->AddSelectedKey(OpacityRow(a), 2, kTimeScaleDefault);
+    selection->DeleteSelectedKeys();
+    scene->RemoveObjectAt(2);
+    selection->AddSelectedKey(OpacityRow(b), 0, kTimeScaleDefault); // dropped by the paste
+    scene->SetCurrentFrame(40, true);
+
+    const auto before = ProjectBytes();
+    clipboard.SetData(kKeyFrameClipboardFormat, WriteKeyClipboard(entries));
+    ASSERT_TRUE(selection->PasteKeys(clipboard));
+    int pasted = 0;
+    for (const CSelectedKey& key : selection->Keys()) {
+        EXPECT_EQ(key.key->GetTime(), 40);
+        ++pasted;
+    }
+    EXPECT_EQ(pasted, 4); // one per row: A's opacity and position, B's
+    selection->DeselectAllKeys();
+    const auto together = ProjectBytes();
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(ProjectBytes(), before);
+
+    for (const CKeyClipboardEntry& entry : entries) {
+        clipboard.SetData(kKeyFrameClipboardFormat, WriteKeyClipboard({entry}));
+        selection->PasteKeys(clipboard);
+    }
+    selection->DeselectAllKeys();
+    EXPECT_EQ(ProjectBytes(), together);
 }
 
 TEST_F(KeyFrameSelection, AlignTimeFromTheCurrentFrame) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace {
@@ -314,41 +315,54 @@ void CKeyFrameSelection::MoveSelectedKeys(int dx, int& anchorX, int scale) {
 }
 
 void CKeyFrameSelection::RemoveObject(const CGraph& figure) {
+    ForgetFigures({&figure});
+}
+
+void CKeyFrameSelection::ForgetFigures(const std::vector<const CGraph*>& figures) {
+    if (figures.empty())
+        return;
+    const std::unordered_set<const CGraph*> gone(figures.begin(), figures.end());
     std::erase_if(m_spans, [&](const CSpanEntry& entry) {
         CTCItem* row = FindSpanRow(entry.rowId);
-        return !row || m_tree.GetOwnerFigure(*row) == &figure;
+        return !row || gone.count(m_tree.GetOwnerFigure(*row)) > 0;
     });
     // The cache may name rows of figures deleted since it was made.
     Rebuild();
     std::erase_if(m_keys, [&](const CSelectedKey& entry) {
-        return m_tree.GetOwnerFigure(*entry.row) == &figure;
+        return gone.count(m_tree.GetOwnerFigure(*entry.row)) > 0;
     });
 }
 
 void CKeyFrameSelection::DeleteSelectedKeys() {
     CSceneManager& scene = m_tree.Scene();
+    // The figures are forgotten once at the end: each forgetting walks every
+    // row, which row by row would grow with the square of the rows.
+    std::vector<const CGraph*> figures;
     m_tree.ForEachVisibleRow([&](CTCItem& row) {
         if (!row.track)
             return true;
         row.track->RemoveSelectedKeys();
         if (CGraph* figure = m_tree.GetOwnerFigure(row)) {
             ShowCurrentFrame(scene, figure);
-            RemoveObject(*figure);
+            figures.push_back(figure);
         }
         return true;
     });
+    ForgetFigures(figures);
     scene.SetModified(1);
 }
 
 void CKeyFrameSelection::AddKeysToSelectedRows(int frame) {
+    std::vector<const CGraph*> figures;
     m_tree.ForEachVisibleRow([&](CTCItem& row) {
         if (!row.selected || !row.track)
             return true;
         row.track->AddKeyAt(frame);
         if (CGraph* figure = m_tree.GetOwnerFigure(row))
-            RemoveObject(*figure);
+            figures.push_back(figure);
         return true;
     });
+    ForgetFigures(figures);
 }
 
 void CKeyFrameSelection::AddKeysAtFrame(int frame) {

@@ -131,6 +131,8 @@ public:
 
 private:
     CTCItem* FindSpanRow(uint32_t id);
+    // RemoveObject over several figures at once.
+    void ForgetFigures(const std::vector<const CGraph*>& figures);
     bool SelectFigureOf(const CTCItem& row);
 
     CTimelineTree& m_tree;

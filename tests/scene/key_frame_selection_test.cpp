@@ -1,4 +1,5 @@
 #include "figures/animation/motion_path_track.h"
+#include "figures/kinds/star_object.h"
 #include "foundation/io/archive.h"
 #include "scene/clipboard.h"
 #include "scene/timeline_align.h"
@@ -291,6 +292,78 @@ TEST_F(KeyFrameSelection, PastingKeysTogetherEndsAsPastingThemOneByOne) {
     }
     selection->DeselectAllKeys();
     EXPECT_EQ(ProjectBytes(), together);
+}
+
+namespace {
+
+// A star that counts the times its row is asked for: every walk of the
+// timeline's rows from the top asks each figure once.
+class CRowCountingStar : public CStarObject {
+public:
+    explicit CRowCountingStar(int& asked) : m_asked(asked) {}
+    CTCItem* GetTimelineItem() override {
+        ++m_asked;
+        return CStarObject::GetTimelineItem();
+    }
+
+private:
+    int& m_asked;
+};
+
+CGraph& AddCountingStar(CSceneManager& scene, int& asked, int start, int end) {
+    auto star = std::make_unique<CRowCountingStar>(asked);
+    star->radius = 10;
+    star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+    star->SetSpan(start, end);
+    scene.AddObject(std::move(star));
+    CGraph& figure = *scene.GetObjectAt(scene.GetObjectCount() - 1);
+    figure.GetTimelineItem()->expanded = 1;
+    return figure;
+}
+
+} // namespace
+
+TEST_F(KeyFrameSelection, KeyCommandsOverManyFiguresWalkTheRowsAFewTimesNotOncePerRow) {
+    // A walk per row or per key over thousands of figures takes seconds.
+    constexpr int kFigures = 100;
+    constexpr int kMostWalks = 4;
+    enum class Command { Delete, AddToMarkedRows, Paste };
+    for (Command command : {Command::Delete, Command::AddToMarkedRows, Command::Paste}) {
+        while (scene->GetObjectCount() > 0)
+            scene->RemoveObjectAt(0);
+        int asked = 0;
+        for (int i = 0; i < kFigures; ++i) {
+            CGraph& figure = AddCountingStar(*scene, asked, 0, 100);
+            for (int frame : {10, 20, 30})
+                figure.GetKeyTracks().GetOpacityTrack()->AddKeyAt(frame);
+            CKeyTrack& opacity = *OpacityRow(figure).track;
+            opacity.GetKey(0)->selected = 1;
+            opacity.GetKey(2)->selected = 1;
+            OpacityRow(figure).selected = 1;
+        }
+        CMemoryClipboard clipboard;
+        ASSERT_TRUE(selection->CopyKeys(clipboard));
+        scene->SetCurrentFrame(25, true);
+        asked = 0;
+        std::vector<int> expected;
+        switch (command) {
+        case Command::Delete:
+            selection->DeleteSelectedKeys();
+            expected = {20};
+            break;
+        case Command::AddToMarkedRows:
+            selection->AddKeysToSelectedRows(25);
+            expected = {10, 20, 25, 30};
+            break;
+        case Command::Paste:
+            ASSERT_TRUE(selection->PasteKeys(clipboard));
+            expected = {10, 20, 25, 30};
+            break;
+        }
+        EXPECT_LE(asked, kMostWalks * kFigures) << int(command);
+        for (int i = 0; i < kFigures; ++i)
+            ASSERT_EQ(OpacityKeys(*scene->GetObjectAt(i)), expected) << int(command) << " " << i;
+    }
 }
 
 TEST_F(KeyFrameSelection, AlignTimeFromTheCurrentFrame) {

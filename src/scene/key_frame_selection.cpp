@@ -46,6 +46,11 @@ bool ReadEntries(CArchive& ar, std::vector<CKeyClipboardEntry>& entries) {
     return ar.IsOk();
 }
 
+CTCItem* RowOf(const std::unordered_map<uint32_t, CTCItem*>& rows, uint32_t id) {
+    const auto it = rows.find(id);
+    return it == rows.end() ? nullptr : it->second;
+}
+
 // Removes one key of the track, keeping the selection of the others.
 void RemoveKey(CKeyTrack& track, const CKeyItem* key) {
     std::vector<CKeyItem*> selected;
@@ -94,8 +99,12 @@ void FuzzKeyFrameClipboard(const uint8_t* data, size_t size) {
 
 // --- Spans -------------------------------------------------------------------
 
-CTCItem* CKeyFrameSelection::FindSpanRow(uint32_t id) {
-    return m_tree.FindRowById(id);
+std::unordered_map<uint32_t, CTCItem*> CKeyFrameSelection::FindSpanRows() {
+    std::vector<uint32_t> ids;
+    ids.reserve(m_spans.size());
+    for (const CSpanEntry& entry : m_spans)
+        ids.push_back(entry.rowId);
+    return m_tree.FindRowsById(ids);
 }
 
 bool CKeyFrameSelection::SelectFigureOf(const CTCItem& row) {
@@ -125,8 +134,9 @@ bool CKeyFrameSelection::SelectSpan(bool ctrl, const CTrackHit& hit, int scale) 
 }
 
 void CKeyFrameSelection::ClearSpans() {
+    const auto rows = FindSpanRows();
     for (const CSpanEntry& entry : m_spans) {
-        if (CTCItem* row = FindSpanRow(entry.rowId))
+        if (CTCItem* row = RowOf(rows, entry.rowId))
             row->dragZone = kSpanZoneNone;
     }
     m_spans.clear();
@@ -138,8 +148,9 @@ bool CKeyFrameSelection::RemoveSpanEntry(const CTCItem& row) {
 
 std::vector<int> CKeyFrameSelection::GetSpanFigureIndices() {
     std::vector<int> indices;
+    const auto rows = FindSpanRows();
     for (const CSpanEntry& entry : m_spans) {
-        CTCItem* row = FindSpanRow(entry.rowId);
+        CTCItem* row = RowOf(rows, entry.rowId);
         if (!row || row == &m_tree.Root())
             continue;
         if (CGraph* figure = m_tree.GetOwnerFigure(*row))
@@ -150,8 +161,9 @@ std::vector<int> CKeyFrameSelection::GetSpanFigureIndices() {
 
 void CKeyFrameSelection::DragSpans(int dx, int scale) {
     CSceneManager& scene = m_tree.Scene();
+    const auto rows = FindSpanRows();
     for (CSpanEntry& entry : m_spans) {
-        CTCItem* row = FindSpanRow(entry.rowId);
+        CTCItem* row = RowOf(rows, entry.rowId);
         if (!row)
             continue;
         entry.x1 = std::max(entry.x1 + dx, kTimelineMargin);
@@ -322,8 +334,9 @@ void CKeyFrameSelection::ForgetFigures(const std::vector<const CGraph*>& figures
     if (figures.empty())
         return;
     const std::unordered_set<const CGraph*> gone(figures.begin(), figures.end());
+    const auto rows = FindSpanRows();
     std::erase_if(m_spans, [&](const CSpanEntry& entry) {
-        CTCItem* row = FindSpanRow(entry.rowId);
+        CTCItem* row = RowOf(rows, entry.rowId);
         return !row || gone.count(m_tree.GetOwnerFigure(*row)) > 0;
     });
     // The cache may name rows of figures deleted since it was made.

@@ -366,6 +366,45 @@ TEST_F(KeyFrameSelection, KeyCommandsOverManyFiguresWalkTheRowsAFewTimesNotOnceP
     }
 }
 
+TEST_F(KeyFrameSelection, SpanCommandsOverManyFiguresWalkTheRowsAFewTimesNotOncePerSpan) {
+    // A walk per span over thousands of figures makes every step of a drag
+    // take seconds.
+    constexpr int kFigures = 100;
+    constexpr int kMostWalks = 2;
+    int asked = 0;
+    std::vector<int> all;
+    for (int i = 0; i < kFigures; ++i) {
+        CGraph& figure = AddCountingStar(*scene, asked, i, i + 10);
+        figure.GetKeyTracks().GetOpacityTrack()->AddKeyAt(i + 5);
+        selection->SelectSpan(i > 0, {figure.GetTimelineItem(), -1, TrackZone::SpanBar}, 20);
+        all.push_back(i);
+    }
+    asked = 0;
+    selection->DragSpans(3, 20); // scale 20: one frame a pixel
+    EXPECT_LE(asked, kMostWalks * kFigures);
+    for (int i = 0; i < kFigures; ++i) {
+        CGraph& figure = *scene->GetObjectAt(i);
+        ASSERT_EQ(Span(figure), (std::vector<int>{i + 3, i + 13})) << i;
+        ASSERT_EQ(OpacityKeys(figure), std::vector<int>{i + 8}) << i;
+    }
+    asked = 0;
+    EXPECT_EQ(selection->GetSpanFigureIndices(), all);
+    EXPECT_LE(asked, kMostWalks * kFigures);
+    asked = 0;
+    selection->JoinSelected();
+    EXPECT_LE(asked, kMostWalks * kFigures);
+    for (int i = 0; i < kFigures; ++i) {
+        CGraph& figure = *scene->GetObjectAt(i);
+        ASSERT_EQ(Span(figure), (std::vector<int>{3 + 10 * i, 13 + 10 * i})) << i;
+        ASSERT_EQ(OpacityKeys(figure), std::vector<int>{8 + 10 * i}) << i;
+    }
+    asked = 0;
+    selection->ClearSpans();
+    EXPECT_LE(asked, kMostWalks * kFigures);
+    for (int i = 0; i < kFigures; ++i)
+        EXPECT_EQ(scene->GetObjectAt(i)->GetTimelineItem()->dragZone, kSpanZoneNone) << i;
+}
+
 TEST_F(KeyFrameSelection, AlignTimeFromTheCurrentFrame) {
     const int spans[][2] = {{0, 30}, {5, 40}, {10, 50}};
     for (const auto& s : spans)

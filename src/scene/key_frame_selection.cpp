@@ -411,6 +411,9 @@ bool CKeyFrameSelection::GoToNeighbourKey(KeyDirection direction) {
 
 bool CKeyFrameSelection::RubberSelect(const RECT& rect, int scroll, int scale) {
     bool selectedFigure = false;
+    // Selecting a figure walks every figure; a figure just selected for a
+    // key of it is selected alone already, so its other keys leave it be.
+    const CGraph* lastSelected = nullptr;
     m_tree.ForEachVisibleRow([&](CTCItem& row) {
         if (!row.track || !row.flag)
             return true;
@@ -420,7 +423,11 @@ bool CKeyFrameSelection::RubberSelect(const RECT& rect, int scroll, int scale) {
             if (x < rect.left || x >= rect.right || row.y < rect.top || row.y >= rect.bottom)
                 continue;
             key->selected = 1;
+            const CGraph* figure = m_tree.GetOwnerFigure(row);
+            if (figure && figure == lastSelected)
+                continue;
             selectedFigure = SelectFigureOf(row) || selectedFigure;
+            lastSelected = figure;
         }
         return true;
     });

@@ -310,8 +310,23 @@ private:
     int& m_asked;
 };
 
+// A star that counts the times its start is asked for: finding the current
+// figure asks each selected figure once.
+class CStartCountingStar : public CStarObject {
+public:
+    explicit CStartCountingStar(int& asked) : m_asked(asked) {}
+    int GetStartFrame() const override {
+        ++m_asked;
+        return CStarObject::GetStartFrame();
+    }
+
+private:
+    int& m_asked;
+};
+
+template <class TStar = CRowCountingStar>
 CGraph& AddCountingStar(CSceneManager& scene, int& asked, int start, int end) {
-    auto star = std::make_unique<CRowCountingStar>(asked);
+    auto star = std::make_unique<TStar>(asked);
     star->radius = 10;
     star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
     star->SetSpan(start, end);
@@ -403,6 +418,27 @@ TEST_F(KeyFrameSelection, SpanCommandsOverManyFiguresWalkTheRowsAFewTimesNotOnce
     EXPECT_LE(asked, kMostWalks * kFigures);
     for (int i = 0; i < kFigures; ++i)
         EXPECT_EQ(scene->GetObjectAt(i)->GetTimelineItem()->dragZone, kSpanZoneNone) << i;
+}
+
+TEST_F(KeyFrameSelection, RubberSelectingManyKeysSelectsEachFigureOnceNotKeyByKey) {
+    // Selecting a figure walks every figure to find the current one: done
+    // key by key, a band over thousands of figures' keys takes seconds.
+    constexpr int kFigures = 3;
+    constexpr int kKeys = 200;
+    int asked = 0;
+    for (int i = 0; i < kFigures; ++i) {
+        CGraph& figure = AddCountingStar<CStartCountingStar>(*scene, asked, 0, kKeys);
+        for (int frame = 0; frame < kKeys; ++frame)
+            figure.GetKeyTracks().GetOpacityTrack()->AddKeyAt(frame);
+    }
+    scene->DeselectAll();
+    tree->Layout(9, 9);
+    asked = 0;
+    EXPECT_TRUE(selection->RubberSelect(RECT{0, -(1 << 20), 1 << 20, 1 << 20}, 0, 20));
+    EXPECT_LE(asked, 2 * kFigures);
+    EXPECT_EQ(selection->CountSelectedKeys(), kFigures * kKeys);
+    for (int i = 0; i < kFigures; ++i)
+        EXPECT_EQ(scene->GetObjectAt(i)->IsSelected(), i == kFigures - 1 ? 1 : 0) << i;
 }
 
 TEST_F(KeyFrameSelection, AlignTimeFromTheCurrentFrame) {

@@ -8,6 +8,10 @@
 #include "scene/undo_commands.h"
 
 #include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -40,6 +44,11 @@ bool ReadEntries(CArchive& ar, std::vector<CKeyClipboardEntry>& entries) {
         entries.push_back(std::move(entry));
     }
     return ar.IsOk();
+}
+
+CTCItem* RowOf(const std::unordered_map<uint32_t, CTCItem*>& rows, uint32_t id) {
+    const auto it = rows.find(id);
+    return it == rows.end() ? nullptr : it->second;
 }
 
 // Removes one key of the track, keeping the selection of the others.
@@ -90,8 +99,12 @@ void FuzzKeyFrameClipboard(const uint8_t* data, size_t size) {
 
 // --- Spans -------------------------------------------------------------------
 
-CTCItem* CKeyFrameSelection::FindSpanRow(uint32_t id) {
-    return m_tree.FindRowById(id);
+std::unordered_map<uint32_t, CTCItem*> CKeyFrameSelection::FindSpanRows() {
+    std::vector<uint32_t> ids;
+    ids.reserve(m_spans.size());
+    for (const CSpanEntry& entry : m_spans)
+        ids.push_back(entry.rowId);
+    return m_tree.FindRowsById(ids);
 }
 
 bool CKeyFrameSelection::SelectFigureOf(const CTCItem& row) {
@@ -121,8 +134,9 @@ bool CKeyFrameSelection::SelectSpan(bool ctrl, const CTrackHit& hit, int scale) 
 }
 
 void CKeyFrameSelection::ClearSpans() {
+    const auto rows = FindSpanRows();
     for (const CSpanEntry& entry : m_spans) {
-        if (CTCItem* row = FindSpanRow(entry.rowId))
+        if (CTCItem* row = RowOf(rows, entry.rowId))
             row->dragZone = kSpanZoneNone;
     }
     m_spans.clear();
@@ -134,8 +148,9 @@ bool CKeyFrameSelection::RemoveSpanEntry(const CTCItem& row) {
 
 std::vector<int> CKeyFrameSelection::GetSpanFigureIndices() {
     std::vector<int> indices;
+    const auto rows = FindSpanRows();
     for (const CSpanEntry& entry : m_spans) {
-        CTCItem* row = FindSpanRow(entry.rowId);
+        CTCItem* row = RowOf(rows, entry.rowId);
         if (!row || row == &m_tree.Root())
             continue;
         if (CGraph* figure = m_tree.GetOwnerFigure(*row))
@@ -146,8 +161,9 @@ std::vector<int> CKeyFrameSelection::GetSpanFigureIndices() {
 
 void CKeyFrameSelection::DragSpans(int dx, int scale) {
     CSceneManager& scene = m_tree.Scene();
+    const auto rows = FindSpanRows();
     for (CSpanEntry& entry : m_spans) {
-        CTCItem* row = FindSpanRow(entry.rowId);
+        CTCItem* row = RowOf(rows, entry.rowId);
         if (!row)
             continue;
         entry.x1 = std::max(entry.x1 + dx, kTimelineMargin);
@@ -311,41 +327,55 @@ void CKeyFrameSelection::MoveSelectedKeys(int dx, int& anchorX, int scale) {
 }
 
 void CKeyFrameSelection::RemoveObject(const CGraph& figure) {
+    ForgetFigures({&figure});
+}
+
+void CKeyFrameSelection::ForgetFigures(const std::vector<const CGraph*>& figures) {
+    if (figures.empty())
+        return;
+    const std::unordered_set<const CGraph*> gone(figures.begin(), figures.end());
+    const auto rows = FindSpanRows();
     std::erase_if(m_spans, [&](const CSpanEntry& entry) {
-        CTCItem* row = FindSpanRow(entry.rowId);
-        return !row || m_tree.GetOwnerFigure(*row) == &figure;
+        CTCItem* row = RowOf(rows, entry.rowId);
+        return !row || gone.count(m_tree.GetOwnerFigure(*row)) > 0;
     });
     // The cache may name rows of figures deleted since it was made.
     Rebuild();
     std::erase_if(m_keys, [&](const CSelectedKey& entry) {
-        return m_tree.GetOwnerFigure(*entry.row) == &figure;
+        return gone.count(m_tree.GetOwnerFigure(*entry.row)) > 0;
     });
 }
 
 void CKeyFrameSelection::DeleteSelectedKeys() {
     CSceneManager& scene = m_tree.Scene();
+    // The figures are forgotten once at the end: each forgetting walks every
+    // row, which row by row would grow with the square of the rows.
+    std::vector<const CGraph*> figures;
     m_tree.ForEachVisibleRow([&](CTCItem& row) {
         if (!row.track)
             return true;
         row.track->RemoveSelectedKeys();
         if (CGraph* figure = m_tree.GetOwnerFigure(row)) {
             ShowCurrentFrame(scene, figure);
-            RemoveObject(*figure);
+            figures.push_back(figure);
         }
         return true;
     });
+    ForgetFigures(figures);
     scene.SetModified(1);
 }
 
 void CKeyFrameSelection::AddKeysToSelectedRows(int frame) {
+    std::vector<const CGraph*> figures;
     m_tree.ForEachVisibleRow([&](CTCItem& row) {
         if (!row.selected || !row.track)
             return true;
         row.track->AddKeyAt(frame);
         if (CGraph* figure = m_tree.GetOwnerFigure(row))
-            RemoveObject(*figure);
+            figures.push_back(figure);
         return true;
     });
+    ForgetFigures(figures);
 }
 
 void CKeyFrameSelection::AddKeysAtFrame(int frame) {
@@ -381,6 +411,9 @@ bool CKeyFrameSelection::GoToNeighbourKey(KeyDirection direction) {
 
 bool CKeyFrameSelection::RubberSelect(const RECT& rect, int scroll, int scale) {
     bool selectedFigure = false;
+    // Selecting a figure walks every figure; a figure just selected for a
+    // key of it is selected alone already, so its other keys leave it be.
+    const CGraph* lastSelected = nullptr;
     m_tree.ForEachVisibleRow([&](CTCItem& row) {
         if (!row.track || !row.flag)
             return true;
@@ -390,7 +423,11 @@ bool CKeyFrameSelection::RubberSelect(const RECT& rect, int scroll, int scale) {
             if (x < rect.left || x >= rect.right || row.y < rect.top || row.y >= rect.bottom)
                 continue;
             key->selected = 1;
+            const CGraph* figure = m_tree.GetOwnerFigure(row);
+            if (figure && figure == lastSelected)
+                continue;
             selectedFigure = SelectFigureOf(row) || selectedFigure;
+            lastSelected = figure;
         }
         return true;
     });
@@ -444,28 +481,68 @@ bool CKeyFrameSelection::PasteKeys(IClipboard& clipboard) {
     if (!has || !ReadKeyClipboard(bytes.data(), bytes.size(), entries, error))
         return false;
 
+    // The visible track rows by id, each id's rows in the tree's order, so
+    // that every entry finds its row as FindRow would without a walk.
+    std::unordered_map<uint32_t, std::vector<CTCItem*>> rowsById;
+    m_tree.ForEachVisibleRow([&](CTCItem& row) {
+        if (row.track)
+            rowsById[row.id].push_back(&row);
+        return true;
+    });
+    auto findRow = [&](const CKeyClipboardEntry& entry) -> CTCItem* {
+        const auto it = rowsById.find(entry.rowId);
+        if (it == rowsById.end())
+            return nullptr;
+        for (CTCItem* row : it->second) {
+            if (row->label == entry.label)
+                return row;
+        }
+        return nullptr;
+    };
+
     CSceneManager& scene = m_tree.Scene();
+    std::unordered_map<const CGraph*, int> figureIndex;
     std::vector<int> indices;
     for (const CKeyClipboardEntry& entry : entries) {
-        if (CTCItem* row = m_tree.FindRow(entry.rowId, entry.label)) {
-            if (CGraph* figure = m_tree.GetOwnerFigure(*row))
-                indices.push_back(scene.FindObject(figure));
+        if (CTCItem* row = findRow(entry)) {
+            if (CGraph* figure = m_tree.GetOwnerFigure(*row)) {
+                const auto [it, added] = figureIndex.try_emplace(figure, 0);
+                if (added)
+                    it->second = scene.FindObject(figure);
+                indices.push_back(it->second);
+            }
         }
     }
     CTimelineUndoPair undo(scene);
     undo.Begin(indices);
     const int frame = scene.GetCurrentFrame();
+    // The pasted keys wait per row and go into each track at once, so that
+    // a track (and a motion path) is put in order once, not key by key.
+    struct CPendingKeys {
+        CTCItem* row = nullptr;
+        std::vector<std::unique_ptr<CKeyItem>> keys;
+    };
+    std::vector<CPendingKeys> pending;
+    std::unordered_map<const CTCItem*, size_t> pendingOf;
+    std::vector<CGraph*> pastedFigures; // per key, in paste order
     bool first = true;
     for (const CKeyClipboardEntry& entry : entries) {
-        CTCItem* row = m_tree.FindRow(entry.rowId, entry.label);
+        CTCItem* row = findRow(entry);
         if (!row)
             continue;
         CKeyTrack& track = *row->track;
-        // A key of the track's kind to read into: a copy of one it holds,
-        // else a new one at the frame, taken back if the record is bad.
+        const auto [slot, added] = pendingOf.try_emplace(row, pending.size());
+        if (added)
+            pending.push_back({row, {}});
+        std::vector<std::unique_ptr<CKeyItem>>& waiting = pending[slot->second].keys;
+        // A key of the track's kind to read into: a copy of its first key
+        // (a waiting key once it would have taken that place), else a new
+        // one at the frame, taken back if the record is bad.
         CKeyItem* made = nullptr;
         std::unique_ptr<CKeyItem> key;
-        if (track.GetKeyCount() > 0) {
+        if (!waiting.empty() && (track.GetKeyCount() == 0 || frame <= track.GetKey(0)->GetTime())) {
+            key = waiting.back()->Clone();
+        } else if (track.GetKeyCount() > 0) {
             key = track.GetKey(0)->Clone();
         } else {
             made = track.AddKeyAt(frame);
@@ -487,8 +564,21 @@ bool CKeyFrameSelection::PasteKeys(IClipboard& clipboard) {
             DeselectAllKeys();
         first = false;
         key->selected = 1;
-        track.InsertKey(std::move(key));
-        ShowCurrentFrame(scene, m_tree.GetOwnerFigure(*row));
+        waiting.push_back(std::move(key));
+        pastedFigures.push_back(m_tree.GetOwnerFigure(*row));
+    }
+    for (CPendingKeys& keys : pending) {
+        if (!keys.keys.empty())
+            keys.row->track->InsertKeys(std::move(keys.keys));
+    }
+    // Each figure shows the current frame once, in the order of the last key
+    // pasted into it.
+    std::unordered_map<const CGraph*, size_t> lastPaste;
+    for (size_t i = 0; i < pastedFigures.size(); ++i)
+        lastPaste[pastedFigures[i]] = i;
+    for (size_t i = 0; i < pastedFigures.size(); ++i) {
+        if (lastPaste[pastedFigures[i]] == i)
+            ShowCurrentFrame(scene, pastedFigures[i]);
     }
     Rebuild();
     scene.SetModified(1);

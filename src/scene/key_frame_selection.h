@@ -24,6 +24,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class IClipboard;
@@ -130,7 +131,10 @@ public:
     bool HasClipboardKeys(IClipboard& clipboard) const;
 
 private:
-    CTCItem* FindSpanRow(uint32_t id);
+    // The rows of the listed spans by id, found in one walk of the rows.
+    std::unordered_map<uint32_t, CTCItem*> FindSpanRows();
+    // RemoveObject over several figures at once.
+    void ForgetFigures(const std::vector<const CGraph*>& figures);
     bool SelectFigureOf(const CTCItem& row);
 
     CTimelineTree& m_tree;

@@ -7,6 +7,7 @@
 #include "scene/timeline_scale.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -330,6 +331,28 @@ CTCItem* CTimelineTree::FindRowById(uint32_t id) {
         return nullptr;
     };
     return find(*m_root);
+}
+
+std::unordered_map<uint32_t, CTCItem*>
+CTimelineTree::FindRowsById(const std::vector<uint32_t>& ids) {
+    std::unordered_map<uint32_t, CTCItem*> found;
+    if (ids.empty())
+        return found;
+    const std::unordered_set<uint32_t> wanted(ids.begin(), ids.end());
+    const std::function<bool(CTCItem&)> find = [&](CTCItem& row) {
+        if (wanted.count(row.id) > 0)
+            found.try_emplace(row.id, &row);
+        if (found.size() == wanted.size())
+            return true;
+        for (int i = 0; i < GetChildCount(row); ++i) {
+            CTCItem* child = GetChild(row, i);
+            if (child && find(*child))
+                return true;
+        }
+        return false;
+    };
+    find(*m_root);
+    return found;
 }
 
 void CTimelineTree::ToggleExpanded(CTCItem& row) {

@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class CGraph;
 class CKeyItem;
@@ -130,6 +132,9 @@ public:
     CTCItem* FindRow(uint32_t id, const std::string& label);
     // Any row with this id, listed or not; null when none lives.
     CTCItem* FindRowById(uint32_t id);
+    // FindRowById for each of the ids in one walk; ids without a row are
+    // left out.
+    std::unordered_map<uint32_t, CTCItem*> FindRowsById(const std::vector<uint32_t>& ids);
     // Hides the row's descendants too when it collapses.
     void ToggleExpanded(CTCItem& row);
 

@@ -1,12 +1,15 @@
 #include "archive_bytes.h"
 #include "figures/animation/float_key_track.h"
+#include "figures/animation/motion_path_track.h"
 #include "figures/animation/point_key_track.h"
 #include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/bezier_path.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -431,6 +434,86 @@ TEST(KeyTrack, MovingTheSelectedKeysTogetherEndsAsMovingThemOneByOne) {
         for (int i = 0; i < together.GetKeyCount(); ++i)
             EXPECT_EQ(together.GetKey(i)->selected, oneByOne.GetKey(i)->selected) << name;
     }
+}
+
+// Inserting keys together ends as inserting them one by one: a key
+// replaces the track's key at its time, of given keys on one frame the last
+// stays, and keys of another kind are dropped.
+TEST(KeyTrack, InsertingKeysTogetherEndsAsInsertingThemOneByOne) {
+    struct CInsertCase {
+        std::vector<int> times;    // the track's keys
+        std::vector<int> inserted; // in insertion order
+    };
+    const CInsertCase cases[] = {
+        {{}, {5}},
+        {{}, {30, 10, 20}},
+        {{0, 10, 20}, {10}},                 // replaces
+        {{0, 10, 20}, {15, 15, 15}},         // the last of three stays
+        {{0, 10, 20}, {25, 0, 5, 20, 5, 0}}, // before, between, after, on
+        {{10, 20}, {}},
+    };
+    for (const CInsertCase& c : cases) {
+        float value = 0;
+        CFloatKeyTrack together(&value), oneByOne(&value);
+        for (CFloatKeyTrack* track : {&together, &oneByOne}) {
+            for (int t : c.times) {
+                value = float(-t);
+                track->AddKeyAt(t);
+            }
+        }
+        std::vector<std::unique_ptr<CKeyItem>> keys;
+        for (size_t i = 0; i < c.inserted.size(); ++i) {
+            auto key = std::make_unique<CFloatKey>();
+            key->SetTime(c.inserted[i]);
+            key->value.value = float(100 + i);
+            key->selected = 1;
+            oneByOne.InsertKey(key->Clone());
+            keys.push_back(std::move(key));
+        }
+        keys.push_back(std::make_unique<CPointKey>()); // another kind
+        oneByOne.InsertKey(std::make_unique<CPointKey>());
+        together.InsertKeys(std::move(keys));
+        const std::string name = "case " + std::to_string(&c - cases);
+        EXPECT_EQ(Times(together), Times(oneByOne)) << name;
+        EXPECT_EQ(FloatValues(together), FloatValues(oneByOne)) << name;
+        for (int i = 0; i < together.GetKeyCount(); ++i)
+            EXPECT_EQ(together.GetKey(i)->selected, oneByOne.GetKey(i)->selected) << name;
+    }
+}
+
+// The motion path follows keys inserted together.
+TEST(KeyTrack, InsertingKeysTogetherRebuildsTheMotionPath) {
+    CFPoint position;
+    CBezierPath together, oneByOne;
+    CMotionPathTrack a(&position), b(&position);
+    a.SetPath(&together);
+    b.SetPath(&oneByOne);
+    for (CMotionPathTrack* track : {&a, &b}) {
+        position = CFPoint(1, 2);
+        track->AddKeyAt(0);
+        position = CFPoint(7, 3);
+        track->AddKeyAt(40);
+    }
+    std::vector<std::unique_ptr<CKeyItem>> keys;
+    for (int t : {20, 60, 40}) {
+        auto key = std::make_unique<CPointKey>();
+        key->hasControlPoints = 1;
+        key->SetTime(t);
+        key->value.point = CFPoint(float(t), float(-t));
+        b.InsertKey(key->Clone());
+        keys.push_back(std::move(key));
+    }
+    a.InsertKeys(std::move(keys));
+    CBezierNodeArray nodesA, nodesB;
+    together.GetRelativeNodes(nodesA);
+    oneByOne.GetRelativeNodes(nodesB);
+    ASSERT_EQ(nodesA.size(), 4u);
+    ASSERT_EQ(nodesB.size(), 4u);
+    for (size_t i = 0; i < nodesA.size(); ++i)
+        EXPECT_EQ(nodesA[i].anchor, nodesB[i].anchor) << i;
+    EXPECT_EQ(together.segmentTimes.size(), oneByOne.segmentTimes.size());
+    for (size_t i = 0; i < together.segmentTimes.size(); ++i)
+        EXPECT_EQ(together.segmentTimes[i].frames, oneByOne.segmentTimes[i].frames);
 }
 
 TEST(KeyTrack, ArchiveRoundTripIsByteExact) {

@@ -1,3 +1,5 @@
+#include "figures/animation/motion_path_track.h"
+#include "figures/kinds/star_object.h"
 #include "foundation/io/archive.h"
 #include "scene/clipboard.h"
 #include "scene/timeline_align.h"
@@ -195,6 +197,248 @@ TEST_F(KeyFrameSelection, DraggingManyKeysPutsTheTrackInOrderOnceNotKeyByKey) {
     EXPECT_EQ(KeyTimes(track), expected);
     EXPECT_EQ(selection->CountSelectedKeys(), kKeys);
     row.track = own;
+}
+
+TEST_F(KeyFrameSelection, PastingManyKeysPutsTheTrackInOrderOnceNotKeyByKey) {
+    // Each key put in one at a time walks the whole track (and rebuilds a
+    // motion path): pasting thousands of keys would take seconds.
+    constexpr int kKeys = 2000;
+    CGraph& figure = AddFigure(0, 10 * kKeys);
+    float value = 0;
+    CCountingTrack track(&value);
+    for (int i = 0; i < kKeys; ++i) {
+        value = float(i);
+        track.AddKeyAt(10 * i);
+    }
+    CTCItem& row = OpacityRow(figure);
+    CKeyTrack* const own = row.track;
+    row.track = &track;
+    for (int i = 0; i < kKeys; ++i)
+        track.GetKey(i)->selected = 1;
+    CMemoryClipboard clipboard;
+    ASSERT_TRUE(selection->CopyKeys(clipboard));
+    scene->SetCurrentFrame(15, true);
+    track.inserts = 0;
+    ASSERT_TRUE(selection->PasteKeys(clipboard));
+    EXPECT_EQ(track.inserts, 0);
+    // Every key lands on frame 15: the last copied stays, alone selected.
+    ASSERT_EQ(track.GetKeyCount(), kKeys + 1);
+    EXPECT_EQ(track.GetKey(2)->GetTime(), 15);
+    EXPECT_EQ(track.GetTypedKey(2)->value.value, float(kKeys - 1));
+    ASSERT_EQ(selection->CountSelectedKeys(), 1);
+    EXPECT_EQ(selection->Keys()[0].key, track.GetKey(2));
+    row.track = own;
+}
+
+// Keys of several rows and figures pasted together end as pasted one entry
+// at a time, with rows left without keys, a damaged entry and rows that are
+// gone; undo puts everything back.
+TEST_F(KeyFrameSelection, PastingKeysTogetherEndsAsPastingThemOneByOne) {
+    CGraph& a = AddFigure(0, 100, {10, 30, 60});
+    CGraph& b = AddFigure(0, 100, {5, 50});
+    CGraph& c = AddFigure(0, 100, {20});
+    for (CGraph* figure : {&a, &b}) {
+        for (int frame : {0, 25, 70}) {
+            figure->GetTransform().position = CFPoint{float(frame), float(frame) / 2};
+            figure->GetKeyTracks().GetPositionTrack()->AddKeyAt(frame);
+        }
+    }
+    auto selectAll = [](CKeyTrack& track) {
+        for (int i = 0; i < track.GetKeyCount(); ++i)
+            track.GetKey(i)->selected = 1;
+    };
+    selectAll(*a.GetKeyTracks().GetOpacityTrack());
+    selectAll(*a.GetKeyTracks().GetPositionTrack());
+    selectAll(*b.GetKeyTracks().GetOpacityTrack());
+    selectAll(*b.GetKeyTracks().GetPositionTrack());
+    selectAll(*c.GetKeyTracks().GetOpacityTrack());
+    CMemoryClipboard clipboard;
+    ASSERT_TRUE(selection->CopyKeys(clipboard));
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(clipboard.GetData(kKeyFrameClipboardFormat, bytes));
+    std::vector<CKeyClipboardEntry> entries;
+    std::string error;
+    ASSERT_TRUE(ReadKeyClipboard(bytes.data(), bytes.size(), entries, error)) << error;
+    // A's opacity row left empty, a damaged key first on it; C goes.
+    const CTCItem& emptied = OpacityRow(a);
+    entries.insert(entries.begin(), CKeyClipboardEntry{emptied.id, emptied.label, {1, 2}});
+    entries.push_back(entries[1]); // A's opacity again, after the others
+    selection->DeselectAllKeys();
+    selection->AddSelectedKey(OpacityRow(a), 0, kTimeScaleDefault);
+    selection->AddSelectedKey(OpacityRow(a), 1, kTimeScaleDefault);
+    selection->AddSelectedKey(OpacityRow(a), 2, kTimeScaleDefault);
+    selection->DeleteSelectedKeys();
+    scene->RemoveObjectAt(2);
+    selection->AddSelectedKey(OpacityRow(b), 0, kTimeScaleDefault); // dropped by the paste
+    scene->SetCurrentFrame(40, true);
+
+    const auto before = ProjectBytes();
+    clipboard.SetData(kKeyFrameClipboardFormat, WriteKeyClipboard(entries));
+    ASSERT_TRUE(selection->PasteKeys(clipboard));
+    int pasted = 0;
+    for (const CSelectedKey& key : selection->Keys()) {
+        EXPECT_EQ(key.key->GetTime(), 40);
+        ++pasted;
+    }
+    EXPECT_EQ(pasted, 4); // one per row: A's opacity and position, B's
+    selection->DeselectAllKeys();
+    const auto together = ProjectBytes();
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(ProjectBytes(), before);
+
+    for (const CKeyClipboardEntry& entry : entries) {
+        clipboard.SetData(kKeyFrameClipboardFormat, WriteKeyClipboard({entry}));
+        selection->PasteKeys(clipboard);
+    }
+    selection->DeselectAllKeys();
+    EXPECT_EQ(ProjectBytes(), together);
+}
+
+namespace {
+
+// A star that counts the times its row is asked for: every walk of the
+// timeline's rows from the top asks each figure once.
+class CRowCountingStar : public CStarObject {
+public:
+    explicit CRowCountingStar(int& asked) : m_asked(asked) {}
+    CTCItem* GetTimelineItem() override {
+        ++m_asked;
+        return CStarObject::GetTimelineItem();
+    }
+
+private:
+    int& m_asked;
+};
+
+// A star that counts the times its start is asked for: finding the current
+// figure asks each selected figure once.
+class CStartCountingStar : public CStarObject {
+public:
+    explicit CStartCountingStar(int& asked) : m_asked(asked) {}
+    int GetStartFrame() const override {
+        ++m_asked;
+        return CStarObject::GetStartFrame();
+    }
+
+private:
+    int& m_asked;
+};
+
+template <class TStar = CRowCountingStar>
+CGraph& AddCountingStar(CSceneManager& scene, int& asked, int start, int end) {
+    auto star = std::make_unique<TStar>(asked);
+    star->radius = 10;
+    star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+    star->SetSpan(start, end);
+    scene.AddObject(std::move(star));
+    CGraph& figure = *scene.GetObjectAt(scene.GetObjectCount() - 1);
+    figure.GetTimelineItem()->expanded = 1;
+    return figure;
+}
+
+} // namespace
+
+TEST_F(KeyFrameSelection, KeyCommandsOverManyFiguresWalkTheRowsAFewTimesNotOncePerRow) {
+    // A walk per row or per key over thousands of figures takes seconds.
+    constexpr int kFigures = 100;
+    constexpr int kMostWalks = 4;
+    enum class Command { Delete, AddToMarkedRows, Paste };
+    for (Command command : {Command::Delete, Command::AddToMarkedRows, Command::Paste}) {
+        while (scene->GetObjectCount() > 0)
+            scene->RemoveObjectAt(0);
+        int asked = 0;
+        for (int i = 0; i < kFigures; ++i) {
+            CGraph& figure = AddCountingStar(*scene, asked, 0, 100);
+            for (int frame : {10, 20, 30})
+                figure.GetKeyTracks().GetOpacityTrack()->AddKeyAt(frame);
+            CKeyTrack& opacity = *OpacityRow(figure).track;
+            opacity.GetKey(0)->selected = 1;
+            opacity.GetKey(2)->selected = 1;
+            OpacityRow(figure).selected = 1;
+        }
+        CMemoryClipboard clipboard;
+        ASSERT_TRUE(selection->CopyKeys(clipboard));
+        scene->SetCurrentFrame(25, true);
+        asked = 0;
+        std::vector<int> expected;
+        switch (command) {
+        case Command::Delete:
+            selection->DeleteSelectedKeys();
+            expected = {20};
+            break;
+        case Command::AddToMarkedRows:
+            selection->AddKeysToSelectedRows(25);
+            expected = {10, 20, 25, 30};
+            break;
+        case Command::Paste:
+            ASSERT_TRUE(selection->PasteKeys(clipboard));
+            expected = {10, 20, 25, 30};
+            break;
+        }
+        EXPECT_LE(asked, kMostWalks * kFigures) << int(command);
+        for (int i = 0; i < kFigures; ++i)
+            ASSERT_EQ(OpacityKeys(*scene->GetObjectAt(i)), expected) << int(command) << " " << i;
+    }
+}
+
+TEST_F(KeyFrameSelection, SpanCommandsOverManyFiguresWalkTheRowsAFewTimesNotOncePerSpan) {
+    // A walk per span over thousands of figures makes every step of a drag
+    // take seconds.
+    constexpr int kFigures = 100;
+    constexpr int kMostWalks = 2;
+    int asked = 0;
+    std::vector<int> all;
+    for (int i = 0; i < kFigures; ++i) {
+        CGraph& figure = AddCountingStar(*scene, asked, i, i + 10);
+        figure.GetKeyTracks().GetOpacityTrack()->AddKeyAt(i + 5);
+        selection->SelectSpan(i > 0, {figure.GetTimelineItem(), -1, TrackZone::SpanBar}, 20);
+        all.push_back(i);
+    }
+    asked = 0;
+    selection->DragSpans(3, 20); // scale 20: one frame a pixel
+    EXPECT_LE(asked, kMostWalks * kFigures);
+    for (int i = 0; i < kFigures; ++i) {
+        CGraph& figure = *scene->GetObjectAt(i);
+        ASSERT_EQ(Span(figure), (std::vector<int>{i + 3, i + 13})) << i;
+        ASSERT_EQ(OpacityKeys(figure), std::vector<int>{i + 8}) << i;
+    }
+    asked = 0;
+    EXPECT_EQ(selection->GetSpanFigureIndices(), all);
+    EXPECT_LE(asked, kMostWalks * kFigures);
+    asked = 0;
+    selection->JoinSelected();
+    EXPECT_LE(asked, kMostWalks * kFigures);
+    for (int i = 0; i < kFigures; ++i) {
+        CGraph& figure = *scene->GetObjectAt(i);
+        ASSERT_EQ(Span(figure), (std::vector<int>{3 + 10 * i, 13 + 10 * i})) << i;
+        ASSERT_EQ(OpacityKeys(figure), std::vector<int>{8 + 10 * i}) << i;
+    }
+    asked = 0;
+    selection->ClearSpans();
+    EXPECT_LE(asked, kMostWalks * kFigures);
+    for (int i = 0; i < kFigures; ++i)
+        EXPECT_EQ(scene->GetObjectAt(i)->GetTimelineItem()->dragZone, kSpanZoneNone) << i;
+}
+
+TEST_F(KeyFrameSelection, RubberSelectingManyKeysSelectsEachFigureOnceNotKeyByKey) {
+    // Selecting a figure walks every figure to find the current one: done
+    // key by key, a band over thousands of figures' keys takes seconds.
+    constexpr int kFigures = 3;
+    constexpr int kKeys = 200;
+    int asked = 0;
+    for (int i = 0; i < kFigures; ++i) {
+        CGraph& figure = AddCountingStar<CStartCountingStar>(*scene, asked, 0, kKeys);
+        for (int frame = 0; frame < kKeys; ++frame)
+            figure.GetKeyTracks().GetOpacityTrack()->AddKeyAt(frame);
+    }
+    scene->DeselectAll();
+    tree->Layout(9, 9);
+    asked = 0;
+    EXPECT_TRUE(selection->RubberSelect(RECT{0, -(1 << 20), 1 << 20, 1 << 20}, 0, 20));
+    EXPECT_LE(asked, 2 * kFigures);
+    EXPECT_EQ(selection->CountSelectedKeys(), kFigures * kKeys);
+    for (int i = 0; i < kFigures; ++i)
+        EXPECT_EQ(scene->GetObjectAt(i)->IsSelected(), i == kFigures - 1 ? 1 : 0) << i;
 }
 
 TEST_F(KeyFrameSelection, AlignTimeFromTheCurrentFrame) {

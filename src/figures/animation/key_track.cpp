@@ -74,6 +74,31 @@ CKeyItem* CKeyTrack::InsertKey(std::unique_ptr<CKeyItem> key) {
     return inserted;
 }
 
+void CKeyTrack::InsertKeys(std::vector<std::unique_ptr<CKeyItem>> keys) {
+    std::erase_if(keys, [this](const auto& key) { return !key || !IsOwnKind(*key); });
+    if (keys.empty())
+        return;
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a->GetTime() < b->GetTime(); });
+    std::vector<std::unique_ptr<CKeyItem>> merged;
+    merged.reserve(m_keys.size() + keys.size());
+    size_t held = 0;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const int time = keys[i]->GetTime();
+        // Of the keys given for one frame the last stays.
+        if (i + 1 < keys.size() && keys[i + 1]->GetTime() == time)
+            continue;
+        while (held < m_keys.size() && m_keys[held]->GetTime() < time)
+            merged.push_back(std::move(m_keys[held++]));
+        if (held < m_keys.size() && m_keys[held]->GetTime() == time)
+            ++held; // replaced
+        merged.push_back(std::move(keys[i]));
+    }
+    while (held < m_keys.size())
+        merged.push_back(std::move(m_keys[held++]));
+    m_keys = std::move(merged);
+}
+
 void CKeyTrack::RemoveSelectedKeys() {
     std::erase_if(m_keys, [](const auto& key) { return key->selected != 0; });
     if (m_keys.size() == 1 && HasTarget())

@@ -44,6 +44,11 @@ public:
     // is destroyed and replaced. A key of another kind is destroyed and null
     // returned.
     virtual CKeyItem* InsertKey(std::unique_ptr<CKeyItem> key);
+    // Inserts the keys with the outcome of InsertKey on each of them in
+    // turn: a key replaces the one at its time, and of the given keys on one
+    // frame the last stays; keys of another kind (or null) are destroyed.
+    // The keys are put in order once, whatever their number.
+    virtual void InsertKeys(std::vector<std::unique_ptr<CKeyItem>> keys);
     // Destroys the selected keys, keeping the others in order; when exactly
     // one key is left its value is written into the target.
     virtual void RemoveSelectedKeys();

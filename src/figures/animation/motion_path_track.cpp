@@ -5,6 +5,9 @@
 #include "foundation/geometry/int_conversions.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 CFPoint CMotionPathTrack::GetDirectionAt(int frame) const {
     const int count = GetKeyCount();
@@ -29,6 +32,11 @@ CKeyItem* CMotionPathTrack::InsertKey(std::unique_ptr<CKeyItem> key) {
     CKeyItem* inserted = CPointKeyTrack::InsertKey(std::move(key));
     RebuildPath();
     return inserted;
+}
+
+void CMotionPathTrack::InsertKeys(std::vector<std::unique_ptr<CKeyItem>> keys) {
+    CPointKeyTrack::InsertKeys(std::move(keys));
+    RebuildPath();
 }
 
 void CMotionPathTrack::RemoveSelectedKeys() {

@@ -6,6 +6,9 @@
 
 #include "figures/animation/point_key_track.h"
 
+#include <memory>
+#include <vector>
+
 class CBezierPath;
 
 class CMotionPathTrack : public CPointKeyTrack {
@@ -26,6 +29,7 @@ public:
 
     // Each does the point track's work, then rebuilds the path.
     CKeyItem* InsertKey(std::unique_ptr<CKeyItem> key) override;
+    void InsertKeys(std::vector<std::unique_ptr<CKeyItem>> keys) override;
     void RemoveSelectedKeys() override;
     void MoveSelectedKeys(int delta) override;
     void ShiftKeys(int delta) override;

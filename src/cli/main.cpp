@@ -26,8 +26,9 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // Every frame was written, but a picture the project needs could not be
-// found or read, or a figure was left out for a picture past its budget:
-// the frames are not what the project shows.
+// found or read, a movie's frames could not be decoded, or a figure was left
+// out for a picture past its budget: the frames are not what the project
+// shows.
 constexpr int kExitIncomplete = 3;
 // More encoders than this gain nothing while one thread renders.
 constexpr int kMaxFrameWriterThreads = 4;
@@ -85,7 +86,8 @@ void PrintUsage(std::FILE* out) {
     std::fputs("\n"
                "Exit status: 0 every frame written; 1 the project or a frame failed;\n"
                "2 a usage error; 3 every frame written, but a picture the project needs\n"
-               "could not be read or a figure was too large to draw.\n",
+               "could not be read, a movie's frames could not be decoded or a figure was\n"
+               "too large to draw.\n",
                out);
 }
 

@@ -166,10 +166,13 @@ const CArgbImage* CMovieFrameSource::GetFrame(int index) {
     if (frame == m_seekIndex)
         return &m_seekFrame;
     std::lock_guard<std::mutex> lock(m_decoderMutex);
-    std::string error;
+    m_frameError.clear();
     m_seekIndex = -1;
-    if (!m_decoder->Decode(frame, m_seekFrame, error))
+    if (!m_decoder->Decode(frame, m_seekFrame, m_frameError)) {
+        if (m_frameError.empty())
+            m_frameError = "frame " + std::to_string(frame) + " cannot be decoded";
         return nullptr;
+    }
     m_seekIndex = frame;
     return &m_seekFrame;
 }

@@ -58,6 +58,7 @@ public:
     double FrameRate() const override { return m_frameRate; }
     bool HasSound() const override { return m_hasSound; }
     const CArgbImage* GetFrame(int index) override;
+    std::string GetFrameError() const override { return m_frameError; }
     void Start(int first) override;
     const CArgbImage* TakeNextFrame() override;
     void Stop() override;
@@ -83,6 +84,7 @@ private:
     bool m_hasSound = false;
     CArgbImage m_seekFrame;
     int m_seekIndex = -1;
+    std::string m_frameError;
 
     // The ring: the figure holds slot m_read after taking it; the thread
     // writes slot m_write; m_filled frames wait between them. The thread

@@ -145,6 +145,9 @@ bool CheckProjectFile(const std::string& path) {
 }
 
 int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
+    // From the opening on: a movie the project names that cannot be opened
+    // is told while the project loads, which still succeeds.
+    const CRenderReportSink problems;
     if (!options.project.empty()) {
         if (!CheckProjectFile(options.project))
             return kExitFailure;
@@ -204,7 +207,6 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     if (!scene.AttachWindow(nullptr, width, height))
         return kExitFailure;
     driver.started = std::max(0, CountProcessThreads() - threadsBefore);
-    const CRenderReportSink problems;
     // The exit status once every frame is written.
     const auto written = [&problems] {
         if (!problems.HadProblems() && GetUnreadPictureCount() == 0)

@@ -1,7 +1,7 @@
-// Movies that are damaged after the project was saved: quorvane-render
-// writes every frame, says which movie could not be decoded (once, not on
-// every frame) and exits with the "incomplete" status, for a Movie figure
-// and for the project's background movie alike.
+// Movies that are damaged or gone after the project was saved:
+// quorvane-render writes every frame, says which movie could not be opened
+// or decoded (once, not on every frame) and exits with the "incomplete"
+// status, for a Movie figure and for the project's background movie alike.
 #include "builtins/builtins.h"
 #include "command_runner.h"
 #include "figures/kinds/movie_object.h"
@@ -95,33 +95,40 @@ protected:
     CTempHome home;
 };
 
-TEST_F(DamagedMovie, FramesThatCannotBeDecodedAreToldOnceAndExitIncomplete) {
+TEST_F(DamagedMovie, DamagedOrMissingMoviesAreToldOnceAndExitIncomplete) {
+    enum class Damage { None, Cut, Gone };
+    const char* const undecodable = "frames of this movie cannot be decoded";
+    const char* const unopened = "Open File Error!";
     const struct {
         const char* name;
         bool background;
-        bool cut;
+        Damage damage;
         int status;
+        const char* told; // once, naming the movie
     } cases[] = {
-        {"figure-whole", false, false, 0},
-        {"figure-cut", false, true, 3},
-        {"background-whole", true, false, 0},
-        {"background-cut", true, true, 3},
+        {"figure-whole", false, Damage::None, 0, nullptr},
+        {"figure-cut", false, Damage::Cut, 3, undecodable},
+        {"figure-gone", false, Damage::Gone, 3, unopened},
+        {"background-whole", true, Damage::None, 0, nullptr},
+        {"background-cut", true, Damage::Cut, 3, undecodable},
+        {"background-gone", true, Damage::Gone, 3, unopened},
     };
     for (const auto& c : cases) {
         const std::string name = c.name;
         const std::string movie = WriteMovie(name + ".avi");
         const std::string project = WriteProject(name + ".QRV", movie, c.background);
-        if (c.cut)
+        if (c.damage == Damage::Cut)
             Cut(movie);
+        if (c.damage == Damage::Gone)
+            std::filesystem::remove(movie);
         for (const std::string output : {"f_%d.png", "f.gif"}) {
             const CCommandResult run =
                 RunCommand({QUORVANE_RENDER_BIN, project, "-o", Path(name + "_" + output),
                             "--frames", "0-" + std::to_string(kFrames - 1)});
             EXPECT_EQ(run.status, c.status) << name << " " << output << ": " << run.err;
-            if (!c.cut)
+            if (!c.told)
                 continue;
-            EXPECT_EQ(Count(run.err, "frames of this movie cannot be decoded"), 1u)
-                << name << " " << output << ": " << run.err;
+            EXPECT_EQ(Count(run.err, c.told), 1u) << name << " " << output << ": " << run.err;
             EXPECT_NE(run.err.find(movie), std::string::npos) << run.err;
             EXPECT_NE(run.err.find("is missing from them"), std::string::npos) << run.err;
         }

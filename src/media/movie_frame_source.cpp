@@ -216,8 +216,12 @@ void CMovieFrameSource::DecodeAhead() {
         }
         std::lock_guard<std::mutex> lock(m_ringMutex);
         if (!decoded) {
-            m_streamError = "frame " + std::to_string(frame) + ": " + error;
-            return;
+            // The frame goes without pixels (the figure shows its
+            // placeholder) and the stream goes on: later frames, and the
+            // first ones again after the wrap, may well decode.
+            if (m_streamError.empty())
+                m_streamError = "frame " + std::to_string(frame) + ": " + error;
+            m_ring[size_t(slot)] = CArgbImage();
         }
         m_write = (m_write + 1) % size;
         m_nextFrame = (frame + 1) % m_frameCount;

@@ -65,7 +65,9 @@ public:
 
     // Ring slots while streaming; 0 when stopped.
     int RingSize() const;
-    // The reason the decoder thread stopped early; "" while it runs well.
+    // Why the first streamed frame since Start that could not be decoded
+    // failed; "" while every one decodes. Such a frame is handed out
+    // without pixels.
     std::string GetStreamError() const;
 
 private:

@@ -79,6 +79,40 @@ TEST_F(MovieFrameSource, StreamRunsInOrderFromItsStartAndWraps) {
 }
 
 // A frame handed out stays as it was while the thread decodes ahead.
+// A frame that cannot be decoded comes without pixels, and the stream goes
+// on with the frames after it, wrapping to the first ones.
+TEST_F(MovieFrameSource, AFrameThatCannotBeDecodedLeavesAGapInTheStream) {
+    class CGapDecoder : public IFrameDecoder {
+    public:
+        int Width() const override { return 2; }
+        int Height() const override { return 2; }
+        int FrameCount() const override { return 4; }
+        bool Decode(int index, CArgbImage& image, std::string& error) override {
+            if (index == 2) {
+                error = "damaged";
+                return false;
+            }
+            image.Allocate(RECT{0, 0, 2, 2});
+            image.Fill(0xFF000000u | uint32_t(index));
+            return true;
+        }
+    };
+    CMovieFrameSource source(std::make_unique<CGapDecoder>());
+    source.Start(1);
+    for (int expected : {1, 2, 3, 0, 1, 2, 3}) {
+        const CArgbImage* frame = NextFrame(source);
+        ASSERT_TRUE(frame) << "frame " << expected;
+        if (expected == 2) {
+            EXPECT_FALSE(frame->HasPixels());
+            continue;
+        }
+        ASSERT_TRUE(frame->HasPixels()) << "frame " << expected;
+        EXPECT_EQ(frame->Pixels()[0], 0xFF000000u | uint32_t(expected));
+    }
+    EXPECT_EQ(source.GetStreamError(), "frame 2: damaged");
+    source.Stop();
+}
+
 TEST_F(MovieFrameSource, FrameTakenStaysUntilTheNextIsTaken) {
     auto source = Open(3);
     ASSERT_TRUE(source);

@@ -31,8 +31,9 @@ public:
 
     // Playback: a decoder thread fills a ring of frames from first on,
     // wrapping at the end. TakeNextFrame hands out the next frame in order,
-    // or null when it is not decoded yet (or after Stop), never waiting; the
-    // frame stays valid until the next TakeNextFrame. Stop ends the thread
+    // or null when it is not decoded yet (or after Stop), never waiting; a
+    // frame that cannot be decoded comes without pixels, and the frames
+    // after it follow. The frame stays valid until the next TakeNextFrame. Stop ends the thread
     // and frees the ring; Start stops a playback already running.
     virtual void Start(int first) = 0;
     virtual const CArgbImage* TakeNextFrame() = 0;

@@ -182,7 +182,10 @@ void CMovieFrameSource::Start(int first) {
     if (m_frameCount <= 0)
         return;
     std::lock_guard<std::mutex> lock(m_ringMutex);
-    const int size = std::clamp(m_frameCount, 2, kMovieRingFrames);
+    // A large movie's frames would take gigabytes at the full count.
+    const int64_t frameBytes = std::max<int64_t>(1, int64_t(m_width) * m_height * 4);
+    const int fitting = int(std::min<int64_t>(kMovieRingFrames, kMovieRingBytes / frameBytes));
+    const int size = std::clamp(std::min(m_frameCount, fitting), 2, kMovieRingFrames);
     m_ring.assign(size_t(size), CArgbImage());
     m_read = -1;
     m_write = 0;

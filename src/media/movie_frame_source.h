@@ -11,6 +11,7 @@
 #include "foundation/raster/argb_image.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,9 +41,11 @@ std::string LowerFileEnding(const std::string& path);
 // be opened or holds no frame.
 std::unique_ptr<IFrameDecoder> OpenFrameDecoder(const std::string& path, std::string& error);
 
-// Frames in the ring while streaming: at most this many, and at least two
-// (the one the figure holds and one being decoded).
+// Frames in the ring while streaming: at most this many, and no more than
+// kMovieRingBytes of pixels hold, but at least two (the one the figure holds
+// and one being decoded).
 constexpr int kMovieRingFrames = 60;
+constexpr int64_t kMovieRingBytes = int64_t(256) << 20;
 
 class CMovieFrameSource : public IMovieFrames {
 public:

@@ -113,6 +113,35 @@ TEST_F(MovieFrameSource, AFrameThatCannotBeDecodedLeavesAGapInTheStream) {
     source.Stop();
 }
 
+// The ring holds fewer frames of a large movie, so that streaming it does
+// not take gigabytes, but always two.
+TEST_F(MovieFrameSource, TheRingOfALargeMovieStaysWithinItsBytes) {
+    class CSizedDecoder : public IFrameDecoder {
+    public:
+        CSizedDecoder(int width, int height) : m_width(width), m_height(height) {}
+        int Width() const override { return m_width; }
+        int Height() const override { return m_height; }
+        int FrameCount() const override { return 500; }
+        // The pixels are never needed here: the frames stay empty.
+        bool Decode(int, CArgbImage&, std::string&) override { return true; }
+
+    private:
+        int m_width, m_height;
+    };
+    const struct {
+        int width, height, ring;
+    } cases[] = {{320, 240, kMovieRingFrames},
+                 {3840, 2160, int(kMovieRingBytes / (int64_t(3840) * 2160 * 4))},
+                 {16384, 16384, 2}};
+    for (const auto& c : cases) {
+        CMovieFrameSource source(std::make_unique<CSizedDecoder>(c.width, c.height));
+        source.Start(0);
+        EXPECT_EQ(source.RingSize(), c.ring) << c.width << "x" << c.height;
+        EXPECT_LE(int64_t(source.RingSize() - 2) * c.width * c.height * 4, kMovieRingBytes);
+        source.Stop();
+    }
+}
+
 TEST_F(MovieFrameSource, FrameTakenStaysUntilTheNextIsTaken) {
     auto source = Open(3);
     ASSERT_TRUE(source);

@@ -28,8 +28,9 @@ namespace {
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 // Every frame was written, but a picture the project needs could not be
-// found or read, or a figure was left out for a picture past its budget:
-// the frames are not what the project shows.
+// found or read, a movie's frames could not be decoded, or a figure was left
+// out for a picture past its budget: the frames are not what the project
+// shows.
 constexpr int kExitIncomplete = 3;
 // More encoders than this gain nothing while one thread renders.
 constexpr int kMaxFrameWriterThreads = 4;
@@ -87,7 +88,8 @@ void PrintUsage(std::FILE* out) {
     std::fputs("\n"
                "Exit status: 0 every frame written; 1 the project or a frame failed;\n"
                "2 a usage error; 3 every frame written, but a picture the project needs\n"
-               "could not be read or a figure was too large to draw.\n",
+               "could not be read, a movie's frames could not be decoded or a figure was\n"
+               "too large to draw.\n",
                out);
 }
 
@@ -145,6 +147,9 @@ bool CheckProjectFile(const std::string& path) {
 }
 
 int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
+    // From the opening on: a movie the project names that cannot be opened
+    // is told while the project loads, which still succeeds.
+    const CRenderReportSink problems;
     if (!options.project.empty()) {
         if (!CheckProjectFile(options.project))
             return kExitFailure;
@@ -204,7 +209,6 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     if (!scene.AttachWindow(nullptr, width, height))
         return kExitFailure;
     driver.started = std::max(0, CountProcessThreads() - threadsBefore);
-    const CRenderReportSink problems;
     // The exit status once every frame is written.
     const auto written = [&problems] {
         if (!problems.HadProblems() && GetUnreadPictureCount() == 0)

@@ -1,9 +1,12 @@
 #include "cli/output_formats.h"
 
 #include "cli/render_options.h"
+#include "foundation/io/report.h"
 #include "media/exe_package.h"
 #include "media/frame_export.h"
+#include "media/movie_decoder.h"
 #include "media/swf_writer.h"
+#include "media/wave_file.h"
 #include "scene/scene_manager.h"
 
 #include <algorithm>
@@ -161,9 +164,31 @@ void MoviePictureSize(const CRenderOptions& options, int& width, int& height) {
     }
 }
 
+namespace {
+
+// The QuickTime and AVI exports leave out a wave they cannot read without a
+// word: the renderer tells it, as the SWF export does, so that the run ends
+// incomplete.
+void CheckProjectSound(const CSceneManager& scene) {
+    const std::string& path = scene.GetAudioPath();
+    if (path.empty())
+        return;
+    CWaveMmioFile wave;
+    CWaveFormat decoded;
+    if (!wave.Open(path, nullptr, WaveMode::Read))
+        ReportMessage("Open File " + path + " Error", ReportKind::Warning, wave.GetError());
+    else if (wave.GetFormat().formatTag != CWaveFormat::kPcm && !MovieSoundFormat(path, decoded))
+        ReportMessage("Open File " + path + " Error", ReportKind::Warning,
+                      path + ": the sound cannot be decoded");
+}
+
+} // namespace
+
 int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,
                      int32_t last) {
     CSilentProgress progress;
+    if (options.format == "mov" || options.format == "avi")
+        CheckProjectSound(scene);
     const CExportFrames frames{first, last + 1};
     CExportResult result;
     if (options.format == "mov") {

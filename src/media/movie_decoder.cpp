@@ -189,6 +189,8 @@ bool CMovieDecoder::DecodeNext() {
 bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
     if (!m_state || index < 0)
         return false;
+    // A reason left from an earlier frame is not this frame's.
+    m_error.clear();
     CState& s = *m_state;
     if (index != s.current) {
         if (index < s.current || index > s.current + 1) {
@@ -207,13 +209,18 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
         }
     }
     const int width = s.frame->width, height = s.frame->height;
-    if (width < 1 || height < 1 || width > kMaxMovieSide || height > kMaxMovieSide)
+    if (width < 1 || height < 1 || width > kMaxMovieSide || height > kMaxMovieSide) {
+        m_error = m_path + ": frame " + std::to_string(index) + " has the size " +
+                  std::to_string(width) + "x" + std::to_string(height);
         return false;
+    }
     s.scaler =
         sws_getCachedContext(s.scaler, width, height, AVPixelFormat(s.frame->format), width, height,
                              AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!s.scaler)
+    if (!s.scaler) {
+        m_error = m_path + ": frame " + std::to_string(index) + " cannot be converted";
         return false;
+    }
     if (image.Width() != width || image.Height() != height || !image.HasPixels())
         image.Allocate(RECT{0, 0, width, height});
     uint8_t* target[1] = {reinterpret_cast<uint8_t*>(image.Pixels())};

@@ -166,10 +166,13 @@ const CArgbImage* CMovieFrameSource::GetFrame(int index) {
     if (frame == m_seekIndex)
         return &m_seekFrame;
     std::lock_guard<std::mutex> lock(m_decoderMutex);
-    std::string error;
+    m_frameError.clear();
     m_seekIndex = -1;
-    if (!m_decoder->Decode(frame, m_seekFrame, error))
+    if (!m_decoder->Decode(frame, m_seekFrame, m_frameError)) {
+        if (m_frameError.empty())
+            m_frameError = "frame " + std::to_string(frame) + " cannot be decoded";
         return nullptr;
+    }
     m_seekIndex = frame;
     return &m_seekFrame;
 }
@@ -179,7 +182,10 @@ void CMovieFrameSource::Start(int first) {
     if (m_frameCount <= 0)
         return;
     std::lock_guard<std::mutex> lock(m_ringMutex);
-    const int size = std::clamp(m_frameCount, 2, kMovieRingFrames);
+    // A large movie's frames would take gigabytes at the full count.
+    const int64_t frameBytes = std::max<int64_t>(1, int64_t(m_width) * m_height * 4);
+    const int fitting = int(std::min<int64_t>(kMovieRingFrames, kMovieRingBytes / frameBytes));
+    const int size = std::clamp(std::min(m_frameCount, fitting), 2, kMovieRingFrames);
     m_ring.assign(size_t(size), CArgbImage());
     m_read = -1;
     m_write = 0;
@@ -213,8 +219,12 @@ void CMovieFrameSource::DecodeAhead() {
         }
         std::lock_guard<std::mutex> lock(m_ringMutex);
         if (!decoded) {
-            m_streamError = "frame " + std::to_string(frame) + ": " + error;
-            return;
+            // The frame goes without pixels (the figure shows its
+            // placeholder) and the stream goes on: later frames, and the
+            // first ones again after the wrap, may well decode.
+            if (m_streamError.empty())
+                m_streamError = "frame " + std::to_string(frame) + ": " + error;
+            m_ring[size_t(slot)] = CArgbImage();
         }
         m_write = (m_write + 1) % size;
         m_nextFrame = (frame + 1) % m_frameCount;

@@ -11,6 +11,7 @@
 #include "foundation/raster/argb_image.h"
 
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -40,9 +41,11 @@ std::string LowerFileEnding(const std::string& path);
 // be opened or holds no frame.
 std::unique_ptr<IFrameDecoder> OpenFrameDecoder(const std::string& path, std::string& error);
 
-// Frames in the ring while streaming: at most this many, and at least two
-// (the one the figure holds and one being decoded).
+// Frames in the ring while streaming: at most this many, and no more than
+// kMovieRingBytes of pixels hold, but at least two (the one the figure holds
+// and one being decoded).
 constexpr int kMovieRingFrames = 60;
+constexpr int64_t kMovieRingBytes = int64_t(256) << 20;
 
 class CMovieFrameSource : public IMovieFrames {
 public:
@@ -58,13 +61,16 @@ public:
     double FrameRate() const override { return m_frameRate; }
     bool HasSound() const override { return m_hasSound; }
     const CArgbImage* GetFrame(int index) override;
+    std::string GetFrameError() const override { return m_frameError; }
     void Start(int first) override;
     const CArgbImage* TakeNextFrame() override;
     void Stop() override;
 
     // Ring slots while streaming; 0 when stopped.
     int RingSize() const;
-    // The reason the decoder thread stopped early; "" while it runs well.
+    // Why the first streamed frame since Start that could not be decoded
+    // failed; "" while every one decodes. Such a frame is handed out
+    // without pixels.
     std::string GetStreamError() const;
 
 private:
@@ -83,6 +89,7 @@ private:
     bool m_hasSound = false;
     CArgbImage m_seekFrame;
     int m_seekIndex = -1;
+    std::string m_frameError;
 
     // The ring: the figure holds slot m_read after taking it; the thread
     // writes slot m_write; m_filled frames wait between them. The thread

@@ -4,14 +4,17 @@
 #include "foundation/geometry/matrix.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_texture.h"
+#include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 
 #include <GL/gl.h>
 
+#include <string>
 #include <utility>
 
 struct CQuickTimeTrack::CShown {
-    explicit CShown(std::unique_ptr<IMovieFrames> opened) : movie(std::move(opened)) {
+    CShown(std::unique_ptr<IMovieFrames> opened, std::string file)
+        : movie(std::move(opened)), path(std::move(file)) {
         texture.SetMipmaps(0);
         // The frame's blend takes premultiplied colour (ApplyDrawState).
         texture.SetPremultiplied(true);
@@ -22,6 +25,9 @@ struct CQuickTimeTrack::CShown {
     bool UpdateTexture(int frame, GLContextSlot slot);
 
     std::unique_ptr<IMovieFrames> movie;
+    std::string path;
+    // A frame failed to decode and was reported.
+    bool reportedUndecodable = false;
     CArgbImage picture;
     // The frame picture holds (-1: none), and the one that failed last, so
     // that a frame past the end is not decoded again on every draw.
@@ -41,6 +47,14 @@ bool CQuickTimeTrack::CShown::UpdateTexture(int frame, GLContextSlot slot) {
         if (!decoded || !decoded->HasPixels()) {
             failedFrame = frame;
             pictureFrame = -1;
+            if (frame < movie->FrameCount() && !reportedUndecodable) {
+                // Once for the open movie, not on every frame that fails.
+                reportedUndecodable = true;
+                const std::string why = movie->GetFrameError();
+                ReportMessage(UndecodableMovieText(path), ReportKind::Warning,
+                              why.empty() ? "frame " + std::to_string(frame) + " cannot be decoded"
+                                          : why);
+            }
             return false;
         }
         picture = *decoded;
@@ -93,7 +107,7 @@ bool CQuickTimeTrack::Open(const std::string& path, std::string& error) {
         error = path + ": the movie has no frames to show";
         return false;
     }
-    m_shown = std::make_unique<CShown>(std::move(movie));
+    m_shown = std::make_unique<CShown>(std::move(movie), path);
     return true;
 }
 

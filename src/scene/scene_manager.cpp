@@ -609,8 +609,13 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
         break;
     }
     TakeLoadedProject(record, std::move(loaded));
-    if (!m_movieTrack.GetPath().empty())
-        OpenBackgroundMovie(m_movieTrack.GetPath());
+    // The movie opens again without setting the project's length and rate:
+    // they are the project's own, kept in the file.
+    if (const std::string movie = m_movieTrack.GetPath(); !movie.empty()) {
+        std::string movieDetail;
+        if (!m_movieTrack.Open(movie, movieDetail))
+            ReportMessage(kOpenMovieErrorText, ReportKind::Error, movieDetail);
+    }
     m_undo->ClearAll();
     NotifyObservers(nullptr, kHintProject);
     if (CTool* tool = GetCurrentTool())

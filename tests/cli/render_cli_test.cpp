@@ -708,3 +708,26 @@ TEST_F(RenderCli, OutputsWithoutAlphaShowTheFrameOverBlack) {
                 << c.output << " channel " << i << " (red, green, blue, alpha)";
     }
 }
+
+// A QuickTime or AVI movie is written without the project's wave when that
+// cannot be read, as the SWF is: exit 3, naming the wave.
+TEST_F(RenderCli, EveryMovieWithoutTheProjectsSoundExitsIncomplete) {
+    RegisterBuiltins();
+    WriteFileBytes(Path("damaged.wav"), {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    auto star = std::make_unique<CStarObject>();
+    star->radius = 40;
+    star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+    star->SetSpan(0, 10);
+    scene.AddObject(std::move(star));
+    scene.SetAudioPath(Path("damaged.wav"));
+    ASSERT_TRUE(scene.SaveFile(Path("damaged.QRV")));
+    for (const char* format : {"swf", "avi", "mov"}) {
+        const std::string output = Path(std::string("damaged.") + format);
+        const CCommandResult run = Run({Path("damaged.QRV"), "-o", output, "--frames", "0-1"});
+        EXPECT_EQ(run.status, 3) << format << ": " << run.err;
+        EXPECT_TRUE(fs::exists(output)) << output;
+        EXPECT_NE(run.err.find(Path("damaged.wav")), std::string::npos)
+            << format << ": " << run.err;
+    }
+}

@@ -167,6 +167,29 @@ TEST_F(MovieFigure, AnUndecodableFrameShowsTheSameWhateverCameBefore) {
     }
 }
 
+// Frames that cannot be decoded are told once for the open video, naming
+// it and the first frame that failed; opening the video again tells again.
+TEST_F(MovieFigure, UndecodableFramesAreReportedOnceNamingTheMovie) {
+    CFakeVideo::undecodableFrom = 20;
+    CCapturingReportSink sink;
+    auto movie = MakeMovie("/clips/clip.avi", 10);
+    ASSERT_NE(movie->PostLoad(), 0);
+    for (int frame : {12, 35, 36, 15, 40, 37}) {
+        movie->ApplyKeys(frame, KeyMode::Evaluate);
+        movie->RenderImageIfModified();
+    }
+    ASSERT_EQ(sink.entries.size(), 1u);
+    EXPECT_EQ(sink.entries[0].kind, ReportKind::Warning);
+    EXPECT_NE(sink.entries[0].text.find("/clips/clip.avi"), std::string::npos)
+        << sink.entries[0].text;
+    EXPECT_NE(sink.entries[0].detail.find("frame 25"), std::string::npos) << sink.entries[0].detail;
+
+    ASSERT_NE(movie->PostLoad(), 0);
+    movie->ApplyKeys(38, KeyMode::Evaluate);
+    movie->RenderImageIfModified();
+    EXPECT_EQ(sink.entries.size(), 2u);
+}
+
 TEST_F(MovieFigure, TheVideoCoversTheOutlineAndNothingMore) {
     CFakeVideo::pattern = true;
     const struct {

@@ -177,6 +177,34 @@ TEST_F(BackgroundMovie, OpensWithTheProjectFile) {
     EXPECT_FALSE(loaded.IsModified());
 }
 
+// The project's own length and rate, changed after the movie was opened,
+// stay when the project is opened again; a movie that has become shorter
+// does not shorten it.
+TEST_F(BackgroundMovie, ReopeningKeepsTheProjectsLengthAndRate) {
+    ASSERT_TRUE(scene.OpenBackgroundMovie(movie));
+    scene.GetProjectSettings()[ProjectWord::FrameCount] = 12;
+    scene.GetProjectSettings()[ProjectWord::FrameRate] = 15;
+    ASSERT_TRUE(scene.SaveFile(Path("longer.qrv")));
+    for (const bool shortened : {false, true}) {
+        if (shortened) {
+            // The movie's file now holds a single picture.
+            CVideoEncoding video = LosslessVideo(kWidth, kHeight, 30);
+            CMovieWriter writer;
+            ASSERT_TRUE(writer.Open(movie, CMovieContainer{"mov", {}}, video, nullptr));
+            const std::vector<uint32_t> pixels(size_t(kWidth) * kHeight, kFigureColour);
+            ASSERT_TRUE(writer.AddFrame(pixels.data()));
+            ASSERT_TRUE(writer.Finish());
+        }
+        CSceneManager loaded{SceneSettingsFiles::Ignore};
+        ASSERT_TRUE(loaded.OpenFile(Path("longer.qrv"), RECT{0, 0, 0, 0}));
+        EXPECT_TRUE(loaded.GetMovieTrack().IsOpen());
+        EXPECT_EQ(loaded.GetMovieTrack().FrameCount(), shortened ? 1 : kMovieFrames);
+        EXPECT_EQ(loaded.GetFrameCount(), 12) << shortened;
+        EXPECT_EQ(loaded.GetProjectSettings()[ProjectWord::FrameRate], 15) << shortened;
+        EXPECT_FALSE(loaded.IsModified());
+    }
+}
+
 TEST_F(BackgroundMovie, AMissingMovieIsReportedOnceAndTheProjectStillLoads) {
     AddHalfFigure();
     ASSERT_TRUE(scene.OpenBackgroundMovie(movie));

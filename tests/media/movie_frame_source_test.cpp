@@ -79,6 +79,69 @@ TEST_F(MovieFrameSource, StreamRunsInOrderFromItsStartAndWraps) {
 }
 
 // A frame handed out stays as it was while the thread decodes ahead.
+// A frame that cannot be decoded comes without pixels, and the stream goes
+// on with the frames after it, wrapping to the first ones.
+TEST_F(MovieFrameSource, AFrameThatCannotBeDecodedLeavesAGapInTheStream) {
+    class CGapDecoder : public IFrameDecoder {
+    public:
+        int Width() const override { return 2; }
+        int Height() const override { return 2; }
+        int FrameCount() const override { return 4; }
+        bool Decode(int index, CArgbImage& image, std::string& error) override {
+            if (index == 2) {
+                error = "damaged";
+                return false;
+            }
+            image.Allocate(RECT{0, 0, 2, 2});
+            image.Fill(0xFF000000u | uint32_t(index));
+            return true;
+        }
+    };
+    CMovieFrameSource source(std::make_unique<CGapDecoder>());
+    source.Start(1);
+    for (int expected : {1, 2, 3, 0, 1, 2, 3}) {
+        const CArgbImage* frame = NextFrame(source);
+        ASSERT_TRUE(frame) << "frame " << expected;
+        if (expected == 2) {
+            EXPECT_FALSE(frame->HasPixels());
+            continue;
+        }
+        ASSERT_TRUE(frame->HasPixels()) << "frame " << expected;
+        EXPECT_EQ(frame->Pixels()[0], 0xFF000000u | uint32_t(expected));
+    }
+    EXPECT_EQ(source.GetStreamError(), "frame 2: damaged");
+    source.Stop();
+}
+
+// The ring holds fewer frames of a large movie, so that streaming it does
+// not take gigabytes, but always two.
+TEST_F(MovieFrameSource, TheRingOfALargeMovieStaysWithinItsBytes) {
+    class CSizedDecoder : public IFrameDecoder {
+    public:
+        CSizedDecoder(int width, int height) : m_width(width), m_height(height) {}
+        int Width() const override { return m_width; }
+        int Height() const override { return m_height; }
+        int FrameCount() const override { return 500; }
+        // The pixels are never needed here: the frames stay empty.
+        bool Decode(int, CArgbImage&, std::string&) override { return true; }
+
+    private:
+        int m_width, m_height;
+    };
+    const struct {
+        int width, height, ring;
+    } cases[] = {{320, 240, kMovieRingFrames},
+                 {3840, 2160, int(kMovieRingBytes / (int64_t(3840) * 2160 * 4))},
+                 {16384, 16384, 2}};
+    for (const auto& c : cases) {
+        CMovieFrameSource source(std::make_unique<CSizedDecoder>(c.width, c.height));
+        source.Start(0);
+        EXPECT_EQ(source.RingSize(), c.ring) << c.width << "x" << c.height;
+        EXPECT_LE(int64_t(source.RingSize() - 2) * c.width * c.height * 4, kMovieRingBytes);
+        source.Stop();
+    }
+}
+
 TEST_F(MovieFrameSource, FrameTakenStaysUntilTheNextIsTaken) {
     auto source = Open(3);
     ASSERT_TRUE(source);

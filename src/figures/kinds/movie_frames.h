@@ -26,16 +26,25 @@ public:
     // back from the end), as Width() x Height() 0xAARRGGBB pixels; null when
     // it cannot be decoded. The image stays valid until the next call.
     virtual const CArgbImage* GetFrame(int index) = 0;
+    // Why the last GetFrame gave null ("" when it does not say).
+    virtual std::string GetFrameError() const { return {}; }
 
     // Playback: a decoder thread fills a ring of frames from first on,
     // wrapping at the end. TakeNextFrame hands out the next frame in order,
-    // or null when it is not decoded yet (or after Stop), never waiting; the
-    // frame stays valid until the next TakeNextFrame. Stop ends the thread
+    // or null when it is not decoded yet (or after Stop), never waiting; a
+    // frame that cannot be decoded comes without pixels, and the frames
+    // after it follow. The frame stays valid until the next TakeNextFrame. Stop ends the thread
     // and frees the ring; Start stops a playback already running.
     virtual void Start(int first) = 0;
     virtual const CArgbImage* TakeNextFrame() = 0;
     virtual void Stop() = 0;
 };
+
+// What the user is told, once for an open video, when a frame of it cannot
+// be decoded (the frame's reason goes with it as the detail).
+inline std::string UndecodableMovieText(const std::string& path) {
+    return path + ": frames of this movie cannot be decoded!";
+}
 
 // Opens the video at path; null, with the reason in error, when it cannot.
 using MovieFramesOpener = std::unique_ptr<IMovieFrames> (*)(const std::string& path,

@@ -105,6 +105,7 @@ int CMovieObject::PostLoad() {
     playing = false;
     std::string error;
     player = OpenMovieFrames(moviePath, error);
+    reportedUndecodable = false;
     renderedIndex = -1;
     reRender = 1;
     if (!player) {
@@ -140,6 +141,16 @@ int CMovieObject::RenderImage() {
     // nothing was drawn before it: what a frame shows does not depend on the
     // frames drawn earlier.
     const CArgbImage* frame = player ? player->GetFrame(index) : nullptr;
+    if (player && !frame && !reportedUndecodable) {
+        // Once for the open video, not on every frame that fails.
+        reportedUndecodable = true;
+        const int count = std::max(1, player->FrameCount());
+        const int wrapped = (index % count + count) % count;
+        const std::string why = player->GetFrameError();
+        ReportMessage(UndecodableMovieText(moviePath), ReportKind::Warning,
+                      why.empty() ? "frame " + std::to_string(wrapped) + " cannot be decoded"
+                                  : why);
+    }
     ShowFrame(frame);
     renderedIndex = index;
     return 0;

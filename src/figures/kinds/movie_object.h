@@ -69,4 +69,6 @@ private:
     bool playing = false;
     int shownFrame = 0;
     int renderedIndex = -1;
+    // A frame of the open video failed to decode and was reported.
+    bool reportedUndecodable = false;
 };

@@ -18,7 +18,10 @@ bool CTemporaryOutput::Create(const std::string& path, std::string& error) {
         error = path + (code == EISDIR ? ": is a folder" : ": not a regular file");
         return false;
     }
-    std::string temp = path + ".XXXXXX";
+    // Through a symbolic link, the file it names is replaced and the link
+    // stays.
+    const std::string target = AtomicWriteTarget(path);
+    std::string temp = target + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
         error = path + ": cannot be created: " + std::strerror(errno);
@@ -32,6 +35,7 @@ bool CTemporaryOutput::Create(const std::string& path, std::string& error) {
         return false;
     }
     m_path = path;
+    m_target = target;
     m_tempPath = temp;
     return true;
 }
@@ -49,7 +53,7 @@ bool CTemporaryOutput::Commit(std::string& error) {
     const mode_t mask = umask(0);
     umask(mask);
     chmod(m_tempPath.c_str(), 0666 & ~mask);
-    if (ok && std::rename(m_tempPath.c_str(), m_path.c_str()) == 0) {
+    if (ok && std::rename(m_tempPath.c_str(), m_target.c_str()) == 0) {
         m_tempPath.clear();
         return true;
     }

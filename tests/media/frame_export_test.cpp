@@ -19,6 +19,8 @@
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -529,6 +531,38 @@ TEST_F(FrameExport, AMovieNamedByALinkIsWrittenThroughTheLink) {
         EXPECT_TRUE(entry.is_directory() || entry.is_symlink() ||
                     entry.path().extension() == ".htm")
             << entry.path();
+}
+
+// A movie written over a file keeps that file's permissions (a private
+// file stays private); a new one gets those a plain create gives.
+TEST_F(FrameExport, AMovieWrittenOverAFileKeepsItsPermissions) {
+    const CExportFrames frames{0, 2};
+    const mode_t mask = umask(0);
+    umask(mask);
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    for (const int before : {0600, 0640, -1}) {
+        SCOPED_TRACE(before);
+        const std::string gif = Path("kept.gif"), flc = Path("kept.flc");
+        for (const std::string& path : {gif, flc}) {
+            fs::remove(path);
+            if (before >= 0) {
+                WriteFileBytes(path, {'o', 'l', 'd'});
+                ASSERT_EQ(::chmod(path.c_str(), mode_t(before)), 0);
+            }
+        }
+        CGifSettings settings;
+        settings.frames = frames;
+        const CExportResult gifResult = RenderGifAnimation(scene, gif, settings, silent);
+        ASSERT_EQ(gifResult.status, ExportStatus::Done) << gifResult.error;
+        const CExportResult flcResult = RenderFlcMovie(scene, flc, frames, silent);
+        ASSERT_EQ(flcResult.status, ExportStatus::Done) << flcResult.error;
+        const int expected = before >= 0 ? before : int(0666 & ~mask);
+        EXPECT_EQ(mode(gif), expected);
+        EXPECT_EQ(mode(flc), expected);
+    }
 }
 
 TEST_F(FrameExport, UnwritableTargetFailsWithTheReason) {

@@ -2,6 +2,7 @@
 #include "builtins/builtins.h"
 #include "cli/output_formats.h"
 #include "cli/render_options.h"
+#include "cli/stop_signals.h"
 #include "foundation/gl/driver_threads.h"
 #include "foundation/gl/premultiplied.h"
 #include "foundation/gl/render_stages.h"
@@ -234,7 +235,9 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     CFrameFileWriter writer(std::clamp(GetAvailableCores() / 2, 1, kMaxFrameWriterThreads),
                             FrameFileQuality(options));
     double renderSeconds = 0;
-    for (int32_t i = first; i <= last; ++i) {
+    // The last frame handed to the writer.
+    int32_t added = first - 1;
+    for (int32_t i = first; i <= last && StopSignal() == 0; ++i) {
         const auto renderStart = std::chrono::steady_clock::now();
         bool rendered = false;
         try {
@@ -257,9 +260,22 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         renderSeconds += SecondsSince(renderStart);
         if (!writer.Add(path, frame.Pixels(), width, height))
             break;
+        added = i;
     }
     if (!writer.Finish()) {
         std::fprintf(stderr, "quorvane-render: %s\n", writer.GetError().c_str());
+        return kExitFailure;
+    }
+    if (StopSignal() != 0 && added < last) {
+        // The frames handed over are whole files; the rest were not begun.
+        if (added < first)
+            std::fprintf(stderr, "quorvane-render: stopped by %s: no frame was written\n",
+                         StopSignalName());
+        else
+            std::fprintf(stderr,
+                         "quorvane-render: stopped by %s: frames %d to %d were written, %d to "
+                         "%d were not\n",
+                         StopSignalName(), first, added, added + 1, last);
         return kExitFailure;
     }
     const double writeSeconds = writer.GetWaitSeconds();
@@ -299,5 +315,11 @@ int main(int argc, char** argv) {
         PrintVersion();
         return 0;
     }
-    return Render(options);
+    InstallStopSignals();
+    const int status = Render(options);
+    // Stopped by a signal before the end: the process ends by it, as it
+    // would have had the signal not been caught.
+    if (status != 0)
+        RaiseStopSignal();
+    return status;
 }

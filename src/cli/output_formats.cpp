@@ -1,6 +1,7 @@
 #include "cli/output_formats.h"
 
 #include "cli/render_options.h"
+#include "cli/stop_signals.h"
 #include "foundation/io/report.h"
 #include "media/exe_package.h"
 #include "media/frame_export.h"
@@ -85,6 +86,13 @@ std::string CodecList() {
         list += (list.empty() ? "" : ", ") + codec.id;
     return list;
 }
+
+// Stops the export between frames once a stop signal came.
+class CStopSignalProgress : public IRenderProgress {
+public:
+    void SetProgress(int) override {}
+    bool IsCancelled() override { return StopSignal() != 0; }
+};
 
 } // namespace
 
@@ -186,7 +194,7 @@ void CheckProjectSound(const CSceneManager& scene) {
 
 int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,
                      int32_t last) {
-    CSilentProgress progress;
+    CStopSignalProgress progress;
     if (options.format == "mov" || options.format == "avi")
         CheckProjectSound(scene);
     const CExportFrames frames{first, last + 1};
@@ -221,6 +229,16 @@ int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_
         result = RenderExePackage(scene, options.output, settings, progress);
     } else {
         result = RenderFlcMovie(scene, options.output, frames, progress);
+    }
+    if (result.status == ExportStatus::Cancelled) {
+        // The movie is written whole or not at all: a file of its name that
+        // was there before is kept.
+        std::fprintf(stderr,
+                     "quorvane-render: stopped by %s after %d of %d frames: %s was not "
+                     "written\n",
+                     StopSignalName(), result.framesWritten, last - first + 1,
+                     options.output.c_str());
+        return 1;
     }
     if (result.status != ExportStatus::Done) {
         std::fprintf(stderr, "quorvane-render: %s\n", result.error.c_str());

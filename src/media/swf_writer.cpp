@@ -10,6 +10,7 @@
 #include "scene/scene_manager.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -366,11 +367,60 @@ std::string SwfHtmlPagePath(const std::string& moviePath) {
                                  : moviePath + ".htm";
 }
 
+namespace {
+
+// Text as an attribute value between double quotes.
+std::string HtmlAttribute(const std::string& text) {
+    std::string escaped;
+    for (const char c : text) {
+        switch (c) {
+        case '&':
+            escaped += "&amp;";
+            break;
+        case '"':
+            escaped += "&quot;";
+            break;
+        case '<':
+            escaped += "&lt;";
+            break;
+        case '>':
+            escaped += "&gt;";
+            break;
+        default:
+            escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// A file name as a relative URL: every byte but letters, digits and "-._~"
+// percent-encoded, so that '#', '?', '%', spaces, quotes and non-ASCII names
+// still name the file.
+std::string UrlPathSegment(const std::string& name) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string url;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (std::isalnum(byte) && byte < 0x80)
+            url += c;
+        else if (c == '-' || c == '.' || c == '_' || c == '~')
+            url += c;
+        else
+            url += {'%', kHex[byte >> 4], kHex[byte & 15]};
+    }
+    return url;
+}
+
+} // namespace
+
 std::string WriteSwfHtmlPage(const std::string& moviePath, int width, int height,
                              std::string& error) {
     const size_t slash = moviePath.rfind('/');
-    const std::string name = slash == std::string::npos ? moviePath : moviePath.substr(slash + 1);
-    const std::string pagePath = SwfHtmlPagePath(moviePath), pageName = SwfHtmlPagePath(name);
+    const std::string fileName =
+        slash == std::string::npos ? moviePath : moviePath.substr(slash + 1);
+    const std::string pagePath = SwfHtmlPagePath(moviePath);
+    const std::string name = HtmlAttribute(fileName), url = UrlPathSegment(fileName);
+    const std::string pageName = HtmlAttribute(SwfHtmlPagePath(fileName));
     const std::string w = std::to_string(width), h = std::to_string(height);
     const std::string page =
         "<html>\r\n<body>\r\n<p align=\"center\">"
@@ -378,10 +428,10 @@ std::string WriteSwfHtmlPage(const std::string& moviePath, int width, int height
         "codebase=\"http://download.macromedia.com/pub/shockwave/cabs/flash/"
         "swflash.cab#version=6,0,40,0\"\r\n"
         "WIDTH=\"" +
-        w + "\" HEIGHT=\"" + h + "\" id=\"" + name + "\">\r\n<PARAM NAME=movie VALUE=\"" + name +
+        w + "\" HEIGHT=\"" + h + "\" id=\"" + name + "\">\r\n<PARAM NAME=movie VALUE=\"" + url +
         "\">\r\n<PARAM NAME=quality VALUE=best>\r\n<PARAM NAME=bgcolor VALUE=#FFFFFF>\r\n"
         "<EMBED src=\"" +
-        name + "\" quality=best bgcolor=#FFFFFF WIDTH=\"" + w + "\" HEIGHT=\"" + h +
+        url + "\" quality=best bgcolor=#FFFFFF WIDTH=\"" + w + "\" HEIGHT=\"" + h +
         "\"\r\nNAME=\"" + pageName +
         "\" ALIGN=\" \" TYPE=\"application/x-shockwave-flash\"\r\n"
         "PLUGINSPAGE=\"http://www.macromedia.com/go/getflashplayer\"></EMBED>\r\n"

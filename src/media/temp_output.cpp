@@ -18,7 +18,10 @@ bool CTemporaryOutput::Create(const std::string& path, std::string& error) {
         error = path + (code == EISDIR ? ": is a folder" : ": not a regular file");
         return false;
     }
-    std::string temp = path + ".XXXXXX";
+    // Through a symbolic link, the file it names is replaced and the link
+    // stays.
+    const std::string target = AtomicWriteTarget(path);
+    std::string temp = target + ".XXXXXX";
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
         error = path + ": cannot be created: " + std::strerror(errno);
@@ -32,6 +35,7 @@ bool CTemporaryOutput::Create(const std::string& path, std::string& error) {
         return false;
     }
     m_path = path;
+    m_target = target;
     m_tempPath = temp;
     return true;
 }
@@ -42,14 +46,23 @@ bool CTemporaryOutput::Commit(std::string& error) {
         return false;
     }
     bool ok = std::fflush(m_file) == 0;
+    // On disk before the rename: a crash after it must not leave an empty
+    // file where the old one was.
+    ok = fsync(fileno(m_file)) == 0 && ok;
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
     // mkstemp makes the file readable by its owner only; give it the
-    // permissions a plain create would have.
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(m_tempPath.c_str(), 0666 & ~mask);
-    if (ok && std::rename(m_tempPath.c_str(), m_path.c_str()) == 0) {
+    // permissions of the file it replaces, or those a plain create would
+    // have.
+    struct stat st {};
+    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        chmod(m_tempPath.c_str(), st.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        chmod(m_tempPath.c_str(), 0666 & ~mask);
+    }
+    if (ok && std::rename(m_tempPath.c_str(), m_target.c_str()) == 0) {
         m_tempPath.clear();
         return true;
     }

@@ -29,5 +29,7 @@ public:
 private:
     std::FILE* m_file = nullptr;
     std::string m_path;
+    // The file the rename replaces: path, or the file its link names.
+    std::string m_target;
     std::string m_tempPath;
 };

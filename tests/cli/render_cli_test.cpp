@@ -15,16 +15,24 @@
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -729,5 +737,105 @@ TEST_F(RenderCli, EveryMovieWithoutTheProjectsSoundExitsIncomplete) {
         EXPECT_TRUE(fs::exists(output)) << output;
         EXPECT_NE(run.err.find(Path("damaged.wav")), std::string::npos)
             << format << ": " << run.err;
+    }
+}
+
+// A render stopped by SIGINT or SIGTERM keeps the frame files written so far,
+// each whole, removes the movie it was writing (a file of the same name that
+// was there stays as it was), says so and ends by the signal.
+TEST_F(RenderCli, ARenderStoppedByASignalLeavesWholeFilesOnlyAndSaysSo) {
+    // Enough frames that the render is still going when the signal comes.
+    const std::string project = WriteProject(32, 24, 30000, 0xFF336699);
+    const struct {
+        const char* output;
+        int signal;
+        const char* name;
+    } cases[] = {{"f_%05d.png", SIGINT, "SIGINT"}, {"f_%05d.png", SIGTERM, "SIGTERM"},
+                 {"out.mov", SIGINT, "SIGINT"},    {"out.gif", SIGTERM, "SIGTERM"},
+                 {"out.flc", SIGINT, "SIGINT"},    {"out.swf", SIGTERM, "SIGTERM"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + " " + c.name);
+        const std::string folder = Path("out");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const bool movie = std::string(c.output).find('%') == std::string::npos;
+        const std::vector<uint8_t> old{'o', 'l', 'd'};
+        if (movie)
+            WriteFileBytes(folder + "/" + c.output, old);
+        const std::string errPath = Path("err.txt");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            // The signals as a shell's foreground job gets them.
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int null = open("/dev/null", O_RDWR);
+            if (err < 0 || null < 0 || chdir(folder.c_str()) != 0)
+                _exit(125);
+            dup2(null, 0);
+            dup2(null, 1);
+            dup2(err, 2);
+            execl(QUORVANE_RENDER_BIN, QUORVANE_RENDER_BIN, project.c_str(), "-o", c.output,
+                  static_cast<char*>(nullptr));
+            _exit(126);
+        }
+        // The signal comes once the render is under way: a frame file or the
+        // movie's temporary file is there.
+        const auto begun = [&] {
+            for (const auto& entry : fs::directory_iterator(folder))
+                if (entry.path().filename().string() != c.output)
+                    return true;
+            return false;
+        };
+        int status = 0;
+        pid_t ended = 0;
+        for (int i = 0; i < 6000 && !begun() && ended == 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ended = waitpid(pid, &status, WNOHANG);
+        }
+        std::stringstream err;
+        const auto readErr = [&] {
+            std::ifstream errFile(errPath);
+            err << errFile.rdbuf();
+        };
+        if (ended != 0) {
+            readErr();
+            FAIL() << "ended before the signal: " << err.str();
+        }
+        EXPECT_TRUE(begun());
+        ASSERT_EQ(kill(pid, c.signal), 0);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        readErr();
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exited with " << WEXITSTATUS(status) << err.str();
+        EXPECT_EQ(WTERMSIG(status), c.signal);
+        EXPECT_NE(err.str().find(std::string("stopped by ") + c.name), std::string::npos)
+            << err.str();
+        const std::vector<std::string> files = Files(folder);
+        if (movie) {
+            // A movie's page is written before its frames.
+            std::vector<std::string> expected{c.output};
+            if (std::string(c.output) == "out.swf")
+                expected.insert(expected.begin(), "out.htm");
+            EXPECT_EQ(files, expected);
+            EXPECT_EQ(ReadFileBytes(folder + "/" + c.output), old);
+            EXPECT_NE(err.str().find(std::string(c.output) + " was not written"), std::string::npos)
+                << err.str();
+            continue;
+        }
+        ASSERT_FALSE(files.empty());
+        for (size_t i = 0; i < files.size(); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f_%05zu.png", i);
+            if (files[i] != name) {
+                ADD_FAILURE() << "found " << files[i] << " where " << name << " belongs";
+                break;
+            }
+        }
+        ExpectFilledPng(folder + "/" + files.back(), 32, 24, 0xFF336699);
+        const std::string written = "frames 0 to " + std::to_string(files.size() - 1) +
+                                    " were written, " + std::to_string(files.size()) +
+                                    " to 29999 were not";
+        EXPECT_NE(err.str().find(written), std::string::npos) << err.str();
     }
 }

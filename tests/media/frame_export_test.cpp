@@ -9,6 +9,7 @@
 #include "media/frame_export.h"
 #include "media/movie_decoder.h"
 #include "media/palette_frame.h"
+#include "media/swf_writer.h"
 #include "media/wave_file.h"
 #include "movie_fixtures.h"
 #include "sample_project_test.h"
@@ -18,10 +19,13 @@
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -457,6 +461,108 @@ TEST_F(FrameExport, CancelledExportsLeaveNothingUnderTheTargetName) {
     for (const auto& entry : fs::directory_iterator(home.Path()))
         names.push_back(entry.path().filename().string());
     EXPECT_EQ(names, std::vector<std::string>{"old.mov"});
+}
+
+// An export named by a symbolic link writes the file the link names: the
+// link stays, as for frame files and projects.
+TEST_F(FrameExport, AMovieNamedByALinkIsWrittenThroughTheLink) {
+    using Export = std::function<CExportResult(const std::string&)>;
+    const CExportFrames frames{0, 2};
+    const struct {
+        const char* name;
+        Export run;
+        std::string magic;
+        size_t offset;
+    } cases[] = {
+        {"clip.mov",
+         [&](const std::string& path) {
+             CQuickTimeSettings settings;
+             settings.frames = frames;
+             return RenderQuickTimeMovie(scene, path, settings, silent);
+         },
+         "ftyp", 4},
+        {"clip.avi",
+         [&](const std::string& path) {
+             CAviSettings settings;
+             settings.frames = frames;
+             return RenderAviMovie(scene, path, settings, silent);
+         },
+         "RIFF", 0},
+        {"clip.gif",
+         [&](const std::string& path) {
+             CGifSettings settings;
+             settings.frames = frames;
+             return RenderGifAnimation(scene, path, settings, silent);
+         },
+         "GIF89a", 0},
+        {"clip.flc",
+         [&](const std::string& path) { return RenderFlcMovie(scene, path, frames, silent); },
+         "\x02\x0B", 4},
+        {"clip.swf",
+         [&](const std::string& path) {
+             CSwfSettings settings;
+             settings.frames = frames;
+             return RenderSwfMovie(scene, path, settings, silent);
+         },
+         "WS", 1},
+    };
+    fs::create_directories(Path("real"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = Path(std::string("real/") + c.name);
+        const std::string link = Path(c.name);
+        WriteFileBytes(target, {'o', 'l', 'd'});
+        fs::create_symlink(target, link);
+        const CExportResult result = c.run(link);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        EXPECT_TRUE(fs::is_symlink(link));
+        const std::vector<uint8_t> bytes = ReadFileBytes(target);
+        ASSERT_GT(bytes.size(), c.offset + c.magic.size());
+        EXPECT_EQ(std::string(bytes.begin() + long(c.offset),
+                              bytes.begin() + long(c.offset + c.magic.size())),
+                  c.magic);
+    }
+    // No temporary is left beside the link or the file.
+    size_t besideTargets = 0;
+    for (const auto& entry : fs::directory_iterator(Path("real")))
+        besideTargets += entry.path().extension() != ".htm" ? 1 : 0;
+    EXPECT_EQ(besideTargets, std::size(cases));
+    for (const auto& entry : fs::directory_iterator(home.Path()))
+        EXPECT_TRUE(entry.is_directory() || entry.is_symlink() ||
+                    entry.path().extension() == ".htm")
+            << entry.path();
+}
+
+// A movie written over a file keeps that file's permissions (a private
+// file stays private); a new one gets those a plain create gives.
+TEST_F(FrameExport, AMovieWrittenOverAFileKeepsItsPermissions) {
+    const CExportFrames frames{0, 2};
+    const mode_t mask = umask(0);
+    umask(mask);
+    const auto mode = [](const std::string& path) {
+        struct stat st {};
+        return ::stat(path.c_str(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+    };
+    for (const int before : {0600, 0640, -1}) {
+        SCOPED_TRACE(before);
+        const std::string gif = Path("kept.gif"), flc = Path("kept.flc");
+        for (const std::string& path : {gif, flc}) {
+            fs::remove(path);
+            if (before >= 0) {
+                WriteFileBytes(path, {'o', 'l', 'd'});
+                ASSERT_EQ(::chmod(path.c_str(), mode_t(before)), 0);
+            }
+        }
+        CGifSettings settings;
+        settings.frames = frames;
+        const CExportResult gifResult = RenderGifAnimation(scene, gif, settings, silent);
+        ASSERT_EQ(gifResult.status, ExportStatus::Done) << gifResult.error;
+        const CExportResult flcResult = RenderFlcMovie(scene, flc, frames, silent);
+        ASSERT_EQ(flcResult.status, ExportStatus::Done) << flcResult.error;
+        const int expected = before >= 0 ? before : int(0666 & ~mask);
+        EXPECT_EQ(mode(gif), expected);
+        EXPECT_EQ(mode(flc), expected);
+    }
 }
 
 TEST_F(FrameExport, UnwritableTargetFailsWithTheReason) {

@@ -219,6 +219,38 @@ TEST_F(SwfExport, HtmlPageEmbedsTheMovieByNameAtItsSize) {
               std::count(html.begin(), html.end(), '\r'));
 }
 
+// The page names the movie whatever its name holds: a browser's parser
+// (Python's) finds the file's own name in the attributes and, decoded, in
+// the URLs.
+TEST_F(SwfExport, HtmlPageNamesAMovieWithAnyCharacters) {
+    if (!CommandSucceeds({"python3", "-c", "import html.parser"}))
+        GTEST_SKIP() << "python3 is not installed";
+    const char* script = R"(import sys, html.parser, urllib.parse
+class P(html.parser.HTMLParser):
+    def handle_starttag(self, tag, attrs):
+        a = dict(attrs)
+        if tag == 'object': print('id', a['id'])
+        if tag == 'param' and a['name'] == 'movie':
+            print('value', urllib.parse.unquote(a['value']))
+        if tag == 'embed':
+            print('src', urllib.parse.unquote(a['src']))
+            print('name', a['name'])
+P().feed(open(sys.argv[1], encoding='utf-8').read())
+)";
+    for (const std::string stem :
+         {"Clip", "my clip", "a\"b&<c>'", "50%#1?x", "\xC3\xBC-\xE2\x82\xAC", "-lead"}) {
+        SCOPED_TRACE(stem);
+        std::string error;
+        const std::string page = WriteSwfHtmlPage(Path(stem + ".swf"), 32, 24, error);
+        ASSERT_EQ(page, Path(stem + ".htm")) << error;
+        const CCommandResult parsed = RunCommand({"python3", "-c", script, page});
+        ASSERT_EQ(parsed.status, 0) << parsed.err;
+        const std::string movie = stem + ".swf";
+        EXPECT_EQ(parsed.out, "id " + movie + "\nvalue " + movie + "\nsrc " + movie + "\nname " +
+                                  stem + ".htm\n");
+    }
+}
+
 TEST_F(SwfExport, PageIsWrittenFirstAndACancelLeavesNoMovie) {
     class CCancel : public IRenderProgress {
     public:

@@ -81,10 +81,6 @@ bool SyncFileSystemOf(const std::string& path) {
     return ok;
 }
 
-namespace {
-
-// Where an atomic write of path lands. A symbolic link is written through:
-// the file it names gets the new bytes and the link stays.
 std::string AtomicWriteTarget(const std::string& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
@@ -96,8 +92,6 @@ std::string AtomicWriteTarget(const std::string& path) {
     std::free(real);
     return target;
 }
-
-} // namespace
 
 int NonRegularTargetError(const std::string& path) {
     struct stat st {};

@@ -107,6 +107,10 @@ private:
 // FIFO), which a rename would put a plain file in place of.
 int NonRegularTargetError(const std::string& path);
 
+// Where a file written whole and renamed onto path lands. A symbolic link is
+// written through: the file it names gets the new bytes and the link stays.
+std::string AtomicWriteTarget(const std::string& path);
+
 // Flushes the file system that holds path (a file or a folder) to disk.
 // False with errno set when it could not.
 bool SyncFileSystemOf(const std::string& path);

@@ -120,6 +120,46 @@ TEST_F(ImageFigure, AWholePictureOnAnOutlineOfItsSizeShowsPixelForPixel) {
     }
 }
 
+TEST_F(ImageFigure, AScaledPictureSpansItsOutlineExactly) {
+    // 8 x 4, every pixel its own colour; outlines of two and three times its
+    // size show every picture pixel as a block, from the outline's first
+    // pixel to its last, none cut off at the edges.
+    const auto colourAt = [](int x, int y) {
+        return 0xFF000000u | uint32_t(x + 1) << 16 | uint32_t(y + 1) << 8;
+    };
+    CArgbImage source(RECT{0, 0, 8, 4});
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            source.Row(y)[x] = colourAt(x, y);
+    const std::string own = home.Path() + "/blocks.png";
+    ASSERT_EQ(CImageFileReader().Save(own, 0, 0, 8, 4, source.Pixels(), 0), 1);
+    const struct {
+        RECT outline;
+        int factor;
+    } cases[] = {{{0, 0, 16, 8}, 2}, {{-12, -6, 12, 6}, 3}, {{30, 40, 46, 48}, 2}};
+    for (const auto& c : cases) {
+        CImageObject figure;
+        figure.SetFileName(own);
+        CBezierPath path;
+        path.CreateShape(0, &c.outline, 0.0f);
+        path.SetClosed(1);
+        figure.SetOutlinePath(path);
+        figure.RenderImageIfModified();
+        ASSERT_TRUE(figure.picture && figure.picture->HasPixels());
+        int wrong = 0;
+        for (int y = c.outline.top; y < c.outline.bottom; ++y) {
+            for (int x = c.outline.left; x < c.outline.right; ++x) {
+                const uint32_t want =
+                    colourAt((x - c.outline.left) / c.factor, (y - c.outline.top) / c.factor);
+                if (PictureAt(figure, x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "x" << c.factor << " at " << x << "," << y << ": " << std::hex
+                                  << PictureAt(figure, x, y) << " instead of " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "x" << c.factor;
+    }
+}
+
 TEST_F(ImageFigure, MissingOrUnknownPicturesShowTheDefaultFill) {
     for (const std::string& name : {home.Path() + "/gone.png", path + ".txt", std::string()}) {
         CImageObject figure;

@@ -116,6 +116,31 @@ void ScalePicture(const uint32_t* pixels, int width, int height, CArgbImage& ima
     UnpremultiplyPixels(image.Pixels(), image.Pixels(), image.PixelCount());
 }
 
+// The picture scaled to target (in image's coordinates) with the rest of
+// the image left clear; an empty target is the whole image.
+void ScalePictureInto(const uint32_t* pixels, int width, int height, const RECT& target,
+                      CArgbImage& image, int spline) {
+    if (RectWidth(target) <= 0 || RectHeight(target) <= 0 || target == image.rect) {
+        ScalePicture(pixels, width, height, image, spline);
+        return;
+    }
+    image.Fill(0);
+    if (int64_t(RectWidth(target)) * RectHeight(target) > kMaxPicturePixels)
+        return;
+    CArgbImage scaled(target);
+    if (!scaled.HasPixels())
+        return;
+    ScalePicture(pixels, width, height, scaled, spline);
+    const RECT& r = image.rect;
+    const int left = std::max(target.left, r.left), right = std::min(target.right, r.right);
+    for (int y = std::max(target.top, r.top); y < std::min(target.bottom, r.bottom); ++y) {
+        if (left >= right)
+            break;
+        std::copy_n(scaled.Row(y - target.top) + (left - target.left), right - left,
+                    image.Row(y - r.top) + (left - r.left));
+    }
+}
+
 // Kind 2. False when the picture could not be read (the image is left as
 // it was and no texture is laid over it). A tiled picture's pixels are
 // pixelScale image pixels wide and high.
@@ -147,7 +172,7 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline, floa
             image.Fill(0);
             return true;
         }
-        ScalePicture(cut.Pixels(), cut.Width(), cut.Height(), image, spline);
+        ScalePictureInto(cut.Pixels(), cut.Width(), cut.Height(), part.target, image, spline);
         return true;
     }
     if (placement.fillStyle != 0) {
@@ -171,7 +196,7 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline, floa
         TileImage(placement.fillStyle, pixels, width, height, image);
         return true;
     }
-    ScalePicture(pixels, width, height, image, spline);
+    ScalePictureInto(pixels, width, height, part.target, image, spline);
     if (placement.flip)
         FlipRows(image.Pixels(), image.Width(), image.Height());
     if (placement.mirror)

@@ -6,6 +6,7 @@
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/image_object.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/gl/gl_renderer.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/raster/shape.h"
@@ -158,6 +159,48 @@ TEST_F(ImageFigure, AScaledPictureSpansItsOutlineExactly) {
         }
         EXPECT_EQ(wrong, 0) << "x" << c.factor;
     }
+}
+
+TEST_F(ImageFigure, AMagnifiedPicturesOuterPixelsKeepTheirOwnEdge) {
+    // With a GL context the picture is scaled as OpenGL scales pictures.
+    CGLRenderer renderer;
+    if (!renderer.Create(nullptr, 64, 64, 0))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    SetGLRenderer(&renderer);
+    // 8 x 4 in stripes: red first, blue last, green between; across the
+    // columns, then across the rows. Magnified three times, the outline's
+    // first and last pixels show the picture's own edge colours, not a mix
+    // with the opposite edge.
+    for (const bool columns : {true, false}) {
+        CArgbImage source(RECT{0, 0, 8, 4});
+        const int last = columns ? 7 : 3;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const int i = columns ? x : y;
+                source.Row(y)[x] = i == 0 ? kRed : i == last ? kBlue : 0xFF00FF00u;
+            }
+        }
+        const std::string own = home.Path() + "/stripes.png";
+        ASSERT_EQ(CImageFileReader().Save(own, 0, 0, 8, 4, source.Pixels(), 0), 1);
+        CImageObject figure;
+        figure.SetFileName(own);
+        CBezierPath path;
+        const RECT outline{0, 0, 24, 12};
+        path.CreateShape(0, &outline, 0.0f);
+        path.SetClosed(1);
+        figure.SetOutlinePath(path);
+        figure.RenderImageIfModified();
+        ASSERT_TRUE(figure.picture && figure.picture->HasPixels());
+        for (int j = 0; j < (columns ? 12 : 24); ++j) {
+            const int first = 0, end = columns ? 23 : 11;
+            const auto at = [&](int i) {
+                return columns ? PictureAt(figure, i, j) : PictureAt(figure, j, i);
+            };
+            EXPECT_EQ(at(first), kRed) << (columns ? "column" : "row") << " first at " << j;
+            EXPECT_EQ(at(end), kBlue) << (columns ? "column" : "row") << " last at " << j;
+        }
+    }
+    SetGLRenderer(nullptr);
 }
 
 TEST_F(ImageFigure, MissingOrUnknownPicturesShowTheDefaultFill) {

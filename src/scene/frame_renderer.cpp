@@ -19,14 +19,16 @@ bool IsShownAt(const CGraph& figure, int frame) {
 }
 
 // Output pixels per canvas unit at which an output frame's pictures are
-// rasterised: an output larger than the canvas rasterises its figures at its
-// own size (sharp, not magnified); a smaller one at the canvas's, for the
-// texture filter to shrink. Up to kMaxPictureScale, where a picture's memory
-// grows faster than what a frame can show of it.
+// rasterised: an output of another size than the canvas rasterises its
+// figures at its own size, sharp rather than magnified, and with their full
+// area rather than shrunk by the texture filter, which samples only the
+// texels nearest each pixel and so drops or doubles thin parts. Up to
+// kMaxPictureScale, where a picture's memory grows faster than what a frame
+// can show of it.
 constexpr float kMaxPictureScale = 8.0f;
 
 float PictureScale(const CFrameRequest& request) {
-    if (!request.IsOutput() || !(request.scale > 1.0f))
+    if (!request.IsOutput() || !(request.scale > 0.0f))
         return 1.0f;
     return std::min(request.scale, kMaxPictureScale);
 }

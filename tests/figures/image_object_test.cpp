@@ -6,6 +6,7 @@
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/image_object.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/gl/gl_renderer.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/raster/shape.h"
@@ -118,6 +119,88 @@ TEST_F(ImageFigure, AWholePictureOnAnOutlineOfItsSizeShowsPixelForPixel) {
         EXPECT_EQ(inside, 45) << c.outline.left << "," << c.outline.top;
         EXPECT_EQ(wrong, 0) << c.outline.left << "," << c.outline.top;
     }
+}
+
+TEST_F(ImageFigure, AScaledPictureSpansItsOutlineExactly) {
+    // 8 x 4, every pixel its own colour; outlines of two and three times its
+    // size show every picture pixel as a block, from the outline's first
+    // pixel to its last, none cut off at the edges.
+    const auto colourAt = [](int x, int y) {
+        return 0xFF000000u | uint32_t(x + 1) << 16 | uint32_t(y + 1) << 8;
+    };
+    CArgbImage source(RECT{0, 0, 8, 4});
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            source.Row(y)[x] = colourAt(x, y);
+    const std::string own = home.Path() + "/blocks.png";
+    ASSERT_EQ(CImageFileReader().Save(own, 0, 0, 8, 4, source.Pixels(), 0), 1);
+    const struct {
+        RECT outline;
+        int factor;
+    } cases[] = {{{0, 0, 16, 8}, 2}, {{-12, -6, 12, 6}, 3}, {{30, 40, 46, 48}, 2}};
+    for (const auto& c : cases) {
+        CImageObject figure;
+        figure.SetFileName(own);
+        CBezierPath path;
+        path.CreateShape(0, &c.outline, 0.0f);
+        path.SetClosed(1);
+        figure.SetOutlinePath(path);
+        figure.RenderImageIfModified();
+        ASSERT_TRUE(figure.picture && figure.picture->HasPixels());
+        int wrong = 0;
+        for (int y = c.outline.top; y < c.outline.bottom; ++y) {
+            for (int x = c.outline.left; x < c.outline.right; ++x) {
+                const uint32_t want =
+                    colourAt((x - c.outline.left) / c.factor, (y - c.outline.top) / c.factor);
+                if (PictureAt(figure, x, y) != want && ++wrong <= 3)
+                    ADD_FAILURE() << "x" << c.factor << " at " << x << "," << y << ": " << std::hex
+                                  << PictureAt(figure, x, y) << " instead of " << want;
+            }
+        }
+        EXPECT_EQ(wrong, 0) << "x" << c.factor;
+    }
+}
+
+TEST_F(ImageFigure, AMagnifiedPicturesOuterPixelsKeepTheirOwnEdge) {
+    // With a GL context the picture is scaled as OpenGL scales pictures.
+    CGLRenderer renderer;
+    if (!renderer.Create(nullptr, 64, 64, 0))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    SetGLRenderer(&renderer);
+    // 8 x 4 in stripes: red first, blue last, green between; across the
+    // columns, then across the rows. Magnified three times, the outline's
+    // first and last pixels show the picture's own edge colours, not a mix
+    // with the opposite edge.
+    for (const bool columns : {true, false}) {
+        CArgbImage source(RECT{0, 0, 8, 4});
+        const int last = columns ? 7 : 3;
+        for (int y = 0; y < 4; ++y) {
+            for (int x = 0; x < 8; ++x) {
+                const int i = columns ? x : y;
+                source.Row(y)[x] = i == 0 ? kRed : i == last ? kBlue : 0xFF00FF00u;
+            }
+        }
+        const std::string own = home.Path() + "/stripes.png";
+        ASSERT_EQ(CImageFileReader().Save(own, 0, 0, 8, 4, source.Pixels(), 0), 1);
+        CImageObject figure;
+        figure.SetFileName(own);
+        CBezierPath path;
+        const RECT outline{0, 0, 24, 12};
+        path.CreateShape(0, &outline, 0.0f);
+        path.SetClosed(1);
+        figure.SetOutlinePath(path);
+        figure.RenderImageIfModified();
+        ASSERT_TRUE(figure.picture && figure.picture->HasPixels());
+        for (int j = 0; j < (columns ? 12 : 24); ++j) {
+            const int first = 0, end = columns ? 23 : 11;
+            const auto at = [&](int i) {
+                return columns ? PictureAt(figure, i, j) : PictureAt(figure, j, i);
+            };
+            EXPECT_EQ(at(first), kRed) << (columns ? "column" : "row") << " first at " << j;
+            EXPECT_EQ(at(end), kBlue) << (columns ? "column" : "row") << " last at " << j;
+        }
+    }
+    SetGLRenderer(nullptr);
 }
 
 TEST_F(ImageFigure, MissingOrUnknownPicturesShowTheDefaultFill) {

@@ -568,6 +568,33 @@ TEST_F(ExactFrames, AFigureLiesOnItsOutlineAtEveryOutputScale) {
     }
 }
 
+// An output smaller than the canvas shows a thin figure with the area it
+// has there wherever it stands: a bar 2 units wide moving a unit at a time
+// across a quarter-size output neither vanishes nor doubles.
+TEST_F(ExactFrames, AThinFigureKeepsItsAreaInASmallerOutput) {
+    constexpr int kOutW = 32, kOutH = 24; // a quarter of the canvas
+    for (const bool filtered : {false, true}) {
+        scene.ClearProject();
+        scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(0xff000000u);
+        CCurverObject& bar = AddRectangle(RECT{0, 0, 2, 48}, 0xffffffffu);
+        if (filtered)
+            UseFilteredEffect(bar);
+        for (int x = 60; x < 68; ++x) {
+            bar.GetTransform().position = CFPoint(float(x), 48);
+            CArgbImage frame(RECT{0, 0, kOutW, kOutH});
+            ASSERT_TRUE(renderer->RenderFrame(0, frame));
+            double area = 0;
+            for (int y = 0; y < kOutH; ++y)
+                for (int i = 0; i < kOutW; ++i)
+                    area += double(ArgbRed(frame.Row(y)[i])) / 255.0;
+            // 2 x 48 canvas units are 6 output pixels; the rasteriser's
+            // sixteenths leave a little less.
+            EXPECT_NEAR(area, 2.0 * 48.0 / 16.0, 0.5)
+                << "bar at " << x << (filtered ? " filtered" : "");
+        }
+    }
+}
+
 // Decorations scale their geometry with the output, not their pixels: an
 // edge 3 canvas units wide is 6 pixels wide at twice the canvas size, and as
 // sharp.

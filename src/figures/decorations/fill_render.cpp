@@ -60,6 +60,55 @@ void AdjustColours(uint32_t* pixels, int width, int height, const CTexturePlacem
     AdjustImageHsv(area, area, RECT{0, 0, width, height}, params);
 }
 
+// The input span one output pixel of OpenGL's picture scaler averages: a
+// box centred on (i + 0.5) x in / out, an output pixel wide when shrinking,
+// an input pixel wide when magnifying.
+void ScalerBox(int i, int in, int out, double& low, double& high) {
+    const double step = double(in) / double(out);
+    const double centre = step * (double(i) + 0.5);
+    const double half = in > out ? step * 0.5 : 0.5;
+    low = centre - half;
+    high = centre + half;
+}
+
+// OpenGL's scaler takes a box reaching past the picture's edge from the
+// opposite side, so the outer pixels of a magnified picture mix in the far
+// edge. Those pixels are averaged again here with the edge pixels held.
+void HoldScaledEdges(const uint32_t* pixels, int width, int height, CArgbImage& image) {
+    const int w = image.Width(), h = image.Height();
+    for (int y = 0; y < h; ++y) {
+        double top = 0, bottom = 0;
+        ScalerBox(y, height, h, top, bottom);
+        const bool edgeRow = top < 0 || bottom > height;
+        for (int x = 0; x < w; ++x) {
+            double left = 0, right = 0;
+            ScalerBox(x, width, w, left, right);
+            if (!edgeRow && left >= 0 && right <= width)
+                continue;
+            double sum[4] = {0, 0, 0, 0}, total = 0;
+            for (int ky = int(std::floor(top)); ky < int(std::ceil(bottom)); ++ky) {
+                const double wy = std::min(bottom, ky + 1.0) - std::max(top, double(ky));
+                const uint32_t* row =
+                    pixels + size_t(std::clamp(ky, 0, height - 1)) * size_t(width);
+                for (int kx = int(std::floor(left)); kx < int(std::ceil(right)); ++kx) {
+                    const double weight =
+                        wy * (std::min(right, kx + 1.0) - std::max(left, double(kx)));
+                    const uint32_t p = row[std::clamp(kx, 0, width - 1)];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += weight * double((p >> (8 * c)) & 0xFFu);
+                    total += weight;
+                }
+            }
+            if (!(total > 0))
+                continue;
+            uint32_t out = 0;
+            for (int c = 0; c < 4; ++c)
+                out |= uint32_t(std::clamp(std::lround(sum[c] / total), 0L, 255L)) << (8 * c);
+            image.Row(y)[x] = out;
+        }
+    }
+}
+
 // The picture scaled to the image's size: by splines, or as OpenGL's
 // scaler does it. gluScaleImage needs a current context for its pixel
 // store modes, and sizes within its int arithmetic; otherwise the nearest
@@ -92,8 +141,10 @@ void ScaleStraightPicture(const uint32_t* pixels, int width, int height, CArgbIm
             glPixelStorei(packNames[i], pack[i]);
             glPixelStorei(unpackNames[i], unpack[i]);
         }
-        if (ok == 0)
+        if (ok == 0) {
+            HoldScaledEdges(pixels, width, height, image);
             return;
+        }
     }
     ScaleNearest(pixels, width, height, image.Pixels(), w, h);
 }
@@ -114,6 +165,31 @@ void ScalePicture(const uint32_t* pixels, int width, int height, CArgbImage& ima
     PremultiplyPixels(pixels, weighted.data(), count);
     ScaleStraightPicture(weighted.data(), width, height, image, spline);
     UnpremultiplyPixels(image.Pixels(), image.Pixels(), image.PixelCount());
+}
+
+// The picture scaled to target (in image's coordinates) with the rest of
+// the image left clear; an empty target is the whole image.
+void ScalePictureInto(const uint32_t* pixels, int width, int height, const RECT& target,
+                      CArgbImage& image, int spline) {
+    if (RectWidth(target) <= 0 || RectHeight(target) <= 0 || target == image.rect) {
+        ScalePicture(pixels, width, height, image, spline);
+        return;
+    }
+    image.Fill(0);
+    if (int64_t(RectWidth(target)) * RectHeight(target) > kMaxPicturePixels)
+        return;
+    CArgbImage scaled(target);
+    if (!scaled.HasPixels())
+        return;
+    ScalePicture(pixels, width, height, scaled, spline);
+    const RECT& r = image.rect;
+    const int left = std::max(target.left, r.left), right = std::min(target.right, r.right);
+    for (int y = std::max(target.top, r.top); y < std::min(target.bottom, r.bottom); ++y) {
+        if (left >= right)
+            break;
+        std::copy_n(scaled.Row(y - target.top) + (left - target.left), right - left,
+                    image.Row(y - r.top) + (left - r.left));
+    }
 }
 
 // Kind 2. False when the picture could not be read (the image is left as
@@ -147,7 +223,7 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline, floa
             image.Fill(0);
             return true;
         }
-        ScalePicture(cut.Pixels(), cut.Width(), cut.Height(), image, spline);
+        ScalePictureInto(cut.Pixels(), cut.Width(), cut.Height(), part.target, image, spline);
         return true;
     }
     if (placement.fillStyle != 0) {
@@ -171,7 +247,7 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline, floa
         TileImage(placement.fillStyle, pixels, width, height, image);
         return true;
     }
-    ScalePicture(pixels, width, height, image, spline);
+    ScalePictureInto(pixels, width, height, part.target, image, spline);
     if (placement.flip)
         FlipRows(image.Pixels(), image.Width(), image.Height());
     if (placement.mirror)

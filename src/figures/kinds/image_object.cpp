@@ -17,6 +17,13 @@ bool IsEmptyRect(const RECT& r) {
     return r.right == r.left || r.bottom == r.top;
 }
 
+// The pixels a box covers: pixel x has its centre at x, so the box's edge
+// at x - 0.5 starts with it.
+RECT PixelBox(const CFRect& box) {
+    const auto edge = [](float v) { return int(std::floor(double(v) + 0.5)); };
+    return RECT{edge(box.left), edge(box.top), edge(box.right), edge(box.bottom)};
+}
+
 } // namespace
 
 bool IsValidCropRect(const RECT& clip) {
@@ -84,10 +91,8 @@ bool CImageObject::ShowAtOwnSize(const std::string& path) {
         return false;
     RECT bounds;
     GetDecoratedBounds(bounds);
-    // Pixel x has its centre at x: the box's edge at x - 0.5 starts with it.
-    const CFRect box = GetDistortedShape().GetControlBounds();
-    const int left = int(std::floor(double(box.left) + 0.5));
-    const int top = int(std::floor(double(box.top) + 0.5));
+    const RECT box = PixelBox(GetDistortedShape().GetControlBounds());
+    const int left = box.left, top = box.top;
     if (left < bounds.left || top < bounds.top || left + width > bounds.right ||
         top + height > bounds.bottom)
         return false;
@@ -114,8 +119,12 @@ int CImageObject::RenderImage() {
             return 1;
         face->fill.kind = 2;
         face->fill.SetImageFile(path);
-        if (auto* part = dynamic_cast<CImageFill*>(face->fill.typedPart.get()))
+        if (auto* part = dynamic_cast<CImageFill*>(face->fill.typedPart.get())) {
             part->crop = IsEmptyRect(clipRect) ? RECT{0, 0, 0, 0} : clipRect;
+            // The picture spans the outline's box, not the decorations'
+            // wider bounds the face is filled over.
+            part->target = PixelBox(GetDistortedShape().GetControlBounds());
+        }
     } else {
         // A missing picture or a file of no picture type: the default fill.
         face->fill = CFillStyle();

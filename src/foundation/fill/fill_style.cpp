@@ -116,6 +116,7 @@ static std::unique_ptr<CImageFill> CopyImageFill(const CImageFill& other) {
     part->partKind = other.partKind;
     part->path = other.path;
     part->crop = other.crop;
+    part->target = other.target;
     part->placement = other.placement;
     return part;
 }

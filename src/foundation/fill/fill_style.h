@@ -68,6 +68,9 @@ class CImageFill : public CFill {
 public:
     std::string path;
     RECT crop{0, 0, 0, 0}; // copied, never archived
+    // Where an unplaced picture is scaled to, in the filled image's
+    // coordinates; empty: the whole image. Copied, never archived.
+    RECT target{0, 0, 0, 0};
     CTexturePlacement placement;
 
     CImageFill() : CFill(1) {}

@@ -71,15 +71,21 @@ bool DrawScratches(const CScaratchTexture& t, int width, int height, const CText
     // more across than its width (a pen thinner than the thinnest smooth
     // line is drawn that wide). On a picture of another scale the pen
     // touches as many pixels across as the canvas-size picture's pixels it
-    // touches cover.
+    // touches cover. On a smaller picture a pen thinner than the thinnest
+    // line is drawn fainter by as much, so that the scratches stay as
+    // bright on the whole.
     float pen = std::max(0.1f * t.penWidth, 0.01f);
+    float faint = 1.0f;
     if (layout.scale != 1.0f) {
         GLfloat range[2] = {0.0f, 0.0f};
         glGetFloatv(GL_SMOOTH_LINE_WIDTH_RANGE, range);
-        pen = std::max((std::max(pen, range[0]) + 1.0f) * layout.scale - 1.0f, range[0]);
+        const float across = (std::max(pen, range[0]) + 1.0f) * layout.scale;
+        pen = std::max(across - 1.0f, range[0]);
+        faint = std::min(1.0f, across / (pen + 1.0f));
     }
     glLineWidth(pen);
-    const GLubyte s = GLubyte(std::isnan(t.strength) ? 0.0f : std::clamp(t.strength, 0.0f, 255.0f));
+    const float strength = std::isnan(t.strength) ? 0.0f : std::clamp(t.strength, 0.0f, 255.0f);
+    const GLubyte s = GLubyte(strength * faint);
     glColor4ub(s, s, s, s);
 
     CRandomGenerator random(kScratchSeed);

@@ -2,7 +2,6 @@
 
 #include "foundation/io/archive.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,17 +50,7 @@ bool CTemporaryOutput::Commit(std::string& error) {
     ok = fsync(fileno(m_file)) == 0 && ok;
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
-    // mkstemp makes the file readable by its owner only; give it the
-    // permissions of the file it replaces, or those a plain create would
-    // have.
-    struct stat st {};
-    if (::stat(m_target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        chmod(m_tempPath.c_str(), st.st_mode & 07777);
-    } else {
-        const mode_t mask = umask(0);
-        umask(mask);
-        chmod(m_tempPath.c_str(), 0666 & ~mask);
-    }
+    GivePermissionsFor(m_tempPath, m_target);
     if (ok && std::rename(m_tempPath.c_str(), m_target.c_str()) == 0) {
         m_tempPath.clear();
         return true;

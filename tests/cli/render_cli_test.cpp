@@ -635,37 +635,6 @@ TEST_F(RenderCli, AMovieWithoutTheSoundItCannotUseExitsIncomplete) {
     EXPECT_NE(damaged.err.find("its sound) is missing"), std::string::npos) << damaged.err;
 }
 
-namespace {
-
-// The pixel (2, 2) of the first picture of a file as ImageMagick reads it:
-// red, green, blue and alpha (255 for a file without alpha). Empty when it
-// cannot be read.
-std::vector<int> JudgedPixel(const std::string& path) {
-    const CCommandResult run =
-        RunCommand({"convert", path + "[0]", "-depth", "8", "-crop", "1x1+2+2", "txt:-"});
-    std::vector<int> values;
-    const size_t open = run.out.find(": (");
-    if (run.status != 0 || open == std::string::npos)
-        return values;
-    const char* p = run.out.c_str() + open + 3;
-    while (values.size() < 4) {
-        char* end = nullptr;
-        const long v = std::strtol(p, &end, 10);
-        if (end == p)
-            break;
-        values.push_back(int(v));
-        p = end;
-        if (*p != ',')
-            break;
-        ++p;
-    }
-    if (values.size() == 3)
-        values.push_back(255);
-    return values;
-}
-
-} // namespace
-
 // A project whose fill colour is half transparent: the outputs that keep
 // alpha hold the colour and its alpha as they are; every other output shows
 // the frame as it looks over black (the colour weighted by its alpha), not

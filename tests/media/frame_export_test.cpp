@@ -794,28 +794,6 @@ TEST_F(FrameExport, QuickTimeTakesTheBackgroundMoviesSoundAndPace) {
     EXPECT_EQ(Probe(result.path, "a:0", "stream=codec_name"), "");
 }
 
-// The pixel (2, 2) of a picture file as ImageMagick reads it: red, green,
-// blue and alpha (255 for a file without alpha); empty when unread.
-std::vector<int> JudgedPixel(const std::string& path) {
-    const CCommandResult run =
-        RunCommand({"convert", path + "[0]", "-depth", "8", "-crop", "1x1+2+2", "txt:-"});
-    std::vector<int> values;
-    const size_t open = run.out.find(": (");
-    if (run.status != 0 || open == std::string::npos)
-        return values;
-    std::istringstream in(run.out.substr(open + 3));
-    int v = 0;
-    char separator = 0;
-    while (values.size() < 4 && in >> v) {
-        values.push_back(v);
-        if (!(in >> separator) || separator != ',')
-            break;
-    }
-    if (values.size() == 3)
-        values.push_back(255);
-    return values;
-}
-
 // A half-transparent fill colour: frame files that keep alpha hold it as it
 // is, the others the frame as it shows over black, both from the numbered
 // frames export and the current frame's picture.

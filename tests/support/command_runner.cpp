@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 extern char** environ;
@@ -100,4 +101,28 @@ CCommandResult RunCommand(const std::vector<std::string>& arguments, const std::
 
 bool CommandSucceeds(const std::vector<std::string>& arguments) {
     return RunCommand(arguments).status == 0;
+}
+
+std::vector<int> JudgedPixel(const std::string& path) {
+    const CCommandResult run =
+        RunCommand({"convert", path + "[0]", "-depth", "8", "-crop", "1x1+2+2", "txt:-"});
+    std::vector<int> values;
+    const size_t open = run.out.find(": (");
+    if (run.status != 0 || open == std::string::npos)
+        return values;
+    const char* p = run.out.c_str() + open + 3;
+    while (values.size() < 4) {
+        char* end = nullptr;
+        const long v = std::strtol(p, &end, 10);
+        if (end == p)
+            break;
+        values.push_back(int(v));
+        p = end;
+        if (*p != ',')
+            break;
+        ++p;
+    }
+    if (values.size() == 3)
+        values.push_back(255);
+    return values;
 }

@@ -23,3 +23,8 @@ CCommandResult RunCommand(const std::vector<std::string>& arguments,
 // True when the program runs and exits with 0 (a tool asked for its
 // version: is it installed).
 bool CommandSucceeds(const std::vector<std::string>& arguments);
+
+// The pixel (2, 2) of the first picture of a file as ImageMagick reads it:
+// red, green, blue and alpha (255 for a file without alpha). Empty when it
+// cannot be read.
+std::vector<int> JudgedPixel(const std::string& path);

@@ -70,6 +70,17 @@ CDeferFileSync::~CDeferFileSync() {
     t_deferSync = m_wasDeferred;
 }
 
+void GivePermissionsFor(const std::string& written, const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        chmod(written.c_str(), st.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        chmod(written.c_str(), 0666 & ~mask);
+    }
+}
+
 bool SyncFileSystemOf(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
@@ -170,18 +181,8 @@ bool CDiskFile::Close() {
     ok = std::fclose(m_file) == 0 && ok;
     m_file = nullptr;
     if (m_mode == Mode::AtomicWrite && !m_tempPath.empty()) {
-        // mkstemp makes the file readable by its owner only; give it the
-        // permissions of the file it replaces, or those a plain create would
-        // have.
         const std::string target = AtomicWriteTarget(m_path);
-        struct stat st {};
-        if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-            chmod(m_tempPath.c_str(), st.st_mode & 07777);
-        } else {
-            const mode_t mask = umask(0);
-            umask(mask);
-            chmod(m_tempPath.c_str(), 0666 & ~mask);
-        }
+        GivePermissionsFor(m_tempPath, target);
         if (ok)
             ok = std::rename(m_tempPath.c_str(), target.c_str()) == 0;
         if (!ok)

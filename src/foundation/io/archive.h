@@ -111,6 +111,11 @@ int NonRegularTargetError(const std::string& path);
 // written through: the file it names gets the new bytes and the link stays.
 std::string AtomicWriteTarget(const std::string& path);
 
+// Gives a file written whole (mkstemp makes it readable by its owner only)
+// the permissions of the regular file at target it is to replace, or those
+// a plain create would have.
+void GivePermissionsFor(const std::string& written, const std::string& target);
+
 // Flushes the file system that holds path (a file or a folder) to disk.
 // False with errno set when it could not.
 bool SyncFileSystemOf(const std::string& path);

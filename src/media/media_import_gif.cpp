@@ -20,11 +20,18 @@ struct CGifPicture {
     int delay = 0;
     std::array<uint32_t, 256> colours{};
     std::vector<uint8_t> indices;
+    // Where the picture's descriptor starts in the file (after its ',').
+    size_t offset = 0;
 };
+
+bool ReadPixels(GifFileType* gif, CGifPicture& picture, std::string& error, size_t frame);
 
 class CGifReader {
 public:
-    CGifReader(GifFileType* gif, size_t fileSize) : m_gif(gif), m_fileSize(fileSize) {}
+    // keepIndices false: each picture is decoded (so a damaged one fails
+    // here) into one buffer that is reused, and only its place is kept.
+    CGifReader(GifFileType* gif, const CGifMemorySource& source, bool keepIndices)
+        : m_gif(gif), m_source(source), m_keepIndices(keepIndices) {}
 
     bool ReadAll(std::vector<CGifPicture>& pictures, std::string& error) {
         GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
@@ -45,11 +52,14 @@ public:
             if (pictures.size() >= size_t(kMaxGifFrames))
                 return Fail(error, "GIF: more than " + std::to_string(kMaxGifFrames) + " frames",
                             pictures.size());
+            CGifPicture picture;
+            picture.offset = m_source.position;
             if (DGifGetImageDesc(m_gif) == GIF_ERROR)
                 return Fail(error, GifFailure(m_gif->Error), pictures.size());
-            CGifPicture picture;
             if (!ReadPicture(control, picture, pixels, error, pictures.size()))
                 return false;
+            if (!m_keepIndices)
+                std::vector<uint8_t>().swap(picture.indices);
             pictures.push_back(std::move(picture));
             control = GraphicsControlBlock{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
         }
@@ -58,12 +68,12 @@ public:
         return true;
     }
 
-private:
     static bool Fail(std::string& error, const std::string& why, size_t frame) {
         error = why + " (frame " + std::to_string(frame) + ")";
         return false;
     }
 
+private:
     bool ReadExtension(GraphicsControlBlock& control, std::string& error, size_t frame) {
         int code = 0;
         GifByteType* block = nullptr;
@@ -96,7 +106,7 @@ private:
         // LZW codes of at least 3 bits make at most MaxPixelsPerByte pixels a
         // byte of the file.
         const int64_t most = std::min<int64_t>(kMaxGifAnimationPixels,
-                                               int64_t(m_fileSize) * MaxPixelsPerByte("GIF"));
+                                               int64_t(m_source.size) * MaxPixelsPerByte("GIF"));
         pixels += area;
         if (pixels > most)
             return Fail(error,
@@ -104,44 +114,71 @@ private:
                             " pixels in all, more than the " + std::to_string(most) +
                             " the file can hold",
                         frame);
-        const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : m_gif->SColorMap;
-        if (!map)
-            return Fail(error, "GIF: the picture has no colour table and the file none", frame);
-        for (int i = 0; i < 256; ++i) {
-            uint32_t colour = 0xFF000000u;
-            if (i < map->ColorCount) {
-                const GifColorType& c = map->Colors[i];
-                colour |= (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
-            }
-            picture.colours[size_t(i)] = colour;
-        }
-        try {
-            picture.indices.resize(size_t(area));
-        } catch (const std::bad_alloc&) {
-            return Fail(error,
-                        "GIF: no memory for a picture of " + std::to_string(area) + " pixels",
-                        frame);
-        }
-        // Interlaced pictures store rows 0, 8, 16..., then 4, 12..., then 2,
-        // 6..., then the odd rows.
-        static const int kStart[4] = {0, 4, 2, 1};
-        static const int kStep[4] = {8, 8, 4, 2};
-        const int passes = desc.Interlace ? 4 : 1;
-        for (int pass = 0; pass < passes; ++pass) {
-            const int start = desc.Interlace ? kStart[pass] : 0;
-            const int step = desc.Interlace ? kStep[pass] : 1;
-            for (int row = start; row < desc.Height; row += step)
-                if (DGifGetLine(m_gif, picture.indices.data() + size_t(row) * size_t(desc.Width),
-                                desc.Width) == GIF_ERROR)
-                    return Fail(error, GifFailure(m_gif->Error) + " in row " + std::to_string(row),
-                                frame);
-        }
-        return true;
+        if (!m_keepIndices)
+            picture.indices.swap(m_scratch);
+        const bool read = ReadPixels(m_gif, picture, error, frame);
+        if (!m_keepIndices)
+            picture.indices.swap(m_scratch);
+        return read;
     }
 
     GifFileType* m_gif;
-    size_t m_fileSize;
+    const CGifMemorySource& m_source;
+    bool m_keepIndices;
+    std::vector<uint8_t> m_scratch;
 };
+
+// The colours and the indices of the picture whose descriptor gif has just
+// read, into picture.
+bool ReadPixels(GifFileType* gif, CGifPicture& picture, std::string& error, size_t frame) {
+    const GifImageDesc& desc = gif->Image;
+    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!map)
+        return CGifReader::Fail(error, "GIF: the picture has no colour table and the file none",
+                                frame);
+    for (int i = 0; i < 256; ++i) {
+        uint32_t colour = 0xFF000000u;
+        if (i < map->ColorCount) {
+            const GifColorType& c = map->Colors[i];
+            colour |= (uint32_t(c.Red) << 16) | (uint32_t(c.Green) << 8) | c.Blue;
+        }
+        picture.colours[size_t(i)] = colour;
+    }
+    const size_t area = size_t(desc.Width) * size_t(desc.Height);
+    try {
+        picture.indices.resize(area);
+    } catch (const std::bad_alloc&) {
+        return CGifReader::Fail(
+            error, "GIF: no memory for a picture of " + std::to_string(area) + " pixels", frame);
+    }
+    // Interlaced pictures store rows 0, 8, 16..., then 4, 12..., then 2,
+    // 6..., then the odd rows.
+    static const int kStart[4] = {0, 4, 2, 1};
+    static const int kStep[4] = {8, 8, 4, 2};
+    const int passes = desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass) {
+        const int start = desc.Interlace ? kStart[pass] : 0;
+        const int step = desc.Interlace ? kStep[pass] : 1;
+        for (int row = start; row < desc.Height; row += step)
+            if (DGifGetLine(gif, picture.indices.data() + size_t(row) * size_t(desc.Width),
+                            desc.Width) == GIF_ERROR)
+                return CGifReader::Fail(
+                    error, GifFailure(gif->Error) + " in row " + std::to_string(row), frame);
+    }
+    return true;
+}
+
+// Draws picture onto screen (width pixels a row), leaving its transparent
+// pixels.
+void DrawPicture(const CGifPicture& picture, uint32_t* screen, int width) {
+    for (int row = 0; row < picture.height; ++row) {
+        const uint8_t* in = picture.indices.data() + size_t(row) * size_t(picture.width);
+        uint32_t* out = screen + size_t(picture.top + row) * size_t(width) + size_t(picture.left);
+        for (int x = 0; x < picture.width; ++x)
+            if (in[x] != picture.transparent)
+                out[x] = picture.colours[in[x]];
+    }
+}
 
 // Draws every picture onto the screen in turn. Before a picture draws, the
 // one before it is disposed of by its method: 2 clears its rectangle, 3
@@ -162,14 +199,7 @@ void Composite(const std::vector<CGifPicture>& pictures, CGifAnimation& animatio
         }
         if (picture.disposal == DISPOSE_PREVIOUS)
             saved = screen;
-        for (int row = 0; row < picture.height; ++row) {
-            const uint8_t* in = picture.indices.data() + size_t(row) * size_t(picture.width);
-            uint32_t* out =
-                screen.data() + size_t(picture.top + row) * size_t(width) + size_t(picture.left);
-            for (int x = 0; x < picture.width; ++x)
-                if (in[x] != picture.transparent)
-                    out[x] = picture.colours[in[x]];
-        }
+        DrawPicture(picture, screen.data(), width);
         if (picture.transparent > 0 && picture.transparent < 256)
             animation.transparentColour = picture.colours[size_t(picture.transparent)];
         animation.frames.push_back(screen);
@@ -189,7 +219,7 @@ bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animati
         return false;
     int code = 0;
     std::vector<CGifPicture> pictures;
-    CGifReader reader(gif, size);
+    CGifReader reader(gif, source, true);
     const bool read = reader.ReadAll(pictures, error);
     int64_t width = gif->SWidth, height = gif->SHeight;
     DGifCloseFile(gif, &code);
@@ -229,4 +259,132 @@ bool ReadGifAnimation(const std::string& path, CGifAnimation& animation, std::st
         return false;
     }
     return true;
+}
+
+bool CGifMovie::Open(std::vector<uint8_t> bytes, std::string& error, int64_t keptBytes) {
+    *this = CGifMovie{};
+    m_bytes = std::move(bytes);
+    CGifMemorySource source{m_bytes.data(), m_bytes.size(), 0};
+    GifFileType* gif = OpenGifMemory(source, error);
+    if (!gif)
+        return false;
+    int code = 0;
+    std::vector<CGifPicture> pictures;
+    CGifReader reader(gif, source, false);
+    const bool read = reader.ReadAll(pictures, error);
+    int64_t width = gif->SWidth, height = gif->SHeight;
+    DGifCloseFile(gif, &code);
+    if (!read)
+        return false;
+    for (const CGifPicture& picture : pictures) {
+        width = std::max<int64_t>(width, int64_t(picture.left) + picture.width);
+        height = std::max<int64_t>(height, int64_t(picture.top) + picture.height);
+    }
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxExpandedPixels) {
+        error = "GIF: a screen of " + std::to_string(width) + "x" + std::to_string(height) +
+                " exceeds the " + std::to_string(kMaxExpandedPixels) + " pixels a picture may hold";
+        return false;
+    }
+    m_width = int(width);
+    m_height = int(height);
+    for (const CGifPicture& picture : pictures)
+        m_pictures.push_back(CPicture{picture.offset, picture.left, picture.top, picture.width,
+                                      picture.height, picture.disposal, picture.transparent,
+                                      picture.delay});
+    const int64_t screenBytes = width * height * 4;
+    const int64_t kept = std::min<int64_t>(int64_t(m_pictures.size()),
+                                           std::max<int64_t>(keptBytes, 0) / screenBytes);
+    if (kept > 0) {
+        m_interval = int((int64_t(m_pictures.size()) + kept - 1) / kept);
+        m_kept.resize(size_t(kept));
+    } else {
+        m_interval = int(m_pictures.size()) + 1;
+    }
+    return true;
+}
+
+size_t CGifMovie::HeldBytes() const {
+    size_t bytes = m_bytes.capacity() + m_pictures.capacity() * sizeof(CPicture) +
+                   m_base.capacity() * 4 + m_indices.capacity();
+    for (const std::vector<uint32_t>& screen : m_kept)
+        bytes += screen.capacity() * 4;
+    return bytes;
+}
+
+bool CGifMovie::Frame(int index, uint32_t* pixels, std::string& error) {
+    if (index < 0 || index >= FrameCount()) {
+        error = "GIF: frame " + std::to_string(index) + " cannot be given";
+        return false;
+    }
+    try {
+        // Start from the nearest screen kept at or before the frame, unless
+        // the next one to draw is nearer.
+        int start = index / m_interval;
+        while (start > 0 && m_kept[size_t(start)].empty())
+            --start;
+        const int from = start * m_interval;
+        if (m_next > index || m_base.empty() || from > m_next) {
+            if (from > 0)
+                m_base = m_kept[size_t(start)];
+            else
+                m_base.assign(size_t(m_width) * size_t(m_height), 0u);
+            m_next = from;
+        }
+        while (m_next <= index) {
+            if (!Draw(m_next, pixels, error)) {
+                m_base.clear();
+                return false;
+            }
+            const CPicture& picture = m_pictures[size_t(m_next)];
+            // What the frame leaves for the next: 3 puts back the screen it
+            // drew on, 2 clears its rectangle, 0 and 1 leave it.
+            if (picture.disposal != DISPOSE_PREVIOUS) {
+                std::copy_n(pixels, m_base.size(), m_base.begin());
+                if (picture.disposal == DISPOSE_BACKGROUND)
+                    for (int y = picture.top; y < picture.top + picture.height; ++y)
+                        std::fill_n(m_base.begin() +
+                                        long(size_t(y) * size_t(m_width) + size_t(picture.left)),
+                                    picture.width, 0u);
+            }
+            ++m_next;
+            if (m_next % m_interval == 0 && size_t(m_next / m_interval) < m_kept.size() &&
+                m_kept[size_t(m_next / m_interval)].empty())
+                m_kept[size_t(m_next / m_interval)] = m_base;
+        }
+    } catch (const std::bad_alloc&) {
+        m_base.clear();
+        error = "GIF: no memory for frame " + std::to_string(index) + " of " +
+                std::to_string(m_width) + "x" + std::to_string(m_height);
+        return false;
+    }
+    return true;
+}
+
+// Frame index: the picture drawn on m_base, into pixels.
+bool CGifMovie::Draw(int index, uint32_t* pixels, std::string& error) {
+    std::copy(m_base.begin(), m_base.end(), pixels);
+    CGifMemorySource source{m_bytes.data(), m_bytes.size(), 0};
+    GifFileType* gif = OpenGifMemory(source, error);
+    if (!gif)
+        return false;
+    CGifPicture picture;
+    const CPicture& place = m_pictures[size_t(index)];
+    source.position = place.offset;
+    picture.indices.swap(m_indices);
+    bool read = DGifGetImageDesc(gif) != GIF_ERROR;
+    if (!read)
+        CGifReader::Fail(error, GifFailure(gif->Error), size_t(index));
+    else
+        read = ReadPixels(gif, picture, error, size_t(index));
+    int code = 0;
+    DGifCloseFile(gif, &code);
+    picture.left = place.left;
+    picture.top = place.top;
+    picture.width = place.width;
+    picture.height = place.height;
+    picture.transparent = place.transparent;
+    if (read)
+        DrawPicture(picture, pixels, m_width);
+    picture.indices.swap(m_indices);
+    return read;
 }

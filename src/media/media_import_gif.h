@@ -1,7 +1,7 @@
 // Animated GIF files read whole: every frame composited onto the logical
 // screen by the disposal method of the frame before it, as a viewer shows
 // them. The importer makes a Painter figure of each frame; the GIF movie
-// source plays them.
+// source plays them one at a time through CGifMovie.
 //
 // GIF files are untrusted: the screen is held to the image readers' limits,
 // the frame count and the pixels of all frames together to the caps below,
@@ -34,6 +34,54 @@ struct CGifAnimation {
     // The colour of the last transparent index other than 0 that a frame
     // declared (with alpha 255); 0 when none did.
     uint32_t transparentColour = 0;
+};
+
+// An animated GIF played as a movie: each frame composited when it is asked
+// for, exactly as DecodeGifAnimation gives it, in any order. Only the file's
+// bytes, where each picture starts in them, the screen the next frame draws
+// on and a few such screens kept along the way (kGifMovieKeptBytes at most,
+// to go back without starting over) are held, however large the frames
+// would be decoded whole. Every picture is decoded once at open, so a
+// damaged file fails there.
+constexpr int64_t kGifMovieKeptBytes = int64_t(32) << 20;
+
+class CGifMovie {
+public:
+    // keptBytes: at most this many bytes of screens kept to go back by.
+    bool Open(std::vector<uint8_t> bytes, std::string& error,
+              int64_t keptBytes = kGifMovieKeptBytes);
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    int FrameCount() const { return int(m_pictures.size()); }
+    // Hundredths of a second, as the file says.
+    int Delay(int index) const { return m_pictures[size_t(index)].delay; }
+    // Frame index (0 to FrameCount() - 1) into Width() x Height() pixels.
+    bool Frame(int index, uint32_t* pixels, std::string& error);
+    // The bytes held now: the file, the picture table and the screens.
+    size_t HeldBytes() const;
+
+    struct CPicture {
+        size_t offset = 0;
+        int left = 0, top = 0, width = 0, height = 0;
+        int disposal = 0;
+        int transparent = -1;
+        int delay = 0;
+    };
+
+private:
+    bool Draw(int index, uint32_t* pixels, std::string& error);
+
+    std::vector<uint8_t> m_bytes;
+    std::vector<CPicture> m_pictures;
+    int m_width = 0;
+    int m_height = 0;
+    // The screen frame m_next draws on (what the frames before it left).
+    std::vector<uint32_t> m_base;
+    int m_next = 0;
+    // The screen frame j * m_interval draws on, once passed (empty before).
+    std::vector<std::vector<uint32_t>> m_kept;
+    int m_interval = 1;
+    std::vector<uint8_t> m_indices;
 };
 
 bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animation,

@@ -1,5 +1,6 @@
 #include "media/movie_frame_source.h"
 
+#include "foundation/imagefile/image_codecs.h"
 #include "media/flic_file.h"
 #include "media/media_import_gif.h"
 #include "media/movie_decoder.h"
@@ -18,16 +19,16 @@ bool SizeImage(CArgbImage& image, int width, int height) {
     return image.HasPixels();
 }
 
-// The animation composited whole at open.
+// The animation composited frame by frame as it is asked for.
 class CGifFrameDecoder : public IFrameDecoder {
 public:
-    explicit CGifFrameDecoder(CGifAnimation animation) : m_animation(std::move(animation)) {}
-    int Width() const override { return m_animation.width; }
-    int Height() const override { return m_animation.height; }
-    int FrameCount() const override { return int(m_animation.frames.size()); }
+    explicit CGifFrameDecoder(CGifMovie movie) : m_movie(std::move(movie)) {}
+    int Width() const override { return m_movie.Width(); }
+    int Height() const override { return m_movie.Height(); }
+    int FrameCount() const override { return m_movie.FrameCount(); }
     // The first frame's delay sets the pace (a delay of 0 says nothing).
     double FrameRate() const override {
-        const int delay = m_animation.delays.empty() ? 0 : m_animation.delays.front();
+        const int delay = m_movie.FrameCount() > 0 ? m_movie.Delay(0) : 0;
         return delay > 0 ? 100.0 / delay : 0.0;
     }
     bool Decode(int index, CArgbImage& image, std::string& error) override {
@@ -35,13 +36,11 @@ public:
             error = "GIF: frame " + std::to_string(index) + " cannot be given";
             return false;
         }
-        std::memcpy(image.Pixels(), m_animation.frames[size_t(index)].data(),
-                    image.PixelCount() * 4);
-        return true;
+        return m_movie.Frame(index, image.Pixels(), error);
     }
 
 private:
-    CGifAnimation m_animation;
+    CGifMovie m_movie;
 };
 
 class CFlicFrameDecoder : public IFrameDecoder {
@@ -124,10 +123,15 @@ std::unique_ptr<IFrameDecoder> OpenFrameDecoder(const std::string& path, std::st
     }
     const std::string ending = LowerFileEnding(path);
     if (ending == ".gif") {
-        CGifAnimation animation;
-        if (!ReadGifAnimation(path, animation, error))
+        std::vector<uint8_t> bytes;
+        CGifMovie movie;
+        if (!ReadImageFile(path, bytes, error))
             return nullptr;
-        return std::make_unique<CGifFrameDecoder>(std::move(animation));
+        if (!movie.Open(std::move(bytes), error)) {
+            error = path + ": " + error;
+            return nullptr;
+        }
+        return std::make_unique<CGifFrameDecoder>(std::move(movie));
     }
     if (ending == ".flc" || ending == ".fli") {
         auto flic = std::make_unique<CFlicFrameDecoder>();

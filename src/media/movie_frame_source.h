@@ -35,10 +35,11 @@ public:
 // The file name's ending from its last dot, lower-case ("" for none).
 std::string LowerFileEnding(const std::string& path);
 
-// By the file name's ending, in any case: ".gif" the whole animation is
-// decoded here and now; ".flc", ".fli" a FLIC file; anything else through
-// FFmpeg. Null, with the path and the reason in error, when the file cannot
-// be opened or holds no frame.
+// By the file name's ending, in any case: ".gif" every picture is decoded
+// here and now to check it, and frames are composited when asked for;
+// ".flc", ".fli" a FLIC file; anything else through FFmpeg. Null, with the
+// path and the reason in error, when the file cannot be opened or holds no
+// frame.
 std::unique_ptr<IFrameDecoder> OpenFrameDecoder(const std::string& path, std::string& error);
 
 // Frames in the ring while streaming: at most this many, and no more than

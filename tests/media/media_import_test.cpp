@@ -15,7 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 
 namespace {
 
@@ -297,6 +299,98 @@ TEST_F(MediaImport, OpenRoutesByTheEndingInAnyCase) {
                  {"a.png", OpenRoute::Image},        {"dir.gif/a", OpenRoute::Image}};
     for (const auto& c : cases)
         EXPECT_EQ(RouteOpenFile(c.path), c.route) << c.path;
+}
+
+// Frames of a GIF played as a movie, read forward, backward and in a
+// shuffled order (twice, so each order also starts over from where the
+// last left off), with no screens kept, two kept and the default, equal
+// the frames decoded whole. Damaged files fail at open as they fail whole.
+TEST_F(MediaImport, GifMovieFramesEqualTheWholeAnimationInAnyOrder) {
+    std::vector<CTestGifFrame> mixed;
+    for (int j = 0; j < 13; ++j) {
+        CTestGifFrame frame = PatternFrame(j % 5, (j * 3) % 4, 4 + j % 3, 3 + j % 2, 8);
+        frame.disposal = j % 4;
+        frame.transparent = j % 3 == 0 ? -1 : j % 8;
+        mixed.push_back(frame);
+    }
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> files = {
+        {"layered", LayeredGif()}, {"mixed", MakeTestGif(8, 6, kPalette, mixed)}};
+    for (auto& entry : ReadFuzzCorpus("gif_animation"))
+        files.emplace_back(entry.name, entry.bytes);
+    int good = 0;
+    for (const auto& [name, bytes] : files) {
+        CGifAnimation whole;
+        std::string wholeError;
+        const bool decoded = DecodeGifAnimation(bytes.data(), bytes.size(), whole, wholeError);
+        const int64_t screen = int64_t(whole.width) * whole.height * 4;
+        for (const int64_t kept : {int64_t(0), 2 * screen, kGifMovieKeptBytes}) {
+            CGifMovie movie;
+            std::string error;
+            const bool opened = movie.Open(bytes, error, kept);
+            // Frames too many to decode whole still play one at a time.
+            if (!decoded && wholeError.find("an animation may hold") != std::string::npos) {
+                EXPECT_TRUE(opened) << name << ": " << error;
+                continue;
+            }
+            ASSERT_EQ(opened, decoded) << name << ": " << error;
+            if (!decoded) {
+                EXPECT_EQ(error.rfind("GIF", 0), 0u) << name << ": " << error;
+                continue;
+            }
+            ++good;
+            ASSERT_EQ(movie.Width(), whole.width) << name;
+            ASSERT_EQ(movie.Height(), whole.height) << name;
+            const int count = int(whole.frames.size());
+            ASSERT_EQ(movie.FrameCount(), count) << name;
+            std::vector<int> forward(static_cast<size_t>(count));
+            for (int j = 0; j < count; ++j)
+                forward[size_t(j)] = j;
+            std::vector<int> backward(forward.rbegin(), forward.rend());
+            std::vector<int> shuffled = forward;
+            std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(7));
+            for (const std::vector<int>* order : {&forward, &backward, &shuffled})
+                for (int pass = 0; pass < 2; ++pass)
+                    for (int j : *order) {
+                        std::vector<uint32_t> pixels(whole.frames[size_t(j)].size(), 7u);
+                        ASSERT_TRUE(movie.Frame(j, pixels.data(), error)) << name << ": " << error;
+                        ASSERT_EQ(pixels, whole.frames[size_t(j)])
+                            << name << " frame " << j << " kept " << kept;
+                        EXPECT_EQ(movie.Delay(j), whole.delays[size_t(j)]) << name;
+                    }
+            std::vector<uint32_t> pixels(whole.frames[0].size());
+            EXPECT_FALSE(movie.Frame(count, pixels.data(), error)) << name;
+            EXPECT_FALSE(movie.Frame(-1, pixels.data(), error)) << name;
+        }
+    }
+    EXPECT_GE(good, 6);
+}
+
+// A file of a few hundred bytes whose frames take 1 GiB decoded whole: a
+// 2048 x 2048 screen and 64 one-pixel pictures. Played as a movie it holds
+// the file, the screen the next frame draws on and the screens it keeps.
+TEST_F(MediaImport, GifMovieOfAHugeScreenHoldsAFewScreensNotEveryFrame) {
+    constexpr int kSide = 2048, kFrames = 64;
+    std::vector<CTestGifFrame> dots;
+    for (int j = 0; j < kFrames; ++j)
+        dots.push_back(SolidFrame(j, 0, 1, 1, uint8_t(1 + j % 7)));
+    const std::vector<uint8_t> bytes = MakeTestGif(kSide, kSide, kPalette, dots);
+    ASSERT_LT(bytes.size(), 4096u);
+    CGifMovie movie;
+    std::string error;
+    ASSERT_TRUE(movie.Open(bytes, error)) << error;
+    ASSERT_EQ(movie.FrameCount(), kFrames);
+    const size_t screen = size_t(kSide) * kSide * 4;
+    std::vector<uint32_t> pixels(size_t(kSide) * kSide);
+    for (int j : {kFrames - 1, 0, kFrames / 2, kFrames - 1}) {
+        ASSERT_TRUE(movie.Frame(j, pixels.data(), error)) << error;
+        // Every picture up to this frame stays; the rest of the screen is clear.
+        for (int x = 0; x < kFrames + 1; ++x)
+            ASSERT_EQ(pixels[size_t(x)], x <= j ? 0xFF000000u | kPalette[size_t(1 + x % 7)] : 0u)
+                << "frame " << j << " x " << x;
+        ASSERT_EQ(pixels[size_t(kSide) * (kSide - 1)], 0u);
+        EXPECT_LE(movie.HeldBytes(), bytes.size() + size_t(kGifMovieKeptBytes) + screen + 65536)
+            << "after frame " << j;
+    }
 }
 
 } // namespace

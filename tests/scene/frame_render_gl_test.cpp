@@ -595,6 +595,69 @@ TEST_F(ExactFrames, AThinFigureKeepsItsAreaInASmallerOutput) {
     }
 }
 
+// The same for a picture block, alone or in a group with another, whose
+// picture is made at canvas size whatever the output: moving a unit at a
+// time across a quarter-size output, it shows its area every frame, centred
+// where it stands to a fraction of an output pixel.
+TEST_F(ExactFrames, APictureBlockKeepsItsAreaInASmallerOutput) {
+    constexpr int kOutW = 32, kOutH = 24; // a quarter of the canvas
+    struct Case {
+        bool grouped;
+        bool filtered;
+    };
+    for (const Case c :
+         {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+        scene.ClearProject();
+        scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(0xff000000u);
+        // White bars 2 x 48 units, centred 10 units apart.
+        for (const float x : {55.0f, 65.0f}) {
+            if (!c.grouped && x != 55.0f)
+                continue;
+            auto painter = std::make_unique<CPainterObject>();
+            const std::vector<uint32_t> white(2 * 48, 0xffffffffu);
+            ASSERT_TRUE(painter->SetPixels(white.data(), 2, 48));
+            painter->GetTransform().position = CFPoint(x, 48);
+            painter->SetSpan(0, 50);
+            painter->SetSelected(1);
+            scene.AddObject(std::move(painter));
+        }
+        if (c.grouped) {
+            scene.GroupSelection();
+            ASSERT_EQ(scene.GetObjectCount(), 1);
+        }
+        CGraph& figure = *scene.GetObjectAt(0);
+        if (c.filtered)
+            UseFilteredEffect(figure);
+        const CFPoint start = figure.GetTransform().position;
+        // The canvas x of the bars' middle at the start.
+        const double middle = c.grouped ? 60.0 : 55.0;
+        const double bars = c.grouped ? 2.0 : 1.0;
+        for (int step = 0; step < 8; ++step) {
+            figure.GetTransform().position = CFPoint(start.x + float(step), start.y);
+            CArgbImage frame(RECT{0, 0, kOutW, kOutH});
+            ASSERT_TRUE(renderer->RenderFrame(0, frame));
+            double area = 0, moment = 0;
+            for (int y = 0; y < kOutH; ++y) {
+                for (int i = 0; i < kOutW; ++i) {
+                    const double cover = double(ArgbRed(frame.Row(y)[i])) / 255.0;
+                    area += cover;
+                    moment += cover * (double(i) + 0.5);
+                }
+            }
+            const std::string what = std::string(c.grouped ? "group" : "painter") +
+                                     (c.filtered ? " filtered" : "") + " moved by " +
+                                     std::to_string(step);
+            // Each bar is 2 x 48 canvas units: 6 output pixels.
+            EXPECT_NEAR(area, bars * 6.0, 0.25) << what;
+            // Within a tenth of a pixel; a texture drawn with the project's
+            // filter lands on whole pixels, the nearest to within half.
+            if (area > 0) {
+                EXPECT_NEAR(moment / area, (middle + step) / 4.0, c.filtered ? 0.501 : 0.1) << what;
+            }
+        }
+    }
+}
+
 // Decorations scale their geometry with the output, not their pixels: an
 // edge 3 canvas units wide is 6 pixels wide at twice the canvas size, and as
 // sharp.

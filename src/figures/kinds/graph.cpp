@@ -16,6 +16,7 @@
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/gl/frame_request.h"
+#include "foundation/gl/premultiplied.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/raster/argb_image.h"
@@ -26,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -176,6 +178,89 @@ private:
     std::unique_ptr<CAdronList> m_decorations;
 };
 
+// Source pixels [first, first + weights.size()) and their shares of one
+// target pixel.
+struct CBoxSpan {
+    int first = 0;
+    std::vector<float> weights;
+};
+
+// For each target pixel t in [to, toEnd) of a picture at scale (< 1) the
+// source pixels of [from, fromEnd) it covers: t covers the source units
+// t / scale .. (t + 1) / scale, each source pixel weighted by the part of it
+// inside, times scale (a fully covered target's weights add up to 1).
+std::vector<CBoxSpan> BoxSpans(int from, int fromEnd, int to, int toEnd, double scale) {
+    std::vector<CBoxSpan> spans(size_t(std::max(toEnd - to, 0)));
+    for (int t = to; t < toEnd; ++t) {
+        const double lo = double(t) / scale, hi = double(t + 1) / scale;
+        const int first = std::max(from, int(std::floor(lo)));
+        const int last = std::min(fromEnd, int(std::ceil(hi)));
+        CBoxSpan& span = spans[size_t(t - to)];
+        span.first = first;
+        for (int x = first; x < last; ++x) {
+            const double inside = std::min(hi, double(x + 1)) - std::max(lo, double(x));
+            span.weights.push_back(float(std::max(inside, 0.0) * scale));
+        }
+    }
+    return spans;
+}
+
+// The picture at scale (< 1) picture pixels per canvas unit, each pixel the
+// average of the canvas pixels under it, weighted by how much of each it
+// covers, in premultiplied colour (a transparent neighbour adds no black).
+// Its rectangle is the picture's, scaled outwards to whole pixels, with a
+// clear pixel around: a picture drawn a fraction of a pixel off the frame's
+// pixels spreads into it rather than losing what spills over its edge.
+std::unique_ptr<CArgbImage> ShrinkPicture(const CArgbImage& source, float scale) {
+    const RECT& s = source.rect;
+    const double k = double(scale);
+    const RECT r{int(std::floor(double(s.left) * k)) - 1, int(std::floor(double(s.top) * k)) - 1,
+                 int(std::ceil(double(s.right) * k)) + 1, int(std::ceil(double(s.bottom) * k)) + 1};
+    auto target = std::make_unique<CArgbImage>(r);
+    if (!target->HasPixels() || !source.HasPixels())
+        return target;
+    const std::vector<CBoxSpan> columns = BoxSpans(s.left, s.right, r.left, r.right, k);
+    const std::vector<CBoxSpan> rows = BoxSpans(s.top, s.bottom, r.top, r.bottom, k);
+    const int sh = source.Height(), tw = target->Width();
+    // Across first: each source row shrunk to the target's width, four
+    // premultiplied channels a pixel.
+    std::vector<float> across(size_t(sh) * size_t(tw) * 4, 0.0f);
+    for (int y = 0; y < sh; ++y) {
+        const uint32_t* in = source.Row(y);
+        float* out = &across[size_t(y) * size_t(tw) * 4];
+        for (int t = 0; t < tw; ++t) {
+            const CBoxSpan& span = columns[size_t(t)];
+            float sum[4] = {0, 0, 0, 0};
+            for (size_t i = 0; i < span.weights.size(); ++i) {
+                const uint32_t p = PremultiplyArgb(in[span.first - s.left + int(i)]);
+                const float w = span.weights[i];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += w * float((p >> (8 * c)) & 0xFF);
+            }
+            std::copy(sum, sum + 4, out + size_t(t) * 4);
+        }
+    }
+    for (int t = 0; t < target->Height(); ++t) {
+        const CBoxSpan& span = rows[size_t(t)];
+        uint32_t* out = target->Row(t);
+        for (int x = 0; x < tw; ++x) {
+            float sum[4] = {0, 0, 0, 0};
+            for (size_t i = 0; i < span.weights.size(); ++i) {
+                const float* in = &across[(size_t(span.first - s.top) + i) * size_t(tw) * 4];
+                for (int c = 0; c < 4; ++c)
+                    sum[c] += span.weights[i] * in[size_t(x) * 4 + size_t(c)];
+            }
+            uint32_t p = 0;
+            for (int c = 0; c < 4; ++c) {
+                const long v = std::lround(sum[c]);
+                p |= uint32_t(std::clamp(v, 0L, 255L)) << (8 * c);
+            }
+            out[x] = UnpremultiplyArgb(p);
+        }
+    }
+    return target;
+}
+
 } // namespace
 
 int FramesToAppend(int start, int end, const CEffectTiming& durations, int frameCount) {
@@ -321,27 +406,33 @@ int CGraph::GetFramesToAppend(const CEffectTiming& durations) const {
 }
 
 void CGraph::RenderImageIfModified(float scale) {
-    if (!(scale > 0.0f) || !RastersAtScale())
+    const bool rasters = RastersAtScale();
+    // A picture made at canvas size is shrunk for a smaller output, not
+    // magnified for a larger one.
+    if (!(scale > 0.0f) || (!rasters && scale > 1.0f))
         scale = 1.0f;
     // An image effect that counts picture pixels would draw a narrower
     // blur, band or margin on a larger picture.
     if (imageEffect && imageEffect->GetId() != -1 && imageEffect->MeasuresInPicturePixels())
         scale = 1.0f;
     if (scale != pictureScale) {
-        reRender = 1;
+        // Only the uploaded copy of a canvas-size picture changes.
+        if (rasters)
+            reRender = 1;
         textureModified = 1;
+        pictureScale = scale;
     }
     if (!reRender)
         return;
-    pictureScale = scale;
+    const float rasterScale = rasters ? scale : 1.0f;
     RECT canvasPicture{0, 0, 0, 0};
-    if (scale != 1.0f)
+    if (rasterScale != 1.0f)
         GetPictureRect(canvasPicture);
-    const CPictureRasterScope raster(*this, scale, canvasPicture);
+    const CPictureRasterScope raster(*this, rasterScale, canvasPicture);
     const POINT output = GetScene().GetOutputSize();
     POINT page = output;
-    page.x = int32_t(std::lround(float(output.x) * scale));
-    page.y = int32_t(std::lround(float(output.y) * scale));
+    page.x = int32_t(std::lround(float(output.x) * rasterScale));
+    page.y = int32_t(std::lround(float(output.y) * rasterScale));
     if (!PreparePictureWithinBudget(*this, page, typeName)) {
         // Not tried again, nor reported again, until the figure changes.
         reRender = 0;
@@ -363,26 +454,34 @@ int CGraph::UpdateTexture() {
         if (imageEffect->GetId() == -1)
             return -1;
     }
-    if (imageEffect && imageEffect->GetId() != -1 && picture && picture->HasPixels()) {
-        const CPixelSize size{picture->Width(), picture->Height()};
-        imageEffect->Prepare(picture->Pixels(), size, 0);
+    shrunkPicture.reset();
+    if (!RastersAtScale() && pictureScale < 1.0f && picture && picture->HasPixels())
+        shrunkPicture = ShrinkPicture(*picture, pictureScale);
+    CArgbImage* shown = ShownPicture();
+    if (imageEffect && imageEffect->GetId() != -1 && shown && shown->HasPixels()) {
+        const CPixelSize size{shown->Width(), shown->Height()};
+        imageEffect->Prepare(shown->Pixels(), size, 0);
         // A component of 0 (or less) keeps the picture's size on that axis.
         CPixelSize wanted = imageEffect->GetOutputSize();
         if (wanted.cx <= 0)
             wanted.cx = size.cx;
         if (wanted.cy <= 0)
             wanted.cy = size.cy;
-        const RECT r = GrowRectToSize(picture->rect, wanted);
+        const RECT r = GrowRectToSize(shown->rect, wanted);
         CArgbImage processed(r);
-        imageEffect->Process(picture->Pixels(), size, processed.Pixels(),
+        imageEffect->Process(shown->Pixels(), size, processed.Pixels(),
                              CPixelSize{processed.Width(), processed.Height()});
         texture.SetImage(processed.Pixels(), r.left, r.top, r.right, r.bottom, 1);
+    } else if (shrunkPicture) {
+        const RECT& r = shrunkPicture->rect;
+        texture.SetImageRect(r, 1);
+        texture.SetImage(shrunkPicture->Pixels(), r.left, r.top, r.right, r.bottom, 1);
     } else {
         CGraphObject::UpdateTexture();
     }
     if (formEffect) {
         formEffect->SetModified(1);
-        formEffect->SetSourceImage(picture.get());
+        formEffect->SetSourceImage(shown);
     }
     reRender = 0;
     textureModified = 0;

@@ -156,9 +156,13 @@ public:
     // those of the stored geometry.
     void GetPictureRect(RECT& out);
     // False for a kind whose picture is a fixed block of pixels, one per
-    // canvas unit, that no scale renders again: it always counts as
-    // rasterised at scale 1.
+    // canvas unit, that no scale renders again: it is rasterised at scale 1,
+    // and for an output smaller than the canvas an area-averaged copy at the
+    // output's scale is uploaded instead (ShownPicture).
     virtual bool RastersAtScale() const { return true; }
+    // The picture the texture holds: the picture, or its copy shrunk to a
+    // smaller output's scale.
+    CArgbImage* ShownPicture() { return shrunkPicture ? shrunkPicture.get() : picture.get(); }
     // Bit 0 the project's smoothing, bit 1 the texture's smoothing, bit 2
     // the decorations drawn in raster mode 3.
     void SetEffectRenderFlags();
@@ -207,6 +211,9 @@ protected:
     CShape effectOutline;
     // Picture pixels per canvas unit of the picture rendered last.
     float pictureScale = 1.0f;
+    // The picture of a kind that does not raster at scale, shrunk to
+    // pictureScale for the upload; null at scale 1.
+    std::unique_ptr<CArgbImage> shrunkPicture;
 
 private:
     // After the decorations of a load: effects bound, texture rectangle,

@@ -228,9 +228,9 @@ int CPainterObject::UpdateTexture() {
     const int result = CGraph::UpdateTexture();
     picture = std::move(whole);
     // The form effect keeps the picture it was given: the block, not the
-    // cut copy that goes now.
+    // cut copy that goes now (a smaller output's shrunk copy stays).
     if (formEffect)
-        formEffect->SetSourceImage(picture.get());
+        formEffect->SetSourceImage(ShownPicture());
     return result;
 }
 

@@ -208,20 +208,22 @@ void Composite(const std::vector<CGifPicture>& pictures, CGifAnimation& animatio
     }
 }
 
-} // namespace
-
-bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animation,
-                        std::string& error) {
-    animation = CGifAnimation{};
+// Reads every picture of the GIF in memory, keeping its colour indices
+// when keepIndices is set, and the size of the screen that holds them all: the
+// logical screen, grown to any picture reaching beyond it. False with error
+// when the file does not read.
+bool ReadPictures(const uint8_t* data, size_t size, bool keepIndices,
+                  std::vector<CGifPicture>& pictures, int64_t& width, int64_t& height,
+                  std::string& error) {
     CGifMemorySource source{data, size, 0};
     GifFileType* gif = OpenGifMemory(source, error);
     if (!gif)
         return false;
     int code = 0;
-    std::vector<CGifPicture> pictures;
-    CGifReader reader(gif, source, true);
+    CGifReader reader(gif, source, keepIndices);
     const bool read = reader.ReadAll(pictures, error);
-    int64_t width = gif->SWidth, height = gif->SHeight;
+    width = gif->SWidth;
+    height = gif->SHeight;
     DGifCloseFile(gif, &code);
     if (!read)
         return false;
@@ -229,6 +231,18 @@ bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animati
         width = std::max<int64_t>(width, int64_t(picture.left) + picture.width);
         height = std::max<int64_t>(height, int64_t(picture.top) + picture.height);
     }
+    return true;
+}
+
+} // namespace
+
+bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animation,
+                        std::string& error) {
+    animation = CGifAnimation{};
+    std::vector<CGifPicture> pictures;
+    int64_t width = 0, height = 0;
+    if (!ReadPictures(data, size, true, pictures, width, height, error))
+        return false;
     const int64_t frames = int64_t(pictures.size());
     if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxExpandedPixels ||
         width * height * frames > kMaxGifAnimationPixels) {
@@ -264,22 +278,10 @@ bool ReadGifAnimation(const std::string& path, CGifAnimation& animation, std::st
 bool CGifMovie::Open(std::vector<uint8_t> bytes, std::string& error, int64_t keptBytes) {
     *this = CGifMovie{};
     m_bytes = std::move(bytes);
-    CGifMemorySource source{m_bytes.data(), m_bytes.size(), 0};
-    GifFileType* gif = OpenGifMemory(source, error);
-    if (!gif)
-        return false;
-    int code = 0;
     std::vector<CGifPicture> pictures;
-    CGifReader reader(gif, source, false);
-    const bool read = reader.ReadAll(pictures, error);
-    int64_t width = gif->SWidth, height = gif->SHeight;
-    DGifCloseFile(gif, &code);
-    if (!read)
+    int64_t width = 0, height = 0;
+    if (!ReadPictures(m_bytes.data(), m_bytes.size(), false, pictures, width, height, error))
         return false;
-    for (const CGifPicture& picture : pictures) {
-        width = std::max<int64_t>(width, int64_t(picture.left) + picture.width);
-        height = std::max<int64_t>(height, int64_t(picture.top) + picture.height);
-    }
     if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxExpandedPixels) {
         error = "GIF: a screen of " + std::to_string(width) + "x" + std::to_string(height) +
                 " exceeds the " + std::to_string(kMaxExpandedPixels) + " pixels a picture may hold";

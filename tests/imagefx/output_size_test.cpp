@@ -3,7 +3,6 @@
 // it, the larger frame shrunk by 2 x 2 means is the smaller one, up to the
 // smoothing of a picture drawn at another size.
 #include "builtins/builtins.h"
-#include "command_runner.h"
 #include "effects/core/effect_registry.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
@@ -13,17 +12,14 @@
 #include "imagefx/emboss_effect.h"
 #include "imagefx/light_effect.h"
 #include "imagefx/wipe_transitions.h"
-#include "png_file.h"
+#include "output_frames.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -103,40 +99,18 @@ class OutputSize : public ::testing::TestWithParam<COutputCase> {
 protected:
     void SetUp() override { RegisterBuiltins(); }
 
-    // The frame at the given size, read back by libpng.
-    std::vector<uint8_t> Render(const std::string& project, const std::string& size) {
-        const std::string out = home.Path() + "/" + size + "_%d.png";
-        const CCommandResult result =
-            RunCommand({QUORVANE_RENDER_BIN, project, "-o", out, "--frames", "0-0", "--size", size},
-                       home.Path());
-        EXPECT_EQ(result.status, 0) << result.err;
-        std::vector<uint8_t> rgba;
-        int width = 0, height = 0;
-        EXPECT_TRUE(ReadRgbaPng(home.Path() + "/" + size + "_0.png", rgba, width, height));
-        return rgba;
-    }
-
     CTempHome home;
 };
 
 TEST_P(OutputSize, TwiceTheCanvasShowsTheEffectAsTheCanvasDoes) {
-    CSceneManager scene{SceneSettingsFiles::Ignore};
-    scene.ClearProject();
-    scene.SetCanvasSize(POINT{kWidth, kHeight});
-    CProjectSettings& settings = scene.GetProjectSettings();
-    settings[ProjectWord::FillColor] = int32_t(0xFF203040u);
-    settings[ProjectWord::OutputWidth] = kWidth;
-    settings[ProjectWord::OutputHeight] = kHeight;
-    scene.SetFrameRange(0, 1);
-    scene.AddObject(EffectFigure(GetParam()));
-    scene.SetCurrentFrame(0, true);
     const std::string project = home.Path() + "/effect.QRV";
-    ASSERT_TRUE(scene.SaveFile(project));
+    SaveOneFrameProject(project, EffectFigure(GetParam()), kWidth, kHeight, 0xFF203040u);
+    if (HasFatalFailure())
+        return;
 
-    const std::vector<uint8_t> small =
-        Render(project, std::to_string(kWidth) + "x" + std::to_string(kHeight));
+    const std::vector<uint8_t> small = RenderFirstFrameAt(home.Path(), project, kWidth, kHeight);
     const std::vector<uint8_t> large =
-        Render(project, std::to_string(2 * kWidth) + "x" + std::to_string(2 * kHeight));
+        RenderFirstFrameAt(home.Path(), project, 2 * kWidth, 2 * kHeight);
     ASSERT_EQ(small.size(), size_t(kWidth) * kHeight * 4);
     ASSERT_EQ(large.size(), small.size() * 4);
     // Pixels of the shrunk frame more than 48 levels off in some channel,

@@ -5,12 +5,11 @@
 // one by block means. A grain laid in output pixels instead would be finer
 // (or coarser) and not follow the canvas frame's at all.
 #include "builtins/builtins.h"
-#include "command_runner.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/elipse_object.h"
 #include "foundation/fill/texture_ref.h"
-#include "png_file.h"
+#include "output_frames.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
@@ -94,43 +93,20 @@ class TextureOutputSize : public ::testing::TestWithParam<CTextureCase> {
 protected:
     void SetUp() override { RegisterBuiltins(); }
 
-    // The frame at width x height, read back by libpng.
-    std::vector<uint8_t> Render(const std::string& project, int width, int height) {
-        const std::string size = std::to_string(width) + "x" + std::to_string(height);
-        const std::string out = home.Path() + "/" + size + "_%d.png";
-        const CCommandResult result =
-            RunCommand({QUORVANE_RENDER_BIN, project, "-o", out, "--frames", "0-0", "--size", size},
-                       home.Path());
-        EXPECT_EQ(result.status, 0) << result.err;
-        std::vector<uint8_t> rgba;
-        int w = 0, h = 0;
-        EXPECT_TRUE(ReadRgbaPng(home.Path() + "/" + size + "_0.png", rgba, w, h));
-        EXPECT_EQ(w, width);
-        EXPECT_EQ(h, height);
-        return rgba;
-    }
-
     CTempHome home;
 };
 
 TEST_P(TextureOutputSize, GrainKeepsItsCanvasSize) {
     const CTextureCase& c = GetParam();
-    CSceneManager scene{SceneSettingsFiles::Ignore};
-    scene.ClearProject();
-    scene.SetCanvasSize(POINT{kWidth, kHeight});
-    CProjectSettings& settings = scene.GetProjectSettings();
-    settings[ProjectWord::OutputWidth] = kWidth;
-    settings[ProjectWord::OutputHeight] = kHeight;
-    scene.SetFrameRange(0, 1);
-    scene.AddObject(TexturedFigure(c.texture));
-    scene.SetCurrentFrame(0, true);
     const std::string project = home.Path() + "/texture.QRV";
-    ASSERT_TRUE(scene.SaveFile(project));
+    SaveOneFrameProject(project, TexturedFigure(c.texture), kWidth, kHeight);
+    if (HasFatalFailure())
+        return;
 
     const int width = int(std::lround(float(kWidth) * c.scale));
     const int height = int(std::lround(float(kHeight) * c.scale));
-    const std::vector<uint8_t> canvas = Render(project, kWidth, kHeight);
-    const std::vector<uint8_t> other = Render(project, width, height);
+    const std::vector<uint8_t> canvas = RenderFirstFrameAt(home.Path(), project, kWidth, kHeight);
+    const std::vector<uint8_t> other = RenderFirstFrameAt(home.Path(), project, width, height);
     ASSERT_EQ(canvas.size(), size_t(kWidth) * kHeight * 4);
     ASSERT_EQ(other.size(), size_t(width) * size_t(height) * 4);
     // Both frames in blocks of 2 x 2 pixels of the coarser one: a grain

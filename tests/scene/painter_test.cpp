@@ -246,29 +246,42 @@ TEST_F(Painter, LongBlocksTheProgramMakesOpenAgain) {
     }
 }
 
-// A stored block claiming more pixels than any Painter holds is refused
-// before its pixels are looked for.
+// A stored block claiming more pixels than any Painter holds, or a side
+// longer than any Painter has, is refused before its pixels are looked for.
 TEST_F(Painter, ABlockBeyondThePixelBudgetFailsTheRead) {
+    struct Case {
+        RECT block;
+        const char* named;
+    };
+    const Case cases[] = {
+        // 32768 x 32768 pixels: twice the most a Painter holds.
+        {RECT{0, 0, 32768, 32768}, "32768 x 32768"},
+        // No pixels, but a height no picture's rectangle can hold.
+        {RECT{0, -1082130432, 0, 1953392993}, "0 x 3035523425"},
+        {RECT{-2000000000, 0, 2000000000, 0}, "4000000000 x 0"},
+    };
     scene->ClearProject();
     scene->AddObject(NumberedPainter(8, 8));
-    std::vector<uint8_t> saved = ProjectBytes();
+    const std::vector<uint8_t> original = ProjectBytes();
     // The block rectangle (-4, -4, 4, 4) and the packed flag.
     std::vector<uint8_t> rect;
     for (int32_t v : {-4, -4, 4, 4, 1})
         AppendInt32(rect, v);
-    const auto at = std::search(saved.begin(), saved.end(), rect.begin(), rect.end());
-    ASSERT_NE(at, saved.end());
-    // 32768 x 32768 pixels: twice the most a Painter holds.
-    std::vector<uint8_t> huge;
-    for (int32_t v : {0, 0, 32768, 32768})
-        AppendInt32(huge, v);
-    std::copy(huge.begin(), huge.end(), at);
-    CSceneManager other(SceneSettingsFiles::Ignore);
-    CMemFile file(saved.data(), saved.size());
-    CArchive ar(&file, CArchive::load);
-    std::string error;
-    EXPECT_FALSE(other.SerializeProject(ar, error));
-    EXPECT_NE(error.find("32768 x 32768"), std::string::npos) << error;
+    for (const Case& c : cases) {
+        std::vector<uint8_t> saved = original;
+        const auto at = std::search(saved.begin(), saved.end(), rect.begin(), rect.end());
+        ASSERT_NE(at, saved.end());
+        std::vector<uint8_t> changed;
+        for (int32_t v : {c.block.left, c.block.top, c.block.right, c.block.bottom})
+            AppendInt32(changed, v);
+        std::copy(changed.begin(), changed.end(), at);
+        CSceneManager other(SceneSettingsFiles::Ignore);
+        CMemFile file(saved.data(), saved.size());
+        CArchive ar(&file, CArchive::load);
+        std::string error;
+        EXPECT_FALSE(other.SerializeProject(ar, error)) << c.named;
+        EXPECT_NE(error.find(c.named), std::string::npos) << error;
+    }
 }
 
 TEST_F(Painter, RecordsOutsideProjectsKeepThePixelsRaw) {

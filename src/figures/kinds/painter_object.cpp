@@ -31,11 +31,19 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
+// A block holds at most kMaxPainterPixels, and neither side is longer, even
+// where the other is empty: a picture's rectangle must hold its extents.
+bool PainterBlockFits(int64_t w, int64_t h) {
+    if (w < 0 || h < 0 || w > kMaxPainterPixels || h > kMaxPainterPixels)
+        return false;
+    return w == 0 || h <= kMaxPainterPixels / w;
+}
+
 } // namespace
 
 std::unique_ptr<CArgbImage> AllocatePixelBlock(const RECT& rect) {
     const int64_t w = int64_t(rect.right) - rect.left, h = int64_t(rect.bottom) - rect.top;
-    if (w > 0 && h > kMaxPainterPixels / w)
+    if (!PainterBlockFits(w, h))
         return nullptr;
     auto block = std::make_unique<CArgbImage>();
     try {
@@ -327,7 +335,7 @@ void CPainterObject::SerializePixels(CArchive& ar) {
     if (version >= kPainterPackedFlagSince)
         ar >> packed;
     const int64_t w = int64_t(r.right) - r.left, h = int64_t(r.bottom) - r.top;
-    if (ar.IsOk() && (w < 0 || h < 0 || (w > 0 && h > kMaxPainterPixels / w))) {
+    if (ar.IsOk() && !PainterBlockFits(w, h)) {
         ar.Fail("Painter figure: block " + std::to_string(w) + " x " + std::to_string(h) +
                 " is not a block of at most " + std::to_string(kMaxPainterPixels) + " pixels");
     }

@@ -1,6 +1,7 @@
 #include "app/document.h"
 
 #include "app/media_import_commands.h"
+#include "foundation/io/input_files.h"
 #include "foundation/raster/argb_image.h"
 #include "media/media_import.h"
 #include "scene/scene_manager.h"
@@ -30,6 +31,7 @@ void CVornixDoc::NewDocument() {
     // The Project Setup dialog joins here once it exists; a new project
     // keeps the project settings until then.
     m_scene.ResetProject();
+    ForgetProjectInputFiles();
     m_scene.SetModified(0);
     m_path.clear();
     emit projectReplaced();

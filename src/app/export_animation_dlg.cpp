@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -181,7 +182,7 @@ void CExportAnimationDlg::OnRender() {
         EndRender();
         return;
     }
-    if (!ChooseOutputFile(QString::fromLatin1(file.filter)))
+    if (!ChooseOutputFile(QString::fromLatin1(file.filter)) || !ConfirmReplacingFrameFiles())
         return;
     BeginRender();
     m_scene.MarkAllModified();
@@ -224,6 +225,34 @@ bool CExportAnimationDlg::ChooseOutputFile(const QString& filter) {
     m_outputPath = path;
     m_fileName->setText(path);
     return ImageTypeFromExtension(path.toStdString()) >= 0;
+}
+
+bool CExportAnimationDlg::ConfirmReplacingFrameFiles() {
+    // The save dialog asked about the name chosen; the frames go to names
+    // made from it.
+    const std::string path = OutputPath().toStdString();
+    const int type = ImageTypeFromExtension(path);
+    if (type < kTgaType || type > kJpgType)
+        return true;
+    QString first;
+    int existing = 0;
+    for (int i = m_start->value(); i < m_end->value(); ++i) {
+        const QString name = QString::fromStdString(SequenceFrameName(path, i));
+        if (!QFileInfo::exists(name))
+            continue;
+        if (existing++ == 0)
+            first = QFileInfo(name).fileName();
+    }
+    if (existing == 0)
+        return true;
+    const QString text =
+        existing == 1
+            ? QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(first)
+            : QStringLiteral("%1 and %2 more frame files of this name already exist.\nDo you "
+                             "want to replace them?")
+                  .arg(first)
+                  .arg(existing - 1);
+    return ReportMessage(text.toStdString(), ReportKind::Question) == ReportAnswer::Ok;
 }
 
 void CExportAnimationDlg::BeginRender() {

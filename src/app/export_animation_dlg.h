@@ -71,6 +71,9 @@ protected:
 
 private:
     bool ChooseOutputFile(const QString& filter);
+    // The numbered files of the range that exist already: false when the
+    // user does not want them replaced.
+    bool ConfirmReplacingFrameFiles();
     void RenderAvi();
     void RenderSequence();
     void BeginRender();

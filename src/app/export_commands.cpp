@@ -11,6 +11,7 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/report.h"
 #include "media/exe_package.h"
+#include "media/frame_export.h"
 #include "media/palette_frame.h"
 #include "media/swf_writer.h"
 #include "scene/frame_renderer.h"
@@ -165,7 +166,9 @@ void CExportCommands::ExportPackage() {
         return;
     m_last = CExportResult{};
     m_last.path = dialog.ExePath();
-    if (!WriteExePackage(player, dialog.ExePath(), dialog.SoundPath(), dialog.GetStylePath(),
+    m_last.error = ProjectInputError(scene, m_last.path);
+    if (!m_last.error.empty() ||
+        !WriteExePackage(player, dialog.ExePath(), dialog.SoundPath(), dialog.GetStylePath(),
                          dialog.CreateAnimAttrib(), animation, m_last.error)) {
         ReportMessage(m_last.error, ReportKind::Error);
         return;

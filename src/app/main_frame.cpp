@@ -65,6 +65,46 @@ constexpr int kSmallestWindowSide = 100;
 // The docks of the tool window.
 const char* const kToolWindowDocks[] = {"ToolboxDock", "ToolOptionDock"};
 
+// Files open by their extension: a project saved under another (a
+// picture's, a movie's) would open as that kind of file, or not at all, and
+// would write over the file of that name. The project's extension is added.
+QString CompleteProjectPath(const QString& path) {
+    if (QFileInfo(path).suffix().compare(QStringLiteral("QRV"), Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QStringLiteral(".QRV");
+}
+
+// Asks before replacing the file the save really writes, the name with the
+// project's extension, rather than the name as typed.
+class CProjectSaveDialog : public QFileDialog {
+public:
+    CProjectSaveDialog(QWidget* parent, const QString& folder)
+        : QFileDialog(parent, QStringLiteral("Save Project File"), folder,
+                      QStringLiteral("Quorvane projects (*.QRV)")) {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setOption(QFileDialog::DontConfirmOverwrite, true);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setDefaultSuffix(QStringLiteral("QRV"));
+    }
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        // A folder's name opens the folder.
+        if (!chosen.isEmpty() && !QFileInfo(chosen.first()).isDir()) {
+            const QString written = CompleteProjectPath(chosen.first());
+            if (QFileInfo::exists(written) &&
+                QMessageBox::warning(
+                    this, windowTitle(),
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                        .arg(QFileInfo(written).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 } // namespace
 
 // The file watcher calls on its own thread; the notice crosses to the UI
@@ -442,28 +482,21 @@ bool CMainFrame::OnFileSave() {
     return m_doc.SaveDocument(m_doc.GetPathName());
 }
 
-// The dialog itself puts the extension on a name typed without one, so that
-// it asks before writing over the file the save really writes. A system
-// dialog would ask about the name as typed, so the program's own is used.
+// The dialog asks before writing over the file the save really writes. A
+// system dialog would ask about the name as typed, so the program's own is
+// used.
 QString CMainFrame::AskProjectSavePath() {
-    QFileDialog dialog(this, QStringLiteral("Save Project File"), m_doc.GetPathName(),
-                       QStringLiteral("Quorvane projects (*.QRV)"));
-    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setDefaultSuffix(QStringLiteral("QRV"));
+    CProjectSaveDialog dialog(this, m_doc.GetPathName());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().first();
 }
 
 bool CMainFrame::OnFileSaveAs() {
-    QString path = m_fileDialog ? m_fileDialog(true) : AskProjectSavePath();
+    const QString path = m_fileDialog ? m_fileDialog(true) : AskProjectSavePath();
     if (path.isEmpty())
         return false;
-    if (QFileInfo(path).suffix().isEmpty())
-        path += QStringLiteral(".QRV");
-    return m_doc.SaveDocument(path);
+    return m_doc.SaveDocument(CompleteProjectPath(path));
 }
 
 void CMainFrame::PrintTo(QPrinter& printer) {

@@ -13,6 +13,7 @@
 #include "foundation/io/doc_version.h"
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
+#include "media/frame_export.h"
 #include "media/media_import.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
@@ -227,6 +228,14 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
             PrintStats(first, last, width, height, SecondsSince(start), -1, driver);
         return status == 0 ? written() : status;
     }
+    // No frame file may replace a file the project reads; known so far are
+    // the project's own and those its loading read.
+    for (int32_t i = first; i <= last; ++i)
+        if (const std::string error = ProjectInputError(scene, options.pattern.Format(i));
+            !error.empty()) {
+            std::fprintf(stderr, "quorvane-render: %s\n", error.c_str());
+            return kExitFailure;
+        }
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
     CArgbImage frame(RECT{0, 0, width, height});
     ResetRenderStageTimes();
@@ -253,6 +262,12 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
             return kExitFailure;
         }
         const std::string path = options.pattern.Format(i);
+        if (const std::string error = ProjectInputError(scene, path); !error.empty()) {
+            // The frames handed over so far are still written.
+            writer.Finish();
+            std::fprintf(stderr, "quorvane-render: %s\n", error.c_str());
+            return kExitFailure;
+        }
         // A picture without alpha holds the frame as it shows over black.
         const CImageFormat* format = ImageFormatOfPath(path);
         if (!format || !format->writesAlpha)

@@ -2,6 +2,7 @@
 
 #include "foundation/imagefile/image_codecs.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/input_files.h"
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 #include "media/frame_driver_p.h"
@@ -73,6 +74,12 @@ bool WriteExePackage(const std::string& playerPath, const std::string& exePath,
         error = "Please enter executable file!";
         return false;
     }
+    // The package is made of these: it must not take their place.
+    for (const std::string& input : {playerPath, soundPath, backgroundPath})
+        if (IsSameFile(exePath, input)) {
+            error = ProjectInputRefusal(exePath, input);
+            return false;
+        }
     std::vector<uint8_t> player, sound, background;
     if (!ReadImageFile(playerPath, player, error)) {
         error = "the player program: " + error;
@@ -160,13 +167,18 @@ CExportResult RenderAnimationBlock(CSceneManager& scene, const CExportFrames& fr
 
 CExportResult RenderExePackage(CSceneManager& scene, const std::string& path,
                                const CExePackageSettings& settings, IRenderProgress& progress) {
-    std::vector<uint8_t> animation;
-    CExportResult result = RenderAnimationBlock(scene, settings.frames, progress, animation);
-    result.path = path;
-    if (result.status != ExportStatus::Done)
-        return result;
     const std::string sound =
         settings.soundPath.empty() ? scene.GetAudioPath() : settings.soundPath;
+    CExportResult result;
+    result.path = path;
+    if (RefuseProjectInput(scene, path, result))
+        return result;
+    std::vector<uint8_t> animation;
+    result = RenderAnimationBlock(scene, settings.frames, progress, animation);
+    result.path = path;
+    // A picture first read while the frames rendered counts too.
+    if (result.status != ExportStatus::Done || RefuseProjectInput(scene, path, result))
+        return result;
     if (!WriteExePackage(settings.playerPath, path, sound, settings.backgroundPath, settings.attrib,
                          animation, result.error))
         result.status = ExportStatus::Failed;

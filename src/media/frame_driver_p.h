@@ -19,6 +19,9 @@ struct CFrameRange {
 // in result.error (also when the scene has no renderer).
 bool ResolveRange(CSceneManager& scene, const CExportFrames& frames, CFrameRange& range,
                   CExportResult& result);
+// True, with the export failed and the reason in result.error, when path is
+// a file the project reads.
+bool RefuseProjectInput(const CSceneManager& scene, const std::string& path, CExportResult& result);
 // What an output keeps of a frame's alpha: all of it, or none (the frame is
 // then handed over as it shows over black, as the frame's colour is straight
 // and dropping its alpha would show every part-covered pixel at full

@@ -3,6 +3,7 @@
 #include "foundation/gl/premultiplied.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/imagefile/image_formats.h"
+#include "foundation/io/input_files.h"
 #include "foundation/raster/argb_image.h"
 #include "media/flic_file.h"
 #include "media/frame_driver_p.h"
@@ -27,6 +28,16 @@ namespace {
 constexpr int kQuickTimeScale = 600;
 
 } // namespace
+
+bool RefuseProjectInput(const CSceneManager& scene, const std::string& path,
+                        CExportResult& result) {
+    std::string error = ProjectInputError(scene, path);
+    if (error.empty())
+        return false;
+    result.status = ExportStatus::Failed;
+    result.error = std::move(error);
+    return true;
+}
 
 bool ResolveRange(CSceneManager& scene, const CExportFrames& frames, CFrameRange& range,
                   CExportResult& result) {
@@ -192,7 +203,7 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
     CExportResult result;
     result.path = path;
     CFrameRange range;
-    if (!ResolveRange(scene, frames, range, result))
+    if (!ResolveRange(scene, frames, range, result) || RefuseProjectInput(scene, path, result))
         return result;
     EncodedPictureSize(video.pixelFormat, video.width, video.height);
     CWaveMmioFile wave;
@@ -243,6 +254,9 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
             result.error = writer.GetError();
         return result;
     }
+    // A picture first read while the frames rendered counts too.
+    if (RefuseProjectInput(scene, path, result))
+        return result; // the writer's temporary goes with it
     if (!writer.Finish()) {
         result.status = ExportStatus::Failed;
         result.error = writer.GetError();
@@ -268,6 +282,14 @@ std::string CompleteExportPath(const std::string& path, const std::string& exten
     if (lower.size() - nameStart < 5 || lower.compare(lower.size() - 4, 4, extension) != 0)
         lower += extension;
     return lower;
+}
+
+std::string ProjectInputError(const CSceneManager& scene, const std::string& path) {
+    std::string input = FindProjectInputFile(path);
+    for (const std::string& own : {scene.GetAudioPath(), scene.GetMovieTrack().GetPath()})
+        if (input.empty() && IsSameFile(path, own))
+            input = own;
+    return input.empty() ? std::string() : ProjectInputRefusal(path, input);
 }
 
 int QuickTimeFrameTicks(int framesPerSecond) {
@@ -377,7 +399,8 @@ CExportResult RenderFlcMovie(CSceneManager& scene, const std::string& path,
     CExportResult result;
     result.path = CompleteExportPath(path, ".flc");
     CFrameRange range;
-    if (!ResolveRange(scene, frames, range, result))
+    if (!ResolveRange(scene, frames, range, result) ||
+        RefuseProjectInput(scene, result.path, result))
         return result;
     const POINT size = scene.GetOutputSize();
     if (size.x > 0xFFFF || size.y > 0xFFFF || range.Count() > 0x7FFF) {
@@ -402,7 +425,7 @@ CExportResult RenderFlcMovie(CSceneManager& scene, const std::string& path,
             return false;
         },
         result);
-    if (result.status != ExportStatus::Done)
+    if (result.status != ExportStatus::Done || RefuseProjectInput(scene, result.path, result))
         return result; // closing an unfinished file removes it
     if (!flic.Close()) {
         result.status = ExportStatus::Failed;
@@ -417,6 +440,10 @@ CExportResult RenderFrameSequence(CSceneManager& scene, const CSequenceSettings&
     CFrameRange range;
     if (!ResolveRange(scene, settings.frames, range, result))
         return result;
+    // Before any frame is written, as far as the files read so far tell.
+    for (int i = range.first; i < range.end; ++i)
+        if (RefuseProjectInput(scene, settings.frameName(i), result))
+            return result;
     const POINT size = scene.GetOutputSize();
     const CImageFormat* format = ImageFormatOfPath(settings.frameName(range.first));
     const FrameAlpha alpha =
@@ -427,6 +454,9 @@ CExportResult RenderFrameSequence(CSceneManager& scene, const CSequenceSettings&
             CImageFileReader writer;
             writer.SetQuality(std::clamp(settings.quality, 1, 100));
             const std::string name = settings.frameName(i);
+            result.error = ProjectInputError(scene, name);
+            if (!result.error.empty())
+                return false;
             if (writer.Save(name, 0, 0, image.Width(), image.Height(), image.Pixels(), 0))
                 return true;
             result.error = writer.GetError().empty() ? name + ": no image type of that name"
@@ -442,7 +472,8 @@ CExportResult RenderGifAnimation(CSceneManager& scene, const std::string& path,
     CExportResult result;
     result.path = path;
     CFrameRange range;
-    if (!ResolveRange(scene, settings.frames, range, result))
+    if (!ResolveRange(scene, settings.frames, range, result) ||
+        RefuseProjectInput(scene, path, result))
         return result;
     const POINT size = scene.GetOutputSize();
     CGifAnimationWriter gif;
@@ -470,6 +501,8 @@ CExportResult RenderGifAnimation(CSceneManager& scene, const std::string& path,
             return false;
         },
         result);
+    if (result.status == ExportStatus::Done && RefuseProjectInput(scene, path, result))
+        return result; // the writer's temporary goes with it
     if (result.status == ExportStatus::Done && !gif.Close()) {
         result.status = ExportStatus::Failed;
         result.error = gif.GetError();

@@ -110,6 +110,9 @@ struct CGifSettings {
 // appended unless the name's last four characters already are it:
 // "Movie.MOV" -> "movie.mov", "a.mo" -> "a.mo.mov".
 std::string CompleteExportPath(const std::string& path, const std::string& extension);
+// Why an export must not write path: it is a file the project reads (its
+// project file, a picture or movie it shows, its sound). "" when it may.
+std::string ProjectInputError(const CSceneManager& scene, const std::string& path);
 // Each frame of a QuickTime movie lasts 600 / frames per second units of
 // 1/600 s (integer division): 24 at 25 frames per second, 85 at 7.
 int QuickTimeFrameTicks(int framesPerSecond);

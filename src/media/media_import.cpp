@@ -2,6 +2,7 @@
 
 #include "figures/kinds/painter_object.h"
 #include "foundation/imagefile/picture_file.h"
+#include "foundation/io/input_files.h"
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 #include "media/media_import_gif.h"
@@ -168,7 +169,9 @@ bool ImportImageFile(CSceneManager& scene, const std::string& path, bool append,
     return true;
 }
 
-bool OpenProjectOrMedia(CSceneManager& scene, const std::string& path, const RECT& crop) {
+namespace {
+
+bool OpenByRoute(CSceneManager& scene, const std::string& path, const RECT& crop) {
     switch (RouteOpenFile(path)) {
     case OpenRoute::Project:
         return scene.OpenFile(path, crop);
@@ -179,5 +182,19 @@ bool OpenProjectOrMedia(CSceneManager& scene, const std::string& path, const REC
     case OpenRoute::Image:
         return ImportImageFile(scene, path, false, crop);
     }
+    return false;
+}
+
+} // namespace
+
+bool OpenProjectOrMedia(CSceneManager& scene, const std::string& path, const RECT& crop) {
+    // The files the new project reads replace those of the old; a file
+    // that fails to open leaves the old project, and its files, as they were.
+    std::vector<std::string> before = GetProjectInputFiles();
+    ForgetProjectInputFiles();
+    NoteProjectInputFile(path);
+    if (OpenByRoute(scene, path, crop))
+        return true;
+    SetProjectInputFiles(std::move(before));
     return false;
 }

@@ -1,5 +1,6 @@
 #include "media/movie_decoder.h"
 
+#include "foundation/io/input_files.h"
 #include "media/ffmpeg_p.h"
 
 extern "C" {
@@ -99,6 +100,7 @@ bool CMovieDecoder::Open(const std::string& path) {
         return Fail("the video cannot be decoded: " + AvError(result));
     if (s.format->streams[s.stream]->nb_frames <= 0)
         CountPackets();
+    NoteProjectInputFile(path);
     return true;
 }
 

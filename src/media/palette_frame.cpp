@@ -6,6 +6,7 @@
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/colour_reduction.h"
 #include "media/byte_order_p.h"
+#include "media/frame_export.h"
 #include "media/gif_animation.h"
 #include "media/temp_output.h"
 #include "scene/scene_manager.h"
@@ -108,6 +109,9 @@ bool ExportFrameImage(CSceneManager& scene, int frame, const std::string& path, 
         error = "frame " + std::to_string(frame) + " could not be rendered";
         return false;
     }
+    error = ProjectInputError(scene, path);
+    if (!error.empty())
+        return false;
     // A picture without alpha holds the frame as it shows over black.
     const CImageFormat* format = ImageFormatOfPath(path);
     if (!format || !format->writesAlpha)

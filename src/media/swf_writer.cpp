@@ -451,7 +451,9 @@ CExportResult RenderSwfMovie(CSceneManager& scene, const std::string& path,
     CExportResult result;
     result.path = path;
     CFrameRange range;
-    if (!ResolveRange(scene, settings.frames, range, result))
+    if (!ResolveRange(scene, settings.frames, range, result) ||
+        RefuseProjectInput(scene, path, result) ||
+        RefuseProjectInput(scene, SwfHtmlPagePath(path), result))
         return result;
     const POINT size = scene.GetOutputSize();
     if (WriteSwfHtmlPage(path, size.x, size.y, result.error).empty())
@@ -496,6 +498,10 @@ CExportResult RenderSwfMovie(CSceneManager& scene, const std::string& path,
             return added;
         },
         result);
+    // A picture first read while the frames rendered counts too; the page
+    // stays, as after a cancel.
+    if (result.status == ExportStatus::Done && RefuseProjectInput(scene, path, result))
+        return result;
     if (result.status == ExportStatus::Done && !movie.Finish()) {
         result.status = ExportStatus::Failed;
         result.error = movie.GetError();

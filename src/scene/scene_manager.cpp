@@ -7,6 +7,7 @@
 #include "figures/kinds/graph.h"
 #include "figures/kinds/painter_object.h"
 #include "foundation/io/archive.h"
+#include "foundation/io/input_files.h"
 #include "foundation/io/report.h"
 #include "scene/frame_renderer.h"
 #include "scene/project_file.h"
@@ -655,6 +656,8 @@ bool CSceneManager::SaveFile(const std::string& path) {
     }
     m_undo->ClearAll();
     SetModified(0);
+    // Its new project file; exports keep off it.
+    NoteProjectInputFile(path);
     return true;
 }
 

@@ -423,6 +423,37 @@ TEST_F(ExportCommandsTest, ExportAnimationWritesTheNumberedFramesOfItsRange) {
     EXPECT_EQ(profile.value(QStringLiteral("Video Render/Format")).toInt(), 3);
 }
 
+// The dialog asks about the name chosen, the frames go to names made from
+// it: frame files already there are replaced only when the user agrees.
+TEST_F(ExportCommandsTest, ExportAnimationAsksBeforeReplacingFrameFiles) {
+    const std::vector<uint8_t> old{'o', 'l', 'd'};
+    WriteFileBytes(TempPath("shot2.jpg"), old);
+    const struct {
+        ReportAnswer answer;
+        bool replaced;
+    } cases[] = {{ReportAnswer::Cancel, false}, {ReportAnswer::Ok, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.replaced ? "replace" : "keep");
+        reports.entries.clear();
+        reports.answer = c.answer;
+        Exports().SetAnimationDialogRunner([this](CExportAnimationDlg& dialog) {
+            dialog.SetFormat(CExportAnimationDlg::Format::Jpeg);
+            dialog.StartEdit()->setValue(1);
+            dialog.EndEdit()->setValue(3);
+            dialog.SetChooseFile(
+                [&](const QString&) { return QString::fromStdString(TempPath("shot.jpg")); });
+            dialog.OnRender();
+            EXPECT_FALSE(dialog.IsRendering());
+        });
+        ASSERT_TRUE(Run(32771));
+        ASSERT_EQ(reports.entries.size(), 1u);
+        EXPECT_EQ(reports.entries[0].kind, ReportKind::Question);
+        EXPECT_NE(reports.entries[0].text.find("shot2.jpg"), std::string::npos);
+        EXPECT_EQ(ReadFileBytes(TempPath("shot2.jpg")) != old, c.replaced);
+        EXPECT_EQ(fs::exists(TempPath("shot1.jpg")), c.replaced);
+    }
+}
+
 // Every export leaves the status bar as it found it: no progress bar and the
 // message pane's text back, also when the range chosen renders nothing.
 TEST_F(ExportCommandsTest, ExportsLeaveTheStatusBarsMessageAsTheyFoundIt) {

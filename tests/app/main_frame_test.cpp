@@ -54,6 +54,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <limits>
 
@@ -589,6 +590,40 @@ TEST_F(MainFrameTest, RecentFilesListTheFilesOpenedAndSaved) {
     frame->Commands().Run(kCmdFileMru1 + 1);
     EXPECT_TRUE(frame->Document().GetPathName().endsWith(QStringLiteral("Sample.QRV")));
     EXPECT_EQ(listed(), (std::vector<std::string>{"Sample.QRV", "a.QRV"}));
+}
+
+// Files open by their extension: Save As keeps the project's on the name,
+// so the saved file opens as the project again and a picture or movie of the
+// typed name stays as it was.
+TEST_F(MainFrameTest, SaveAsKeepsTheProjectExtensionSoTheFileOpensAsTheProject) {
+    frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    const int figures = scene->GetObjectCount();
+    CArgbImage picture(RECT{0, 0, 6, 4});
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(TempPath("x.png"), 0, 0, 6, 4, picture.Pixels(), 0), 1);
+    const std::vector<uint8_t> pictureBytes = ReadFileBytes(TempPath("x.png"));
+    const struct {
+        const char* typed;
+        const char* written;
+    } cases[] = {
+        {"x.png", "x.png.QRV"},
+        {"clip.mov", "clip.mov.QRV"},
+        {"plain", "plain.QRV"},
+        {"lower.qrv", "lower.qrv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string typed = TempPath(c.typed);
+        frame->SetFileDialog([&](bool) { return QString::fromStdString(typed); });
+        ASSERT_TRUE(frame->Commands().Run(kCmdFileSaveAs));
+        EXPECT_EQ(frame->Document().GetPathName().toStdString(), TempPath(c.written));
+        EXPECT_EQ(ReadFileBytes(TempPath("x.png")), pictureBytes);
+        ASSERT_TRUE(frame->OpenDocumentFile(QString::fromStdString(TempPath(c.written))));
+        EXPECT_EQ(scene->GetObjectCount(), figures);
+        EXPECT_EQ(frame->Document().GetPathName().toStdString(), TempPath(c.written));
+    }
+    EXPECT_FALSE(std::filesystem::exists(TempPath("clip.mov")));
 }
 
 // Whatever the file, an opened one starts unmodified with nothing to undo,

@@ -547,6 +547,58 @@ TEST_F(RenderCli, APathThatIsNotARegularFileIsRefusedAtOnce) {
     EXPECT_FALSE(fs::exists(Path("f_0.png")));
 }
 
+// No output may replace a file the project reads: the project file (under
+// any name: a link, another spelling), the GIF it was opened from, or a
+// picture it shows. The file stays as it was and nothing is written.
+TEST_F(RenderCli, OutputsOverTheFilesTheProjectReadsAreRefused) {
+    RegisterBuiltins();
+    const std::string project = WriteProject(8, 6, 3, 0xff102030u);
+    fs::create_symlink(project, Path("link.gif"));
+    fs::create_directories(Path("sub"));
+    // A picture named as frame 0 of the output, shown by a star's fill.
+    CArgbImage red(RECT{0, 0, 8, 8});
+    red.Fill(0xffff0000u);
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(Path("pic0.png"), 0, 0, 8, 8, red.Pixels(), 0), 1);
+    fs::create_symlink(Path("pic0.png"), Path("pic.gif"));
+    {
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        auto star = std::make_unique<CStarObject>();
+        star->radius = 100;
+        star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+        star->decorations->fill.kind = 2;
+        star->decorations->fill.SetImageFile(Path("pic0.png"));
+        star->SetSpan(0, 10);
+        scene.AddObject(std::move(star));
+        ASSERT_TRUE(scene.SaveFile(Path("star.QRV")));
+    }
+    ASSERT_EQ(Run({"-o", "clip.gif", "--frames", "0-1", "--size", "8x6"}).status, 0);
+    const struct {
+        std::vector<std::string> args;
+        const char* kept;
+    } cases[] = {
+        {{"project.QRV", "-o", "link.gif"}, "project.QRV"},
+        {{"project.QRV", "-o", "sub/../link.gif"}, "project.QRV"},
+        {{"project.QRV", "-o", "project.QRV", "--format", "exe"}, "project.QRV"},
+        {{"clip.gif", "-o", "clip.gif"}, "clip.gif"},
+        {{"star.QRV", "-o", "pic%d.png", "--frames", "0-1"}, "pic0.png"},
+        {{"star.QRV", "-o", "pic.gif"}, "pic0.png"},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (const std::string& arg : c.args)
+            line += arg + " ";
+        SCOPED_TRACE(line);
+        const std::vector<std::string> before = Files(home.Path());
+        const std::vector<uint8_t> kept = ReadFileBytes(Path(c.kept));
+        const CCommandResult run = Run(c.args);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_NE(run.err.find("the project reads"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFileBytes(Path(c.kept)), kept);
+        EXPECT_EQ(Files(home.Path()), before);
+    }
+}
+
 // An image fill's picture is looked for at its stored path, then beside the
 // project, never in the picture folders of the user's settings; a picture
 // that cannot be read exits with 3 after writing the frames.

@@ -5,6 +5,7 @@
 #include "foundation/imagefile/image_io.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/file_watcher.h"
+#include "foundation/io/input_files.h"
 #include "foundation/io/report.h"
 #include "foundation/io/string_array.h"
 
@@ -229,6 +230,7 @@ std::string ResolveImagePath(const std::string& path) {
     std::string found = FindImagePath(path);
     if (found.empty() && !path.empty())
         ++g_unreadPictures;
+    NoteProjectInputFile(found);
     return found;
 }
 

@@ -367,7 +367,9 @@ CExportResult RenderAviMovie(CSceneManager& scene, const std::string& path,
     if (codec->id == "mjpeg" || codec->id == "mpeg4")
         video.qscale = 2;
     else if (codec->id == "h264")
-        video.options = {{"crf", "18"}, {"preset", "medium"}};
+        // No B-frames: AVI keeps no presentation times, so readers would
+        // show each frame as late as the encoder held it back.
+        video.options = {{"crf", "18"}, {"preset", "medium"}, {"bf", "0"}};
     return WriteMovie(scene, path, CMovieContainer{"avi", {}}, video, settings.frames,
                       MovieSound::ProjectWave, progress);
 }

@@ -834,3 +834,34 @@ TEST_F(FrameExport, PicturesWithoutAlphaShowTheFrameOverBlack) {
 }
 
 } // namespace
+
+namespace {
+
+// AVI keeps no presentation times: H.264 with B-frames made readers show
+// every frame two frames late, behind its sound.
+TEST_P(AviExport, FramesShowAtTheirOwnTimes) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    CAviSettings settings;
+    settings.codec = GetParam().id;
+    settings.frames = {0, 12};
+    const std::string path = Path(GetParam().id + "_times.avi");
+    const CExportResult result = RenderAviMovie(scene, path, settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    const CCommandResult probe =
+        RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                    "frame=best_effort_timestamp", "-of", "csv=p=0", path});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    // One line a frame; H.264 frames may add an empty line of side data.
+    std::vector<int> times;
+    std::istringstream lines(probe.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+            times.push_back(std::atoi(line.c_str()));
+    std::vector<int> expected(12);
+    for (int i = 0; i < 12; ++i)
+        expected[size_t(i)] = i;
+    EXPECT_EQ(times, expected) << probe.out;
+}
+
+} // namespace

@@ -311,14 +311,22 @@ CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path
     video.width = size.x;
     video.height = size.y;
     video.timeScale = kQuickTimeScale;
-    video.frameTicks = QuickTimeFrameTicks(ProjectFramesPerSecond(scene));
+    // Rates that do not divide the time scale get frames of whole ticks
+    // that add up to the true time: at 7 frames per second, 85 or 86.
+    video.rateNum = ProjectFramesPerSecond(scene);
+    video.frameTicks = QuickTimeFrameTicks(video.rateNum);
     // A background movie with sound keeps its own pace, so that its sound
     // stays with its pictures.
     CWaveFormat movieSound;
     if (BackgroundMovieSound(scene, movieSound)) {
         CMovieDecoder movie;
-        if (movie.Open(scene.GetMovieTrack().GetPath()) && movie.FrameRate() > 0)
-            video.frameTicks = int(kQuickTimeScale / movie.FrameRate() + 0.5);
+        int num = 0, den = 0;
+        if (movie.Open(scene.GetMovieTrack().GetPath()) && movie.FrameRate(num, den)) {
+            // Faster than the time scale holds: a tick a frame.
+            const bool holds = int64_t(kQuickTimeScale) * den >= num;
+            video.rateNum = holds ? num : kQuickTimeScale;
+            video.rateDen = holds ? den : 1;
+        }
     }
     switch (settings.quality) {
     case MovieQuality::Normal:

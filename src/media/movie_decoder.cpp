@@ -136,12 +136,21 @@ int CMovieDecoder::Height() const {
 }
 
 double CMovieDecoder::FrameRate() const {
+    int num = 0, den = 0;
+    return FrameRate(num, den) ? double(num) / den : 0.0;
+}
+
+bool CMovieDecoder::FrameRate(int& num, int& den) const {
     if (!m_state)
-        return 0;
+        return false;
     const AVStream* stream = m_state->format->streams[m_state->stream];
     const AVRational rate =
         stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+    if (rate.num <= 0 || rate.den <= 0)
+        return false;
+    num = rate.num;
+    den = rate.den;
+    return true;
 }
 
 int CMovieDecoder::FrameCount() const {

@@ -32,6 +32,9 @@ public:
     int FrameCount() const;
     // Frames per second; 0 when the file does not say.
     double FrameRate() const;
+    // The same as the file states it: num / den frames per second; false
+    // when it does not say.
+    bool FrameRate(int& num, int& den) const;
     bool HasSound() const;
 
     // Frame index (0 first) as 0xAARRGGBB pixels into image, which is sized

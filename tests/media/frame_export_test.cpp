@@ -837,6 +837,80 @@ TEST_F(FrameExport, PicturesWithoutAlphaShowTheFrameOverBlack) {
 
 namespace {
 
+// The video packets' start and duration, in the stream's ticks.
+std::vector<std::pair<int64_t, int64_t>> VideoPackets(const std::string& path) {
+    const CCommandResult probe =
+        RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                    "packet=pts,duration", "-of", "csv=p=0", path});
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    std::vector<std::pair<int64_t, int64_t>> packets;
+    std::istringstream lines(probe.out);
+    int64_t pts = 0, duration = 0;
+    char comma = 0;
+    while (lines >> pts >> comma >> duration)
+        packets.emplace_back(pts, duration);
+    return packets;
+}
+
+// Every frame of a movie with the 1/600 s time base starts within a tick of
+// its true time at rateNum / rateDen frames per second, follows the one
+// before without a gap, and the last one ends within a tick of the true
+// length.
+void ExpectFramesKeepTime(const std::string& path, int frames, int64_t rateNum, int64_t rateDen) {
+    const auto packets = VideoPackets(path);
+    ASSERT_EQ(int(packets.size()), frames);
+    // |ticks / 600 - k * den / num| < 1 / 600, in whole numbers.
+    const auto withinATick = [&](int64_t ticks, int64_t k) {
+        return std::abs(ticks * rateNum - 600 * k * rateDen) < rateNum;
+    };
+    for (int k = 0; k < frames; ++k) {
+        const auto [pts, duration] = packets[size_t(k)];
+        EXPECT_TRUE(withinATick(pts, k)) << "frame " << k << " starts at " << pts;
+        EXPECT_GE(duration, 1) << "frame " << k;
+        if (k + 1 < frames) {
+            EXPECT_EQ(pts + duration, packets[size_t(k) + 1].first) << "frame " << k;
+        }
+    }
+    const int64_t end = packets.back().first + packets.back().second;
+    EXPECT_TRUE(withinATick(end, frames)) << "ends at " << end;
+}
+
+// Rates that do not divide 600 once lost time: every frame lasted
+// 600 / rate ticks rounded down, so a 29 frames per second project played
+// at 30, and one of 7 at 7.06.
+TEST_F(FrameExport, QuickTimeFramesKeepTheProjectsRate) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    // Frames of small size: only the timing is judged here.
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const struct {
+        int framesPerSecond;
+        int first, end;
+        MovieQuality quality;
+    } cases[] = {
+        {29, 0, 60, MovieQuality::Normal},   {29, 10, 70, MovieQuality::Lossless},
+        {7, 0, 22, MovieQuality::Lossless},  {11, 3, 36, MovieQuality::Lossless},
+        {13, 0, 40, MovieQuality::High},     {17, 0, 52, MovieQuality::Lossless},
+        {1, 0, 3, MovieQuality::Lossless},   {25, 0, 50, MovieQuality::Lossless},
+        {59, 0, 100, MovieQuality::Normal},  {120, 0, 100, MovieQuality::Lossless},
+        {599, 0, 100, MovieQuality::Normal}, {600, 0, 100, MovieQuality::Lossless},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.framesPerSecond) + " frames per second, frames " +
+                     std::to_string(c.first) + " to " + std::to_string(c.end - 1) + ", quality " +
+                     std::to_string(int(c.quality)));
+        scene.GetProjectSettings()[ProjectWord::FrameRate] = c.framesPerSecond;
+        CQuickTimeSettings settings;
+        settings.quality = c.quality;
+        settings.frames = {c.first, c.end};
+        const CExportResult result =
+            RenderQuickTimeMovie(scene, Path("rate.mov"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        ExpectFramesKeepTime(result.path, c.end - c.first, c.framesPerSecond, 1);
+    }
+}
+
 // AVI keeps no presentation times: H.264 with B-frames made readers show
 // every frame two frames late, behind its sound.
 TEST_P(AviExport, FramesShowAtTheirOwnTimes) {

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -135,11 +136,34 @@ ProjectSound OpenProjectSound(CSceneManager& scene, CWaveMmioFile& wave,
     return MovieSoundFormat(path, decodedFormat) ? ProjectSound::Decoded : ProjectSound::None;
 }
 
-bool CopySound(CWaveMmioFile& wave, CMovieWriter& writer) {
+// Hands the sound to the writer from a given byte on: a movie of frames
+// that start later in the project starts its sound as much later.
+class CSoundFrom {
+public:
+    CSoundFrom(CMovieWriter& writer, uint64_t skipBytes) : m_writer(writer), m_skip(skipBytes) {}
+    bool Add(const uint8_t* data, size_t bytes) {
+        const size_t dropped = size_t(std::min<uint64_t>(m_skip, bytes));
+        m_skip -= dropped;
+        return dropped == bytes || m_writer.AddSound(data + dropped, bytes - dropped);
+    }
+
+private:
+    CMovieWriter& m_writer;
+    uint64_t m_skip;
+};
+
+// The bytes of the sound before frame first of frames shown at
+// rateNum / rateDen frames per second, in whole sample frames.
+uint64_t SoundBytesBefore(const CWaveFormat& format, int first, int64_t rateNum, int64_t rateDen) {
+    const double seconds = double(first) * double(rateDen) / double(rateNum);
+    return uint64_t(std::llround(seconds * format.samplesPerSec)) * format.blockAlign;
+}
+
+bool CopySound(CWaveMmioFile& wave, CSoundFrom& sink) {
     std::vector<uint8_t> buffer(size_t(1) << 16);
     size_t done = 0;
     while (wave.Read(buffer.data(), buffer.size(), done) && done > 0)
-        if (!writer.AddSound(buffer.data(), done))
+        if (!sink.Add(buffer.data(), done))
             return false;
     return true;
 }
@@ -210,11 +234,20 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
     const CWaveFormat* format = sound                 ? &wave.GetFormat()
                                 : decodedPath.empty() ? nullptr
                                                       : &decodedFormat;
+    // The sound starts with the first frame: the project's wave at the
+    // project's rate, the background movie's at the pace its frames keep.
+    const bool movieSound = !decodedPath.empty() && projectSound != ProjectSound::Decoded;
+    const int64_t rateNum = !movieSound         ? ProjectFramesPerSecond(scene)
+                            : video.rateNum > 0 ? video.rateNum
+                                                : video.timeScale;
+    const int64_t rateDen = !movieSound ? 1 : video.rateNum > 0 ? video.rateDen : video.frameTicks;
     CMovieWriter writer;
     if (!writer.Open(path, container, video, format)) {
         result.error = writer.GetError();
         return result;
     }
+    CSoundFrom soundSink(writer,
+                         format ? SoundBytesBefore(*format, range.first, rateNum, rateDen) : 0);
     // QuickTime Animation's ARGB is the one picture format of ours with alpha.
     const FrameAlpha alpha = video.pixelFormat == "argb" ? FrameAlpha::Kept : FrameAlpha::OverBlack;
     RunFrames(
@@ -228,7 +261,7 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
         result, scene.GetOutputSize());
     if (result.status != ExportStatus::Done)
         return result; // the writer's temporary goes with it
-    if (sound && !CopySound(wave, writer)) {
+    if (sound && !CopySound(wave, soundSink)) {
         result.status = ExportStatus::Failed;
         result.error = writer.GetError();
         return result;
@@ -236,7 +269,7 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
     if (!decodedPath.empty() &&
         !DecodeMovieSound(
             decodedPath,
-            [&](const uint8_t* data, size_t bytes) { return writer.AddSound(data, bytes); },
+            [&](const uint8_t* data, size_t bytes) { return soundSink.Add(data, bytes); },
             result.error)) {
         result.status = ExportStatus::Failed;
         if (!writer.GetError().empty())

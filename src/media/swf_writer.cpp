@@ -468,7 +468,9 @@ CExportResult RenderSwfMovie(CSceneManager& scene, const std::string& path,
     if (!sound.empty() && std::filesystem::exists(sound, exists)) {
         std::string why;
         std::vector<uint8_t> mp3;
-        const std::string mp3Path = MakeTempMp3File(sound, settings.bitrate, why);
+        // The sound starts with the first frame.
+        const std::string mp3Path = MakeTempMp3File(
+            sound, settings.bitrate, why, double(range.first) / ProjectFramesPerSecond(scene));
         const bool made = !mp3Path.empty() && ReadImageFile(mp3Path, mp3, why);
         if (!mp3Path.empty())
             std::remove(mp3Path.c_str());

@@ -911,6 +911,129 @@ TEST_F(FrameExport, QuickTimeFramesKeepTheProjectsRate) {
     }
 }
 
+// A movie of the given pace and frames, with a second of 8 kHz stereo sound.
+std::string WriteBackgroundMovie(const std::string& path, int timeScale, int frameTicks,
+                                 int frames) {
+    CVideoEncoding video = LosslessVideo(8, 8, timeScale);
+    video.frameTicks = frameTicks;
+    CWaveFormat sound;
+    sound.channels = 2;
+    sound.samplesPerSec = 8000;
+    sound.blockAlign = 4;
+    sound.avgBytesPerSec = 32000;
+    CMovieWriter writer;
+    EXPECT_TRUE(writer.Open(path, CMovieContainer{"mov", {}}, video, &sound)) << writer.GetError();
+    const std::vector<uint32_t> pixels(64, 0xFF808080u);
+    for (int i = 0; i < frames; ++i)
+        EXPECT_TRUE(writer.AddFrame(pixels.data()));
+    std::vector<int16_t> samples(2 * 8000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(i);
+    EXPECT_TRUE(
+        writer.AddSound(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2));
+    EXPECT_TRUE(writer.Finish()) << writer.GetError();
+    return path;
+}
+
+// With the background movie's sound the export keeps the movie's own rate,
+// 29.97 frames per second included, and its sound starts with the first
+// frame exported.
+TEST_F(FrameExport, QuickTimeKeepsTheBackgroundMoviesRateAndPlace) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const struct {
+        int timeScale, frameTicks;
+        int first, end;
+        int soundSamples; // of the second of sound, what plays from the first frame on
+    } cases[] = {
+        {30000, 1001, 0, 100, 8000},
+        {30, 1, 15, 17, 4000},
+        {24, 1, 6, 30, 6000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.timeScale) + "/" + std::to_string(c.frameTicks) +
+                     " frames per second from frame " + std::to_string(c.first));
+        scene.GetMovieTrack().SetPath(
+            WriteBackgroundMovie(Path("background.mov"), c.timeScale, c.frameTicks, 30));
+        CQuickTimeSettings settings;
+        settings.quality = MovieQuality::Lossless;
+        settings.frames = {c.first, c.end};
+        const CExportResult result =
+            RenderQuickTimeMovie(scene, Path("over.mov"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        ExpectFramesKeepTime(result.path, c.end - c.first, c.timeScale, c.frameTicks);
+        EXPECT_EQ(Probe(result.path, "a:0", "stream=duration_ts"),
+                  "duration_ts=" + std::to_string(c.soundSamples) + "\n");
+        const CCommandResult copy =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-c",
+                        "copy", "-f", "data", Path("movie_sound.raw")});
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        const std::vector<uint8_t> back = ReadFileBytes(Path("movie_sound.raw"));
+        ASSERT_GE(back.size(), 2u);
+        // The first sample of the left channel: its number in the movie's
+        // sound, two channels to a sample frame.
+        EXPECT_EQ(int(int16_t(back[0] | back[1] << 8)), 2 * (8000 - c.soundSamples));
+    }
+}
+
+// The project's wave from the time of the first frame exported: the sound
+// of a range that starts later once began with the wave's start and ran
+// ahead of the pictures.
+TEST_F(FrameExport, MovieSoundStartsWithTheFirstFrame) {
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CWaveFormat format;
+    format.samplesPerSec = 8000;
+    format.avgBytesPerSec = 16000;
+    // Three seconds; each sample holds its own number.
+    std::vector<int16_t> samples(3 * 8000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(i);
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(Path("count.wav"), &format, WaveMode::Write));
+    size_t done = 0;
+    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
+    ASSERT_TRUE(wave.Close());
+    scene.SetAudioPath(Path("count.wav"));
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const struct {
+        int framesPerSecond;
+        int first;
+        int skipped; // samples before the first frame
+    } cases[] = {{25, 10, 3200}, {8, 4, 4000}, {25, 0, 0}};
+    for (const auto& c : cases) {
+        scene.GetProjectSettings()[ProjectWord::FrameRate] = c.framesPerSecond;
+        for (const char* name : {"later.avi", "later.mov"}) {
+            SCOPED_TRACE(std::string(name) + " from frame " + std::to_string(c.first) + " at " +
+                         std::to_string(c.framesPerSecond) + " frames per second");
+            CExportResult result;
+            if (std::string(name) == "later.avi") {
+                CAviSettings settings;
+                settings.frames = {c.first, c.first + 3};
+                result = RenderAviMovie(scene, Path(name), settings, silent);
+            } else {
+                CQuickTimeSettings settings;
+                settings.frames = {c.first, c.first + 3};
+                result = RenderQuickTimeMovie(scene, Path(name), settings, silent);
+            }
+            ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+            const CCommandResult copy =
+                RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-c",
+                            "copy", "-f", "data", Path("later.raw")});
+            ASSERT_EQ(copy.status, 0) << copy.err;
+            const std::vector<uint8_t> back = ReadFileBytes(Path("later.raw"));
+            const std::vector<uint8_t> rest(
+                reinterpret_cast<const uint8_t*>(samples.data() + c.skipped),
+                reinterpret_cast<const uint8_t*>(samples.data() + samples.size()));
+            ASSERT_EQ(back.size(), rest.size());
+            EXPECT_TRUE(back == rest);
+        }
+    }
+}
+
 // AVI keeps no presentation times: H.264 with B-frames made readers show
 // every frame two frames late, behind its sound.
 TEST_P(AviExport, FramesShowAtTheirOwnTimes) {

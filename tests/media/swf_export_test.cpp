@@ -191,6 +191,37 @@ TEST_F(SwfExport, LongerSoundLengthensTheMovie) {
     EXPECT_GT(swf.tags.at(19), 40); // SoundStreamBlock
 }
 
+// Frames from two seconds on under three seconds of sound: the sound starts
+// with the first frame, so one second of it is left and the movie lasts
+// that long, not three seconds.
+TEST_F(SwfExport, SoundStartsWithTheFirstFrame) {
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    AddSound(3.0);
+    CSwfSettings settings;
+    settings.frames = {2 * kSampleFrameRate, 2 * kSampleFrameRate + 3};
+    const CExportResult result = RenderSwfMovie(scene, Path("later.swf"), settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    const CSwfFile swf = ReadSwf(ReadFileBytes(result.path));
+    EXPECT_GE(swf.frameCount, kSampleFrameRate);
+    EXPECT_LE(swf.frameCount, kSampleFrameRate + 5);
+    const CCommandResult probe =
+        RunCommand({"ffprobe", "-v", "error", "-select_streams", "a:0", "-count_packets",
+                    "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", result.path});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    // A second of 11025 Hz in MP3 frames of 576 samples, with the encoder's
+    // padding.
+    const int packets = std::atoi(probe.out.c_str());
+    EXPECT_GE(packets, 11025 / 576) << probe.out;
+    EXPECT_LE(packets, 11025 / 576 + 4) << probe.out;
+
+    // Frames past the sound's end: a movie without a sound left to play.
+    AddSound(1.0);
+    const CExportResult after = RenderSwfMovie(scene, Path("after.swf"), settings, silent);
+    ASSERT_EQ(after.status, ExportStatus::Done) << after.error;
+    EXPECT_EQ(ReadSwf(ReadFileBytes(after.path)).frameCount, 3);
+}
+
 TEST_F(SwfExport, HtmlPageEmbedsTheMovieByNameAtItsSize) {
     std::string error;
     const std::string page = WriteSwfHtmlPage(Path("Clip.swf"), 320, 240, error);

@@ -65,7 +65,9 @@ private:
 // the decoder's do.
 bool MovieSoundFormat(const std::string& path, CWaveFormat& format);
 // Decodes the whole sound track in that format and hands it to sink in
-// pieces; false (with the reason in error) when decoding failed or sink
-// refused a piece.
+// pieces, as it plays from the movie's first picture on: a sound that
+// starts later comes after silence, one that starts earlier loses what
+// plays before that picture. False (with the reason in error) when
+// decoding failed or sink refused a piece.
 bool DecodeMovieSound(const std::string& path,
                       const std::function<bool(const uint8_t*, size_t)>& sink, std::string& error);

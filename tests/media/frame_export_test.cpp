@@ -978,6 +978,60 @@ TEST_F(FrameExport, QuickTimeKeepsTheBackgroundMoviesRateAndPlace) {
     }
 }
 
+// A background movie whose sound starts half a second after its first
+// picture, or half a second before it: the export's sound plays against the
+// pictures as in the movie, not from the first picture on.
+TEST_F(FrameExport, BackgroundMovieSoundKeepsItsPlaceAgainstThePictures) {
+    if (!HaveTool("ffmpeg") || !HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const struct {
+        const char* name;
+        bool soundLater;
+        int samples;       // of the export's sound
+        int silentSamples; // at its start
+    } cases[] = {{"later.mkv", true, 12000, 4000}, {"earlier.mkv", false, 4000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two seconds of 30 frames per second; a second of 8 kHz sine.
+        std::vector<std::string> make = {"ffmpeg", "-v", "error", "-y"};
+        for (const bool sound : {false, true}) {
+            if (sound == c.soundLater)
+                make.insert(make.end(), {"-itsoffset", "0.5"});
+            make.insert(make.end(),
+                        {"-f", "lavfi", "-i",
+                         sound ? "sine=f=440:r=8000:d=1" : "color=gray:s=8x8:r=30:d=2"});
+        }
+        make.insert(make.end(), {"-c:v", "ffv1", "-c:a", "pcm_s16le", Path(c.name)});
+        const CCommandResult made = RunCommand(make);
+        ASSERT_EQ(made.status, 0) << made.err;
+        scene.GetMovieTrack().SetPath(Path(c.name));
+        CQuickTimeSettings settings;
+        settings.quality = MovieQuality::Lossless;
+        settings.frames = {0, 30};
+        const CExportResult result =
+            RenderQuickTimeMovie(scene, Path("placed.mov"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        const CCommandResult copy =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-f",
+                        "s16le", "-ac", "1", Path("placed.raw")});
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        const std::vector<uint8_t> back = ReadFileBytes(Path("placed.raw"));
+        ASSERT_EQ(back.size(), size_t(c.samples) * 2);
+        const auto sample = [&](int i) {
+            return int16_t(back[size_t(i) * 2] | back[size_t(i) * 2 + 1] << 8);
+        };
+        int firstSound = 0;
+        while (firstSound < c.samples && sample(firstSound) == 0)
+            ++firstSound;
+        // The sine's first sample is 0 itself; an earlier sound's first
+        // half second is left out, so it starts mid-tone.
+        EXPECT_GE(firstSound, c.silentSamples);
+        EXPECT_LE(firstSound, c.silentSamples + 1);
+    }
+}
+
 // The project's wave from the time of the first frame exported: the sound
 // of a range that starts later once began with the wave's start and ran
 // ahead of the pictures.

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cmath>
 #include <new>
 
 namespace {
@@ -146,11 +147,34 @@ ProjectSound OpenProjectSound(CSceneManager& scene, CWaveMmioFile& wave,
     return MovieSoundFormat(path, decodedFormat) ? ProjectSound::Decoded : ProjectSound::None;
 }
 
-bool CopySound(CWaveMmioFile& wave, CMovieWriter& writer) {
+// Hands the sound to the writer from a given byte on: a movie of frames
+// that start later in the project starts its sound as much later.
+class CSoundFrom {
+public:
+    CSoundFrom(CMovieWriter& writer, uint64_t skipBytes) : m_writer(writer), m_skip(skipBytes) {}
+    bool Add(const uint8_t* data, size_t bytes) {
+        const size_t dropped = size_t(std::min<uint64_t>(m_skip, bytes));
+        m_skip -= dropped;
+        return dropped == bytes || m_writer.AddSound(data + dropped, bytes - dropped);
+    }
+
+private:
+    CMovieWriter& m_writer;
+    uint64_t m_skip;
+};
+
+// The bytes of the sound before frame first of frames shown at
+// rateNum / rateDen frames per second, in whole sample frames.
+uint64_t SoundBytesBefore(const CWaveFormat& format, int first, int64_t rateNum, int64_t rateDen) {
+    const double seconds = double(first) * double(rateDen) / double(rateNum);
+    return uint64_t(std::llround(seconds * format.samplesPerSec)) * format.blockAlign;
+}
+
+bool CopySound(CWaveMmioFile& wave, CSoundFrom& sink) {
     std::vector<uint8_t> buffer(size_t(1) << 16);
     size_t done = 0;
     while (wave.Read(buffer.data(), buffer.size(), done) && done > 0)
-        if (!writer.AddSound(buffer.data(), done))
+        if (!sink.Add(buffer.data(), done))
             return false;
     return true;
 }
@@ -221,11 +245,20 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
     const CWaveFormat* format = sound                 ? &wave.GetFormat()
                                 : decodedPath.empty() ? nullptr
                                                       : &decodedFormat;
+    // The sound starts with the first frame: the project's wave at the
+    // project's rate, the background movie's at the pace its frames keep.
+    const bool movieSound = !decodedPath.empty() && projectSound != ProjectSound::Decoded;
+    const int64_t rateNum = !movieSound         ? ProjectFramesPerSecond(scene)
+                            : video.rateNum > 0 ? video.rateNum
+                                                : video.timeScale;
+    const int64_t rateDen = !movieSound ? 1 : video.rateNum > 0 ? video.rateDen : video.frameTicks;
     CMovieWriter writer;
     if (!writer.Open(path, container, video, format)) {
         result.error = writer.GetError();
         return result;
     }
+    CSoundFrom soundSink(writer,
+                         format ? SoundBytesBefore(*format, range.first, rateNum, rateDen) : 0);
     // QuickTime Animation's ARGB is the one picture format of ours with alpha.
     const FrameAlpha alpha = video.pixelFormat == "argb" ? FrameAlpha::Kept : FrameAlpha::OverBlack;
     RunFrames(
@@ -239,7 +272,7 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
         result, scene.GetOutputSize());
     if (result.status != ExportStatus::Done)
         return result; // the writer's temporary goes with it
-    if (sound && !CopySound(wave, writer)) {
+    if (sound && !CopySound(wave, soundSink)) {
         result.status = ExportStatus::Failed;
         result.error = writer.GetError();
         return result;
@@ -247,7 +280,7 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
     if (!decodedPath.empty() &&
         !DecodeMovieSound(
             decodedPath,
-            [&](const uint8_t* data, size_t bytes) { return writer.AddSound(data, bytes); },
+            [&](const uint8_t* data, size_t bytes) { return soundSink.Add(data, bytes); },
             result.error)) {
         result.status = ExportStatus::Failed;
         if (!writer.GetError().empty())
@@ -333,14 +366,22 @@ CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path
     video.width = size.x;
     video.height = size.y;
     video.timeScale = kQuickTimeScale;
-    video.frameTicks = QuickTimeFrameTicks(ProjectFramesPerSecond(scene));
+    // Rates that do not divide the time scale get frames of whole ticks
+    // that add up to the true time: at 7 frames per second, 85 or 86.
+    video.rateNum = ProjectFramesPerSecond(scene);
+    video.frameTicks = QuickTimeFrameTicks(video.rateNum);
     // A background movie with sound keeps its own pace, so that its sound
     // stays with its pictures.
     CWaveFormat movieSound;
     if (BackgroundMovieSound(scene, movieSound)) {
         CMovieDecoder movie;
-        if (movie.Open(scene.GetMovieTrack().GetPath()) && movie.FrameRate() > 0)
-            video.frameTicks = int(kQuickTimeScale / movie.FrameRate() + 0.5);
+        int num = 0, den = 0;
+        if (movie.Open(scene.GetMovieTrack().GetPath()) && movie.FrameRate(num, den)) {
+            // Faster than the time scale holds: a tick a frame.
+            const bool holds = int64_t(kQuickTimeScale) * den >= num;
+            video.rateNum = holds ? num : kQuickTimeScale;
+            video.rateDen = holds ? den : 1;
+        }
     }
     switch (settings.quality) {
     case MovieQuality::Normal:
@@ -389,7 +430,9 @@ CExportResult RenderAviMovie(CSceneManager& scene, const std::string& path,
     if (codec->id == "mjpeg" || codec->id == "mpeg4")
         video.qscale = 2;
     else if (codec->id == "h264")
-        video.options = {{"crf", "18"}, {"preset", "medium"}};
+        // No B-frames: AVI keeps no presentation times, so readers would
+        // show each frame as late as the encoder held it back.
+        video.options = {{"crf", "18"}, {"preset", "medium"}, {"bf", "0"}};
     return WriteMovie(scene, path, CMovieContainer{"avi", {}}, video, settings.frames,
                       MovieSound::ProjectWave, progress);
 }

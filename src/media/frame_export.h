@@ -113,8 +113,9 @@ std::string CompleteExportPath(const std::string& path, const std::string& exten
 // Why an export must not write path: it is a file the project reads (its
 // project file, a picture or movie it shows, its sound). "" when it may.
 std::string ProjectInputError(const CSceneManager& scene, const std::string& path);
-// Each frame of a QuickTime movie lasts 600 / frames per second units of
-// 1/600 s (integer division): 24 at 25 frames per second, 85 at 7.
+// The whole units of 1/600 s a QuickTime frame lasts at least (integer
+// division): 24 at 25 frames per second, 85 at 7. Where the rate does not
+// divide 600, some frames last a unit more, so that the movie keeps time.
 int QuickTimeFrameTicks(int framesPerSecond);
 // base + frame number + extension, the Export Animation dialog's naming:
 // "shot.jpg", 3 -> "shot3.jpg".
@@ -129,8 +130,8 @@ void AviPictureSize(const CAviSettings& settings, int& width, int& height);
 // The drivers need the scene's frame renderer (AttachWindow). The movie
 // exports take the project's wave file as their sound when it opens; the
 // QuickTime export otherwise takes the background movie's sound (unless
-// the project removed it), and then each frame lasts 600 / the movie's
-// frame rate, rounded, instead of 600 / the project's.
+// the project removed it), and then its frames keep the movie's frame rate
+// instead of the project's.
 CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path,
                                    const CQuickTimeSettings& settings, IRenderProgress& progress);
 CExportResult RenderFlcMovie(CSceneManager& scene, const std::string& path,

@@ -12,6 +12,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -138,12 +139,21 @@ int CMovieDecoder::Height() const {
 }
 
 double CMovieDecoder::FrameRate() const {
+    int num = 0, den = 0;
+    return FrameRate(num, den) ? double(num) / den : 0.0;
+}
+
+bool CMovieDecoder::FrameRate(int& num, int& den) const {
     if (!m_state)
-        return 0;
+        return false;
     const AVStream* stream = m_state->format->streams[m_state->stream];
     const AVRational rate =
         stream->avg_frame_rate.num > 0 ? stream->avg_frame_rate : stream->r_frame_rate;
-    return rate.num > 0 && rate.den > 0 ? av_q2d(rate) : 0.0;
+    if (rate.num <= 0 || rate.den <= 0)
+        return false;
+    num = rate.num;
+    den = rate.den;
+    return true;
 }
 
 int CMovieDecoder::FrameCount() const {
@@ -271,6 +281,28 @@ struct CSoundInput {
     }
 
     int OutputChannels() const { return std::min(decoder->ch_layout.nb_channels, 2); }
+
+    // Sample frames from the movie's first picture to the sound's start:
+    // above 0 the sound starts later, below 0 earlier. 0 without a picture
+    // (a wave file), when a start is not known, or when the distance is
+    // longer than the movie, which only a damaged file states.
+    int64_t SamplesFromFirstPicture() const {
+        const int video = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+        if (video < 0)
+            return 0;
+        const AVStream* picture = format->streams[video];
+        const AVStream* sound = format->streams[stream];
+        if (picture->start_time == AV_NOPTS_VALUE || sound->start_time == AV_NOPTS_VALUE ||
+            format->duration <= 0)
+            return 0;
+        const AVRational perSample{1, decoder->sample_rate};
+        const int64_t soundStart = av_rescale_q(sound->start_time, sound->time_base, perSample);
+        const int64_t pictureStart =
+            av_rescale_q(picture->start_time, picture->time_base, perSample);
+        const int64_t length = av_rescale_q(format->duration, AV_TIME_BASE_Q, perSample);
+        const int64_t distance = soundStart - pictureStart;
+        return distance > length || distance < -length ? 0 : distance;
+    }
 };
 
 } // namespace
@@ -319,6 +351,22 @@ bool DecodeMovieSound(const std::string& path,
         return false;
     }
     const int blockAlign = 2 * input.OutputChannels();
+    // The sound as it plays against the movie's first picture: silence
+    // before a sound that starts later, and nothing of what plays before it.
+    const int64_t fromPicture = input.SamplesFromFirstPicture();
+    if (fromPicture > 0) {
+        const std::vector<uint8_t> silence(size_t(1) << 16, 0);
+        for (uint64_t left = uint64_t(fromPicture) * uint64_t(blockAlign); left > 0;) {
+            const size_t n =
+                size_t(std::min<uint64_t>(left, silence.size() / blockAlign * blockAlign));
+            if (!sink(silence.data(), n)) {
+                error = path + ": the sound could not be written";
+                return false;
+            }
+            left -= n;
+        }
+    }
+    uint64_t skip = fromPicture < 0 ? uint64_t(-fromPicture) * uint64_t(blockAlign) : 0;
     std::vector<uint8_t> pcm;
     auto convert = [&](const uint8_t** data, int samples) {
         const int room = swr_get_out_samples(resampler, samples);
@@ -327,7 +375,12 @@ bool DecodeMovieSound(const std::string& path,
         pcm.resize(size_t(room) * size_t(blockAlign));
         uint8_t* out[1] = {pcm.data()};
         const int got = swr_convert(resampler, out, room, data, samples);
-        return got >= 0 && (got == 0 || sink(pcm.data(), size_t(got) * size_t(blockAlign)));
+        if (got <= 0)
+            return got == 0;
+        const size_t bytes = size_t(got) * size_t(blockAlign);
+        const size_t dropped = size_t(std::min<uint64_t>(skip, bytes));
+        skip -= dropped;
+        return dropped == bytes || sink(pcm.data() + dropped, bytes - dropped);
     };
     bool flushed = false;
     for (;;) {

@@ -32,6 +32,9 @@ public:
     int FrameCount() const;
     // Frames per second; 0 when the file does not say.
     double FrameRate() const;
+    // The same as the file states it: num / den frames per second; false
+    // when it does not say.
+    bool FrameRate(int& num, int& den) const;
     bool HasSound() const;
 
     // Frame index (0 first) as 0xAARRGGBB pixels into image, which is sized
@@ -62,7 +65,9 @@ private:
 // the decoder's do.
 bool MovieSoundFormat(const std::string& path, CWaveFormat& format);
 // Decodes the whole sound track in that format and hands it to sink in
-// pieces; false (with the reason in error) when decoding failed or sink
-// refused a piece.
+// pieces, as it plays from the movie's first picture on: a sound that
+// starts later comes after silence, one that starts earlier loses what
+// plays before that picture. False (with the reason in error) when
+// decoding failed or sink refused a piece.
 bool DecodeMovieSound(const std::string& path,
                       const std::function<bool(const uint8_t*, size_t)>& sink, std::string& error);

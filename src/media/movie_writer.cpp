@@ -77,14 +77,19 @@ struct CMovieWriter::CState {
     AVFrame* frame = nullptr;
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
-    int frameTicks = 1;
-    int64_t nextPts = 0;
+    // Frame i starts at i * frameTicksNum / frameTicksDen ticks, rounded down.
+    int64_t frameTicksNum = 1;
+    int64_t frameTicksDen = 1;
     int64_t soundSamples = 0;
     int soundBlockAlign = 1;
     // The bytes of a sample frame whose rest comes with the next call.
     std::vector<uint8_t> soundPart;
     int framesWritten = 0;
     bool headerWritten = false;
+
+    int64_t FrameStart(int64_t frame) const {
+        return av_rescale_rnd(frame, frameTicksNum, frameTicksDen, AV_ROUND_DOWN);
+    }
 
     ~CState() {
         sws_freeContext(scaler);
@@ -139,7 +144,7 @@ bool CMovieWriter::Open(const std::string& path, const CMovieContainer& containe
         return Fail("this FFmpeg has no \"" + video.encoder + "\" encoder");
     const AVPixelFormat pixelFormat = av_get_pix_fmt(video.pixelFormat.c_str());
     if (pixelFormat == AV_PIX_FMT_NONE || video.width < 1 || video.height < 1 ||
-        video.timeScale < 1 || video.frameTicks < 1)
+        video.timeScale < 1 || video.frameTicks < 1 || video.rateNum < 0 || video.rateDen < 1)
         return Fail("video stream of " + std::to_string(video.width) + "x" +
                     std::to_string(video.height) + " pixels in " + video.pixelFormat +
                     " cannot be encoded");
@@ -156,6 +161,17 @@ bool CMovieWriter::Open(const std::string& path, const CMovieContainer& containe
     s.encoder->pix_fmt = pixelFormat;
     s.encoder->time_base = AVRational{1, video.timeScale};
     s.encoder->framerate = AVRational{video.timeScale, video.frameTicks};
+    s.frameTicksNum = video.frameTicks;
+    if (video.rateNum > 0) {
+        s.encoder->framerate = AVRational{video.rateNum, video.rateDen};
+        s.frameTicksNum = int64_t(video.timeScale) * video.rateDen;
+        s.frameTicksDen = video.rateNum;
+        // Two frames must not start at the same tick.
+        if (s.frameTicksNum < s.frameTicksDen)
+            return Fail(std::to_string(video.rateNum) + "/" + std::to_string(video.rateDen) +
+                        " frames per second are faster than the time base of 1/" +
+                        std::to_string(video.timeScale) + " s holds");
+    }
     s.encoder->sample_aspect_ratio = AVRational{1, 1};
     if (pixelFormat == AV_PIX_FMT_YUVJ420P || pixelFormat == AV_PIX_FMT_YUVJ422P)
         s.encoder->color_range = AVCOL_RANGE_JPEG;
@@ -188,7 +204,6 @@ bool CMovieWriter::Open(const std::string& path, const CMovieContainer& containe
         return Fail("out of memory");
     s.video->time_base = s.encoder->time_base;
     s.video->avg_frame_rate = s.encoder->framerate;
-    s.frameTicks = video.frameTicks;
 
     if (sound) {
         const AVCodecID pcm = PcmCodec(*sound);
@@ -265,9 +280,11 @@ bool CMovieWriter::Drain(bool flush) {
         if (got < 0)
             return Fail("encoding failed: " + AvError(got));
         s.packet->stream_index = s.video->index;
-        // Every frame lasts the same; encoders with reordering do not carry
-        // the frame's duration over to its packet.
-        s.packet->duration = s.frameTicks;
+        // Encoders with reordering do not carry the frame's duration over to
+        // its packet: it follows from the frame the packet's time belongs to.
+        const int64_t frame =
+            av_rescale_rnd(s.packet->pts, s.frameTicksDen, s.frameTicksNum, AV_ROUND_UP);
+        s.packet->duration = s.FrameStart(frame + 1) - s.packet->pts;
         av_packet_rescale_ts(s.packet, s.encoder->time_base, s.video->time_base);
         // Not interleaved: the sound follows the frames as one run, which the
         // containers index without buffering every frame.
@@ -290,8 +307,7 @@ bool CMovieWriter::AddFrame(const uint32_t* pixels) {
     sws_scale(s.scaler, source, stride, 0, s.encoder->height, s.frame->data, s.frame->linesize);
     s.times.convert += SecondsSince(start);
     start = std::chrono::steady_clock::now();
-    s.frame->pts = s.nextPts;
-    s.nextPts += s.frameTicks;
+    s.frame->pts = s.FrameStart(s.framesWritten);
     const int sent = avcodec_send_frame(s.encoder, s.frame);
     if (sent < 0)
         return Fail("encoding failed: " + AvError(sent));

@@ -28,6 +28,12 @@ struct CVideoEncoding {
     // The stream's time base is 1 / timeScale; every frame lasts frameTicks.
     int timeScale = 25;
     int frameTicks = 1;
+    // When rateNum is above 0, the frames keep rateNum / rateDen frames per
+    // second instead, which need not be whole ticks: frame i starts at
+    // i * timeScale * rateDen / rateNum ticks, rounded down, so the frames
+    // last whole ticks that add up to the true time.
+    int rateNum = 0;
+    int rateDen = 1;
 };
 
 // The muxer's name ("mov", "avi").

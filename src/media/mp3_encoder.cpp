@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -164,7 +165,7 @@ size_t ResampleStereo16(const int16_t* in, int16_t* out, int inRate, CResampleSt
 }
 
 bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, int bitrate,
-                       std::string& error) {
+                       std::string& error, double fromSeconds) {
     CWaveMmioFile wave;
     if (!wave.Open(wavePath, nullptr, WaveMode::Read)) {
         error = "Open File " + wavePath + " Error: " + wave.GetError();
@@ -200,6 +201,12 @@ bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, 
     std::vector<int16_t> wide, resampled, pending;
     CResampleState state;
     size_t done = 0;
+    // The sample frames before fromSeconds are read past.
+    uint64_t skip = uint64_t(std::llround(std::max(0.0, fromSeconds) * rate)) * frameBytes;
+    while (skip > 0 &&
+           wave.Read(block.data(), size_t(std::min<uint64_t>(skip, block.size())), done) &&
+           done > 0)
+        skip -= done;
     while (wave.Read(block.data(), block.size(), done) && done > 0) {
         const size_t samples = done / frameBytes * size_t(channels);
         wide.resize(samples);
@@ -239,7 +246,8 @@ bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, 
     return true;
 }
 
-std::string MakeTempMp3File(const std::string& wavePath, int bitrate, std::string& error) {
+std::string MakeTempMp3File(const std::string& wavePath, int bitrate, std::string& error,
+                            double fromSeconds) {
     const char* folder = std::getenv("TMPDIR");
     std::string path = std::string(folder && *folder ? folder : "/tmp") + "/KPXXXXXX.mp3";
     const int fd = mkstemps(path.data(), 4);
@@ -248,7 +256,7 @@ std::string MakeTempMp3File(const std::string& wavePath, int bitrate, std::strin
         return {};
     }
     ::close(fd);
-    if (CompressWaveToMp3(wavePath, path, bitrate, error))
+    if (CompressWaveToMp3(wavePath, path, bitrate, error, fromSeconds))
         return path;
     std::remove(path.c_str());
     return {};

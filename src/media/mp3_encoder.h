@@ -72,11 +72,13 @@ size_t ResampleMono16(const int16_t* in, int16_t* out, int inRate, CResampleStat
 size_t ResampleStereo16(const int16_t* in, int16_t* out, int inRate, CResampleState& state,
                         size_t frames);
 
-// The wave file's sound as MP3 at 11025 Hz with its own channel count, 8-bit
-// samples widened (b x 256 - 32767). False with the reason in error for a
-// file that is not 8- or 16-bit PCM of one or two channels.
+// The wave file's sound from fromSeconds on as MP3 at 11025 Hz with its own
+// channel count, 8-bit samples widened (b x 256 - 32767). False with the
+// reason in error for a file that is not 8- or 16-bit PCM of one or two
+// channels.
 bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, int bitrate,
-                       std::string& error);
+                       std::string& error, double fromSeconds = 0);
 // CompressWaveToMp3 into a new file of the temporary folder; its path, or
 // empty (with the reason in error) when that failed. The caller removes it.
-std::string MakeTempMp3File(const std::string& wavePath, int bitrate, std::string& error);
+std::string MakeTempMp3File(const std::string& wavePath, int bitrate, std::string& error,
+                            double fromSeconds = 0);

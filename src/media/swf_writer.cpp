@@ -178,6 +178,19 @@ bool ReadMp3Header(const uint8_t* p, size_t left, CMp3Frame& frame) {
     return frame.size <= left;
 }
 
+// True for the frame MP3 encoders put first to carry the stream's length
+// ("Xing" or "Info" after the side information): it holds no sound.
+bool IsInfoFrame(const uint8_t* data, const CMp3Frame& frame) {
+    const bool mpeg1 = frame.samples == 1152;
+    const size_t sideInfo =
+        mpeg1 ? (frame.channels == 1 ? 17 : 32) : (frame.channels == 1 ? 9 : 17);
+    const size_t at = 4 + sideInfo;
+    if (frame.size < at + 4)
+        return false;
+    const uint8_t* tag = data + frame.offset + at;
+    return std::memcmp(tag, "Xing", 4) == 0 || std::memcmp(tag, "Info", 4) == 0;
+}
+
 } // namespace
 
 bool ParseMp3Frames(const uint8_t* data, size_t size, std::vector<CMp3Frame>& frames,
@@ -268,6 +281,10 @@ bool CSwfWriter::SetSoundStream(std::vector<uint8_t> mp3) {
     std::string error;
     if (!ParseMp3Frames(mp3.data(), mp3.size(), m_mp3Frames, error))
         return Fail(error);
+    // Played as sound, the info frame would put the whole sound a frame
+    // late against the pictures.
+    if (m_mp3Frames.size() > 1 && IsInfoFrame(mp3.data(), m_mp3Frames[0]))
+        m_mp3Frames.erase(m_mp3Frames.begin());
     const CMp3Frame& first = m_mp3Frames[0];
     const int code = SwfSoundRateCode(first.sampleRate);
     if (code < 0)
@@ -470,7 +487,9 @@ CExportResult RenderSwfMovie(CSceneManager& scene, const std::string& path,
     if (!sound.empty() && std::filesystem::exists(sound, exists)) {
         std::string why;
         std::vector<uint8_t> mp3;
-        const std::string mp3Path = MakeTempMp3File(sound, settings.bitrate, why);
+        // The sound starts with the first frame.
+        const std::string mp3Path = MakeTempMp3File(
+            sound, settings.bitrate, why, double(range.first) / ProjectFramesPerSecond(scene));
         const bool made = !mp3Path.empty() && ReadImageFile(mp3Path, mp3, why);
         if (!mp3Path.empty())
             std::remove(mp3Path.c_str());

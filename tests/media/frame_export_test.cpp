@@ -834,3 +834,285 @@ TEST_F(FrameExport, PicturesWithoutAlphaShowTheFrameOverBlack) {
 }
 
 } // namespace
+
+namespace {
+
+// The video packets' start and duration, in the stream's ticks.
+std::vector<std::pair<int64_t, int64_t>> VideoPackets(const std::string& path) {
+    const CCommandResult probe =
+        RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                    "packet=pts,duration", "-of", "csv=p=0", path});
+    EXPECT_EQ(probe.status, 0) << probe.err;
+    std::vector<std::pair<int64_t, int64_t>> packets;
+    std::istringstream lines(probe.out);
+    int64_t pts = 0, duration = 0;
+    char comma = 0;
+    while (lines >> pts >> comma >> duration)
+        packets.emplace_back(pts, duration);
+    return packets;
+}
+
+// Every frame of a movie with the 1/600 s time base starts within a tick of
+// its true time at rateNum / rateDen frames per second, follows the one
+// before without a gap, and the last one ends within a tick of the true
+// length.
+void ExpectFramesKeepTime(const std::string& path, int frames, int64_t rateNum, int64_t rateDen) {
+    const auto packets = VideoPackets(path);
+    ASSERT_EQ(int(packets.size()), frames);
+    // |ticks / 600 - k * den / num| < 1 / 600, in whole numbers.
+    const auto withinATick = [&](int64_t ticks, int64_t k) {
+        return std::abs(ticks * rateNum - 600 * k * rateDen) < rateNum;
+    };
+    for (int k = 0; k < frames; ++k) {
+        const auto [pts, duration] = packets[size_t(k)];
+        EXPECT_TRUE(withinATick(pts, k)) << "frame " << k << " starts at " << pts;
+        EXPECT_GE(duration, 1) << "frame " << k;
+        if (k + 1 < frames) {
+            EXPECT_EQ(pts + duration, packets[size_t(k) + 1].first) << "frame " << k;
+        }
+    }
+    const int64_t end = packets.back().first + packets.back().second;
+    EXPECT_TRUE(withinATick(end, frames)) << "ends at " << end;
+}
+
+// Rates that do not divide 600 once lost time: every frame lasted
+// 600 / rate ticks rounded down, so a 29 frames per second project played
+// at 30, and one of 7 at 7.06.
+TEST_F(FrameExport, QuickTimeFramesKeepTheProjectsRate) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    // Frames of small size: only the timing is judged here.
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const struct {
+        int framesPerSecond;
+        int first, end;
+        MovieQuality quality;
+    } cases[] = {
+        {29, 0, 60, MovieQuality::Normal},   {29, 10, 70, MovieQuality::Lossless},
+        {7, 0, 22, MovieQuality::Lossless},  {11, 3, 36, MovieQuality::Lossless},
+        {13, 0, 40, MovieQuality::High},     {17, 0, 52, MovieQuality::Lossless},
+        {1, 0, 3, MovieQuality::Lossless},   {25, 0, 50, MovieQuality::Lossless},
+        {59, 0, 100, MovieQuality::Normal},  {120, 0, 100, MovieQuality::Lossless},
+        {599, 0, 100, MovieQuality::Normal}, {600, 0, 100, MovieQuality::Lossless},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.framesPerSecond) + " frames per second, frames " +
+                     std::to_string(c.first) + " to " + std::to_string(c.end - 1) + ", quality " +
+                     std::to_string(int(c.quality)));
+        scene.GetProjectSettings()[ProjectWord::FrameRate] = c.framesPerSecond;
+        CQuickTimeSettings settings;
+        settings.quality = c.quality;
+        settings.frames = {c.first, c.end};
+        const CExportResult result =
+            RenderQuickTimeMovie(scene, Path("rate.mov"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        ExpectFramesKeepTime(result.path, c.end - c.first, c.framesPerSecond, 1);
+    }
+}
+
+// A movie of the given pace and frames, with a second of 8 kHz stereo sound.
+std::string WriteBackgroundMovie(const std::string& path, int timeScale, int frameTicks,
+                                 int frames) {
+    CVideoEncoding video = LosslessVideo(8, 8, timeScale);
+    video.frameTicks = frameTicks;
+    CWaveFormat sound;
+    sound.channels = 2;
+    sound.samplesPerSec = 8000;
+    sound.blockAlign = 4;
+    sound.avgBytesPerSec = 32000;
+    CMovieWriter writer;
+    EXPECT_TRUE(writer.Open(path, CMovieContainer{"mov", {}}, video, &sound)) << writer.GetError();
+    const std::vector<uint32_t> pixels(64, 0xFF808080u);
+    for (int i = 0; i < frames; ++i)
+        EXPECT_TRUE(writer.AddFrame(pixels.data()));
+    std::vector<int16_t> samples(2 * 8000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(i);
+    EXPECT_TRUE(
+        writer.AddSound(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2));
+    EXPECT_TRUE(writer.Finish()) << writer.GetError();
+    return path;
+}
+
+// With the background movie's sound the export keeps the movie's own rate,
+// 29.97 frames per second included, and its sound starts with the first
+// frame exported.
+TEST_F(FrameExport, QuickTimeKeepsTheBackgroundMoviesRateAndPlace) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const struct {
+        int timeScale, frameTicks;
+        int first, end;
+        int soundSamples; // of the second of sound, what plays from the first frame on
+    } cases[] = {
+        {30000, 1001, 0, 100, 8000},
+        {30, 1, 15, 17, 4000},
+        {24, 1, 6, 30, 6000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.timeScale) + "/" + std::to_string(c.frameTicks) +
+                     " frames per second from frame " + std::to_string(c.first));
+        scene.GetMovieTrack().SetPath(
+            WriteBackgroundMovie(Path("background.mov"), c.timeScale, c.frameTicks, 30));
+        CQuickTimeSettings settings;
+        settings.quality = MovieQuality::Lossless;
+        settings.frames = {c.first, c.end};
+        const CExportResult result =
+            RenderQuickTimeMovie(scene, Path("over.mov"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        ExpectFramesKeepTime(result.path, c.end - c.first, c.timeScale, c.frameTicks);
+        EXPECT_EQ(Probe(result.path, "a:0", "stream=duration_ts"),
+                  "duration_ts=" + std::to_string(c.soundSamples) + "\n");
+        const CCommandResult copy =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-c",
+                        "copy", "-f", "data", Path("movie_sound.raw")});
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        const std::vector<uint8_t> back = ReadFileBytes(Path("movie_sound.raw"));
+        ASSERT_GE(back.size(), 2u);
+        // The first sample of the left channel: its number in the movie's
+        // sound, two channels to a sample frame.
+        EXPECT_EQ(int(int16_t(back[0] | back[1] << 8)), 2 * (8000 - c.soundSamples));
+    }
+}
+
+// A background movie whose sound starts half a second after its first
+// picture, or half a second before it: the export's sound plays against the
+// pictures as in the movie, not from the first picture on.
+TEST_F(FrameExport, BackgroundMovieSoundKeepsItsPlaceAgainstThePictures) {
+    if (!HaveTool("ffmpeg") || !HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const struct {
+        const char* name;
+        bool soundLater;
+        int samples;       // of the export's sound
+        int silentSamples; // at its start
+    } cases[] = {{"later.mkv", true, 12000, 4000}, {"earlier.mkv", false, 4000, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two seconds of 30 frames per second; a second of 8 kHz sine.
+        std::vector<std::string> make = {"ffmpeg", "-v", "error", "-y"};
+        for (const bool sound : {false, true}) {
+            if (sound == c.soundLater)
+                make.insert(make.end(), {"-itsoffset", "0.5"});
+            make.insert(make.end(),
+                        {"-f", "lavfi", "-i",
+                         sound ? "sine=f=440:r=8000:d=1" : "color=gray:s=8x8:r=30:d=2"});
+        }
+        make.insert(make.end(), {"-c:v", "ffv1", "-c:a", "pcm_s16le", Path(c.name)});
+        const CCommandResult made = RunCommand(make);
+        ASSERT_EQ(made.status, 0) << made.err;
+        scene.GetMovieTrack().SetPath(Path(c.name));
+        CQuickTimeSettings settings;
+        settings.quality = MovieQuality::Lossless;
+        settings.frames = {0, 30};
+        const CExportResult result =
+            RenderQuickTimeMovie(scene, Path("placed.mov"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        const CCommandResult copy =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-f",
+                        "s16le", "-ac", "1", Path("placed.raw")});
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        const std::vector<uint8_t> back = ReadFileBytes(Path("placed.raw"));
+        ASSERT_EQ(back.size(), size_t(c.samples) * 2);
+        const auto sample = [&](int i) {
+            return int16_t(back[size_t(i) * 2] | back[size_t(i) * 2 + 1] << 8);
+        };
+        int firstSound = 0;
+        while (firstSound < c.samples && sample(firstSound) == 0)
+            ++firstSound;
+        // The sine's first sample is 0 itself; an earlier sound's first
+        // half second is left out, so it starts mid-tone.
+        EXPECT_GE(firstSound, c.silentSamples);
+        EXPECT_LE(firstSound, c.silentSamples + 1);
+    }
+}
+
+// The project's wave from the time of the first frame exported: the sound
+// of a range that starts later once began with the wave's start and ran
+// ahead of the pictures.
+TEST_F(FrameExport, MovieSoundStartsWithTheFirstFrame) {
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CWaveFormat format;
+    format.samplesPerSec = 8000;
+    format.avgBytesPerSec = 16000;
+    // Three seconds; each sample holds its own number.
+    std::vector<int16_t> samples(3 * 8000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(i);
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(Path("count.wav"), &format, WaveMode::Write));
+    size_t done = 0;
+    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
+    ASSERT_TRUE(wave.Close());
+    scene.SetAudioPath(Path("count.wav"));
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const struct {
+        int framesPerSecond;
+        int first;
+        int skipped; // samples before the first frame
+    } cases[] = {{25, 10, 3200}, {8, 4, 4000}, {25, 0, 0}};
+    for (const auto& c : cases) {
+        scene.GetProjectSettings()[ProjectWord::FrameRate] = c.framesPerSecond;
+        for (const char* name : {"later.avi", "later.mov"}) {
+            SCOPED_TRACE(std::string(name) + " from frame " + std::to_string(c.first) + " at " +
+                         std::to_string(c.framesPerSecond) + " frames per second");
+            CExportResult result;
+            if (std::string(name) == "later.avi") {
+                CAviSettings settings;
+                settings.frames = {c.first, c.first + 3};
+                result = RenderAviMovie(scene, Path(name), settings, silent);
+            } else {
+                CQuickTimeSettings settings;
+                settings.frames = {c.first, c.first + 3};
+                result = RenderQuickTimeMovie(scene, Path(name), settings, silent);
+            }
+            ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+            const CCommandResult copy =
+                RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-c",
+                            "copy", "-f", "data", Path("later.raw")});
+            ASSERT_EQ(copy.status, 0) << copy.err;
+            const std::vector<uint8_t> back = ReadFileBytes(Path("later.raw"));
+            const std::vector<uint8_t> rest(
+                reinterpret_cast<const uint8_t*>(samples.data() + c.skipped),
+                reinterpret_cast<const uint8_t*>(samples.data() + samples.size()));
+            ASSERT_EQ(back.size(), rest.size());
+            EXPECT_TRUE(back == rest);
+        }
+    }
+}
+
+// AVI keeps no presentation times: H.264 with B-frames made readers show
+// every frame two frames late, behind its sound.
+TEST_P(AviExport, FramesShowAtTheirOwnTimes) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    CAviSettings settings;
+    settings.codec = GetParam().id;
+    settings.frames = {0, 12};
+    const std::string path = Path(GetParam().id + "_times.avi");
+    const CExportResult result = RenderAviMovie(scene, path, settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    const CCommandResult probe =
+        RunCommand({"ffprobe", "-v", "error", "-select_streams", "v:0", "-show_entries",
+                    "frame=best_effort_timestamp", "-of", "csv=p=0", path});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    // One line a frame; H.264 frames may add an empty line of side data.
+    std::vector<int> times;
+    std::istringstream lines(probe.out);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty() && std::isdigit(static_cast<unsigned char>(line[0])))
+            times.push_back(std::atoi(line.c_str()));
+    std::vector<int> expected(12);
+    for (int i = 0; i < 12; ++i)
+        expected[size_t(i)] = i;
+    EXPECT_EQ(times, expected) << probe.out;
+}
+
+} // namespace

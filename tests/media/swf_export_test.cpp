@@ -191,6 +191,75 @@ TEST_F(SwfExport, LongerSoundLengthensTheMovie) {
     EXPECT_GT(swf.tags.at(19), 40); // SoundStreamBlock
 }
 
+// Frames from two seconds on under three seconds of sound: the sound starts
+// with the first frame, so one second of it is left and the movie lasts
+// that long, not three seconds.
+TEST_F(SwfExport, SoundStartsWithTheFirstFrame) {
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    AddSound(3.0);
+    CSwfSettings settings;
+    settings.frames = {2 * kSampleFrameRate, 2 * kSampleFrameRate + 3};
+    const CExportResult result = RenderSwfMovie(scene, Path("later.swf"), settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    const CSwfFile swf = ReadSwf(ReadFileBytes(result.path));
+    EXPECT_GE(swf.frameCount, kSampleFrameRate);
+    EXPECT_LE(swf.frameCount, kSampleFrameRate + 5);
+    const CCommandResult probe =
+        RunCommand({"ffprobe", "-v", "error", "-select_streams", "a:0", "-count_packets",
+                    "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", result.path});
+    ASSERT_EQ(probe.status, 0) << probe.err;
+    // A second of 11025 Hz in MP3 frames of 576 samples, with the encoder's
+    // padding.
+    const int packets = std::atoi(probe.out.c_str());
+    EXPECT_GE(packets, 11025 / 576) << probe.out;
+    EXPECT_LE(packets, 11025 / 576 + 4) << probe.out;
+
+    // Frames past the sound's end: a movie without a sound left to play.
+    AddSound(1.0);
+    const CExportResult after = RenderSwfMovie(scene, Path("after.swf"), settings, silent);
+    ASSERT_EQ(after.status, ExportStatus::Done) << after.error;
+    EXPECT_EQ(ReadSwf(ReadFileBytes(after.path)).frameCount, 3);
+}
+
+// A sound loud from its first sample: the movie's sound is loud within
+// the MP3 encoder's own delay (1105 samples at 11025 Hz, less than two MP3
+// frames). The encoder's info frame, which holds no sound, once played
+// first and put the sound another frame late.
+TEST_F(SwfExport, SoundStartsWithinTheEncodersDelay) {
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CWaveFormat format;
+    format.samplesPerSec = 11025;
+    format.avgBytesPerSec = 22050;
+    // A square wave of 551 Hz for two seconds.
+    std::vector<int16_t> samples(11025 * 2);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t((i / 10) % 2 ? 12000 : -12000);
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(Path("square.wav"), &format, WaveMode::Write));
+    size_t done = 0;
+    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
+    ASSERT_TRUE(wave.Close());
+    scene.SetAudioPath(Path("square.wav"));
+    CSwfSettings settings;
+    settings.frames = {0, 50};
+    const CExportResult result = RenderSwfMovie(scene, Path("square.swf"), settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    const CCommandResult decode =
+        RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-f", "s16le",
+                    "-ac", "1", Path("square.raw")});
+    ASSERT_EQ(decode.status, 0) << decode.err;
+    const std::vector<uint8_t> back = ReadFileBytes(Path("square.raw"));
+    size_t firstLoud = 0;
+    for (; firstLoud + 1 < back.size() / 2; ++firstLoud)
+        if (std::abs(int(int16_t(back[2 * firstLoud] | back[2 * firstLoud + 1] << 8))) > 3000)
+            break;
+    EXPECT_LT(firstLoud, 2 * 576u);
+    // The whole two seconds still play.
+    EXPECT_GE(back.size() / 2, samples.size());
+}
+
 TEST_F(SwfExport, HtmlPageEmbedsTheMovieByNameAtItsSize) {
     std::string error;
     const std::string page = WriteSwfHtmlPage(Path("Clip.swf"), 320, 240, error);

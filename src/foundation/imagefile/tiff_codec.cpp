@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -94,9 +95,17 @@ bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
     uint16_t extraCount = 0;
     uint16_t* extraKinds = nullptr;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
-    // libtiff hands out unassociated alpha multiplied into the colours;
-    // the picture is made opaque, so they are divided back out.
-    const bool unassociated = extraCount > 0 && extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
+    // The picture is made opaque, and each pixel shows its straight colour.
+    // libtiff multiplies an unassociated alpha into the colours of some
+    // kinds (RGB, not grey), which loses them where the alpha is low or 0;
+    // told that the alpha is associated, it hands every kind's colours out
+    // as stored. Colours stored premultiplied are divided back out.
+    const bool premultiplied = extraCount > 0 && extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
+    if (extraCount > 0 && extraKinds[0] == EXTRASAMPLE_UNASSALPHA) {
+        std::vector<uint16_t> kinds(extraKinds, extraKinds + extraCount);
+        kinds[0] = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, extraCount, kinds.data());
+    }
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
     bool ok = decode.SetSize("TIFF", width, height, compression != COMPRESSION_NONE);
@@ -116,7 +125,7 @@ bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
                 const uint32_t v = p[i];
                 uint32_t red = v & 0xFF, green = (v >> 8) & 0xFF, blue = (v >> 16) & 0xFF;
                 const uint32_t alpha = v >> 24;
-                if (unassociated && alpha > 0 && alpha < 255) {
+                if (premultiplied && alpha > 0 && alpha < 255) {
                     red = std::min(255u, (red * 255 + alpha / 2) / alpha);
                     green = std::min(255u, (green * 255 + alpha / 2) / alpha);
                     blue = std::min(255u, (blue * 255 + alpha / 2) / alpha);

@@ -1,6 +1,7 @@
 // TIFF files with an alpha channel: the picture is made opaque, and each
 // pixel keeps the colour the file means, whatever its alpha and whatever
-// the photometric kind, depth and layout of its samples.
+// the photometric kind, depth and layout of its samples. And TIFF files of
+// every orientation read upright.
 #include "foundation/imagefile/image_codecs.h"
 #include "image_test_support.h"
 #include "test_support.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -119,6 +121,95 @@ TEST(TiffDecoder, AlphaFilesKeepTheirStraightColoursAndBecomeOpaque) {
                 << "pixel " << i << " of alpha " << int(p.alpha) << ": got " << std::hex
                 << pixels[size_t(i)] << ", expected " << expected;
         }
+    }
+}
+
+// A small picture: width, height and 0xAARRGGBB pixels, top row first.
+struct Grid {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
+};
+
+Grid RotateClockwise(const Grid& in) {
+    Grid out{in.height, in.width, std::vector<uint32_t>(in.pixels.size())};
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+            out.pixels[size_t(x) * size_t(out.width) + size_t(in.height - 1 - y)] = in.At(x, y);
+    return out;
+}
+
+Grid Mirror(const Grid& in) {
+    Grid out = in;
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x)
+            out.pixels[size_t(y) * size_t(in.width) + size_t(x)] = in.At(in.width - 1 - x, y);
+    return out;
+}
+
+Grid Turn(Grid picture, int quarters) {
+    for (int i = 0; i < quarters; ++i)
+        picture = RotateClockwise(picture);
+    return picture;
+}
+
+std::vector<uint8_t> WriteRgbTiff(const Grid& stored, uint16_t orientation) {
+    CTempFolder folder;
+    const std::string path = folder.File("turned.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(stored.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(stored.height));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(stored.height));
+    std::vector<uint8_t> row(size_t(stored.width) * 3);
+    for (int y = 0; y < stored.height; ++y) {
+        for (int x = 0; x < stored.width; ++x) {
+            const uint32_t c = stored.At(x, y);
+            row[3 * x] = uint8_t(c >> 16);
+            row[3 * x + 1] = uint8_t(c >> 8);
+            row[3 * x + 2] = uint8_t(c);
+        }
+        TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tiff);
+    return ReadFileBytes(path);
+}
+
+TEST(TiffDecoder, EveryOrientationReadsUpright) {
+    Grid upright{3, 2, {}};
+    for (int i = 0; i < upright.width * upright.height; ++i)
+        upright.pixels.push_back(0xFF000000u | uint32_t(i + 1) * 0x2A1503u);
+    // How the viewer turns the stored picture to show it, by the tag's
+    // value: the file holds the upright picture turned back.
+    const struct {
+        uint16_t orientation;
+        Grid stored;
+    } cases[] = {
+        {ORIENTATION_TOPLEFT, upright},
+        {ORIENTATION_TOPRIGHT, Mirror(upright)},          // mirrored
+        {ORIENTATION_BOTRIGHT, Turn(upright, 2)},         // half a turn
+        {ORIENTATION_BOTLEFT, Mirror(Turn(upright, 2))},  // upside down
+        {ORIENTATION_LEFTTOP, Mirror(Turn(upright, 1))},  // mirrored, a quarter back
+        {ORIENTATION_RIGHTTOP, Turn(upright, 3)},         // a quarter clockwise
+        {ORIENTATION_RIGHTBOT, Mirror(Turn(upright, 3))}, // mirrored, a quarter on
+        {ORIENTATION_LEFTBOT, Turn(upright, 1)},          // a quarter back
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+        const std::vector<uint8_t> file = WriteRgbTiff(c.stored, c.orientation);
+        CImageDecode header;
+        ASSERT_TRUE(DecodeTiff(file.data(), file.size(), header)) << header.Error();
+        EXPECT_EQ(std::make_pair(header.Width(), header.Height()),
+                  std::make_pair(upright.width, upright.height));
+        std::vector<uint32_t> pixels(upright.pixels.size());
+        CImageDecode decode(pixels.data(), upright.width, upright.height);
+        ASSERT_TRUE(DecodeTiff(file.data(), file.size(), decode)) << decode.Error();
+        EXPECT_EQ(pixels, upright.pixels);
     }
 }
 

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -72,6 +73,30 @@ int TiffOnWarning(TIFF*, void*, const char*, const char*, va_list) {
     return 1;
 }
 
+// Puts a picture read as stored (stored width x stored height, stored row 0
+// first) upright for orientations 5 to 8, whose stored rows are the
+// picture's columns: the result is stored height wide.
+void TurnStoredPicture(uint32_t* pixels, int storedWidth, int storedHeight, uint16_t orientation) {
+    const std::vector<uint32_t> stored(pixels, pixels + size_t(storedWidth) * size_t(storedHeight));
+    const int width = storedHeight;
+    for (int i = 0; i < storedHeight; ++i) {
+        for (int j = 0; j < storedWidth; ++j) {
+            // Stored row i is column x of the picture: the left one first for
+            // 5 and 8, the right one first for 6 and 7. Stored column j is row
+            // y: the top one first for 5 and 6, the bottom one first for 7
+            // and 8.
+            const bool fromRight =
+                orientation == ORIENTATION_RIGHTTOP || orientation == ORIENTATION_RIGHTBOT;
+            const bool fromBottom =
+                orientation == ORIENTATION_RIGHTBOT || orientation == ORIENTATION_LEFTBOT;
+            const int x = fromRight ? storedHeight - 1 - i : i;
+            const int y = fromBottom ? storedWidth - 1 - j : j;
+            pixels[size_t(y) * size_t(width) + size_t(x)] =
+                stored[size_t(i) * size_t(storedWidth) + size_t(j)];
+        }
+    }
+}
+
 } // namespace
 
 bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
@@ -94,21 +119,39 @@ bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
     uint16_t extraCount = 0;
     uint16_t* extraKinds = nullptr;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_EXTRASAMPLES, &extraCount, &extraKinds);
-    // libtiff hands out unassociated alpha multiplied into the colours;
-    // the picture is made opaque, so they are divided back out.
-    const bool unassociated = extraCount > 0 && extraKinds[0] == EXTRASAMPLE_UNASSALPHA;
+    // The picture is made opaque, and each pixel shows its straight colour.
+    // libtiff multiplies an unassociated alpha into the colours of some
+    // kinds (RGB, not grey), which loses them where the alpha is low or 0;
+    // told that the alpha is associated, it hands every kind's colours out
+    // as stored. Colours stored premultiplied are divided back out.
+    const bool premultiplied = extraCount > 0 && extraKinds[0] == EXTRASAMPLE_ASSOCALPHA;
+    if (extraCount > 0 && extraKinds[0] == EXTRASAMPLE_UNASSALPHA) {
+        std::vector<uint16_t> kinds(extraKinds, extraKinds + extraCount);
+        kinds[0] = EXTRASAMPLE_ASSOCALPHA;
+        TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, extraCount, kinds.data());
+    }
     uint16_t compression = COMPRESSION_NONE;
     TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-    bool ok = decode.SetSize("TIFF", width, height, compression != COMPRESSION_NONE);
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+    // Orientations 5 to 8 store the picture's columns as rows: it is as wide
+    // as the stored rows are many.
+    const bool turned = orientation >= ORIENTATION_LEFTTOP && orientation <= ORIENTATION_LEFTBOT;
+    bool ok = decode.SetSize("TIFF", turned ? height : width, turned ? width : height,
+                             compression != COMPRESSION_NONE);
     char why[1024] = {};
     if (ok && decode.WantsPixels()) {
+        // libtiff turns orientations 1 to 4 upright itself; of 5 to 8 it only
+        // mirrors, so those are read as stored and turned below.
         if (!TIFFRGBAImageOK(tiff, why)) {
             ok = decode.Fail(std::string("TIFF: ") + why);
         } else if (!TIFFReadRGBAImageOriented(tiff, width, height, decode.Pixels(),
-                                              ORIENTATION_TOPLEFT, 1)) {
+                                              turned ? orientation : ORIENTATION_TOPLEFT, 1)) {
             ok = decode.Fail(
                 "TIFF: " + (source.error.empty() ? "the picture could not be read" : source.error));
         } else {
+            if (turned)
+                TurnStoredPicture(decode.Pixels(), int(width), int(height), orientation);
             // libtiff packs R in the low byte (R, G, B, A in memory); the
             // picture becomes blue, green, red and an opaque alpha.
             uint32_t* p = decode.Pixels();
@@ -116,7 +159,7 @@ bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
                 const uint32_t v = p[i];
                 uint32_t red = v & 0xFF, green = (v >> 8) & 0xFF, blue = (v >> 16) & 0xFF;
                 const uint32_t alpha = v >> 24;
-                if (unassociated && alpha > 0 && alpha < 255) {
+                if (premultiplied && alpha > 0 && alpha < 255) {
                     red = std::min(255u, (red * 255 + alpha / 2) / alpha);
                     green = std::min(255u, (green * 255 + alpha / 2) / alpha);
                     blue = std::min(255u, (blue * 255 + alpha / 2) / alpha);

@@ -10,5 +10,10 @@ CSingleInstance::CSingleInstance(const QString& lockPath) : m_lock(lockPath) {
 
 bool CSingleInstance::Acquire() {
     QDir().mkpath(QFileInfo(m_lock.fileName()).absolutePath());
-    return m_lock.tryLock(0);
+    if (m_lock.tryLock(0))
+        return true;
+    // Only a lock that another process holds means another copy runs; one
+    // that cannot be made at all (a folder that cannot be written or
+    // created) says nothing about that, and the program goes on without it.
+    return m_lock.error() != QLockFile::LockFailedError;
 }

@@ -8,7 +8,8 @@
 class CSingleInstance {
 public:
     explicit CSingleInstance(const QString& lockPath);
-    // False when another running instance holds the lock.
+    // False when another running instance holds the lock. True also when
+    // no lock can be made there, so that the program still starts.
     bool Acquire();
 
 private:

@@ -18,7 +18,6 @@
 #include "scene/scene_manager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <new>
@@ -309,9 +308,11 @@ std::string CompleteExportPath(const std::string& path, const std::string& exten
     const size_t slash = path.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     std::string lower = path;
+    // ASCII letters only: the C library's tolower under a one-byte locale
+    // would turn the UTF-8 bytes of a name into other bytes.
     std::transform(lower.begin() + ptrdiff_t(nameStart), lower.end(),
                    lower.begin() + ptrdiff_t(nameStart),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+                   [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
     if (lower.size() - nameStart < 5 || lower.compare(lower.size() - 4, 4, extension) != 0)
         lower += extension;
     return lower;

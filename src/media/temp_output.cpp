@@ -17,6 +17,10 @@ bool CTemporaryOutput::Create(const std::string& path, std::string& error) {
         error = path + (code == EISDIR ? ": is a folder" : ": not a regular file");
         return false;
     }
+    if (IsReadOnlyTarget(path)) {
+        error = path + ": cannot be written: " + std::strerror(EACCES);
+        return false;
+    }
     // Through a symbolic link, the file it names is replaced and the link
     // stays.
     const std::string target = AtomicWriteTarget(path);

@@ -13,6 +13,7 @@
 #include "foundation/raster/argb_image.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -162,6 +163,20 @@ TEST_F(FramePartsTest, OneInstanceHoldsTheLock) {
 
     first.reset();
     EXPECT_TRUE(second.Acquire());
+}
+
+// A lock that cannot be made at all (its folder cannot be created) says
+// nothing about another copy: the program starts rather than claiming one
+// runs.
+TEST_F(FramePartsTest, ALockThatCannotBeMadeDoesNotStopTheProgram) {
+    const std::string blocker = home.Path() + "/not-a-folder";
+    {
+        QFile file(QString::fromStdString(blocker));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const QString lock = QString::fromStdString(blocker) + "/run/quorvane.lock";
+    CSingleInstance instance(lock);
+    EXPECT_TRUE(instance.Acquire());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -242,6 +243,44 @@ TEST(DiskFile, AtomicWriteReplacesTheFileALinkNamesAndKeepsItsPermissions) {
     }
     // Nothing is left beside either name.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder + "/real"), {}), 1);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    std::filesystem::remove_all(folder);
+}
+
+// A file without write permission is not saved over, neither straight nor
+// through a link: the open fails with EACCES and the file keeps its bytes,
+// its inode and its permissions.
+TEST(DiskFile, AtomicWriteRefusesAReadOnlyFile) {
+    const std::string folder = ::testing::TempDir() + "quorvane_atomic_readonly";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string target = folder + "/project.bin";
+    const std::string link = folder + "/link.bin";
+    {
+        std::ofstream out(target, std::ios::binary);
+        out << "old";
+    }
+    ASSERT_EQ(::chmod(target.c_str(), 0444), 0);
+    std::filesystem::create_symlink(target, link);
+    struct stat before {};
+    ASSERT_EQ(::stat(target.c_str(), &before), 0);
+
+    for (const std::string& path : {target, link}) {
+        CDiskFile f;
+        errno = 0;
+        EXPECT_FALSE(f.Open(path, CDiskFile::Mode::AtomicWrite)) << path;
+        EXPECT_EQ(errno, EACCES) << path;
+        // A write and close after the failed open change nothing either.
+        f.Write("new", 3);
+        f.Close();
+        struct stat after {};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << path;
+        EXPECT_EQ(after.st_mode & 07777, 0444u) << path;
+        std::ifstream in(target, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "old") << path;
+    }
+    // No temporary file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
     std::filesystem::remove_all(folder);
 }

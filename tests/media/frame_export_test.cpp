@@ -19,11 +19,13 @@
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
+#include <langinfo.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <clocale>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -103,6 +105,31 @@ TEST(ExportNames, PathsAndDurationsFollowTheExportRules) {
     EXPECT_EQ(QuickTimeFrameTicks(30), 20);
     EXPECT_EQ(SequenceFrameName("/out/shot.jpg", 3), "/out/shot3.jpg");
     EXPECT_EQ(SequenceFrameName("/out/shot.jpg", 12), "/out/shot12.jpg");
+}
+
+// The name is lowered letter by letter in ASCII only: under a one-byte
+// locale whose case table covers 0x80..0xFF the UTF-8 bytes of a name must
+// not be changed into others.
+TEST(ExportNames, ANonAsciiNameKeepsItsBytesUnderAOneByteLocale) {
+    const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+    bool found = false;
+    for (const char* name :
+         {"de_DE.ISO-8859-1", "de_DE", "fr_FR.ISO-8859-1", "fr_FR", "en_US.ISO-8859-1", "en_US"}) {
+        if (std::setlocale(LC_CTYPE, name) &&
+            std::string(nl_langinfo(CODESET)).find("8859") != std::string::npos) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) {
+        std::setlocale(LC_CTYPE, previous.c_str());
+        GTEST_SKIP() << "no ISO-8859 locale is installed";
+    }
+    const std::string lowered = CompleteExportPath("/Ärger/Größe Ñ.MOV", ".mov");
+    const std::string added = CompleteExportPath("/out/Ünï", ".flc");
+    std::setlocale(LC_CTYPE, previous.c_str());
+    EXPECT_EQ(lowered, "/Ärger/größe Ñ.mov");
+    EXPECT_EQ(added, "/out/Ünï.flc");
 }
 
 TEST_F(FrameExport, QuickTimeMovieHasTheSixHundredthTimeBaseAndTheSound) {

@@ -111,6 +111,13 @@ int NonRegularTargetError(const std::string& path) {
     return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
 }
 
+bool IsReadOnlyTarget(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
 bool CDiskFile::Open(const std::string& path, Mode mode) {
     if (m_file)
         Close();
@@ -150,6 +157,10 @@ bool CDiskFile::Open(const std::string& path, Mode mode) {
     case Mode::AtomicWrite: {
         if (const int code = NonRegularTargetError(path)) {
             errno = code;
+            return false;
+        }
+        if (IsReadOnlyTarget(path)) {
+            errno = EACCES;
             return false;
         }
         std::string temp = AtomicWriteTarget(path) + ".XXXXXX";

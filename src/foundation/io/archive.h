@@ -107,6 +107,12 @@ private:
 // FIFO), which a rename would put a plain file in place of.
 int NonRegularTargetError(const std::string& path);
 
+// Whether the regular file at path (through a link, the file it names) may
+// not be written: it has no write permission for anyone, or none for this
+// process. A rename would still replace it, so writers that save through a
+// temporary refuse it instead.
+bool IsReadOnlyTarget(const std::string& path);
+
 // Where a file written whole and renamed onto path lands. A symbolic link is
 // written through: the file it names gets the new bytes and the link stays.
 std::string AtomicWriteTarget(const std::string& path);

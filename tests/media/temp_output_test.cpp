@@ -1,0 +1,55 @@
+// The temporary every media writer writes into, over a file already there.
+#include "media/temp_output.h"
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// An export over a file without write permission fails with a reason and
+// leaves that file as it was; one over a writable file replaces it.
+TEST(TemporaryOutput, AReadOnlyTargetIsRefusedAndKept) {
+    const std::string folder = ::testing::TempDir() + "quorvane_temp_output_readonly";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool replaced;
+    };
+    for (const Case& c : {Case{"readonly.htm", 0444, false}, Case{"writable.htm", 0644, true}}) {
+        const std::string path = folder + "/" + c.name;
+        {
+            std::ofstream out(path, std::ios::binary);
+            out << "old";
+        }
+        ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+        CTemporaryOutput output;
+        std::string error;
+        const bool written = output.Create(path, error) && std::fputs("new", output.File()) >= 0 &&
+                             output.Commit(error);
+        EXPECT_EQ(written, c.replaced) << c.name << ": " << error;
+        EXPECT_EQ(ReadText(path), c.replaced ? "new" : "old") << c.name;
+        if (!c.replaced) {
+            EXPECT_NE(error.find(path), std::string::npos) << error;
+        }
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode) << c.name;
+    }
+    // Nothing but the two files is left in the folder.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

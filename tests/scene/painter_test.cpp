@@ -12,6 +12,8 @@
 #include "scene/project_file.h"
 #include "undo_fixture.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -315,6 +317,121 @@ TEST_F(Painter, DamagedPackedPixelsFailTheRead) {
     std::string error;
     EXPECT_FALSE(other.SerializeProject(ar, error));
     EXPECT_FALSE(error.empty());
+}
+
+// A project of an older document version holding one Painter of a 3 x 2
+// block packed with zlib, laid out as that version wrote it: the base record
+// without effects, outline, decorations or keys, then the Painter's own part.
+std::vector<uint8_t> OldPainterProject(uint16_t version, int32_t trailingFlag) {
+    std::vector<uint8_t> b;
+    for (uint32_t word : {1u, uint32_t(version) << 16, 0u, 0u, 0x10000u})
+        AppendInt32(b, int32_t(word));
+    // The old setup block of these versions: words 0 to 9, 10 and 11 from
+    // version 3, 12 to 14 from version 4, 15 from 11, 16 from 23, 17 and 18
+    // from 34, 19 from 37.
+    for (int32_t w : {48, 32, int32_t(0xff000000u), 1, 0, 1, 5, 1, 256, 0})
+        AppendInt32(b, w);
+    const uint16_t since[] = {3, 3, 4, 4, 4, 11, 23, 34, 34, 37};
+    for (uint16_t from : since)
+        if (version >= from)
+            AppendInt32(b, 20);
+    if (version >= 13)
+        AppendShortString(b, "");
+    AppendInt32(b, 0);        // current frame
+    AppendShortString(b, ""); // background movie
+    AppendInt32(b, 1);        // one figure
+    AppendShortString(b, "Painter");
+    AppendShortString(b, "Painter");
+    for (int32_t w : {0, 0, 40})
+        AppendInt32(b, w);
+    AppendFloat32(b, 1.0f);
+    if (version >= 10) { // mask: feather, value, name, empty path
+        for (int32_t w : {0, 0})
+            AppendInt32(b, w);
+        AppendShortString(b, "");
+        for (int32_t w : {10, 0, 0, 0, 1})
+            AppendInt32(b, w);
+    }
+    for (int32_t w : {1, 0, -1, -1}) // visible, render mode, no effects
+        AppendInt32(b, w);
+    if (version >= 30)
+        for (int i = 0; i < 4; ++i)
+            AppendFloat32(b, 0.0f);
+    for (float f : {24.0f, 16.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f})
+        AppendFloat32(b, f);
+    AppendInt32(b, 0); // outline: no contours, then its transform
+    for (int i = 0; i < 11; ++i)
+        AppendFloat32(b, i == 6 || i == 7 ? 1.0f : 0.0f);
+    for (int32_t w : {0, 0, 0, 0, 0, 0}) // no decorations; the list's fill
+        AppendInt32(b, w);
+    for (int blend = 0; blend < 2; ++blend) { // mask and material pictures
+        if (version >= 29) {
+            AppendFloat32(b, 0.5f);
+            AppendShortString(b, "");
+        }
+    }
+    for (int track = 0; track < 7; ++track)
+        AppendInt32(b, 0);
+    for (int32_t w : {-1, -1, 2, 1}) // block rectangle
+        AppendInt32(b, w);
+    if (version >= 11)
+        AppendInt32(b, 1);
+    const std::vector<uint32_t> pixels = Numbered(3, 2);
+    uLongf size = compressBound(uLong(pixels.size() * 4));
+    std::vector<Bytef> packed(size);
+    EXPECT_EQ(compress2(packed.data(), &size, reinterpret_cast<const Bytef*>(pixels.data()),
+                        uLong(pixels.size() * 4), 9),
+              Z_OK);
+    AppendInt32(b, int32_t(size));
+    b.insert(b.end(), packed.begin(), packed.begin() + long(size));
+    if (version < 11)
+        AppendInt32(b, trailingFlag);
+    if (version >= 32)
+        AppendShortString(b, "old layer");
+    return b;
+}
+
+// Older Painters: always packed below version 11, with a packed flag after
+// the pixels instead of before them, and without a name below version 32.
+TEST_F(Painter, OlderDocumentVersionsOpenWithTheirPixels) {
+    struct Case {
+        uint16_t version;
+        int32_t trailingFlag;
+        const char* name;
+    };
+    const Case cases[] = {{5, 0, ""},  {7, 1, ""},           {9, 0, ""},
+                          {10, 1, ""}, {11, 0, ""},          {12, 0, ""},
+                          {31, 0, ""}, {32, 0, "old layer"}, {38, 0, "old layer"}};
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> bytes = OldPainterProject(c.version, c.trailingFlag);
+        CSceneManager other(SceneSettingsFiles::Ignore);
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        std::string error;
+        ASSERT_TRUE(other.SerializeProject(ar, error)) << c.version << ": " << error;
+        EXPECT_EQ(ar.BytesLeft(), 0u) << c.version;
+        EXPECT_EQ(GetDocumentVersion(), kProgramDocumentVersion);
+        ASSERT_EQ(other.GetObjectCount(), 1) << c.version;
+        auto* loaded = dynamic_cast<CPainterObject*>(other.GetObjectAt(0));
+        ASSERT_NE(loaded, nullptr) << c.version;
+        EXPECT_EQ(PixelsOf(*loaded), Numbered(3, 2)) << c.version;
+        EXPECT_EQ(loaded->GetName(), c.name) << c.version;
+        // Saved again it is a project of this program that opens equal.
+        CMemFile saved;
+        {
+            CArchive store(&saved, CArchive::store);
+            ASSERT_TRUE(other.SerializeProject(store, error)) << error;
+        }
+        const std::vector<uint8_t> newest = saved.Detach();
+        CSceneManager again(SceneSettingsFiles::Ignore);
+        CMemFile reread(newest.data(), newest.size());
+        CArchive in(&reread, CArchive::load);
+        ASSERT_TRUE(again.SerializeProject(in, error)) << c.version << ": " << error;
+        const auto* back = dynamic_cast<const CPainterObject*>(again.GetObjectAt(0));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(PixelsOf(*back), Numbered(3, 2)) << c.version;
+        EXPECT_EQ(back->GetName(), c.name) << c.version;
+    }
 }
 
 TEST_F(Painter, ConvertingAFigureKeepsItsPictureAndIsOneUndoStep) {

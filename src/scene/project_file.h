@@ -32,6 +32,8 @@ class CArchive;
 // The system's messages for a project file that cannot be opened or read.
 inline constexpr const char* kOpenFileErrorText = "Open File error!";
 inline constexpr const char* kLoadFileErrorText = "Load File Error!";
+// Told when the sound file a project names is not found at its opening.
+inline constexpr const char* kMissingSoundText = "The project's sound file was not found.";
 
 constexpr size_t kVersionHeaderBytes = 20;
 

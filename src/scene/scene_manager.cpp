@@ -16,7 +16,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -617,6 +619,12 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
         if (!m_movieTrack.Open(movie, movieDetail))
             ReportMessage(kOpenMovieErrorText, ReportKind::Error, movieDetail);
     }
+    // A sound that is not there plays as silence; the project keeps its name.
+    if (std::error_code error;
+        !m_audioPath.empty() && !std::filesystem::is_regular_file(m_audioPath, error))
+        ReportMessage(kMissingSoundText, ReportKind::Information,
+                      m_audioPath + ": the sound file is missing; the project plays and "
+                                    "exports without it and still names it");
     m_undo->ClearAll();
     NotifyObservers(nullptr, kHintProject);
     if (CTool* tool = GetCurrentTool())

@@ -761,6 +761,40 @@ TEST_F(RenderCli, EveryMovieWithoutTheProjectsSoundExitsIncomplete) {
     }
 }
 
+// A project whose sound file is away still names it: the outputs that carry
+// sound are written without it and end incomplete, naming the file; frame
+// files, which hold no sound, are complete. The opening tells it either way.
+TEST_F(RenderCli, AProjectWhoseSoundIsAwayEndsIncompleteForOutputsWithSound) {
+    RegisterBuiltins();
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    auto star = std::make_unique<CStarObject>();
+    star->radius = 40;
+    star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+    star->SetSpan(0, 10);
+    scene.AddObject(std::move(star));
+    scene.SetAudioPath(Path("away.wav"));
+    ASSERT_TRUE(scene.SaveFile(Path("away.QRV")));
+    const struct {
+        std::vector<std::string> args;
+        const char* output;
+        int status;
+    } cases[] = {
+        {{"-o", "a.swf"}, "a.swf", 3},
+        {{"-o", "a.avi"}, "a.avi", 3},
+        {{"-o", "a.mov"}, "a.mov", 3},
+        {{"-o", "f_%d.png"}, "f_0.png", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{Path("away.QRV"), "--frames", "0-0"};
+        for (const std::string& a : c.args)
+            args.push_back(a == c.args[1] ? Path(a) : a);
+        const CCommandResult run = Run(args);
+        EXPECT_EQ(run.status, c.status) << c.output << ": " << run.err;
+        EXPECT_TRUE(fs::exists(Path(c.output))) << c.output;
+        EXPECT_NE(run.err.find(Path("away.wav")), std::string::npos) << c.output << ": " << run.err;
+    }
+}
+
 // A render stopped by SIGINT or SIGTERM keeps the frame files written so far,
 // each whole, removes the movie it was writing (a file of the same name that
 // was there stays as it was), says so and ends by the signal.

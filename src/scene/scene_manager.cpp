@@ -6,6 +6,7 @@
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/graph.h"
 #include "figures/kinds/painter_object.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/input_files.h"
 #include "foundation/io/report.h"
@@ -612,6 +613,8 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
         break;
     }
     TakeLoadedProject(record, std::move(loaded));
+    // A project moved together with its pictures finds them beside it.
+    SetProjectFolder(std::filesystem::path(path).parent_path().string());
     // The movie opens again without setting the project's length and rate:
     // they are the project's own, kept in the file.
     if (const std::string movie = m_movieTrack.GetPath(); !movie.empty()) {

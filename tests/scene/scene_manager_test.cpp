@@ -14,8 +14,10 @@
 #include "figures/kinds/text_object.h"
 #include "figures/text/text_attrib.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
+#include "png_file.h"
 #include "scene/frame_renderer.h"
 #include "scene/project_file.h"
 #include "scene/sample_project.h"
@@ -950,4 +952,31 @@ TEST_F(SceneManager, OutsideFilesMissingAtOpeningAreKeptBySaving) {
     const std::string third = home.Path() + "/third.QRV";
     ASSERT_TRUE(back.SaveFile(third));
     EXPECT_EQ(ReadFileBytes(third), bytes);
+}
+
+// A project moved together with its pictures (its stored paths name the old
+// folder) shows them from beside it once opened, in the window as in the
+// headless renderer.
+TEST_F(SceneManager, AMovedProjectFindsThePicturesMovedWithIt) {
+    const std::string before = home.Path() + "/before";
+    fs::create_directory(before);
+    const std::vector<uint8_t> rgba(3 * 2 * 4, 0xFF);
+    ASSERT_TRUE(WriteRgbaPng(before + "/picture.png", rgba.data(), 3, 2));
+    auto picture = std::make_unique<CImageObject>();
+    picture->SetFileName(before + "/picture.png");
+    scene.AddObject(std::move(picture));
+    ASSERT_TRUE(scene.SaveFile(before + "/p.QRV"));
+    fs::rename(before, home.Path() + "/after");
+
+    CCapturingReportSink reports;
+    CSceneManager moved(SceneSettingsFiles::Ignore);
+    ASSERT_TRUE(moved.OpenFile(home.Path() + "/after/p.QRV", RECT{0, 0, 0, 0}));
+    auto* opened = dynamic_cast<CImageObject*>(moved.GetObjectAt(0));
+    ASSERT_NE(opened, nullptr);
+    int width = 0, height = 0;
+    EXPECT_TRUE(opened->GetImageSize(width, height));
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    EXPECT_EQ(opened->GetFileName(), before + "/picture.png");
+    SetProjectFolder("");
 }

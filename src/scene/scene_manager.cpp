@@ -615,6 +615,7 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
     TakeLoadedProject(record, std::move(loaded));
     // A project moved together with its pictures finds them beside it.
     SetProjectFolder(std::filesystem::path(path).parent_path().string());
+    ForgetMissingPictures();
     // The movie opens again without setting the project's length and rate:
     // they are the project's own, kept in the file.
     if (const std::string movie = m_movieTrack.GetPath(); !movie.empty()) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CImageFileReader {
 public:
@@ -77,6 +78,15 @@ int ImageTypeFromExtension(const std::string& path);
 // complete frame from one drawn without a picture.
 int GetUnreadPictureCount();
 void ResetUnreadPictureCount();
+
+// Pictures the project names that are not found anywhere: each is noted
+// once (until ForgetMissingPictures) by the figure or decoration that drew
+// without it, and TakeMissingPictures hands over the ones noted since its
+// last call, so that the user is told of each once. Any thread may note.
+void NoteMissingPicture(const std::string& path);
+std::vector<std::string> TakeMissingPictures();
+// A project opened: its missing pictures are told again.
+void ForgetMissingPictures();
 
 // The folder of the open project, where a picture missing from its stored
 // path is looked for first; "" for none.

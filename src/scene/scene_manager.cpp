@@ -626,9 +626,7 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
     // A sound that is not there plays as silence; the project keeps its name.
     if (std::error_code error;
         !m_audioPath.empty() && !std::filesystem::is_regular_file(m_audioPath, error))
-        ReportMessage(kMissingSoundText, ReportKind::Information,
-                      m_audioPath + ": the sound file is missing; the project plays and "
-                                    "exports without it and still names it");
+        ReportMessage(std::string(kMissingSoundText) + "\n" + m_audioPath, ReportKind::Information);
     m_undo->ClearAll();
     NotifyObservers(nullptr, kHintProject);
     if (CTool* tool = GetCurrentTool())

@@ -938,6 +938,8 @@ TEST_F(SceneManager, OutsideFilesMissingAtOpeningAreKeptBySaving) {
             });
         };
         EXPECT_EQ(names("sound.wav"), 1);
+        EXPECT_TRUE(std::any_of(reports.entries.begin(), reports.entries.end(),
+                                [](auto& e) { return e.text.rfind(kMissingSoundText, 0) == 0; }));
         ASSERT_TRUE(opened.SaveFile(again));
     }
     EXPECT_EQ(ReadFileBytes(again), bytes);

@@ -598,31 +598,40 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
     CFigureListRecords figures(loaded);
     std::string detail;
     // Each figure read marks the scene modified; a file that fails keeps
-    // the open project's state as it was.
+    // the open project's state as it was. A project moved together with its
+    // pictures, movies and sound finds them beside it, from its figures'
+    // reading on.
     const bool modified = m_modified;
+    const std::string folder = GetProjectFolder();
+    SetProjectFolder(std::filesystem::path(path).parent_path().string());
     switch (LoadProjectFile(path, record, figures, detail)) {
     case ProjectFileStatus::OpenFailed:
         m_modified = modified;
+        SetProjectFolder(folder);
         ReportMessage(kOpenFileErrorText, ReportKind::Error, detail);
         return false;
     case ProjectFileStatus::ReadFailed:
         m_modified = modified;
+        SetProjectFolder(folder);
         ReportMessage(kLoadFileErrorText, ReportKind::Error, detail);
         return false;
     case ProjectFileStatus::Ok:
         break;
     }
     TakeLoadedProject(record, std::move(loaded));
-    // A project moved together with its pictures finds them beside it.
-    SetProjectFolder(std::filesystem::path(path).parent_path().string());
     ForgetMissingPictures();
     // The movie opens again without setting the project's length and rate:
-    // they are the project's own, kept in the file.
-    if (const std::string movie = m_movieTrack.GetPath(); !movie.empty()) {
+    // they are the project's own, kept in the file. The background movie and
+    // the sound found beside a moved project are named where they are now.
+    if (std::string movie = m_movieTrack.GetPath(); !movie.empty()) {
+        if (std::string beside = FindBesideProject(movie); !beside.empty())
+            movie = std::move(beside);
         std::string movieDetail;
         if (!m_movieTrack.Open(movie, movieDetail))
             ReportMessage(kOpenMovieErrorText, ReportKind::Error, movieDetail);
     }
+    if (std::string beside = FindBesideProject(m_audioPath); !beside.empty())
+        m_audioPath = std::move(beside);
     // A sound that is not there plays as silence; the project keeps its name.
     if (std::error_code error;
         !m_audioPath.empty() && !std::filesystem::is_regular_file(m_audioPath, error))

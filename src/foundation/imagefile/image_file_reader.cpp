@@ -238,6 +238,18 @@ void SetProjectFolder(const std::string& folder) {
     ProjectFolder() = folder;
 }
 
+std::string GetProjectFolder() {
+    return ProjectFolder();
+}
+
+std::string FindBesideProject(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    if (path.empty() || IsRegularFile(path) || ProjectFolder().empty() || name.empty())
+        return {};
+    std::string beside = JoinFolder(ProjectFolder(), name);
+    return IsRegularFile(beside) ? beside : std::string();
+}
+
 namespace {
 
 std::string FindImagePath(const std::string& path) {

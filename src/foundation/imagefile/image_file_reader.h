@@ -91,6 +91,13 @@ void ForgetMissingPictures();
 // The folder of the open project, where a picture missing from its stored
 // path is looked for first; "" for none.
 void SetProjectFolder(const std::string& folder);
+std::string GetProjectFolder();
+
+// A file the project names (a sound, a movie) that is not where it was:
+// its file name (after the last '/' or '\') in the project's folder when
+// that holds it, as a project moved together with its files has it; ""
+// when the path names a file, or when neither place has one.
+std::string FindBesideProject(const std::string& path);
 
 // Finds a picture the project names: the path itself when the file exists
 // and the path names a folder; otherwise its file name (after the last '/'

@@ -602,8 +602,10 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
     // pictures, movies and sound finds them beside it, from its figures'
     // reading on.
     const bool modified = m_modified;
+    // A project named by its file name alone lies in the working folder.
     const std::string folder = GetProjectFolder();
-    SetProjectFolder(std::filesystem::path(path).parent_path().string());
+    std::error_code absolute;
+    SetProjectFolder(std::filesystem::absolute(path, absolute).parent_path().string());
     switch (LoadProjectFile(path, record, figures, detail)) {
     case ProjectFileStatus::OpenFailed:
         m_modified = modified;

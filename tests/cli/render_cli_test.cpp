@@ -655,6 +655,11 @@ TEST_F(RenderCli, AMissingPictureIsLookedForBesideTheProjectOnly) {
     const CArgbImage frame = ReadPng(Path("f_0.png"));
     EXPECT_TRUE(std::any_of(frame.Pixels(), frame.Pixels() + frame.PixelCount(),
                             [](uint32_t p) { return p == 0xffff0000u; }));
+    // Named from its own folder, by its file name alone, just the same.
+    const CCommandResult inside =
+        RunCommand({QUORVANE_RENDER_BIN, "beside.QRV", "-o", Path("g_%d.png"), "--frames", "0-0"},
+                   Path("project"));
+    EXPECT_EQ(inside.status, 0) << inside.err;
     // Looking for pictures made no folder in the program's folder.
     for (const char* folder : {"Image", "Mask", "Material"})
         EXPECT_FALSE(fs::exists(Path(folder))) << folder;

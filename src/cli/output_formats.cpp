@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 namespace {
 
@@ -175,11 +177,19 @@ void MoviePictureSize(const CRenderOptions& options, int& width, int& height) {
 namespace {
 
 // The QuickTime and AVI exports leave out a wave they cannot read without a
-// word: the renderer tells it, as the SWF export does, so that the run ends
-// incomplete.
-void CheckProjectSound(const CSceneManager& scene) {
+// word, and the SWF and package exports a sound file that is not there: the
+// renderer tells it, so that the run ends incomplete.
+void CheckProjectSound(const CSceneManager& scene, const std::string& format) {
     const std::string& path = scene.GetAudioPath();
     if (path.empty())
+        return;
+    if (format == "swf" || format == "exe") {
+        if (std::error_code error; !std::filesystem::is_regular_file(path, error))
+            ReportMessage("Open File " + path + " Error", ReportKind::Warning,
+                          path + ": no such file; the " + format + " has no sound");
+        return;
+    }
+    if (format != "mov" && format != "avi")
         return;
     CWaveMmioFile wave;
     CWaveFormat decoded;
@@ -195,8 +205,7 @@ void CheckProjectSound(const CSceneManager& scene) {
 int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,
                      int32_t last) {
     CStopSignalProgress progress;
-    if (options.format == "mov" || options.format == "avi")
-        CheckProjectSound(scene);
+    CheckProjectSound(scene, options.format);
     const CExportFrames frames{first, last + 1};
     CExportResult result;
     if (options.format == "mov") {

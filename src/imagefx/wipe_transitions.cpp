@@ -281,8 +281,13 @@ int CColorWipeEffect::Prepare(const uint32_t* pixels, CPixelSize size, int flag)
     m_failedPath.clear();
     const size_t count = PixelCount(size);
     std::error_code error;
-    if (count == 0 || maskPath.empty() || !std::filesystem::is_regular_file(maskPath, error) ||
-        ImageTypeFromExtension(maskPath) == -1)
+    if (count == 0 || maskPath.empty())
+        return 0;
+    if (!std::filesystem::is_regular_file(maskPath, error)) {
+        NoteMissingPicture(maskPath);
+        return 0;
+    }
+    if (ImageTypeFromExtension(maskPath) == -1)
         return 0;
     CImageFileReader reader;
     int x = 0, y = 0, width = 0, height = 0;

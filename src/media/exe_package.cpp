@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <system_error>
 #include <utility>
 
 bool MakeBackgroundBlock(const std::string& path, int width, int height,
@@ -167,8 +168,12 @@ CExportResult RenderAnimationBlock(CSceneManager& scene, const CExportFrames& fr
 
 CExportResult RenderExePackage(CSceneManager& scene, const std::string& path,
                                const CExePackageSettings& settings, IRenderProgress& progress) {
-    const std::string sound =
-        settings.soundPath.empty() ? scene.GetAudioPath() : settings.soundPath;
+    // The project's sound when none is chosen; one that is not there (the
+    // opening told so) leaves the package silent rather than unwritten.
+    std::string sound = settings.soundPath;
+    if (std::error_code error;
+        sound.empty() && std::filesystem::is_regular_file(scene.GetAudioPath(), error))
+        sound = scene.GetAudioPath();
     CExportResult result;
     result.path = path;
     if (RefuseProjectInput(scene, path, result))

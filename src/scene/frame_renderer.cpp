@@ -5,11 +5,15 @@
 #include "foundation/gl/gl_context.h"
 #include "foundation/gl/premultiplied.h"
 #include "foundation/gl/render_stages.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/report.h"
 #include "scene/scene_manager.h"
 
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,6 +35,18 @@ float PictureScale(const CFrameRequest& request) {
     if (!request.IsOutput() || !(request.scale > 0.0f))
         return 1.0f;
     return std::min(request.scale, kMaxPictureScale);
+}
+
+// The pictures the frame was drawn without, each told once: a figure whose
+// picture is away shows no more than its outline, or nothing.
+void TellMissingPictures() {
+    const std::vector<std::string> missing = TakeMissingPictures();
+    if (missing.empty())
+        return;
+    std::string names;
+    for (const std::string& path : missing)
+        names += "\n" + path;
+    ReportMessage(kMissingPicturesText + names, ReportKind::Warning);
 }
 
 } // namespace
@@ -140,6 +156,7 @@ bool CFrameRenderer::Render(const CFrameRequest& request, CArgbImage* target) {
     }
     if (exporting)
         m_scene.MarkAllModified();
+    TellMissingPictures();
     return ok;
 }
 

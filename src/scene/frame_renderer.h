@@ -27,6 +27,11 @@
 class CGraph;
 class CSceneManager;
 
+// Told, with the files' paths after it, when a frame was drawn without
+// pictures the project names that are not found.
+inline constexpr const char* kMissingPicturesText =
+    "Pictures of the project were not found; they are left out until they are back:";
+
 // The settings of frame images: the default figure length, the palette
 // colour count and a crop rectangle (all 0: the whole frame).
 struct CFrameImageParams {

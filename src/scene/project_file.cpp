@@ -3,7 +3,6 @@
 #include "foundation/io/archive.h"
 
 #include <cerrno>
-#include <filesystem>
 #include <system_error>
 
 namespace {
@@ -83,11 +82,10 @@ bool LoadStream(CArchive& ar, CProjectRecord& record, IFigureRecords& figures, s
     record.audioPath.clear();
     if (v >= kAudioPathSince) {
         ar.ReadString(record.audioPath, kMaxStoredPathBytes, "path");
+        // A sound not found where it was keeps its stored path, so that the
+        // project saved again still names it.
         if (Failed(ar, "audio path", error))
             return false;
-        std::error_code ec;
-        if (!record.audioPath.empty() && !std::filesystem::is_regular_file(record.audioPath, ec))
-            record.audioPath.clear();
     }
 
     ar >> record.currentFrame;

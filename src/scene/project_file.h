@@ -32,6 +32,10 @@ class CArchive;
 // The system's messages for a project file that cannot be opened or read.
 inline constexpr const char* kOpenFileErrorText = "Open File error!";
 inline constexpr const char* kLoadFileErrorText = "Load File Error!";
+// Told, with the file's path after it, when the sound file a project names
+// is not found at its opening.
+inline constexpr const char* kMissingSoundText =
+    "The project's sound file was not found; it plays and exports without it until it is back:";
 
 constexpr size_t kVersionHeaderBytes = 20;
 

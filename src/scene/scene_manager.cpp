@@ -6,6 +6,7 @@
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/graph.h"
 #include "figures/kinds/painter_object.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/input_files.h"
 #include "foundation/io/report.h"
@@ -16,7 +17,9 @@
 #include <algorithm>
 #include <cctype>
 #include <climits>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 namespace {
 
@@ -595,28 +598,46 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
     CFigureListRecords figures(loaded);
     std::string detail;
     // Each figure read marks the scene modified; a file that fails keeps
-    // the open project's state as it was.
+    // the open project's state as it was. A project moved together with its
+    // pictures, movies and sound finds them beside it, from its figures'
+    // reading on.
     const bool modified = m_modified;
+    // A project named by its file name alone lies in the working folder.
+    const std::string folder = GetProjectFolder();
+    std::error_code absolute;
+    SetProjectFolder(std::filesystem::absolute(path, absolute).parent_path().string());
     switch (LoadProjectFile(path, record, figures, detail)) {
     case ProjectFileStatus::OpenFailed:
         m_modified = modified;
+        SetProjectFolder(folder);
         ReportMessage(kOpenFileErrorText, ReportKind::Error, detail);
         return false;
     case ProjectFileStatus::ReadFailed:
         m_modified = modified;
+        SetProjectFolder(folder);
         ReportMessage(kLoadFileErrorText, ReportKind::Error, detail);
         return false;
     case ProjectFileStatus::Ok:
         break;
     }
     TakeLoadedProject(record, std::move(loaded));
+    ForgetMissingPictures();
     // The movie opens again without setting the project's length and rate:
-    // they are the project's own, kept in the file.
-    if (const std::string movie = m_movieTrack.GetPath(); !movie.empty()) {
+    // they are the project's own, kept in the file. The background movie and
+    // the sound found beside a moved project are named where they are now.
+    if (std::string movie = m_movieTrack.GetPath(); !movie.empty()) {
+        if (std::string beside = FindBesideProject(movie); !beside.empty())
+            movie = std::move(beside);
         std::string movieDetail;
         if (!m_movieTrack.Open(movie, movieDetail))
             ReportMessage(kOpenMovieErrorText, ReportKind::Error, movieDetail);
     }
+    if (std::string beside = FindBesideProject(m_audioPath); !beside.empty())
+        m_audioPath = std::move(beside);
+    // A sound that is not there plays as silence; the project keeps its name.
+    if (std::error_code error;
+        !m_audioPath.empty() && !std::filesystem::is_regular_file(m_audioPath, error))
+        ReportMessage(std::string(kMissingSoundText) + "\n" + m_audioPath, ReportKind::Information);
     m_undo->ClearAll();
     NotifyObservers(nullptr, kHintProject);
     if (CTool* tool = GetCurrentTool())

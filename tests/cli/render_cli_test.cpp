@@ -655,6 +655,11 @@ TEST_F(RenderCli, AMissingPictureIsLookedForBesideTheProjectOnly) {
     const CArgbImage frame = ReadPng(Path("f_0.png"));
     EXPECT_TRUE(std::any_of(frame.Pixels(), frame.Pixels() + frame.PixelCount(),
                             [](uint32_t p) { return p == 0xffff0000u; }));
+    // Named from its own folder, by its file name alone, just the same.
+    const CCommandResult inside =
+        RunCommand({QUORVANE_RENDER_BIN, "beside.QRV", "-o", Path("g_%d.png"), "--frames", "0-0"},
+                   Path("project"));
+    EXPECT_EQ(inside.status, 0) << inside.err;
     // Looking for pictures made no folder in the program's folder.
     for (const char* folder : {"Image", "Mask", "Material"})
         EXPECT_FALSE(fs::exists(Path(folder))) << folder;
@@ -758,6 +763,40 @@ TEST_F(RenderCli, EveryMovieWithoutTheProjectsSoundExitsIncomplete) {
         EXPECT_TRUE(fs::exists(output)) << output;
         EXPECT_NE(run.err.find(Path("damaged.wav")), std::string::npos)
             << format << ": " << run.err;
+    }
+}
+
+// A project whose sound file is away still names it: the outputs that carry
+// sound are written without it and end incomplete, naming the file; frame
+// files, which hold no sound, are complete. The opening tells it either way.
+TEST_F(RenderCli, AProjectWhoseSoundIsAwayEndsIncompleteForOutputsWithSound) {
+    RegisterBuiltins();
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    auto star = std::make_unique<CStarObject>();
+    star->radius = 40;
+    star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+    star->SetSpan(0, 10);
+    scene.AddObject(std::move(star));
+    scene.SetAudioPath(Path("away.wav"));
+    ASSERT_TRUE(scene.SaveFile(Path("away.QRV")));
+    const struct {
+        std::vector<std::string> args;
+        const char* output;
+        int status;
+    } cases[] = {
+        {{"-o", "a.swf"}, "a.swf", 3},
+        {{"-o", "a.avi"}, "a.avi", 3},
+        {{"-o", "a.mov"}, "a.mov", 3},
+        {{"-o", "f_%d.png"}, "f_0.png", 0},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{Path("away.QRV"), "--frames", "0-0"};
+        for (const std::string& a : c.args)
+            args.push_back(a == c.args[1] ? Path(a) : a);
+        const CCommandResult run = Run(args);
+        EXPECT_EQ(run.status, c.status) << c.output << ": " << run.err;
+        EXPECT_TRUE(fs::exists(Path(c.output))) << c.output;
+        EXPECT_NE(run.err.find(Path("away.wav")), std::string::npos) << c.output << ": " << run.err;
     }
 }
 

@@ -4,7 +4,10 @@
 // every pixel of a frame is known).
 #include "builtins/builtins.h"
 #include "command_runner.h"
+#include "figures/kinds/image_object.h"
+#include "figures/kinds/movie_object.h"
 #include "figures/kinds/painter_object.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
 #include "media/flic_file.h"
 #include "media/frame_export.h"
@@ -221,6 +224,39 @@ TEST_F(BackgroundMovie, AMissingMovieIsReportedOnceAndTheProjectStillLoads) {
     // The project keeps naming the movie, and its own length.
     EXPECT_EQ(loaded.GetMovieTrack().GetPath(), movie);
     EXPECT_EQ(loaded.GetFrameCount(), 7);
+}
+
+// A project moved together with its movies and sound (its stored paths
+// name the old folder) finds them beside it: the background movie and the
+// movie figure play, the sound is the one beside it, and nothing is told
+// missing.
+TEST_F(BackgroundMovie, AProjectMovedWithItsFilesFindsThemBesideIt) {
+    const std::string before = Path("before");
+    std::filesystem::create_directory(before);
+    const std::string moved = WriteQuadrantMovie(before);
+    WriteFileBytes(before + "/sound.wav", {1, 2, 3});
+    ASSERT_TRUE(scene.OpenBackgroundMovie(moved));
+    auto figure = std::make_unique<CMovieObject>();
+    ResetOutlineToSize(*figure, 10, 10);
+    figure->SetMoviePath(moved);
+    scene.AddObject(std::move(figure));
+    scene.SetAudioPath(before + "/sound.wav");
+    ASSERT_TRUE(scene.SaveFile(before + "/p.QRV"));
+    std::filesystem::rename(before, Path("after"));
+
+    CCapturingReportSink reports;
+    CSceneManager loaded{SceneSettingsFiles::Ignore};
+    ASSERT_TRUE(loaded.OpenFile(Path("after/p.QRV"), RECT{0, 0, 0, 0}));
+    for (const auto& entry : reports.entries)
+        ADD_FAILURE() << entry.text << " " << entry.detail;
+    EXPECT_TRUE(loaded.GetMovieTrack().IsOpen());
+    EXPECT_EQ(loaded.GetMovieTrack().GetPath(), Path("after/background.mov"));
+    auto* opened = dynamic_cast<CMovieObject*>(loaded.GetObjectAt(0));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->GetFrameCount(), kMovieFrames);
+    EXPECT_EQ(opened->GetMoviePath(), moved);
+    EXPECT_EQ(loaded.GetAudioPath(), Path("after/sound.wav"));
+    SetProjectFolder("");
 }
 
 TEST_F(BackgroundMovie, AFileThatIsNoMovieOpensNothing) {

@@ -137,6 +137,21 @@ TEST_F(PackagePlayer, PackageWithSoundPlaysToItsEnd) {
     EXPECT_EQ(run.status, 0) << run.err;
 }
 
+// The project's sound file may be away for a while (the project still
+// names it): the package is written without it, and plays.
+TEST_F(PackagePlayer, AProjectSoundThatIsAwayLeavesThePackageSilent) {
+    scene.SetAudioPath(Path("away.wav"));
+    CExeAnimAttrib attrib;
+    attrib.dimensionMode = 0;
+    const std::string package = WritePackage(attrib, {0, 2});
+    ASSERT_FALSE(package.empty());
+    const CCommandResult run = RunCommand({package, "--dump-frame", "1", Path("f.png")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    CArgbImage dumped;
+    ASSERT_TRUE(ReadPicture(Path("f.png"), dumped));
+    EXPECT_TRUE(dumped.ComparePixels(PaletteFrame(1)));
+}
+
 TEST(PlayerProgram, WithoutAPackageItSaysSo) {
     CTempHome home;
     const CCommandResult run =

@@ -6,11 +6,13 @@
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/compound_object.h"
 #include "figures/kinds/curver_object.h"
+#include "figures/kinds/image_object.h"
 #include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_renderer.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/colour.h"
 #include "scene/frame_renderer.h"
@@ -800,4 +802,45 @@ TEST_F(ExactFrames, AHalfPixelMoveLeavesNoDarkFringe) {
         }
         EXPECT_GT(mixed, 50) << angle; // the edges were blended
     }
+}
+
+// Pictures the project names that are away leave their figures without
+// them: the user is told once, naming each file, and not again at every
+// frame; a project opened again tells again.
+TEST_F(FrameRender, PicturesThatAreAwayAreToldOnceEach) {
+    ForgetMissingPictures();
+    const std::string fill = home.Path() + "/away/fill.png";
+    const std::string own = home.Path() + "/away/picture.png";
+    CCountingStar& star = AddStar();
+    auto& face = star.decorations->decorations.front()->fill;
+    face.kind = 2;
+    face.SetImageFile(fill);
+    auto picture = std::make_unique<CImageObject>();
+    ResetOutlineToSize(*picture, 20, 10);
+    picture->SetFileName(own);
+    picture->SetSpan(0, 50);
+    scene.AddObject(std::move(picture));
+
+    CCapturingReportSink reports;
+    CArgbImage frame(RECT{0, 0, 128, 96});
+    ASSERT_TRUE(renderer->RenderFrame(0, frame));
+    ASSERT_EQ(reports.entries.size(), 1u);
+    const CCapturingReportSink::Entry& told = reports.entries[0];
+    EXPECT_EQ(told.kind, ReportKind::Warning);
+    EXPECT_EQ(told.text.rfind(kMissingPicturesText, 0), 0u) << told.text;
+    EXPECT_NE(told.text.find(fill), std::string::npos) << told.text;
+    EXPECT_NE(told.text.find(own), std::string::npos) << told.text;
+
+    scene.MarkAllModified();
+    ASSERT_TRUE(renderer->RenderFrame(1, frame));
+    ASSERT_TRUE(renderer->RenderCanvas());
+    EXPECT_EQ(reports.entries.size(), 1u);
+
+    const std::string path = home.Path() + "/p.QRV";
+    ASSERT_TRUE(scene.SaveFile(path));
+    ASSERT_TRUE(scene.OpenFile(path, RECT{0, 0, 0, 0}));
+    ASSERT_TRUE(renderer->RenderFrame(0, frame));
+    ASSERT_EQ(reports.entries.size(), 2u);
+    EXPECT_NE(reports.entries[1].text.find(own), std::string::npos) << reports.entries[1].text;
+    SetProjectFolder("");
 }

@@ -274,13 +274,14 @@ TEST_F(ProjectStream, Version12HasNoAudioPath) {
     EXPECT_EQ(loaded.bytesLeft, 0u);
 }
 
-TEST_F(ProjectStream, AnAudioPathNamingNoFileIsDropped) {
+// The sound may be away for a while: saving again must not lose its name.
+TEST_F(ProjectStream, AnAudioPathNamingNoFileIsKept) {
     for (const std::string& path : {home.Path() + "/missing.wav", home.Path()}) {
         CProjectRecord saved = SampleProject(path);
         CTestFigures none;
         CLoadResult loaded = Load(Store(saved, none));
         ASSERT_TRUE(loaded.ok) << loaded.error;
-        EXPECT_EQ(loaded.record.audioPath, "") << path;
+        EXPECT_EQ(loaded.record.audioPath, path);
         EXPECT_EQ(loaded.record.currentFrame, 17);
     }
 }

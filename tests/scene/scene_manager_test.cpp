@@ -7,13 +7,17 @@
 #include "figures/kinds/elipse_object.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/figure_text_object.h"
+#include "figures/kinds/image_object.h"
+#include "figures/kinds/movie_object.h"
 #include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "figures/kinds/text_object.h"
 #include "figures/text/text_attrib.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
+#include "png_file.h"
 #include "scene/frame_renderer.h"
 #include "scene/project_file.h"
 #include "scene/sample_project.h"
@@ -893,4 +897,88 @@ TEST_F(SceneManager, OlderDocumentVersionsOpen) {
         EXPECT_EQ(opened.GetObjectCount(), 0) << c.version;
         EXPECT_EQ(GetDocumentVersion(), kProgramDocumentVersion);
     }
+}
+
+// A project whose outside files are away for a while (a folder moved, the
+// project opened on another machine) keeps naming them: saved again, it is
+// the same file, and once the files are back it shows them again. The
+// sound the project names is told missing once, at the opening.
+TEST_F(SceneManager, OutsideFilesMissingAtOpeningAreKeptBySaving) {
+    const std::string media = home.Path() + "/media";
+    fs::create_directory(media);
+    for (const char* name : {"sound.wav", "picture.png", "fill.png", "clip.gif", "back.avi"})
+        WriteFileBytes(media + "/" + name, {1, 2, 3});
+
+    scene.SetAudioPath(media + "/sound.wav");
+    scene.GetMovieTrack().SetPath(media + "/back.avi");
+    auto picture = std::make_unique<CImageObject>();
+    picture->SetFileName(media + "/picture.png");
+    scene.AddObject(std::move(picture));
+    auto movie = std::make_unique<CMovieObject>();
+    movie->SetMoviePath(media + "/clip.gif");
+    scene.AddObject(std::move(movie));
+    std::unique_ptr<CGraph> filled = Figure(1);
+    filled->fill.kind = 2;
+    filled->fill.SetImageFile(media + "/fill.png");
+    scene.AddObject(std::move(filled));
+    const std::string original = home.Path() + "/p.QRV";
+    ASSERT_TRUE(scene.SaveFile(original));
+    const std::vector<uint8_t> bytes = ReadFileBytes(original);
+
+    fs::rename(media, home.Path() + "/away");
+    const std::string again = home.Path() + "/again.QRV";
+    {
+        CCapturingReportSink reports;
+        CSceneManager opened(SceneSettingsFiles::Ignore);
+        ASSERT_TRUE(opened.OpenFile(original, RECT{0, 0, 0, 0}));
+        EXPECT_EQ(opened.GetAudioPath(), media + "/sound.wav");
+        const auto names = [&](const std::string& file) {
+            return std::count_if(reports.entries.begin(), reports.entries.end(), [&](auto& e) {
+                return (e.text + e.detail).find(file) != std::string::npos;
+            });
+        };
+        EXPECT_EQ(names("sound.wav"), 1);
+        EXPECT_TRUE(std::any_of(reports.entries.begin(), reports.entries.end(),
+                                [](auto& e) { return e.text.rfind(kMissingSoundText, 0) == 0; }));
+        ASSERT_TRUE(opened.SaveFile(again));
+    }
+    EXPECT_EQ(ReadFileBytes(again), bytes);
+
+    fs::rename(home.Path() + "/away", media);
+    CCapturingReportSink reports;
+    CSceneManager back(SceneSettingsFiles::Ignore);
+    ASSERT_TRUE(back.OpenFile(again, RECT{0, 0, 0, 0}));
+    EXPECT_EQ(back.GetAudioPath(), media + "/sound.wav");
+    for (const auto& entry : reports.entries)
+        EXPECT_EQ((entry.text + entry.detail).find("sound.wav"), std::string::npos) << entry.text;
+    const std::string third = home.Path() + "/third.QRV";
+    ASSERT_TRUE(back.SaveFile(third));
+    EXPECT_EQ(ReadFileBytes(third), bytes);
+}
+
+// A project moved together with its pictures (its stored paths name the old
+// folder) shows them from beside it once opened, in the window as in the
+// headless renderer.
+TEST_F(SceneManager, AMovedProjectFindsThePicturesMovedWithIt) {
+    const std::string before = home.Path() + "/before";
+    fs::create_directory(before);
+    const std::vector<uint8_t> rgba(3 * 2 * 4, 0xFF);
+    ASSERT_TRUE(WriteRgbaPng(before + "/picture.png", rgba.data(), 3, 2));
+    auto picture = std::make_unique<CImageObject>();
+    picture->SetFileName(before + "/picture.png");
+    scene.AddObject(std::move(picture));
+    ASSERT_TRUE(scene.SaveFile(before + "/p.QRV"));
+    fs::rename(before, home.Path() + "/after");
+
+    CCapturingReportSink reports;
+    CSceneManager moved(SceneSettingsFiles::Ignore);
+    ASSERT_TRUE(moved.OpenFile(home.Path() + "/after/p.QRV", RECT{0, 0, 0, 0}));
+    auto* opened = dynamic_cast<CImageObject*>(moved.GetObjectAt(0));
+    ASSERT_NE(opened, nullptr);
+    int width = 0, height = 0;
+    EXPECT_TRUE(opened->GetImageSize(width, height));
+    EXPECT_EQ(width, 3);
+    EXPECT_EQ(height, 2);
+    EXPECT_EQ(opened->GetFileName(), before + "/picture.png");
+    SetProjectFolder("");
 }

@@ -201,6 +201,8 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline, floa
     const bool exists = !path.empty() && std::filesystem::is_regular_file(path, error);
     // Type 0 is a movie file, not a picture.
     if (!exists || ImageTypeFromExtension(path) <= 0) {
+        if (path.empty())
+            NoteMissingPicture(part.path);
         image.Fill(0);
         return true;
     }

@@ -47,8 +47,10 @@ std::unique_ptr<CByteMask> LoadTextureImage(const std::string& path, float contr
     if (path.empty())
         return nullptr;
     const std::string file = FindPicture(path, kind);
-    if (file.empty())
+    if (file.empty()) {
+        NoteMissingPicture(path);
         return nullptr;
+    }
 
     CImageFileReader reader;
     int x = 0, y = 0, width = 0, height = 0;

@@ -127,6 +127,8 @@ int CImageObject::RenderImage() {
         }
     } else {
         // A missing picture or a file of no picture type: the default fill.
+        if (path.empty())
+            NoteMissingPicture(fileName);
         face->fill = CFillStyle();
     }
     auto shown = std::make_unique<CAdronList>();

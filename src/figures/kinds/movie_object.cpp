@@ -2,6 +2,7 @@
 
 #include "figures/kinds/image_object.h"
 #include "figures/kinds/scene_services.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/report.h"
 #include "foundation/raster/shape.h"
@@ -104,7 +105,10 @@ int CMovieObject::PostLoad() {
         player->Stop();
     playing = false;
     std::string error;
-    player = OpenMovieFrames(moviePath, error);
+    // A project moved together with its movies finds them beside it; the
+    // figure keeps the path it has.
+    const std::string beside = FindBesideProject(moviePath);
+    player = OpenMovieFrames(beside.empty() ? moviePath : beside, error);
     reportedUndecodable = false;
     renderedIndex = -1;
     reRender = 1;

@@ -14,6 +14,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <mutex>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -194,8 +197,57 @@ void ResetUnreadPictureCount() {
     g_unreadPictures = 0;
 }
 
+namespace {
+
+struct CMissingPictures {
+    std::mutex lock;
+    std::set<std::string> noted;
+    std::vector<std::string> untold;
+};
+
+CMissingPictures& MissingPictures() {
+    static CMissingPictures missing;
+    return missing;
+}
+
+} // namespace
+
+void NoteMissingPicture(const std::string& path) {
+    if (path.empty())
+        return;
+    CMissingPictures& missing = MissingPictures();
+    const std::lock_guard<std::mutex> hold(missing.lock);
+    if (missing.noted.insert(path).second)
+        missing.untold.push_back(path);
+}
+
+std::vector<std::string> TakeMissingPictures() {
+    CMissingPictures& missing = MissingPictures();
+    const std::lock_guard<std::mutex> hold(missing.lock);
+    return std::exchange(missing.untold, {});
+}
+
+void ForgetMissingPictures() {
+    CMissingPictures& missing = MissingPictures();
+    const std::lock_guard<std::mutex> hold(missing.lock);
+    missing.noted.clear();
+    missing.untold.clear();
+}
+
 void SetProjectFolder(const std::string& folder) {
     ProjectFolder() = folder;
+}
+
+std::string GetProjectFolder() {
+    return ProjectFolder();
+}
+
+std::string FindBesideProject(const std::string& path) {
+    const std::string name = FileNameOf(path);
+    if (path.empty() || IsRegularFile(path) || ProjectFolder().empty() || name.empty())
+        return {};
+    std::string beside = JoinFolder(ProjectFolder(), name);
+    return IsRegularFile(beside) ? beside : std::string();
 }
 
 namespace {

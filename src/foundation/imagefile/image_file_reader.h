@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class CImageFileReader {
 public:
@@ -78,9 +79,25 @@ int ImageTypeFromExtension(const std::string& path);
 int GetUnreadPictureCount();
 void ResetUnreadPictureCount();
 
+// Pictures the project names that are not found anywhere: each is noted
+// once (until ForgetMissingPictures) by the figure or decoration that drew
+// without it, and TakeMissingPictures hands over the ones noted since its
+// last call, so that the user is told of each once. Any thread may note.
+void NoteMissingPicture(const std::string& path);
+std::vector<std::string> TakeMissingPictures();
+// A project opened: its missing pictures are told again.
+void ForgetMissingPictures();
+
 // The folder of the open project, where a picture missing from its stored
 // path is looked for first; "" for none.
 void SetProjectFolder(const std::string& folder);
+std::string GetProjectFolder();
+
+// A file the project names (a sound, a movie) that is not where it was:
+// its file name (after the last '/' or '\') in the project's folder when
+// that holds it, as a project moved together with its files has it; ""
+// when the path names a file, or when neither place has one.
+std::string FindBesideProject(const std::string& path);
 
 // Finds a picture the project names: the path itself when the file exists
 // and the path names a folder; otherwise its file name (after the last '/'

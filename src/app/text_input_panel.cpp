@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 
 #include <string>
 #include <vector>
@@ -55,6 +56,17 @@ std::string Utf8(char32_t code) {
         out += char(0x80 | (code & 0x3F));
     }
     return out;
+}
+
+// The edit box's text with its line breaks as line feeds. Unlike the box's
+// plain-text form, it keeps no-break spaces.
+QString EditBoxText(const QPlainTextEdit* edit) {
+    QString text = edit->document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
 }
 
 void SelectByText(QComboBox* combo, const QString& text) {
@@ -270,7 +282,12 @@ void CTextInputPanel::DoDataExchange(CDataExchange& dx) {
             font.faceName = m_symbolFontList->currentText().toStdString();
             m_attrib.text = Utf8(char32_t(m_selectedSymbol + kFirstSymbolCode));
         } else {
-            m_attrib.text = m_textEdit->toPlainText().toStdString();
+            const QString shown = EditBoxText(m_textEdit);
+            if (shown != m_shownText) {
+                m_shownText = shown;
+                m_shownSource = shown.toStdString();
+            }
+            m_attrib.text = m_shownSource;
             font.faceName = m_fontList->currentText().toStdString();
         }
         m_recalcFontSize = m_recalc->isChecked() ? 1 : 0;
@@ -294,9 +311,11 @@ void CTextInputPanel::DoDataExchange(CDataExchange& dx) {
                 m_selectionGuard = false;
             }
         } else {
-            const QString text = QString::fromStdString(m_attrib.text);
-            if (m_textEdit->toPlainText() != text)
-                m_textEdit->setPlainText(text);
+            if (m_attrib.text != m_shownSource || EditBoxText(m_textEdit) != m_shownText) {
+                m_textEdit->setPlainText(QString::fromStdString(m_attrib.text));
+                m_shownSource = m_attrib.text;
+                m_shownText = EditBoxText(m_textEdit);
+            }
             SelectByText(m_fontList, QString::fromStdString(font.faceName));
         }
         m_recalc->setChecked(m_recalcFontSize != 0);

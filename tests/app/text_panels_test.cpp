@@ -111,6 +111,45 @@ TEST_F(TextPanels, ASizeChoiceChangesTheFigureInOneUndoStepAndIsSaved) {
     EXPECT_EQ(saved.fontStyle.height, 96);
 }
 
+// A text made elsewhere keeps its exact characters through a change that
+// does not touch the text (the edit box shows carriage-return line breaks,
+// no-break spaces and line separators in its own way), and an edit keeps
+// the no-break spaces the user did not touch.
+TEST_F(TextPanels, TextsMadeElsewhereKeepTheirCharactersThroughOtherChanges) {
+    const struct {
+        const char* text;
+        const char* typed; // the text after "!" is typed at its end
+    } cases[] = {
+        {"Line one\r\nLine two", nullptr},
+        {"10\xC2\xA0km", "10\xC2\xA0km!"},
+        {"a\rb", nullptr},
+        {"x\xE2\x80\xA8y", nullptr},
+        {"tab\there\xC2\xA0to\xC2\xA0there", "tab\there\xC2\xA0to\xC2\xA0there!"},
+    };
+    for (const auto& c : cases) {
+        scene->ClearProject();
+        AddText(c.text);
+        CTextInputPanel panel;
+        panel.show();
+        panel.OnSceneUpdate();
+
+        panel.OnSizeCommand(96);
+        ClickPanelWidget(panel.Button(CTextInputPanel::kBold));
+        const auto& attrib = dynamic_cast<CTextObject&>(*scene->GetObjectAt(0)).GetTextAttrib();
+        EXPECT_EQ(attrib.fontStyle.height, 96) << c.text;
+        EXPECT_NE(attrib.fontStyle.bold, 0) << c.text;
+        EXPECT_EQ(attrib.text, c.text) << "the text is not the user's change";
+
+        if (!c.typed)
+            continue;
+        panel.TextEdit()->setFocus();
+        panel.TextEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(panel.TextEdit(), QStringLiteral("!"));
+        panel.EndTypingRun();
+        EXPECT_EQ(TextOf(scene->GetObjectAt(0)), c.typed);
+    }
+}
+
 TEST_F(TextPanels, WithoutATextFigureAChangeOnlyUpdatesTheDefault) {
     CTextInputPanel panel;
     QTest::keyClicks(panel.TextEdit(), QStringLiteral("New"));

@@ -6,6 +6,7 @@
 #include "figures/text/text_model.h"
 #include "foundation/text/font_list.h"
 #include "scene/scene_manager.h"
+#include "scene/undo_manager.h"
 #include "tools/text_tools.h"
 #include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
@@ -457,8 +458,11 @@ void CTextInputPanel::OnTextTyped() {
     // comes with the first key, the "after" when the run ends.
     if (m_typingFigure != text) {
         EndTypingRun();
-        GetSceneManager().RecordObjectChange(*text, 0, 0);
+        CSceneManager& scene = GetSceneManager();
+        scene.RecordObjectChange(*text, 0, 0);
         m_typingFigure = text;
+        // A step taken back or again before the pause ends the run first.
+        scene.GetUndoManager().SetPendingEditCloser([this] { EndTypingRun(); });
     }
     WriteInto(*text);
     m_typingTimer.start();
@@ -470,6 +474,8 @@ void CTextInputPanel::EndTypingRun() {
     CGraph* figure = m_typingFigure;
     m_typingFigure = nullptr;
     CSceneManager& scene = GetSceneManager();
+    if (figure)
+        scene.GetUndoManager().SetPendingEditCloser(nullptr);
     // A figure the scene no longer holds has nothing to record.
     if (figure && scene.FindObject(figure) >= 0)
         scene.RecordObjectChange(*figure, 1, 0);

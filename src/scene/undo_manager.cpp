@@ -97,6 +97,12 @@ int CComandmanger::Redo() {
 }
 
 int CComandmanger::Step(Direction direction) {
+    if (m_closePending) {
+        // Taken out first: closing records the edit's after-record.
+        const std::function<void()> close = std::move(m_closePending);
+        m_closePending = nullptr;
+        close();
+    }
     CUndoStack& from = direction == Direction::Undo ? m_undo : m_redo;
     CUndoStack& to = direction == Direction::Undo ? m_redo : m_undo;
     std::vector<uint8_t> top, partner;

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class CSceneManager;
@@ -79,6 +80,11 @@ public:
     int Undo();
     int Redo();
     void ClearAll();
+    // An edit whose after-record is still to come (keys gathered into one
+    // step) names how to close it: Undo and Redo close it first, so that
+    // they take back or bring again the whole edit. One at a time; null
+    // forgets it.
+    void SetPendingEditCloser(std::function<void()> close) { m_closePending = std::move(close); }
     bool CanUndo() const { return !m_undo.IsEmpty(); }
     bool CanRedo() const { return !m_redo.IsEmpty(); }
 
@@ -99,6 +105,7 @@ private:
     CUndoStack m_undo;
     CUndoStack m_redo;
     IGroupOperations* m_groups = nullptr;
+    std::function<void()> m_closePending;
     bool m_replaying = false;
 };
 

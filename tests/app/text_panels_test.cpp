@@ -90,6 +90,45 @@ TEST_F(TextPanels, TypedTextReachesTheFigureAsOneUndoStep) {
     EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Older");
 }
 
+// Undo or redo taken while the keys are still being gathered (before the
+// run's pause, the edit box keeping the focus, as after a click on a tool
+// bar button) closes the run first: the typing is one step back and again.
+TEST_F(TextPanels, UndoDuringATypingRunTakesTheRunBackAndRedoBringsItAgain) {
+    for (const bool redoFirst : {false, true}) {
+        scene->ClearProject();
+        Undo().ClearAll();
+        AddText("Old");
+        CTextInputPanel panel;
+        panel.show();
+        panel.OnSceneUpdate();
+        panel.TextEdit()->setFocus();
+        panel.TextEdit()->moveCursor(QTextCursor::End);
+        if (redoFirst) {
+            // A step undone before the typing: the run's first key drops
+            // the redo, and a redo within the run has nothing to bring.
+            QTest::keyClicks(panel.TextEdit(), QStringLiteral("!"));
+            panel.EndTypingRun();
+            ASSERT_EQ(Undo().Undo(), 1);
+            panel.TextEdit()->moveCursor(QTextCursor::End);
+        }
+        QTest::keyClicks(panel.TextEdit(), QStringLiteral("er"));
+        ASSERT_EQ(TextOf(scene->GetCurrentObject()), "Older");
+        EXPECT_EQ(Undo().Redo(), 0) << "the typing emptied the redo";
+
+        ASSERT_EQ(Undo().Undo(), 1);
+        EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Old");
+        ASSERT_EQ(Undo().Redo(), 1);
+        EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Older");
+        ASSERT_EQ(Undo().Undo(), 1);
+        EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Old");
+        // The closed run records nothing more when its pause ends.
+        const int undo = UndoCount();
+        panel.EndTypingRun();
+        EXPECT_EQ(UndoCount(), undo);
+        EXPECT_TRUE(Undo().CanRedo());
+    }
+}
+
 TEST_F(TextPanels, ASizeChoiceChangesTheFigureInOneUndoStepAndIsSaved) {
     AddText("Size");
     CTextInputPanel panel;

@@ -81,9 +81,10 @@ public:
     int Redo();
     void ClearAll();
     // An edit whose after-record is still to come (keys gathered into one
-    // step) names how to close it: Undo and Redo close it first, so that
-    // they take back or bring again the whole edit. One at a time; null
-    // forgets it.
+    // step) names how to close it: Undo, Redo, the record of another edit
+    // and ClearAll close it first, so that a step takes back or brings
+    // again the whole edit and no after-record comes later on its own. One
+    // at a time; null forgets it.
     void SetPendingEditCloser(std::function<void()> close) { m_closePending = std::move(close); }
     bool CanUndo() const { return !m_undo.IsEmpty(); }
     bool CanRedo() const { return !m_redo.IsEmpty(); }
@@ -100,6 +101,7 @@ public:
 private:
     enum class Direction { Undo, Redo };
     int Step(Direction direction);
+    void ClosePendingEdit();
 
     CSceneManager& m_scene;
     CUndoStack m_undo;

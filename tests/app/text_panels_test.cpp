@@ -14,6 +14,7 @@
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/text_object.h"
 #include "panel_clicks.h"
+#include "scene/clipboard.h"
 #include "scene/undo_manager.h"
 #include "tools/canvas_input.h"
 #include "tools/text_tools.h"
@@ -127,6 +128,29 @@ TEST_F(TextPanels, UndoDuringATypingRunTakesTheRunBackAndRedoBringsItAgain) {
         EXPECT_EQ(UndoCount(), undo);
         EXPECT_TRUE(Undo().CanRedo());
     }
+}
+
+// Another edit recorded while the keys are still being gathered (a delete
+// from the tool bar) closes the run before its own record: undoing both
+// brings the typed text back, then the text before it, and redo the typing.
+TEST_F(TextPanels, AnotherEditDuringATypingRunClosesTheRunFirst) {
+    AddText("Old");
+    CTextInputPanel panel;
+    panel.show();
+    panel.OnSceneUpdate();
+    panel.TextEdit()->setFocus();
+    panel.TextEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel.TextEdit(), QStringLiteral("er"));
+
+    DeleteSelected(*scene, true);
+    ASSERT_EQ(scene->GetObjectCount(), 0);
+    ASSERT_EQ(Undo().Undo(), 1);
+    ASSERT_EQ(scene->GetObjectCount(), 1);
+    EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Older");
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Old");
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Older");
 }
 
 TEST_F(TextPanels, ASizeChoiceChangesTheFigureInOneUndoStepAndIsSaved) {

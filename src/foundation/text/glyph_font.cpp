@@ -91,6 +91,11 @@ public:
             FT_Done_Face(face);
             return nullptr;
         }
+        // FreeType selects no charmap in a face without a Unicode one: the
+        // symbol faces (Wingdings, Webdings, Symbol) are read through their
+        // symbol encoding.
+        if (!face->charmap)
+            FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
         m_faces.emplace(key, face);
         return face;
     }

@@ -6,6 +6,7 @@
 #include "figures/text/text_model.h"
 #include "foundation/text/font_list.h"
 #include "scene/scene_manager.h"
+#include "scene/undo_manager.h"
 #include "tools/text_tools.h"
 #include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTextDocument>
 
 #include <string>
 #include <vector>
@@ -55,6 +57,17 @@ std::string Utf8(char32_t code) {
         out += char(0x80 | (code & 0x3F));
     }
     return out;
+}
+
+// The edit box's text with its line breaks as line feeds. Unlike the box's
+// plain-text form, it keeps no-break spaces.
+QString EditBoxText(const QPlainTextEdit* edit) {
+    QString text = edit->document()->toRawText();
+    for (QChar& c : text) {
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
+    }
+    return text;
 }
 
 void SelectByText(QComboBox* combo, const QString& text) {
@@ -270,7 +283,12 @@ void CTextInputPanel::DoDataExchange(CDataExchange& dx) {
             font.faceName = m_symbolFontList->currentText().toStdString();
             m_attrib.text = Utf8(char32_t(m_selectedSymbol + kFirstSymbolCode));
         } else {
-            m_attrib.text = m_textEdit->toPlainText().toStdString();
+            const QString shown = EditBoxText(m_textEdit);
+            if (shown != m_shownText) {
+                m_shownText = shown;
+                m_shownSource = shown.toStdString();
+            }
+            m_attrib.text = m_shownSource;
             font.faceName = m_fontList->currentText().toStdString();
         }
         m_recalcFontSize = m_recalc->isChecked() ? 1 : 0;
@@ -294,9 +312,11 @@ void CTextInputPanel::DoDataExchange(CDataExchange& dx) {
                 m_selectionGuard = false;
             }
         } else {
-            const QString text = QString::fromStdString(m_attrib.text);
-            if (m_textEdit->toPlainText() != text)
-                m_textEdit->setPlainText(text);
+            if (m_attrib.text != m_shownSource || EditBoxText(m_textEdit) != m_shownText) {
+                m_textEdit->setPlainText(QString::fromStdString(m_attrib.text));
+                m_shownSource = m_attrib.text;
+                m_shownText = EditBoxText(m_textEdit);
+            }
             SelectByText(m_fontList, QString::fromStdString(font.faceName));
         }
         m_recalc->setChecked(m_recalcFontSize != 0);
@@ -438,8 +458,11 @@ void CTextInputPanel::OnTextTyped() {
     // comes with the first key, the "after" when the run ends.
     if (m_typingFigure != text) {
         EndTypingRun();
-        GetSceneManager().RecordObjectChange(*text, 0, 0);
+        CSceneManager& scene = GetSceneManager();
+        scene.RecordObjectChange(*text, 0, 0);
         m_typingFigure = text;
+        // A step taken back or again before the pause ends the run first.
+        scene.GetUndoManager().SetPendingEditCloser([this] { EndTypingRun(); });
     }
     WriteInto(*text);
     m_typingTimer.start();
@@ -451,6 +474,8 @@ void CTextInputPanel::EndTypingRun() {
     CGraph* figure = m_typingFigure;
     m_typingFigure = nullptr;
     CSceneManager& scene = GetSceneManager();
+    if (figure)
+        scene.GetUndoManager().SetPendingEditCloser(nullptr);
     // A figure the scene no longer holds has nothing to record.
     if (figure && scene.FindObject(figure) >= 0)
         scene.RecordObjectChange(*figure, 1, 0);

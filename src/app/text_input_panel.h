@@ -9,9 +9,11 @@
 #include "figures/text/text_attrib.h"
 #include "ui/option_panel.h"
 
+#include <QString>
 #include <QTimer>
 
 #include <array>
+#include <string>
 
 class CBmpBtn;
 class CTextObject;
@@ -121,6 +123,11 @@ private:
     // Loading the controls raises their change signals; those are not edits.
     bool m_loading = false;
     CTextTool* m_tool = nullptr;
+    // The text the edit box was last given or last read, and the box's form
+    // of it: until the user changes the box, the text keeps its own line
+    // breaks and spaces, which the box shows in its own way.
+    std::string m_shownSource;
+    QString m_shownText;
     CGraph* m_typingFigure = nullptr;
     QTimer m_typingTimer;
 

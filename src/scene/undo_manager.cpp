@@ -70,9 +70,20 @@ size_t CUndoStack::GetByteCount() const {
 CComandmanger::CComandmanger(CSceneManager& scene, int levels)
     : m_scene(scene), m_undo(2 * std::max(levels, 1)), m_redo(2 * std::max(levels, 1)) {}
 
+void CComandmanger::ClosePendingEdit() {
+    if (!m_closePending)
+        return;
+    // Taken out first: closing records the edit's after-record.
+    const std::function<void()> close = std::move(m_closePending);
+    m_closePending = nullptr;
+    close();
+}
+
 int CComandmanger::RecordCommand(CUndoCommand& command, bool keepRedo) {
     if (m_replaying)
         return 0;
+    // Another edit begins: the open one ends before it.
+    ClosePendingEdit();
     const CProgramVersionScope version;
     CMemFile file;
     CArchive ar(&file, CArchive::store);
@@ -97,6 +108,7 @@ int CComandmanger::Redo() {
 }
 
 int CComandmanger::Step(Direction direction) {
+    ClosePendingEdit();
     CUndoStack& from = direction == Direction::Undo ? m_undo : m_redo;
     CUndoStack& to = direction == Direction::Undo ? m_redo : m_undo;
     std::vector<uint8_t> top, partner;
@@ -145,6 +157,7 @@ int CComandmanger::Step(Direction direction) {
 }
 
 void CComandmanger::ClearAll() {
+    ClosePendingEdit();
     m_undo.Clear();
     m_redo.Clear();
 }

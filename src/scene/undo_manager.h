@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <vector>
 
 class CSceneManager;
@@ -79,6 +80,12 @@ public:
     int Undo();
     int Redo();
     void ClearAll();
+    // An edit whose after-record is still to come (keys gathered into one
+    // step) names how to close it: Undo, Redo, the record of another edit
+    // and ClearAll close it first, so that a step takes back or brings
+    // again the whole edit and no after-record comes later on its own. One
+    // at a time; null forgets it.
+    void SetPendingEditCloser(std::function<void()> close) { m_closePending = std::move(close); }
     bool CanUndo() const { return !m_undo.IsEmpty(); }
     bool CanRedo() const { return !m_redo.IsEmpty(); }
 
@@ -94,11 +101,13 @@ public:
 private:
     enum class Direction { Undo, Redo };
     int Step(Direction direction);
+    void ClosePendingEdit();
 
     CSceneManager& m_scene;
     CUndoStack m_undo;
     CUndoStack m_redo;
     IGroupOperations* m_groups = nullptr;
+    std::function<void()> m_closePending;
     bool m_replaying = false;
 };
 

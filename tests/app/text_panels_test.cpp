@@ -14,6 +14,7 @@
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/text_object.h"
 #include "panel_clicks.h"
+#include "scene/clipboard.h"
 #include "scene/undo_manager.h"
 #include "tools/canvas_input.h"
 #include "tools/text_tools.h"
@@ -90,6 +91,68 @@ TEST_F(TextPanels, TypedTextReachesTheFigureAsOneUndoStep) {
     EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Older");
 }
 
+// Undo or redo taken while the keys are still being gathered (before the
+// run's pause, the edit box keeping the focus, as after a click on a tool
+// bar button) closes the run first: the typing is one step back and again.
+TEST_F(TextPanels, UndoDuringATypingRunTakesTheRunBackAndRedoBringsItAgain) {
+    for (const bool redoFirst : {false, true}) {
+        scene->ClearProject();
+        Undo().ClearAll();
+        AddText("Old");
+        CTextInputPanel panel;
+        panel.show();
+        panel.OnSceneUpdate();
+        panel.TextEdit()->setFocus();
+        panel.TextEdit()->moveCursor(QTextCursor::End);
+        if (redoFirst) {
+            // A step undone before the typing: the run's first key drops
+            // the redo, and a redo within the run has nothing to bring.
+            QTest::keyClicks(panel.TextEdit(), QStringLiteral("!"));
+            panel.EndTypingRun();
+            ASSERT_EQ(Undo().Undo(), 1);
+            panel.TextEdit()->moveCursor(QTextCursor::End);
+        }
+        QTest::keyClicks(panel.TextEdit(), QStringLiteral("er"));
+        ASSERT_EQ(TextOf(scene->GetCurrentObject()), "Older");
+        EXPECT_EQ(Undo().Redo(), 0) << "the typing emptied the redo";
+
+        ASSERT_EQ(Undo().Undo(), 1);
+        EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Old");
+        ASSERT_EQ(Undo().Redo(), 1);
+        EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Older");
+        ASSERT_EQ(Undo().Undo(), 1);
+        EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Old");
+        // The closed run records nothing more when its pause ends.
+        const int undo = UndoCount();
+        panel.EndTypingRun();
+        EXPECT_EQ(UndoCount(), undo);
+        EXPECT_TRUE(Undo().CanRedo());
+    }
+}
+
+// Another edit recorded while the keys are still being gathered (a delete
+// from the tool bar) closes the run before its own record: undoing both
+// brings the typed text back, then the text before it, and redo the typing.
+TEST_F(TextPanels, AnotherEditDuringATypingRunClosesTheRunFirst) {
+    AddText("Old");
+    CTextInputPanel panel;
+    panel.show();
+    panel.OnSceneUpdate();
+    panel.TextEdit()->setFocus();
+    panel.TextEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(panel.TextEdit(), QStringLiteral("er"));
+
+    DeleteSelected(*scene, true);
+    ASSERT_EQ(scene->GetObjectCount(), 0);
+    ASSERT_EQ(Undo().Undo(), 1);
+    ASSERT_EQ(scene->GetObjectCount(), 1);
+    EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Older");
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Old");
+    ASSERT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(TextOf(scene->GetObjectAt(0)), "Older");
+}
+
 TEST_F(TextPanels, ASizeChoiceChangesTheFigureInOneUndoStepAndIsSaved) {
     AddText("Size");
     CTextInputPanel panel;
@@ -109,6 +172,45 @@ TEST_F(TextPanels, ASizeChoiceChangesTheFigureInOneUndoStepAndIsSaved) {
     CTextAttrib saved;
     ASSERT_EQ(LoadDefaultTextAttrib(saved), 1);
     EXPECT_EQ(saved.fontStyle.height, 96);
+}
+
+// A text made elsewhere keeps its exact characters through a change that
+// does not touch the text (the edit box shows carriage-return line breaks,
+// no-break spaces and line separators in its own way), and an edit keeps
+// the no-break spaces the user did not touch.
+TEST_F(TextPanels, TextsMadeElsewhereKeepTheirCharactersThroughOtherChanges) {
+    const struct {
+        const char* text;
+        const char* typed; // the text after "!" is typed at its end
+    } cases[] = {
+        {"Line one\r\nLine two", nullptr},
+        {"10\xC2\xA0km", "10\xC2\xA0km!"},
+        {"a\rb", nullptr},
+        {"x\xE2\x80\xA8y", nullptr},
+        {"tab\there\xC2\xA0to\xC2\xA0there", "tab\there\xC2\xA0to\xC2\xA0there!"},
+    };
+    for (const auto& c : cases) {
+        scene->ClearProject();
+        AddText(c.text);
+        CTextInputPanel panel;
+        panel.show();
+        panel.OnSceneUpdate();
+
+        panel.OnSizeCommand(96);
+        ClickPanelWidget(panel.Button(CTextInputPanel::kBold));
+        const auto& attrib = dynamic_cast<CTextObject&>(*scene->GetObjectAt(0)).GetTextAttrib();
+        EXPECT_EQ(attrib.fontStyle.height, 96) << c.text;
+        EXPECT_NE(attrib.fontStyle.bold, 0) << c.text;
+        EXPECT_EQ(attrib.text, c.text) << "the text is not the user's change";
+
+        if (!c.typed)
+            continue;
+        panel.TextEdit()->setFocus();
+        panel.TextEdit()->moveCursor(QTextCursor::End);
+        QTest::keyClicks(panel.TextEdit(), QStringLiteral("!"));
+        panel.EndTypingRun();
+        EXPECT_EQ(TextOf(scene->GetObjectAt(0)), c.typed);
+    }
 }
 
 TEST_F(TextPanels, WithoutATextFigureAChangeOnlyUpdatesTheDefault) {

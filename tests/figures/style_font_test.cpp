@@ -1,7 +1,11 @@
 #include "figures/text/style_font.h"
 #include "figures/text/text_attrib.h"
+#include "foundation/raster/outline_raster.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
 
 namespace {
 
@@ -43,6 +47,33 @@ TEST(StyleFont, WithoutStyleOrFaceTheFirstFamilyServes) {
     unnamed.faceName.clear();
     EXPECT_EQ(MakeStyleLogFont(&unnamed).lfFaceName, GetFirstTrueTypeFace());
     EXPECT_FALSE(GetFirstTrueTypeFace().empty());
+}
+
+// A size read from a damaged or foreign record, up to the largest int,
+// still makes a font whose ascent lies above the baseline and whose
+// descent lies below it, growing with the size.
+TEST(StyleFont, HugeSizesKeepTheAscentAboveAndTheDescentBelow) {
+    constexpr int32_t kLargest = std::numeric_limits<int32_t>::max();
+    int32_t lastAscent = 0;
+    for (const int32_t size : {1024, 1 << 24, kLargest - 1, kLargest}) {
+        CFontStyle style;
+        style.faceName = "Liberation Sans";
+        style.width = style.height = size;
+        const LOGFONT lf = MakeStyleLogFont(&style);
+        EXPECT_LT(lf.lfHeight, 0) << size;
+        EXPECT_GT(lf.lfWidth, 0) << size;
+        std::unique_ptr<CFont> font = CreateStyleFont(&style);
+        ASSERT_TRUE(font) << size;
+        EXPECT_GE(font->GetAscent(), lastAscent) << size;
+        EXPECT_GT(font->GetDescent(), 0) << size;
+        lastAscent = font->GetAscent();
+        COutlineRaster raster;
+        RECT metrics{};
+        ASSERT_TRUE(ImportGlyph(raster, U'A', *font, metrics, 0)) << size;
+        EXPECT_LT(metrics.top, 0) << size;
+        EXPECT_GT(metrics.bottom, 0) << size;
+        EXPECT_GT(metrics.right, metrics.left) << size;
+    }
 }
 
 TEST(StyleFont, DefaultStyleMakesAStretchedArial) {

@@ -1,13 +1,22 @@
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/text/glyph_font.h"
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+
 #include <gtest/gtest.h>
+#include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -261,6 +270,159 @@ TEST(GlyphFont, GlyphsWithoutContoursKeepTheirWidths) {
     EXPECT_NEAR(h.abcA + h.abcB + h.abcC, h.advance, 1e-3f);
     EXPECT_GT(h.abcA, 0.0f);
     EXPECT_NEAR(h.abcB, Box(h).Width(), 1e-3f);
+}
+
+void Put16(std::string& s, uint32_t v) {
+    s += char((v >> 8) & 0xFF);
+    s += char(v & 0xFF);
+}
+
+void Put32(std::string& s, uint32_t v) {
+    Put16(s, v >> 16);
+    Put16(s, v);
+}
+
+// A copy of the TrueType face whose characters 0x20 to 0x7E are reached
+// only through the Microsoft Symbol encoding (codes 0xF020 to 0xF07E), as in
+// the platform's symbol faces, under its own family name. Empty when the
+// face cannot be read.
+std::string SymbolOnlyFace(const std::string& path, const std::string& family) {
+    std::ifstream in(path, std::ios::binary);
+    const std::string font((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto get = [&font](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = v << 8 | uint8_t(font.at(at + size_t(i)));
+        return v;
+    };
+    if (font.size() < 12)
+        return {};
+    std::map<std::string, std::string> tables;
+    for (uint32_t i = 0; i < get(4, 2); ++i) {
+        const size_t entry = 12 + 16 * size_t(i);
+        tables[font.substr(entry, 4)] = font.substr(get(entry + 8, 4), get(entry + 12, 4));
+    }
+    // The glyphs the face gives the characters.
+    std::vector<uint32_t> glyphs;
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    if (FT_Init_FreeType(&library) != 0)
+        return {};
+    if (FT_New_Face(library, path.c_str(), 0, &face) == 0) {
+        for (char32_t c = 0x20; c <= 0x7E; ++c)
+            glyphs.push_back(FT_Get_Char_Index(face, c));
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    if (glyphs.empty())
+        return {};
+
+    // cmap: one (3, 0) subtable of format 4, a segment through the glyph
+    // array and the closing one.
+    std::string map;
+    Put16(map, 4);
+    Put16(map, uint32_t(16 + 4 * 4 + 2 * glyphs.size()));
+    Put16(map, 0);
+    Put16(map, 4); // two segments
+    Put16(map, 4);
+    Put16(map, 1);
+    Put16(map, 0);
+    Put16(map, 0xF07E);
+    Put16(map, 0xFFFF);
+    Put16(map, 0);
+    Put16(map, 0xF020);
+    Put16(map, 0xFFFF);
+    Put16(map, 0);
+    Put16(map, 1);
+    Put16(map, 4); // from its own place to the glyph array
+    Put16(map, 0);
+    for (const uint32_t g : glyphs)
+        Put16(map, g);
+    std::string& cmap = tables["cmap"];
+    cmap.clear();
+    Put16(cmap, 0);
+    Put16(cmap, 1);
+    Put16(cmap, 3);
+    Put16(cmap, 0);
+    Put32(cmap, 12);
+    cmap += map;
+
+    // name: family, style, full name and PostScript name.
+    const std::pair<int, std::string> names[] = {
+        {1, family}, {2, "Regular"}, {4, family}, {6, "QuorvaneSymbolTest"}};
+    std::string records, strings;
+    for (const auto& [id, text] : names) {
+        std::string wide;
+        for (const char c : text)
+            Put16(wide, uint8_t(c));
+        for (const uint32_t v :
+             {3u, 1u, 0x409u, uint32_t(id), uint32_t(wide.size()), uint32_t(strings.size())})
+            Put16(records, v);
+        strings += wide;
+    }
+    std::string& name = tables["name"];
+    name.clear();
+    Put16(name, 0);
+    Put16(name, uint32_t(std::size(names)));
+    Put16(name, uint32_t(6 + records.size()));
+    name += records + strings;
+
+    std::string out;
+    Put32(out, 0x00010000);
+    Put16(out, uint32_t(tables.size()));
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, 0);
+    std::string data;
+    const size_t first = 12 + 16 * tables.size();
+    for (const auto& [tag, bytes] : tables) {
+        out += tag;
+        Put32(out, 0);
+        Put32(out, uint32_t(first + data.size()));
+        Put32(out, uint32_t(bytes.size()));
+        data += bytes;
+        data.append((4 - data.size() % 4) % 4, '\0');
+    }
+    return out + data;
+}
+
+// A symbol face has no Unicode charmap, and FreeType selects none for it: its
+// characters are reached through its symbol encoding, as the platform does
+// for Wingdings, Webdings and Symbol, and draw the face's own glyphs.
+TEST(GlyphFont, SymbolFacesDrawTheirOwnGlyphs) {
+    const std::string source = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    if (!std::filesystem::exists(source))
+        GTEST_SKIP() << source << " is not installed";
+    const std::string family = "Quorvane Symbol Test";
+    const std::string bytes = SymbolOnlyFace(source, family);
+    ASSERT_FALSE(bytes.empty());
+    const std::string path = ::testing::TempDir() + "quorvane_symbol_test.ttf";
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    ASSERT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())));
+    // The other tests see the installed faces only.
+    struct CForget {
+        std::string path;
+        ~CForget() {
+            FcConfigAppFontClear(nullptr);
+            std::error_code ec;
+            std::filesystem::remove(path, ec);
+        }
+    } forget{path};
+    std::unique_ptr<CFont> symbols = Font(family, -100);
+    std::unique_ptr<CFont> plain = Font("Liberation Sans", -100);
+    ASSERT_TRUE(symbols && plain);
+    EXPECT_EQ(symbols->GetFamilyName(), family);
+    for (const char32_t c : {U'A', U'g', U'&', U'~'}) {
+        const CGlyphOutline ours = Glyph(*symbols, c), theirs = Glyph(*plain, c);
+        EXPECT_EQ(ours.contours.size(), theirs.contours.size()) << uint32_t(c);
+        EXPECT_TRUE(ours.contours == theirs.contours) << "the outline of " << uint32_t(c);
+        EXPECT_FLOAT_EQ(ours.advance, theirs.advance) << uint32_t(c);
+    }
+    // The symbol codes themselves reach the same glyphs.
+    EXPECT_TRUE(Glyph(*symbols, 0xF041).contours == Glyph(*plain, U'A').contours);
 }
 
 TEST(GlyphFont, MissingStylesAreSynthesised) {

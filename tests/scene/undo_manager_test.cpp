@@ -105,6 +105,61 @@ TEST_F(UndoManager, ASnapshotPairMovesWholeAndRestoresBothStates) {
     EXPECT_EQ(ProjectBytes(), after);
 }
 
+// An edit still open when a step is asked for (its after-record to come)
+// is closed first, once, and the step then takes back the whole edit.
+TEST_F(UndoManager, AnOpenEditIsClosedBeforeAStep) {
+    AddTags({0.1f, 0.2f});
+    const std::vector<uint8_t> before = ProjectBytes();
+    CGraph* figure = scene->GetObjectAt(1);
+    { CObjectChangeCmd record(*figure, 0, 0); }
+    figure->GetOpacity() = 0.7f;
+    int closed = 0;
+    Undo().SetPendingEditCloser([this, figure, &closed] {
+        ++closed;
+        CObjectChangeCmd record(*figure, 1, 0);
+    });
+    const std::vector<uint8_t> after = ProjectBytes();
+
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(ProjectBytes(), before);
+    EXPECT_EQ(Undo().Redo(), 1);
+    EXPECT_EQ(closed, 1) << "closed once";
+    EXPECT_EQ(ProjectBytes(), after);
+
+    // A closer forgotten does not run.
+    Undo().SetPendingEditCloser([&closed] { ++closed; });
+    Undo().SetPendingEditCloser(nullptr);
+    EXPECT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(closed, 1);
+}
+
+// The record of another edit, and clearing the stacks, close the open edit
+// first: its after-record lands before the new record, never after it.
+TEST_F(UndoManager, AnotherRecordOrAClearClosesTheOpenEditFirst) {
+    AddTags({0.1f, 0.2f});
+    CGraph* first = scene->GetObjectAt(0);
+    CGraph* second = scene->GetObjectAt(1);
+    { CObjectChangeCmd record(*first, 0, 0); }
+    first->GetOpacity() = 0.3f;
+    Undo().SetPendingEditCloser([first] { CObjectChangeCmd record(*first, 1, 0); });
+    const std::vector<uint8_t> firstChanged = ProjectBytes();
+    { CObjectChangeCmd record(*second, 0, 0); }
+    second->GetOpacity() = 0.9f;
+    { CObjectChangeCmd record(*second, 1, 0); }
+    EXPECT_EQ(Undo().GetUndoStack().GetCount(), 4);
+    ASSERT_EQ(Undo().Undo(), 1);
+    EXPECT_EQ(ProjectBytes(), firstChanged) << "the second edit went back alone";
+
+    int closed = 0;
+    Undo().SetPendingEditCloser([&closed] { ++closed; });
+    Undo().ClearAll();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(Undo().CanUndo());
+    EXPECT_EQ(Undo().Undo(), 0);
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(UndoManager, RecordingKeepsOrDropsTheRedoStackAsAsked) {
     AddTags({0.1f, 0.2f});
     CGraph* figure = scene->GetObjectAt(0);

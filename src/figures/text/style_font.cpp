@@ -1,6 +1,7 @@
 #include "figures/text/style_font.h"
 
 #include "figures/text/text_attrib.h"
+#include "foundation/geometry/int_conversions.h"
 
 #include <algorithm>
 
@@ -25,8 +26,9 @@ LOGFONT MakeStyleLogFont(const CFontStyle* style) {
         lf.lfItalic = uint8_t(style->italic);
         lf.lfFaceName = style->faceName;
     }
-    lf.lfHeight = -int32_t(height + 0.5f);
-    lf.lfWidth = int32_t((width + 1.0f) / 2.0f);
+    // The largest sizes round to 2^31 in float: they saturate.
+    lf.lfHeight = -TruncToInt32(height + 0.5f);
+    lf.lfWidth = TruncToInt32((width + 1.0f) / 2.0f);
     if (lf.lfFaceName.empty())
         lf.lfFaceName = GetFirstTrueTypeFace();
     return lf;

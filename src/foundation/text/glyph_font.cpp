@@ -1,6 +1,7 @@
 #include "foundation/text/glyph_font.h"
 
 #include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/int_conversions.h"
 #include "foundation/text/font_config_p.h"
 
 #include <fontconfig/fontconfig.h>
@@ -90,6 +91,11 @@ public:
             FT_Done_Face(face);
             return nullptr;
         }
+        // FreeType selects no charmap in a face without a Unicode one: the
+        // symbol faces (Wingdings, Webdings, Symbol) are read through their
+        // symbol encoding.
+        if (!face->charmap)
+            FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL);
         m_faces.emplace(key, face);
         return face;
     }
@@ -316,8 +322,9 @@ std::unique_ptr<CFont> CFont::CreateFontIndirect(const LOGFONT& request) {
         library.AverageWidth(face, match->file + '\n' + std::to_string(match->index));
     font->m_scaleX = request.lfWidth > 0 ? float(request.lfWidth) / average : font->m_scaleY;
     font->m_averageWidth = average * font->m_scaleX;
-    font->m_ascent = int32_t(std::lround(ascent * font->m_scaleY));
-    font->m_descent = int32_t(std::lround(descent * font->m_scaleY));
+    // Kept within the layout's range however large the size.
+    font->m_ascent = RoundHalfAway(double(ascent) * font->m_scaleY);
+    font->m_descent = RoundHalfAway(double(descent) * font->m_scaleY);
     if (request.lfWeight >= kBoldWeight && match->weight < kBoldWeight)
         font->m_emboldenUnits = long(face->units_per_EM) / kEmboldenDivisor;
     if (request.lfItalic && !match->italic)

@@ -286,6 +286,10 @@ CMainFrame::~CMainFrame() {
     m_audioPanel->EndRecording();
     m_idleTimer.stop();
     SetMainFileWatchReceiver({});
+    // The tool option page's panels, and the text tool setting kept when the
+    // page goes, work with the tools; the tools go with the toolbox, which
+    // was built first and so would be deleted first.
+    delete findChild<QDockWidget*>(QStringLiteral("ToolOptionDock"));
 }
 
 CSceneWnd* CMainFrame::Canvas() const {

@@ -15,6 +15,8 @@
 #include "app_fixture.h"
 #include "command_runner.h"
 #include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_context.h"
+#include "foundation/gl/gl_renderer.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/data_files.h"
@@ -30,6 +32,8 @@
 #include "package_frames.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
+
+#include <GL/gl.h>
 
 #include <QAction>
 #include <QApplication>
@@ -729,6 +733,47 @@ TEST_F(GlExport, FramesMatchTheOutputFrameAndTheCanvasDrawsOn) {
     const QImage canvas = frame->Canvas()->grabFramebuffer();
     ASSERT_FALSE(canvas.isNull());
     EXPECT_NE(canvas.pixel(canvas.width() / 2, canvas.height() / 2), 0u);
+}
+
+// The texture names alive in the renderer's off-screen context.
+int LiveOffscreenTextures(CSceneManager& scene) {
+    CGLRenderer* renderer = scene.GetFrameRenderer()->GetRenderer();
+    CGLContext* offscreen = renderer ? renderer->GetContext(GLContextSlot::Offscreen) : nullptr;
+    if (!offscreen || !offscreen->IsCreated())
+        return -1;
+    CGLContext* before = CGLContext::GetCurrent();
+    if (!offscreen->MakeCurrent())
+        return -1;
+    int live = 0;
+    for (GLuint name = 1; name <= 4096; ++name)
+        live += glIsTexture(name) == GL_TRUE;
+    if (before)
+        before->MakeCurrent();
+    else
+        offscreen->DoneCurrent();
+    return live;
+}
+
+// The figures' pictures of an exported frame are made in the off-screen
+// context; when the canvas draws again they are made anew there, and the
+// export's go. Exporting again and again leaves no more behind than once.
+TEST_F(GlExport, ExportedFramesLeaveNoTexturesBehindOnceTheCanvasDrawsAgain) {
+    ASSERT_GT(scene->GetObjectCount(), 0);
+    std::vector<int> live;
+    for (int round = 0; round < 3; ++round) {
+        const std::string path = TempPath("frame" + std::to_string(round) + ".png");
+        frame->Exports().SetSaveDialogAnswer(
+            [path](CExportSaveDialog&) { return QString::fromStdString(path); });
+        frame->Commands().UpdateActions();
+        ASSERT_TRUE(frame->Commands().Run(32885));
+        ASSERT_TRUE(fs::exists(path));
+        frame->Canvas()->update();
+        QTest::qWait(50);
+        live.push_back(LiveOffscreenTextures(*scene));
+        ASSERT_GE(live.back(), 0) << "no off-screen context to look into";
+    }
+    EXPECT_EQ(live[1], live[0]);
+    EXPECT_EQ(live[2], live[0]);
 }
 
 TEST_F(GlExport, TheCanvasShowsTheBackgroundMovieUnderTheFigures) {

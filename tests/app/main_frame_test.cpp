@@ -8,6 +8,7 @@
 #include "app/main_frame.h"
 #include "app/objects_wizard.h"
 #include "app/status_bar.h"
+#include "app/text_input_panel.h"
 #include "app/timeline_pane.h"
 #include "app/timeline_strip_window.h"
 #include "app/timeline_track_window.h"
@@ -15,6 +16,7 @@
 #include "figures/animation/float_key_track.h"
 #include "figures/animation/key_track_set.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/editing/tool_ids.h"
 #include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/imagefile/image_file_reader.h"
@@ -24,10 +26,12 @@
 #include "scene/sample_project.h"
 #include "scene/tween.h"
 #include "scene/undo_manager.h"
+#include "tools/text_tools.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDialog>
 #include <QDockWidget>
@@ -755,6 +759,31 @@ TEST_F(MainFrameTest, ToolWindowCommandClosesAndOpensTheToolDocks) {
     EXPECT_EQ(shown(), (std::vector<bool>{false, true, false}));
     EXPECT_TRUE(frame->Commands().Run(kCmdToolWindow));
     EXPECT_EQ(shown(), all);
+}
+
+// The text tool's "Recalculate font size" choice, ticked on its option
+// panel, is kept in the profile when the window closes and is the next
+// window's starting choice. The tool option page goes after the toolbox and
+// its tools, so the choice must be read while the text tool still exists.
+TEST_F(MainFrameTest, TextToolRecalculateChoiceOutlivesTheWindow) {
+    const QString key = QStringLiteral("Text Tool/Recaclulate Font Size");
+    auto textTool = [this] {
+        return dynamic_cast<CTextTool*>(scene->GetToolManager().FindTool(kToolText));
+    };
+    ASSERT_NE(textTool(), nullptr);
+    EXPECT_FALSE(textTool()->GetRecalcFontSize());
+    scene->GetToolManager().SelectToolById(kToolText);
+    auto* recalc = frame->findChild<QCheckBox*>(QString::number(CTextInputPanel::kRecalcFontSize));
+    ASSERT_NE(recalc, nullptr);
+    QTest::mouseClick(recalc, Qt::LeftButton, {}, QPoint(6, recalc->height() / 2));
+    ASSERT_TRUE(recalc->isChecked());
+    EXPECT_TRUE(textTool()->GetRecalcFontSize());
+
+    frame.reset();
+    EXPECT_EQ(QSettings(ProfilePath(), QSettings::IniFormat).value(key, -1).toInt(), 1);
+    frame = std::make_unique<CMainFrame>(*scene);
+    ASSERT_NE(textTool(), nullptr);
+    EXPECT_TRUE(textTool()->GetRecalcFontSize());
 }
 
 // Whatever the user closed, the default layout brings back, and a closed

@@ -62,6 +62,16 @@ void PaddedSize(int& textureWidth, int& textureHeight, int width, int height, in
     textureHeight = std::min(textureHeight, maxSize);
 }
 
+// The renderer's context with the id, when it still exists.
+CGLContext* FindRendererContext(const CGLRenderer& renderer, uint64_t id) {
+    for (const GLContextSlot slot : {GLContextSlot::Canvas, GLContextSlot::Offscreen}) {
+        CGLContext* context = renderer.GetContext(slot);
+        if (context && context->IsCreated() && context->GetId() == id)
+            return context;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 void GetTextureSize(int& textureWidth, int& textureHeight, int width, int height, int allowNpot) {
@@ -191,10 +201,22 @@ void CGLTexture::Release() {
         renderer->SelectContext(m_context);
     // The name is only meaningful in the context that made it; after that
     // context went away it names nothing (or someone else's texture).
-    const CGLContext* current = CGLContext::GetCurrent();
+    CGLContext* current = CGLContext::GetCurrent();
+    const GLuint name = GLuint(m_textureName);
     if (current && current->GetId() == m_contextId) {
-        const GLuint name = GLuint(m_textureName);
         glDeleteTextures(1, &name);
+    } else if (CGLContext* own = renderer ? FindRendererContext(*renderer, m_contextId) : nullptr) {
+        // Made in the off-screen context while an export asked for it, and
+        // released once the slot draws on the canvas context again: the
+        // name is deleted where it lives, or every export would leave its
+        // pictures there.
+        if (own->MakeCurrent()) {
+            glDeleteTextures(1, &name);
+            if (current)
+                current->MakeCurrent();
+            else
+                own->DoneCurrent();
+        }
     }
     m_textureName = -1;
     if (renderer)

@@ -776,10 +776,11 @@ TEST_F(FrameExport, CurrentFrameImagesTakeAPaletteOrTrueColour) {
 
 namespace {
 
-// A 30 frames per second movie with a second of 8 kHz stereo sound.
-std::string WriteMovieWithSound(const std::string& folder) {
-    const std::string path = folder + "/background.mov";
-    const CVideoEncoding video = LosslessVideo(8, 8, 30);
+// A movie of the given pace and frames, with a second of 8 kHz stereo sound.
+std::string WriteBackgroundMovie(const std::string& path, int timeScale, int frameTicks,
+                                 int frames) {
+    CVideoEncoding video = LosslessVideo(8, 8, timeScale);
+    video.frameTicks = frameTicks;
     CWaveFormat sound;
     sound.channels = 2;
     sound.samplesPerSec = 8000;
@@ -788,11 +789,11 @@ std::string WriteMovieWithSound(const std::string& folder) {
     CMovieWriter writer;
     EXPECT_TRUE(writer.Open(path, CMovieContainer{"mov", {}}, video, &sound)) << writer.GetError();
     const std::vector<uint32_t> pixels(64, 0xFF808080u);
-    for (int i = 0; i < 30; ++i)
+    for (int i = 0; i < frames; ++i)
         EXPECT_TRUE(writer.AddFrame(pixels.data()));
     std::vector<int16_t> samples(2 * 8000);
     for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t((i % 100) * 300);
+        samples[i] = int16_t(i);
     EXPECT_TRUE(
         writer.AddSound(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2));
     EXPECT_TRUE(writer.Finish()) << writer.GetError();
@@ -802,7 +803,7 @@ std::string WriteMovieWithSound(const std::string& folder) {
 TEST_F(FrameExport, QuickTimeTakesTheBackgroundMoviesSoundAndPace) {
     if (!HaveTool("ffprobe"))
         GTEST_SKIP() << "ffprobe is not installed";
-    scene.GetMovieTrack().SetPath(WriteMovieWithSound(home.Path()));
+    scene.GetMovieTrack().SetPath(WriteBackgroundMovie(Path("background.mov"), 30, 1, 30));
     CQuickTimeSettings settings;
     settings.quality = MovieQuality::Lossless;
     settings.frames = {0, 2};
@@ -936,30 +937,6 @@ TEST_F(FrameExport, QuickTimeFramesKeepTheProjectsRate) {
         ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
         ExpectFramesKeepTime(result.path, c.end - c.first, c.framesPerSecond, 1);
     }
-}
-
-// A movie of the given pace and frames, with a second of 8 kHz stereo sound.
-std::string WriteBackgroundMovie(const std::string& path, int timeScale, int frameTicks,
-                                 int frames) {
-    CVideoEncoding video = LosslessVideo(8, 8, timeScale);
-    video.frameTicks = frameTicks;
-    CWaveFormat sound;
-    sound.channels = 2;
-    sound.samplesPerSec = 8000;
-    sound.blockAlign = 4;
-    sound.avgBytesPerSec = 32000;
-    CMovieWriter writer;
-    EXPECT_TRUE(writer.Open(path, CMovieContainer{"mov", {}}, video, &sound)) << writer.GetError();
-    const std::vector<uint32_t> pixels(64, 0xFF808080u);
-    for (int i = 0; i < frames; ++i)
-        EXPECT_TRUE(writer.AddFrame(pixels.data()));
-    std::vector<int16_t> samples(2 * 8000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(i);
-    EXPECT_TRUE(
-        writer.AddSound(reinterpret_cast<const uint8_t*>(samples.data()), samples.size() * 2));
-    EXPECT_TRUE(writer.Finish()) << writer.GetError();
-    return path;
 }
 
 // With the background movie's sound the export keeps the movie's own rate,

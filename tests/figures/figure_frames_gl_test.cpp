@@ -6,6 +6,7 @@
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/curver_object.h"
+#include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/gl/frame_request.h"
@@ -264,6 +265,75 @@ TEST_F(FigureFrames, OutlineIsDrawnThroughTheCanvasMatrix) {
     }
     // The closed outline comes back to its first corner.
     EXPECT_LT(FPointDistance(ends.back(), corners[0]), 0.01f);
+}
+
+// Its output is its input turned left for right: each output pixel comes
+// from elsewhere in the picture, as with a blur or a ripple.
+class CMirrorImageEffect : public CRampImageEffect {
+public:
+    void Process(const uint32_t* from, CPixelSize size, uint32_t* to, CPixelSize) override {
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x)
+                to[int64_t(y) * size.cx + x] = from[int64_t(y) * size.cx + size.cx - 1 - x];
+    }
+    CPixelSize GetOutputSize() const override { return source; }
+};
+
+std::vector<uint32_t> TextureTexels(const CGLTexture& texture) {
+    glBindTexture(GL_TEXTURE_2D, GLuint(texture.GetTextureName()));
+    GLint width = 0, height = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+    std::vector<uint32_t> texels(size_t(width) * size_t(height));
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
+    return texels;
+}
+
+// A Painter whose every pixel tells its place, with the effect when asked,
+// uploaded once at the picture scale.
+std::unique_ptr<CPainterObject> UploadedPainter(const std::vector<uint32_t>& pixels, int w, int h,
+                                                bool mirrored, float scale) {
+    auto painter = std::make_unique<CPainterObject>();
+    EXPECT_TRUE(painter->SetPixels(pixels.data(), w, h));
+    if (mirrored)
+        painter->SetImageEffect(std::make_unique<CMirrorImageEffect>(), nullptr);
+    painter->RenderImageIfModified(scale);
+    EXPECT_EQ(painter->UpdateTexture(), 1);
+    return painter;
+}
+
+TEST_F(FigureFrames, APaintedRectangleReachesTheTextureAsAFullUploadWould) {
+    constexpr int kW = 48, kH = 32;
+    std::vector<uint32_t> pixels(size_t(kW) * kH);
+    for (int i = 0; i < kW * kH; ++i)
+        pixels[size_t(i)] = 0xFF000000u | uint32_t(i) * 0x010307u;
+    const struct {
+        bool mirrored;
+        float scale;
+        RECT dab;
+    } cases[] = {
+        {false, 1.0f, {30, 20, 40, 28}}, // the block as it is
+        {true, 1.0f, {2, 3, 10, 9}},     // an effect moves the pixels
+        {false, 0.5f, {30, 20, 40, 28}}, // a smaller output shrinks them
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "mirrored " << c.mirrored << ", scale " << c.scale);
+        auto edited = UploadedPainter(pixels, kW, kH, c.mirrored, c.scale);
+        // A paint edit's report: the block's pixels change, then the
+        // rectangle (block pixels) is marked for upload.
+        std::vector<uint32_t> painted = pixels;
+        for (int y = c.dab.top; y < c.dab.bottom; ++y)
+            for (int x = c.dab.left; x < c.dab.right; ++x) {
+                edited->GetBlock()->Row(y)[x] = 0xFFFF0000u;
+                painted[size_t(y) * kW + size_t(x)] = 0xFFFF0000u;
+            }
+        edited->SetTextureRect(c.dab);
+        edited->SetTextureModified(1);
+        ASSERT_EQ(edited->UpdateTexture(), 1);
+        const std::vector<uint32_t> shown = TextureTexels(edited->texture);
+        auto whole = UploadedPainter(painted, kW, kH, c.mirrored, c.scale);
+        EXPECT_EQ(shown, TextureTexels(whole->texture));
+    }
 }
 
 } // namespace

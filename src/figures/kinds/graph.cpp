@@ -458,7 +458,12 @@ int CGraph::UpdateTexture() {
     if (!RastersAtScale() && pictureScale < 1.0f && picture && picture->HasPixels())
         shrunkPicture = ShrinkPicture(*picture, pictureScale);
     CArgbImage* shown = ShownPicture();
-    if (imageEffect && imageEffect->GetId() != -1 && shown && shown->HasPixels()) {
+    const bool processed = imageEffect && imageEffect->GetId() != -1 && shown && shown->HasPixels();
+    // A changed part of the picture is marked in its own pixels: an effect's
+    // output or a shrunk copy places them elsewhere, so it goes whole.
+    if (processed || shrunkPicture)
+        texture.SetUpdateRect(0, 0, 0, 0);
+    if (processed) {
         const CPixelSize size{shown->Width(), shown->Height()};
         imageEffect->Prepare(shown->Pixels(), size, 0);
         // A component of 0 (or less) keeps the picture's size on that axis.

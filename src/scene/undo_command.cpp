@@ -58,14 +58,6 @@ bool IsKnownUndoType(int32_t id) {
     return false;
 }
 
-CProgramVersionScope::CProgramVersionScope() : m_saved(GetDocumentVersionRecord()) {
-    ResetDocumentVersion();
-}
-
-CProgramVersionScope::~CProgramVersionScope() {
-    SetDocumentVersionRecord(m_saved);
-}
-
 void CUndoCommand::SerializeHeader(CArchive& ar) {
     if (ar.IsStoring()) {
         ar << int32_t(m_type) << int32_t(m_type);

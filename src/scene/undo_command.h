@@ -76,15 +76,9 @@ private:
 
 // Records are written and read in this program's own layout, whatever
 // document was opened last: the scope holds the program's version record.
-class CProgramVersionScope {
+class CProgramVersionScope : public CDocumentVersionScope {
 public:
-    CProgramVersionScope();
-    ~CProgramVersionScope();
-    CProgramVersionScope(const CProgramVersionScope&) = delete;
-    CProgramVersionScope& operator=(const CProgramVersionScope&) = delete;
-
-private:
-    CDocVersionHeader m_saved;
+    CProgramVersionScope() : CDocumentVersionScope(GetProgramVersionHeader()) {}
 };
 
 // The figure snapshot: the type name, then the figure's own record.

@@ -1,4 +1,5 @@
 #include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
 #include "paint/brush_set.h"
 #include "test_support.h"
 
@@ -141,6 +142,21 @@ TEST(BrushSet, TheSmallestRecordsStillRead) {
     CBrushList read;
     EXPECT_TRUE(ReadBrushSet(ar, read)) << ar.Error();
     EXPECT_EQ(read.size(), 2u);
+}
+
+// A brush set read in the middle of an older document reads in the
+// program's layout and leaves the document's version in force after it.
+TEST(BrushSet, ReadingInsideAnOlderDocumentLeavesItsVersion) {
+    const std::vector<uint8_t> bytes = SetBytes(ThreeBrushes());
+    const CDocumentVersionScope document(38);
+    {
+        CMemFile file(bytes.data(), bytes.size());
+        CArchive ar(&file, CArchive::load);
+        CBrushList read;
+        ASSERT_TRUE(ReadBrushSet(ar, read)) << ar.Error();
+        EXPECT_EQ(read.size(), 3u);
+    }
+    EXPECT_EQ(GetDocumentVersion(), 38);
 }
 
 } // namespace

@@ -35,19 +35,6 @@ namespace {
 constexpr int kHandleReach = 2;
 constexpr int kPivotReach = 8;
 
-// Restores the document version record in force before it, which a nested
-// read (a copy made while a document loads) must leave as it found it.
-class CDocumentVersionRestore {
-public:
-    CDocumentVersionRestore() : m_saved(GetDocumentVersionRecord()) {}
-    ~CDocumentVersionRestore() { SetDocumentVersionRecord(m_saved); }
-    CDocumentVersionRestore(const CDocumentVersionRestore&) = delete;
-    CDocumentVersionRestore& operator=(const CDocumentVersionRestore&) = delete;
-
-private:
-    CDocVersionHeader m_saved;
-};
-
 // Alpha of the form effect's draw: the opacity in 0..255, truncated.
 int OpacityAlpha(float opacity) {
     if (!(opacity > 0.0f))
@@ -703,8 +690,7 @@ bool CGraph::CopyFrom(CGraph& other) {
     {
         // The record was written in this program's layout, whatever
         // document is being read around the copy.
-        CDocumentVersionRestore restore;
-        ResetDocumentVersion();
+        const CDocumentVersionScope version(GetProgramVersionHeader());
         CArchive in(&file, CArchive::load);
         CGraph::Serialize(in);
         ok = in.IsOk();

@@ -66,16 +66,24 @@ void SetDocumentVersion(uint16_t version);
 // Back to the program's own values.
 void ResetDocumentVersion();
 
-// Sets V for a scope and restores the program's values when it ends.
+// Sets V for a scope and puts back, when it ends, the version in force
+// before it: a record read in the middle of another document leaves that
+// document's version to the rest of its reading.
 class CDocumentVersionScope {
 public:
-    explicit CDocumentVersionScope(uint16_t version) { SetDocumentVersion(version); }
-    explicit CDocumentVersionScope(const CDocVersionHeader& header) {
+    explicit CDocumentVersionScope(uint16_t version) : m_saved(GetDocumentVersionRecord()) {
+        SetDocumentVersion(version);
+    }
+    explicit CDocumentVersionScope(const CDocVersionHeader& header)
+        : m_saved(GetDocumentVersionRecord()) {
         SetDocumentVersionRecord(header);
     }
-    ~CDocumentVersionScope() { ResetDocumentVersion(); }
+    ~CDocumentVersionScope() { SetDocumentVersionRecord(m_saved); }
     CDocumentVersionScope(const CDocumentVersionScope&) = delete;
     CDocumentVersionScope& operator=(const CDocumentVersionScope&) = delete;
+
+private:
+    CDocVersionHeader m_saved;
 };
 
 // 1 while the project stream is written or read, else 0.

@@ -323,6 +323,7 @@ void DeleteSelected(CSceneManager& scene, bool figuresOnly) {
         painter->BuildSelectionMask();
         EraseSelection(*painter);
         scene.RecordObjectChange(*painter, 1, 0);
+        scene.SetModified(1);
         scene.NotifyObservers(nullptr, kHintProject);
         return;
     }

@@ -401,6 +401,32 @@ TEST_F(MainFrameTest, DeleteLeavesSelectedFiguresOutsideTheCurrentFrame) {
     }
 }
 
+// A delete that takes nothing (no figure selected, or the selected one not
+// shown at this frame) leaves the project unmodified, with nothing to undo.
+TEST_F(MainFrameTest, DeleteThatTakesNothingLeavesTheProjectUnmodified) {
+    const struct {
+        const char* name;
+        bool selectLater;
+    } cases[] = {{"nothing selected", false}, {"selected figure elsewhere in time", true}};
+    for (int id : {int(kCmdDelete), int(kCmdDeleteFigures), int(kCmdDeleteButton)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(id) + ": " + c.name);
+            OpenSample();
+            scene->DeselectAll();
+            if (c.selectLater) {
+                scene->GetObjectAt(0)->SetSpan(50, 60);
+                scene->SelectOnly(*scene->GetObjectAt(0));
+            }
+            frame->Document().SetModified(false);
+            const int before = scene->GetObjectCount();
+            frame->Commands().Action(id)->trigger();
+            EXPECT_EQ(scene->GetObjectCount(), before);
+            EXPECT_FALSE(frame->Document().IsModified());
+            EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+        }
+    }
+}
+
 TEST_F(MainFrameTest, PlayStopStepsFramesAndPutsTheStartFrameBack) {
     BuildSampleProject(*scene);
     scene->SetCurrentFrame(10, true);

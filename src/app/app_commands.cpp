@@ -183,7 +183,10 @@ void CMainFrame::FillCommandTable() {
                 return;
             }
             Canvas()->setFocus();
-            if (PasteObjects(scene, m_clipboard))
+            // An empty clipboard, or data that does not read, pastes nothing
+            // and leaves the project unmodified.
+            const int before = scene.GetObjectCount();
+            if (PasteObjects(scene, m_clipboard) && scene.GetObjectCount() != before)
                 scene.SetModified(1);
         }));
     add(

@@ -235,6 +235,32 @@ TEST_F(MainFrameTest, UndoAndRedoFollowTheUndoManagerThroughAGrouping) {
     EXPECT_EQ(scene->GetObjectAt(scene->GetObjectCount() - 1)->GetTypeName(), "Compound");
 }
 
+// A paste that adds nothing (an empty clipboard, or bytes under our format
+// that do not read) leaves the project unmodified, with nothing to undo.
+TEST_F(MainFrameTest, PasteOfNothingLeavesTheProjectUnmodified) {
+    const struct {
+        const char* name;
+        QByteArray figures;
+    } cases[] = {{"empty clipboard", QByteArray()},
+                 {"damaged figures", QByteArray("\x05\x00\x00\x00zz", 6)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSample();
+        QGuiApplication::clipboard()->clear();
+        if (!c.figures.isEmpty()) {
+            auto* data = new QMimeData;
+            data->setData(QStringLiteral("GRAPH2D_FMT"), c.figures);
+            QGuiApplication::clipboard()->setMimeData(data);
+        }
+        frame->Document().SetModified(false);
+        const int before = scene->GetObjectCount();
+        frame->Commands().Run(kCmdEditPaste);
+        EXPECT_EQ(scene->GetObjectCount(), before);
+        EXPECT_FALSE(frame->Document().IsModified());
+        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+    }
+}
+
 TEST_F(MainFrameTest, CopyAndPasteGoThroughTheSystemClipboard) {
     BuildSampleProject(*scene);
     scene->SetCurrentFrame(0, true);

@@ -395,6 +395,7 @@ void CMainFrame::UpdateFrame() {
     FollowToolPage();
     setWindowTitle(m_doc.GetTitle() + QStringLiteral("[*] - Quorvane"));
     setWindowModified(m_doc.IsModified());
+    m_canvasArea->FollowShownBounds(m_status->StatusText());
     m_commands.UpdateActions();
     m_status->ShowCanvasZoom(GetViewTransform().GetZoom());
 }

@@ -165,8 +165,8 @@ void CMainFrame::FillCommandTable() {
                 return;
             }
             Canvas()->setFocus();
-            if (CopyObjects(scene, m_clipboard, cut, asBitmap, figuresOnly) && cut)
-                scene.SetModified(1);
+            // A cut marks the project modified itself, when it takes something.
+            CopyObjects(scene, m_clipboard, cut, asBitmap, figuresOnly);
         });
     };
     add(kCmdEditCut, kEdit, "Cu&t\t Ctrl+X", copy(true, false, false), hasCurrent);

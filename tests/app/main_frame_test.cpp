@@ -453,6 +453,24 @@ TEST_F(MainFrameTest, DeleteThatTakesNothingLeavesTheProjectUnmodified) {
     }
 }
 
+// Cut of a current figure the canvas does not show at this frame takes
+// nothing, so leaves the project unmodified, with nothing to undo.
+TEST_F(MainFrameTest, CutThatTakesNothingLeavesTheProjectUnmodified) {
+    for (int id : {int(kCmdEditCut), int(kCmdCutFigures)}) {
+        SCOPED_TRACE(id);
+        OpenSample();
+        scene->GetObjectAt(0)->SetSpan(50, 60);
+        scene->SelectOnly(*scene->GetObjectAt(0));
+        frame->Document().SetModified(false);
+        const int before = scene->GetObjectCount();
+        ASSERT_TRUE(Enabled(id));
+        frame->Commands().Action(id)->trigger();
+        EXPECT_EQ(scene->GetObjectCount(), before);
+        EXPECT_FALSE(frame->Document().IsModified());
+        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+    }
+}
+
 TEST_F(MainFrameTest, PlayStopStepsFramesAndPutsTheStartFrameBack) {
     BuildSampleProject(*scene);
     scene->SetCurrentFrame(10, true);

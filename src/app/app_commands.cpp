@@ -165,8 +165,8 @@ void CMainFrame::FillCommandTable() {
                 return;
             }
             Canvas()->setFocus();
-            if (CopyObjects(scene, m_clipboard, cut, asBitmap, figuresOnly) && cut)
-                scene.SetModified(1);
+            // A cut marks the project modified itself, when it takes something.
+            CopyObjects(scene, m_clipboard, cut, asBitmap, figuresOnly);
         });
     };
     add(kCmdEditCut, kEdit, "Cu&t\t Ctrl+X", copy(true, false, false), hasCurrent);
@@ -183,7 +183,10 @@ void CMainFrame::FillCommandTable() {
                 return;
             }
             Canvas()->setFocus();
-            if (PasteObjects(scene, m_clipboard))
+            // An empty clipboard, or data that does not read, pastes nothing
+            // and leaves the project unmodified.
+            const int before = scene.GetObjectCount();
+            if (PasteObjects(scene, m_clipboard) && scene.GetObjectCount() != before)
                 scene.SetModified(1);
         }));
     add(

@@ -575,12 +575,27 @@ void CCanvasArea::ShowRubberBand(const RECT* band) {
 }
 
 void CCanvasArea::ShowStatusText(const std::string& text) {
+    // The tools show the current figure's place through here too.
+    CGraph* figure = m_scene.GetCurrentObject();
+    const bool bounds = figure && !text.empty() && text == BoundsStatusText(*figure);
+    m_shownBounds = bounds ? QString::fromStdString(text) : QString();
     emit statusText(QString::fromStdString(text));
 }
 
 void CCanvasArea::ShowCurrentBounds() {
     if (CGraph* figure = m_scene.GetCurrentObject())
         ShowStatusText(BoundsStatusText(*figure));
+}
+
+void CCanvasArea::FollowShownBounds(const QString& shown) {
+    if (m_shownBounds.isEmpty() || shown != m_shownBounds)
+        return;
+    CGraph* figure = m_scene.GetCurrentObject();
+    const QString now = figure ? QString::fromStdString(BoundsStatusText(*figure)) : QString();
+    if (now == shown)
+        return;
+    m_shownBounds = now;
+    emit statusText(now);
 }
 
 void CCanvasArea::resizeEvent(QResizeEvent* event) {

@@ -157,6 +157,11 @@ public:
     // The current figure's place in the status bar, as a drag shows it;
     // nothing without a current figure.
     void ShowCurrentBounds();
+    // After a change to the project, given what the status bar shows: a
+    // figure's place this area put there follows the current figure (its new
+    // size after typing, say) and goes when no figure is current (a pasted
+    // figure undone). Any other text stays.
+    void FollowShownBounds(const QString& shown);
 
     CSceneWnd* Canvas() const { return m_canvas; }
     // Lays the bars out over the canvas in the view and sets the pan offset:
@@ -191,6 +196,9 @@ private:
     QScrollBar* m_hbar;
     QScrollBar* m_vbar;
     bool m_laying = false;
+    // The last figure place this area showed; empty when its last text was
+    // something else.
+    QString m_shownBounds;
 };
 
 // The surface format of the canvas, set before the QApplication is made:

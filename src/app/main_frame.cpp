@@ -395,6 +395,7 @@ void CMainFrame::UpdateFrame() {
     FollowToolPage();
     setWindowTitle(m_doc.GetTitle() + QStringLiteral("[*] - Quorvane"));
     setWindowModified(m_doc.IsModified());
+    m_canvasArea->FollowShownBounds(m_status->StatusText());
     m_commands.UpdateActions();
     m_status->ShowCanvasZoom(GetViewTransform().GetZoom());
 }
@@ -539,9 +540,9 @@ void CMainFrame::OnDelete(bool figuresOnly) {
     }
     // The timeline's and the paint selection's deletes join here with them;
     // the key is handled here alone, so one press deletes once. Figures the
-    // canvas does not show at this frame stay.
+    // canvas does not show at this frame stay. A delete that takes nothing
+    // leaves the project unmodified.
     DeleteSelected(m_scene, figuresOnly);
-    m_scene.SetModified(1);
 }
 
 void CMainFrame::OnAbout() {

@@ -145,8 +145,10 @@ bool ImportImageFile(CSceneManager& scene, const std::string& path, bool append,
         picture = std::move(cut);
     }
     const int start = append ? scene.GetCurrentFrame() : 0;
-    // A picture lives as long as a new figure does, not a single frame.
-    const int length = std::max(1, scene.GetDefaultFigureLength());
+    // A picture inserted into a project lives on the current frame alone, as
+    // an imported movie frame does; one opened as a new project lives as
+    // long as a new figure does, and the project as long as it.
+    const int length = append ? 1 : std::max(1, scene.GetDefaultFigureLength());
     std::unique_ptr<CPainterObject> figure = MakeFramePainter(std::move(picture), start);
     if (!append)
         StartProject(scene, figure->GetBlock()->Width(), figure->GetBlock()->Height(), length);

@@ -260,6 +260,7 @@ bool CopyObjects(CSceneManager& scene, IClipboard& clipboard, bool cut, bool asB
             painter->BuildSelectionMask();
             EraseSelection(*painter);
             scene.RecordObjectChange(*painter, 1, 0);
+            scene.SetModified(1);
             scene.NotifyObservers(nullptr, kHintProject);
         }
         if (clipboard.Open()) {
@@ -323,6 +324,7 @@ void DeleteSelected(CSceneManager& scene, bool figuresOnly) {
         painter->BuildSelectionMask();
         EraseSelection(*painter);
         scene.RecordObjectChange(*painter, 1, 0);
+        scene.SetModified(1);
         scene.NotifyObservers(nullptr, kHintProject);
         return;
     }

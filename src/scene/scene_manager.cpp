@@ -833,6 +833,7 @@ void CSceneManager::AlignSelection(int code) {
     // However many figures move, the alignment is one undo step.
     CTransformKeysCmd(*this, selected, false);
     AlignObjects(figures, code, GetCanvasSize(), m_currentFrame);
+    SetModified(1);
     NotifyObservers(4);
     CTransformKeysCmd(*this, selected, true);
 }

@@ -143,4 +143,41 @@ TEST_F(FigureOrderTest, UndoAndRedoShowTheCurrentFiguresPlace) {
     EXPECT_EQ(frame->StatusBar()->StatusText(), aligned);
 }
 
+// The figure place the status bar shows follows the current figure through
+// changes made away from the canvas, and goes with a pasted figure undone;
+// a text put there by something else stays.
+TEST_F(FigureOrderTest, TheShownPlaceFollowsTheCurrentFigure) {
+    CGraph& star = Figure("star");
+    scene->SelectOnly(star);
+    frame->CanvasArea()->ShowCurrentBounds();
+    const QString before = frame->StatusBar()->StatusText();
+    ASSERT_EQ(before.toStdString(), BoundsStatusText(star));
+    // As the text panel's typing changes a text's size.
+    star.GetTransform().scale.x *= 2;
+    star.SetModified(1);
+    scene->NotifyObservers(kHintProject);
+    EXPECT_NE(frame->StatusBar()->StatusText(), before);
+    EXPECT_EQ(frame->StatusBar()->StatusText().toStdString(), BoundsStatusText(star));
+
+    frame->Commands().Run(kCmdEditCopy);
+    frame->Commands().Run(kCmdEditPaste);
+    CGraph* pasted = scene->GetCurrentObject();
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_NE(pasted, &star);
+    pasted->GetTransform().position.x += 40;
+    frame->CanvasArea()->ShowCurrentBounds();
+    const QString pastedPlace = frame->StatusBar()->StatusText();
+    ASSERT_EQ(pastedPlace.toStdString(), BoundsStatusText(*pasted));
+    Undo();
+    CGraph* current = scene->GetCurrentObject();
+    EXPECT_NE(frame->StatusBar()->StatusText(), pastedPlace);
+    EXPECT_EQ(frame->StatusBar()->StatusText().toStdString(),
+              current ? BoundsStatusText(*current) : std::string());
+
+    frame->StatusBar()->SetStatusText(QStringLiteral("Play objects!"));
+    star.GetTransform().scale.y *= 2;
+    scene->NotifyObservers(kHintProject);
+    EXPECT_EQ(frame->StatusBar()->StatusText(), QStringLiteral("Play objects!"));
+}
+
 } // namespace

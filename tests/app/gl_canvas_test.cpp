@@ -13,6 +13,7 @@
 #include "figures/animation/key_mode.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/curver_object.h"
+#include "figures/kinds/text_object.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/raster/argb_image.h"
@@ -206,6 +207,30 @@ TEST_F(GlMainWindow, ThePointerOverTheSelectedFigureReadsInItsPicture) {
     const std::string shown = frame->StatusBar()->StatusText().toStdString();
     EXPECT_EQ(shown.rfind("Position:(", 0), 0u) << shown;
     EXPECT_EQ(shown, PicturePositionText(*scene, CFPoint(float(over.x()), float(over.y()))));
+}
+
+// A text made longer away from the canvas, as typing into the text panel
+// makes it, shows its new place in the status bar once it is drawn.
+TEST_F(GlMainWindow, TheShownPlaceFollowsATextMadeLonger) {
+    CTextObject* text = nullptr;
+    for (int i = 0; i < scene->GetObjectCount() && !text; ++i)
+        text = dynamic_cast<CTextObject*>(scene->GetObjectAt(i));
+    ASSERT_NE(text, nullptr);
+    scene->SelectOnly(*text);
+    scene->NotifyObservers(kHintProject);
+    QTest::qWait(50);
+    frame->CanvasArea()->ShowCurrentBounds();
+    const QString before = frame->StatusBar()->StatusText();
+    ASSERT_EQ(before.toStdString(), BoundsStatusText(*text));
+
+    CTextAttrib attrib;
+    text->GetTextAttrib(attrib);
+    attrib.text += "XYZ";
+    text->SetTextAttrib(attrib);
+    text->SetModified(1);
+    scene->NotifyObservers(kHintProject);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return frame->StatusBar()->StatusText() != before; }));
+    EXPECT_EQ(frame->StatusBar()->StatusText().toStdString(), BoundsStatusText(*text));
 }
 
 TEST_F(GlMainWindow, ClickSelectsAFigureAndArrowsNudgeIt) {

@@ -235,6 +235,32 @@ TEST_F(MainFrameTest, UndoAndRedoFollowTheUndoManagerThroughAGrouping) {
     EXPECT_EQ(scene->GetObjectAt(scene->GetObjectCount() - 1)->GetTypeName(), "Compound");
 }
 
+// A paste that adds nothing (an empty clipboard, or bytes under our format
+// that do not read) leaves the project unmodified, with nothing to undo.
+TEST_F(MainFrameTest, PasteOfNothingLeavesTheProjectUnmodified) {
+    const struct {
+        const char* name;
+        QByteArray figures;
+    } cases[] = {{"empty clipboard", QByteArray()},
+                 {"damaged figures", QByteArray("\x05\x00\x00\x00zz", 6)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSample();
+        QGuiApplication::clipboard()->clear();
+        if (!c.figures.isEmpty()) {
+            auto* data = new QMimeData;
+            data->setData(QStringLiteral("GRAPH2D_FMT"), c.figures);
+            QGuiApplication::clipboard()->setMimeData(data);
+        }
+        frame->Document().SetModified(false);
+        const int before = scene->GetObjectCount();
+        frame->Commands().Run(kCmdEditPaste);
+        EXPECT_EQ(scene->GetObjectCount(), before);
+        EXPECT_FALSE(frame->Document().IsModified());
+        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+    }
+}
+
 TEST_F(MainFrameTest, CopyAndPasteGoThroughTheSystemClipboard) {
     BuildSampleProject(*scene);
     scene->SetCurrentFrame(0, true);
@@ -398,6 +424,50 @@ TEST_F(MainFrameTest, DeleteLeavesSelectedFiguresOutsideTheCurrentFrame) {
         EXPECT_EQ(scene->GetObjectAt(0), later);
         ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
         EXPECT_EQ(scene->GetObjectCount(), before);
+    }
+}
+
+// A delete that takes nothing (no figure selected, or the selected one not
+// shown at this frame) leaves the project unmodified, with nothing to undo.
+TEST_F(MainFrameTest, DeleteThatTakesNothingLeavesTheProjectUnmodified) {
+    const struct {
+        const char* name;
+        bool selectLater;
+    } cases[] = {{"nothing selected", false}, {"selected figure elsewhere in time", true}};
+    for (int id : {int(kCmdDelete), int(kCmdDeleteFigures), int(kCmdDeleteButton)}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::to_string(id) + ": " + c.name);
+            OpenSample();
+            scene->DeselectAll();
+            if (c.selectLater) {
+                scene->GetObjectAt(0)->SetSpan(50, 60);
+                scene->SelectOnly(*scene->GetObjectAt(0));
+            }
+            frame->Document().SetModified(false);
+            const int before = scene->GetObjectCount();
+            frame->Commands().Action(id)->trigger();
+            EXPECT_EQ(scene->GetObjectCount(), before);
+            EXPECT_FALSE(frame->Document().IsModified());
+            EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+        }
+    }
+}
+
+// Cut of a current figure the canvas does not show at this frame takes
+// nothing, so leaves the project unmodified, with nothing to undo.
+TEST_F(MainFrameTest, CutThatTakesNothingLeavesTheProjectUnmodified) {
+    for (int id : {int(kCmdEditCut), int(kCmdCutFigures)}) {
+        SCOPED_TRACE(id);
+        OpenSample();
+        scene->GetObjectAt(0)->SetSpan(50, 60);
+        scene->SelectOnly(*scene->GetObjectAt(0));
+        frame->Document().SetModified(false);
+        const int before = scene->GetObjectCount();
+        ASSERT_TRUE(Enabled(id));
+        frame->Commands().Action(id)->trigger();
+        EXPECT_EQ(scene->GetObjectCount(), before);
+        EXPECT_FALSE(frame->Document().IsModified());
+        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
     }
 }
 

@@ -288,6 +288,26 @@ TEST_F(MediaImport, OnlyAnInsertedPictureCanBeUndone) {
     }
 }
 
+// A picture inserted into a short project lives on the current frame alone
+// and leaves the project's length as it was.
+TEST_F(MediaImport, AnInsertedPictureLivesOnTheCurrentFrame) {
+    CArgbImage picture(RECT{0, 0, 6, 4});
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(Path("pic.png"), 0, 0, 6, 4, picture.Pixels(), 0), 1);
+    for (const int current : {0, 2}) {
+        SCOPED_TRACE(current);
+        scene.ResetProject();
+        scene.GetProjectSettings()[ProjectWord::FrameCount] = 3;
+        scene.SetCurrentFrame(current, false);
+        ASSERT_TRUE(ImportImageFile(scene, Path("pic.png"), true, RECT{0, 0, 0, 0}));
+        const CGraph* added = scene.GetObjectAt(scene.GetObjectCount() - 1);
+        ASSERT_NE(added, nullptr);
+        EXPECT_EQ(added->GetStartFrame(), current);
+        EXPECT_EQ(added->GetEndFrame(), current + 1);
+        EXPECT_EQ(scene.GetFrameCount(), 3);
+    }
+}
+
 TEST_F(MediaImport, OpenRoutesByTheEndingInAnyCase) {
     const struct {
         const char* path;

@@ -214,7 +214,9 @@ TEST_F(Clipboard, SelectedPixelsTravelInTheirOwnLayoutOrAsAPicture) {
 
     // Delete takes the selected pixels and keeps the figure.
     scene->SelectOnly(*scene->GetObjectAt(0));
+    scene->SetModified(0);
     DeleteSelected(*scene, false);
+    EXPECT_TRUE(scene->IsModified());
     EXPECT_EQ(scene->GetObjectCount(), 2);
     painter = dynamic_cast<const CPainterObject*>(scene->GetObjectAt(0));
     EXPECT_EQ(painter->GetBlock()->Row(3)[2] >> 24, 0u);
@@ -222,6 +224,15 @@ TEST_F(Clipboard, SelectedPixelsTravelInTheirOwnLayoutOrAsAPicture) {
     ASSERT_EQ(Undo().Undo(), 1);
     painter = dynamic_cast<const CPainterObject*>(scene->GetObjectAt(0));
     EXPECT_EQ(painter->GetBlock()->Row(3)[2] >> 24, 0xFFu);
+
+    // Cut takes them too, and marks the project modified as Delete does.
+    scene->SelectOnly(*scene->GetObjectAt(0));
+    scene->SetModified(0);
+    ASSERT_TRUE(CopyObjects(*scene, clipboard, true, false, false));
+    EXPECT_TRUE(scene->IsModified());
+    EXPECT_EQ(scene->GetObjectCount(), 2);
+    painter = dynamic_cast<const CPainterObject*>(scene->GetObjectAt(0));
+    EXPECT_EQ(painter->GetBlock()->Row(3)[2] >> 24, 0u);
     SetPaintSelectionArea(nullptr);
 }
 

@@ -6,6 +6,7 @@
 #include "figures/kinds/object_change_cmd.h"
 #include "figures/kinds/text_object.h"
 #include "record_bytes.h"
+#include "scene/timeline_align.h"
 #include "scene/undo_command.h"
 #include "scene/undo_commands.h"
 #include "undo_fixture.h"
@@ -460,6 +461,43 @@ TEST_F(UndoManager, AMoveBetweenKeysUndoesToTheSameAnimation) {
         EXPECT_EQ(ProjectBytes(), aligned) << c.name;
         ASSERT_EQ(Undo().Undo(), 1) << c.name;
         Undo().ClearAll();
+    }
+}
+
+// Each of align, align time, group and ungroup changes the project, so marks it
+// modified, as a drag does.
+TEST_F(UndoManager, AlignsGroupAndUngroupMarkTheProjectModified) {
+    const std::function<void()> nothing = [] {};
+    const struct {
+        const char* name;
+        std::function<void()> prepare, run;
+    } cases[] = {
+        {"align left", nothing, [this] { scene->AlignSelection(0); }},
+        {"align centre", nothing, [this] { scene->AlignSelection(4); }},
+        {"align time", nothing,
+         [this] { AlignSelectionTime(*scene, 10, AlignTimeStyle::FirstObject); }},
+        {"group", nothing, [this] { scene->GroupSelection(); }},
+        {"ungroup", [this] { scene->GroupSelection(); }, [this] { scene->UngroupCurrentObject(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->ClearProject();
+        AddTags({0.1f, 0.2f});
+        for (int i = 0; i < scene->GetObjectCount(); ++i) {
+            CGraph& figure = *scene->GetObjectAt(i);
+            figure.GetTransform().position = CFPoint{float(30 + 40 * i), float(20 + 25 * i)};
+            figure.ApplyKeys(scene->GetCurrentFrame(), KeyMode::Record);
+            figure.SetSelected(1);
+        }
+        // Grouped, the figures are one selected Compound.
+        c.prepare();
+        scene->SetModified(0);
+        const std::vector<uint8_t> before = ProjectBytes();
+        for (int i = 0; i < scene->GetObjectCount(); ++i)
+            scene->GetObjectAt(i)->SetSelected(1);
+        c.run();
+        ASSERT_NE(ProjectBytes(), before);
+        EXPECT_TRUE(scene->IsModified());
     }
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/raster/argb_image.h"
 #include "test_support.h"
+#include "texture_texels.h"
 
 #include <GL/gl.h>
 
@@ -278,16 +279,6 @@ public:
     }
     CPixelSize GetOutputSize() const override { return source; }
 };
-
-std::vector<uint32_t> TextureTexels(const CGLTexture& texture) {
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture.GetTextureName()));
-    GLint width = 0, height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    std::vector<uint32_t> texels(size_t(width) * size_t(height));
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-    return texels;
-}
 
 // A Painter whose every pixel tells its place, with the effect when asked,
 // uploaded once at the picture scale.

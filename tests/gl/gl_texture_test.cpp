@@ -4,6 +4,7 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "gl_fixture.h"
 #include "test_support.h"
+#include "texture_texels.h"
 
 #include <GL/gl.h>
 
@@ -44,16 +45,6 @@ std::vector<uint32_t> FramePart(const CArgbImage& frame, int x, int y, int width
     for (int row = 0; row < height; ++row)
         part.insert(part.end(), frame.Row(y + row) + x, frame.Row(y + row) + x + width);
     return part;
-}
-
-std::vector<uint32_t> TextureTexels(const CGLTexture& texture) {
-    glBindTexture(GL_TEXTURE_2D, GLuint(texture.GetTextureName()));
-    GLint width = 0, height = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
-    std::vector<uint32_t> texels(size_t(width) * size_t(height));
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_BGRA, GL_UNSIGNED_BYTE, texels.data());
-    return texels;
 }
 
 class TextureGL : public HeadlessGL {

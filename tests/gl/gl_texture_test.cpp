@@ -222,6 +222,51 @@ TEST_F(TextureGL, TextureIsDeletedInTheContextThatMadeIt) {
     EXPECT_FALSE(glIsTexture(name));
 }
 
+// A canvas context that can be told to refuse being made current, as a
+// window's context does before its widget is shown; it draws on an off-screen
+// context of its own meanwhile.
+class CRefusingContext : public CGLContext {
+public:
+    CRefusingContext() : m_inner(CreateOffscreenGLContext(64, 48)) {}
+    ~CRefusingContext() override { Delete(); }
+
+    bool refuse = false;
+
+protected:
+    bool OnIsCreated() const override { return m_inner && m_inner->IsCreated(); }
+    bool OnMakeCurrent() override { return !refuse && m_inner->MakeCurrent(); }
+    void OnDoneCurrent() override { m_inner->DoneCurrent(); }
+    void OnDelete() override { m_inner.reset(); }
+
+private:
+    std::unique_ptr<CGLContext> m_inner;
+};
+
+TEST_F(TextureGL, ReleaseKeepsTheCurrentContextWhenTheMakerCannotBeMadeCurrent) {
+    auto owned = std::make_unique<CRefusingContext>();
+    CRefusingContext* canvas = owned.get();
+    ASSERT_EQ(renderer.Create(std::move(owned), 32, 32, 0), 1);
+    // Made through the off-screen slot while it drew on the canvas context.
+    const std::vector<uint32_t> picture = RandomPicture(8, 8, 5);
+    CGLTexture texture;
+    renderer.SelectContext(GLContextSlot::Offscreen);
+    ASSERT_EQ(texture.SetImage(picture.data(), 0, 0, 8, 8, 1), 1);
+    ASSERT_EQ(CGLContext::GetCurrent(), canvas);
+
+    // The slot is its own context now, and the canvas refuses to be current.
+    settings.independent = true;
+    renderer.SelectContext(GLContextSlot::Canvas);
+    renderer.SelectContext(GLContextSlot::Offscreen);
+    CGLContext* offscreen = renderer.GetContext(GLContextSlot::Offscreen);
+    ASSERT_EQ(CGLContext::GetCurrent(), offscreen);
+    canvas->refuse = true;
+    texture.Release();
+    EXPECT_EQ(texture.GetTextureName(), -1);
+    EXPECT_EQ(renderer.GetCurrentContext(), GLContextSlot::Offscreen);
+    EXPECT_EQ(CGLContext::GetCurrent(), offscreen);
+    canvas->refuse = false;
+}
+
 TEST_F(TextureGL, TextureOutlivingItsContextLeavesNewContextsAlone) {
     const std::vector<uint32_t> picture = RandomPicture(8, 8, 4);
     CGLTexture old;

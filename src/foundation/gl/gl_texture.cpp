@@ -209,14 +209,14 @@ void CGLTexture::Release() {
         // Made in the off-screen context while an export asked for it, and
         // released once the slot draws on the canvas context again: the
         // name is deleted where it lives, or every export would leave its
-        // pictures there.
-        if (own->MakeCurrent()) {
+        // pictures there. Switching there releases the current context, which
+        // comes back even when the switch failed.
+        if (own->MakeCurrent())
             glDeleteTextures(1, &name);
-            if (current)
-                current->MakeCurrent();
-            else
-                own->DoneCurrent();
-        }
+        if (current)
+            current->MakeCurrent();
+        else
+            own->DoneCurrent();
     }
     m_textureName = -1;
     if (renderer)

@@ -16,25 +16,25 @@
 
 namespace {
 
-struct CKeySpec {
+struct CKeyAt {
     int frame;
     double value;
 };
 
 struct CTrackCase {
     std::string name;
-    std::vector<CKeySpec> keys; // in the order they are recorded
-    int64_t first, last;        // the frames to probe, both included
-    int64_t step;               // every step-th frame, plus the frames next to every key
+    std::vector<CKeyAt> keys; // in the order they are recorded
+    int64_t first, last;      // the frames to probe, both included
+    int64_t step;             // every step-th frame, plus the frames next to every key
 };
 
 // The value the rules give at a frame, in double.
-double ExpectedAt(std::vector<CKeySpec> keys, int64_t frame) {
+double ExpectedAt(std::vector<CKeyAt> keys, int64_t frame) {
     // Recording on a key's frame overwrites it; the keys stay sorted.
-    std::vector<CKeySpec> sorted;
-    for (const CKeySpec& k : keys) {
+    std::vector<CKeyAt> sorted;
+    for (const CKeyAt& k : keys) {
         bool replaced = false;
-        for (CKeySpec& s : sorted)
+        for (CKeyAt& s : sorted)
             if (s.frame == k.frame) {
                 s = k;
                 replaced = true;
@@ -43,13 +43,13 @@ double ExpectedAt(std::vector<CKeySpec> keys, int64_t frame) {
             sorted.push_back(k);
     }
     std::sort(sorted.begin(), sorted.end(),
-              [](const CKeySpec& a, const CKeySpec& b) { return a.frame < b.frame; });
+              [](const CKeyAt& a, const CKeyAt& b) { return a.frame < b.frame; });
     if (frame <= sorted.front().frame)
         return sorted.front().value;
     for (size_t i = 1; i < sorted.size(); ++i) {
         if (frame <= sorted[i].frame) {
-            const CKeySpec& a = sorted[i - 1];
-            const CKeySpec& b = sorted[i];
+            const CKeyAt& a = sorted[i - 1];
+            const CKeyAt& b = sorted[i];
             const double u = double(frame - a.frame) / (double(b.frame) - double(a.frame));
             return a.value + u * (b.value - a.value);
         }
@@ -62,7 +62,7 @@ std::vector<int64_t> ProbeFrames(const CTrackCase& c) {
     for (int64_t f = c.first; f <= c.last; f += c.step)
         frames.push_back(f);
     frames.push_back(c.last);
-    for (const CKeySpec& k : c.keys)
+    for (const CKeyAt& k : c.keys)
         for (int64_t d = -2; d <= 2; ++d)
             if (int64_t(k.frame) + d >= INT_MIN && int64_t(k.frame) + d <= INT_MAX)
                 frames.push_back(int64_t(k.frame) + d);
@@ -84,7 +84,10 @@ const std::vector<CTrackCase>& Cases() {
         {"angles across 360", {{0, 350}, {10, 370}, {20, 10}, {30, -350}}, -2, 34, 1},
         {"very long span", {{0, -1e6}, {1000000, 1e6}}, -10, 1000010, 997},
         {"huge values", {{0, -1e30}, {8, 1e30}, {16, -1e30}}, -1, 17, 1},
-        {"keys at the frame range's ends", {{INT_MIN, -1}, {INT_MAX, 1}}, INT_MIN, INT_MAX,
+        {"keys at the frame range's ends",
+         {{INT_MIN, -1}, {INT_MAX, 1}},
+         INT_MIN,
+         INT_MAX,
          int64_t(1) << 26},
     };
     return cases;
@@ -92,9 +95,9 @@ const std::vector<CTrackCase>& Cases() {
 
 // Floats carry 24 bits: the rules' value within a few units in the last place
 // of the larger end.
-double Tolerance(const std::vector<CKeySpec>& keys) {
+double Tolerance(const std::vector<CKeyAt>& keys) {
     double scale = 0;
-    for (const CKeySpec& k : keys)
+    for (const CKeyAt& k : keys)
         scale = std::max(scale, std::fabs(k.value));
     return std::max(scale, 1.0) * 4e-7;
 }
@@ -104,7 +107,7 @@ TEST(KeyTrackFrames, FloatTrackFollowsTheRulesAtEveryFrame) {
         SCOPED_TRACE(c.name);
         float target = 0;
         CFloatKeyTrack track(&target);
-        for (const CKeySpec& k : c.keys) {
+        for (const CKeyAt& k : c.keys) {
             target = float(k.value);
             // A key is only stored where the value differs from the track's;
             // AddKeyAt always stores one.
@@ -133,7 +136,7 @@ TEST(KeyTrackFrames, StraightPointTrackFollowsTheRulesAtEveryFrame) {
         CFPoint target;
         CPointKeyTrack track(&target);
         // x follows the case's values, y runs the other way.
-        for (const CKeySpec& k : c.keys) {
+        for (const CKeyAt& k : c.keys) {
             target = CFPoint(float(k.value), float(-k.value));
             track.AddKeyAt(k.frame);
         }
@@ -181,8 +184,7 @@ TEST(KeyTrackFrames, CurvedPointTrackMovesAtConstantSpeedAtEveryFrame) {
         {"arch", {{0, 0}, {0, 100}, {100, 100}, {100, 0}}, 0, 10, 0.5},
         {"loop back to the start", {{0, 0}, {0, 100}, {100, 100}, {0, 0}}, 0, 40, 0.5},
         {"negative frames", {{-50, 20}, {-80, -60}, {40, 90}, {10, -10}}, -30, -7, 0.5},
-        {"very long span", {{-1e5f, -1e5f}, {0, 1e5f}, {1e5f, 0}, {1e5f, 1e5f}}, 0, 1000000,
-         200},
+        {"very long span", {{-1e5f, -1e5f}, {0, 1e5f}, {1e5f, 0}, {1e5f, 1e5f}}, 0, 1000000, 200},
         {"whole frame range", {{0, 0}, {0, 300}, {300, 300}, {300, 0}}, INT_MIN, INT_MAX, 1},
     };
     for (const CCurveCase& c : cases) {

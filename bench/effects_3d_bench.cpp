@@ -2,9 +2,9 @@
 // key changes, so the effect builds its mesh in the perspective camera and
 // draws it off screen (Mesa's llvmpipe on machines without a GPU); and the
 // share of the back-to-front face sort in the wrapped meshes' builds.
-#include "effects/special/cylinder_sphere.h"
-#include "effects/special/effects_3d.h"
-#include "effects/special/twist.h"
+#include "effects/sfx/cylinder_sphere.h"
+#include "effects/sfx/effects_3d.h"
+#include "effects/sfx/twist.h"
 #include "form_effect_frames.h"
 
 #include <benchmark/benchmark.h>

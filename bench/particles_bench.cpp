@@ -2,8 +2,8 @@
 // updated alone and updated and drawn off screen; Fire at its default key
 // (1024 flames) drawn; and a cold frame 90 (replayed from the first frame)
 // against playing forward to it frame by frame.
-#include "effects/special/fire_effect.h"
-#include "effects/special/particle_effect.h"
+#include "effects/sfx/fire_effect.h"
+#include "effects/sfx/particle_effect.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/raster/argb_image.h"

@@ -8,7 +8,7 @@
 //
 //   build/dev/bench/quorvane_bench --benchmark_filter='Ripple|BlurCopies'
 #include "effects/core/effect_registry.h"
-#include "effects/special/rotate_zoom_blur.h"
+#include "effects/sfx/rotate_zoom_blur.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"

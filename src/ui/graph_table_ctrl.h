@@ -5,7 +5,7 @@
 // Every change of the curve or of its zoom is reported with Notify code 300.
 #pragma once
 
-#include "effects/special/over_life_curve.h"
+#include "effects/sfx/over_life_curve.h"
 #include "ui/custom_control.h"
 
 #include <QFont>

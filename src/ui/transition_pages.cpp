@@ -1,7 +1,7 @@
 #include "ui/transition_pages.h"
 
 #include "effects/core/image_effect.h"
-#include "effects/special/rotate_zoom_blur.h"
+#include "effects/sfx/rotate_zoom_blur.h"
 #include "figures/animation/key_mode.h"
 #include "figures/animation/key_track_set.h"
 #include "figures/kinds/graph.h"

@@ -4,7 +4,7 @@
 #include "builtins/builtins.h"
 #include "effects/core/effect_keys.h"
 #include "effects/core/effect_registry.h"
-#include "effects/special/rotate_zoom_blur.h"
+#include "effects/sfx/rotate_zoom_blur.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/elipse_object.h"

@@ -3,7 +3,7 @@
 #include "builtins/builtins.h"
 #include "effects/core/canvas_window.h"
 #include "effects/core/effect_registry.h"
-#include "effects/special/rotate_zoom_blur.h"
+#include "effects/sfx/rotate_zoom_blur.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -7,7 +7,7 @@
 #include "effect_projects.h"
 #include "effects/core/effect_keys.h"
 #include "effects/core/effect_registry.h"
-#include "effects/special/tile.h"
+#include "effects/sfx/tile.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/star_object.h"

@@ -4,7 +4,7 @@
 // pictures the figure showed before.
 #include "builtins/builtins.h"
 #include "effects/core/effect_registry.h"
-#include "effects/special/fire_effect.h"
+#include "effects/sfx/fire_effect.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/raster/argb_image.h"

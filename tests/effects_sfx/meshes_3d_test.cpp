@@ -2,13 +2,13 @@
 // 400 x 300 output frame, the figure's picture on 100..300 x 100..200,
 // centred on the perspective so that placing it on the canvas moves
 // nothing.
-#include "effects/special/cylinder_sphere.h"
-#include "effects/special/explode.h"
-#include "effects/special/flag.h"
-#include "effects/special/page_curl.h"
-#include "effects/special/rotate_3d.h"
-#include "effects/special/tile.h"
-#include "effects/special/twist.h"
+#include "effects/sfx/cylinder_sphere.h"
+#include "effects/sfx/explode.h"
+#include "effects/sfx/flag.h"
+#include "effects/sfx/page_curl.h"
+#include "effects/sfx/rotate_3d.h"
+#include "effects/sfx/tile.h"
+#include "effects/sfx/twist.h"
 #include "foundation/geometry/angles.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_camera.h"

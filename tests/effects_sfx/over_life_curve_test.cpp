@@ -1,6 +1,6 @@
 // Over-life curves: evaluation with the ends held flat, the stream, and
 // the editing operations of the curve editor in window pixels.
-#include "effects/special/over_life_curve.h"
+#include "effects/sfx/over_life_curve.h"
 #include "foundation/io/archive.h"
 #include "test_support.h"
 

@@ -3,8 +3,8 @@
 // asked in, replays bounded by the snapshots; and its stream.
 #include "builtins/builtins.h"
 #include "effects/core/effect_registry.h"
-#include "effects/special/particle_effect.h"
-#include "effects/special/particle_replay.h"
+#include "effects/sfx/particle_effect.h"
+#include "effects/sfx/particle_replay.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 #include "polygon_outline.h"

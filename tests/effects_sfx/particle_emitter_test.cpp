@@ -1,6 +1,6 @@
 // Particle emitters: the emission rate, the start values and shapes, the
 // per-frame update and its over-life channels, with worked values.
-#include "effects/special/particle_emitter.h"
+#include "effects/sfx/particle_emitter.h"
 
 #include <gtest/gtest.h>
 

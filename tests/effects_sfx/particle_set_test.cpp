@@ -1,6 +1,6 @@
 // Particle sets: the eleven presets, the set stream and preset files, and
 // one emitter's attributes through the "PATICLE_FMT" clipboard.
-#include "effects/special/particle_set.h"
+#include "effects/sfx/particle_set.h"
 #include "foundation/io/archive.h"
 #include "scene/clipboard.h"
 #include "test_support.h"

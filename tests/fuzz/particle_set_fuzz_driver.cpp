@@ -2,7 +2,7 @@
 // "PATICLE_FMT" clipboard record and as the set stream of a preset file.
 // Whatever the bytes, the readers must refuse or read them without a crash,
 // and what reads whole is written again.
-#include "effects/special/particle_set.h"
+#include "effects/sfx/particle_set.h"
 
 #include <cstddef>
 #include <cstdint>

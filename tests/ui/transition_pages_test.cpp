@@ -2,7 +2,7 @@
 // on a page reaches the effect and its key track, and the whole change is
 // one undo step; the Wipe page shows the controls of its type.
 #include "effects/core/effect_registry.h"
-#include "effects/special/rotate_zoom_blur.h"
+#include "effects/sfx/rotate_zoom_blur.h"
 #include "figures/animation/effect_key_track.h"
 #include "figures/animation/key_track_set.h"
 #include "figures/kinds/elipse_object.h"

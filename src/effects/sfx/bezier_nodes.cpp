@@ -1,4 +1,4 @@
-#include "effects/special/bezier_nodes.h"
+#include "effects/sfx/bezier_nodes.h"
 
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/io/archive.h"

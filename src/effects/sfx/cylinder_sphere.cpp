@@ -1,4 +1,4 @@
-#include "effects/special/cylinder_sphere.h"
+#include "effects/sfx/cylinder_sphere.h"
 
 #include "foundation/geometry/angles.h"
 #include "foundation/geometry/int_conversions.h"

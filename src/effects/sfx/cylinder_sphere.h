@@ -3,7 +3,7 @@
 // by three angles. Both are keyed during their stay alone.
 #pragma once
 
-#include "effects/special/effect_3d.h"
+#include "effects/sfx/effect_3d.h"
 
 // The key of both: Degree (percent) and the rotation (degrees about x, y,
 // z). Equal when Degree and the rotation each lie within 0.002; stored as

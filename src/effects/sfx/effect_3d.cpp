@@ -1,4 +1,4 @@
-#include "effects/special/effect_3d.h"
+#include "effects/sfx/effect_3d.h"
 
 #include "foundation/geometry/angles.h"
 #include "foundation/io/archive.h"

@@ -1,13 +1,13 @@
-#include "effects/special/effects_3d.h"
+#include "effects/sfx/effects_3d.h"
 
 #include "effects/core/effect_registry.h"
-#include "effects/special/cylinder_sphere.h"
-#include "effects/special/explode.h"
-#include "effects/special/flag.h"
-#include "effects/special/page_curl.h"
-#include "effects/special/rotate_3d.h"
-#include "effects/special/tile.h"
-#include "effects/special/twist.h"
+#include "effects/sfx/cylinder_sphere.h"
+#include "effects/sfx/explode.h"
+#include "effects/sfx/flag.h"
+#include "effects/sfx/page_curl.h"
+#include "effects/sfx/rotate_3d.h"
+#include "effects/sfx/tile.h"
+#include "effects/sfx/twist.h"
 
 void Register3DFormEffects() {
     RegisterFormEffect<CFlagEffect, CFlagParam>();

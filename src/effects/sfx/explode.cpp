@@ -1,4 +1,4 @@
-#include "effects/special/explode.h"
+#include "effects/sfx/explode.h"
 
 #include "foundation/io/archive.h"
 

@@ -5,7 +5,7 @@
 // same pieces in the canvas, in every export and after every reload.
 #pragma once
 
-#include "effects/special/effect_3d.h"
+#include "effects/sfx/effect_3d.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "effects/special/fire_effect.h"
+#include "effects/sfx/fire_effect.h"
 
 #include "effects/core/view_matrix.h"
-#include "effects/special/particle_view.h"
+#include "effects/sfx/particle_view.h"
 #include "foundation/geometry/int_conversions.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"

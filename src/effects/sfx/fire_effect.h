@@ -12,8 +12,8 @@
 #pragma once
 
 #include "effects/core/form_effect.h"
-#include "effects/special/flame_emitter.h"
-#include "effects/special/particle_replay.h"
+#include "effects/sfx/flame_emitter.h"
+#include "effects/sfx/particle_replay.h"
 
 #include <cstdint>
 #include <memory>

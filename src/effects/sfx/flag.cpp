@@ -1,4 +1,4 @@
-#include "effects/special/flag.h"
+#include "effects/sfx/flag.h"
 
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"

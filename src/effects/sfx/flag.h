@@ -6,7 +6,7 @@
 
 #include "effects/core/flag_mesh.h"
 #include "effects/core/wave_params.h"
-#include "effects/special/effect_3d.h"
+#include "effects/sfx/effect_3d.h"
 
 #include <vector>
 

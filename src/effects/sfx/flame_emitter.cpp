@@ -1,7 +1,7 @@
-#include "effects/special/flame_emitter.h"
+#include "effects/sfx/flame_emitter.h"
 
 #include "effects/core/gl_display_lists.h"
-#include "effects/special/particle_view.h"
+#include "effects/sfx/particle_view.h"
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/curve_fit.h"
 #include "foundation/geometry/int_conversions.h"

@@ -1,4 +1,4 @@
-#include "effects/special/over_life_curve.h"
+#include "effects/sfx/over_life_curve.h"
 
 #include "foundation/geometry/int_conversions.h"
 #include "foundation/io/archive.h"

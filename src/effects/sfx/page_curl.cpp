@@ -1,4 +1,4 @@
-#include "effects/special/page_curl.h"
+#include "effects/sfx/page_curl.h"
 
 #include "foundation/geometry/angles.h"
 #include "foundation/geometry/int_conversions.h"

@@ -3,7 +3,7 @@
 // round a cylinder and then lies flat behind the rest, optionally lit.
 #pragma once
 
-#include "effects/special/effect_3d.h"
+#include "effects/sfx/effect_3d.h"
 
 #include <array>
 #include <vector>

@@ -13,8 +13,8 @@
 #pragma once
 
 #include "effects/core/form_effect.h"
-#include "effects/special/particle_replay.h"
-#include "effects/special/particle_set.h"
+#include "effects/sfx/particle_replay.h"
+#include "effects/sfx/particle_set.h"
 
 #include <memory>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "effects/special/particle_emitter.h"
+#include "effects/sfx/particle_emitter.h"
 
 #include "foundation/geometry/angles.h"
 #include "foundation/geometry/int_conversions.h"

@@ -10,7 +10,7 @@
 // particle, so that a simulation seeded alike replays alike.
 #pragma once
 
-#include "effects/special/over_life_curve.h"
+#include "effects/sfx/over_life_curve.h"
 #include "foundation/fill/fill_style.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/random_generator.h"

@@ -1,4 +1,4 @@
-#include "effects/special/particle_set.h"
+#include "effects/sfx/particle_set.h"
 
 #include "effects/core/gl_display_lists.h"
 #include "foundation/gl/gl_texture.h"

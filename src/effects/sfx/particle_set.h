@@ -12,7 +12,7 @@
 // not read whole changes nothing.
 #pragma once
 
-#include "effects/special/particle_emitter.h"
+#include "effects/sfx/particle_emitter.h"
 
 #include <cstddef>
 #include <cstdint>

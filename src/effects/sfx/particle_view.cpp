@@ -1,4 +1,4 @@
-#include "effects/special/particle_view.h"
+#include "effects/sfx/particle_view.h"
 
 #include <GL/gl.h>
 

@@ -1,4 +1,4 @@
-#include "effects/special/rotate_3d.h"
+#include "effects/sfx/rotate_3d.h"
 
 #include "effects/core/canvas_window.h"
 #include "foundation/io/archive.h"

@@ -4,7 +4,7 @@
 // turn the picture when the user drags on the canvas.
 #pragma once
 
-#include "effects/special/effect_3d.h"
+#include "effects/sfx/effect_3d.h"
 
 // Rotate 3D's key: three angles in degrees. Equal within 0.0001 each;
 // stored as the three angles; enters and leaves at 180 about every axis.

@@ -1,4 +1,4 @@
-#include "effects/special/rotate_zoom_blur.h"
+#include "effects/sfx/rotate_zoom_blur.h"
 
 #include "effects/core/canvas_window.h"
 #include "figures/kinds/graph.h"

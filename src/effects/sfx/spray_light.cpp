@@ -1,7 +1,7 @@
-#include "effects/special/spray_light.h"
+#include "effects/sfx/spray_light.h"
 
 #include "effects/core/effect_registry.h"
-#include "effects/special/bezier_nodes.h"
+#include "effects/sfx/bezier_nodes.h"
 #include "foundation/geometry/angles.h"
 #include "foundation/io/archive.h"
 #include "foundation/raster/shape.h"

@@ -12,7 +12,7 @@
 #pragma once
 
 #include "effects/core/form_effect.h"
-#include "effects/special/effect_3d.h"
+#include "effects/sfx/effect_3d.h"
 
 #include <array>
 #include <cstdint>

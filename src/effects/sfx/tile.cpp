@@ -1,4 +1,4 @@
-#include "effects/special/tile.h"
+#include "effects/sfx/tile.h"
 
 #include "foundation/geometry/angles.h"
 #include "foundation/imagefile/image_file_reader.h"

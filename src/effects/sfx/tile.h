@@ -4,7 +4,7 @@
 // image file.
 #pragma once
 
-#include "effects/special/effect_3d.h"
+#include "effects/sfx/effect_3d.h"
 #include "foundation/gl/gl_texture.h"
 #include "foundation/raster/argb_image.h"
 

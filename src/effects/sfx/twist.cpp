@@ -1,4 +1,4 @@
-#include "effects/special/twist.h"
+#include "effects/sfx/twist.h"
 
 #include "foundation/geometry/angles.h"
 #include "foundation/geometry/int_conversions.h"

@@ -3,7 +3,7 @@
 // reaches Degree percent of the maximum angle.
 #pragma once
 
-#include "effects/special/effect_3d.h"
+#include "effects/sfx/effect_3d.h"
 
 inline constexpr CDegreeKeyTraits kTwistKey{200, EDegreePresets::Shrink, 4.0f, 0.0f, true};
 using CTwistParam = CDegreeParam<kTwistKey>;

@@ -213,4 +213,35 @@ TEST(TiffDecoder, EveryOrientationReadsUpright) {
     }
 }
 
+// A refused file's message names the format once, then says why.
+TEST(TiffDecoder, RefusedFilesNameTheFormatOnce) {
+    CTempFolder folder;
+    const std::string path = folder.File("cmyk16.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(2));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(1));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 16);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(1));
+    std::vector<uint16_t> row(8, 1000);
+    TIFFWriteScanline(tiff, row.data(), 0, 0);
+    TIFFClose(tiff);
+    // A header whose first directory lies past the end of the file.
+    const std::vector<uint8_t> cut = {'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0};
+    const struct {
+        const char* name;
+        std::vector<uint8_t> file;
+    } cases[] = {{"16-bit CMYK", ReadFileBytes(path)}, {"cut directory", cut}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint32_t> pixels(2);
+        CImageDecode decode(pixels.data(), 2, 1);
+        ASSERT_FALSE(DecodeTiff(c.file.data(), c.file.size(), decode));
+        EXPECT_EQ(decode.Error().rfind("TIFF: ", 0), 0u) << decode.Error();
+        EXPECT_EQ(decode.Error().find("TIFF: TIFF"), std::string::npos) << decode.Error();
+    }
+}
+
 } // namespace

@@ -8,6 +8,8 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -59,12 +61,22 @@ void TiffUnmap(thandle_t, void*, toff_t) {}
 
 // Keeps the first error for the report; warnings are dropped. Returning 1
 // stops libtiff from printing either.
-int TiffOnError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+// The name libtiff knows the file by; its messages may begin with it.
+constexpr char kClientName[] = "TIFF";
+
+// Keeps libtiff's first complaint as the reader's error. The decoder puts
+// "TIFF: " before it, so libtiff's function name and its own mention of the
+// file name are left out.
+int TiffOnError(TIFF*, void* user, const char*, const char* format, va_list args) {
     auto* source = static_cast<TiffSource*>(user);
     if (source->error.empty()) {
         char text[300];
         std::vsnprintf(text, sizeof text, format, args);
-        source->error = std::string(module ? module : "TIFF") + ": " + text;
+        std::string_view why = text;
+        const std::string named = std::string(kClientName) + ": ";
+        if (why.substr(0, named.size()) == named)
+            why.remove_prefix(named.size());
+        source->error = why;
     }
     return 1;
 }
@@ -108,8 +120,8 @@ bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxImagePixels) * 4);
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffOnError, &source);
     TIFFOpenOptionsSetWarningHandlerExtR(options, TiffOnWarning, &source);
-    TIFF* tiff = TIFFClientOpenExt("TIFF", "rm", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
-                                   TiffSize, TiffMap, TiffUnmap, options);
+    TIFF* tiff = TIFFClientOpenExt(kClientName, "rm", &source, TiffRead, TiffWrite, TiffSeek,
+                                   TiffClose, TiffSize, TiffMap, TiffUnmap, options);
     TIFFOpenOptionsFree(options);
     if (!tiff)
         return decode.Fail("TIFF: " + (source.error.empty() ? "not a TIFF file" : source.error));

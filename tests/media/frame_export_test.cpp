@@ -5,6 +5,7 @@
 #include "command_runner.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
+#include "media/exe_package.h"
 #include "media/flic_file.h"
 #include "media/frame_export.h"
 #include "media/movie_decoder.h"
@@ -1089,6 +1090,73 @@ TEST_F(FrameExport, MovieSoundStartsWithTheFirstFrame) {
             ASSERT_EQ(back.size(), rest.size());
             EXPECT_TRUE(back == rest);
         }
+    }
+}
+
+// A package of frames that start later in the project carries the
+// project's wave from the time of its first frame, as the movies do: it
+// once carried the whole wave, which then ran ahead of the pictures. Frames
+// after the wave's end make a silent package.
+TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CWaveFormat format;
+    format.samplesPerSec = 8000;
+    format.avgBytesPerSec = 16000;
+    // Three seconds; each sample holds its own number.
+    std::vector<int16_t> samples(3 * 8000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(i);
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(Path("count.wav"), &format, WaveMode::Write));
+    size_t done = 0;
+    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
+    ASSERT_TRUE(wave.Close());
+    scene.SetAudioPath(Path("count.wav"));
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    WriteFileBytes(Path("player"), {'\x7F', 'E', 'L', 'F'});
+    const struct {
+        int framesPerSecond;
+        int first;
+        int skipped; // samples before the first frame; -1: none left
+    } cases[] = {{25, 10, 3200}, {8, 4, 4000}, {25, 0, 0}, {25, 80, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from frame " + std::to_string(c.first) + " at " +
+                     std::to_string(c.framesPerSecond) + " frames per second");
+        scene.GetProjectSettings()[ProjectWord::FrameRate] = c.framesPerSecond;
+        CExePackageSettings settings;
+        settings.playerPath = Path("player");
+        settings.frames = {c.first, c.first + 2};
+        const CExportResult result = RenderExePackage(scene, Path("show"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        std::vector<CPackageEntry> entries;
+        CAnimationPackage package;
+        std::string error;
+        ASSERT_TRUE(ReadPackage(Path("show"), entries, error) &&
+                    LoadAnimationPackage(entries, package, error))
+            << error;
+        if (c.skipped < 0) {
+            EXPECT_EQ(package.attrib.hasSound, 0);
+            continue;
+        }
+        ASSERT_EQ(package.attrib.hasSound, 1);
+        EXPECT_EQ(package.attrib.soundIsWave, 1);
+        // From the first frame on, the wave goes in as it is.
+        if (c.first == 0) {
+            EXPECT_TRUE(package.sound == ReadFileBytes(Path("count.wav")));
+        }
+        WriteFileBytes(Path("packaged.wav"), package.sound);
+        const CCommandResult copy =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-i", Path("packaged.wav"), "-map", "0:a",
+                        "-c", "copy", "-f", "data", Path("packaged.raw")});
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        const std::vector<uint8_t> back = ReadFileBytes(Path("packaged.raw"));
+        const std::vector<uint8_t> rest(
+            reinterpret_cast<const uint8_t*>(samples.data() + c.skipped),
+            reinterpret_cast<const uint8_t*>(samples.data() + samples.size()));
+        ASSERT_EQ(back.size(), rest.size());
+        EXPECT_TRUE(back == rest);
     }
 }
 

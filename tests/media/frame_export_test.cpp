@@ -1093,6 +1093,38 @@ TEST_F(FrameExport, MovieSoundStartsWithTheFirstFrame) {
     }
 }
 
+// Frames that start after the wave's end: the movie has no sound stream,
+// where the AVI once had an empty one.
+TEST_F(FrameExport, FramesAfterTheWavesEndMakeAMovieWithoutSound) {
+    if (!HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffprobe is not installed";
+    AddTone(8000, 1.0);
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const struct {
+        int first;
+        bool sound;
+    } cases[] = {{24, true}, {25, false}, {60, false}};
+    for (const auto& c : cases) {
+        for (const char* name : {"after.avi", "after.mov"}) {
+            SCOPED_TRACE(std::string(name) + " from frame " + std::to_string(c.first));
+            CExportResult result;
+            if (std::string(name) == "after.avi") {
+                CAviSettings settings;
+                settings.frames = {c.first, c.first + 2};
+                result = RenderAviMovie(scene, Path(name), settings, silent);
+            } else {
+                CQuickTimeSettings settings;
+                settings.frames = {c.first, c.first + 2};
+                result = RenderQuickTimeMovie(scene, Path(name), settings, silent);
+            }
+            ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+            const std::string streams = Probe(result.path, "a", "stream=codec_type");
+            EXPECT_EQ(streams.find("codec_type=audio") != std::string::npos, c.sound) << streams;
+        }
+    }
+}
+
 // A package of frames that start later in the project carries the
 // project's wave from the time of its first frame, as the movies do: it
 // once carried the whole wave, which then ran ahead of the pictures. Frames

@@ -1093,12 +1093,20 @@ TEST_F(FrameExport, MovieSoundStartsWithTheFirstFrame) {
     }
 }
 
-// Frames that start after the wave's end: the movie has no sound stream,
-// where the AVI once had an empty one.
+// Frames that start after the wave's end, a wave copied as it is or one
+// FFmpeg decodes: the movie has no sound stream, where the AVI once had an
+// empty one.
 TEST_F(FrameExport, FramesAfterTheWavesEndMakeAMovieWithoutSound) {
-    if (!HaveTool("ffprobe"))
-        GTEST_SKIP() << "ffprobe is not installed";
+    if (!HaveTool("ffmpeg") || !HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    // A second of sound each.
     AddTone(8000, 1.0);
+    const CCommandResult made =
+        RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    "sine=frequency=330:duration=1:sample_rate=22050", "-c:a", "pcm_f32le",
+                    Path("float.wav")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string waves[] = {scene.GetAudioPath(), Path("float.wav")};
     scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
     scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
     const struct {
@@ -1106,8 +1114,11 @@ TEST_F(FrameExport, FramesAfterTheWavesEndMakeAMovieWithoutSound) {
         bool sound;
     } cases[] = {{24, true}, {25, false}, {60, false}};
     for (const auto& c : cases) {
-        for (const char* name : {"after.avi", "after.mov"}) {
-            SCOPED_TRACE(std::string(name) + " from frame " + std::to_string(c.first));
+        for (const auto& [wave, name] : {std::pair(waves[0], "after.avi"),
+                                         std::pair(waves[0], "after.mov"),
+                                         std::pair(waves[1], "after.avi")}) {
+            SCOPED_TRACE(wave + " in " + name + " from frame " + std::to_string(c.first));
+            scene.SetAudioPath(wave);
             CExportResult result;
             if (std::string(name) == "after.avi") {
                 CAviSettings settings;

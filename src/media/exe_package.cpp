@@ -205,9 +205,9 @@ std::string WaveFromFrame(const std::string& wavePath, int first, int framesPerS
         return {};
     }
     ::close(fd);
-    const uint64_t skip = uint64_t(std::llround(double(first) * format.samplesPerSec /
-                                                double(framesPerSecond))) *
-                          format.blockAlign;
+    const uint64_t skip =
+        uint64_t(std::llround(double(first) * format.samplesPerSec / double(framesPerSecond))) *
+        format.blockAlign;
     CWaveMmioFile out;
     bool ok = out.Open(path, &format, WaveMode::Write);
     // Whole blocks only: a damaged file's last part block is left out.

@@ -260,8 +260,7 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
         format = nullptr;
     if (projectSound == ProjectSound::Decoded && stored.avgBytesPerSec > 0 &&
         double(range.first) * double(rateDen) / double(rateNum) * stored.avgBytesPerSec >=
-            double(wave.GetSize()))
-    {
+            double(wave.GetSize())) {
         format = nullptr;
         decodedPath.clear();
     }

@@ -1101,10 +1101,9 @@ TEST_F(FrameExport, FramesAfterTheWavesEndMakeAMovieWithoutSound) {
         GTEST_SKIP() << "ffmpeg is not installed";
     // A second of sound each.
     AddTone(8000, 1.0);
-    const CCommandResult made =
-        RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                    "sine=frequency=330:duration=1:sample_rate=22050", "-c:a", "pcm_f32le",
-                    Path("float.wav")});
+    const CCommandResult made = RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "sine=frequency=330:duration=1:sample_rate=22050",
+                                            "-c:a", "pcm_f32le", Path("float.wav")});
     ASSERT_EQ(made.status, 0) << made.err;
     const std::string waves[] = {scene.GetAudioPath(), Path("float.wav")};
     scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
@@ -1114,9 +1113,9 @@ TEST_F(FrameExport, FramesAfterTheWavesEndMakeAMovieWithoutSound) {
         bool sound;
     } cases[] = {{24, true}, {25, false}, {60, false}};
     for (const auto& c : cases) {
-        for (const auto& [wave, name] : {std::pair(waves[0], "after.avi"),
-                                         std::pair(waves[0], "after.mov"),
-                                         std::pair(waves[1], "after.avi")}) {
+        for (const auto& [wave, name] :
+             {std::pair(waves[0], "after.avi"), std::pair(waves[0], "after.mov"),
+              std::pair(waves[1], "after.avi")}) {
             SCOPED_TRACE(wave + " in " + name + " from frame " + std::to_string(c.first));
             scene.SetAudioPath(wave);
             CExportResult result;

@@ -6,6 +6,7 @@
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 #include "media/frame_driver_p.h"
+#include "media/movie_decoder.h"
 #include "media/palette_frame.h"
 #include "media/temp_output.h"
 #include "media/wave_file.h"
@@ -180,21 +181,18 @@ bool CutsAtAnySample(const CWaveFormat& format) {
            format.blockAlign > 0 && format.samplesPerSec > 0;
 }
 
-// Writes the wave at wavePath from the time of frame first (at
-// framesPerSecond) on into a new wave of the temporary folder; its path, or
-// empty with the reason in error (an empty error: the wave ends before
-// that time). The caller removes it.
+// Writes the sound at wavePath from the time of frame first (at
+// framesPerSecond) on into a new wave of the temporary folder: a wave that
+// can be cut at any sample as it is, another sound as the 16-bit PCM FFmpeg
+// decodes from it. Its path, or empty with the reason in error (an empty
+// error: the sound ends before that time). The caller removes it.
 std::string WaveFromFrame(const std::string& wavePath, int first, int framesPerSecond,
                           std::string& error) {
     CWaveMmioFile in;
-    if (!in.Open(wavePath, nullptr, WaveMode::Read)) {
-        error = in.GetError();
-        return {};
-    }
-    const CWaveFormat format = in.GetFormat();
-    if (!CutsAtAnySample(format)) {
-        error = wavePath + ": a sound of format " + std::to_string(format.formatTag) +
-                " cannot be cut at a sample";
+    const bool asIs = in.Open(wavePath, nullptr, WaveMode::Read) && CutsAtAnySample(in.GetFormat());
+    CWaveFormat format = in.GetFormat();
+    if (!asIs && !MovieSoundFormat(wavePath, format)) {
+        error = wavePath + ": the sound cannot be decoded";
         return {};
     }
     const char* folder = std::getenv("TMPDIR");
@@ -205,24 +203,33 @@ std::string WaveFromFrame(const std::string& wavePath, int first, int framesPerS
         return {};
     }
     ::close(fd);
-    const uint64_t skip =
+    uint64_t skip =
         uint64_t(std::llround(double(first) * format.samplesPerSec / double(framesPerSecond))) *
         format.blockAlign;
+    uint64_t kept = 0;
     CWaveMmioFile out;
     bool ok = out.Open(path, &format, WaveMode::Write);
     // Whole blocks only: a damaged file's last part block is left out.
-    std::vector<uint8_t> buffer(size_t(1 << 16) / format.blockAlign * format.blockAlign +
-                                format.blockAlign);
-    size_t done = 0;
-    uint64_t kept = 0;
-    for (uint64_t left = skip; ok && left > 0; left -= done)
-        if (!in.Read(nullptr, size_t(std::min<uint64_t>(left, buffer.size())), done) || done == 0)
-            break;
-    while (ok && in.Read(buffer.data(), buffer.size(), done) && done > 0) {
+    const auto keep = [&](const uint8_t* data, size_t bytes) {
+        const size_t dropped = size_t(std::min<uint64_t>(skip, bytes));
+        skip -= dropped;
+        const size_t whole = (bytes - dropped) / format.blockAlign * format.blockAlign;
         size_t written = 0;
-        const size_t whole = done / format.blockAlign * format.blockAlign;
-        ok = out.Write(buffer.data(), whole, written) && written == whole;
+        ok = ok && out.Write(data + dropped, whole, written) && written == whole;
         kept += whole;
+        return ok;
+    };
+    if (asIs) {
+        std::vector<uint8_t> buffer(size_t(1 << 16) / format.blockAlign * format.blockAlign +
+                                    format.blockAlign);
+        size_t done = 0;
+        while (ok && in.Read(buffer.data(), buffer.size(), done) && done > 0)
+            keep(buffer.data(), done);
+    } else if (ok && !DecodeMovieSound(wavePath, keep, error)) {
+        if (!ok)
+            error = out.GetError();
+        std::remove(path.c_str());
+        return {};
     }
     ok = ok && out.Close();
     if (!ok || kept == 0) {

@@ -1200,6 +1200,46 @@ TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
         ASSERT_EQ(back.size(), rest.size());
         EXPECT_TRUE(back == rest);
     }
+
+    // A sound that cannot be cut at any sample as it is (ADPCM, MP3) goes in
+    // as the PCM FFmpeg decodes from it, from the first frame's time on.
+    scene.GetProjectSettings()[ProjectWord::FrameRate] = 25;
+    for (const char* name : {"adpcm.wav", "sound.mp3"}) {
+        SCOPED_TRACE(name);
+        const CCommandResult made =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=330:duration=2:sample_rate=8000", "-c:a",
+                        std::string(name) == "adpcm.wav" ? "adpcm_ima_wav" : "libmp3lame",
+                        Path(name)});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const CCommandResult expected = RunCommand(
+            {"ffmpeg", "-v", "error", "-y", "-i", Path(name), "-f", "s16le", Path("whole.raw")});
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        const std::vector<uint8_t> whole = ReadFileBytes(Path("whole.raw"));
+        scene.SetAudioPath(Path(name));
+        CExePackageSettings settings;
+        settings.playerPath = Path("player");
+        settings.frames = {10, 12};
+        const CExportResult result = RenderExePackage(scene, Path("show"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        std::vector<CPackageEntry> entries;
+        CAnimationPackage package;
+        std::string error;
+        ASSERT_TRUE(ReadPackage(Path("show"), entries, error) &&
+                    LoadAnimationPackage(entries, package, error))
+            << error;
+        ASSERT_EQ(package.attrib.hasSound, 1);
+        EXPECT_EQ(package.attrib.soundIsWave, 1);
+        WriteFileBytes(Path("packaged.wav"), package.sound);
+        const CCommandResult copy =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-i", Path("packaged.wav"), "-map", "0:a",
+                        "-c", "copy", "-f", "data", Path("packaged.raw")});
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        // Frame 10 at 25 frames per second: 3200 samples in.
+        ASSERT_GT(whole.size(), size_t(3200 * 2));
+        const std::vector<uint8_t> rest(whole.begin() + 3200 * 2, whole.end());
+        EXPECT_TRUE(ReadFileBytes(Path("packaged.raw")) == rest);
+    }
 }
 
 // AVI keeps no presentation times: H.264 with B-frames made readers show

@@ -1206,11 +1206,10 @@ TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
     scene.GetProjectSettings()[ProjectWord::FrameRate] = 25;
     for (const char* name : {"adpcm.wav", "sound.mp3"}) {
         SCOPED_TRACE(name);
-        const CCommandResult made =
-            RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
-                        "sine=frequency=330:duration=2:sample_rate=8000", "-c:a",
-                        std::string(name) == "adpcm.wav" ? "adpcm_ima_wav" : "libmp3lame",
-                        Path(name)});
+        const CCommandResult made = RunCommand(
+            {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+             "sine=frequency=330:duration=2:sample_rate=8000", "-c:a",
+             std::string(name) == "adpcm.wav" ? "adpcm_ima_wav" : "libmp3lame", Path(name)});
         ASSERT_EQ(made.status, 0) << made.err;
         const CCommandResult expected = RunCommand(
             {"ffmpeg", "-v", "error", "-y", "-i", Path(name), "-f", "s16le", Path("whole.raw")});

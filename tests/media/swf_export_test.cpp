@@ -223,10 +223,11 @@ TEST_F(SwfExport, SoundStartsWithTheFirstFrame) {
     EXPECT_EQ(ReadSwf(ReadFileBytes(after.path)).frameCount, 3);
 }
 
-// A sound loud from its first sample: the movie's sound is loud within
-// the MP3 encoder's own delay (1105 samples at 11025 Hz, less than two MP3
-// frames). The encoder's info frame, which holds no sound, once played
-// first and put the sound another frame late.
+// A sound loud from its first sample: the movie's sound is loud within its
+// first MP3 frame (576 samples at 11025 Hz), which decodes without the
+// frame before it and so rises. The encoder's info frame, which holds no
+// sound, once played first and put the sound another frame late; the
+// encoder's lead (1105 samples) then put it two frames late.
 TEST_F(SwfExport, SoundStartsWithinTheEncodersDelay) {
     if (!HaveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -256,7 +257,7 @@ TEST_F(SwfExport, SoundStartsWithinTheEncodersDelay) {
     for (; firstLoud + 1 < back.size() / 2; ++firstLoud)
         if (std::abs(int(int16_t(back[2 * firstLoud] | back[2 * firstLoud + 1] << 8))) > 3000)
             break;
-    EXPECT_LT(firstLoud, 2 * 576u);
+    EXPECT_LT(firstLoud, 576u);
     // The whole two seconds still play.
     EXPECT_GE(back.size() / 2, samples.size());
 }

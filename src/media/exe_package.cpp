@@ -6,16 +6,20 @@
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 #include "media/frame_driver_p.h"
+#include "media/movie_decoder.h"
 #include "media/palette_frame.h"
 #include "media/temp_output.h"
+#include "media/wave_file.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,14 +170,89 @@ CExportResult RenderAnimationBlock(CSceneManager& scene, const CExportFrames& fr
     return result;
 }
 
+namespace {
+
+// Waves whose blocks are single sample frames: they can be cut at any
+// sample.
+bool CutsAtAnySample(const CWaveFormat& format) {
+    constexpr uint16_t kFloat = 3, kExtensible = 0xFFFE;
+    return (format.formatTag == CWaveFormat::kPcm || format.formatTag == kFloat ||
+            format.formatTag == kExtensible) &&
+           format.blockAlign > 0 && format.samplesPerSec > 0;
+}
+
+// Writes the sound at wavePath from the time of frame first (at
+// framesPerSecond) on into a new wave of the temporary folder: a wave that
+// can be cut at any sample as it is, another sound as the 16-bit PCM FFmpeg
+// decodes from it. Its path, or empty with the reason in error (an empty
+// error: the sound ends before that time). The caller removes it.
+std::string WaveFromFrame(const std::string& wavePath, int first, int framesPerSecond,
+                          std::string& error) {
+    CWaveMmioFile in;
+    const bool asIs = in.Open(wavePath, nullptr, WaveMode::Read) && CutsAtAnySample(in.GetFormat());
+    CWaveFormat format = in.GetFormat();
+    if (!asIs && !MovieSoundFormat(wavePath, format)) {
+        error = wavePath + ": the sound cannot be decoded";
+        return {};
+    }
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/KPXXXXXX.wav";
+    const int fd = mkstemps(path.data(), 4);
+    if (fd < 0) {
+        error = path + ": cannot be created: " + std::strerror(errno);
+        return {};
+    }
+    ::close(fd);
+    uint64_t skip =
+        uint64_t(std::llround(double(first) * format.samplesPerSec / double(framesPerSecond))) *
+        format.blockAlign;
+    uint64_t kept = 0;
+    CWaveMmioFile out;
+    bool ok = out.Open(path, &format, WaveMode::Write);
+    // Whole blocks only: a damaged file's last part block is left out.
+    const auto keep = [&](const uint8_t* data, size_t bytes) {
+        const size_t dropped = size_t(std::min<uint64_t>(skip, bytes));
+        skip -= dropped;
+        const size_t whole = (bytes - dropped) / format.blockAlign * format.blockAlign;
+        size_t written = 0;
+        ok = ok && out.Write(data + dropped, whole, written) && written == whole;
+        kept += whole;
+        return ok;
+    };
+    if (asIs) {
+        std::vector<uint8_t> buffer(size_t(1 << 16) / format.blockAlign * format.blockAlign +
+                                    format.blockAlign);
+        size_t done = 0;
+        while (ok && in.Read(buffer.data(), buffer.size(), done) && done > 0)
+            keep(buffer.data(), done);
+    } else if (ok && !DecodeMovieSound(wavePath, keep, error)) {
+        if (!ok)
+            error = out.GetError();
+        std::remove(path.c_str());
+        return {};
+    }
+    ok = ok && out.Close();
+    if (!ok || kept == 0) {
+        error = ok ? std::string() : out.GetError();
+        std::remove(path.c_str());
+        return {};
+    }
+    return path;
+}
+
+} // namespace
+
 CExportResult RenderExePackage(CSceneManager& scene, const std::string& path,
                                const CExePackageSettings& settings, IRenderProgress& progress) {
     // The project's sound when none is chosen; one that is not there (the
     // opening told so) leaves the package silent rather than unwritten.
     std::string sound = settings.soundPath;
+    bool projectSound = false;
     if (std::error_code error;
-        sound.empty() && std::filesystem::is_regular_file(scene.GetAudioPath(), error))
+        sound.empty() && std::filesystem::is_regular_file(scene.GetAudioPath(), error)) {
         sound = scene.GetAudioPath();
+        projectSound = true;
+    }
     CExportResult result;
     result.path = path;
     if (RefuseProjectInput(scene, path, result))
@@ -184,9 +263,25 @@ CExportResult RenderExePackage(CSceneManager& scene, const std::string& path,
     // A picture first read while the frames rendered counts too.
     if (result.status != ExportStatus::Done || RefuseProjectInput(scene, path, result))
         return result;
+    // The project's wave from the time of the first frame on: the sound of
+    // frames that start later in the project starts as much later, as in
+    // the movies.
+    std::string cut;
+    if (projectSound && settings.frames.first > 0) {
+        std::string why;
+        cut = WaveFromFrame(sound, settings.frames.first, ProjectFramesPerSecond(scene), why);
+        if (!cut.empty())
+            sound = cut;
+        else if (why.empty())
+            sound.clear(); // the frames come after the sound's end
+        else
+            ReportMessage(why + "; the package plays it from its start", ReportKind::Warning);
+    }
     if (!WriteExePackage(settings.playerPath, path, sound, settings.backgroundPath, settings.attrib,
                          animation, result.error))
         result.status = ExportStatus::Failed;
+    if (!cut.empty())
+        std::remove(cut.c_str());
     return result;
 }
 

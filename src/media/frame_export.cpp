@@ -251,6 +251,19 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
                             : video.rateNum > 0 ? video.rateNum
                                                 : video.timeScale;
     const int64_t rateDen = !movieSound ? 1 : video.rateNum > 0 ? video.rateDen : video.frameTicks;
+    // Frames after the wave's end have no sound: the movie gets no sound
+    // stream rather than an empty one. A wave FFmpeg decodes is timed by
+    // its bytes a second.
+    const CWaveFormat& stored = wave.GetFormat();
+    if (sound && SoundBytesBefore(stored, range.first, rateNum, rateDen) >=
+                     wave.GetSize() / stored.blockAlign * stored.blockAlign)
+        format = nullptr;
+    if (projectSound == ProjectSound::Decoded && stored.avgBytesPerSec > 0 &&
+        double(range.first) * double(rateDen) / double(rateNum) * stored.avgBytesPerSec >=
+            double(wave.GetSize())) {
+        format = nullptr;
+        decodedPath.clear();
+    }
     CMovieWriter writer;
     if (!writer.Open(path, container, video, format)) {
         result.error = writer.GetError();
@@ -271,7 +284,7 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
         result, scene.GetOutputSize());
     if (result.status != ExportStatus::Done)
         return result; // the writer's temporary goes with it
-    if (sound && !CopySound(wave, soundSink)) {
+    if (format && sound && !CopySound(wave, soundSink)) {
         result.status = ExportStatus::Failed;
         result.error = writer.GetError();
         return result;

@@ -83,7 +83,11 @@ bool CMp3Encoder::Init(size_t requested) {
     if (lame_init_params(lame) < 0)
         return Fail("the MP3 encoder refused " + std::to_string(rate) + " Hz at " +
                     std::to_string(m_bitrate) + " kbps");
-    const size_t frameBytes = size_t(lame_get_framesize(lame)) * m_format.channels * 2;
+    m_frameSamples = lame_get_framesize(lame);
+    // A decoder's overlap of 528 samples and its one-sample filter delay.
+    constexpr int kDecoderDelay = 529;
+    m_leadSamples = lame_get_encoder_delay(lame) + kDecoderDelay;
+    const size_t frameBytes = size_t(m_frameSamples) * m_format.channels * 2;
     const size_t whole = size_t(m_format.channels) * 2;
     m_chunkBytes = requested > 0 ? requested / whole * whole : frameBytes;
     if (m_chunkBytes == 0)
@@ -165,7 +169,7 @@ size_t ResampleStereo16(const int16_t* in, int16_t* out, int inRate, CResampleSt
 }
 
 bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, int bitrate,
-                       std::string& error, double fromSeconds) {
+                       std::string& error, double fromSeconds, int* leadFrames) {
     CWaveMmioFile wave;
     if (!wave.Open(wavePath, nullptr, WaveMode::Read)) {
         error = "Open File " + wavePath + " Error: " + wave.GetError();
@@ -200,6 +204,11 @@ bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, 
     std::vector<uint8_t> block(1024 / frameBytes * frameBytes);
     std::vector<int16_t> wide, resampled, pending;
     CResampleState state;
+    if (leadFrames) {
+        const int frame = std::max(1, encoder.FrameSamples());
+        *leadFrames = (encoder.LeadSamples() + frame - 1) / frame;
+        pending.assign(size_t(*leadFrames * frame - encoder.LeadSamples()) * size_t(channels), 0);
+    }
     size_t done = 0;
     // The sample frames before fromSeconds are read past.
     uint64_t skip = uint64_t(std::llround(std::max(0.0, fromSeconds) * rate)) * frameBytes;
@@ -247,7 +256,7 @@ bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, 
 }
 
 std::string MakeTempMp3File(const std::string& wavePath, int bitrate, std::string& error,
-                            double fromSeconds) {
+                            double fromSeconds, int* leadFrames) {
     const char* folder = std::getenv("TMPDIR");
     std::string path = std::string(folder && *folder ? folder : "/tmp") + "/KPXXXXXX.mp3";
     const int fd = mkstemps(path.data(), 4);
@@ -256,7 +265,7 @@ std::string MakeTempMp3File(const std::string& wavePath, int bitrate, std::strin
         return {};
     }
     ::close(fd);
-    if (CompressWaveToMp3(wavePath, path, bitrate, error, fromSeconds))
+    if (CompressWaveToMp3(wavePath, path, bitrate, error, fromSeconds, leadFrames))
         return path;
     std::remove(path.c_str());
     return {};

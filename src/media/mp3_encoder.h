@@ -36,6 +36,11 @@ public:
     // GetError().
     bool Init(size_t requested);
     size_t ChunkBytes() const { return m_chunkBytes; }
+    // After Init: the samples of one MP3 frame, and how many samples the
+    // decoded sound lags its input (the encoder's delay and a decoder's
+    // 529).
+    int FrameSamples() const { return m_frameSamples; }
+    int LeadSamples() const { return m_leadSamples; }
     // Encodes one chunk (ChunkBytes() bytes); the MP3 bytes written, -1 on
     // failure.
     int Encode(const int16_t* pcm);
@@ -53,6 +58,8 @@ private:
     int m_bitrate = kDefaultMp3Bitrate;
     void* m_lame = nullptr; // lame_global_flags
     size_t m_chunkBytes = 0;
+    int m_frameSamples = 0;
+    int m_leadSamples = 0;
     std::vector<unsigned char> m_output;
     CTemporaryOutput m_file;
     std::string m_error;
@@ -75,10 +82,13 @@ size_t ResampleStereo16(const int16_t* in, int16_t* out, int inRate, CResampleSt
 // The wave file's sound from fromSeconds on as MP3 at 11025 Hz with its own
 // channel count, 8-bit samples widened (b x 256 - 32767). False with the
 // reason in error for a file that is not 8- or 16-bit PCM of one or two
-// channels.
+// channels. With leadFrames, the sound is preceded by as much silence as
+// makes the encoder's lead whole MP3 frames, and *leadFrames tells how
+// many: left out (after the info frame), they leave a stream whose first
+// decoded sample is the one at fromSeconds.
 bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, int bitrate,
-                       std::string& error, double fromSeconds = 0);
+                       std::string& error, double fromSeconds = 0, int* leadFrames = nullptr);
 // CompressWaveToMp3 into a new file of the temporary folder; its path, or
 // empty (with the reason in error) when that failed. The caller removes it.
 std::string MakeTempMp3File(const std::string& wavePath, int bitrate, std::string& error,
-                            double fromSeconds = 0);
+                            double fromSeconds = 0, int* leadFrames = nullptr);

@@ -275,7 +275,7 @@ bool CSwfWriter::WriteTag(int code, const std::vector<uint8_t>& body) {
     return true;
 }
 
-bool CSwfWriter::SetSoundStream(std::vector<uint8_t> mp3) {
+bool CSwfWriter::SetSoundStream(std::vector<uint8_t> mp3, int leadFrames) {
     if (m_frames > 0)
         return Fail("the sound must come before the first frame");
     std::string error;
@@ -285,6 +285,10 @@ bool CSwfWriter::SetSoundStream(std::vector<uint8_t> mp3) {
     // late against the pictures.
     if (m_mp3Frames.size() > 1 && IsInfoFrame(mp3.data(), m_mp3Frames[0]))
         m_mp3Frames.erase(m_mp3Frames.begin());
+    // The encoder's lead: without it the sound would play that much after
+    // its pictures.
+    const size_t lead = std::min(size_t(std::max(0, leadFrames)), m_mp3Frames.size() - 1);
+    m_mp3Frames.erase(m_mp3Frames.begin(), m_mp3Frames.begin() + ptrdiff_t(lead));
     const CMp3Frame& first = m_mp3Frames[0];
     const int code = SwfSoundRateCode(first.sampleRate);
     if (code < 0)
@@ -488,12 +492,14 @@ CExportResult RenderSwfMovie(CSceneManager& scene, const std::string& path,
         std::string why;
         std::vector<uint8_t> mp3;
         // The sound starts with the first frame.
-        const std::string mp3Path = MakeTempMp3File(
-            sound, settings.bitrate, why, double(range.first) / ProjectFramesPerSecond(scene));
+        int leadFrames = 0;
+        const std::string mp3Path =
+            MakeTempMp3File(sound, settings.bitrate, why,
+                            double(range.first) / ProjectFramesPerSecond(scene), &leadFrames);
         const bool made = !mp3Path.empty() && ReadImageFile(mp3Path, mp3, why);
         if (!mp3Path.empty())
             std::remove(mp3Path.c_str());
-        if (made && !movie.SetSoundStream(std::move(mp3))) {
+        if (made && !movie.SetSoundStream(std::move(mp3), leadFrames)) {
             result.error = movie.GetError();
             return result;
         }

@@ -34,9 +34,9 @@ public:
     // GetError().
     bool Open(const std::string& path, int width, int height, int framesPerSecond);
     // The streaming sound: an MP3 stream at 11025, 22050 or 44100 Hz (or
-    // 5512), kept until the last frame took its part. Before the first
-    // frame.
-    bool SetSoundStream(std::vector<uint8_t> mp3);
+    // 5512), kept until the last frame took its part, its first leadFrames
+    // frames (after an info frame) left out. Before the first frame.
+    bool SetSoundStream(std::vector<uint8_t> mp3, int leadFrames = 0);
     // One frame showing the JPEG picture over the whole movie.
     bool AddJpegFrame(const std::vector<uint8_t>& jpeg);
     // Adds frames showing the last picture until the sound has played,

@@ -5,6 +5,7 @@
 #include "command_runner.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
+#include "media/exe_package.h"
 #include "media/flic_file.h"
 #include "media/frame_export.h"
 #include "media/movie_decoder.h"
@@ -1089,6 +1090,154 @@ TEST_F(FrameExport, MovieSoundStartsWithTheFirstFrame) {
             ASSERT_EQ(back.size(), rest.size());
             EXPECT_TRUE(back == rest);
         }
+    }
+}
+
+// Frames that start after the wave's end, a wave copied as it is or one
+// FFmpeg decodes: the movie has no sound stream, where the AVI once had an
+// empty one.
+TEST_F(FrameExport, FramesAfterTheWavesEndMakeAMovieWithoutSound) {
+    if (!HaveTool("ffmpeg") || !HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    // A second of sound each.
+    AddTone(8000, 1.0);
+    const CCommandResult made = RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "sine=frequency=330:duration=1:sample_rate=22050",
+                                            "-c:a", "pcm_f32le", Path("float.wav")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string waves[] = {scene.GetAudioPath(), Path("float.wav")};
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const struct {
+        int first;
+        bool sound;
+    } cases[] = {{24, true}, {25, false}, {60, false}};
+    for (const auto& c : cases) {
+        for (const auto& [wave, name] :
+             {std::pair(waves[0], "after.avi"), std::pair(waves[0], "after.mov"),
+              std::pair(waves[1], "after.avi")}) {
+            SCOPED_TRACE(wave + " in " + name + " from frame " + std::to_string(c.first));
+            scene.SetAudioPath(wave);
+            CExportResult result;
+            if (std::string(name) == "after.avi") {
+                CAviSettings settings;
+                settings.frames = {c.first, c.first + 2};
+                result = RenderAviMovie(scene, Path(name), settings, silent);
+            } else {
+                CQuickTimeSettings settings;
+                settings.frames = {c.first, c.first + 2};
+                result = RenderQuickTimeMovie(scene, Path(name), settings, silent);
+            }
+            ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+            const std::string streams = Probe(result.path, "a", "stream=codec_type");
+            EXPECT_EQ(streams.find("codec_type=audio") != std::string::npos, c.sound) << streams;
+        }
+    }
+}
+
+// A package of frames that start later in the project carries the
+// project's wave from the time of its first frame, as the movies do: it
+// once carried the whole wave, which then ran ahead of the pictures. Frames
+// after the wave's end make a silent package.
+TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CWaveFormat format;
+    format.samplesPerSec = 8000;
+    format.avgBytesPerSec = 16000;
+    // Three seconds; each sample holds its own number.
+    std::vector<int16_t> samples(3 * 8000);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = int16_t(i);
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(Path("count.wav"), &format, WaveMode::Write));
+    size_t done = 0;
+    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
+    ASSERT_TRUE(wave.Close());
+    scene.SetAudioPath(Path("count.wav"));
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    WriteFileBytes(Path("player"), {'\x7F', 'E', 'L', 'F'});
+    const struct {
+        int framesPerSecond;
+        int first;
+        int skipped; // samples before the first frame; -1: none left
+    } cases[] = {{25, 10, 3200}, {8, 4, 4000}, {25, 0, 0}, {25, 80, -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from frame " + std::to_string(c.first) + " at " +
+                     std::to_string(c.framesPerSecond) + " frames per second");
+        scene.GetProjectSettings()[ProjectWord::FrameRate] = c.framesPerSecond;
+        CExePackageSettings settings;
+        settings.playerPath = Path("player");
+        settings.frames = {c.first, c.first + 2};
+        const CExportResult result = RenderExePackage(scene, Path("show"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        std::vector<CPackageEntry> entries;
+        CAnimationPackage package;
+        std::string error;
+        ASSERT_TRUE(ReadPackage(Path("show"), entries, error) &&
+                    LoadAnimationPackage(entries, package, error))
+            << error;
+        if (c.skipped < 0) {
+            EXPECT_EQ(package.attrib.hasSound, 0);
+            continue;
+        }
+        ASSERT_EQ(package.attrib.hasSound, 1);
+        EXPECT_EQ(package.attrib.soundIsWave, 1);
+        // From the first frame on, the wave goes in as it is.
+        if (c.first == 0) {
+            EXPECT_TRUE(package.sound == ReadFileBytes(Path("count.wav")));
+        }
+        WriteFileBytes(Path("packaged.wav"), package.sound);
+        const CCommandResult copy =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-i", Path("packaged.wav"), "-map", "0:a",
+                        "-c", "copy", "-f", "data", Path("packaged.raw")});
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        const std::vector<uint8_t> back = ReadFileBytes(Path("packaged.raw"));
+        const std::vector<uint8_t> rest(
+            reinterpret_cast<const uint8_t*>(samples.data() + c.skipped),
+            reinterpret_cast<const uint8_t*>(samples.data() + samples.size()));
+        ASSERT_EQ(back.size(), rest.size());
+        EXPECT_TRUE(back == rest);
+    }
+
+    // A sound that cannot be cut at any sample as it is (ADPCM, MP3) goes in
+    // as the PCM FFmpeg decodes from it, from the first frame's time on.
+    scene.GetProjectSettings()[ProjectWord::FrameRate] = 25;
+    for (const char* name : {"adpcm.wav", "sound.mp3"}) {
+        SCOPED_TRACE(name);
+        const CCommandResult made = RunCommand(
+            {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+             "sine=frequency=330:duration=2:sample_rate=8000", "-c:a",
+             std::string(name) == "adpcm.wav" ? "adpcm_ima_wav" : "libmp3lame", Path(name)});
+        ASSERT_EQ(made.status, 0) << made.err;
+        const CCommandResult expected = RunCommand(
+            {"ffmpeg", "-v", "error", "-y", "-i", Path(name), "-f", "s16le", Path("whole.raw")});
+        ASSERT_EQ(expected.status, 0) << expected.err;
+        const std::vector<uint8_t> whole = ReadFileBytes(Path("whole.raw"));
+        scene.SetAudioPath(Path(name));
+        CExePackageSettings settings;
+        settings.playerPath = Path("player");
+        settings.frames = {10, 12};
+        const CExportResult result = RenderExePackage(scene, Path("show"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        std::vector<CPackageEntry> entries;
+        CAnimationPackage package;
+        std::string error;
+        ASSERT_TRUE(ReadPackage(Path("show"), entries, error) &&
+                    LoadAnimationPackage(entries, package, error))
+            << error;
+        ASSERT_EQ(package.attrib.hasSound, 1);
+        EXPECT_EQ(package.attrib.soundIsWave, 1);
+        WriteFileBytes(Path("packaged.wav"), package.sound);
+        const CCommandResult copy =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-i", Path("packaged.wav"), "-map", "0:a",
+                        "-c", "copy", "-f", "data", Path("packaged.raw")});
+        ASSERT_EQ(copy.status, 0) << copy.err;
+        // Frame 10 at 25 frames per second: 3200 samples in.
+        ASSERT_GT(whole.size(), size_t(3200 * 2));
+        const std::vector<uint8_t> rest(whole.begin() + 3200 * 2, whole.end());
+        EXPECT_TRUE(ReadFileBytes(Path("packaged.raw")) == rest);
     }
 }
 

@@ -188,7 +188,8 @@ TEST_F(SwfExport, LongerSoundLengthensTheMovie) {
     // 2 s of 11025 Hz in frames of 576 samples, with the encoder's padding.
     EXPECT_GE(swf.frameCount, 2 * kSampleFrameRate);
     EXPECT_LE(swf.frameCount, 2 * kSampleFrameRate + 5);
-    EXPECT_GT(swf.tags.at(19), 40); // SoundStreamBlock
+    // SoundStreamBlock: at least the MP3 frames that two seconds fill.
+    EXPECT_GE(swf.tags.at(19), 2 * kMp3SoundRate / 576);
 }
 
 // Frames from two seconds on under three seconds of sound: the sound starts
@@ -222,10 +223,11 @@ TEST_F(SwfExport, SoundStartsWithTheFirstFrame) {
     EXPECT_EQ(ReadSwf(ReadFileBytes(after.path)).frameCount, 3);
 }
 
-// A sound loud from its first sample: the movie's sound is loud within
-// the MP3 encoder's own delay (1105 samples at 11025 Hz, less than two MP3
-// frames). The encoder's info frame, which holds no sound, once played
-// first and put the sound another frame late.
+// A sound loud from its first sample: the movie's sound is loud within its
+// first MP3 frame (576 samples at 11025 Hz), which decodes without the
+// frame before it and so rises. The encoder's info frame, which holds no
+// sound, once played first and put the sound another frame late; the
+// encoder's lead (1105 samples) then put it two frames late.
 TEST_F(SwfExport, SoundStartsWithinTheEncodersDelay) {
     if (!HaveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -255,9 +257,64 @@ TEST_F(SwfExport, SoundStartsWithinTheEncodersDelay) {
     for (; firstLoud + 1 < back.size() / 2; ++firstLoud)
         if (std::abs(int(int16_t(back[2 * firstLoud] | back[2 * firstLoud + 1] << 8))) > 3000)
             break;
-    EXPECT_LT(firstLoud, 2 * 576u);
+    EXPECT_LT(firstLoud, 576u);
     // The whole two seconds still play.
     EXPECT_GE(back.size() / 2, samples.size());
+}
+
+// Clicks in the wave at 0.4 and 1.2 seconds, the times of frames 10 and
+// 30: decoded from the movie, each is heard when its frame shows, from
+// the project's start or from a later frame on. The MP3 encoder's lead once
+// put the sound a tenth of a second after its pictures.
+TEST_F(SwfExport, SoundKeepsTimeWithThePictures) {
+    if (!HaveFfmpeg())
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CWaveFormat format;
+    format.samplesPerSec = 22050;
+    format.avgBytesPerSec = 44100;
+    std::vector<int16_t> samples(22050 * 3, 0);
+    for (const size_t at : {size_t(22050 * 4 / 10), size_t(22050 * 12 / 10)})
+        for (size_t i = 0; i < 200; ++i)
+            samples[at + i] = int16_t((i / 10) % 2 ? 20000 : -20000);
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(Path("clicks.wav"), &format, WaveMode::Write));
+    size_t done = 0;
+    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
+    ASSERT_TRUE(wave.Close());
+    scene.SetAudioPath(Path("clicks.wav"));
+    const struct {
+        int first;
+        std::vector<int> clickFrames; // counted from the movie's first frame
+    } cases[] = {{0, {10, 30}}, {20, {10}}, {7, {3, 23}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from frame " + std::to_string(c.first));
+        CSwfSettings settings;
+        settings.frames = {c.first, c.first + 40};
+        const CExportResult result = RenderSwfMovie(scene, Path("clicks.swf"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        const CCommandResult decode =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-f",
+                        "s16le", "-ac", "1", Path("clicks.raw")});
+        ASSERT_EQ(decode.status, 0) << decode.err;
+        const std::vector<uint8_t> back = ReadFileBytes(Path("clicks.raw"));
+        // Where a loud stretch starts after a quiet one.
+        std::vector<int> heard;
+        int lastLoud = -100000;
+        for (int i = 0; i < int(back.size() / 2); ++i) {
+            const int16_t v = int16_t(back[2 * size_t(i)] | back[2 * size_t(i) + 1] << 8);
+            if (std::abs(int(v)) < 5000)
+                continue;
+            if (i - lastLoud > 2000)
+                heard.push_back(i);
+            lastLoud = i;
+        }
+        ASSERT_EQ(heard.size(), c.clickFrames.size());
+        for (size_t k = 0; k < heard.size(); ++k) {
+            const int due = c.clickFrames[k] * kMp3SoundRate / kSampleFrameRate;
+            // Within a millisecond.
+            EXPECT_NEAR(heard[k], due, 11) << "click " << k;
+        }
+    }
 }
 
 TEST_F(SwfExport, HtmlPageEmbedsTheMovieByNameAtItsSize) {

@@ -69,13 +69,22 @@ CToolEvent ToolEvent(const QPointF& position, Qt::KeyboardModifiers modifiers,
     return event;
 }
 
+// A widget's size in device pixels, rounded as Qt rounds it when it sizes
+// an OpenGL widget's framebuffer: on a screen scaled by a fraction, a size
+// that falls on half a pixel takes the framebuffer's last row and column,
+// which a truncated size would leave out (and the frame, drawn from the
+// bottom up, would then sit a row lower than the view puts it).
+QSize DevicePixelSize(const QWidget& widget) {
+    return widget.size() * widget.devicePixelRatioF();
+}
+
 } // namespace
 
 POINT CWidgetGLContext::GetSurfaceSize() const {
     if (!m_widget)
         return POINT{0, 0};
-    const qreal ratio = m_widget->devicePixelRatioF();
-    return POINT{int(m_widget->width() * ratio), int(m_widget->height() * ratio)};
+    const QSize size = DevicePixelSize(*m_widget);
+    return POINT{size.width(), size.height()};
 }
 
 bool CWidgetGLContext::OnIsCreated() const {
@@ -173,9 +182,8 @@ CSceneWnd::~CSceneWnd() {
 void CSceneWnd::initializeGL() {
     if (m_scene.GetFrameRenderer())
         return;
-    const qreal ratio = devicePixelRatioF();
-    m_attached = m_scene.AttachWindow(std::make_unique<CWidgetGLContext>(this),
-                                      int(width() * ratio), int(height() * ratio));
+    const POINT size = FrameSize();
+    m_attached = m_scene.AttachWindow(std::make_unique<CWidgetGLContext>(this), size.x, size.y);
 }
 
 void CSceneWnd::paintGL() {
@@ -188,9 +196,9 @@ void CSceneWnd::paintGL() {
     // The canvas frame is the widget's size now, whatever it was when the
     // renderer was made.
     CFrameRequest request = renderer->CanvasRequest();
-    const qreal ratio = devicePixelRatioF();
-    request.width = int(width() * ratio);
-    request.height = int(height() * ratio);
+    const POINT size = FrameSize();
+    request.width = size.x;
+    request.height = size.y;
     // Form effects clip the canvas with the scissor test and leave the box
     // as the context has it: a window's box starts as the window, but this
     // context first drew on a surface of another size.
@@ -202,10 +210,10 @@ void CSceneWnd::paintGL() {
 void CSceneWnd::DrawOverlay() {
     if (m_scene.IsPlaying() || m_scene.IsExporting())
         return;
-    const qreal ratio = devicePixelRatioF();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_TEXTURE_2D);
-    const int w = int(width() * ratio), h = int(height() * ratio);
+    const POINT size = FrameSize();
+    const int w = size.x, h = size.y;
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -303,8 +311,8 @@ QPointF CSceneWnd::FramePoint(const QPointF& point) const {
 }
 
 POINT CSceneWnd::FrameSize() const {
-    const qreal ratio = devicePixelRatioF();
-    return POINT{int(width() * ratio), int(height() * ratio)};
+    const QSize size = DevicePixelSize(*this);
+    return POINT{size.width(), size.height()};
 }
 
 void CSceneWnd::SetRubberBand(std::optional<RECT> band) {
@@ -615,7 +623,8 @@ void CCanvasArea::UpdateCanvasScrollBars(bool recentre) {
     const int sh = shown.bottom - shown.top;
     // In the frame's pixels, as the view maps the page.
     const qreal ratio = devicePixelRatioF();
-    const int ww = int(width() * ratio), wh = int(height() * ratio);
+    const QSize window = DevicePixelSize(*this);
+    const int ww = window.width(), wh = window.height();
     const int barW = int(m_vbar->sizeHint().width() * ratio);
     const int barH = int(m_hbar->sizeHint().height() * ratio);
     // A bar shown for one side takes room from the other.
@@ -670,8 +679,8 @@ void CCanvasArea::SetActualSize() {
 
 void CCanvasArea::FitCanvas() {
     const POINT canvas = m_scene.GetCanvasSize();
-    const qreal ratio = devicePixelRatioF();
-    const float w = float(width() * ratio), h = float(height() * ratio);
+    const QSize window = DevicePixelSize(*this);
+    const float w = float(window.width()), h = float(window.height());
     if (canvas.x <= 0 || canvas.y <= 0 || w <= 0 || h <= 0)
         return;
     const float zoom = std::min(w / float(canvas.x), h / float(canvas.y));

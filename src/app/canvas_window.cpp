@@ -78,6 +78,30 @@ QSize DevicePixelSize(const QWidget& widget) {
     return widget.size() * widget.devicePixelRatioF();
 }
 
+// The pixels of a rectangle's outline, right and bottom edges included, in
+// order round it, each once.
+std::vector<POINT> FramePixels(const RECT& rect) {
+    const int l = std::min(rect.left, rect.right), r = std::max(rect.left, rect.right);
+    const int t = std::min(rect.top, rect.bottom), b = std::max(rect.top, rect.bottom);
+    std::vector<POINT> pixels;
+    if (l == r || t == b) {
+        // A line: along it once.
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x)
+                pixels.push_back(POINT{x, y});
+        return pixels;
+    }
+    for (int x = l; x < r; ++x)
+        pixels.push_back(POINT{x, t});
+    for (int y = t; y < b; ++y)
+        pixels.push_back(POINT{r, y});
+    for (int x = r; x > l; --x)
+        pixels.push_back(POINT{x, b});
+    for (int y = b; y > t; --y)
+        pixels.push_back(POINT{l, y});
+    return pixels;
+}
+
 } // namespace
 
 POINT CWidgetGLContext::GetSurfaceSize() const {
@@ -249,20 +273,19 @@ void CSceneWnd::DrawOverlay() {
     }
 
     if (m_band) {
-        // A dotted frame that inverts what lies under it.
+        // A dotted frame that inverts what lies under it: every other pixel
+        // of its outline, each drawn once (a pixel inverted twice would show
+        // nothing). Points rather than a stippled line loop: some OpenGL
+        // drivers (Mesa's software renderer among them) drop the stippled
+        // sides drawn up the window, which took the band's right side away.
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
-        glEnable(GL_LINE_STIPPLE);
-        glLineStipple(1, 0x5555);
         glColor4f(1, 1, 1, 1);
-        const RECT r = *m_band;
-        glBegin(GL_LINE_LOOP);
-        glVertex2f(float(r.left) + 0.5f, float(r.top) + 0.5f);
-        glVertex2f(float(r.right) + 0.5f, float(r.top) + 0.5f);
-        glVertex2f(float(r.right) + 0.5f, float(r.bottom) + 0.5f);
-        glVertex2f(float(r.left) + 0.5f, float(r.bottom) + 0.5f);
+        const std::vector<POINT> outline = FramePixels(*m_band);
+        glBegin(GL_POINTS);
+        for (size_t i = 0; i < outline.size(); i += 2)
+            glVertex2f(float(outline[i].x) + 0.5f, float(outline[i].y) + 0.5f);
         glEnd();
-        glDisable(GL_LINE_STIPPLE);
         RestoreStraightBlend();
     }
     DrawCreationPreview();

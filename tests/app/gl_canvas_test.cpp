@@ -547,6 +547,53 @@ TEST_F(GlMainWindow, TheCanvasWorksOnAScaledScreen) {
     EXPECT_EQ(run.out.find("SKIPPED"), std::string::npos) << run.out;
 }
 
+// The rubber band a tool drags is a dotted frame that inverts what lies
+// under it: every other pixel of each of its four sides changes, and
+// nothing off its outline.
+TEST_F(GlMainWindow, RubberBandShowsAllFourSides) {
+    scene->DeselectAll();
+    const QRect page = Page();
+    // Over the page's top-left corner: on the page and on the background.
+    const QRect box(page.left() - 30, page.top() - 20, 201, 111);
+    frame->Canvas()->repaint();
+    const QImage before = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(before.rect().contains(box));
+    const RECT band{box.left(), box.top(), box.right(), box.bottom()};
+    frame->CanvasArea()->ShowRubberBand(&band);
+    frame->Canvas()->repaint();
+    const QImage shown = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    frame->CanvasArea()->ShowRubberBand(nullptr);
+    ASSERT_EQ(shown.size(), before.size());
+    const auto changed = [&](int x, int y) {
+        return (shown.pixel(x, y) | 0xFF000000u) != (before.pixel(x, y) | 0xFF000000u);
+    };
+    struct Side {
+        const char* name;
+        QPoint from, to;
+    };
+    const Side sides[] = {{"top", box.topLeft(), box.topRight()},
+                          {"right", box.topRight(), box.bottomRight()},
+                          {"bottom", box.bottomLeft(), box.bottomRight()},
+                          {"left", box.topLeft(), box.bottomLeft()}};
+    for (const Side& side : sides) {
+        int length = 0, dots = 0;
+        for (int y = side.from.y(); y <= side.to.y(); ++y)
+            for (int x = side.from.x(); x <= side.to.x(); ++x) {
+                ++length;
+                dots += changed(x, y);
+            }
+        EXPECT_GE(dots, length / 2 - 1) << side.name << " side";
+        EXPECT_LE(dots, length / 2 + 1) << side.name << " side";
+    }
+    int elsewhere = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const bool onOutline = box.contains(x, y) && !box.adjusted(1, 1, -1, -1).contains(x, y);
+            elsewhere += !onOutline && changed(x, y);
+        }
+    EXPECT_EQ(elsewhere, 0);
+}
+
 // On a screen scaled by a fraction (1.25, 1.5, 1.75), a canvas whose size
 // in Qt's pixels falls on half a device pixel: the frame takes the whole
 // framebuffer Qt gives the widget, the page is drawn where the view puts it

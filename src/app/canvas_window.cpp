@@ -69,13 +69,46 @@ CToolEvent ToolEvent(const QPointF& position, Qt::KeyboardModifiers modifiers,
     return event;
 }
 
+// A widget's size in device pixels, rounded as Qt rounds it when it sizes
+// an OpenGL widget's framebuffer: on a screen scaled by a fraction, a size
+// that falls on half a pixel takes the framebuffer's last row and column,
+// which a truncated size would leave out (and the frame, drawn from the
+// bottom up, would then sit a row lower than the view puts it).
+QSize DevicePixelSize(const QWidget& widget) {
+    return widget.size() * widget.devicePixelRatioF();
+}
+
+// The pixels of a rectangle's outline, right and bottom edges included, in
+// order round it, each once.
+std::vector<POINT> FramePixels(const RECT& rect) {
+    const int l = std::min(rect.left, rect.right), r = std::max(rect.left, rect.right);
+    const int t = std::min(rect.top, rect.bottom), b = std::max(rect.top, rect.bottom);
+    std::vector<POINT> pixels;
+    if (l == r || t == b) {
+        // A line: along it once.
+        for (int y = t; y <= b; ++y)
+            for (int x = l; x <= r; ++x)
+                pixels.push_back(POINT{x, y});
+        return pixels;
+    }
+    for (int x = l; x < r; ++x)
+        pixels.push_back(POINT{x, t});
+    for (int y = t; y < b; ++y)
+        pixels.push_back(POINT{r, y});
+    for (int x = r; x > l; --x)
+        pixels.push_back(POINT{x, b});
+    for (int y = b; y > t; --y)
+        pixels.push_back(POINT{l, y});
+    return pixels;
+}
+
 } // namespace
 
 POINT CWidgetGLContext::GetSurfaceSize() const {
     if (!m_widget)
         return POINT{0, 0};
-    const qreal ratio = m_widget->devicePixelRatioF();
-    return POINT{int(m_widget->width() * ratio), int(m_widget->height() * ratio)};
+    const QSize size = DevicePixelSize(*m_widget);
+    return POINT{size.width(), size.height()};
 }
 
 bool CWidgetGLContext::OnIsCreated() const {
@@ -173,9 +206,8 @@ CSceneWnd::~CSceneWnd() {
 void CSceneWnd::initializeGL() {
     if (m_scene.GetFrameRenderer())
         return;
-    const qreal ratio = devicePixelRatioF();
-    m_attached = m_scene.AttachWindow(std::make_unique<CWidgetGLContext>(this),
-                                      int(width() * ratio), int(height() * ratio));
+    const POINT size = FrameSize();
+    m_attached = m_scene.AttachWindow(std::make_unique<CWidgetGLContext>(this), size.x, size.y);
 }
 
 void CSceneWnd::paintGL() {
@@ -188,9 +220,9 @@ void CSceneWnd::paintGL() {
     // The canvas frame is the widget's size now, whatever it was when the
     // renderer was made.
     CFrameRequest request = renderer->CanvasRequest();
-    const qreal ratio = devicePixelRatioF();
-    request.width = int(width() * ratio);
-    request.height = int(height() * ratio);
+    const POINT size = FrameSize();
+    request.width = size.x;
+    request.height = size.y;
     // Form effects clip the canvas with the scissor test and leave the box
     // as the context has it: a window's box starts as the window, but this
     // context first drew on a surface of another size.
@@ -202,10 +234,10 @@ void CSceneWnd::paintGL() {
 void CSceneWnd::DrawOverlay() {
     if (m_scene.IsPlaying() || m_scene.IsExporting())
         return;
-    const qreal ratio = devicePixelRatioF();
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_TEXTURE_2D);
-    const int w = int(width() * ratio), h = int(height() * ratio);
+    const POINT size = FrameSize();
+    const int w = size.x, h = size.y;
     glViewport(0, 0, w, h);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -241,20 +273,19 @@ void CSceneWnd::DrawOverlay() {
     }
 
     if (m_band) {
-        // A dotted frame that inverts what lies under it.
+        // A dotted frame that inverts what lies under it: every other pixel
+        // of its outline, each drawn once (a pixel inverted twice would show
+        // nothing). Points rather than a stippled line loop: some OpenGL
+        // drivers (Mesa's software renderer among them) drop the stippled
+        // sides drawn up the window, which took the band's right side away.
         glEnable(GL_BLEND);
         glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
-        glEnable(GL_LINE_STIPPLE);
-        glLineStipple(1, 0x5555);
         glColor4f(1, 1, 1, 1);
-        const RECT r = *m_band;
-        glBegin(GL_LINE_LOOP);
-        glVertex2f(float(r.left) + 0.5f, float(r.top) + 0.5f);
-        glVertex2f(float(r.right) + 0.5f, float(r.top) + 0.5f);
-        glVertex2f(float(r.right) + 0.5f, float(r.bottom) + 0.5f);
-        glVertex2f(float(r.left) + 0.5f, float(r.bottom) + 0.5f);
+        const std::vector<POINT> outline = FramePixels(*m_band);
+        glBegin(GL_POINTS);
+        for (size_t i = 0; i < outline.size(); i += 2)
+            glVertex2f(float(outline[i].x) + 0.5f, float(outline[i].y) + 0.5f);
         glEnd();
-        glDisable(GL_LINE_STIPPLE);
         RestoreStraightBlend();
     }
     DrawCreationPreview();
@@ -303,8 +334,8 @@ QPointF CSceneWnd::FramePoint(const QPointF& point) const {
 }
 
 POINT CSceneWnd::FrameSize() const {
-    const qreal ratio = devicePixelRatioF();
-    return POINT{int(width() * ratio), int(height() * ratio)};
+    const QSize size = DevicePixelSize(*this);
+    return POINT{size.width(), size.height()};
 }
 
 void CSceneWnd::SetRubberBand(std::optional<RECT> band) {
@@ -615,7 +646,8 @@ void CCanvasArea::UpdateCanvasScrollBars(bool recentre) {
     const int sh = shown.bottom - shown.top;
     // In the frame's pixels, as the view maps the page.
     const qreal ratio = devicePixelRatioF();
-    const int ww = int(width() * ratio), wh = int(height() * ratio);
+    const QSize window = DevicePixelSize(*this);
+    const int ww = window.width(), wh = window.height();
     const int barW = int(m_vbar->sizeHint().width() * ratio);
     const int barH = int(m_hbar->sizeHint().height() * ratio);
     // A bar shown for one side takes room from the other.
@@ -670,8 +702,8 @@ void CCanvasArea::SetActualSize() {
 
 void CCanvasArea::FitCanvas() {
     const POINT canvas = m_scene.GetCanvasSize();
-    const qreal ratio = devicePixelRatioF();
-    const float w = float(width() * ratio), h = float(height() * ratio);
+    const QSize window = DevicePixelSize(*this);
+    const float w = float(window.width()), h = float(window.height());
     if (canvas.x <= 0 || canvas.y <= 0 || w <= 0 || h <= 0)
         return;
     const float zoom = std::min(w / float(canvas.x), h / float(canvas.y));

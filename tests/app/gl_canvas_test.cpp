@@ -34,6 +34,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -544,6 +545,165 @@ TEST_F(GlMainWindow, TheCanvasWorksOnAScaledScreen) {
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
     EXPECT_EQ(run.out.find("SKIPPED"), std::string::npos) << run.out;
+}
+
+// The rubber band a tool drags is a dotted frame that inverts what lies
+// under it: every other pixel of each of its four sides changes, and
+// nothing off its outline.
+TEST_F(GlMainWindow, RubberBandShowsAllFourSides) {
+    scene->DeselectAll();
+    const QRect page = Page();
+    // Over the page's top-left corner: on the page and on the background.
+    const QRect box(page.left() - 30, page.top() - 20, 201, 111);
+    frame->Canvas()->repaint();
+    const QImage before = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    ASSERT_TRUE(before.rect().contains(box));
+    const RECT band{box.left(), box.top(), box.right(), box.bottom()};
+    frame->CanvasArea()->ShowRubberBand(&band);
+    frame->Canvas()->repaint();
+    const QImage shown = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    frame->CanvasArea()->ShowRubberBand(nullptr);
+    ASSERT_EQ(shown.size(), before.size());
+    const auto changed = [&](int x, int y) {
+        return (shown.pixel(x, y) | 0xFF000000u) != (before.pixel(x, y) | 0xFF000000u);
+    };
+    struct Side {
+        const char* name;
+        QPoint from, to;
+    };
+    const Side sides[] = {{"top", box.topLeft(), box.topRight()},
+                          {"right", box.topRight(), box.bottomRight()},
+                          {"bottom", box.bottomLeft(), box.bottomRight()},
+                          {"left", box.topLeft(), box.bottomLeft()}};
+    for (const Side& side : sides) {
+        int length = 0, dots = 0;
+        for (int y = side.from.y(); y <= side.to.y(); ++y)
+            for (int x = side.from.x(); x <= side.to.x(); ++x) {
+                ++length;
+                dots += changed(x, y);
+            }
+        EXPECT_GE(dots, length / 2 - 1) << side.name << " side";
+        EXPECT_LE(dots, length / 2 + 1) << side.name << " side";
+    }
+    int elsewhere = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x) {
+            const bool onOutline = box.contains(x, y) && !box.adjusted(1, 1, -1, -1).contains(x, y);
+            elsewhere += !onOutline && changed(x, y);
+        }
+    EXPECT_EQ(elsewhere, 0);
+}
+
+// On a screen scaled by a fraction (1.25, 1.5, 1.75), a canvas whose size
+// in Qt's pixels falls on half a device pixel: the frame takes the whole
+// framebuffer Qt gives the widget, the page is drawn where the view puts it
+// (not a row lower), and a click lands on the figure drawn under it. Only
+// meaningful at such a scale: the test below runs it in processes of their
+// own with the scale set.
+TEST_F(GlMainWindow, FractionallyScaledScreenDrawsAndHitsWhereTheViewPutsThePage) {
+    const qreal ratio = frame->Canvas()->devicePixelRatioF();
+    if (ratio == std::floor(ratio))
+        GTEST_SKIP() << "the screen is not scaled by a fraction";
+    const auto halfPixel = [ratio](int length) {
+        const qreal device = length * ratio;
+        return device != std::floor(device);
+    };
+    // A window size that gives the canvas such a width and height.
+    bool found = false;
+    for (int grow = 0; grow < 16 && !found; ++grow) {
+        frame->resize(1200 + grow % 4, 980 + grow / 4);
+        QTest::qWait(50);
+        found = halfPixel(frame->Canvas()->width()) && halfPixel(frame->Canvas()->height());
+    }
+    ASSERT_TRUE(found) << "no window size gives the canvas half a device pixel";
+    frame->CanvasArea()->SetActualSize();
+    frame->Canvas()->repaint();
+    const QImage drawn = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    const POINT client = frame->CanvasArea()->GetClientSize();
+    EXPECT_EQ(QSize(client.x, client.y), drawn.size());
+
+    // The page's edge rows and columns are the headless frame's, and where
+    // no figure covers the edge (it shows the page's own colour, as the
+    // top-left corner does), the pixels just outside are not the page's.
+    const QImage expected = HeadlessFrame();
+    ASSERT_FALSE(expected.isNull());
+    const QRect page = Page();
+    ASSERT_EQ(page.size(), expected.size());
+    ASSERT_TRUE(drawn.rect().adjusted(1, 1, -1, -1).contains(page))
+        << "the page is not all in view";
+    const QRgb background = drawn.pixel(0, 0) | 0xFF000000u;
+    const QRgb plain = expected.pixel(0, 0) | 0xFF000000u;
+    struct Edge {
+        const char* name;
+        QPoint from;  // the edge's first pixel on the page
+        QPoint along; // the step along the edge
+        QPoint out;   // the step off the page
+    };
+    const Edge edges[] = {
+        {"top", page.topLeft(), {1, 0}, {0, -1}},
+        {"bottom", page.bottomLeft(), {1, 0}, {0, 1}},
+        {"left", page.topLeft(), {0, 1}, {-1, 0}},
+        {"right", page.topRight(), {0, 1}, {1, 0}},
+    };
+    for (const Edge& edge : edges) {
+        const int length = edge.along.x() ? page.width() : page.height();
+        int unlike = 0, pageLike = 0, bare = 0, outside = 0;
+        for (int i = 0; i < length; ++i) {
+            const QPoint at = edge.from + edge.along * i;
+            const QRgb want = expected.pixel(at - page.topLeft()) | 0xFF000000u;
+            pageLike += ChannelDifference(want, background) > kFarOff;
+            unlike += ChannelDifference(drawn.pixel(at) | 0xFF000000u, want) > kFarOff;
+            if (ChannelDifference(want, plain) <= kFarOff) {
+                ++bare;
+                outside +=
+                    ChannelDifference(drawn.pixel(at + edge.out) | 0xFF000000u, plain) <= kFarOff;
+            }
+        }
+        ASSERT_GT(pageLike, length / 2)
+            << edge.name << ": the page's edge looks like the background";
+        ASSERT_GT(bare, length / 2) << edge.name << ": figures cover the page's edge";
+        ASSERT_GT(ChannelDifference(plain, background), kFarOff);
+        EXPECT_LE(unlike, length / 50) << edge.name << " edge of the page";
+        EXPECT_LE(outside, bare / 50) << "next to the " << edge.name << " edge of the page";
+    }
+
+    // A click in Qt's pixels over a point well inside the top figure, as
+    // near as Qt's pixels reach, selects it.
+    scene->DeselectAll();
+    CGraph* top = scene->GetObjectAt(scene->GetObjectCount() - 1);
+    const auto inside = [&](const QPoint& p) {
+        for (int dy = -2; dy <= 2; ++dy)
+            for (int dx = -2; dx <= 2; ++dx) {
+                int code = 0;
+                if (scene->ObjectFromPoint(POINT{p.x() + dx, p.y() + dy}, &code) != top)
+                    return false;
+            }
+        return true;
+    };
+    QPoint at(-1, -1);
+    for (int y = page.top(); y < page.bottom() && at.x() < 0; y += 2)
+        for (int x = page.left(); x < page.right() && at.x() < 0; x += 2)
+            if (inside(QPoint(x, y)))
+                at = QPoint(x, y);
+    ASSERT_GE(at.x(), 0) << "the top figure has no inside on the page";
+    QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier,
+                      (QPointF(at) / ratio).toPoint());
+    EXPECT_EQ(scene->GetCurrentObject(), top);
+}
+
+// The test above on screens scaled by fractions, each in a process of its
+// own.
+TEST_F(GlMainWindow, TheCanvasWorksOnFractionallyScaledScreens) {
+    for (const char* scale :
+         {"QT_SCALE_FACTOR=1.5", "QT_SCALE_FACTOR=1.25", "QT_SCALE_FACTOR=1.75"}) {
+        const CCommandResult run =
+            RunCommand({"env", scale, QCoreApplication::applicationFilePath().toStdString(),
+                        "--gtest_filter=GlMainWindow."
+                        "FractionallyScaledScreenDrawsAndHitsWhereTheViewPutsThePage"});
+        EXPECT_EQ(run.status, 0) << scale << "\n" << run.out << run.err;
+        EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << scale << run.out;
+        EXPECT_EQ(run.out.find("SKIPPED"), std::string::npos) << scale << run.out;
+    }
 }
 
 } // namespace

@@ -902,3 +902,35 @@ TEST_F(FrameRender, ATextWiderThanTheLargestTextureIsToldOnce) {
     ASSERT_TRUE(renderer->RenderFrame(4, frame));
     EXPECT_EQ(reports.entries.size(), 2u);
 }
+
+// The window shows the message in a box that paints the canvas again while
+// it waits: that paint tells nothing more.
+TEST_F(FrameRender, AScaledTextureToldWhileTheCanvasPaintsAgainIsToldOnce) {
+    class CPaintingSink : public CCapturingReportSink {
+    public:
+        ReportAnswer Show(ReportKind kind, const std::string& text,
+                          const std::string& detail) override {
+            CCapturingReportSink::Show(kind, text, detail);
+            if (entries.size() < 4 && renderer)
+                renderer->RenderCanvas();
+            return ReportAnswer::Ok;
+        }
+        CFrameRenderer* renderer = nullptr;
+    };
+    auto owned = std::make_unique<CTextObject>();
+    CTextAttrib attrib;
+    attrib.fontStyle.faceName = "Liberation Sans";
+    attrib.fontStyle.width = attrib.fontStyle.height = 40;
+    attrib.text = std::string(size_t(GetMaxTextureSize() / 20 + 1), 'W');
+    owned->SetTextAttrib(attrib);
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.SetSolidColour(0xffffffffu);
+    owned->decorations->decorations.push_back(std::move(face));
+    owned->SetSpan(0, 50);
+    scene.AddObject(std::move(owned));
+
+    CPaintingSink reports;
+    reports.renderer = renderer;
+    ASSERT_TRUE(renderer->RenderCanvas());
+    EXPECT_EQ(reports.entries.size(), 1u);
+}

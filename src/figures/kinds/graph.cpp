@@ -488,19 +488,20 @@ void CGraph::TellScaledTexture() {
     // squeezed into it and drawn stretched back, blurred along that side.
     const RECT& r = texture.GetImageRect();
     const int largest = GetMaxTextureSize();
-    const bool scaled = texture.GetTextureName() > 0 &&
-                        (RectWidth(r) > largest || RectHeight(r) > largest);
-    if (scaled && !scaledTextureTold) {
-        const std::string size = std::to_string(RectWidth(r)) + " x " + std::to_string(RectHeight(r));
-        ReportMessage("The figure " + typeName + " is drawn blurred: its picture of " + size +
-                          " pixels is larger than the largest texture of " +
-                          std::to_string(largest) + " x " + std::to_string(largest) +
-                          " pixels and is scaled down to fit.",
-                      ReportKind::Warning,
-                      typeName + ": picture " + size + ", largest texture " +
-                          std::to_string(largest));
-    }
+    const bool scaled =
+        texture.GetTextureName() > 0 && (RectWidth(r) > largest || RectHeight(r) > largest);
+    const bool tell = scaled && !scaledTextureTold;
+    // Noted before the message: a message box may paint the canvas again
+    // while it is open.
     scaledTextureTold = scaled;
+    if (!tell)
+        return;
+    const std::string size = std::to_string(RectWidth(r)) + " x " + std::to_string(RectHeight(r));
+    ReportMessage("The figure " + typeName + " is drawn blurred: its picture of " + size +
+                      " pixels is larger than the largest texture of " + std::to_string(largest) +
+                      " x " + std::to_string(largest) + " pixels and is scaled down to fit.",
+                  ReportKind::Warning,
+                  typeName + ": picture " + size + ", largest texture " + std::to_string(largest));
 }
 
 void CGraph::SetEffectRenderFlags() {

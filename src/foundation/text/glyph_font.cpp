@@ -195,8 +195,8 @@ std::string FamilyKey(const char* name) {
 bool HasFamily(FcPattern* font, const std::vector<std::string>& keys) {
     FcChar8* family = nullptr;
     for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
-        if (std::find(keys.begin(), keys.end(),
-                      FamilyKey(reinterpret_cast<const char*>(family))) != keys.end())
+        if (std::find(keys.begin(), keys.end(), FamilyKey(reinterpret_cast<const char*>(family))) !=
+            keys.end())
             return true;
     }
     return false;
@@ -218,9 +218,8 @@ bool CFontLibrary::MatchFace(const LOGFONT& request, CFaceMatch& out) {
     std::vector<std::string> bound;
     FcValue value;
     FcValueBinding binding = FcValueBindingWeak;
-    for (int i = 0; FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) ==
-                    FcResultMatch;
-         ++i) {
+    for (int i = 0;
+         FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
         if (value.type == FcTypeString && binding != FcValueBindingWeak)
             bound.push_back(FamilyKey(reinterpret_cast<const char*>(value.u.s)));
     }

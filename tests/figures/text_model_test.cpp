@@ -579,6 +579,45 @@ TEST(TextModel, UnknownArrangementIsReportedOnce) {
     EXPECT_FALSE(model->contours.empty());
 }
 
+// A text whose family is not installed here is drawn with another face:
+// the user hears of it once for that family, and the name stays the
+// text's. Families the system maps to a metric-compatible face (Arial to
+// Liberation Sans) draw as meant and warn of nothing.
+TEST(TextModel, AMissingFamilyIsNamedOnceWithItsStandIn) {
+    struct Case {
+        const char* family;
+        bool warned;
+    };
+    const Case cases[] = {
+        {"Arial", false},
+        {"Times New Roman", false},
+        {"liberation  SANS", false},
+        {"Quorvane Missing Face 7261", true},
+    };
+    for (const Case& c : cases) {
+        CCapturingReportSink sink;
+        CTextAttrib a = Attrib("Motion");
+        a.fontStyle.faceName = c.family;
+        const auto model = Build(a);
+        EXPECT_FALSE(model->contours.empty()) << c.family;
+        EXPECT_EQ(model->GetTextAttrib().fontStyle.faceName, c.family);
+        ASSERT_EQ(sink.entries.size(), c.warned ? 1u : 0u) << c.family;
+        if (!c.warned)
+            continue;
+        const std::unique_ptr<CFont> fallback = CreateStyleFont(&a.fontStyle);
+        ASSERT_TRUE(fallback);
+        EXPECT_EQ(sink.entries[0].kind, ReportKind::Warning);
+        EXPECT_EQ(sink.entries[0].text, std::string("The font \"") + c.family +
+                                            "\" is not installed: the text is drawn with \"" +
+                                            fallback->GetFamilyName() + "\".");
+        // Typing on in the same text, or another text of that family, says
+        // nothing more.
+        a.text = "Motion picture";
+        Build(a);
+        EXPECT_EQ(sink.entries.size(), 1u) << c.family;
+    }
+}
+
 TEST(TextModel, OutlineOfTheGlyphs) {
     const auto model = Build(Attrib("Motion\nab"));
     CFigureTextOutline outline(3);

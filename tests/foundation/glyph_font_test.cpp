@@ -102,10 +102,15 @@ TEST(GlyphFont, FamiliesResolveToMetricCompatibleFaces) {
         {"Times New Roman", "Liberation Serif"},
         {"Liberation Mono", "Liberation Mono"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(Font(c.request, -40)->GetFamilyName(), c.family) << c.request;
-    // Unknown names take fontconfig's default, as an empty name does.
+        EXPECT_FALSE(Font(c.request, -40)->IsFamilySubstituted()) << c.request;
+    }
+    // Unknown names take fontconfig's default, as an empty name does, and
+    // say that they stand in.
     EXPECT_EQ(Font("No Such Family 1234", -40)->GetFamilyName(), Font("", -40)->GetFamilyName());
+    EXPECT_TRUE(Font("No Such Family 1234", -40)->IsFamilySubstituted());
+    EXPECT_FALSE(Font("", -40)->IsFamilySubstituted());
 }
 
 TEST(GlyphFont, HeightsSizeTheEmOrTheCell) {

@@ -9,6 +9,8 @@
 #include "figures/kinds/image_object.h"
 #include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
+#include "figures/kinds/text_object.h"
+#include "figures/text/text_attrib.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_renderer.h"
@@ -843,4 +845,92 @@ TEST_F(FrameRender, PicturesThatAreAwayAreToldOnceEach) {
     ASSERT_EQ(reports.entries.size(), 2u);
     EXPECT_NE(reports.entries[1].text.find(own), std::string::npos) << reports.entries[1].text;
     SetProjectFolder("");
+}
+
+// A title line longer than the largest texture is squeezed into it and
+// drawn blurred: the user is told once, naming the figure and the sizes,
+// not at every frame, and again only after it fitted in between. A line
+// that fits tells nothing.
+TEST_F(FrameRender, ATextWiderThanTheLargestTextureIsToldOnce) {
+    const int largest = GetMaxTextureSize();
+    auto owned = std::make_unique<CTextObject>();
+    CTextObject& text = *owned;
+    CTextAttrib attrib;
+    attrib.fontStyle.faceName = "Liberation Sans";
+    attrib.fontStyle.width = attrib.fontStyle.height = 40;
+    attrib.text = "Short line";
+    text.SetTextAttrib(attrib);
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.SetSolidColour(0xffffffffu);
+    text.decorations->decorations.push_back(std::move(face));
+    text.SetSpan(0, 50);
+    text.GetTransform().position = CFPoint(64, 48);
+    scene.AddObject(std::move(owned));
+
+    CCapturingReportSink reports;
+    CArgbImage frame(RECT{0, 0, 128, 96});
+    ASSERT_TRUE(renderer->RenderFrame(0, frame));
+    EXPECT_TRUE(reports.entries.empty());
+
+    // Every letter with its pitch is wider than 20 pixels.
+    attrib.text = std::string(size_t(largest / 20 + 1), 'W');
+    text.SetTextAttrib(attrib);
+    text.SetModified(1);
+    ASSERT_TRUE(renderer->RenderFrame(1, frame));
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].kind, ReportKind::Warning);
+    const std::string& told = reports.entries[0].text;
+    EXPECT_EQ(told.rfind("The figure Text is drawn blurred", 0), 0u) << told;
+    RECT bounds;
+    text.GetPictureRect(bounds);
+    EXPECT_GT(RectWidth(bounds), largest);
+    EXPECT_NE(told.find(std::to_string(RectWidth(bounds)) + " x "), std::string::npos) << told;
+    EXPECT_NE(told.find(std::to_string(largest)), std::string::npos) << told;
+
+    scene.MarkAllModified();
+    ASSERT_TRUE(renderer->RenderFrame(2, frame));
+    ASSERT_TRUE(renderer->RenderCanvas());
+    EXPECT_EQ(reports.entries.size(), 1u);
+
+    attrib.text = "Short again";
+    text.SetTextAttrib(attrib);
+    text.SetModified(1);
+    ASSERT_TRUE(renderer->RenderFrame(3, frame));
+    attrib.text = std::string(size_t(largest / 20 + 1), 'M');
+    text.SetTextAttrib(attrib);
+    text.SetModified(1);
+    ASSERT_TRUE(renderer->RenderFrame(4, frame));
+    EXPECT_EQ(reports.entries.size(), 2u);
+}
+
+// The window shows the message in a box that paints the canvas again while
+// it waits: that paint tells nothing more.
+TEST_F(FrameRender, AScaledTextureToldWhileTheCanvasPaintsAgainIsToldOnce) {
+    class CPaintingSink : public CCapturingReportSink {
+    public:
+        ReportAnswer Show(ReportKind kind, const std::string& text,
+                          const std::string& detail) override {
+            CCapturingReportSink::Show(kind, text, detail);
+            if (entries.size() < 4 && renderer)
+                renderer->RenderCanvas();
+            return ReportAnswer::Ok;
+        }
+        CFrameRenderer* renderer = nullptr;
+    };
+    auto owned = std::make_unique<CTextObject>();
+    CTextAttrib attrib;
+    attrib.fontStyle.faceName = "Liberation Sans";
+    attrib.fontStyle.width = attrib.fontStyle.height = 40;
+    attrib.text = std::string(size_t(GetMaxTextureSize() / 20 + 1), 'W');
+    owned->SetTextAttrib(attrib);
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.SetSolidColour(0xffffffffu);
+    owned->decorations->decorations.push_back(std::move(face));
+    owned->SetSpan(0, 50);
+    scene.AddObject(std::move(owned));
+
+    CPaintingSink reports;
+    reports.renderer = renderer;
+    ASSERT_TRUE(renderer->RenderCanvas());
+    EXPECT_EQ(reports.entries.size(), 1u);
 }

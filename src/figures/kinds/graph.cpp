@@ -16,9 +16,11 @@
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/gl/frame_request.h"
+#include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/premultiplied.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
+#include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/byte_mask.h"
 
@@ -471,6 +473,7 @@ int CGraph::UpdateTexture() {
     } else {
         CGraphObject::UpdateTexture();
     }
+    TellScaledTexture();
     if (formEffect) {
         formEffect->SetModified(1);
         formEffect->SetSourceImage(shown);
@@ -478,6 +481,27 @@ int CGraph::UpdateTexture() {
     reRender = 0;
     textureModified = 0;
     return 1;
+}
+
+void CGraph::TellScaledTexture() {
+    // One texture holds the whole picture: a longer or taller one is
+    // squeezed into it and drawn stretched back, blurred along that side.
+    const RECT& r = texture.GetImageRect();
+    const int largest = GetMaxTextureSize();
+    const bool scaled =
+        texture.GetTextureName() > 0 && (RectWidth(r) > largest || RectHeight(r) > largest);
+    const bool tell = scaled && !scaledTextureTold;
+    // Noted before the message: a message box may paint the canvas again
+    // while it is open.
+    scaledTextureTold = scaled;
+    if (!tell)
+        return;
+    const std::string size = std::to_string(RectWidth(r)) + " x " + std::to_string(RectHeight(r));
+    ReportMessage("The figure " + typeName + " is drawn blurred: its picture of " + size +
+                      " pixels is larger than the largest texture of " + std::to_string(largest) +
+                      " x " + std::to_string(largest) + " pixels and is scaled down to fit.",
+                  ReportKind::Warning,
+                  typeName + ": picture " + size + ", largest texture " + std::to_string(largest));
 }
 
 void CGraph::SetEffectRenderFlags() {

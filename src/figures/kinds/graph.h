@@ -214,6 +214,9 @@ protected:
     // The picture of a kind that does not raster at scale, shrunk to
     // pictureScale for the upload; null at scale 1.
     std::unique_ptr<CArgbImage> shrunkPicture;
+    // The last upload had to scale the picture down into the largest
+    // texture, and the user has been told.
+    bool scaledTextureTold = false;
 
 private:
     // After the decorations of a load: effects bound, texture rectangle,
@@ -222,6 +225,9 @@ private:
     void BindEditState();
     // Tells the image effect which frame of the figure's life it draws next.
     void SetImageEffectFrame(int frame);
+    // Warns once when an upload starts scaling the picture down into the
+    // largest texture.
+    void TellScaledTexture();
 };
 
 // start + in + stay + out + 1 frames are needed; the project grows by what

@@ -2,8 +2,12 @@
 
 #include "figures/text/text_attrib.h"
 #include "foundation/geometry/int_conversions.h"
+#include "foundation/io/report.h"
 
 #include <algorithm>
+#include <mutex>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -40,4 +44,20 @@ std::unique_ptr<CFont> CreateStyleFont(const CFontStyle* style) {
 
 void DeleteStyleFont(std::unique_ptr<CFont>& font) {
     font.reset();
+}
+
+void WarnIfFamilySubstituted(const CFont& font) {
+    if (!font.IsFamilySubstituted())
+        return;
+    static std::mutex mutex;
+    static std::set<std::string> warned;
+    const std::string& name = font.GetLogFont().lfFaceName;
+    {
+        const std::lock_guard lock(mutex);
+        if (!warned.insert(name).second)
+            return;
+    }
+    ReportMessage("The font \"" + name + "\" is not installed: the text is drawn with \"" +
+                      font.GetFamilyName() + "\".",
+                  ReportKind::Warning, font.GetFilePath());
 }

@@ -15,3 +15,8 @@ LOGFONT MakeStyleLogFont(const CFontStyle* style);
 // A font for the style; null when no face can be opened.
 std::unique_ptr<CFont> CreateStyleFont(const CFontStyle* style);
 void DeleteStyleFont(std::unique_ptr<CFont>& font);
+// When the font's family is not installed and another face draws the text
+// in its place, a warning names both, once per family name in a run of the
+// program: the text keeps the name, so it looks as meant where the family
+// is installed.
+void WarnIfFamilySubstituted(const CFont& font);

@@ -256,6 +256,7 @@ void CTextModel::BuildLines() {
                       "no outline font for \"" + style.faceName + "\"");
         return;
     }
+    WarnIfFamilySubstituted(*font);
     const int pitch = SaturateInt(m_attrib.pitch);
     std::u32string line;
     auto endLine = [&] {

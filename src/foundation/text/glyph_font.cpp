@@ -10,12 +10,16 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -38,6 +42,10 @@ struct CFaceMatch {
     int index = 0;
     int weight = FW_NORMAL; // OpenType weight of the face found
     bool italic = false;    // the face is italic or oblique itself
+    // No face of the requested family, nor of one that the configuration
+    // names to stand in for it (Liberation Sans for Arial), was found: the
+    // face is fontconfig's fallback for any name.
+    bool substituted = false;
 };
 
 struct CGlyphKey {
@@ -171,6 +179,29 @@ std::string PatternString(FcPattern* p, const char* object) {
     return reinterpret_cast<const char*>(s);
 }
 
+// A family name as fontconfig compares them: blanks left out, ASCII case
+// folded.
+std::string FamilyKey(const char* name) {
+    std::string key;
+    for (; *name; ++name) {
+        if (*name != ' ')
+            key += char(std::tolower(static_cast<unsigned char>(*name)));
+    }
+    return key;
+}
+
+// True when one of the font's family names (a face may carry several,
+// one a language) is one of the keys.
+bool HasFamily(FcPattern* font, const std::vector<std::string>& keys) {
+    FcChar8* family = nullptr;
+    for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
+        if (std::find(keys.begin(), keys.end(), FamilyKey(reinterpret_cast<const char*>(family))) !=
+            keys.end())
+            return true;
+    }
+    return false;
+}
+
 bool CFontLibrary::MatchFace(const LOGFONT& request, CFaceMatch& out) {
     EnsureFontconfig();
     FcPattern* pattern = FcPatternCreate();
@@ -181,6 +212,17 @@ bool CFontLibrary::MatchFace(const LOGFONT& request, CFaceMatch& out) {
     FcPatternAddInteger(pattern, FC_SLANT, request.lfItalic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
+    // The requested name and the families the configuration binds to it
+    // (metric aliases) stand for the request; the weakly bound ones after
+    // them are the fallbacks for any name.
+    std::vector<std::string> bound;
+    FcValue value;
+    FcValueBinding binding = FcValueBindingWeak;
+    for (int i = 0;
+         FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
+        if (value.type == FcTypeString && binding != FcValueBindingWeak)
+            bound.push_back(FamilyKey(reinterpret_cast<const char*>(value.u.s)));
+    }
     FcResult result = FcResultNoMatch;
     // Sorted candidates, best first; bitmap-only faces have no outlines.
     FcFontSet* set = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
@@ -204,6 +246,7 @@ bool CFontLibrary::MatchFace(const LOGFONT& request, CFaceMatch& out) {
         out.index = index;
         out.weight = FcWeightToOpenType(weight);
         out.italic = slant != FC_SLANT_ROMAN;
+        out.substituted = !request.lfFaceName.empty() && !HasFamily(font, bound);
         found = true;
     }
     FcFontSetDestroy(set);
@@ -298,6 +341,7 @@ std::unique_ptr<CFont> CFont::CreateFontIndirect(const LOGFONT& request) {
     font->m_file = match->file;
     font->m_faceIndex = match->index;
     font->m_face = face;
+    font->m_substituted = match->substituted;
 
     const float em = float(face->units_per_EM);
     const TT_OS2* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));

@@ -62,6 +62,11 @@ public:
     // Family and file of the face the request resolved to.
     const std::string& GetFamilyName() const { return m_family; }
     const std::string& GetFilePath() const { return m_file; }
+    // True when the requested family is not installed and fontconfig's
+    // fallback face serves instead; false for the family itself and for a
+    // family the configuration names to stand in for it (Liberation Sans
+    // for Arial), and for a request without a name.
+    bool IsFamilySubstituted() const { return m_substituted; }
     bool IsBoldSynthesised() const { return m_emboldenUnits != 0; }
     bool IsItalicSynthesised() const { return m_shear != 0.0f; }
     // Ascent above and descent below the baseline, whole pixels.
@@ -84,6 +89,7 @@ private:
     std::string m_family;
     std::string m_file;
     int m_faceIndex = 0;
+    bool m_substituted = false;
     void* m_face = nullptr; // FT_Face, shared with other fonts of the same file
     float m_scaleX = 1;     // pixels per font unit
     float m_scaleY = 1;

@@ -102,5 +102,8 @@ void PrintFrame(QPainter& painter, const CArgbImage& picture, const CPrintPlacem
     const QImage image(reinterpret_cast<const uchar*>(picture.Pixels()), width, height, width * 4,
                        QImage::Format_ARGB32);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Printed to a file, the frame keeps its pixels instead of becoming a
+    // JPEG.
+    painter.setRenderHint(QPainter::LosslessImageRendering, true);
     painter.drawImage(PrintRect(width, height, placement), image);
 }

@@ -509,7 +509,14 @@ void CMainFrame::PrintTo(QPrinter& printer) {
     if (!picture)
         return;
     QPainter painter(&printer);
-    PrintFrame(painter, *picture, CVornixDoc::GetPrintPlacement());
+    // A printer that cannot make copies itself, such as a file, gets one
+    // page for each copy asked for.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0)
+            printer.newPage();
+        PrintFrame(painter, *picture, CVornixDoc::GetPrintPlacement());
+    }
 }
 
 void CMainFrame::OnFilePrint() {

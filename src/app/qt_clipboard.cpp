@@ -13,12 +13,16 @@ CQtClipboard::CQtClipboard() = default;
 CQtClipboard::~CQtClipboard() = default;
 
 bool CQtClipboard::Open() {
-    return QGuiApplication::clipboard() != nullptr;
+    m_heldFormats.reset();
+    m_open = QGuiApplication::clipboard() != nullptr;
+    return m_open;
 }
 
 void CQtClipboard::Close() {
     if (m_pending)
         QGuiApplication::clipboard()->setMimeData(m_pending.release());
+    m_open = false;
+    m_heldFormats.reset();
 }
 
 void CQtClipboard::Empty() {
@@ -28,19 +32,40 @@ void CQtClipboard::Empty() {
 QMimeData& CQtClipboard::Pending() {
     if (m_pending)
         return *m_pending;
-    m_pending = std::make_unique<QMimeData>();
     // Not emptied first: what the clipboard holds stays beside the new data.
+    const QStringList formats = Formats();
+    m_pending = std::make_unique<QMimeData>();
     const QClipboard* clipboard = QGuiApplication::clipboard();
-    const QMimeData* held = clipboard ? clipboard->mimeData() : nullptr;
+    const QMimeData* held = clipboard && !formats.isEmpty() ? clipboard->mimeData() : nullptr;
     if (!held)
         return *m_pending;
-    if (held->hasImage())
+    if (HasPicture(formats))
         m_pending->setImageData(held->imageData());
-    for (const QString& format : held->formats()) {
+    for (const QString& format : formats) {
         if (format != QStringLiteral("application/x-qt-image"))
             m_pending->setData(format, held->data(format));
     }
     return *m_pending;
+}
+
+QStringList CQtClipboard::Formats() const {
+    if (m_pending)
+        return m_pending->formats();
+    if (m_heldFormats)
+        return *m_heldFormats;
+    const QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* held = clipboard ? clipboard->mimeData() : nullptr;
+    QStringList formats = held ? held->formats() : QStringList();
+    if (m_open)
+        m_heldFormats = formats;
+    return formats;
+}
+
+bool CQtClipboard::HasPicture(const QStringList& formats) const {
+    return std::any_of(formats.begin(), formats.end(), [](const QString& format) {
+        return format == QStringLiteral("application/x-qt-image") ||
+               format.startsWith(QStringLiteral("image/"));
+    });
 }
 
 const QMimeData* CQtClipboard::Current() const {
@@ -57,9 +82,11 @@ void CQtClipboard::SetData(const std::string& format, std::vector<uint8_t> bytes
 }
 
 bool CQtClipboard::GetData(const std::string& format, std::vector<uint8_t>& bytes) const {
-    const QMimeData* data = Current();
     const QString name = QString::fromStdString(format);
-    if (!data || !data->hasFormat(name))
+    if (!Formats().contains(name))
+        return false;
+    const QMimeData* data = Current();
+    if (!data)
         return false;
     const QByteArray read = data->data(name);
     bytes.assign(read.begin(), read.end());
@@ -78,8 +105,10 @@ void CQtClipboard::SetPicture(const CArgbImage& picture) {
 }
 
 bool CQtClipboard::GetPicture(CArgbImage& picture) const {
+    if (!HasPicture(Formats()))
+        return false;
     const QMimeData* data = Current();
-    if (!data || !data->hasImage())
+    if (!data)
         return false;
     const QImage image =
         qvariant_cast<QImage>(data->imageData()).convertToFormat(QImage::Format_ARGB32);

@@ -7,7 +7,10 @@
 
 #include "scene/clipboard.h"
 
+#include <QStringList>
+
 #include <memory>
+#include <optional>
 
 class QMimeData;
 
@@ -26,8 +29,15 @@ public:
 
 private:
     QMimeData& Pending();
+    // The formats another program offers are asked for once while the
+    // clipboard is open: each question waits for that program, seconds
+    // when it hangs, and Qt asks again on every format looked for.
+    QStringList Formats() const;
+    bool HasPicture(const QStringList& formats) const;
     // What reads see: the data being written, else the clipboard's.
     const QMimeData* Current() const;
 
     std::unique_ptr<QMimeData> m_pending;
+    bool m_open = false;
+    mutable std::optional<QStringList> m_heldFormats;
 };

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QProgressBar>
 #include <QScreen>
 #include <QSettings>
@@ -137,6 +138,53 @@ TEST_F(FramePartsTest, PrintScaleSetsThePrintedSize) {
     EXPECT_EQ(page.pixel(14, 12), 0xFF0000FFu);
     EXPECT_EQ(page.pixel(15, 13), 0xFFFFFFFFu);
     EXPECT_EQ(page.pixel(6, 9), 0xFFFFFFFFu);
+}
+
+// The frame goes to the page as it was rendered: a PDF holds its pixels
+// packed without loss, not as a JPEG.
+TEST_F(FramePartsTest, APrintedFrameKeepsEveryPixel) {
+    CArgbImage picture(RECT{0, 0, 32, 16});
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            picture.Row(y)[x] = 0xFF000000u | uint32_t(x * 8) << 16 | uint32_t(y * 16) << 8 |
+                                uint32_t((x * y * 37) & 0xFF);
+    const QString pdf = QString::fromStdString(TempPath("frame.pdf"));
+    {
+        QPdfWriter writer(pdf);
+        QPainter painter(&writer);
+        PrintFrame(painter, picture, CPrintPlacement{});
+    }
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    EXPECT_FALSE(bytes.contains("/DCTDecode"));
+
+    // The picture's stream, inflated, is the frame's RGB.
+    const qsizetype image = bytes.indexOf("/Subtype /Image");
+    ASSERT_GE(image, 0);
+    ASSERT_TRUE(bytes.indexOf("/FlateDecode", image) >= 0);
+    const qsizetype start = bytes.indexOf("stream\n", image) + 7;
+    const qsizetype end = bytes.indexOf("\nendstream", start);
+    ASSERT_GT(end, start);
+    const int size = picture.Width() * picture.Height() * 3;
+    QByteArray packed(4, '\0');
+    packed[0] = char(size >> 24);
+    packed[1] = char(size >> 16);
+    packed[2] = char(size >> 8);
+    packed[3] = char(size);
+    const QByteArray rgb = qUncompress(packed + bytes.mid(start, end - start));
+    ASSERT_EQ(rgb.size(), size);
+    int differing = 0;
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x) {
+            const uint32_t p = picture.Row(y)[x];
+            const auto* at = reinterpret_cast<const uint8_t*>(rgb.constData()) +
+                             (size_t(y) * size_t(picture.Width()) + size_t(x)) * 3;
+            differing +=
+                at[0] != ((p >> 16) & 0xFF) || at[1] != ((p >> 8) & 0xFF) || at[2] != (p & 0xFF);
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(FramePartsTest, OneInstanceHoldsTheLock) {

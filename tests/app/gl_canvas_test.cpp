@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -191,6 +192,28 @@ TEST_F(GlMainWindow, OutputFrameMatchesTheHeadlessRenderer) {
     frame->Canvas()->update();
     QTest::qWait(30);
     EXPECT_FALSE(frame->Canvas()->grabFramebuffer().isNull());
+}
+
+// A printer that cannot make copies itself, such as printing to a file,
+// gets the frame once per copy asked for in the print dialog.
+TEST_F(GlMainWindow, PrintingMakesEveryCopyAskedFor) {
+    for (const int copies : {1, 3}) {
+        QPrinter printer(QPrinter::ScreenResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString pdf =
+            QString::fromStdString(TempPath("copies_" + std::to_string(copies) + ".pdf"));
+        printer.setOutputFileName(pdf);
+        printer.setCopyCount(copies);
+        ASSERT_FALSE(printer.supportsMultipleCopies());
+        frame->PrintTo(printer);
+        QFile file(pdf);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        // Page objects, not the page tree ("/Pages"), and the pages whose
+        // resources hold a picture: each copy shows the frame.
+        EXPECT_EQ(bytes.count("/Type /Page\n"), copies);
+        EXPECT_EQ(bytes.count("/XObject <<"), copies);
+    }
 }
 
 // Over the figure being edited the status bar reads the pointer's place in

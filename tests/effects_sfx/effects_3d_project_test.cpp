@@ -20,8 +20,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -206,6 +208,65 @@ TEST_F(Effects3DProject, LargerFramesKeepTheShapeOfTheEffects) {
         // Only the edges differ, by their finer sampling.
         EXPECT_LT(double(difference) / double(page.size()), 3.0);
         EXPECT_NEAR(double(litFine) / double(lit), 1.0, 0.1);
+    }
+}
+
+namespace {
+
+// The page evened out over 3 x 3 pixels: the edges of a picture sampled
+// once per pixel and of one sampled finer then weigh alike.
+std::vector<double> EvenedOut(const std::vector<int>& page) {
+    std::vector<double> out(page.size());
+    for (int y = 0; y < kPage; ++y)
+        for (int x = 0; x < kPage; ++x) {
+            double sum = 0;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int sx = std::clamp(x + dx, 0, kPage - 1);
+                    const int sy = std::clamp(y + dy, 0, kPage - 1);
+                    sum += page[size_t(sy * kPage + sx)];
+                }
+            out[size_t(y * kPage + x)] = sum / 9;
+        }
+    return out;
+}
+
+} // namespace
+
+// Frames two and four times the page's size show each effect's shape as
+// the page's frame does while the figure waves, twists or turns: the waves,
+// wraps and twists are measured on the picture's rectangle on the page, not
+// on its larger raster, whose margins of a few of its own pixels are
+// narrower on the page. Evened out over a pixel's neighbours, the pages
+// differ by little more than a plain figure's do.
+TEST_F(Effects3DProject, LargerFramesShowTheShapeOfThePageFrame) {
+    if (!scene.AttachWindow(nullptr, kCanvasWidth, kCanvasHeight))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    struct CCase {
+        int id;
+        int frame;
+    };
+    // Flag, Twist, Cylinder and Sphere on their way in and out.
+    const CCase cases[] = {{5, 3},   {5, 6},   {5, 35},   {200, 3}, {200, 6}, {200, 35},
+                           {302, 3}, {302, 6}, {302, 35}, {303, 3}, {303, 6}, {303, 35}};
+    for (const CCase& c : cases) {
+        const std::vector<int> raw = RenderedPage(home, c.id, c.frame, 1);
+        ASSERT_EQ(raw.size(), size_t(kPage * kPage)) << c.id;
+        const std::vector<double> page = EvenedOut(raw);
+        // A plain figure's pages differ by about 0.2 %; the page frame's
+        // own sampling of the effects' edges adds up to 2 % more.
+        for (const auto& [factor, most] : {std::pair{2, 2.5}, std::pair{4, 2.0}}) {
+            SCOPED_TRACE(std::to_string(c.id) + " at frame " + std::to_string(c.frame) + ", x" +
+                         std::to_string(factor));
+            const std::vector<int> rawFine = RenderedPage(home, c.id, c.frame, factor);
+            ASSERT_EQ(rawFine.size(), raw.size());
+            const std::vector<double> fine = EvenedOut(rawFine);
+            double squares = 0;
+            for (size_t i = 0; i < page.size(); ++i)
+                squares += (page[i] - fine[i]) * (page[i] - fine[i]);
+            const double rms = std::sqrt(squares / double(page.size())) / 255 * 100;
+            EXPECT_LT(rms, most);
+        }
     }
 }
 

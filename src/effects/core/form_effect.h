@@ -110,6 +110,11 @@ public:
     // larger for a larger output frame. Effects whose parameters are
     // lengths in canvas units scale them by it; others ignore it.
     void SetPictureScale(float scale) { pictureScale = scale > 0 ? scale : 1.0f; }
+    // The rectangle the picture has at scale 1, in canvas pixels, when the
+    // owner rasterised it at another scale (empty: not known, or the
+    // picture itself). Effects that shape the picture by its size measure
+    // it there, as on the canvas.
+    void SetCanvasRect(const RECT& r) { canvasRect = r; }
     // Binds the owner's texture as GL_TEXTURE_2D.
     void BindTexture() const;
     // Switches the scissor test on the canvas; output frames leave it alone.
@@ -152,6 +157,7 @@ protected:
     int modified = 0;
     int renderFlags = 1;
     float pictureScale = 1.0f;
+    RECT canvasRect{0, 0, 0, 0};
     unsigned texture = 0;
     std::unique_ptr<CFormMesh> mesh;
     CShape* shape = nullptr;

@@ -58,9 +58,31 @@ void C3DEffectMesh::PlaceAll(bool sort) {
         SortFaces();
 }
 
+bool LaysOutOverCanvasRect(const RECT& rect, float pictureScale, const RECT& canvasRect) {
+    return pictureScale > 0 && pictureScale != 1.0f && rect.right > rect.left &&
+           rect.bottom > rect.top && canvasRect.right > canvasRect.left &&
+           canvasRect.bottom > canvasRect.top;
+}
+
 void SetUpMesh(CProjectedMesh3D& mesh, const RECT& rect, const float texRange[4],
-               const CTransform2D& transform, float pictureScale) {
+               const CTransform2D& transform, float pictureScale, const RECT& canvasRect) {
     const float s = pictureScale > 0 ? pictureScale : 1.0f;
+    if (LaysOutOverCanvasRect(rect, pictureScale, canvasRect)) {
+        const RECT& c = canvasRect;
+        mesh.SetCenter(CFPoint(float((c.left + c.right) / 2), float((c.top + c.bottom) / 2)));
+        mesh.SetSize(float(c.right - c.left), float(c.bottom - c.top));
+        // Canvas unit x lies at picture pixel x s.
+        const float du = (texRange[1] - texRange[0]) / float(rect.right - rect.left);
+        const float dv = (texRange[3] - texRange[2]) / float(rect.bottom - rect.top);
+        mesh.SetTexCoordRange(texRange[0] + (float(c.left) * s - float(rect.left)) * du,
+                              texRange[0] + (float(c.right) * s - float(rect.left)) * du,
+                              texRange[2] + (float(c.top) * s - float(rect.top)) * dv,
+                              texRange[2] + (float(c.bottom) * s - float(rect.top)) * dv);
+        CTransform2D units = transform;
+        units.scale = units.scale * s;
+        mesh.SetTransform(units);
+        return;
+    }
     mesh.SetCenter(
         CFPoint(float((rect.left + rect.right) / 2) / s, float((rect.top + rect.bottom) / 2) / s));
     mesh.SetSize(float(rect.right - rect.left) / s, float(rect.bottom - rect.top) / s);
@@ -68,6 +90,26 @@ void SetUpMesh(CProjectedMesh3D& mesh, const RECT& rect, const float texRange[4]
     CTransform2D units = transform;
     units.scale = units.scale * s;
     mesh.SetTransform(units);
+}
+
+C3DTextureEdges::C3DTextureEdges(bool on) : m_on(on) {
+    if (!m_on)
+        return;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &m_wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &m_wrapT);
+    glGetTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, m_border);
+    const float clear[4] = {0, 0, 0, 0};
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, clear);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_BORDER);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_BORDER);
+}
+
+C3DTextureEdges::~C3DTextureEdges() {
+    if (!m_on)
+        return;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, m_wrapS);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, m_wrapT);
+    glTexParameterfv(GL_TEXTURE_2D, GL_TEXTURE_BORDER_COLOR, m_border);
 }
 
 C3DDrawScope::C3DDrawScope(const CGLCamera& camera) {

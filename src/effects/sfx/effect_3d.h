@@ -100,8 +100,35 @@ protected:
 // at pictureScale pixels per canvas unit, drawn under a transform scaled
 // down by it, is laid out in eye space at its size in canvas units, so
 // that depth and perspective are the same at any output size.
+//
+// Given the rectangle the picture has at scale 1 (canvasRect, canvas
+// pixels), a picture rasterised at another scale is laid out over that
+// rectangle instead, its texture range stretched to match: the picture's
+// margins are a few of its own pixels wide, narrower in canvas units the
+// larger it is rasterised, and the shape the effects give a mesh follows
+// its size and centre. The stretched range reaches past the picture, which
+// is drawn under C3DTextureEdges.
 void SetUpMesh(CProjectedMesh3D& mesh, const RECT& rect, const float texRange[4],
-               const CTransform2D& transform, float pictureScale = 1.0f);
+               const CTransform2D& transform, float pictureScale = 1.0f,
+               const RECT& canvasRect = RECT{0, 0, 0, 0});
+// Whether SetUpMesh lays the picture of rect out over canvasRect.
+bool LaysOutOverCanvasRect(const RECT& rect, float pictureScale, const RECT& canvasRect);
+
+// While it lives, the bound texture shows nothing outside its rectangle
+// when on is set; its wrapping is put back on leaving.
+class C3DTextureEdges {
+public:
+    explicit C3DTextureEdges(bool on);
+    ~C3DTextureEdges();
+    C3DTextureEdges(const C3DTextureEdges&) = delete;
+    C3DTextureEdges& operator=(const C3DTextureEdges&) = delete;
+
+private:
+    bool m_on = false;
+    int m_wrapS = 0;
+    int m_wrapT = 0;
+    float m_border[4] = {0, 0, 0, 0};
+};
 
 // The drawing of a 3-D effect: while it lives the frame's perspective is
 // set up; on leaving, the projection and model-view matrices, the viewport,
@@ -144,6 +171,7 @@ public:
             BeginDraw(alpha);
             PrepareMesh();
             this->BindTexture();
+            const C3DTextureEdges edges(UsesCanvasRect());
             if (this->mesh)
                 this->mesh->Render(OpacityColour(alpha));
         }
@@ -166,15 +194,28 @@ protected:
     template <class TMesh> std::unique_ptr<TMesh> NewMesh() const {
         auto m = std::make_unique<TMesh>(CameraForFrame(this->frame), this->frame.view.GetZoom());
         const float range[4] = {this->texU0, this->texU1, this->texV0, this->texV1};
-        SetUpMesh(*m, this->rect, range, this->transform, this->pictureScale);
+        SetUpMesh(*m, this->rect, range, this->transform, this->pictureScale,
+                  LaysOutOnCanvasRect() ? this->canvasRect : RECT{0, 0, 0, 0});
         return m;
     }
+    // Whether the meshes are laid out over the picture's canvas-size
+    // rectangle when it is rasterised at another scale (see SetUpMesh).
+    virtual bool LaysOutOnCanvasRect() const { return true; }
+    bool UsesCanvasRect() const {
+        return LaysOutOnCanvasRect() &&
+               LaysOutOverCanvasRect(this->rect, this->pictureScale, this->canvasRect);
+    }
     // The size of the source raster (the rectangle's while there is none),
-    // in canvas units.
+    // in canvas units; the canvas-size rectangle's when the meshes are laid
+    // out over it.
     CFPoint SourceSize() const;
 };
 
 template <class TKey> CFPoint C3DFormEffect<TKey>::SourceSize() const {
+    if (UsesCanvasRect()) {
+        const RECT& c = this->canvasRect;
+        return CFPoint(float(c.right - c.left), float(c.bottom - c.top));
+    }
     const RECT& r = this->sourceImage ? this->sourceImage->rect : this->rect;
     const float s = this->pictureScale;
     return CFPoint(float(r.right - r.left) / s, float(r.bottom - r.top) / s);

@@ -148,8 +148,11 @@ void CFlagEffect::Serialize(CArchive& ar) {
 std::unique_ptr<CFormMesh> CFlagEffect::CreateRenderer() {
     auto strips = NewMesh<CFlagStripMesh>();
     // The strips are as wide as the canvas-size picture's.
-    strips->SetSpacing(StripWidth(int(float(rect.right - rect.left) / pictureScale),
-                                  int(float(rect.bottom - rect.top) / pictureScale)));
+    const CFPoint size = UsesCanvasRect() ? CFPoint(float(canvasRect.right - canvasRect.left),
+                                                    float(canvasRect.bottom - canvasRect.top))
+                                          : CFPoint(float(rect.right - rect.left) / pictureScale,
+                                                    float(rect.bottom - rect.top) / pictureScale);
+    strips->SetSpacing(StripWidth(int(size.x), int(size.y)));
     strips->Build();
     CWaveParams wave = key.wave;
     wave.strength *= 0.1f;

@@ -74,6 +74,8 @@ public:
 
 protected:
     CTileEffectBase() : C3DFormEffect<CDegreeParam<T>>(T.id) {}
+    // The tiles draw textures of their own over the picture's rectangle.
+    bool LaysOutOnCanvasRect() const override { return false; }
     // Blocks from a file are held to 1..64 a side.
     std::unique_ptr<CTileMesh> NewTileMesh() const;
     void SerializeLayout(CArchive& ar);

@@ -417,6 +417,7 @@ void CGraph::RenderImageIfModified(float scale) {
     RECT canvasPicture{0, 0, 0, 0};
     if (rasterScale != 1.0f)
         GetPictureRect(canvasPicture);
+    canvasPictureRect = canvasPicture;
     const CPictureRasterScope raster(*this, rasterScale, canvasPicture);
     const POINT output = GetScene().GetOutputSize();
     POINT page = output;
@@ -530,6 +531,10 @@ void CGraph::UpdateFormEffect(const CFrameRequest& frame) {
     drawn.scale = drawn.scale * (1.0f / pictureScale);
     formEffect->SetTransform(drawn);
     formEffect->SetPictureScale(pictureScale);
+    // The canvas-size rectangle stands for the picture as drawn only when
+    // no image effect has remade it.
+    const bool remade = !picture || !(picture->rect == texture.GetImageRect());
+    formEffect->SetCanvasRect(remade ? RECT{0, 0, 0, 0} : canvasPictureRect);
     if (CMotionPathTrack* position = keyTracks.GetPositionTrack())
         formEffect->SetAnchor(position->GetDirectionAt(frame.frame));
     effectOutline.Copy(GetDistortedShape());

@@ -211,6 +211,9 @@ protected:
     CShape effectOutline;
     // Picture pixels per canvas unit of the picture rendered last.
     float pictureScale = 1.0f;
+    // The rectangle the picture has at scale 1 when it was rasterised at
+    // another scale; empty otherwise.
+    RECT canvasPictureRect{0, 0, 0, 0};
     // The picture of a kind that does not raster at scale, shrunk to
     // pictureScale for the upload; null at scale 1.
     std::unique_ptr<CArgbImage> shrunkPicture;

@@ -197,17 +197,22 @@ TEST_F(Effects3DProject, LargerFramesKeepTheShapeOfTheEffects) {
         const std::vector<int> fine = RenderedPage(home, id, 3, 2);
         ASSERT_FALSE(page.empty());
         ASSERT_FALSE(fine.empty());
-        int64_t difference = 0;
-        int lit = 0, litFine = 0;
+        int64_t difference = 0, covered = 0, coveredFine = 0;
+        int lit = 0;
         for (size_t i = 0; i < page.size(); ++i) {
             difference += std::abs(page[i] - fine[i]);
             lit += page[i] > 128;
-            litFine += fine[i] > 128;
+            covered += page[i];
+            coveredFine += fine[i];
         }
         ASSERT_GT(lit, 50);
         // Only the edges differ, by their finer sampling.
         EXPECT_LT(double(difference) / double(page.size()), 3.0);
-        EXPECT_NEAR(double(litFine) / double(lit), 1.0, 0.1);
+        // The figure covers as much of the page. Counting the pixels above
+        // half would not tell: a pixel the figure half covers comes out at
+        // 127 from four samples and at 128 from one, and an almost edge-on
+        // sliver is mostly such pixels.
+        EXPECT_NEAR(double(coveredFine) / double(covered), 1.0, 0.1);
     }
 }
 

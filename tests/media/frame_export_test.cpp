@@ -18,6 +18,7 @@
 #include "scene/movie_track.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
+#include "sound_fakes.h"
 #include "test_support.h"
 
 #include <langinfo.h>
@@ -1043,18 +1044,11 @@ TEST_F(FrameExport, BackgroundMovieSoundKeepsItsPlaceAgainstThePictures) {
 TEST_F(FrameExport, MovieSoundStartsWithTheFirstFrame) {
     if (!HaveTool("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
-    CWaveFormat format;
-    format.samplesPerSec = 8000;
-    format.avgBytesPerSec = 16000;
     // Three seconds; each sample holds its own number.
     std::vector<int16_t> samples(3 * 8000);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = int16_t(i);
-    CWaveMmioFile wave;
-    ASSERT_TRUE(wave.Open(Path("count.wav"), &format, WaveMode::Write));
-    size_t done = 0;
-    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
-    ASSERT_TRUE(wave.Close());
+    ASSERT_TRUE(WriteMonoWave(Path("count.wav"), 8000, samples));
     scene.SetAudioPath(Path("count.wav"));
     scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
     scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
@@ -1142,18 +1136,11 @@ TEST_F(FrameExport, FramesAfterTheWavesEndMakeAMovieWithoutSound) {
 TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
     if (!HaveTool("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
-    CWaveFormat format;
-    format.samplesPerSec = 8000;
-    format.avgBytesPerSec = 16000;
     // Three seconds; each sample holds its own number.
     std::vector<int16_t> samples(3 * 8000);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = int16_t(i);
-    CWaveMmioFile wave;
-    ASSERT_TRUE(wave.Open(Path("count.wav"), &format, WaveMode::Write));
-    size_t done = 0;
-    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
-    ASSERT_TRUE(wave.Close());
+    ASSERT_TRUE(WriteMonoWave(Path("count.wav"), 8000, samples));
     scene.SetAudioPath(Path("count.wav"));
     scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
     scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;

@@ -125,6 +125,17 @@ inline CWaveFormat PcmFormat(uint32_t rate, uint16_t channels, uint16_t bits) {
     return format;
 }
 
+// Writes samples as a one-channel 16-bit wave of rate; false when that
+// failed.
+inline bool WriteMonoWave(const std::string& path, uint32_t rate,
+                          const std::vector<int16_t>& samples) {
+    const CWaveFormat format = PcmFormat(rate, 1, 16);
+    CWaveMmioFile wave;
+    size_t done = 0;
+    return wave.Open(path, &format, WaveMode::Write) &&
+           wave.Write(samples.data(), samples.size() * 2, done) && wave.Close();
+}
+
 // Bytes that differ from their neighbours, so that a shift shows.
 inline std::vector<uint8_t> RampBytes(size_t size) {
     std::vector<uint8_t> bytes(size);

@@ -13,6 +13,7 @@
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
+#include "sound_fakes.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -231,18 +232,11 @@ TEST_F(SwfExport, SoundStartsWithTheFirstFrame) {
 TEST_F(SwfExport, SoundStartsWithinTheEncodersDelay) {
     if (!HaveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
-    CWaveFormat format;
-    format.samplesPerSec = 11025;
-    format.avgBytesPerSec = 22050;
     // A square wave of 551 Hz for two seconds.
     std::vector<int16_t> samples(11025 * 2);
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = int16_t((i / 10) % 2 ? 12000 : -12000);
-    CWaveMmioFile wave;
-    ASSERT_TRUE(wave.Open(Path("square.wav"), &format, WaveMode::Write));
-    size_t done = 0;
-    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
-    ASSERT_TRUE(wave.Close());
+    ASSERT_TRUE(WriteMonoWave(Path("square.wav"), 11025, samples));
     scene.SetAudioPath(Path("square.wav"));
     CSwfSettings settings;
     settings.frames = {0, 50};
@@ -269,18 +263,11 @@ TEST_F(SwfExport, SoundStartsWithinTheEncodersDelay) {
 TEST_F(SwfExport, SoundKeepsTimeWithThePictures) {
     if (!HaveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
-    CWaveFormat format;
-    format.samplesPerSec = 22050;
-    format.avgBytesPerSec = 44100;
     std::vector<int16_t> samples(22050 * 3, 0);
     for (const size_t at : {size_t(22050 * 4 / 10), size_t(22050 * 12 / 10)})
         for (size_t i = 0; i < 200; ++i)
             samples[at + i] = int16_t((i / 10) % 2 ? 20000 : -20000);
-    CWaveMmioFile wave;
-    ASSERT_TRUE(wave.Open(Path("clicks.wav"), &format, WaveMode::Write));
-    size_t done = 0;
-    ASSERT_TRUE(wave.Write(samples.data(), samples.size() * 2, done));
-    ASSERT_TRUE(wave.Close());
+    ASSERT_TRUE(WriteMonoWave(Path("clicks.wav"), 22050, samples));
     scene.SetAudioPath(Path("clicks.wav"));
     const struct {
         int first;

@@ -217,7 +217,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
             return 0;
         std::fprintf(stderr, "quorvane-render: the frames were written, but part of the project "
                              "(a picture, a figure or its sound) is missing from them "
-                             "(see above)\n");
+                             "or not drawn as the project asks (see above)\n");
         return kExitIncomplete;
     };
     if (IsMovieFormat(options.format)) {

@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
         return Fail(!options.dump, error.rfind(self, 0) == 0 ? error : self + ": " + error);
     if (options.dump)
         return DumpFrame(package, options);
-    auto* window = new CPackageWindow(std::move(package));
+    std::unique_ptr<CPackageSound> sound = MakePackageSound(package);
+    auto* window = new CPackageWindow(std::move(package), std::move(sound));
     // The window closes itself when its loops are done, or on a click.
     QObject::connect(window, &QObject::destroyed, &application, &QCoreApplication::quit);
     window->show();

@@ -2,6 +2,8 @@
 
 #include <QAudioDevice>
 #include <QAudioOutput>
+#include <QBuffer>
+#include <QCloseEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMediaDevices>
@@ -38,6 +40,31 @@ QImage ToImage(const CPaletteImage& picture, bool keyed, uint32_t transparent) {
 QColor FromColorref(uint32_t colour) {
     return QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF));
 }
+
+class CMediaPackageSound : public CPackageSound {
+public:
+    explicit CMediaPackageSound(const CAnimationPackage& package) {
+        m_buffer.setData(reinterpret_cast<const char*>(package.sound.data()),
+                         qsizetype(package.sound.size()));
+        m_buffer.open(QIODevice::ReadOnly);
+        m_player.setAudioOutput(&m_audio);
+        // The name tells the decoder the sound's kind.
+        m_player.setSourceDevice(&m_buffer,
+                                 QUrl(package.attrib.soundIsWave ? "sound.wav" : "sound.mp3"));
+    }
+
+    void Start() override {
+        m_player.setPosition(0);
+        m_player.play();
+    }
+    void Stop() override { m_player.stop(); }
+
+private:
+    // The player goes first: it reads from the buffer into the output.
+    QBuffer m_buffer;
+    QAudioOutput m_audio;
+    QMediaPlayer m_player;
+};
 
 } // namespace
 
@@ -111,11 +138,25 @@ QPoint PackageWindowPosition(int position, QSize size, const QRect& screen, doub
     }
 }
 
-CPackageWindow::CPackageWindow(CAnimationPackage package)
+std::unique_ptr<CPackageSound> MakePackageSound(const CAnimationPackage& package) {
+    if (package.sound.empty())
+        return nullptr;
+    // Without a device the media player has nothing to play into, and some
+    // of its back ends fail hard instead of saying so.
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        std::fprintf(stderr, "quorvane-player: no sound output device: the animation plays "
+                             "without its sound\n");
+        return nullptr;
+    }
+    return std::make_unique<CMediaPackageSound>(package);
+}
+
+CPackageWindow::CPackageWindow(CAnimationPackage package, std::unique_ptr<CPackageSound> sound)
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool),
       m_package(std::move(package)),
       m_playback(int(m_package.frames.size()), m_package.framesPerSecond, m_package.attrib.loopMode,
-                 m_package.attrib.loopCount) {
+                 m_package.attrib.loopCount),
+      m_sound(std::move(sound)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_DeleteOnClose);
     const QSize size = PackageWindowSize(m_package);
@@ -134,32 +175,11 @@ CPackageWindow::CPackageWindow(CAnimationPackage package)
     m_timer.setTimerType(Qt::PreciseTimer);
     m_clock.start();
     m_timer.start(int(m_playback.WaitMs(0)));
-    StartSound();
+    if (m_sound)
+        m_sound->Start();
 }
 
 CPackageWindow::~CPackageWindow() = default;
-
-void CPackageWindow::StartSound() {
-    if (m_package.sound.empty())
-        return;
-    // Without a device the media player has nothing to play into, and some
-    // of its back ends fail hard instead of saying so.
-    if (QMediaDevices::audioOutputs().isEmpty()) {
-        std::fprintf(stderr, "quorvane-player: no sound output device: the animation plays "
-                             "without its sound\n");
-        return;
-    }
-    m_soundBuffer.setData(reinterpret_cast<const char*>(m_package.sound.data()),
-                          qsizetype(m_package.sound.size()));
-    m_soundBuffer.open(QIODevice::ReadOnly);
-    m_audio = std::make_unique<QAudioOutput>();
-    m_player = std::make_unique<QMediaPlayer>();
-    m_player->setAudioOutput(m_audio.get());
-    // The name tells the decoder the sound's kind.
-    m_player->setSourceDevice(&m_soundBuffer,
-                              QUrl(m_package.attrib.soundIsWave ? "sound.wav" : "sound.mp3"));
-    m_player->play();
-}
 
 void CPackageWindow::Step() {
     if (!m_playback.Step()) {
@@ -188,6 +208,13 @@ void CPackageWindow::paintEvent(QPaintEvent*) {
 
 void CPackageWindow::mousePressEvent(QMouseEvent*) {
     close();
+}
+
+void CPackageWindow::closeEvent(QCloseEvent* event) {
+    m_timer.stop();
+    if (m_sound)
+        m_sound->Stop();
+    QWidget::closeEvent(event);
 }
 
 void CPackageWindow::keyPressEvent(QKeyEvent* event) {

@@ -5,7 +5,6 @@
 
 #include "media/package_file.h"
 
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPoint>
@@ -14,9 +13,6 @@
 #include <QWidget>
 
 #include <memory>
-
-class QMediaPlayer;
-class QAudioOutput;
 
 // The window's size: the attributes' width and height in the custom
 // dimension mode, else the background picture's (the animation's without
@@ -33,20 +29,36 @@ QImage ComposePackageFrame(const CAnimationPackage& package, int frame);
 QPoint PackageWindowPosition(int position, QSize size, const QRect& screen, double randomX,
                              double randomY);
 
+// The package's sound as the window drives it.
+class CPackageSound {
+public:
+    virtual ~CPackageSound() = default;
+    // Plays from the sound's start, also when it is already playing.
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+};
+
+// The package's sound on the media player; null when the package has none
+// or there is no sound output device to play it into.
+std::unique_ptr<CPackageSound> MakePackageSound(const CAnimationPackage& package);
+
 class CPackageWindow : public QWidget {
 public:
-    explicit CPackageWindow(CAnimationPackage package);
+    // sound may be null: the animation then plays silently.
+    CPackageWindow(CAnimationPackage package, std::unique_ptr<CPackageSound> sound);
     ~CPackageWindow() override;
+
+    // One wake of the timer: the next frame, or the window closes when its
+    // loops are done.
+    void Step();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    void Step();
-    void StartSound();
-
     CAnimationPackage m_package;
     CPackagePlayback m_playback;
     QImage m_picture;
@@ -54,7 +66,5 @@ private:
     QElapsedTimer m_clock;
     QPoint m_start;
     QPoint m_end;
-    QBuffer m_soundBuffer;
-    std::unique_ptr<QMediaPlayer> m_player;
-    std::unique_ptr<QAudioOutput> m_audio;
+    std::unique_ptr<CPackageSound> m_sound;
 };

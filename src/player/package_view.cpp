@@ -195,6 +195,9 @@ void CPackageWindow::Step() {
     } else {
         move(m_end);
     }
+    // Each loop plays the sound again from its start, as the first did.
+    if (frame == 0 && m_sound)
+        m_sound->Start();
     m_picture = ComposePackageFrame(m_package, frame);
     update();
     m_timer.start(int(m_playback.WaitMs(m_clock.elapsed())));

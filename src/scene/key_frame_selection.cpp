@@ -18,6 +18,30 @@ namespace {
 // int32 row id, a string of at least its length byte, int32 L.
 constexpr size_t kMinEntryBytes = 4 + 1 + 4;
 
+// Each figure's place in the scene's list, found by one pass over the list
+// at the first question rather than by a search per key or row.
+class CFigurePlaces {
+public:
+    explicit CFigurePlaces(const CSceneManager& scene) : m_scene(scene) {}
+
+    // The figure's index, or -1 when it is not in the list.
+    int Of(const CGraph* figure) {
+        if (!m_built) {
+            m_built = true;
+            m_places.reserve(size_t(m_scene.GetObjectCount()));
+            for (int i = 0; i < m_scene.GetObjectCount(); ++i)
+                m_places.emplace(m_scene.GetObjectAt(i), i);
+        }
+        const auto it = m_places.find(figure);
+        return it == m_places.end() ? -1 : it->second;
+    }
+
+private:
+    const CSceneManager& m_scene;
+    std::unordered_map<const CGraph*, int> m_places;
+    bool m_built = false;
+};
+
 void ShowCurrentFrame(CSceneManager& scene, CGraph* figure) {
     if (figure)
         figure->ApplyKeys(scene.GetCurrentFrame(), KeyMode::Evaluate);
@@ -149,12 +173,13 @@ bool CKeyFrameSelection::RemoveSpanEntry(const CTCItem& row) {
 std::vector<int> CKeyFrameSelection::GetSpanFigureIndices() {
     std::vector<int> indices;
     const auto rows = FindSpanRows();
+    CFigurePlaces places(m_tree.Scene());
     for (const CSpanEntry& entry : m_spans) {
         CTCItem* row = RowOf(rows, entry.rowId);
         if (!row || row == &m_tree.Root())
             continue;
         if (CGraph* figure = m_tree.GetOwnerFigure(*row))
-            indices.push_back(m_tree.Scene().FindObject(figure));
+            indices.push_back(places.Of(figure));
     }
     return indices;
 }
@@ -293,9 +318,10 @@ void CKeyFrameSelection::ClearAll() {
 std::vector<int> CKeyFrameSelection::GetKeyFigureIndices() {
     Rebuild();
     std::vector<int> indices;
+    CFigurePlaces places(m_tree.Scene());
     for (const CSelectedKey& entry : m_keys) {
         if (CGraph* figure = m_tree.GetOwnerFigure(*entry.row))
-            indices.push_back(m_tree.Scene().FindObject(figure));
+            indices.push_back(places.Of(figure));
     }
     return indices;
 }
@@ -382,10 +408,12 @@ void CKeyFrameSelection::AddKeysAtFrame(int frame) {
     m_tree.DropMarksOfDeselectedFigures();
     CSceneManager& scene = m_tree.Scene();
     std::vector<int> indices;
+    CFigurePlaces places(scene);
+    std::unordered_set<int> listed;
     m_tree.ForEachVisibleRow([&](CTCItem& row) {
         CGraph* figure = row.selected && row.track ? m_tree.GetOwnerFigure(row) : nullptr;
-        const int index = figure ? scene.FindObject(figure) : -1;
-        if (index >= 0 && std::find(indices.begin(), indices.end(), index) == indices.end())
+        const int index = figure ? places.Of(figure) : -1;
+        if (index >= 0 && listed.insert(index).second)
             indices.push_back(index);
         return true;
     });
@@ -501,16 +529,12 @@ bool CKeyFrameSelection::PasteKeys(IClipboard& clipboard) {
     };
 
     CSceneManager& scene = m_tree.Scene();
-    std::unordered_map<const CGraph*, int> figureIndex;
+    CFigurePlaces places(scene);
     std::vector<int> indices;
     for (const CKeyClipboardEntry& entry : entries) {
         if (CTCItem* row = findRow(entry)) {
-            if (CGraph* figure = m_tree.GetOwnerFigure(*row)) {
-                const auto [it, added] = figureIndex.try_emplace(figure, 0);
-                if (added)
-                    it->second = scene.FindObject(figure);
-                indices.push_back(it->second);
-            }
+            if (CGraph* figure = m_tree.GetOwnerFigure(*row))
+                indices.push_back(places.Of(figure));
         }
     }
     CTimelineUndoPair undo(scene);

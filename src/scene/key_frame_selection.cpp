@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -438,9 +439,16 @@ bool CKeyFrameSelection::GoToNeighbourKey(KeyDirection direction) {
 }
 
 bool CKeyFrameSelection::RubberSelect(const RECT& rect, int scroll, int scale) {
-    bool selectedFigure = false;
-    // Selecting a figure walks every figure; a figure just selected for a
-    // key of it is selected alone already, so its other keys leave it be.
+    // Each figure with a key in the band is selected alone in turn, as a
+    // click on the key would (SelectFigureOf), so the last one stays. Only
+    // the first change walks the figures (for the current one, and to
+    // deselect the rest): after it the one selected figure is the current
+    // one, and the next change deselects just that one.
+    CSceneManager& scene = m_tree.Scene();
+    CGraph* alone = nullptr;
+    std::optional<const CGraph*> current;
+    // A figure just selected for a key of it is selected alone already, so
+    // its other keys leave it be.
     const CGraph* lastSelected = nullptr;
     m_tree.ForEachVisibleRow([&](CTCItem& row) {
         if (!row.track || !row.flag)
@@ -451,16 +459,31 @@ bool CKeyFrameSelection::RubberSelect(const RECT& rect, int scroll, int scale) {
             if (x < rect.left || x >= rect.right || row.y < rect.top || row.y >= rect.bottom)
                 continue;
             key->selected = 1;
-            const CGraph* figure = m_tree.GetOwnerFigure(row);
+            CGraph* figure = m_tree.GetOwnerFigure(row);
             if (figure && figure == lastSelected)
                 continue;
-            selectedFigure = SelectFigureOf(row) || selectedFigure;
             lastSelected = figure;
+            if (!figure)
+                continue;
+            if (!alone) {
+                // Nothing changed yet: the current figure is as it was.
+                if (!current)
+                    current = std::optional<const CGraph*>(scene.GetCurrentObject());
+                if (*current == figure)
+                    continue;
+                scene.SelectOnly(*figure);
+            } else {
+                if (figure == alone)
+                    continue;
+                alone->SetSelected(0);
+                figure->SetSelected(1);
+            }
+            alone = figure;
         }
         return true;
     });
     Rebuild();
-    return selectedFigure;
+    return alone != nullptr;
 }
 
 // --- Clipboard ---------------------------------------------------------------

@@ -506,7 +506,8 @@ TEST_F(KeyFrameSelection, FigureIndicesOfKeysSpansAndMarkedRowsFollowTheListOrde
     mentioned.push_back(kFigures);
     std::vector<int> once;
     for (int index : mentioned) {
-        if (index >= 0 && index < kFigures && std::find(once.begin(), once.end(), index) == once.end())
+        if (index >= 0 && index < kFigures &&
+            std::find(once.begin(), once.end(), index) == once.end())
             once.push_back(index);
     }
     CTimelineChangeCmd(*scene, once, false);
@@ -521,6 +522,45 @@ TEST_F(KeyFrameSelection, FigureIndicesOfKeysSpansAndMarkedRowsFollowTheListOrde
     const std::vector<uint8_t> added = TopRecord();
     CTimelineChangeCmd(*scene, markedFigures, false);
     EXPECT_EQ(TopRecord(), added);
+}
+
+TEST_F(KeyFrameSelection, RubberBandSelectsTheLastFigureItMeetsAloneUnlessItIsTheCurrentOne) {
+    // Figure i has a key at frame 10 i + 5; at scale 20 and scroll 40 a
+    // frame is at its own x.
+    struct Case {
+        std::vector<int> before;
+        int firstFrame, endFrame;
+        bool changed;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {{}, 20, 60, true, {5}},   {{1, 3}, 10, 20, false, {1, 3}}, {{1, 3}, 10, 50, true, {4}},
+        {{3}, 30, 40, false, {3}}, {{5}, 10, 30, true, {2}},        {{2, 6}, 60, 80, true, {7}},
+        {{}, 200, 300, false, {}},
+    };
+    constexpr int kFigures = 8;
+    for (int i = 0; i < kFigures; ++i)
+        AddFigure(0, 100, {10 * i + 5});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firstFrame) + ".." + std::to_string(c.endFrame));
+        selection->DeselectAllKeys();
+        scene->DeselectAll();
+        for (int i : c.before)
+            scene->GetObjectAt(i)->SetSelected(1);
+        tree->Layout(9, 9);
+        const RECT band{c.firstFrame, -(1 << 20), c.endFrame, 1 << 20};
+        EXPECT_EQ(selection->RubberSelect(band, 40, 20), c.changed);
+        std::vector<int> flags(kFigures, 0);
+        for (int i : c.after)
+            flags[size_t(i)] = 1;
+        EXPECT_EQ(Selected(), flags);
+        for (int i = 0; i < kFigures; ++i) {
+            const int frame = 10 * i + 5;
+            const bool inside = frame >= c.firstFrame && frame < c.endFrame;
+            EXPECT_EQ(OpacityRow(*scene->GetObjectAt(i)).track->GetKey(0)->selected, inside ? 1 : 0)
+                << i;
+        }
+    }
 }
 
 TEST_F(KeyFrameSelection, AlignTimeFromTheCurrentFrame) {

@@ -1,7 +1,8 @@
 // The timeline's key commands over many keys: the keys of one position row
 // copied and pasted at the current frame (each paste puts every copied key
 // into the row and rebuilds its motion path), and the selected keys of
-// many figures deleted.
+// many figures deleted; the undo bookkeeping of a key drag over many
+// figures; and a rubber band over the keys of many figures.
 #include "effects/core/no_effect.h"
 #include "figures/animation/float_key_track.h"
 #include "figures/animation/motion_path_track.h"
@@ -95,5 +96,100 @@ BENCHMARK(BM_DeleteKeysOfManyFigures)
     ->Range(10, 1000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// A key drag on the timeline over many figures, each with keysPerFigure
+// selected position keys (every row expanded): the figures of the selected
+// keys listed at the press, and the undo steps recorded before and after
+// the drag from that list (one index per key, so the list is long).
+void BM_KeyDragUndoRecordOfManyFigures(benchmark::State& state) {
+    RegisterNoEffectPlaceholders();
+    RegisterBuiltinFigures();
+    const int figures = int(state.range(0));
+    const int keysPerFigure = int(state.range(1));
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    scene.SetFrameRange(0, 10 * keysPerFigure + 10);
+    for (int i = 0; i < figures; ++i) {
+        CGraph& figure = AddStar(scene, 10 * keysPerFigure);
+        for (int k = 0; k < keysPerFigure; ++k) {
+            figure.GetTransform().position = CFPoint(float(i % 640), float(k % 480));
+            figure.ApplyKeys(10 * k, KeyMode::Record);
+        }
+        SelectAllKeys(*figure.GetKeyTracks().GetPositionTrack());
+    }
+    CTimelineTree tree(scene);
+    CKeyFrameSelection selection(tree);
+    if (selection.CountSelectedKeys() != figures * keysPerFigure) {
+        state.SkipWithError("the keys are not all selected");
+        return;
+    }
+    for (auto _ : state) {
+        CTimelineUndoPair undo(scene);
+        undo.Prepare(selection.GetKeyFigureIndices());
+        undo.BeginPrepared();
+        undo.End();
+    }
+    state.counters["keys"] = double(figures * keysPerFigure);
+}
+BENCHMARK(BM_KeyDragUndoRecordOfManyFigures)
+    ->Args({1000, 40})
+    ->Args({3000, 40})
+    ->Unit(benchmark::kMillisecond);
+
+// The figures of the selected keys alone, as the press lists them.
+void BM_KeyFigureIndicesOfManyFigures(benchmark::State& state) {
+    RegisterNoEffectPlaceholders();
+    RegisterBuiltinFigures();
+    const int figures = int(state.range(0));
+    const int keysPerFigure = int(state.range(1));
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    scene.SetFrameRange(0, 10 * keysPerFigure + 10);
+    for (int i = 0; i < figures; ++i) {
+        CGraph& figure = AddStar(scene, 10 * keysPerFigure);
+        for (int k = 0; k < keysPerFigure; ++k) {
+            figure.GetTransform().position = CFPoint(float(i % 640), float(k % 480));
+            figure.ApplyKeys(10 * k, KeyMode::Record);
+        }
+        SelectAllKeys(*figure.GetKeyTracks().GetPositionTrack());
+    }
+    CTimelineTree tree(scene);
+    CKeyFrameSelection selection(tree);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(selection.GetKeyFigureIndices());
+    state.counters["keys"] = double(figures * keysPerFigure);
+}
+BENCHMARK(BM_KeyFigureIndicesOfManyFigures)
+    ->Args({1000, 40})
+    ->Args({3000, 40})
+    ->Unit(benchmark::kMillisecond);
+
+// A rubber band over one key of each of many figures on the timeline:
+// every key is selected, and the figures of the keys in turn (the last one
+// stays selected alone).
+void BM_TimelineRubberBandOverManyFigures(benchmark::State& state) {
+    RegisterNoEffectPlaceholders();
+    RegisterBuiltinFigures();
+    const int figures = int(state.range(0));
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    for (int i = 0; i < figures; ++i)
+        AddStar(scene, 100).GetKeyTracks().GetOpacityTrack()->AddKeyAt(10 + i % 80);
+    CTimelineTree tree(scene);
+    CKeyFrameSelection selection(tree);
+    tree.Layout(9, 9);
+    const RECT band{0, -(1 << 20), 1 << 20, 1 << 20};
+    for (auto _ : state) {
+        state.PauseTiming();
+        selection.DeselectAllKeys();
+        scene.DeselectAll();
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(selection.RubberSelect(band, 0, 20));
+    }
+    if (selection.CountSelectedKeys() != figures || !scene.GetObjectAt(figures - 1)->IsSelected())
+        state.SkipWithError("the band did not select every key and the last figure");
+    state.SetComplexityN(figures);
+}
+BENCHMARK(BM_TimelineRubberBandOverManyFigures)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -17,6 +18,30 @@ namespace {
 
 // int32 row id, a string of at least its length byte, int32 L.
 constexpr size_t kMinEntryBytes = 4 + 1 + 4;
+
+// Each figure's place in the scene's list, found by one pass over the list
+// at the first question rather than by a search per key or row.
+class CFigurePlaces {
+public:
+    explicit CFigurePlaces(const CSceneManager& scene) : m_scene(scene) {}
+
+    // The figure's index, or -1 when it is not in the list.
+    int Of(const CGraph* figure) {
+        if (!m_built) {
+            m_built = true;
+            m_places.reserve(size_t(m_scene.GetObjectCount()));
+            for (int i = 0; i < m_scene.GetObjectCount(); ++i)
+                m_places.emplace(m_scene.GetObjectAt(i), i);
+        }
+        const auto it = m_places.find(figure);
+        return it == m_places.end() ? -1 : it->second;
+    }
+
+private:
+    const CSceneManager& m_scene;
+    std::unordered_map<const CGraph*, int> m_places;
+    bool m_built = false;
+};
 
 void ShowCurrentFrame(CSceneManager& scene, CGraph* figure) {
     if (figure)
@@ -149,12 +174,13 @@ bool CKeyFrameSelection::RemoveSpanEntry(const CTCItem& row) {
 std::vector<int> CKeyFrameSelection::GetSpanFigureIndices() {
     std::vector<int> indices;
     const auto rows = FindSpanRows();
+    CFigurePlaces places(m_tree.Scene());
     for (const CSpanEntry& entry : m_spans) {
         CTCItem* row = RowOf(rows, entry.rowId);
         if (!row || row == &m_tree.Root())
             continue;
         if (CGraph* figure = m_tree.GetOwnerFigure(*row))
-            indices.push_back(m_tree.Scene().FindObject(figure));
+            indices.push_back(places.Of(figure));
     }
     return indices;
 }
@@ -293,9 +319,10 @@ void CKeyFrameSelection::ClearAll() {
 std::vector<int> CKeyFrameSelection::GetKeyFigureIndices() {
     Rebuild();
     std::vector<int> indices;
+    CFigurePlaces places(m_tree.Scene());
     for (const CSelectedKey& entry : m_keys) {
         if (CGraph* figure = m_tree.GetOwnerFigure(*entry.row))
-            indices.push_back(m_tree.Scene().FindObject(figure));
+            indices.push_back(places.Of(figure));
     }
     return indices;
 }
@@ -382,10 +409,12 @@ void CKeyFrameSelection::AddKeysAtFrame(int frame) {
     m_tree.DropMarksOfDeselectedFigures();
     CSceneManager& scene = m_tree.Scene();
     std::vector<int> indices;
+    CFigurePlaces places(scene);
+    std::unordered_set<int> listed;
     m_tree.ForEachVisibleRow([&](CTCItem& row) {
         CGraph* figure = row.selected && row.track ? m_tree.GetOwnerFigure(row) : nullptr;
-        const int index = figure ? scene.FindObject(figure) : -1;
-        if (index >= 0 && std::find(indices.begin(), indices.end(), index) == indices.end())
+        const int index = figure ? places.Of(figure) : -1;
+        if (index >= 0 && listed.insert(index).second)
             indices.push_back(index);
         return true;
     });
@@ -410,9 +439,16 @@ bool CKeyFrameSelection::GoToNeighbourKey(KeyDirection direction) {
 }
 
 bool CKeyFrameSelection::RubberSelect(const RECT& rect, int scroll, int scale) {
-    bool selectedFigure = false;
-    // Selecting a figure walks every figure; a figure just selected for a
-    // key of it is selected alone already, so its other keys leave it be.
+    // Each figure with a key in the band is selected alone in turn, as a
+    // click on the key would (SelectFigureOf), so the last one stays. Only
+    // the first change walks the figures (for the current one, and to
+    // deselect the rest): after it the one selected figure is the current
+    // one, and the next change deselects just that one.
+    CSceneManager& scene = m_tree.Scene();
+    CGraph* alone = nullptr;
+    std::optional<const CGraph*> current;
+    // A figure just selected for a key of it is selected alone already, so
+    // its other keys leave it be.
     const CGraph* lastSelected = nullptr;
     m_tree.ForEachVisibleRow([&](CTCItem& row) {
         if (!row.track || !row.flag)
@@ -423,16 +459,31 @@ bool CKeyFrameSelection::RubberSelect(const RECT& rect, int scroll, int scale) {
             if (x < rect.left || x >= rect.right || row.y < rect.top || row.y >= rect.bottom)
                 continue;
             key->selected = 1;
-            const CGraph* figure = m_tree.GetOwnerFigure(row);
+            CGraph* figure = m_tree.GetOwnerFigure(row);
             if (figure && figure == lastSelected)
                 continue;
-            selectedFigure = SelectFigureOf(row) || selectedFigure;
             lastSelected = figure;
+            if (!figure)
+                continue;
+            if (!alone) {
+                // Nothing changed yet: the current figure is as it was.
+                if (!current)
+                    current = std::optional<const CGraph*>(scene.GetCurrentObject());
+                if (*current == figure)
+                    continue;
+                scene.SelectOnly(*figure);
+            } else {
+                if (figure == alone)
+                    continue;
+                alone->SetSelected(0);
+                figure->SetSelected(1);
+            }
+            alone = figure;
         }
         return true;
     });
     Rebuild();
-    return selectedFigure;
+    return alone != nullptr;
 }
 
 // --- Clipboard ---------------------------------------------------------------
@@ -501,16 +552,12 @@ bool CKeyFrameSelection::PasteKeys(IClipboard& clipboard) {
     };
 
     CSceneManager& scene = m_tree.Scene();
-    std::unordered_map<const CGraph*, int> figureIndex;
+    CFigurePlaces places(scene);
     std::vector<int> indices;
     for (const CKeyClipboardEntry& entry : entries) {
         if (CTCItem* row = findRow(entry)) {
-            if (CGraph* figure = m_tree.GetOwnerFigure(*row)) {
-                const auto [it, added] = figureIndex.try_emplace(figure, 0);
-                if (added)
-                    it->second = scene.FindObject(figure);
-                indices.push_back(it->second);
-            }
+            if (CGraph* figure = m_tree.GetOwnerFigure(*row))
+                indices.push_back(places.Of(figure));
         }
     }
     CTimelineUndoPair undo(scene);

@@ -47,11 +47,16 @@ bool AllFigures(const CSceneManager& scene, const std::vector<int32_t>& indices)
 }
 
 // The indices that name figures, each once.
+// A mark per figure tells a repeat, so that the many indices of a key
+// selection (one per key) cost no more than one look each.
 std::vector<int32_t> ValidIndices(const CSceneManager& scene, const std::vector<int>& indices) {
     std::vector<int32_t> valid;
+    std::vector<bool> seen(size_t(scene.GetObjectCount()), false);
     for (int index : indices) {
-        if (scene.GetObjectAt(index) && std::find(valid.begin(), valid.end(), index) == valid.end())
-            valid.push_back(index);
+        if (!scene.GetObjectAt(index) || seen[size_t(index)])
+            continue;
+        seen[size_t(index)] = true;
+        valid.push_back(index);
     }
     return valid;
 }

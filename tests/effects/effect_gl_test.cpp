@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -192,6 +195,46 @@ TEST_F(FormEffectGL, ScissorIsLeftAloneWhileRenderingForOutput) {
     canvas.mode = FrameMode::Canvas;
     effect.Render(255, canvas);
     EXPECT_FALSE(glIsEnabled(GL_SCISSOR_TEST));
+}
+
+// Each effect reserves only the list it draws with: a project of thousands
+// of figures would otherwise hold the driver's record of a thousand names
+// per figure and context. Effects drawn one after another keep their own
+// lists and each still draws its own picture.
+TEST_F(FormEffectGL, EachEffectReservesOnlyTheListItDraws) {
+    constexpr int kEffects = 3;
+    std::vector<std::unique_ptr<CTestFormEffect>> effects;
+    std::vector<std::unique_ptr<CFigurePicture>> pictures;
+    for (int i = 0; i < kEffects; ++i) {
+        effects.push_back(std::make_unique<CTestFormEffect>());
+        pictures.push_back(std::unique_ptr<CFigurePicture>(
+            new CFigurePicture{NoisePicture(RECT{10, 10, 50, 40}, 21 + i), {}}));
+    }
+    std::vector<unsigned> bases;
+    for (int i = 0; i < kEffects; ++i) {
+        pictures[size_t(i)]->Upload(*effects[size_t(i)]);
+        StartFrame();
+        effects[size_t(i)]->Render(255, kFrame);
+        bases.push_back(effects[size_t(i)]->ListBase());
+        ASSERT_NE(bases.back(), 0u);
+        EXPECT_TRUE(glIsList(bases.back()));
+    }
+    for (int i = 0; i < kEffects; ++i) {
+        for (int j = 0; j < kEffects; ++j) {
+            if (j != i) {
+                EXPECT_NE(bases[size_t(i)], bases[size_t(j)]);
+            }
+        }
+        const unsigned next = bases[size_t(i)] + 1;
+        const bool anotherEffects = std::find(bases.begin(), bases.end(), next) != bases.end();
+        EXPECT_EQ(glIsList(next) == GL_TRUE, anotherEffects) << "list " << next;
+    }
+    // Drawn again in reverse order, from their compiled lists.
+    for (int i = kEffects - 1; i >= 0; --i) {
+        StartFrame();
+        effects[size_t(i)]->Render(255, kFrame);
+        EXPECT_EQ(CountDifferences(ReadFrame(), pictures[size_t(i)]->picture), 0) << i;
+    }
 }
 
 // An effect drawn in two contexts compiles its list in each; lists of an

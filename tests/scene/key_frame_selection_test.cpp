@@ -4,9 +4,12 @@
 #include "scene/clipboard.h"
 #include "scene/timeline_align.h"
 #include "scene/timeline_scale.h"
+#include "scene/undo_commands.h"
 #include "timeline_fixture.h"
 
+#include <algorithm>
 #include <memory>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -439,6 +442,125 @@ TEST_F(KeyFrameSelection, RubberSelectingManyKeysSelectsEachFigureOnceNotKeyByKe
     EXPECT_EQ(selection->CountSelectedKeys(), kFigures * kKeys);
     for (int i = 0; i < kFigures; ++i)
         EXPECT_EQ(scene->GetObjectAt(i)->IsSelected(), i == kFigures - 1 ? 1 : 0) << i;
+}
+
+TEST_F(KeyFrameSelection, FigureIndicesOfKeysSpansAndMarkedRowsFollowTheListOrder) {
+    // Seeded figures whose list order no longer follows the order they were
+    // made in, random keys and spans selected: each list names the figure
+    // of each selected key or span by its place in the list, in walk order.
+    std::mt19937 random(20261216);
+    constexpr int kFigures = 30;
+    for (int i = 0; i < kFigures; ++i) {
+        std::vector<int> keys;
+        for (int frame = int(random() % 5); frame < 100; frame += 1 + int(random() % 12))
+            keys.push_back(frame);
+        AddFigure(0, 100, keys);
+    }
+    for (int i = 0; i < kFigures; ++i)
+        scene->MoveObjectTo(scene->GetObjectAt(int(random() % kFigures)), int(random() % kFigures));
+    std::vector<CGraph*> spanFigures;
+    for (int i = 0; i < kFigures; ++i) {
+        CGraph& figure = *scene->GetObjectAt(i);
+        if (random() % 3 == 0) {
+            selection->SelectSpan(!spanFigures.empty(),
+                                  {figure.GetTimelineItem(), -1, TrackZone::SpanBar}, 32);
+            spanFigures.push_back(&figure);
+        }
+    }
+    for (int i = 0; i < kFigures; ++i) {
+        CGraph& figure = *scene->GetObjectAt(i);
+        CKeyTrack& opacity = *OpacityRow(figure).track;
+        for (int k = 0; k < opacity.GetKeyCount(); ++k)
+            opacity.GetKey(k)->selected = random() % 3 == 0 ? 1 : 0;
+        OpacityRow(figure).selected = random() % 2 == 0 ? 1 : 0;
+        figure.SetSelected(random() % 4 != 0 ? 1 : 0);
+    }
+    std::vector<int> keyFigures, markedFigures;
+    tree->ForEachVisibleRow([&](CTCItem& row) {
+        if (!row.track)
+            return true;
+        const int index = scene->FindObject(tree->GetOwnerFigure(row));
+        for (int k = 0; k < row.track->GetKeyCount(); ++k) {
+            if (row.track->GetKey(k)->selected)
+                keyFigures.push_back(index);
+        }
+        if (row.selected && tree->GetOwnerFigure(row)->IsSelected() &&
+            std::find(markedFigures.begin(), markedFigures.end(), index) == markedFigures.end())
+            markedFigures.push_back(index);
+        return true;
+    });
+    std::vector<int> spanIndices;
+    for (CGraph* figure : spanFigures)
+        spanIndices.push_back(scene->FindObject(figure));
+    ASSERT_GT(keyFigures.size(), size_t(2 * kFigures));
+    ASSERT_GT(spanIndices.size(), 3u);
+    ASSERT_GT(markedFigures.size(), 3u);
+
+    EXPECT_EQ(selection->GetKeyFigureIndices(), keyFigures);
+    EXPECT_EQ(selection->GetSpanFigureIndices(), spanIndices);
+
+    // The undo record of a long list with repeats and stale indices names
+    // each figure once, at its first mention, as the short list does.
+    std::vector<int> mentioned = keyFigures;
+    mentioned.insert(mentioned.begin() + 3, {-1, kFigures, kFigures + 7});
+    mentioned.push_back(kFigures);
+    std::vector<int> once;
+    for (int index : mentioned) {
+        if (index >= 0 && index < kFigures &&
+            std::find(once.begin(), once.end(), index) == once.end())
+            once.push_back(index);
+    }
+    CTimelineChangeCmd(*scene, once, false);
+    const std::vector<uint8_t> shortRecord = TopRecord();
+    CTimelineChangeCmd(*scene, mentioned, false);
+    EXPECT_EQ(TopRecord(), shortRecord);
+
+    // Keys added at a frame on the marked rows of selected figures: the
+    // step's record holds just those figures, each once.
+    std::sort(markedFigures.begin(), markedFigures.end());
+    selection->AddKeysAtFrame(97);
+    const std::vector<uint8_t> added = TopRecord();
+    CTimelineChangeCmd(*scene, markedFigures, false);
+    EXPECT_EQ(TopRecord(), added);
+}
+
+TEST_F(KeyFrameSelection, RubberBandSelectsTheLastFigureItMeetsAloneUnlessItIsTheCurrentOne) {
+    // Figure i has a key at frame 10 i + 5; at scale 20 and scroll 40 a
+    // frame is at its own x.
+    struct Case {
+        std::vector<int> before;
+        int firstFrame, endFrame;
+        bool changed;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {{}, 20, 60, true, {5}},   {{1, 3}, 10, 20, false, {1, 3}}, {{1, 3}, 10, 50, true, {4}},
+        {{3}, 30, 40, false, {3}}, {{5}, 10, 30, true, {2}},        {{2, 6}, 60, 80, true, {7}},
+        {{}, 200, 300, false, {}},
+    };
+    constexpr int kFigures = 8;
+    for (int i = 0; i < kFigures; ++i)
+        AddFigure(0, 100, {10 * i + 5});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.firstFrame) + ".." + std::to_string(c.endFrame));
+        selection->DeselectAllKeys();
+        scene->DeselectAll();
+        for (int i : c.before)
+            scene->GetObjectAt(i)->SetSelected(1);
+        tree->Layout(9, 9);
+        const RECT band{c.firstFrame, -(1 << 20), c.endFrame, 1 << 20};
+        EXPECT_EQ(selection->RubberSelect(band, 40, 20), c.changed);
+        std::vector<int> flags(kFigures, 0);
+        for (int i : c.after)
+            flags[size_t(i)] = 1;
+        EXPECT_EQ(Selected(), flags);
+        for (int i = 0; i < kFigures; ++i) {
+            const int frame = 10 * i + 5;
+            const bool inside = frame >= c.firstFrame && frame < c.endFrame;
+            EXPECT_EQ(OpacityRow(*scene->GetObjectAt(i)).track->GetKey(0)->selected, inside ? 1 : 0)
+                << i;
+        }
+    }
 }
 
 TEST_F(KeyFrameSelection, AlignTimeFromTheCurrentFrame) {

@@ -28,9 +28,10 @@ using EffectChangeCallback = int (*)();
 
 class CFormEffect {
 public:
-    // Display lists reserved per context for each effect: the simple effects
-    // compile into the first, the rest serve effects that draw in passes.
-    static constexpr int kListCount = 1000;
+    // Display lists reserved per context for each effect: the mesh is
+    // compiled into one. Every reserved name costs the driver a record, so
+    // a project of thousands of figures reserves no spare names.
+    static constexpr int kListCount = 1;
 
     CFormEffect() = default;
     virtual ~CFormEffect() = default;

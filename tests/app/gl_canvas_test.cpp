@@ -16,10 +16,13 @@
 #include "figures/kinds/text_object.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_overlay.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
 #include "scene/undo_manager.h"
 #include "tools/selection_tools.h"
+
+#include <GL/gl.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -615,6 +618,64 @@ TEST_F(GlMainWindow, RubberBandShowsAllFourSides) {
             elsewhere += !onOutline && changed(x, y);
         }
     EXPECT_EQ(elsewhere, 0);
+}
+
+// The crawling outline of a selection, drawn by the canvas's own OpenGL:
+// every pixel of each of its four sides is a white or a black dash, about
+// as many of each, whichever way the side runs.
+TEST_F(GlMainWindow, MarchingAntsShowAllFourSides) {
+    CSceneWnd* canvas = frame->Canvas();
+    canvas->repaint();
+    canvas->makeCurrent();
+    const QSize device = canvas->size() * canvas->devicePixelRatioF();
+    const int w = 300, h = 200;
+    ASSERT_GE(device.width(), w);
+    ASSERT_GE(device.height(), h);
+    glViewport(0, 0, w, h);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(0, w, h, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glColor4ub(0x33, 0x66, 0x99, 255);
+    glRectf(0, 0, float(w), float(h));
+    glEnable(GL_BLEND);
+    GLDrawMarchingAnts({CFPoint(20.5f, 20.5f), CFPoint(120.5f, 20.5f), CFPoint(120.5f, 90.5f),
+                        CFPoint(20.5f, 90.5f)},
+                       1, 3);
+    glDisable(GL_BLEND);
+    std::vector<uint32_t> pixels(size_t(w * h));
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    canvas->doneCurrent();
+    // Rows come bottom up; the colour bytes are R, G, B in memory order.
+    const auto colour = [&](int x, int y) {
+        const auto* rgba = reinterpret_cast<const uint8_t*>(&pixels[size_t((h - 1 - y) * w + x)]);
+        return (uint32_t(rgba[0]) << 16) | (uint32_t(rgba[1]) << 8) | rgba[2];
+    };
+    ASSERT_EQ(colour(200, 150), 0x336699u);
+    struct Side {
+        const char* name;
+        QPoint from, to;
+    };
+    // Corners left out: the sides meet there.
+    const Side sides[] = {{"top", {21, 20}, {119, 20}},
+                          {"right", {120, 21}, {120, 89}},
+                          {"bottom", {21, 90}, {119, 90}},
+                          {"left", {20, 21}, {20, 89}}};
+    for (const Side& side : sides) {
+        int white = 0, black = 0, length = 0;
+        for (int y = side.from.y(); y <= side.to.y(); ++y)
+            for (int x = side.from.x(); x <= side.to.x(); ++x) {
+                ++length;
+                white += colour(x, y) == 0xFFFFFFu;
+                black += colour(x, y) == 0u;
+            }
+        EXPECT_EQ(white + black, length) << side.name << " side";
+        EXPECT_NEAR(white, black, 8) << side.name << " side";
+    }
 }
 
 // On a screen scaled by a fraction (1.25, 1.5, 1.75), a canvas whose size

@@ -8,6 +8,7 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -57,27 +58,49 @@ void DrawAntsStrip(const std::vector<CFPoint>& points, bool closed) {
     glEnd();
 }
 
+// The pixel centres of the line from a to b, one a step along its longer
+// axis, a's pixel included and b's left to the next line.
+void AppendLinePixels(const CFPoint& a, const CFPoint& b, std::vector<CFPoint>& pixels) {
+    const float dx = b.x - a.x, dy = b.y - a.y;
+    const float length = std::max(std::fabs(dx), std::fabs(dy));
+    if (!(length < 1e6f))
+        return; // not a line a frame could show
+    const int steps = int(std::lround(length));
+    for (int i = 0; i < steps; ++i) {
+        const float t = float(i) / float(steps);
+        pixels.push_back(CFPoint(std::floor(a.x + dx * t) + 0.5f, std::floor(a.y + dy * t) + 0.5f));
+    }
+}
+
 void DrawMarchingAnts(const std::vector<CFPoint>& points, int animate, int phase, bool closed) {
     if (points.empty())
         return;
     glColor4ub(255, 255, 255, 255);
-    // Rotating right by a negative phase would shift by a negative count.
-    const unsigned shift = unsigned(((phase % 16) + 16) % 16);
-    const GLushort pattern = GLushort((0x0F0Fu >> shift) | (0x0F0Fu << (16 - shift)));
     if (!animate) {
         glBlendFunc(GL_ONE_MINUS_DST_COLOR, GL_ZERO);
         DrawAntsStrip(points, closed);
         return;
     }
-    glEnable(GL_LINE_STIPPLE);
-    glLineStipple(1, pattern);
+    // Rotating right by a negative phase would shift by a negative count.
+    const unsigned shift = unsigned(((phase % 16) + 16) % 16);
+    const unsigned pattern = ((0x0F0Fu >> shift) | (0x0F0Fu << (16 - shift))) & 0xFFFFu;
+    // The dashes pixel by pixel rather than as stippled lines: some OpenGL
+    // drivers (Mesa's software renderer among them) drop part of a stippled
+    // line drawn down the window, which took dashes from a box's right side.
+    std::vector<CFPoint> pixels;
+    const CFPoint* from = closed ? &points.back() : &points.front();
+    for (size_t i = closed ? 0 : 1; i < points.size(); ++i) {
+        AppendLinePixels(*from, points[i], pixels);
+        from = &points[i];
+    }
     glBlendFunc(GL_ONE, GL_ZERO);
-    DrawAntsStrip(points, closed);
-    glColor4ub(0, 0, 0, 255);
-    glLineStipple(1, GLushort(~pattern));
-    DrawAntsStrip(points, closed);
-    glLineStipple(1, 0xFFFF);
-    glDisable(GL_LINE_STIPPLE);
+    glBegin(GL_POINTS);
+    for (size_t k = 0; k < pixels.size(); ++k) {
+        const GLubyte level = (pattern >> (k % 16)) & 1u ? 255 : 0;
+        glColor4ub(level, level, level, 255);
+        glVertex2f(pixels[k].x, pixels[k].y);
+    }
+    glEnd();
 }
 
 } // namespace

@@ -97,16 +97,11 @@ BENCHMARK(BM_DeleteKeysOfManyFigures)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
-// A key drag on the timeline over many figures, each with keysPerFigure
-// selected position keys (every row expanded): the figures of the selected
-// keys listed at the press, and the undo steps recorded before and after
-// the drag from that list (one index per key, so the list is long).
-void BM_KeyDragUndoRecordOfManyFigures(benchmark::State& state) {
+// Figures stars, each with keysPerFigure position keys ten frames apart,
+// every key selected.
+void AddStarsWithSelectedKeys(CSceneManager& scene, int figures, int keysPerFigure) {
     RegisterNoEffectPlaceholders();
     RegisterBuiltinFigures();
-    const int figures = int(state.range(0));
-    const int keysPerFigure = int(state.range(1));
-    CSceneManager scene(SceneSettingsFiles::Ignore);
     scene.SetFrameRange(0, 10 * keysPerFigure + 10);
     for (int i = 0; i < figures; ++i) {
         CGraph& figure = AddStar(scene, 10 * keysPerFigure);
@@ -116,6 +111,17 @@ void BM_KeyDragUndoRecordOfManyFigures(benchmark::State& state) {
         }
         SelectAllKeys(*figure.GetKeyTracks().GetPositionTrack());
     }
+}
+
+// A key drag on the timeline over many figures, each with keysPerFigure
+// selected position keys (every row expanded): the figures of the selected
+// keys listed at the press, and the undo steps recorded before and after
+// the drag from that list (one index per key, so the list is long).
+void BM_KeyDragUndoRecordOfManyFigures(benchmark::State& state) {
+    const int figures = int(state.range(0));
+    const int keysPerFigure = int(state.range(1));
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    AddStarsWithSelectedKeys(scene, figures, keysPerFigure);
     CTimelineTree tree(scene);
     CKeyFrameSelection selection(tree);
     if (selection.CountSelectedKeys() != figures * keysPerFigure) {
@@ -137,20 +143,10 @@ BENCHMARK(BM_KeyDragUndoRecordOfManyFigures)
 
 // The figures of the selected keys alone, as the press lists them.
 void BM_KeyFigureIndicesOfManyFigures(benchmark::State& state) {
-    RegisterNoEffectPlaceholders();
-    RegisterBuiltinFigures();
     const int figures = int(state.range(0));
     const int keysPerFigure = int(state.range(1));
     CSceneManager scene(SceneSettingsFiles::Ignore);
-    scene.SetFrameRange(0, 10 * keysPerFigure + 10);
-    for (int i = 0; i < figures; ++i) {
-        CGraph& figure = AddStar(scene, 10 * keysPerFigure);
-        for (int k = 0; k < keysPerFigure; ++k) {
-            figure.GetTransform().position = CFPoint(float(i % 640), float(k % 480));
-            figure.ApplyKeys(10 * k, KeyMode::Record);
-        }
-        SelectAllKeys(*figure.GetKeyTracks().GetPositionTrack());
-    }
+    AddStarsWithSelectedKeys(scene, figures, keysPerFigure);
     CTimelineTree tree(scene);
     CKeyFrameSelection selection(tree);
     for (auto _ : state)

@@ -349,8 +349,10 @@ bool CObjectChangeUndoCmd::Restore(bool undo) {
         // Frames are only taken back while the project keeps some.
         if (undo && count > m_framesAppended)
             m_scene.SetFrameRange(0, count - m_framesAppended);
+        // A frame taken away moves the canvas back to the last frame; the
+        // figures then stand as that frame puts them, as after any move.
         if (m_scene.GetCurrentFrame() >= m_scene.GetFrameCount())
-            m_scene.SetCurrentFrame(m_scene.GetFrameCount() - 1, false);
+            m_scene.SetCurrentFrame(m_scene.GetFrameCount() - 1, true);
     }
     m_scene.NotifyObservers(nullptr, kHintProject);
     return true;

@@ -341,6 +341,12 @@ bool CObjectChangeUndoCmd::Restore(bool undo) {
     CGraph* figure = m_figure.get();
     m_scene.ReplaceObjectAt(m_index, std::move(m_figure));
     m_scene.SelectOnly(*figure);
+    // The copy stands as it stood at the frame the change was made at; the
+    // canvas may show another frame by now. Inside its span every edit keys
+    // the figure at the shown frame, so there its keys give its pose.
+    const int frame = m_scene.GetCurrentFrame();
+    if (figure->IsInSpan(frame))
+        figure->ApplyKeys(frame, KeyMode::Evaluate);
     if (m_framesAppended != 0) {
         int first = 0, count = 0;
         m_scene.GetFrameRange(first, count);

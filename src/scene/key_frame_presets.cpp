@@ -341,6 +341,7 @@ void ApplyKeyFramePresets(CSceneManager& scene, CGraph& figure, int start,
     // left as it was, its old values would be shown, and kept by the next
     // key recorded there.
     figure.ApplyKeys(scene.GetCurrentFrame(), KeyMode::Evaluate);
+    scene.SetModified(1);
     scene.RecordObjectChange(figure, 1, added);
     scene.NotifyObservers(nullptr, 4);
 }

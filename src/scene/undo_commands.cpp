@@ -346,6 +346,12 @@ bool CObjectChangeUndoCmd::Restore(bool undo) {
     CGraph* figure = m_figure.get();
     m_scene.ReplaceObjectAt(m_index, std::move(m_figure));
     m_scene.SelectOnly(*figure);
+    // The copy stands as it stood at the frame the change was made at; the
+    // canvas may show another frame by now. Inside its span every edit keys
+    // the figure at the shown frame, so there its keys give its pose.
+    const int frame = m_scene.GetCurrentFrame();
+    if (figure->IsInSpan(frame))
+        figure->ApplyKeys(frame, KeyMode::Evaluate);
     if (m_framesAppended != 0) {
         int first = 0, count = 0;
         m_scene.GetFrameRange(first, count);
@@ -354,8 +360,10 @@ bool CObjectChangeUndoCmd::Restore(bool undo) {
         // Frames are only taken back while the project keeps some.
         if (undo && count > m_framesAppended)
             m_scene.SetFrameRange(0, count - m_framesAppended);
+        // A frame taken away moves the canvas back to the last frame; the
+        // figures then stand as that frame puts them, as after any move.
         if (m_scene.GetCurrentFrame() >= m_scene.GetFrameCount())
-            m_scene.SetCurrentFrame(m_scene.GetFrameCount() - 1, false);
+            m_scene.SetCurrentFrame(m_scene.GetFrameCount() - 1, true);
     }
     m_scene.NotifyObservers(nullptr, kHintProject);
     return true;

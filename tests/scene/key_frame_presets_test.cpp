@@ -223,6 +223,29 @@ TEST_F(KeyFramePresetSetup, TheFigureTakesTheNewKeysAtTheCurrentFrame) {
     }
 }
 
+// Applying changes the project, so marks it modified: closing or opening
+// another project then offers to save it.
+TEST_F(KeyFramePresetSetup, ApplyingMarksTheProjectModified) {
+    struct CCase {
+        const char* name;
+        int inPreset, outPreset;
+    };
+    const CCase cases[] = {{"fade in and out", 2, 3}, {"no keys, a longer span", -1, 1}};
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->SetFrameRange(0, 100);
+        scene->AddObject(Figure());
+        CGraph& figure = *scene->GetObjectAt(scene->GetObjectCount() - 1);
+        figure.SetSpan(0, 20);
+        scene->SetModified(0);
+        CKeyFramePresetSetup setup;
+        setup.inPreset = c.inPreset;
+        setup.outPreset = c.outPreset;
+        ApplyKeyFramePresets(*scene, figure, 10, setup);
+        EXPECT_TRUE(scene->IsModified());
+    }
+}
+
 TEST_F(KeyFramePresetSetup, UnknownPresetsWriteNothingButTheSpanStillGrows) {
     scene->SetFrameRange(0, 100);
     scene->AddObject(Figure());

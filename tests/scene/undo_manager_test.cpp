@@ -292,6 +292,63 @@ TEST_F(UndoManager, UndoingAppendedFramesKeepsTheCurrentFrameInside) {
     EXPECT_EQ(scene->GetFrameCount(), 110);
 }
 
+// Taking appended frames back moves the current frame when it stood past the
+// new end; the figures then show that frame, as after any move, and not the
+// values of the frame left or of the moment the change was recorded.
+TEST_F(UndoManager, UndoingAppendedFramesShowsTheFiguresAtTheNewCurrentFrame) {
+    for (float tag : {0.1f, 0.2f})
+        scene->AddObject(TaggedStar(tag, 0, 150));
+    scene->SetFrameRange(0, 100);
+    for (int i = 0; i < scene->GetObjectCount(); ++i) {
+        CGraph& figure = *scene->GetObjectAt(i);
+        figure.GetTransform().position = CFPoint{float(10 + 40 * i), 20};
+        figure.ApplyKeys(0, KeyMode::Record);
+        figure.GetTransform().position = CFPoint{300, float(150 + 30 * i)};
+        figure.ApplyKeys(120, KeyMode::Record);
+    }
+    scene->SetCurrentFrame(0, true);
+    CGraph* figure = scene->GetObjectAt(0);
+    { CObjectChangeCmd record(*figure, 0, 50); }
+    scene->SetFrameRange(0, 150);
+    { CObjectChangeCmd record(*figure, 1, 50); }
+    scene->SetCurrentFrame(140, true);
+
+    ASSERT_EQ(Undo().Undo(), 1);
+    ASSERT_EQ(scene->GetCurrentFrame(), 99);
+    const std::vector<uint8_t> shown = ProjectBytes();
+    scene->SetCurrentFrame(99, true);
+    EXPECT_EQ(ProjectBytes(), shown) << "the figures stand as frame 99 puts them";
+}
+
+// A figure change made at one frame and undone or redone at another: the
+// figure put back stands as the shown frame puts it, like the figures
+// around it, and not as it stood where the change was made.
+TEST_F(UndoManager, AFigureChangeUndoneElsewhereShowsTheFigureAtTheShownFrame) {
+    AddTags({0.1f, 0.2f});
+    for (int i = 0; i < scene->GetObjectCount(); ++i) {
+        CGraph& figure = *scene->GetObjectAt(i);
+        figure.GetTransform().position = CFPoint{float(10 + 40 * i), 20};
+        figure.ApplyKeys(0, KeyMode::Record);
+        figure.GetTransform().position = CFPoint{200, float(150 + 30 * i)};
+        figure.ApplyKeys(60, KeyMode::Record);
+    }
+    scene->SetCurrentFrame(0, true);
+    CGraph* figure = scene->GetObjectAt(1);
+    { CObjectChangeCmd record(*figure, 0, 0); }
+    figure->GetTransform().angle = 90;
+    figure->ApplyKeys(40, KeyMode::Record);
+    figure->GetTransform().angle = 0;
+    { CObjectChangeCmd record(*figure, 1, 0); }
+
+    for (const char* step : {"undo", "redo"}) {
+        scene->SetCurrentFrame(30, true);
+        ASSERT_EQ(step[0] == 'u' ? Undo().Undo() : Undo().Redo(), 1) << step;
+        const std::vector<uint8_t> shown = ProjectBytes();
+        scene->SetCurrentFrame(30, true);
+        EXPECT_EQ(ProjectBytes(), shown) << step << ": the figure stands as frame 30 puts it";
+    }
+}
+
 TEST_F(UndoManager, AChangeThatAppendedNoFramesNeverChangesTheFrameCount) {
     AddTags({0.1f});
     scene->SetFrameRange(0, 7);

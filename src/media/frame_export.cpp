@@ -169,6 +169,21 @@ uint64_t SoundBytesBefore(const CWaveFormat& format, int first, int64_t rateNum,
     return uint64_t(std::llround(seconds * format.samplesPerSec)) * format.blockAlign;
 }
 
+// Whether the sound FFmpeg decodes from path holds more than skipBytes
+// bytes; decoded that far, no further.
+bool DecodedSoundReaches(const std::string& path, uint64_t skipBytes) {
+    uint64_t decoded = 0;
+    std::string ignored;
+    DecodeMovieSound(
+        path,
+        [&](const uint8_t*, size_t bytes) {
+            decoded += bytes;
+            return decoded <= skipBytes;
+        },
+        ignored);
+    return decoded > skipBytes;
+}
+
 bool CopySound(CWaveMmioFile& wave, CSoundFrom& sink) {
     std::vector<uint8_t> buffer(size_t(1) << 16);
     size_t done = 0;
@@ -252,15 +267,17 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
                                                 : video.timeScale;
     const int64_t rateDen = !movieSound ? 1 : video.rateNum > 0 ? video.rateDen : video.frameTicks;
     // Frames after the wave's end have no sound: the movie gets no sound
-    // stream rather than an empty one. A wave FFmpeg decodes is timed by
-    // its bytes a second.
+    // stream rather than an empty one. A wave FFmpeg decodes is measured by
+    // decoding it, as far as the first frame: the bytes a second its header
+    // gives are not its rate for every coding (FFmpeg's own IMA ADPCM
+    // waves say four times theirs).
     const CWaveFormat& stored = wave.GetFormat();
     if (sound && SoundBytesBefore(stored, range.first, rateNum, rateDen) >=
                      wave.GetSize() / stored.blockAlign * stored.blockAlign)
         format = nullptr;
-    if (projectSound == ProjectSound::Decoded && stored.avgBytesPerSec > 0 &&
-        double(range.first) * double(rateDen) / double(rateNum) * stored.avgBytesPerSec >=
-            double(wave.GetSize())) {
+    if (projectSound == ProjectSound::Decoded &&
+        !DecodedSoundReaches(decodedPath,
+                             SoundBytesBefore(decodedFormat, range.first, rateNum, rateDen))) {
         format = nullptr;
         decodedPath.clear();
     }

@@ -391,6 +391,28 @@ std::string SymbolOnlyFace(const std::string& path, const std::string& family) {
     return out + data;
 }
 
+// A face written to the temporary folder and known to fontconfig while the
+// object lives; the other tests see the installed faces only.
+struct CAppFace {
+    CAppFace(const std::string& bytes, const std::string& name)
+        : path(::testing::TempDir() + name) {
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(bytes.data(), std::streamsize(bytes.size()));
+        }
+        ok = FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str()));
+    }
+    ~CAppFace() {
+        FcConfigAppFontClear(nullptr);
+        std::error_code ec;
+        std::filesystem::remove(path, ec);
+    }
+    CAppFace(const CAppFace&) = delete;
+    CAppFace& operator=(const CAppFace&) = delete;
+    std::string path;
+    bool ok = false;
+};
+
 // A symbol face has no Unicode charmap, and FreeType selects none for it: its
 // characters are reached through its symbol encoding, as the platform does
 // for Wingdings, Webdings and Symbol, and draw the face's own glyphs.
@@ -401,21 +423,8 @@ TEST(GlyphFont, SymbolFacesDrawTheirOwnGlyphs) {
     const std::string family = "Quorvane Symbol Test";
     const std::string bytes = SymbolOnlyFace(source, family);
     ASSERT_FALSE(bytes.empty());
-    const std::string path = ::testing::TempDir() + "quorvane_symbol_test.ttf";
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-    }
-    ASSERT_TRUE(FcConfigAppFontAddFile(nullptr, reinterpret_cast<const FcChar8*>(path.c_str())));
-    // The other tests see the installed faces only.
-    struct CForget {
-        std::string path;
-        ~CForget() {
-            FcConfigAppFontClear(nullptr);
-            std::error_code ec;
-            std::filesystem::remove(path, ec);
-        }
-    } forget{path};
+    const CAppFace added(bytes, "quorvane_symbol_test.ttf");
+    ASSERT_TRUE(added.ok);
     std::unique_ptr<CFont> symbols = Font(family, -100);
     std::unique_ptr<CFont> plain = Font("Liberation Sans", -100);
     ASSERT_TRUE(symbols && plain);
@@ -428,6 +437,28 @@ TEST(GlyphFont, SymbolFacesDrawTheirOwnGlyphs) {
     }
     // The symbol codes themselves reach the same glyphs.
     EXPECT_TRUE(Glyph(*symbols, 0xF041).contours == Glyph(*plain, U'A').contours);
+}
+
+// fontconfig finds a family whatever the case of its letters, accented
+// ones too: a face found by its own name in other letters is the family
+// itself, not a stand-in.
+TEST(GlyphFont, AFamilyNamedInOtherCaseIsNotAStandIn) {
+    const std::string source = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf";
+    if (!std::filesystem::exists(source))
+        GTEST_SKIP() << source << " is not installed";
+    // The name table takes Latin-1: "Quorvane Été Test".
+    const std::string bytes = SymbolOnlyFace(source, "Quorvane \xC9t\xC9 Test");
+    ASSERT_FALSE(bytes.empty());
+    const CAppFace added(bytes, "quorvane_accent_test.ttf");
+    ASSERT_TRUE(added.ok);
+    const std::string family = "Quorvane \xC3\x89t\xC3\x89 Test"; // UTF-8
+    for (const std::string& request : {family, std::string("quorvane \xC3\xA9t\xC3\xA9 test"),
+                                       std::string("QUORVANE\xC3\x89T\xC3\x89TEST")}) {
+        const std::unique_ptr<CFont> font = Font(request, -40);
+        ASSERT_TRUE(font) << request;
+        EXPECT_EQ(font->GetFamilyName(), family) << request;
+        EXPECT_FALSE(font->IsFamilySubstituted()) << request;
+    }
 }
 
 TEST(GlyphFont, MissingStylesAreSynthesised) {

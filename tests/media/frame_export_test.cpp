@@ -1129,6 +1129,41 @@ TEST_F(FrameExport, FramesAfterTheWavesEndMakeAMovieWithoutSound) {
     }
 }
 
+// FFmpeg's IMA ADPCM waves give four times their real bytes a second, so
+// a second of sound in 4096 bytes claims to end after a quarter second:
+// frames from later on once made a movie without the sound they have.
+TEST_F(FrameExport, ADecodedWaveIsMeasuredByItsSoundNotItsHeader) {
+    if (!HaveTool("ffmpeg") || !HaveTool("ffprobe"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const CCommandResult made = RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                            "sine=frequency=330:duration=1:sample_rate=8000",
+                                            "-c:a", "adpcm_ima_wav", Path("ima.wav")});
+    ASSERT_EQ(made.status, 0) << made.err;
+    scene.SetAudioPath(Path("ima.wav"));
+    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    // Four blocks of 2041 samples: 1.02 seconds, frames 0 to 25 at 25 a
+    // second.
+    const struct {
+        int first;
+        bool sound;
+    } cases[] = {{0, true}, {12, true}, {25, true}, {26, false}, {60, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("from frame " + std::to_string(c.first));
+        CAviSettings settings;
+        settings.frames = {c.first, c.first + 2};
+        const CExportResult result = RenderAviMovie(scene, Path("ima.avi"), settings, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        const CCommandResult probe =
+            RunCommand({"ffprobe", "-v", "error", "-select_streams", "a", "-count_packets",
+                        "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", result.path});
+        ASSERT_EQ(probe.status, 0) << probe.err;
+        // A sound stream holds sound; none is there without it.
+        EXPECT_EQ(std::atoi(probe.out.c_str()) > 0, c.sound) << probe.out;
+        EXPECT_EQ(probe.out.empty(), !c.sound) << probe.out;
+    }
+}
+
 // A package of frames that start later in the project carries the
 // project's wave from the time of its first frame, as the movies do: it
 // once carried the whole wave, which then ran ahead of the pictures. Frames

@@ -934,3 +934,54 @@ TEST_F(FrameRender, AScaledTextureToldWhileTheCanvasPaintsAgainIsToldOnce) {
     ASSERT_TRUE(renderer->RenderCanvas());
     EXPECT_EQ(reports.entries.size(), 1u);
 }
+
+// A line that fits the largest texture on the canvas but not in an output
+// twice the canvas's size: the output frames tell of it once, though the
+// message box paints the canvas, where it fits, between them.
+TEST_F(FrameRender, APictureTooLargeOnlyForTheOutputIsToldOnce) {
+    class CPaintingSink : public CCapturingReportSink {
+    public:
+        ReportAnswer Show(ReportKind kind, const std::string& text,
+                          const std::string& detail) override {
+            CCapturingReportSink::Show(kind, text, detail);
+            if (entries.size() < 4 && renderer)
+                renderer->RenderCanvas();
+            return ReportAnswer::Ok;
+        }
+        CFrameRenderer* renderer = nullptr;
+    };
+    const int largest = GetMaxTextureSize();
+    auto owned = std::make_unique<CTextObject>();
+    CTextObject& text = *owned;
+    CTextAttrib attrib;
+    attrib.fontStyle.faceName = "Liberation Sans";
+    attrib.fontStyle.width = attrib.fontStyle.height = 40;
+    // Measured on the canvas: a line three quarters of the largest texture.
+    attrib.text = "WWWWWWWWWW";
+    text.SetTextAttrib(attrib);
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.SetSolidColour(0xffffffffu);
+    text.decorations->decorations.push_back(std::move(face));
+    text.SetSpan(0, 50);
+    scene.AddObject(std::move(owned));
+    ASSERT_TRUE(renderer->RenderCanvas());
+    RECT ten;
+    text.GetPictureRect(ten);
+    ASSERT_GT(RectWidth(ten), 0);
+    attrib.text = std::string(size_t(largest * 3 / 4 * 10 / RectWidth(ten)), 'W');
+    text.SetTextAttrib(attrib);
+    text.SetModified(1);
+
+    CPaintingSink reports;
+    reports.renderer = renderer;
+    ASSERT_TRUE(renderer->RenderCanvas());
+    RECT canvas;
+    text.GetPictureRect(canvas);
+    ASSERT_LT(RectWidth(canvas), largest);
+    ASSERT_GT(RectWidth(canvas) * 2, largest);
+    EXPECT_TRUE(reports.entries.empty());
+    CArgbImage frame(RECT{0, 0, 256, 192});
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(renderer->RenderFrame(i, frame));
+    EXPECT_EQ(reports.entries.size(), 1u);
+}

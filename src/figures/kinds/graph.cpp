@@ -491,10 +491,16 @@ void CGraph::TellScaledTexture() {
     const int largest = GetMaxTextureSize();
     const bool scaled =
         texture.GetTextureName() > 0 && (RectWidth(r) > largest || RectHeight(r) > largest);
-    const bool tell = scaled && !scaledTextureTold;
+    const bool tell = scaled && scaledTextureToldAt == 0.0f;
     // Noted before the message: a message box may paint the canvas again
-    // while it is open.
-    scaledTextureTold = scaled;
+    // while it is open. A picture that fits at a smaller scale than the
+    // one told of (the canvas between the frames of a larger output) has
+    // not changed: only one that fits at that scale or a larger one is
+    // told of again when it outgrows the texture.
+    if (scaled)
+        scaledTextureToldAt = std::max(scaledTextureToldAt, pictureScale);
+    else if (pictureScale >= scaledTextureToldAt)
+        scaledTextureToldAt = 0.0f;
     if (!tell)
         return;
     const std::string size = std::to_string(RectWidth(r)) + " x " + std::to_string(RectHeight(r));

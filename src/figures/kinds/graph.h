@@ -217,9 +217,10 @@ protected:
     // The picture of a kind that does not raster at scale, shrunk to
     // pictureScale for the upload; null at scale 1.
     std::unique_ptr<CArgbImage> shrunkPicture;
-    // The last upload had to scale the picture down into the largest
-    // texture, and the user has been told.
-    bool scaledTextureTold = false;
+    // The largest picture scale at which an upload had to scale the picture
+    // down into the largest texture since it last fitted, the user told of
+    // it; 0 when it fits.
+    float scaledTextureToldAt = 0.0f;
 
 private:
     // After the decorations of a load: effects bound, texture rectangle,

@@ -10,8 +10,6 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -179,25 +177,27 @@ std::string PatternString(FcPattern* p, const char* object) {
     return reinterpret_cast<const char*>(s);
 }
 
-// A family name as fontconfig compares them: blanks left out, ASCII case
-// folded.
-std::string FamilyKey(const char* name) {
-    std::string key;
-    for (; *name; ++name) {
+// A family name without its blanks, which fontconfig leaves out when it
+// compares families.
+std::string WithoutBlanks(const char* name) {
+    std::string out;
+    for (; *name; ++name)
         if (*name != ' ')
-            key += char(std::tolower(static_cast<unsigned char>(*name)));
-    }
-    return key;
+            out += *name;
+    return out;
 }
 
 // True when one of the font's family names (a face may carry several,
-// one a language) is one of the keys.
-bool HasFamily(FcPattern* font, const std::vector<std::string>& keys) {
+// one a language) is one of the names, compared as fontconfig compares
+// families: blanks left out, case folded (accented letters too).
+bool HasFamily(FcPattern* font, const std::vector<std::string>& names) {
     FcChar8* family = nullptr;
     for (int i = 0; FcPatternGetString(font, FC_FAMILY, i, &family) == FcResultMatch; ++i) {
-        if (std::find(keys.begin(), keys.end(), FamilyKey(reinterpret_cast<const char*>(family))) !=
-            keys.end())
-            return true;
+        const std::string own = WithoutBlanks(reinterpret_cast<const char*>(family));
+        for (const std::string& name : names)
+            if (FcStrCmpIgnoreCase(reinterpret_cast<const FcChar8*>(own.c_str()),
+                                   reinterpret_cast<const FcChar8*>(name.c_str())) == 0)
+                return true;
     }
     return false;
 }
@@ -221,7 +221,7 @@ bool CFontLibrary::MatchFace(const LOGFONT& request, CFaceMatch& out) {
     for (int i = 0;
          FcPatternGetWithBinding(pattern, FC_FAMILY, i, &value, &binding) == FcResultMatch; ++i) {
         if (value.type == FcTypeString && binding != FcValueBindingWeak)
-            bound.push_back(FamilyKey(reinterpret_cast<const char*>(value.u.s)));
+            bound.push_back(WithoutBlanks(reinterpret_cast<const char*>(value.u.s)));
     }
     FcResult result = FcResultNoMatch;
     // Sorted candidates, best first; bitmap-only faces have no outlines.

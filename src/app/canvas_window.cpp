@@ -4,6 +4,7 @@
 #include "figures/animation/key_mode.h"
 #include "figures/editing/figure_edit_state.h"
 #include "foundation/geometry/cursor.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "scene/frame_renderer.h"
@@ -211,6 +212,8 @@ void CSceneWnd::initializeGL() {
 }
 
 void CSceneWnd::paintGL() {
+    // Handles are drawn in device pixels: scale them for this screen.
+    SetHandleScale(devicePixelRatioF());
     CFrameRenderer* renderer = m_scene.GetFrameRenderer();
     if (!m_attached || !renderer) {
         glClearColor(0.5f, 0.5f, 0.5f, 1.0f);
@@ -329,7 +332,10 @@ void CSceneWnd::DrawCreationPreview() {
     RestoreStraightBlend();
 }
 
+// Every click reaches the tools through here: the handles they test it
+// against take the scale of the screen the canvas is on now.
 QPointF CSceneWnd::FramePoint(const QPointF& point) const {
+    SetHandleScale(devicePixelRatioF());
     return point * devicePixelRatioF();
 }
 

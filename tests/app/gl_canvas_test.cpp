@@ -15,6 +15,7 @@
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/text_object.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_overlay.h"
 #include "foundation/raster/argb_image.h"
@@ -558,6 +559,16 @@ TEST_F(GlMainWindow, ScaledScreenClickWhereAFigureIsDrawnSelectsIt) {
     const QPointF seen = QPointF(at) / ratio;
     QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, seen.toPoint());
     EXPECT_EQ(scene->GetCurrentObject(), top);
+    // The handles follow the screen: 3 device pixels off a corner, beyond
+    // the 2 a plain screen reaches, the corner is still grabbed.
+    EXPECT_EQ(GetHandleScale(), ratio);
+    ASSERT_NE(top->GetEditState(), nullptr);
+    CFPoint handles[kHandlePointCount];
+    top->GetEditState()->GetAllHandlePoints(handles);
+    const POINT offCorner{int(handles[2].x) + 3, int(handles[2].y) + 3};
+    int handle = -1;
+    EXPECT_EQ(top->HitTestHandles(offCorner, handle), kFigureHitHandle);
+    EXPECT_EQ(handle, 2);
     const QPoint size =
         QPoint(frame->CanvasArea()->GetClientSize().x, frame->CanvasArea()->GetClientSize().y);
     EXPECT_EQ(size, QPoint(drawn.width(), drawn.height()));

@@ -2,10 +2,13 @@
 #include "builtins/builtins.h"
 #include "edit_test_scene.h"
 #include "figures/editing/figure_edit_state.h"
+#include "figures/editing/figure_text_point_editor.h"
 #include "figures/editing/path_edit_draw.h"
+#include "figures/editing/point_grid.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/text_object.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/path_colours.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
@@ -15,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -130,4 +135,87 @@ TEST_F(EditOverlayGL, TheToolChoosesTheOverlay) {
     figure.SetSelected(0);
     figure.GetEditState()->DrawHandles(arrow);
     EXPECT_EQ(litPixels(), 0);
+}
+
+TEST_F(EditOverlayGL, HandlesAreDrawnTwiceAsLargeAtHandleScaleTwo) {
+    // A thin figure, so that its handles stand clear of its outline.
+    CBezierPath outline;
+    outline.SetRelativeNodes({Corner(0, 0), Corner(50, 0), Corner(50, 4), Corner(0, 4)});
+    outline.SetClosed(1);
+    CCurverObject figure(outline, 1);
+    figure.GetTransform().position = CFPoint(12, 28);
+    figure.SetSelected(1);
+    CFPoint h[kHandlePointCount];
+    figure.GetEditState()->GetAllHandlePoints(h);
+    // The top-right corner, away from the pivot circle.
+    const POINT corner = FPointToPoint(h[1]), pivot = FPointToPoint(h[kPivotHandle]);
+
+    CBezierPath ticks;
+    ticks.SetRelativeNodes({Corner(2, 2), Corner(38, 2), Corner(38, 8), Corner(2, 8)});
+    ticks.SetClosed(1);
+    CCurverObject ticked(ticks, 1);
+    ticked.GetTransform().position = CFPoint(10, 20);
+
+    CBezierPath curve;
+    curve.SetRelativeNodes({CBezierNode{{20, 40}, {20, 20}, {20, 40}, 0, 1}, Corner(70, 40)});
+    curve.SetEditMode(1);
+
+    CFigureTextPointEditor points;
+    CFigureTextSegment segment(2);
+    segment[0].pos = CFPoint(40, 30);
+    segment[1].pos = CFPoint(70, 30);
+    points.SetOutline({segment});
+
+    CGridFormGrid grid;
+    grid.SetRect(RECT{30, 10, 70, 50});
+    const std::vector<CFPoint> cells = {{30, 10}, {70, 10}, {30, 50}, {70, 50}};
+    grid.SetPoints(cells.data(), 2, 2);
+    grid.pivot = POINT{15, 40}; // clear of the grid's lines
+
+    struct Case {
+        const char* what;
+        std::function<void()> draw;
+        // A pixel on the handle drawn at scale 2 that scale 1 leaves dark.
+        POINT probe;
+        bool vertical;
+    };
+    CEditOverlayContext arrow;
+    const Case cases[] = {
+        {"figure corner square",
+         [&] { figure.GetEditState()->DrawHandles(arrow); },
+         {corner.x + 4, corner.y - 3},
+         true},
+        {"figure pivot circle",
+         [&] { figure.GetEditState()->DrawHandles(arrow); },
+         {pivot.x, pivot.y - 15},
+         false},
+        {"corner tick", [&] { ticked.GetEditState()->DrawCornerTicks(); }, {24, 20}, false},
+        {"curve handle box", [&] { DrawPathEditGL(curve, true); }, {16, 22}, true},
+        {"curve anchor box", [&] { DrawPathEditGL(curve, true); }, {12, 44}, true},
+        {"text point", [&] { points.Draw(CTransform2D()); }, {34, 33}, true},
+        {"grid point", [&] { grid.Draw(); }, {24, 13}, true},
+        {"grid pivot cross", [&] { grid.Draw(); }, {5, 30}, true},
+    };
+    const auto lit = [](const CArgbImage& frame, POINT p, bool vertical) {
+        const POINT q = vertical ? POINT{p.x - 1, p.y} : POINT{p.x, p.y - 1};
+        return frame.Row(p.y)[p.x] != 0 || frame.Row(q.y)[q.x] != 0;
+    };
+    for (const Case& c : cases) {
+        for (double scale : {1.0, 2.0}) {
+            renderer.SetupFrame(CFrameRequest::Output(kWidth, kHeight));
+            glDisable(GL_TEXTURE_2D);
+            glEnable(GL_BLEND);
+            SetHandleScale(scale);
+            c.draw();
+            SetHandleScale(1);
+            EXPECT_EQ(lit(Read(), c.probe, c.vertical), scale == 2.0) << c.what << " at " << scale;
+        }
+    }
+    // The rotation lever is twice as long.
+    SetHandleScale(2);
+    CFPoint doubled[kHandlePointCount];
+    figure.GetEditState()->GetAllHandlePoints(doubled);
+    SetHandleScale(1);
+    EXPECT_NEAR(doubled[4].x - doubled[6].x, 2 * (h[4].x - h[6].x), 1e-3f);
+    EXPECT_NEAR(doubled[4].y, h[4].y, 1e-3f);
 }

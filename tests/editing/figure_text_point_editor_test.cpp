@@ -1,4 +1,5 @@
 #include "figures/editing/figure_text_point_editor.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/transform.h"
 #include "test_support.h"
 
@@ -180,4 +181,25 @@ TEST_F(FigureTextPoints, AnEmptyBoxIsNeverHit) {
     int hit = 0;
     // The box starts as the empty rectangle at the origin.
     EXPECT_EQ(editor.HitTest(POINT{0, 0}, hit, transform), kFigureTextHitNothing);
+}
+
+TEST_F(FigureTextPoints, PointReachFollowsTheHandleScale) {
+    struct Case {
+        double scale;
+        POINT p;
+        bool hits;
+    };
+    // The point (50, 50) reaches 6 pixels, 12 at scale 2.
+    const Case cases[] = {
+        {1, {56, 56}, true}, {1, {57, 50}, false}, {1, {44, 44}, true}, {1, {43, 50}, false},
+        {2, {62, 62}, true}, {2, {63, 50}, false}, {2, {38, 38}, true}, {2, {37, 50}, false},
+    };
+    for (const Case& c : cases) {
+        SetHandleScale(c.scale);
+        int hit = -1;
+        const int code = editor.HitTest(c.p, hit, transform);
+        SetHandleScale(1);
+        EXPECT_EQ(code == kFigureTextHitPoint && hit == Id(0, 2), c.hits)
+            << c.scale << ": " << c.p.x << ", " << c.p.y;
+    }
 }

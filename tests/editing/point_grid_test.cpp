@@ -1,6 +1,7 @@
 // The point grid editor driven by replayed presses and drags.
 #include "effects/core/mesh_form_effect.h"
 #include "figures/editing/point_grid.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/io/archive.h"
 #include "scripted_canvas_window.h"
 
@@ -230,5 +231,33 @@ TEST(PointGrid, EqualityBlendAndStream) {
         target.Serialize(badAr);
         EXPECT_TRUE(badAr.IsBad()) << rows;
         EXPECT_EQ(target.Rows(), 4) << rows;
+    }
+}
+
+TEST(PointGrid, HitReachFollowsTheHandleScale) {
+    CGridFormGrid grid = MakeGrid(1, 0);
+    ASSERT_EQ(grid.pivot, (POINT{150, 150}));
+    struct Case {
+        double scale;
+        CFPoint p;
+        EGridHit hit;
+    };
+    // Points reach 6 units, the pivot 3, each times the scale.
+    const Case cases[] = {
+        {1, {106, 94}, EGridHit::Point},  {1, {107, 100}, EGridHit::Inside},
+        {2, {112, 88}, EGridHit::Point},  {2, {113, 100}, EGridHit::Inside},
+        {1, {153, 147}, EGridHit::Pivot}, {1, {154, 150}, EGridHit::Inside},
+        {2, {156, 144}, EGridHit::Pivot}, {2, {157, 150}, EGridHit::Inside},
+    };
+    for (const Case& c : cases) {
+        SetHandleScale(c.scale);
+        int row = -1, column = -1;
+        const EGridHit hit = grid.HitTest(c.p, row, column);
+        SetHandleScale(1);
+        EXPECT_EQ(hit, c.hit) << c.scale << ": " << c.p.x << ", " << c.p.y;
+        if (c.hit == EGridHit::Point) {
+            EXPECT_EQ(row, 1);
+            EXPECT_EQ(column, 1);
+        }
     }
 }

@@ -17,6 +17,7 @@
 #include "figures/kinds/graph.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/raster/shape.h"
 
@@ -486,6 +487,40 @@ TEST_F(GraphTest, HandleHitsFollowTheTransformedOutline) {
          {BodyCase{{210, 150}, true}, BodyCase{{151, 126}, true}, BodyCase{{249, 174}, true},
           BodyCase{{147, 125}, false}, BodyCase{{200, 177}, false}, BodyCase{{400, 400}, false}})
         EXPECT_EQ(figure->HitTest(c.p), c.inside) << c.p.x << ", " << c.p.y;
+}
+
+TEST_F(GraphTest, HandleHitReachFollowsTheHandleScale) {
+    // Outline bounds (-50, -25) - (50, 25) about (200, 150), as above.
+    auto figure = RectangleFigure(-48, -23, 48, 23);
+    figure->GetTransform().position = CFPoint(200, 150);
+    struct Case {
+        double scale;
+        POINT p;
+        int code;
+        int index;
+    };
+    const Case cases[] = {
+        {1, {147, 125}, kFigureHitOutside, -1},
+        {2, {147, 125}, kFigureHitHandle, 0},
+        {2, {146, 121}, kFigureHitHandle, 0},
+        {2, {145, 125}, kFigureHitOutside, -1},
+        {1, {191, 150}, kFigureHitBody, -1},
+        {2, {184, 134}, kFigureHitHandle, kPivotHandle},
+        {2, {215, 150}, kFigureHitHandle, kPivotHandle},
+        {2, {216, 150}, kFigureHitBody, -1},
+        {2, {183, 150}, kFigureHitBody, -1},
+        {1, {265, 150}, kFigureHitHandle, 4},
+        {2, {280, 150}, kFigureHitHandle, 4},
+        {2, {265, 150}, kFigureHitOutside, -1},
+    };
+    for (const Case& c : cases) {
+        SetHandleScale(c.scale);
+        int index = 99;
+        const int code = figure->HitTestHandles(c.p, index);
+        SetHandleScale(1);
+        EXPECT_EQ(code, c.code) << c.scale << ": " << c.p.x << ", " << c.p.y;
+        EXPECT_EQ(index, c.index) << c.scale << ": " << c.p.x << ", " << c.p.y;
+    }
 }
 
 TEST_F(GraphTest, HandleHitsTurnWithTheFigure) {

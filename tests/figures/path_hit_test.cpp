@@ -1,5 +1,6 @@
 #include "figures/editing/path_hit.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/handle_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -81,3 +82,32 @@ TEST(PathHit, EditablePathsHitEveryHandleButCornersInSelectMode) {
 }
 
 } // namespace
+
+TEST(PathHit, ReachesFollowTheHandleScale) {
+    CBezierPath path;
+    FillPath(path, 1, kShapeMotionPathEdit, 0);
+    path.bounds = RECT{100, 50, 300, 150};
+    SetHandleScale(2);
+    // Anchors reach 8 before and 7 after, handles 6 and 5.
+    ExpectHits(path, {{{192, 92}, kPathHitAnchor, 1},
+                      {{207, 107}, kPathHitAnchor, 1},
+                      {{200, 91}, kPathHitNothing, -1},
+                      {{214, 94}, kPathHitHandle, 1},
+                      {{225, 105}, kPathHitHandle, 1},
+                      {{226, 100}, kPathHitNothing, -1},
+                      {{220, 93}, kPathHitNothing, -1}});
+    // The segment's tolerance doubles (points within twice it of the
+    // middle sample count), and the bound handles reach 8.
+    CPathHit hit;
+    EXPECT_EQ(HitTestPath(path, POINT{150, 109}, hit), kPathHitSegment);
+    EXPECT_EQ(HitTestPath(path, POINT{150, 117}, hit), kPathHitNothing);
+    EXPECT_EQ(GetBoundHandleBox(path, 3).left, 292);
+    EXPECT_EQ(GetBoundHandleBox(path, 3).bottom, 58);
+    EXPECT_EQ(GetNodeBox(path, 1, -1).left, 192);
+    EXPECT_EQ(GetNodeBox(path, 1, 1).right, 226);
+    SetHandleScale(1);
+    EXPECT_EQ(HitTestPath(path, POINT{150, 109}, hit), kPathHitNothing);
+    EXPECT_EQ(GetBoundHandleBox(path, 3).left, 296);
+    EXPECT_EQ(GetNodeBox(path, 1, -1).left, 196);
+    EXPECT_EQ(GetNodeBox(path, 1, 1).right, 223);
+}

@@ -1,4 +1,5 @@
 #include "foundation/geometry/cursor.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/geometry/transform_handles.h"
 
@@ -108,6 +109,38 @@ TEST(TransformHandles, HitTestFindsHandlesThenTheInside) {
         EXPECT_EQ(h.HitTest(identity, c.p, handle, 0), c.result) << c.p.x << "," << c.p.y;
         EXPECT_EQ(handle, c.result ? c.handle : -1) << c.p.x << "," << c.p.y;
     }
+}
+
+TEST(TransformHandles, HandleScaleDoublesTheSquaresAndTheRotationHandleDistance) {
+    const CTransformHandles h = Box(0, 0, 100, 40);
+    struct Case {
+        double scale;
+        POINT p;
+        int handle; // -1: not a handle
+    };
+    // At scale 2 the 6-pixel squares are 12 wide: -6 .. 5 about the handle.
+    const Case cases[] = {
+        {1, {-3, -3}, 0},  {1, {-4, -4}, -1},  {1, {2, 2}, 0},    {1, {3, 3}, -1},
+        {2, {-6, -6}, 0},  {2, {-7, -7}, -1},  {2, {5, 5}, 0},    {2, {6, 6}, -1},
+        {1, {115, 20}, 4}, {1, {130, 20}, -1}, {2, {130, 20}, 4}, {2, {123, 20}, -1},
+        {2, {135, 25}, 4}, {2, {136, 26}, -1},
+    };
+    for (const Case& c : cases) {
+        SetHandleScale(c.scale);
+        int handle = 99;
+        h.HitTest(CMatrix3(), c.p, handle, 0);
+        EXPECT_EQ(handle, c.handle) << c.scale << ": " << c.p.x << "," << c.p.y;
+    }
+    // Zoomed in by 2 the canvas distance, 30 pixels at scale 2, is 15 units.
+    CViewTransform& view = GetViewTransform();
+    view.SetZoom(2);
+    view.SetZoomCenter(CFPoint(0, 0));
+    view.SetPanOffset(CFPoint(0, 0));
+    CFPoint p[9];
+    h.ComputeHandlePoints(p, 1);
+    view.SetZoom(1);
+    SetHandleScale(1);
+    ExpectNear(p[4], CFPoint(115, 20), 1e-3f, "zoomed rotation handle at scale 2");
 }
 
 TEST(TransformHandles, HitTestFollowsTheTurnAndTheWindowMatrix) {

@@ -1,4 +1,6 @@
 #include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/handle_scale.h"
+#include "foundation/geometry/transform_handles.h"
 #include "foundation/gl/gl_overlay.h"
 #include "gl_fixture.h"
 
@@ -6,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -137,6 +140,44 @@ TEST_F(OverlayGL, BezierStripFollowsTheFlattenedSegments) {
     EXPECT_EQ(Frame().ComparePixels(before), 1);
     glDisable(GL_BLEND);
     EXPECT_TRUE(FeedbackLines([&] { GLDrawBezierStrip(points, 3, 0xFFFFFFFF, 0); }).empty());
+}
+
+TEST_F(OverlayGL, TransformHandleSquaresGrowWithTheHandleScale) {
+    CTransformHandles handles;
+    CFRect rect;
+    rect.SetRect(50, 100, 150, 140);
+    handles.SetRect(rect);
+    handles.showOutline = 0;
+    for (double scale : {1.0, 2.0}) {
+        SetHandleScale(scale);
+        const std::vector<CFPoint> lines = FeedbackLines([&] {
+            GLDrawTransformHandles(handles, CMatrix3(), POINT{0, 0}, 0);
+        });
+        SetHandleScale(1);
+        // Nine squares of four lines; the first is the top-left corner's,
+        // the fifth the rotation handle's.
+        ASSERT_EQ(lines.size(), size_t(9 * 8)) << scale;
+        const auto bounds = [&](int square) {
+            CFRect b;
+            b.SetRect(1e9f, 1e9f, -1e9f, -1e9f);
+            for (int i = square * 8; i < square * 8 + 8; ++i) {
+                b.left = std::min(b.left, lines[size_t(i)].x);
+                b.right = std::max(b.right, lines[size_t(i)].x);
+                b.top = std::min(b.top, lines[size_t(i)].y);
+                b.bottom = std::max(b.bottom, lines[size_t(i)].y);
+            }
+            return b;
+        };
+        const float side = float(6 * scale);
+        const CFRect corner = bounds(0);
+        EXPECT_NEAR(corner.Width(), side, 1e-3) << scale;
+        EXPECT_NEAR(corner.Height(), side, 1e-3) << scale;
+        EXPECT_NEAR(corner.CenterPoint().x, 50, 1e-3) << scale;
+        EXPECT_NEAR(corner.CenterPoint().y, float(kFrame) - 100, 1e-3) << scale;
+        const CFRect lever = bounds(4);
+        EXPECT_NEAR(lever.Width(), side, 1e-3) << scale;
+        EXPECT_NEAR(lever.CenterPoint().x, float(150 + 15 * scale), 1e-3) << scale;
+    }
 }
 
 TEST_F(OverlayGL, EmptyListsDrawNothing) {

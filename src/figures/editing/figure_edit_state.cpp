@@ -8,6 +8,7 @@
 #include "figures/kinds/object_change_cmd.h"
 #include "figures/kinds/scene_services.h"
 #include "figures/kinds/text_object.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/int_conversions.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_overlay.h"
@@ -380,7 +381,8 @@ void CFigureEditState::GetHandlePoints(CFPoint points[5]) const {
     const CFPoint middle((points[1].x + points[2].x) * 0.5f, (points[1].y + points[2].y) * 0.5f);
     CFPoint along = points[1] - points[0];
     along.Normalize();
-    points[4] = middle + CFPoint(along.x * kRotationLever, along.y * kRotationLever);
+    const float lever = ScaledHandleSize(kRotationLever);
+    points[4] = middle + CFPoint(along.x * lever, along.y * lever);
 }
 
 void CFigureEditState::GetAllHandlePoints(CFPoint points[kHandlePointCount]) const {
@@ -400,11 +402,12 @@ void CFigureEditState::DrawTransformHandles(const CEditOverlayContext& context) 
     CFPoint p[kHandlePointCount];
     GetAllHandlePoints(p);
     glEnable(GL_BLEND);
+    const int half = ScaledHandleSize(2);
     for (int i = 0; i < kPivotHandle; ++i) {
         const POINT c = Truncated(p[i]);
-        GLFrameRect(RECT{c.x - 2, c.y - 2, c.x + 2, c.y + 2}, kWhite, 1);
+        GLFrameRect(RECT{c.x - half, c.y - half, c.x + half, c.y + half}, kWhite, 1);
     }
-    GLDrawCircle(p[kPivotHandle], kPivotRadius, kWhite, 1);
+    GLDrawCircle(p[kPivotHandle], ScaledHandleSize(kPivotRadius), kWhite, 1);
     InvertingLines({p[1], p[2], p[3], p[0], p[1]}, GL_LINE_STRIP);
     InvertingLines({p[6], p[4]}, GL_LINES);
     DrawTweenMarks(context, false);
@@ -454,8 +457,9 @@ void CFigureEditState::DrawCornerTicks() {
         CFPoint u = b - a;
         if (d > 0)
             u = u / d;
-        const float first = std::min(kTickLength, d);
-        const float second = std::max(std::min(d, kTickLength), d - kTickLength);
+        const float tick = ScaledHandleSize(kTickLength);
+        const float first = std::min(tick, d);
+        const float second = std::max(std::min(d, tick), d - tick);
         InvertingLines({a, a + u * first, a + u * second, b}, GL_LINES);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/cursor.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/int_conversions.h"
 #include "foundation/geometry/path_colours.h"
 #include "foundation/geometry/transform.h"
@@ -99,8 +100,8 @@ int CFigureTextPointEditor::HitTest(const POINT& p, int& hit, const CTransform2D
     for (size_t s = 0; s < outline.size(); ++s) {
         for (size_t i = 0; i < outline[s].size(); ++i) {
             const POINT c = ToCanvas(outline[s][i].pos, transform);
-            const RECT box{c.x - kPointHitReach, c.y - kPointHitReach, c.x + kPointHitReach + 1,
-                           c.y + kPointHitReach + 1};
+            const int reach = ScaledHandleSize(kPointHitReach);
+            const RECT box{c.x - reach, c.y - reach, c.x + reach + 1, c.y + reach + 1};
             if (PtInRect(box, p)) {
                 hit = int(i) + int(s) * kFigureTextPointsPerSegment;
                 return kFigureTextHitPoint;
@@ -363,8 +364,8 @@ void CFigureTextPointEditor::Draw(const CTransform2D& transform) const {
     for (const CFigureTextSegment& segment : outline) {
         for (const CFigureTextPoint& point : segment) {
             const POINT c = Truncated(screen.MapPoint(point.pos));
-            const RECT box{c.x - kPointDrawReach, c.y - kPointDrawReach, c.x + kPointDrawReach,
-                           c.y + kPointDrawReach};
+            const int reach = ScaledHandleSize(kPointDrawReach);
+            const RECT box{c.x - reach, c.y - reach, c.x + reach, c.y + reach};
             if (point.selected)
                 GLFillRect(box, kWhite, 1);
             else

@@ -4,6 +4,7 @@
 #include "figures/editing/path_hit.h"
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/int_conversions.h"
 #include "foundation/geometry/path_colours.h"
 #include "foundation/gl/gl_overlay.h"
@@ -44,7 +45,8 @@ bool IsArcPath(const CBezierPath& path) {
 }
 
 RECT Shrunk(const RECT& r) {
-    return RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+    const int d = ScaledHandleSize(1);
+    return RECT{r.left + d, r.top + d, r.right - d, r.bottom - d};
 }
 
 void DrawLineGL(const POINT& a, const POINT& b, uint32_t colour) {

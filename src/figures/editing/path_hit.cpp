@@ -3,6 +3,7 @@
 #include "figures/editing/path_node_edit.h"
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/bezier_path.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/int_conversions.h"
 
 #include <algorithm>
@@ -36,8 +37,10 @@ bool HitCurrentNodeHandles(const CBezierPath& path, const POINT& p, CPathHit& hi
     return false;
 }
 
+// A square of the given half size, scaled for the screen like every handle.
 RECT BoxAround(const POINT& c, int reach) {
-    return RECT{c.x - reach, c.y - reach, c.x + reach, c.y + reach};
+    const int r = ScaledHandleSize(reach);
+    return RECT{c.x - r, c.y - r, c.x + r, c.y + r};
 }
 
 void Include(RECT& r, const POINT& p) {
@@ -161,7 +164,7 @@ int HitTestPath(const CBezierPath& path, const POINT& point, CPathHit& hit) {
         const CBezierNode& a = path.nodes[size_t(i)];
         const CBezierNode& b = path.nodes[size_t((i + 1) % n)];
         const CFPoint cubic[4] = {a.anchor, a.outHandle, b.inHandle, b.anchor};
-        const float t = FindBezierParamNearPoint(p, cubic, kSegmentReach, 0, 1);
+        const float t = FindBezierParamNearPoint(p, cubic, ScaledHandleSize(kSegmentReach), 0, 1);
         if (t >= 0) {
             hit.index = i;
             hit.t = t;

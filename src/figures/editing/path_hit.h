@@ -40,7 +40,7 @@ std::vector<CPathHandle> GetCurrentNodeHandles(const CBezierPath& path);
 
 // Whether p lies in the box reaching reach units from centre truncated
 // toward zero: the left and top edges belong to the box, the right and
-// bottom ones do not.
+// bottom ones do not. The reach grows with the handle scale.
 bool IsInSquare(const CFPoint& centre, int reach, const POINT& p);
 
 // Handles first (under the rules of the edit mode and shape type), then the
@@ -58,7 +58,8 @@ bool HitAnyHandle(const CBezierPath& path, const POINT& point, CPathHit& hit);
 
 // The anchor (side -1) or a handle, truncated toward zero.
 POINT GetNodePoint(const CBezierPath& path, int index, int side);
-// Reaches 4 units around an anchor, 3 around a handle.
+// Reaches 4 units around an anchor, 3 around a handle; every reach here
+// grows with the handle scale.
 RECT GetNodeBox(const CBezierPath& path, int index, int side);
 // Bound handle 1..8 clockwise from the top-left corner of the bounds (any
 // other number is handle 1), and its box reaching 4 units.

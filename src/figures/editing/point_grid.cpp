@@ -2,6 +2,7 @@
 
 #include "effects/core/canvas_window.h"
 #include "effects/core/mesh_form_effect.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/int_conversions.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/geometry/path_colours.h"
@@ -162,14 +163,14 @@ EGridHit CGridFormGrid::HitTest(const CFPoint& p, int& row, int& column) const {
     for (int j = 0; j < Rows(); ++j) {
         for (int i = 0; i < Columns(); ++i) {
             const GridCell& cell = Cell(j, i);
-            if (InSquare(TruncToInt32(cell.x), TruncToInt32(cell.y), 6, x, y)) {
+            if (InSquare(TruncToInt32(cell.x), TruncToInt32(cell.y), ScaledHandleSize(6), x, y)) {
                 row = j;
                 column = i;
                 return EGridHit::Point;
             }
         }
     }
-    if (InSquare(pivot.x, pivot.y, 3, x, y))
+    if (InSquare(pivot.x, pivot.y, ScaledHandleSize(3), x, y))
         return EGridHit::Pivot;
     return InRect(rect, x, y) ? EGridHit::Inside : EGridHit::Nothing;
 }
@@ -430,10 +431,11 @@ void CGridFormGrid::Draw() const {
         return;
     glEnable(GL_BLEND);
     const uint32_t line = GetPathLineColor(), selected = GetPathSelectedColor();
+    const int half = ScaledHandleSize(3);
     for (const std::vector<GridCell>& row : cells) {
         for (const GridCell& cell : row) {
             const POINT p = WindowPixel(ToWindow(CFPoint(cell.x, cell.y)));
-            const RECT box{p.x - 3, p.y - 3, p.x + 3, p.y + 3};
+            const RECT box{p.x - half, p.y - half, p.x + half, p.y + half};
             if (cell.selected)
                 GLFillRect(box, selected, 0);
             else
@@ -464,9 +466,10 @@ void CGridFormGrid::Draw() const {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     SetGLColor(selected);
     glBegin(GL_LINES);
-    glVertex2i(centre.x - 6, centre.y - 6);
-    glVertex2i(centre.x + 6, centre.y + 6);
-    glVertex2i(centre.x - 6, centre.y + 6);
-    glVertex2i(centre.x + 6, centre.y - 6);
+    const int arm = ScaledHandleSize(6);
+    glVertex2i(centre.x - arm, centre.y - arm);
+    glVertex2i(centre.x + arm, centre.y + arm);
+    glVertex2i(centre.x - arm, centre.y + arm);
+    glVertex2i(centre.x + arm, centre.y - arm);
     glEnd();
 }

@@ -107,7 +107,7 @@ public:
 
     // p in grid coordinates: the first point within 6 units (code Point,
     // with its row and column), else the pivot within 3, else inside the
-    // rectangle or nothing.
+    // rectangle or nothing. Both reaches grow with the handle scale.
     EGridHit HitTest(const CFPoint& p, int& row, int& column) const;
     // A window point in grid coordinates (through the transform, plus the
     // offset), and back.

@@ -2,6 +2,7 @@
 
 #include "foundation/geometry/angles.h"
 #include "foundation/geometry/cursor.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/transform.h"
 
 #include <algorithm>
@@ -76,12 +77,11 @@ void CTransformHandles::ComputeHandlePoints(CFPoint* p, int viewScaled) const {
     for (int i = 0; i < 4; ++i)
         turn.TransformPoint(corners[i], p[i]);
 
-    float distance = kRotationHandleDistance;
+    float distance = ScaledHandleSize(kRotationHandleDistance);
     if (viewScaled) {
         CMatrix3 toScene;
         GetViewTransform().BuildInverseMatrix(toScene);
-        distance = toScene.MapPoint(CFPoint(kRotationHandleDistance, 0)).x -
-                   toScene.MapPoint(CFPoint(0, 0)).x;
+        distance = toScene.MapPoint(CFPoint(distance, 0)).x - toScene.MapPoint(CFPoint(0, 0)).x;
     }
     CFPoint along = p[1] - p[0];
     along.Normalize();
@@ -98,7 +98,8 @@ int CTransformHandles::HitTest(const CMatrix3& toWindow, const POINT& point, int
     for (CFPoint& q : p)
         toWindow.TransformPoint(q, q);
     const float x = float(point.x), y = float(point.y);
-    const float hw = float(handleWidth) / 2, hh = float(handleHeight) / 2;
+    const float hw = float(ScaledHandleSize(handleWidth)) / 2;
+    const float hh = float(ScaledHandleSize(handleHeight)) / 2;
     for (int i = 0; i < kHandleCount; ++i) {
         // The drawn square: left and top edges inside, right and bottom not.
         if (x >= p[i].x - hw && x < p[i].x + hw && y >= p[i].y - hh && y < p[i].y + hh) {

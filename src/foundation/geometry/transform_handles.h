@@ -23,11 +23,13 @@ public:
     void MapPoint(const CFPoint& in, CFPoint& out) const;
 
     // The nine handle points in scene coordinates. The rotation handle sits
-    // 15 units beyond the right edge, or 15 canvas pixels when viewScaled.
+    // 15 units beyond the right edge, or 15 canvas pixels when viewScaled;
+    // either distance grows with the handle scale.
     void ComputeHandlePoints(CFPoint* points, int viewScaled) const;
 
     // toWindow maps scene points to the coordinates of point. handle gets
-    // the first handle whose square holds the point, -1 for none. Returns 1
+    // the first handle whose square (handleWidth x handleHeight times the
+    // handle scale) holds the point, -1 for none. Returns 1
     // for a handle or a point inside the turned box, else 0.
     int HitTest(const CMatrix3& toWindow, const POINT& point, int& handle, int viewScaled) const;
     // Shows the cursor for a hit: the sizing cursor of the handle's

@@ -2,6 +2,7 @@
 
 #include "foundation/geometry/angles.h"
 #include "foundation/geometry/bezier_curve.h"
+#include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/geometry/transform_handles.h"
 #include "foundation/raster/colour.h"
@@ -220,7 +221,8 @@ void GLDrawTransformHandles(const CTransformHandles& handles, const CMatrix3& to
             glVertex2f(p[i].x, p[i].y);
         glEnd();
     }
-    const float hw = float(handles.handleWidth) / 2, hh = float(handles.handleHeight) / 2;
+    const float hw = float(ScaledHandleSize(handles.handleWidth)) / 2;
+    const float hh = float(ScaledHandleSize(handles.handleHeight)) / 2;
     for (const CFPoint& q : p) {
         glBegin(GL_LINE_LOOP);
         glVertex2f(q.x - hw, q.y - hh);

@@ -4,7 +4,7 @@
 
 namespace {
 
-TEST(TimeCode, FormatsMinutesSecondsAndFrames) {
+TEST(TimeCode, FormatsMinutesSecondsAndFramesWithHoursAsMinutes) {
     struct Case {
         int rate, frame;
         const char* text;
@@ -15,12 +15,12 @@ TEST(TimeCode, FormatsMinutesSecondsAndFrames) {
         {25, 0, "00:00:00", 0},
         {25, 24, "00:00:24", 0},
         {25, 1500, "01:00:00", 0},
-        {25, 90000, "00:00:00", 1},        // one hour: the hours do not show
-        {25, 90000 + 1525, "01:01:00", 1}, //
-        {30, 59 * 108000 + 107999, "59:59:29", 59},
-        {25, 60 * 90000, "59:59:24", 59}, // 60 hours and more stop at the last frame
-        {25, 0x7FFFFFFF, "59:59:24", 59},
-        {25, -1, "59:59:24", 59}, // read as unsigned
+        {25, 90000, "60:00:00", 1}, // hours count as minutes
+        {25, 90000 + 1525, "61:01:00", 1},
+        {30, 59 * 108000 + 107999, "3599:59:29", 59},
+        {25, 60 * 90000, "3599:59:24", 59}, // 60 hours and more stop at the last frame
+        {25, 0x7FFFFFFF, "3599:59:24", 59},
+        {25, -1, "3599:59:24", 59}, // read as unsigned
         {1, 3599, "59:59:00", 0},
     };
     for (const Case& c : cases) {

@@ -18,8 +18,10 @@ CPackedTime CTimeCode::Pack(int frame_) const {
 }
 
 std::string CTimeCode::Format() const {
+    // Hours count as minutes, as the time edits show them: a figure of an
+    // hour and eight minutes reads 68:16:13, not 08:16:13.
     char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(time.minutes), int(time.seconds),
-                  int(time.frames));
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", int(time.hours) * 60 + int(time.minutes),
+                  int(time.seconds), int(time.frames));
     return text;
 }

@@ -20,7 +20,7 @@ public:
     // The frame split at the rate (the frame read as unsigned); from 60
     // hours on, 59:59:59 and the rate's last frame.
     CPackedTime Pack(int frame) const;
-    // "MM:SS:FF": minutes, seconds and frames; the hours do not appear.
+    // "MM:SS:FF": minutes, seconds and frames, the hours counted as minutes.
     std::string Format() const;
 
     int32_t frame;

@@ -847,25 +847,50 @@ TEST_F(FrameRender, PicturesThatAreAwayAreToldOnceEach) {
     SetProjectFolder("");
 }
 
+namespace {
+
+// A white line of 40-pixel Liberation Sans over frames 0 to 50, added to
+// the scene; attrib is what the text was given.
+CTextObject& AddWhiteText(CSceneManager& scene, CTextAttrib& attrib, const std::string& line) {
+    auto owned = std::make_unique<CTextObject>();
+    CTextObject& text = *owned;
+    attrib.fontStyle.faceName = "Liberation Sans";
+    attrib.fontStyle.width = attrib.fontStyle.height = 40;
+    attrib.text = line;
+    text.SetTextAttrib(attrib);
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.SetSolidColour(0xffffffffu);
+    text.decorations->decorations.push_back(std::move(face));
+    text.SetSpan(0, 50);
+    scene.AddObject(std::move(owned));
+    return text;
+}
+
+// Reports as the window's message box takes them: it paints the canvas
+// again while it waits (the first few times).
+class CCanvasPaintingSink : public CCapturingReportSink {
+public:
+    ReportAnswer Show(ReportKind kind, const std::string& text,
+                      const std::string& detail) override {
+        CCapturingReportSink::Show(kind, text, detail);
+        if (entries.size() < 4 && renderer)
+            renderer->RenderCanvas();
+        return ReportAnswer::Ok;
+    }
+    CFrameRenderer* renderer = nullptr;
+};
+
+} // namespace
+
 // A title line longer than the largest texture is squeezed into it and
 // drawn blurred: the user is told once, naming the figure and the sizes,
 // not at every frame, and again only after it fitted in between. A line
 // that fits tells nothing.
 TEST_F(FrameRender, ATextWiderThanTheLargestTextureIsToldOnce) {
     const int largest = GetMaxTextureSize();
-    auto owned = std::make_unique<CTextObject>();
-    CTextObject& text = *owned;
     CTextAttrib attrib;
-    attrib.fontStyle.faceName = "Liberation Sans";
-    attrib.fontStyle.width = attrib.fontStyle.height = 40;
-    attrib.text = "Short line";
-    text.SetTextAttrib(attrib);
-    auto face = std::make_unique<CFaceAdron>();
-    face->fill.SetSolidColour(0xffffffffu);
-    text.decorations->decorations.push_back(std::move(face));
-    text.SetSpan(0, 50);
+    CTextObject& text = AddWhiteText(scene, attrib, "Short line");
     text.GetTransform().position = CFPoint(64, 48);
-    scene.AddObject(std::move(owned));
 
     CCapturingReportSink reports;
     CArgbImage frame(RECT{0, 0, 128, 96});
@@ -906,30 +931,10 @@ TEST_F(FrameRender, ATextWiderThanTheLargestTextureIsToldOnce) {
 // The window shows the message in a box that paints the canvas again while
 // it waits: that paint tells nothing more.
 TEST_F(FrameRender, AScaledTextureToldWhileTheCanvasPaintsAgainIsToldOnce) {
-    class CPaintingSink : public CCapturingReportSink {
-    public:
-        ReportAnswer Show(ReportKind kind, const std::string& text,
-                          const std::string& detail) override {
-            CCapturingReportSink::Show(kind, text, detail);
-            if (entries.size() < 4 && renderer)
-                renderer->RenderCanvas();
-            return ReportAnswer::Ok;
-        }
-        CFrameRenderer* renderer = nullptr;
-    };
-    auto owned = std::make_unique<CTextObject>();
     CTextAttrib attrib;
-    attrib.fontStyle.faceName = "Liberation Sans";
-    attrib.fontStyle.width = attrib.fontStyle.height = 40;
-    attrib.text = std::string(size_t(GetMaxTextureSize() / 20 + 1), 'W');
-    owned->SetTextAttrib(attrib);
-    auto face = std::make_unique<CFaceAdron>();
-    face->fill.SetSolidColour(0xffffffffu);
-    owned->decorations->decorations.push_back(std::move(face));
-    owned->SetSpan(0, 50);
-    scene.AddObject(std::move(owned));
+    AddWhiteText(scene, attrib, std::string(size_t(GetMaxTextureSize() / 20 + 1), 'W'));
 
-    CPaintingSink reports;
+    CCanvasPaintingSink reports;
     reports.renderer = renderer;
     ASSERT_TRUE(renderer->RenderCanvas());
     EXPECT_EQ(reports.entries.size(), 1u);
@@ -939,31 +944,10 @@ TEST_F(FrameRender, AScaledTextureToldWhileTheCanvasPaintsAgainIsToldOnce) {
 // twice the canvas's size: the output frames tell of it once, though the
 // message box paints the canvas, where it fits, between them.
 TEST_F(FrameRender, APictureTooLargeOnlyForTheOutputIsToldOnce) {
-    class CPaintingSink : public CCapturingReportSink {
-    public:
-        ReportAnswer Show(ReportKind kind, const std::string& text,
-                          const std::string& detail) override {
-            CCapturingReportSink::Show(kind, text, detail);
-            if (entries.size() < 4 && renderer)
-                renderer->RenderCanvas();
-            return ReportAnswer::Ok;
-        }
-        CFrameRenderer* renderer = nullptr;
-    };
     const int largest = GetMaxTextureSize();
-    auto owned = std::make_unique<CTextObject>();
-    CTextObject& text = *owned;
-    CTextAttrib attrib;
-    attrib.fontStyle.faceName = "Liberation Sans";
-    attrib.fontStyle.width = attrib.fontStyle.height = 40;
     // Measured on the canvas: a line three quarters of the largest texture.
-    attrib.text = "WWWWWWWWWW";
-    text.SetTextAttrib(attrib);
-    auto face = std::make_unique<CFaceAdron>();
-    face->fill.SetSolidColour(0xffffffffu);
-    text.decorations->decorations.push_back(std::move(face));
-    text.SetSpan(0, 50);
-    scene.AddObject(std::move(owned));
+    CTextAttrib attrib;
+    CTextObject& text = AddWhiteText(scene, attrib, "WWWWWWWWWW");
     ASSERT_TRUE(renderer->RenderCanvas());
     RECT ten;
     text.GetPictureRect(ten);
@@ -972,7 +956,7 @@ TEST_F(FrameRender, APictureTooLargeOnlyForTheOutputIsToldOnce) {
     text.SetTextAttrib(attrib);
     text.SetModified(1);
 
-    CPaintingSink reports;
+    CCanvasPaintingSink reports;
     reports.renderer = renderer;
     ASSERT_TRUE(renderer->RenderCanvas());
     RECT canvas;

@@ -292,6 +292,22 @@ TEST_F(UndoManager, UndoingAppendedFramesKeepsTheCurrentFrameInside) {
     EXPECT_EQ(scene->GetFrameCount(), 110);
 }
 
+namespace {
+
+// Every figure of the scene moves from its own place at frame 0 to x at
+// frame, each to its own height.
+void MoveEveryFigureBy(CSceneManager& scene, int frame, float x) {
+    for (int i = 0; i < scene.GetObjectCount(); ++i) {
+        CGraph& figure = *scene.GetObjectAt(i);
+        figure.GetTransform().position = CFPoint{float(10 + 40 * i), 20};
+        figure.ApplyKeys(0, KeyMode::Record);
+        figure.GetTransform().position = CFPoint{x, float(150 + 30 * i)};
+        figure.ApplyKeys(frame, KeyMode::Record);
+    }
+}
+
+} // namespace
+
 // Taking appended frames back moves the current frame when it stood past the
 // new end; the figures then show that frame, as after any move, and not the
 // values of the frame left or of the moment the change was recorded.
@@ -299,13 +315,7 @@ TEST_F(UndoManager, UndoingAppendedFramesShowsTheFiguresAtTheNewCurrentFrame) {
     for (float tag : {0.1f, 0.2f})
         scene->AddObject(TaggedStar(tag, 0, 150));
     scene->SetFrameRange(0, 100);
-    for (int i = 0; i < scene->GetObjectCount(); ++i) {
-        CGraph& figure = *scene->GetObjectAt(i);
-        figure.GetTransform().position = CFPoint{float(10 + 40 * i), 20};
-        figure.ApplyKeys(0, KeyMode::Record);
-        figure.GetTransform().position = CFPoint{300, float(150 + 30 * i)};
-        figure.ApplyKeys(120, KeyMode::Record);
-    }
+    MoveEveryFigureBy(*scene, 120, 300);
     scene->SetCurrentFrame(0, true);
     CGraph* figure = scene->GetObjectAt(0);
     { CObjectChangeCmd record(*figure, 0, 50); }
@@ -325,13 +335,7 @@ TEST_F(UndoManager, UndoingAppendedFramesShowsTheFiguresAtTheNewCurrentFrame) {
 // around it, and not as it stood where the change was made.
 TEST_F(UndoManager, AFigureChangeUndoneElsewhereShowsTheFigureAtTheShownFrame) {
     AddTags({0.1f, 0.2f});
-    for (int i = 0; i < scene->GetObjectCount(); ++i) {
-        CGraph& figure = *scene->GetObjectAt(i);
-        figure.GetTransform().position = CFPoint{float(10 + 40 * i), 20};
-        figure.ApplyKeys(0, KeyMode::Record);
-        figure.GetTransform().position = CFPoint{200, float(150 + 30 * i)};
-        figure.ApplyKeys(60, KeyMode::Record);
-    }
+    MoveEveryFigureBy(*scene, 60, 200);
     scene->SetCurrentFrame(0, true);
     CGraph* figure = scene->GetObjectAt(1);
     { CObjectChangeCmd record(*figure, 0, 0); }
@@ -484,13 +488,7 @@ TEST_F(UndoManager, AnAlignmentOfSixFiguresIsOneStep) {
 // it was, whatever frame the undo is made at.
 TEST_F(UndoManager, AMoveBetweenKeysUndoesToTheSameAnimation) {
     AddTags({0.1f, 0.2f});
-    for (int i = 0; i < scene->GetObjectCount(); ++i) {
-        CGraph& figure = *scene->GetObjectAt(i);
-        figure.GetTransform().position = CFPoint{float(10 + 40 * i), 20};
-        figure.ApplyKeys(0, KeyMode::Record);
-        figure.GetTransform().position = CFPoint{200, float(150 + 30 * i)};
-        figure.ApplyKeys(60, KeyMode::Record);
-    }
+    MoveEveryFigureBy(*scene, 60, 200);
     struct Case {
         const char* name;
         int undoFrame; // the frame the undo and redo are made at

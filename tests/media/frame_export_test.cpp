@@ -83,17 +83,19 @@ protected:
 
     CSilentProgress silent;
 
-    // Frames 0 to 2 as an AVI (a name ending in ".avi") or a QuickTime movie.
-    CExportResult ExportFirstFrames(const std::string& name) {
+    // Frames first to last as an AVI (a name ending in ".avi") or a
+    // QuickTime movie.
+    CExportResult ExportFrames(const std::string& name, int first, int last) {
         if (name.size() > 4 && name.compare(name.size() - 4, 4, ".avi") == 0) {
             CAviSettings settings;
-            settings.frames = {0, 2};
+            settings.frames = {first, last};
             return RenderAviMovie(scene, Path(name), settings, silent);
         }
         CQuickTimeSettings settings;
-        settings.frames = {0, 2};
+        settings.frames = {first, last};
         return RenderQuickTimeMovie(scene, Path(name), settings, silent);
     }
+    CExportResult ExportFirstFrames(const std::string& name) { return ExportFrames(name, 0, 2); }
 };
 
 TEST(ExportNames, PathsAndDurationsFollowTheExportRules) {
@@ -1062,16 +1064,7 @@ TEST_F(FrameExport, MovieSoundStartsWithTheFirstFrame) {
         for (const char* name : {"later.avi", "later.mov"}) {
             SCOPED_TRACE(std::string(name) + " from frame " + std::to_string(c.first) + " at " +
                          std::to_string(c.framesPerSecond) + " frames per second");
-            CExportResult result;
-            if (std::string(name) == "later.avi") {
-                CAviSettings settings;
-                settings.frames = {c.first, c.first + 3};
-                result = RenderAviMovie(scene, Path(name), settings, silent);
-            } else {
-                CQuickTimeSettings settings;
-                settings.frames = {c.first, c.first + 3};
-                result = RenderQuickTimeMovie(scene, Path(name), settings, silent);
-            }
+            const CExportResult result = ExportFrames(name, c.first, c.first + 3);
             ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
             const CCommandResult copy =
                 RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-c",
@@ -1112,16 +1105,7 @@ TEST_F(FrameExport, FramesAfterTheWavesEndMakeAMovieWithoutSound) {
               std::pair(waves[1], "after.avi")}) {
             SCOPED_TRACE(wave + " in " + name + " from frame " + std::to_string(c.first));
             scene.SetAudioPath(wave);
-            CExportResult result;
-            if (std::string(name) == "after.avi") {
-                CAviSettings settings;
-                settings.frames = {c.first, c.first + 2};
-                result = RenderAviMovie(scene, Path(name), settings, silent);
-            } else {
-                CQuickTimeSettings settings;
-                settings.frames = {c.first, c.first + 2};
-                result = RenderQuickTimeMovie(scene, Path(name), settings, silent);
-            }
+            const CExportResult result = ExportFrames(name, c.first, c.first + 2);
             ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
             const std::string streams = Probe(result.path, "a", "stream=codec_type");
             EXPECT_EQ(streams.find("codec_type=audio") != std::string::npos, c.sound) << streams;

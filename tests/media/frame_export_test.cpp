@@ -96,6 +96,23 @@ protected:
         return RenderQuickTimeMovie(scene, Path(name), settings, silent);
     }
     CExportResult ExportFirstFrames(const std::string& name) { return ExportFrames(name, 0, 2); }
+
+    // Three seconds at 8 kHz; each sample holds its own number.
+    static std::vector<int16_t> CountingSamples() {
+        std::vector<int16_t> samples(3 * 8000);
+        for (size_t i = 0; i < samples.size(); ++i)
+            samples[i] = int16_t(i);
+        return samples;
+    }
+    // samples as the project's sound ("count.wav"), in small frames.
+    bool UseCountingWave(const std::vector<int16_t>& samples) {
+        if (!WriteMonoWave(Path("count.wav"), 8000, samples))
+            return false;
+        scene.SetAudioPath(Path("count.wav"));
+        scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
+        scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+        return true;
+    }
 };
 
 TEST(ExportNames, PathsAndDurationsFollowTheExportRules) {
@@ -1046,14 +1063,8 @@ TEST_F(FrameExport, BackgroundMovieSoundKeepsItsPlaceAgainstThePictures) {
 TEST_F(FrameExport, MovieSoundStartsWithTheFirstFrame) {
     if (!HaveTool("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
-    // Three seconds; each sample holds its own number.
-    std::vector<int16_t> samples(3 * 8000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(i);
-    ASSERT_TRUE(WriteMonoWave(Path("count.wav"), 8000, samples));
-    scene.SetAudioPath(Path("count.wav"));
-    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
-    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const std::vector<int16_t> samples = CountingSamples();
+    ASSERT_TRUE(UseCountingWave(samples));
     const struct {
         int framesPerSecond;
         int first;
@@ -1155,14 +1166,8 @@ TEST_F(FrameExport, ADecodedWaveIsMeasuredByItsSoundNotItsHeader) {
 TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
     if (!HaveTool("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
-    // Three seconds; each sample holds its own number.
-    std::vector<int16_t> samples(3 * 8000);
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = int16_t(i);
-    ASSERT_TRUE(WriteMonoWave(Path("count.wav"), 8000, samples));
-    scene.SetAudioPath(Path("count.wav"));
-    scene.GetProjectSettings()[ProjectWord::OutputWidth] = 16;
-    scene.GetProjectSettings()[ProjectWord::OutputHeight] = 12;
+    const std::vector<int16_t> samples = CountingSamples();
+    ASSERT_TRUE(UseCountingWave(samples));
     WriteFileBytes(Path("player"), {'\x7F', 'E', 'L', 'F'});
     const struct {
         int framesPerSecond;

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -75,6 +76,52 @@ TEST_F(OverlayGL, FrameRectIsAClosedStripThroughTheCorners) {
     const std::vector<CFPoint> expected = {{10, 236}, {30, 236}, {30, 236}, {30, 216},
                                            {30, 216}, {10, 216}, {10, 216}, {10, 236}};
     EXPECT_EQ(lines, expected);
+}
+
+// Small boxes as handles come, many overlapping, some empty or flat, a few
+// half off the frame: the batch must light every pixel as the boxes drawn
+// one by one, inverted boxes cancelling where they overlap.
+TEST_F(OverlayGL, FrameRectsDrawEachBoxAsFrameRectAlone) {
+    struct Case {
+        uint32_t colour;
+        int invert;
+        unsigned seed;
+    };
+    const Case cases[] = {{0xFFFFFFFF, 1, 1},
+                          {0xFFFFFFFF, 1, 2},
+                          {0x80FF8000, 0, 3},
+                          {0xFF00FFFF, 0, 4},
+                          {0xC0FFFFFF, 1, 5}};
+    for (const Case& c : cases) {
+        std::mt19937 random(c.seed);
+        std::uniform_int_distribution<int> position(-10, kFrame + 10), side(0, 12);
+        std::vector<RECT> boxes;
+        for (int i = 0; i < 600; ++i) {
+            const int x = position(random), y = position(random);
+            boxes.push_back(RECT{x, y, x + side(random), y + side(random)});
+        }
+        renderer.SetupFrame(CFrameRequest::Output(kFrame, kFrame, kBackground));
+        glMatrixMode(GL_MODELVIEW);
+        glEnable(GL_BLEND);
+        for (const RECT& box : boxes)
+            GLFrameRect(box, c.colour, c.invert);
+        const CArgbImage alone = Frame();
+
+        renderer.SetupFrame(CFrameRequest::Output(kFrame, kFrame, kBackground));
+        glMatrixMode(GL_MODELVIEW);
+        glEnable(GL_BLEND);
+        GLFrameRects(boxes, c.colour, c.invert);
+        const CArgbImage batched = Frame();
+        glDisable(GL_BLEND);
+
+        EXPECT_EQ(batched.ComparePixels(alone), 1) << c.seed;
+        // The boxes did draw something.
+        const CArgbImage empty = [&] {
+            renderer.SetupFrame(CFrameRequest::Output(kFrame, kFrame, kBackground));
+            return Frame();
+        }();
+        EXPECT_EQ(batched.ComparePixels(empty), 0) << c.seed;
+    }
 }
 
 TEST_F(OverlayGL, CircleSegmentsStayWithinHalfAPixel) {

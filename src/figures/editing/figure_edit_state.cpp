@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -403,10 +404,13 @@ void CFigureEditState::DrawTransformHandles(const CEditOverlayContext& context) 
     GetAllHandlePoints(p);
     glEnable(GL_BLEND);
     const int half = ScaledHandleSize(2);
+    std::vector<RECT> boxes;
+    boxes.reserve(kPivotHandle);
     for (int i = 0; i < kPivotHandle; ++i) {
         const POINT c = Truncated(p[i]);
-        GLFrameRect(RECT{c.x - half, c.y - half, c.x + half, c.y + half}, kWhite, 1);
+        boxes.push_back(RECT{c.x - half, c.y - half, c.x + half, c.y + half});
     }
+    GLFrameRects(boxes, kWhite, 1);
     GLDrawCircle(p[kPivotHandle], ScaledHandleSize(kPivotRadius), kWhite, 1);
     InvertingLines({p[1], p[2], p[3], p[0], p[1]}, GL_LINE_STRIP);
     InvertingLines({p[6], p[4]}, GL_LINES);

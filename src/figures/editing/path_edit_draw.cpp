@@ -84,10 +84,12 @@ void DrawHandlesGL(const CBezierPath& path, const std::vector<CPathHandle>& hand
     }
     if (!anchorsOfSelected)
         return;
+    std::vector<RECT> boxes;
     for (int i = 0; i < path.GetNodeCount(); ++i) {
         if (path.nodes[size_t(i)].selected)
-            GLFrameRect(GetNodeBox(path, i, -1), colour, 0);
+            boxes.push_back(GetNodeBox(path, i, -1));
     }
+    GLFrameRects(boxes, colour, 0);
 }
 
 } // namespace
@@ -104,13 +106,16 @@ void DrawPathEditGL(const CBezierPath& path, bool drawNodes) {
         GLDrawBezierStrip(points.data(), int(points.size()), lineColour, 0);
         return;
     }
+    std::vector<RECT> boxes;
     if (!path.IsNodeMode()) {
         for (int h = 1; h <= kBoundHandles; ++h)
-            GLFrameRect(GetBoundHandleBox(path, h), lineColour, 0);
+            boxes.push_back(GetBoundHandleBox(path, h));
     } else if (drawNodes) {
+        boxes.reserve(size_t(n));
         for (int i = 0; i < n; ++i)
-            GLFrameRect(GetNodeBox(path, i, -1), lineColour, 0);
+            boxes.push_back(GetNodeBox(path, i, -1));
     }
+    GLFrameRects(boxes, lineColour, 0);
     if (path.shapeType == kShapeArc) {
         CFPoint centre;
         float radius = 0;

@@ -129,6 +129,28 @@ void GLFrameRect(const RECT& rect, uint32_t colour, int invert) {
     glEnd();
 }
 
+void GLFrameRects(const std::vector<RECT>& rects, uint32_t colour, int invert) {
+    if (rects.empty())
+        return;
+    SetColourAndBlend(colour, invert);
+    // Each strip's four sides as separate lines: a strip's lines are drawn
+    // exactly as the same lines alone, so one begin and end serves them all.
+    glBegin(GL_LINES);
+    for (const RECT& r : rects) {
+        const float left = float(r.left), top = float(r.top);
+        const float right = float(r.right), bottom = float(r.bottom);
+        glVertex2f(left, top);
+        glVertex2f(right, top);
+        glVertex2f(right, top);
+        glVertex2f(right, bottom);
+        glVertex2f(right, bottom);
+        glVertex2f(left, bottom);
+        glVertex2f(left, bottom);
+        glVertex2f(left, top);
+    }
+    glEnd();
+}
+
 void GLDrawCircle(const CFPoint& centre, int radius, uint32_t colour, int invert) {
     // Below 1 the angle formula has no answer (acos of less than -1).
     const float r = float(radius < 1 ? 1 : radius);

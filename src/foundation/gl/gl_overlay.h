@@ -23,6 +23,9 @@ class CTransformHandles;
 void GLFillRect(const RECT& rect, uint32_t colour, int invert);
 // Closed line strip through the four corners.
 void GLFrameRect(const RECT& rect, uint32_t colour, int invert);
+// The frames of the rects in their order, as GLFrameRect draws each alone,
+// in one batch of separate lines.
+void GLFrameRects(const std::vector<RECT>& rects, uint32_t colour, int invert);
 // Closed line strip with segments short enough that no chord strays more
 // than half a pixel from the circle; radii below 1 draw as 1.
 void GLDrawCircle(const CFPoint& centre, int radius, uint32_t colour, int invert);

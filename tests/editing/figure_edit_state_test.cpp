@@ -241,3 +241,40 @@ TEST_F(FigureEditState, MotionPathDragWritesThePositionKeys) {
     EXPECT_NEAR(state.motionPathEditor.nodes[1].anchor.y, 70, 1e-3f)
         << Str(state.motionPathEditor.nodes[1].anchor);
 }
+
+// Key-frame effects shrink figures to a scale of 0 on one or both axes: the
+// handles then lie on a line or a point, yet a corner drag still sizes the
+// figure from its fixed corner to the mouse, as it does for any other scale.
+TEST_F(FigureEditState, ACornerDragSizesAFigureShrunkToNothing) {
+    struct Case {
+        CFPoint scale;
+        float angle;
+    };
+    const Case cases[] = {{{0, 0}, 0},  {{0, 0}, 30},        {{0, 1}, 0}, {{1, 0}, 30},
+                          {{0, 1}, 90}, {{0.0005f, 1}, 180}, {{1, 1}, 0}, {{1.5f, 0.5f}, 30}};
+    for (const Case& c : cases) {
+        const std::string what = Str(c.scale) + " at " + std::to_string(c.angle);
+        auto figure = MakeCurver({Corner(2, 2), Corner(98, 2), Corner(98, 48), Corner(2, 48)});
+        CTransform2D& t = figure->GetTransform();
+        t.position = CFPoint(200, 150);
+        t.angle = c.angle;
+        t.scale = c.scale;
+        CFigureEditState& state = *figure->GetEditState();
+        CFPoint before[kHandlePointCount];
+        state.GetAllHandlePoints(before);
+        // Corner 2 goes to a point off the fixed corner 0 along the turned
+        // frame: the frame becomes 60 x 30 there.
+        const CFPoint aim = before[0] + RotationMatrix(c.angle).MapPoint(CFPoint(60, 30));
+        const POINT from{int(std::lround(before[2].x)), int(std::lround(before[2].y))};
+        const POINT to{int(std::lround(aim.x)), int(std::lround(aim.y))};
+        state.ScaleObject(2, from, to);
+        EXPECT_TRUE(std::isfinite(t.scale.x) && std::isfinite(t.scale.y)) << what;
+        CFPoint after[kHandlePointCount];
+        state.GetAllHandlePoints(after);
+        EXPECT_NEAR(after[0].x, before[0].x, 0.05f) << what;
+        EXPECT_NEAR(after[0].y, before[0].y, 0.05f) << what;
+        EXPECT_NEAR(after[2].x, float(to.x), 0.05f) << what;
+        EXPECT_NEAR(after[2].y, float(to.y), 0.05f) << what;
+        EXPECT_FLOAT_EQ(t.angle, c.angle) << what;
+    }
+}

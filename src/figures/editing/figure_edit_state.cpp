@@ -56,6 +56,19 @@ CMatrix3 InverseScreenMatrix(const CGraph& figure) {
     return m;
 }
 
+// The corners of the figure's untransformed outline bounds: left top, right
+// top, right bottom, left bottom.
+void FrameCorners(const CGraph& figure, CFPoint corners[4]) {
+    RECT b{0, 0, 0, 0};
+    if (CShape* outline = figure.outline.get())
+        b = outline->CalcBounds();
+    const float l = float(b.left), t = float(b.top), r = float(b.right), btm = float(b.bottom);
+    corners[0] = CFPoint(l, t);
+    corners[1] = CFPoint(r, t);
+    corners[2] = CFPoint(r, btm);
+    corners[3] = CFPoint(l, btm);
+}
+
 // Entering edit mode 3 again fits the free-transform box to the new nodes.
 void RefitTransformBox(CBezierPath& editor, bool refresh) {
     if (!refresh || editor.GetEditMode() != 3)
@@ -213,7 +226,9 @@ void CFigureEditState::RotateObject(const POINT& from, const POINT& to) {
 void CFigureEditState::ScaleObject(int handle, const POINT& from, const POINT& to) {
     CFPoint points[5];
     GetHandlePoints(points);
-    figure.GetTransform().ResizeByHandle(points, handle, from, to);
+    CFPoint corners[4];
+    FrameCorners(figure, corners);
+    figure.GetTransform().ResizeByHandle(points, handle, from, to, corners);
     RefreshKind();
 }
 
@@ -369,15 +384,11 @@ void CFigureEditState::DeleteFigureTextPoints() {
 }
 
 void CFigureEditState::GetHandlePoints(CFPoint points[5]) const {
-    RECT b{0, 0, 0, 0};
-    if (CShape* outline = figure.outline.get())
-        b = outline->CalcBounds();
+    CFPoint corners[4];
+    FrameCorners(figure, corners);
     const CMatrix3 screen = ScreenMatrix(figure);
-    const float l = float(b.left), t = float(b.top), r = float(b.right), btm = float(b.bottom);
-    points[0] = screen.MapPoint(CFPoint(l, t));
-    points[1] = screen.MapPoint(CFPoint(r, t));
-    points[2] = screen.MapPoint(CFPoint(r, btm));
-    points[3] = screen.MapPoint(CFPoint(l, btm));
+    for (int i = 0; i < 4; ++i)
+        points[i] = screen.MapPoint(corners[i]);
     const CFPoint middle((points[1].x + points[2].x) * 0.5f, (points[1].y + points[2].y) * 0.5f);
     CFPoint along = points[1] - points[0];
     along.Normalize();

@@ -50,10 +50,21 @@ CMatrix3 ScreenMatrix(const CGraph& figure) {
     return m;
 }
 
-CMatrix3 InverseScreenMatrix(const CGraph& figure) {
-    CMatrix3 m = ScreenMatrix(figure);
-    m.Invert();
-    return m;
+// The exact inverse of the screen matrix, for writing canvas paths back into
+// the figure. CMatrix3::Invert bends a small diagonal entry, which a quarter
+// turn has as well as a figure shrunk to nothing, and the path would come
+// back moved or flattened. False when the matrix has no inverse: a figure
+// scaled to 0 on an axis keeps its path, which the canvas copy has lost.
+bool InverseScreenMatrix(const CGraph& figure, CMatrix3& inverse) {
+    const CMatrix3 m = ScreenMatrix(figure);
+    double in[9], out[9];
+    for (int i = 0; i < 9; ++i)
+        in[i] = m.m[i];
+    if (!InvertMatrix(in, out, 3))
+        return false;
+    for (int i = 0; i < 9; ++i)
+        inverse.m[i] = float(out[i]);
+    return true;
 }
 
 // The corners of the figure's untransformed outline bounds: left top, right
@@ -131,9 +142,12 @@ void CFigureEditState::LoadCurverPath(bool refresh) {
 void CFigureEditState::ApplyCurverPath() {
     if (!figure.outline)
         return;
+    CMatrix3 inverse;
+    if (!InverseScreenMatrix(figure, inverse))
+        return;
     CPathEditor path;
     path.Copy(outlineEditor);
-    path.Transform(InverseScreenMatrix(figure));
+    path.Transform(inverse);
     figure.outline->RemoveAllContours();
     figure.outline->AddPath(path, 1);
     figure.outline->contours.front()->closed = outlineEditor.IsClosed();
@@ -146,9 +160,13 @@ void CFigureEditState::LoadMaskPath(bool refresh) {
 }
 
 void CFigureEditState::ApplyMaskPath() {
+    CMatrix3 inverse;
+    // An empty mask needs no mapping back.
+    if (!InverseScreenMatrix(figure, inverse) && maskEditor.GetNodeCount() > 0)
+        return;
     CPathEditor path;
     path.Copy(maskEditor);
-    path.Transform(InverseScreenMatrix(figure));
+    path.Transform(inverse);
     figure.SetPath(path);
 }
 
@@ -168,9 +186,12 @@ void CFigureEditState::ApplyTextPath() {
     auto* text = dynamic_cast<CTextObject*>(&figure);
     if (!text)
         return;
+    CMatrix3 inverse;
+    if (!InverseScreenMatrix(figure, inverse))
+        return;
     CPathEditor path;
     path.Copy(baselineEditor);
-    path.Transform(InverseScreenMatrix(figure));
+    path.Transform(inverse);
     text->ApplyBaselinePath(path);
 }
 

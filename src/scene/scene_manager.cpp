@@ -838,6 +838,19 @@ void CSceneManager::AlignSelection(int code) {
     CTransformKeysCmd(*this, selected, true);
 }
 
+namespace {
+
+// Whether the span lo..hi meets the band's from..to (to not included). A
+// span of no length, a figure scaled to 0 on that axis, meets it when it
+// lies inside.
+bool SpanMeetsBand(int lo, int hi, int from, int to) {
+    if (lo == hi)
+        return lo >= from && lo < to;
+    return lo < to && hi > from;
+}
+
+} // namespace
+
 void CSceneManager::SelectObjectsInRect(const RECT& rect) {
     bool any = false;
     for (auto& figure : m_figures) {
@@ -845,7 +858,12 @@ void CSceneManager::SelectObjectsInRect(const RECT& rect) {
             continue;
         RECT canvas, overlap;
         GetViewTransform().MapRectToScreen(canvas, GetSceneBounds(*figure));
-        if (!IntersectRect(overlap, canvas, rect))
+        bool meets = IntersectRect(overlap, canvas, rect);
+        // Bounds of no width or height, which IntersectRect takes for empty.
+        if (canvas.left == canvas.right || canvas.top == canvas.bottom)
+            meets = SpanMeetsBand(canvas.left, canvas.right, rect.left, rect.right) &&
+                    SpanMeetsBand(canvas.top, canvas.bottom, rect.top, rect.bottom);
+        if (!meets)
             continue;
         figure->SetSelected(1);
         any = true;

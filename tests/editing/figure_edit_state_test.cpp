@@ -241,3 +241,87 @@ TEST_F(FigureEditState, MotionPathDragWritesThePositionKeys) {
     EXPECT_NEAR(state.motionPathEditor.nodes[1].anchor.y, 70, 1e-3f)
         << Str(state.motionPathEditor.nodes[1].anchor);
 }
+
+// Key-frame effects shrink figures to a scale of 0 on one or both axes: the
+// handles then lie on a line or a point, yet a corner drag still sizes the
+// figure from its fixed corner to the mouse, as it does for any other scale.
+TEST_F(FigureEditState, ACornerDragSizesAFigureShrunkToNothing) {
+    struct Case {
+        CFPoint scale;
+        float angle;
+    };
+    const Case cases[] = {{{0, 0}, 0},  {{0, 0}, 30},        {{0, 1}, 0}, {{1, 0}, 30},
+                          {{0, 1}, 90}, {{0.0005f, 1}, 180}, {{1, 1}, 0}, {{1.5f, 0.5f}, 30}};
+    for (const Case& c : cases) {
+        const std::string what = Str(c.scale) + " at " + std::to_string(c.angle);
+        auto figure = MakeCurver({Corner(2, 2), Corner(98, 2), Corner(98, 48), Corner(2, 48)});
+        CTransform2D& t = figure->GetTransform();
+        t.position = CFPoint(200, 150);
+        t.angle = c.angle;
+        t.scale = c.scale;
+        CFigureEditState& state = *figure->GetEditState();
+        CFPoint before[kHandlePointCount];
+        state.GetAllHandlePoints(before);
+        // Corner 2 goes to a point off the fixed corner 0 along the turned
+        // frame: the frame becomes 60 x 30 there.
+        const CFPoint aim = before[0] + RotationMatrix(c.angle).MapPoint(CFPoint(60, 30));
+        const POINT from{int(std::lround(before[2].x)), int(std::lround(before[2].y))};
+        const POINT to{int(std::lround(aim.x)), int(std::lround(aim.y))};
+        state.ScaleObject(2, from, to);
+        EXPECT_TRUE(std::isfinite(t.scale.x) && std::isfinite(t.scale.y)) << what;
+        CFPoint after[kHandlePointCount];
+        state.GetAllHandlePoints(after);
+        EXPECT_NEAR(after[0].x, before[0].x, 0.05f) << what;
+        EXPECT_NEAR(after[0].y, before[0].y, 0.05f) << what;
+        EXPECT_NEAR(after[2].x, float(to.x), 0.05f) << what;
+        EXPECT_NEAR(after[2].y, float(to.y), 0.05f) << what;
+        EXPECT_FLOAT_EQ(t.angle, c.angle) << what;
+    }
+}
+
+// The editors work on the canvas and write back through the inverse of the
+// figure's screen matrix. A press that moves nothing must give back the
+// outline and mask as they were: under a quarter turn as under none, and
+// under a scale of 0 on an axis, which the canvas copy cannot undo.
+TEST_F(FigureEditState, OutlineAndMaskComeBackUnchangedFromTheCanvas) {
+    struct Case {
+        CFPoint scale;
+        float angle;
+        float tolerance; // a tiny factor magnifies the canvas' float rounding
+    };
+    const Case cases[] = {{{1, 1}, 0, 1e-3f},     {{1, 1}, 90, 1e-3f},    {{2, 0.5f}, 270, 1e-3f},
+                          {{1.5f, 1}, 30, 1e-3f}, {{0, 1}, 0, 1e-3f},     {{1, 0}, 90, 1e-3f},
+                          {{0, 0}, 30, 1e-3f},    {{0.0005f, 1}, 0, 0.1f}};
+    const CBezierNodeArray shape = {Corner(-40, -20), Corner(40, -20), Corner(40, 20),
+                                    Corner(-30, 25)};
+    const CBezierNodeArray mask = {Corner(-10, -5), Corner(12, -6), Corner(9, 8)};
+    const auto expectSame = [](const CBezierNodeArray& now, const CBezierNodeArray& was,
+                               float tolerance, const std::string& what) {
+        ASSERT_EQ(now.size(), was.size()) << what;
+        for (size_t i = 0; i < was.size(); ++i) {
+            EXPECT_NEAR(now[i].anchor.x, was[i].anchor.x, tolerance) << what << " node " << i;
+            EXPECT_NEAR(now[i].anchor.y, was[i].anchor.y, tolerance) << what << " node " << i;
+        }
+    };
+    for (const Case& c : cases) {
+        const std::string what = Str(c.scale) + " at " + std::to_string(c.angle);
+        auto figure = MakeCurver(shape);
+        CBezierPath maskPath;
+        maskPath.SetRelativeNodes(mask);
+        figure->SetPath(maskPath);
+        CTransform2D& t = figure->GetTransform();
+        t.position = CFPoint(300, 200);
+        t.angle = c.angle;
+        t.scale = c.scale;
+        CFigureEditState& state = *figure->GetEditState();
+        const CBezierNodeArray outlineBefore = figure->outline->contours.front()->nodes;
+        state.LoadCurverPath(false);
+        state.ApplyCurverPath();
+        expectSame(figure->outline->contours.front()->nodes, outlineBefore, c.tolerance,
+                   "outline " + what);
+        const CBezierNodeArray maskBefore = figure->GetMaskPath().nodes;
+        state.LoadMaskPath(false);
+        state.ApplyMaskPath();
+        expectSame(figure->GetMaskPath().nodes, maskBefore, c.tolerance, "mask " + what);
+    }
+}

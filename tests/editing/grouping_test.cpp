@@ -468,3 +468,29 @@ TEST_F(Grouping, GroupsNestOnlyAsDeepAsAProjectCanHold) {
     ASSERT_TRUE(other.SerializeProject(ar, error)) << error;
     EXPECT_EQ(GetGroupDepth(*other.GetObjectAt(0)), kMaxGroupNesting);
 }
+
+// A figure a key-frame effect shrank to a point or a line has bounds of no
+// width or height: a band around them still takes it, one beside them not.
+TEST_F(Grouping, RubberBandTakesAFigureShrunkToAPointOrALine) {
+    struct Case {
+        CFPoint scale;
+        RECT band;
+        int selected;
+    };
+    const Case cases[] = {{{0, 0}, RECT{30, 30, 50, 50}, 1}, {{0, 1}, RECT{35, 20, 45, 60}, 1},
+                          {{1, 0}, RECT{20, 35, 60, 45}, 1}, {{0, 0}, RECT{45, 45, 60, 60}, 0},
+                          {{0, 1}, RECT{45, 20, 60, 60}, 0}, {{1, 1}, RECT{30, 30, 50, 50}, 1}};
+    for (const Case& c : cases) {
+        CSceneManager local{SceneSettingsFiles::Ignore};
+        local.SetCanvasSize(POINT{128, 96});
+        auto star = MakeStar(40, 40, 0xff00ff00u, 5);
+        star->GetTransform().scale = c.scale;
+        CGraph* figure = star.get();
+        local.AddObject(std::move(star));
+        local.SelectObjectsInRect(c.band);
+        const RECT b = GetSceneBounds(*figure);
+        EXPECT_EQ(figure->IsSelected(), c.selected)
+            << c.scale.x << " x " << c.scale.y << " bounds " << b.left << "," << b.top << ","
+            << b.right << "," << b.bottom << " band " << c.band.left << "," << c.band.top;
+    }
+}

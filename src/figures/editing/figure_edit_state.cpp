@@ -51,10 +51,34 @@ CMatrix3 ScreenMatrix(const CGraph& figure) {
     return m;
 }
 
-CMatrix3 InverseScreenMatrix(const CGraph& figure) {
-    CMatrix3 m = ScreenMatrix(figure);
-    m.Invert();
-    return m;
+// The exact inverse of the screen matrix, for writing canvas paths back into
+// the figure. CMatrix3::Invert bends a small diagonal entry, which a quarter
+// turn has as well as a figure shrunk to nothing, and the path would come
+// back moved or flattened. False when the matrix has no inverse: a figure
+// scaled to 0 on an axis keeps its path, which the canvas copy has lost.
+bool InverseScreenMatrix(const CGraph& figure, CMatrix3& inverse) {
+    const CMatrix3 m = ScreenMatrix(figure);
+    double in[9], out[9];
+    for (int i = 0; i < 9; ++i)
+        in[i] = m.m[i];
+    if (!InvertMatrix(in, out, 3))
+        return false;
+    for (int i = 0; i < 9; ++i)
+        inverse.m[i] = float(out[i]);
+    return true;
+}
+
+// The corners of the figure's untransformed outline bounds: left top, right
+// top, right bottom, left bottom.
+void FrameCorners(const CGraph& figure, CFPoint corners[4]) {
+    RECT b{0, 0, 0, 0};
+    if (CShape* outline = figure.outline.get())
+        b = outline->CalcBounds();
+    const float l = float(b.left), t = float(b.top), r = float(b.right), btm = float(b.bottom);
+    corners[0] = CFPoint(l, t);
+    corners[1] = CFPoint(r, t);
+    corners[2] = CFPoint(r, btm);
+    corners[3] = CFPoint(l, btm);
 }
 
 // Entering edit mode 3 again fits the free-transform box to the new nodes.
@@ -119,9 +143,12 @@ void CFigureEditState::LoadCurverPath(bool refresh) {
 void CFigureEditState::ApplyCurverPath() {
     if (!figure.outline)
         return;
+    CMatrix3 inverse;
+    if (!InverseScreenMatrix(figure, inverse))
+        return;
     CPathEditor path;
     path.Copy(outlineEditor);
-    path.Transform(InverseScreenMatrix(figure));
+    path.Transform(inverse);
     figure.outline->RemoveAllContours();
     figure.outline->AddPath(path, 1);
     figure.outline->contours.front()->closed = outlineEditor.IsClosed();
@@ -134,9 +161,13 @@ void CFigureEditState::LoadMaskPath(bool refresh) {
 }
 
 void CFigureEditState::ApplyMaskPath() {
+    CMatrix3 inverse;
+    // An empty mask needs no mapping back.
+    if (!InverseScreenMatrix(figure, inverse) && maskEditor.GetNodeCount() > 0)
+        return;
     CPathEditor path;
     path.Copy(maskEditor);
-    path.Transform(InverseScreenMatrix(figure));
+    path.Transform(inverse);
     figure.SetPath(path);
 }
 
@@ -156,9 +187,12 @@ void CFigureEditState::ApplyTextPath() {
     auto* text = dynamic_cast<CTextObject*>(&figure);
     if (!text)
         return;
+    CMatrix3 inverse;
+    if (!InverseScreenMatrix(figure, inverse))
+        return;
     CPathEditor path;
     path.Copy(baselineEditor);
-    path.Transform(InverseScreenMatrix(figure));
+    path.Transform(inverse);
     text->ApplyBaselinePath(path);
 }
 
@@ -214,7 +248,9 @@ void CFigureEditState::RotateObject(const POINT& from, const POINT& to) {
 void CFigureEditState::ScaleObject(int handle, const POINT& from, const POINT& to) {
     CFPoint points[5];
     GetHandlePoints(points);
-    figure.GetTransform().ResizeByHandle(points, handle, from, to);
+    CFPoint corners[4];
+    FrameCorners(figure, corners);
+    figure.GetTransform().ResizeByHandle(points, handle, from, to, corners);
     RefreshKind();
 }
 
@@ -370,15 +406,11 @@ void CFigureEditState::DeleteFigureTextPoints() {
 }
 
 void CFigureEditState::GetHandlePoints(CFPoint points[5]) const {
-    RECT b{0, 0, 0, 0};
-    if (CShape* outline = figure.outline.get())
-        b = outline->CalcBounds();
+    CFPoint corners[4];
+    FrameCorners(figure, corners);
     const CMatrix3 screen = ScreenMatrix(figure);
-    const float l = float(b.left), t = float(b.top), r = float(b.right), btm = float(b.bottom);
-    points[0] = screen.MapPoint(CFPoint(l, t));
-    points[1] = screen.MapPoint(CFPoint(r, t));
-    points[2] = screen.MapPoint(CFPoint(r, btm));
-    points[3] = screen.MapPoint(CFPoint(l, btm));
+    for (int i = 0; i < 4; ++i)
+        points[i] = screen.MapPoint(corners[i]);
     const CFPoint middle((points[1].x + points[2].x) * 0.5f, (points[1].y + points[2].y) * 0.5f);
     CFPoint along = points[1] - points[0];
     along.Normalize();

@@ -4,6 +4,7 @@
 #include "foundation/io/archive.h"
 #include "foundation/io/data_files.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -116,7 +117,8 @@ void CTransform2D::RotateByDrag(const POINT& from, const POINT& to) {
     angle += std::asin(s) * kRadToDeg;
 }
 
-void CTransform2D::ResizeByHandle(CFPoint* points, int handle, const POINT& from, const POINT& to) {
+void CTransform2D::ResizeByHandle(CFPoint* points, int handle, const POINT& from, const POINT& to,
+                                  const CFPoint* objectCorners) {
     CMatrix3 viewInverse;
     GetViewTransform().BuildInverseMatrix(viewInverse);
     for (int i = 0; i < 4; ++i)
@@ -124,13 +126,17 @@ void CTransform2D::ResizeByHandle(CFPoint* points, int handle, const POINT& from
 
     POINT target = WindowToScene(to);
     (void)from;
-    CMatrix3 toObject;
-    BuildMatrix(toObject);
-    if (!toObject.Invert())
-        return;
     CFPoint o[4];
-    for (int i = 0; i < 4; ++i)
-        o[i] = toObject.MapPoint(points[i]);
+    if (objectCorners) {
+        std::copy(objectCorners, objectCorners + 4, o);
+    } else {
+        CMatrix3 toObject;
+        BuildMatrix(toObject);
+        if (!toObject.Invert())
+            return;
+        for (int i = 0; i < 4; ++i)
+            o[i] = toObject.MapPoint(points[i]);
+    }
 
     // A side handle changes one factor; the drag counts along the frame's
     // own turned axis, so the whole aim is projected, not the screen axis.

@@ -41,7 +41,11 @@ public:
     void RotateByDrag(const POINT& from, const POINT& to);
     // points: the four corners of the transformed frame and the rotation
     // handle, canvas-window coordinates; converted to scene ones in place.
-    void ResizeByHandle(CFPoint* points, int handle, const POINT& from, const POINT& to);
+    // objectCorners, when given, are the same four corners in the figure's
+    // own space: a frame scaled to 0 on an axis cannot be mapped back to
+    // them, and the drag then sizes it from them all the same.
+    void ResizeByHandle(CFPoint* points, int handle, const POINT& from, const POINT& to,
+                        const CFPoint* objectCorners = nullptr);
 };
 
 // The canvas view: zoom about a centre, then pan. A default view is the

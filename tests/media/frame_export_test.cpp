@@ -97,6 +97,23 @@ protected:
     }
     CExportResult ExportFirstFrames(const std::string& name) { return ExportFrames(name, 0, 2); }
 
+    // Frames first to last as the package "show" (its player a stand-in
+    // file "player"), read back into package.
+    ::testing::AssertionResult PackageFrames(int first, int last, CAnimationPackage& package) {
+        CExePackageSettings settings;
+        settings.playerPath = Path("player");
+        settings.frames = {first, last};
+        const CExportResult result = RenderExePackage(scene, Path("show"), settings, silent);
+        if (result.status != ExportStatus::Done)
+            return ::testing::AssertionFailure() << result.error;
+        std::vector<CPackageEntry> entries;
+        std::string error;
+        if (!ReadPackage(Path("show"), entries, error) ||
+            !LoadAnimationPackage(entries, package, error))
+            return ::testing::AssertionFailure() << error;
+        return ::testing::AssertionSuccess();
+    }
+
     // Three seconds at 8 kHz; each sample holds its own number.
     static std::vector<int16_t> CountingSamples() {
         std::vector<int16_t> samples(3 * 8000);
@@ -1178,17 +1195,8 @@ TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
         SCOPED_TRACE("from frame " + std::to_string(c.first) + " at " +
                      std::to_string(c.framesPerSecond) + " frames per second");
         scene.GetProjectSettings()[ProjectWord::FrameRate] = c.framesPerSecond;
-        CExePackageSettings settings;
-        settings.playerPath = Path("player");
-        settings.frames = {c.first, c.first + 2};
-        const CExportResult result = RenderExePackage(scene, Path("show"), settings, silent);
-        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
-        std::vector<CPackageEntry> entries;
         CAnimationPackage package;
-        std::string error;
-        ASSERT_TRUE(ReadPackage(Path("show"), entries, error) &&
-                    LoadAnimationPackage(entries, package, error))
-            << error;
+        ASSERT_TRUE(PackageFrames(c.first, c.first + 2, package));
         if (c.skipped < 0) {
             EXPECT_EQ(package.attrib.hasSound, 0);
             continue;
@@ -1227,17 +1235,8 @@ TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
         ASSERT_EQ(expected.status, 0) << expected.err;
         const std::vector<uint8_t> whole = ReadFileBytes(Path("whole.raw"));
         scene.SetAudioPath(Path(name));
-        CExePackageSettings settings;
-        settings.playerPath = Path("player");
-        settings.frames = {10, 12};
-        const CExportResult result = RenderExePackage(scene, Path("show"), settings, silent);
-        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
-        std::vector<CPackageEntry> entries;
         CAnimationPackage package;
-        std::string error;
-        ASSERT_TRUE(ReadPackage(Path("show"), entries, error) &&
-                    LoadAnimationPackage(entries, package, error))
-            << error;
+        ASSERT_TRUE(PackageFrames(10, 12, package));
         ASSERT_EQ(package.attrib.hasSound, 1);
         EXPECT_EQ(package.attrib.soundIsWave, 1);
         WriteFileBytes(Path("packaged.wav"), package.sound);

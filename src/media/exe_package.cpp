@@ -14,7 +14,6 @@
 #include "scene/scene_manager.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -195,14 +194,9 @@ std::string WaveFromFrame(const std::string& wavePath, int first, int framesPerS
         error = wavePath + ": the sound cannot be decoded";
         return {};
     }
-    const char* folder = std::getenv("TMPDIR");
-    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/KPXXXXXX.wav";
-    const int fd = mkstemps(path.data(), 4);
-    if (fd < 0) {
-        error = path + ": cannot be created: " + std::strerror(errno);
+    const std::string path = MakeScratchFile(".wav", error);
+    if (path.empty())
         return {};
-    }
-    ::close(fd);
     uint64_t skip =
         uint64_t(std::llround(double(first) * format.samplesPerSec / double(framesPerSecond))) *
         format.blockAlign;

@@ -1,7 +1,6 @@
 #include "media/mp3_encoder.h"
 
 #include <lame/lame.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -257,14 +256,9 @@ bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, 
 
 std::string MakeTempMp3File(const std::string& wavePath, int bitrate, std::string& error,
                             double fromSeconds, int* leadFrames) {
-    const char* folder = std::getenv("TMPDIR");
-    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/KPXXXXXX.mp3";
-    const int fd = mkstemps(path.data(), 4);
-    if (fd < 0) {
-        error = path + ": cannot be created: " + std::strerror(errno);
+    const std::string path = MakeScratchFile(".mp3", error);
+    if (path.empty())
         return {};
-    }
-    ::close(fd);
     if (CompressWaveToMp3(wavePath, path, bitrate, error, fromSeconds, leadFrames))
         return path;
     std::remove(path.c_str());

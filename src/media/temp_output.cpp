@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 CTemporaryOutput::~CTemporaryOutput() {
@@ -71,4 +72,16 @@ void CTemporaryOutput::Discard() {
     if (!m_tempPath.empty())
         std::remove(m_tempPath.c_str());
     m_tempPath.clear();
+}
+
+std::string MakeScratchFile(const std::string& ending, std::string& error) {
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = std::string(folder && *folder ? folder : "/tmp") + "/KPXXXXXX" + ending;
+    const int fd = mkstemps(path.data(), int(ending.size()));
+    if (fd < 0) {
+        error = path + ": cannot be created: " + std::strerror(errno);
+        return {};
+    }
+    ::close(fd);
+    return path;
 }

@@ -33,3 +33,8 @@ private:
     std::string m_target;
     std::string m_tempPath;
 };
+
+// A new empty file of the temporary folder ($TMPDIR, else /tmp) named
+// KP<six characters><ending>, for a sound made on the way to an output; its
+// path, or empty with the reason in error. The caller removes it.
+std::string MakeScratchFile(const std::string& ending, std::string& error);

@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -197,9 +196,7 @@ std::string WaveFromFrame(const std::string& wavePath, int first, int framesPerS
     const std::string path = MakeScratchFile(".wav", error);
     if (path.empty())
         return {};
-    uint64_t skip =
-        uint64_t(std::llround(double(first) * format.samplesPerSec / double(framesPerSecond))) *
-        format.blockAlign;
+    uint64_t skip = SoundBytesBefore(format, first, framesPerSecond, 1);
     uint64_t kept = 0;
     CWaveMmioFile out;
     bool ok = out.Open(path, &format, WaveMode::Write);

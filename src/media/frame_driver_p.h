@@ -5,9 +5,11 @@
 #include "foundation/geometry/geometry.h"
 #include "media/frame_export.h"
 
+#include <cstdint>
 #include <functional>
 
 class CArgbImage;
+struct CWaveFormat;
 
 struct CFrameRange {
     int first = 0;
@@ -39,3 +41,6 @@ void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int he
                POINT drawn = POINT{0, 0});
 // The project's frame rate, at least 1.
 int ProjectFramesPerSecond(const CSceneManager& scene);
+// The bytes of the sound before frame first of frames shown at
+// rateNum / rateDen frames per second, in whole sample frames.
+uint64_t SoundBytesBefore(const CWaveFormat& format, int first, int64_t rateNum, int64_t rateDen);

@@ -126,6 +126,11 @@ int ProjectFramesPerSecond(const CSceneManager& scene) {
     return std::max(1, int(scene.GetProjectSettings()[ProjectWord::FrameRate]));
 }
 
+uint64_t SoundBytesBefore(const CWaveFormat& format, int first, int64_t rateNum, int64_t rateDen) {
+    const double seconds = double(first) * double(rateDen) / double(rateNum);
+    return uint64_t(std::llround(seconds * format.samplesPerSec)) * format.blockAlign;
+}
+
 namespace {
 
 // How the project's wave file goes into a movie.
@@ -161,13 +166,6 @@ private:
     CMovieWriter& m_writer;
     uint64_t m_skip;
 };
-
-// The bytes of the sound before frame first of frames shown at
-// rateNum / rateDen frames per second, in whole sample frames.
-uint64_t SoundBytesBefore(const CWaveFormat& format, int first, int64_t rateNum, int64_t rateDen) {
-    const double seconds = double(first) * double(rateDen) / double(rateNum);
-    return uint64_t(std::llround(seconds * format.samplesPerSec)) * format.blockAlign;
-}
 
 // Whether the sound FFmpeg decodes from path holds more than skipBytes
 // bytes; decoded that far, no further.

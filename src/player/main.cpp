@@ -3,17 +3,20 @@
 // frameless window and ends when its loops are done (or on a click or
 // Escape). With --dump-frame N OUT.png it writes frame N as the window
 // shows it and ends, without a display.
+#include "foundation/imagefile/image_codecs.h"
 #include "media/package_file.h"
 #include "player/package_view.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QMessageBox>
-#include <QSaveFile>
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,12 +56,27 @@ int DumpFrame(const CAnimationPackage& package, const CPlayerOptions& options) {
                      options.frame, frames - 1);
         return kExitUsage;
     }
-    QSaveFile file(QString::fromStdString(options.output));
-    if (!file.open(QIODevice::WriteOnly) ||
-        !ComposePackageFrame(package, options.frame).save(&file, "PNG") || !file.commit())
-        return Fail(false,
-                    options.output + ": could not be written: " + file.errorString().toStdString());
+    // The picture is made in memory and written under the name's own bytes:
+    // a name that is not UTF-8 would not survive a QString.
+    QByteArray png;
+    QBuffer buffer(&png);
+    if (!buffer.open(QIODevice::WriteOnly) ||
+        !ComposePackageFrame(package, options.frame).save(&buffer, "PNG"))
+        return Fail(false, options.output + ": the frame could not be made a PNG picture");
+    std::string error;
+    if (!WriteImageFile(options.output, std::vector<uint8_t>(png.begin(), png.end()), error))
+        return Fail(false, error);
     return 0;
+}
+
+// The program's own file, where the package lies. Its path is taken as the
+// system gives it: a folder whose name is not UTF-8 has no QString form.
+std::string SelfPath() {
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error && !self.empty())
+        return self.string();
+    return QCoreApplication::applicationFilePath().toStdString();
 }
 
 } // namespace
@@ -73,7 +91,7 @@ int main(int argc, char** argv) {
     if (options.dump && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
-    const std::string self = QCoreApplication::applicationFilePath().toStdString();
+    const std::string self = SelfPath();
     std::vector<CPackageEntry> entries;
     CAnimationPackage package;
     std::string error;

@@ -125,6 +125,26 @@ TEST_F(PackagePlayer, DamagedPackagesSayWhyAndFail) {
     }
 }
 
+// File names are bytes: a package exported into a folder whose name is not
+// UTF-8 finds itself there, and writes its frame under such a name.
+TEST_F(PackagePlayer, PlaysFromAFolderWhoseNameIsNotUtf8) {
+    const std::string folder = Path("bad\xff name");
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
+    CExePackageSettings settings;
+    settings.playerPath = QUORVANE_PLAYER_BIN;
+    settings.attrib.dimensionMode = 0;
+    settings.frames = {0, 2};
+    CSilentProgress silent;
+    const CExportResult result = RenderExePackage(scene, folder + "/show", settings, silent);
+    ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+    const std::string png = folder + "/frame\xfe.png";
+    const CCommandResult run = RunCommand({result.path, "--dump-frame", "1", png});
+    ASSERT_EQ(run.status, 0) << run.err;
+    CArgbImage dumped;
+    ASSERT_TRUE(ReadPicture(png, dumped)) << run.err;
+    EXPECT_TRUE(dumped.ComparePixels(PaletteFrame(1)));
+}
+
 // A package with the project's sound plays its loop and ends by itself,
 // with or without a sound output device (without one, silently).
 TEST_F(PackagePlayer, PackageWithSoundPlaysToItsEnd) {

@@ -1,12 +1,12 @@
 #include "media/movie_frame_source.h"
 
 #include "foundation/imagefile/image_codecs.h"
+#include "foundation/io/ascii_case.h"
 #include "media/flic_file.h"
 #include "media/media_import_gif.h"
 #include "media/movie_decoder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 
@@ -106,10 +106,7 @@ std::string LowerFileEnding(const std::string& path) {
     const size_t dot = name.find_last_of('.');
     if (dot == std::string::npos)
         return {};
-    std::string ending = name.substr(dot);
-    for (char& c : ending)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ending;
+    return AsciiLower(name.substr(dot));
 }
 
 std::unique_ptr<IFrameDecoder> OpenFrameDecoder(const std::string& path, std::string& error) {

@@ -3,6 +3,7 @@
 #include "foundation/gl/premultiplied.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/imagefile/image_formats.h"
+#include "foundation/io/ascii_case.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/colour_reduction.h"
 #include "media/byte_order_p.h"
@@ -12,7 +13,6 @@
 #include "scene/scene_manager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <vector>
 
@@ -95,9 +95,7 @@ void EncodePaletteBmp(const CPaletteImage& image, std::vector<uint8_t>& out) {
 bool ExportFrameImage(CSceneManager& scene, int frame, const std::string& path, bool trueColour,
                       int quality, std::string& error) {
     const size_t dot = path.rfind('.');
-    std::string extension = dot == std::string::npos ? "" : path.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
+    const std::string extension = AsciiLower(dot == std::string::npos ? "" : path.substr(dot));
     if (path.empty() || ImageTypeFromExtension(path) < 0) {
         error = path + ": no image type of that name";
         return false;

@@ -3,6 +3,7 @@
 #include "foundation/imagefile/image_cache.h"
 #include "foundation/imagefile/image_formats.h"
 #include "foundation/imagefile/image_io.h"
+#include "foundation/io/ascii_case.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/file_watcher.h"
 #include "foundation/io/input_files.h"
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <mutex>
 #include <set>
 #include <utility>
@@ -175,7 +175,7 @@ int ImageTypeFromExtension(const std::string& path) {
         if (dot && path[at - 1] != '.')
             return false;
         for (size_t i = 0; i < ext.size(); ++i)
-            if (std::tolower(static_cast<unsigned char>(path[at + i])) != ext[i])
+            if (AsciiLower(path[at + i]) != ext[i])
                 return false;
         return true;
     };

@@ -3,8 +3,7 @@
 #include "foundation/imagefile/bmp_file.h"
 #include "foundation/imagefile/psd_reader.h"
 #include "foundation/imagefile/tga_file.h"
-
-#include <cctype>
+#include "foundation/io/ascii_case.h"
 
 namespace {
 
@@ -81,8 +80,5 @@ const CImageFormat* ImageFormatOfPath(const std::string& path) {
 std::string LowerExtension3(const std::string& path) {
     if (path.size() < 3)
         return {};
-    std::string ext = path.substr(path.size() - 3);
-    for (char& c : ext)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return ext;
+    return AsciiLower(path.substr(path.size() - 3));
 }

@@ -1,8 +1,7 @@
 #include "foundation/imagefile/image_io.h"
 
 #include "foundation/imagefile/image_formats.h"
-
-#include <cctype>
+#include "foundation/io/ascii_case.h"
 
 namespace {
 
@@ -28,16 +27,11 @@ std::string UnknownExtension(const std::string& path) {
 }
 
 std::string NotWritten(const std::string& path) {
-    auto upper = [](std::string text) {
-        for (char& c : text)
-            c = char(std::toupper(static_cast<unsigned char>(c)));
-        return text;
-    };
     std::vector<std::string> written;
     for (const CImageFormat& format : ImageFormats())
         if (format.write)
-            written.push_back(upper(format.extensions[0]));
-    return path + ": extension \"" + upper(LowerExtension3(path)) + "\" is not written (" +
+            written.push_back(AsciiUpper(format.extensions[0]));
+    return path + ": extension \"" + AsciiUpper(LowerExtension3(path)) + "\" is not written (" +
            JoinNames(written, " or ") + ")";
 }
 

@@ -25,7 +25,7 @@ bool CTemporaryOutput::Create(const std::string& path, std::string& error) {
     // Through a symbolic link, the file it names is replaced and the link
     // stays.
     const std::string target = AtomicWriteTarget(path);
-    std::string temp = target + ".XXXXXX";
+    std::string temp = AtomicWriteTemplate(target);
     const int fd = mkstemp(temp.data());
     if (fd < 0) {
         error = path + ": cannot be created: " + std::strerror(errno);

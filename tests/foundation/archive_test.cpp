@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -290,6 +291,37 @@ TEST(DiskFile, OpenFailures) {
     EXPECT_FALSE(f.Open("/nonexistent-folder/x.bin", CDiskFile::Mode::Read));
     EXPECT_FALSE(f.Open("/nonexistent-folder/x.bin", CDiskFile::Mode::AtomicWrite));
     EXPECT_FALSE(f.Open("/", CDiskFile::Mode::Read));
+}
+
+} // namespace
+
+namespace {
+
+// A file name as long as the file system takes (255 bytes), in ASCII and in
+// three-byte UTF-8 characters, is written whole and nothing else is left
+// beside it: the temporary the bytes go to first must fit there too.
+TEST(DiskFile, AtomicWriteTakesTheLongestNameTheFolderTakes) {
+    const std::string folder = ::testing::TempDir() + "quorvane_atomic_long";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::string cjk;
+    while (cjk.size() + 3 <= 251)
+        cjk += "\xe6\x97\xa5"; // U+65E5
+    for (const std::string& name :
+         {std::string(255, 'n'), std::string(251, 'a') + ".QRV", cjk + ".gif"}) {
+        SCOPED_TRACE(name.size());
+        const std::string path = folder + "/" + name;
+        for (const char* bytes : {"first", "second"}) {
+            CDiskFile f;
+            ASSERT_TRUE(f.Open(path, CDiskFile::Mode::AtomicWrite)) << std::strerror(errno);
+            ASSERT_TRUE(f.Write(bytes, std::strlen(bytes)));
+            ASSERT_TRUE(f.Close()) << std::strerror(errno);
+        }
+        std::ifstream in(path, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

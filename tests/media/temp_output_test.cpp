@@ -53,3 +53,26 @@ TEST(TemporaryOutput, AReadOnlyTargetIsRefusedAndKept) {
 }
 
 } // namespace
+
+namespace {
+
+// An export named as long as the file system allows (255 bytes) is written,
+// and its temporary is not left beside it.
+TEST(TemporaryOutput, TheLongestNameTheFolderTakesIsWritten) {
+    const std::string folder = ::testing::TempDir() + "quorvane_temp_output_long";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    for (const std::string& name : {std::string(251, 'm') + ".gif", std::string(255, 'x')}) {
+        const std::string path = folder + "/" + name;
+        CTemporaryOutput output;
+        std::string error;
+        ASSERT_TRUE(output.Create(path, error)) << error;
+        ASSERT_GE(std::fputs("movie", output.File()), 0);
+        ASSERT_TRUE(output.Commit(error)) << error;
+        EXPECT_EQ(ReadText(path), "movie");
+    }
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace

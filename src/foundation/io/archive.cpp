@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -104,6 +105,27 @@ std::string AtomicWriteTarget(const std::string& path) {
     return target;
 }
 
+std::string AtomicWriteTemplate(const std::string& target) {
+    const size_t slash = target.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const std::string folder = slash == std::string::npos
+                                   ? std::string(".")
+                                   : target.substr(0, std::max<size_t>(slash, 1));
+    const long longest = ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    constexpr size_t kFallbackLongest = 255;
+    constexpr size_t kUnique = 7; // ".XXXXXX"
+    const size_t room =
+        std::max(longest > 0 ? size_t(longest) : kFallbackLongest, kUnique + 1) - kUnique;
+    std::string name = target.substr(nameStart);
+    if (name.size() > room) {
+        size_t keep = room;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+        name.resize(keep);
+    }
+    return target.substr(0, nameStart) + name + ".XXXXXX";
+}
+
 int NonRegularTargetError(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode))
@@ -163,7 +185,7 @@ bool CDiskFile::Open(const std::string& path, Mode mode) {
             errno = EACCES;
             return false;
         }
-        std::string temp = AtomicWriteTarget(path) + ".XXXXXX";
+        std::string temp = AtomicWriteTemplate(AtomicWriteTarget(path));
         const int fd = mkstemp(temp.data());
         if (fd < 0)
             return false;

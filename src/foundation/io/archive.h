@@ -117,6 +117,12 @@ bool IsReadOnlyTarget(const std::string& path);
 // written through: the file it names gets the new bytes and the link stays.
 std::string AtomicWriteTarget(const std::string& path);
 
+// The mkstemp template of the temporary a file written whole goes to before
+// it is renamed onto target: beside it, its name and ".XXXXXX". A name too
+// long for that in its folder is cut (at a whole UTF-8 character) first, so
+// that every name the folder takes can be written.
+std::string AtomicWriteTemplate(const std::string& target);
+
 // Gives a file written whole (mkstemp makes it readable by its owner only)
 // the permissions of the regular file at target it is to replace, or those
 // a plain create would have.

@@ -942,7 +942,8 @@ TEST_F(FrameRender, AScaledTextureToldWhileTheCanvasPaintsAgainIsToldOnce) {
 
 // A line that fits the largest texture on the canvas but not in an output
 // twice the canvas's size: the output frames tell of it once, though the
-// message box paints the canvas, where it fits, between them.
+// message box paints the canvas, where it fits, between them. Grown past
+// the texture on the canvas as well, it is told of once more.
 TEST_F(FrameRender, APictureTooLargeOnlyForTheOutputIsToldOnce) {
     const int largest = GetMaxTextureSize();
     // Measured on the canvas: a line three quarters of the largest texture.
@@ -968,4 +969,18 @@ TEST_F(FrameRender, APictureTooLargeOnlyForTheOutputIsToldOnce) {
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(renderer->RenderFrame(i, frame));
     EXPECT_EQ(reports.entries.size(), 1u);
+
+    // Lengthened on the canvas past the largest texture there too: the
+    // canvas is now blurred as well, which the user has not been told.
+    attrib.text += attrib.text;
+    text.SetTextAttrib(attrib);
+    text.SetModified(1);
+    ASSERT_TRUE(renderer->RenderCanvas());
+    text.GetPictureRect(canvas);
+    ASSERT_GT(RectWidth(canvas), largest);
+    EXPECT_EQ(reports.entries.size(), 2u);
+    // Painted again, and the output frames: nothing more to tell.
+    ASSERT_TRUE(renderer->RenderCanvas());
+    ASSERT_TRUE(renderer->RenderFrame(3, frame));
+    EXPECT_EQ(reports.entries.size(), 2u);
 }

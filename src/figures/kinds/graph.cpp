@@ -491,15 +491,18 @@ void CGraph::TellScaledTexture() {
     const int largest = GetMaxTextureSize();
     const bool scaled =
         texture.GetTextureName() > 0 && (RectWidth(r) > largest || RectHeight(r) > largest);
-    const bool tell = scaled && scaledTextureToldAt == 0.0f;
+    // Told at a scale, the picture is known too large at every larger one;
+    // too large at a smaller scale (the canvas after a larger output) it
+    // is told of again.
+    const bool tell = scaled && (scaledTextureToldAt == 0.0f || pictureScale < scaledTextureToldAt);
     // Noted before the message: a message box may paint the canvas again
     // while it is open. A picture that fits at a smaller scale than the
     // one told of (the canvas between the frames of a larger output) has
     // not changed: only one that fits at that scale or a larger one is
     // told of again when it outgrows the texture.
-    if (scaled)
-        scaledTextureToldAt = std::max(scaledTextureToldAt, pictureScale);
-    else if (pictureScale >= scaledTextureToldAt)
+    if (tell)
+        scaledTextureToldAt = pictureScale;
+    else if (!scaled && pictureScale >= scaledTextureToldAt)
         scaledTextureToldAt = 0.0f;
     if (!tell)
         return;

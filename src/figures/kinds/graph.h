@@ -217,9 +217,9 @@ protected:
     // The picture of a kind that does not raster at scale, shrunk to
     // pictureScale for the upload; null at scale 1.
     std::unique_ptr<CArgbImage> shrunkPicture;
-    // The largest picture scale at which an upload had to scale the picture
-    // down into the largest texture since it last fitted, the user told of
-    // it; 0 when it fits.
+    // The smallest picture scale at which an upload had to scale the
+    // picture down into the largest texture since it last fitted, the user
+    // told of it; 0 when it fits.
     float scaledTextureToldAt = 0.0f;
 
 private:

@@ -842,11 +842,11 @@ namespace {
 
 // Whether the span lo..hi meets the band's from..to (to not included). A
 // span of no length, a figure scaled to 0 on that axis, meets it when it
-// lies inside.
+// lies inside; a band of no length meets nothing, as for any figure.
 bool SpanMeetsBand(int lo, int hi, int from, int to) {
     if (lo == hi)
         return lo >= from && lo < to;
-    return lo < to && hi > from;
+    return from < to && lo < to && hi > from;
 }
 
 } // namespace

@@ -470,16 +470,25 @@ TEST_F(Grouping, GroupsNestOnlyAsDeepAsAProjectCanHold) {
 }
 
 // A figure a key-frame effect shrank to a point or a line has bounds of no
-// width or height: a band around them still takes it, one beside them not.
+// width or height: a band around them still takes it, one beside them not,
+// nor a band of no width or height across them.
 TEST_F(Grouping, RubberBandTakesAFigureShrunkToAPointOrALine) {
     struct Case {
         CFPoint scale;
         RECT band;
         int selected;
     };
-    const Case cases[] = {{{0, 0}, RECT{30, 30, 50, 50}, 1}, {{0, 1}, RECT{35, 20, 45, 60}, 1},
-                          {{1, 0}, RECT{20, 35, 60, 45}, 1}, {{0, 0}, RECT{45, 45, 60, 60}, 0},
-                          {{0, 1}, RECT{45, 20, 60, 60}, 0}, {{1, 1}, RECT{30, 30, 50, 50}, 1}};
+    const Case cases[] = {{{0, 0}, RECT{30, 30, 50, 50}, 1},
+                          {{0, 1}, RECT{35, 20, 45, 60}, 1},
+                          {{1, 0}, RECT{20, 35, 60, 45}, 1},
+                          {{0, 0}, RECT{45, 45, 60, 60}, 0},
+                          {{0, 1}, RECT{45, 20, 60, 60}, 0},
+                          {{1, 1}, RECT{30, 30, 50, 50}, 1},
+                          // A band of no width or height takes nothing, across a
+                          // line as across a whole figure.
+                          {{1, 0}, RECT{40, 20, 40, 60}, 0},
+                          {{0, 1}, RECT{20, 40, 60, 40}, 0},
+                          {{1, 1}, RECT{40, 20, 40, 60}, 0}};
     for (const Case& c : cases) {
         CSceneManager local{SceneSettingsFiles::Ignore};
         local.SetCanvasSize(POINT{128, 96});

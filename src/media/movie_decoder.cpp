@@ -20,6 +20,18 @@ extern "C" {
 
 namespace {
 
+// True when the stream's index marks frames that an edit list leaves out:
+// the stored frame count counts them, the decoder gives no picture of them.
+bool HasLeftOutFrames(AVStream* stream) {
+    for (int i = 0;; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        if (!entry)
+            return false;
+        if (entry->flags & AVINDEX_DISCARD_FRAME)
+            return true;
+    }
+}
+
 // The largest movie frame side taken; larger ones are refused before
 // anything is allocated.
 constexpr int kMaxMovieSide = 16384;
@@ -41,11 +53,15 @@ struct CMovieDecoder::CState {
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     int stream = -1;
-    // Index of the frame held in `frame`; -1 for none.
+    // The file's address for FFmpeg, as it was opened.
+    std::string url;
+    // Index of the frame decoded last; -1 for none. `frame` holds it
+    // unless decoding past it failed.
     int current = -1;
     bool flushed = false;
-    // The video's packets, counted at the opening when the container
-    // stores no frame count; -1 when it does.
+    // The video's frames, counted at the opening when the container
+    // stores no frame count, or one that counts frames an edit list
+    // leaves out; -1 when the stored count is the count.
     int64_t counted = -1;
 
     ~CState() {
@@ -76,7 +92,8 @@ bool CMovieDecoder::Open(const std::string& path) {
     m_path = path;
     m_error.clear();
     CState& s = *m_state;
-    int result = avformat_open_input(&s.format, FileUrl(path).c_str(), nullptr, nullptr);
+    s.url = FileUrl(path);
+    int result = avformat_open_input(&s.format, s.url.c_str(), nullptr, nullptr);
     if (result < 0)
         return Fail("cannot be opened as a movie: " + AvError(result));
     result = avformat_find_stream_info(s.format, nullptr);
@@ -99,7 +116,8 @@ bool CMovieDecoder::Open(const std::string& path) {
     result = avcodec_open2(s.decoder, codec, nullptr);
     if (result < 0)
         return Fail("the video cannot be decoded: " + AvError(result));
-    if (s.format->streams[s.stream]->nb_frames <= 0)
+    if (s.format->streams[s.stream]->nb_frames <= 0 ||
+        HasLeftOutFrames(s.format->streams[s.stream]))
         CountPackets();
     NoteProjectInputFile(path);
     return true;
@@ -108,11 +126,12 @@ bool CMovieDecoder::Open(const std::string& path) {
 void CMovieDecoder::CountPackets() {
     // A duration times the rate is no count: a longer sound track, or a
     // duration the demuxer guessed, would make frames that are not there
-    // or lose some. Every packet of the video stream is one frame.
+    // or lose some. Every packet of the video stream is one frame, but for
+    // those an edit list leaves out, which decode to no picture.
     CState& s = *m_state;
     int64_t count = 0;
     while (av_read_frame(s.format, s.packet) >= 0) {
-        if (s.packet->stream_index == s.stream)
+        if (s.packet->stream_index == s.stream && !(s.packet->flags & AV_PKT_FLAG_DISCARD))
             ++count;
         av_packet_unref(s.packet);
     }
@@ -122,9 +141,28 @@ void CMovieDecoder::CountPackets() {
 
 void CMovieDecoder::SeekToStart() {
     CState& s = *m_state;
-    const int sought = av_seek_frame(s.format, s.stream, INT64_MIN, AVSEEK_FLAG_BACKWARD);
-    if (sought < 0)
-        avformat_seek_file(s.format, s.stream, INT64_MIN, 0, 0, 0);
+    // The file opened again reads as it did the first time, from its first
+    // packet on. A seek to the start is not to be trusted: MP4 demuxers
+    // with B-frames land on the last key frame instead, raw streams cannot
+    // seek, and a search by time can pass the first key frame.
+    // The stream's index and its parameters are the file's own, so the
+    // decoder carries on. Only where the file no longer opens as it did
+    // (removed or replaced meanwhile) does the old input seek.
+    AVFormatContext* again = nullptr;
+    const AVCodecParameters* was = s.format->streams[s.stream]->codecpar;
+    if (avformat_open_input(&again, s.url.c_str(), nullptr, nullptr) >= 0 &&
+        avformat_find_stream_info(again, nullptr) >= 0 && int(again->nb_streams) > s.stream &&
+        again->streams[s.stream]->codecpar->codec_id == was->codec_id &&
+        again->streams[s.stream]->codecpar->width == was->width &&
+        again->streams[s.stream]->codecpar->height == was->height) {
+        avformat_close_input(&s.format);
+        s.format = again;
+    } else {
+        avformat_close_input(&again);
+        const int sought = av_seek_frame(s.format, s.stream, INT64_MIN, AVSEEK_FLAG_BACKWARD);
+        if (sought < 0)
+            avformat_seek_file(s.format, s.stream, INT64_MIN, 0, 0, 0);
+    }
     avcodec_flush_buffers(s.decoder);
     s.current = -1;
     s.flushed = false;
@@ -160,7 +198,7 @@ int CMovieDecoder::FrameCount() const {
     if (!m_state)
         return 0;
     const AVStream* stream = m_state->format->streams[m_state->stream];
-    const int64_t frames = stream->nb_frames > 0 ? stream->nb_frames : m_state->counted;
+    const int64_t frames = m_state->counted >= 0 ? m_state->counted : stream->nb_frames;
     return frames > INT32_MAX ? INT32_MAX : frames > 0 ? int(frames) : 0;
 }
 
@@ -204,14 +242,15 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
     // A reason left from an earlier frame is not this frame's.
     m_error.clear();
     CState& s = *m_state;
-    if (index != s.current) {
-        if (index < s.current || index > s.current + 1) {
-            // Back to the start: every frame then decodes in order, which
-            // is exact whatever the file's time stamps are. Forward jumps
-            // decode through the frames between.
-            if (index < s.current)
-                SeekToStart();
-        }
+    // A failed step past the current frame (the end, a damaged frame)
+    // leaves no picture of it.
+    const bool held = s.current >= 0 && s.frame->data[0] != nullptr;
+    if (index != s.current || !held) {
+        // Back to the start: every frame then decodes in order, which is
+        // exact whatever the file's time stamps are. Forward jumps decode
+        // through the frames between.
+        if (index < s.current || (index == s.current && !held))
+            SeekToStart();
         while (s.current < index) {
             if (!DecodeNext()) {
                 if (m_error.empty())

@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -82,6 +87,151 @@ INSTANTIATE_TEST_SUITE_P(
         CMovieCase{"long_sound.mkv", "15", "2", true, {"-c:v", "mpeg4", "-c:a", "mp2"}},
         CMovieCase{"stored.avi", "12", "2", false, {"-c:v", "mpeg4"}}),
     [](const ::testing::TestParamInfo<CMovieCase>& info) {
+        std::string name = info.param.name;
+        for (char& ch : name)
+            if (ch == '.')
+                ch = '_';
+        return name;
+    });
+
+// A movie written by the commands in turn: the last one writes the file.
+struct COrderCase {
+    const char* name;
+    std::vector<std::vector<std::string>> commands;
+    // Frames asked for in turn: out of order, past the end (which fails)
+    // and back.
+    std::vector<int> frames;
+};
+
+void PrintTo(const COrderCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MovieDecoderOrder : public ::testing::TestWithParam<COrderCase> {
+protected:
+    CTempHome home;
+};
+
+// Every frame FFmpeg decodes from the file, as 0xAARRGGBB pixels.
+std::vector<std::vector<uint32_t>> FfmpegFrames(const std::string& path, int width, int height) {
+    const CCommandResult decoded =
+        RunCommand({"ffmpeg", "-v", "error", "-i", path, "-vsync", "passthrough", "-f", "rawvideo",
+                    "-pix_fmt", "bgra", "-"});
+    EXPECT_EQ(decoded.status, 0) << decoded.err;
+    const size_t pixels = size_t(width) * size_t(height);
+    std::vector<std::vector<uint32_t>> frames;
+    for (size_t at = 0; at + pixels * 4 <= decoded.out.size(); at += pixels * 4) {
+        std::vector<uint32_t> frame(pixels);
+        std::memcpy(frame.data(), decoded.out.data() + at, pixels * 4);
+        frames.push_back(std::move(frame));
+    }
+    return frames;
+}
+
+// The largest difference of one channel between the two pictures.
+int LargestDifference(const uint32_t* a, const std::vector<uint32_t>& b) {
+    int largest = 0;
+    for (size_t i = 0; i < b.size(); ++i)
+        for (int shift = 0; shift < 32; shift += 8)
+            largest =
+                std::max(largest, std::abs(int(a[i] >> shift & 0xFF) - int(b[i] >> shift & 0xFF)));
+    return largest;
+}
+
+TEST_P(MovieDecoderOrder, EachFrameIsFfmpegsOwnInAnyOrder) {
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const COrderCase& c = GetParam();
+    for (std::vector<std::string> command : c.commands) {
+        for (std::string& word : command)
+            if (word.rfind("@", 0) == 0)
+                word = home.Path() + "/" + word.substr(1);
+        const CCommandResult made = RunCommand(command);
+        if (made.status != 0)
+            GTEST_SKIP() << "this FFmpeg cannot write " << c.name << ": " << made.err;
+    }
+    const std::string path = home.Path() + "/" + c.name;
+    CMovieDecoder movie;
+    ASSERT_TRUE(movie.Open(path)) << movie.GetError();
+    const std::vector<std::vector<uint32_t>> expected =
+        FfmpegFrames(path, movie.Width(), movie.Height());
+    ASSERT_GT(expected.size(), 1u);
+    EXPECT_EQ(movie.FrameCount(), int(expected.size()));
+    CArgbImage image;
+    for (int index : c.frames) {
+        if (index >= int(expected.size())) {
+            EXPECT_FALSE(movie.GetFrame(index, image)) << "frame " << index << " is past the end";
+            continue;
+        }
+        ASSERT_TRUE(movie.GetFrame(index, image)) << "frame " << index << ": " << movie.GetError();
+        ASSERT_EQ(image.PixelCount(), expected[size_t(index)].size());
+        // The frames before and after differ from it: the picture is this
+        // frame's and no other's.
+        for (int other : {index - 1, index + 1}) {
+            if (other >= 0 && other < int(expected.size())) {
+                ASSERT_GT(
+                    LargestDifference(expected[size_t(other)].data(), expected[size_t(index)]), 16);
+            }
+        }
+        EXPECT_LE(LargestDifference(image.Pixels(), expected[size_t(index)]), 2)
+            << "frame " << index;
+    }
+}
+
+// Grey ramps that move by 37 levels a frame: no two frames near each other
+// alike.
+std::vector<std::string> TestPicture(const char* seconds) {
+    return {"ffmpeg",
+            "-v",
+            "error",
+            "-y",
+            "-f",
+            "lavfi",
+            "-i",
+            std::string("nullsrc=s=64x48:r=25:d=") + seconds +
+                ",geq=lum='mod(X*4+N*37\\,256)':cb=128:cr=128"};
+}
+
+std::vector<std::string> Then(std::vector<std::string> command,
+                              std::initializer_list<std::string> more) {
+    command.insert(command.end(), more);
+    return command;
+}
+
+const std::vector<int> kOrder = {30, 5, 0, 29, 40, 29, 12, 13, 11};
+
+INSTANTIATE_TEST_SUITE_P(
+    Containers, MovieDecoderOrder,
+    ::testing::Values(
+        // B-frames: the demuxer moves its times by the decoding delay.
+        COrderCase{"b_frames.mp4",
+                   {Then(TestPicture("1.2"), {"-c:v", "libx264", "-g", "10", "-bf", "2", "-pix_fmt",
+                                              "yuv420p", "@b_frames.mp4"})},
+                   kOrder},
+        COrderCase{
+            "b_frames.mov",
+            {Then(TestPicture("1.2"), {"-c:v", "mpeg4", "-g", "10", "-bf", "2", "@b_frames.mov"})},
+            kOrder},
+        // No index to seek by.
+        COrderCase{"raw.h264",
+                   {Then(TestPicture("1.2"),
+                         {"-c:v", "libx264", "-g", "10", "-pix_fmt", "yuv420p", "@raw.h264"})},
+                   kOrder},
+        COrderCase{"stream.ts",
+                   {Then(TestPicture("1.2"),
+                         {"-c:v", "mpeg2video", "-g", "10", "-bf", "2", "@stream.ts"})},
+                   kOrder},
+        COrderCase{"key_frames.mkv",
+                   {Then(TestPicture("1.2"), {"-c:v", "mpeg4", "-g", "10", "@key_frames.mkv"})},
+                   kOrder},
+        // Cut from a later frame than its key frame: the edit list leaves
+        // out the frames before the cut, which the file still holds.
+        COrderCase{"edit_list.mp4",
+                   {Then(TestPicture("3"), {"-c:v", "mpeg4", "-g", "50", "@whole.mp4"}),
+                    {"ffmpeg", "-v", "error", "-y", "-ss", "0.5", "-i", "@whole.mp4", "-c", "copy",
+                     "-t", "1.3", "@edit_list.mp4"}},
+                   kOrder}),
+    [](const ::testing::TestParamInfo<COrderCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)
             if (ch == '.')

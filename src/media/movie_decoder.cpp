@@ -8,6 +8,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
@@ -30,6 +31,25 @@ bool HasLeftOutFrames(AVStream* stream) {
         if (entry->flags & AVINDEX_DISCARD_FRAME)
             return true;
     }
+}
+
+// YUV frames turn into RGB by the matrix and the range the frame states, as
+// FFmpeg's own conversion does: HD video is mostly BT.709, and JPEG-coded
+// frames, or those flagged so, use the full range of levels. A frame that
+// states no matrix takes BT.601 (SWS_CS_DEFAULT).
+void SetColourMatrix(SwsContext* scaler, const AVFrame& frame) {
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (!format || (format->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) ||
+        format->nb_components < 3)
+        return;
+    // The J formats are full range whatever the frame says.
+    const AVPixelFormat pixels = AVPixelFormat(frame.format);
+    const bool full = frame.color_range == AVCOL_RANGE_JPEG || pixels == AV_PIX_FMT_YUVJ420P ||
+                      pixels == AV_PIX_FMT_YUVJ422P || pixels == AV_PIX_FMT_YUVJ444P ||
+                      pixels == AV_PIX_FMT_YUVJ440P || pixels == AV_PIX_FMT_YUVJ411P;
+    const int* matrix = sws_getCoefficients(frame.colorspace);
+    sws_setColorspaceDetails(scaler, matrix, full ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                             0, 1 << 16, 1 << 16);
 }
 
 // The largest movie frame side taken; larger ones are refused before
@@ -272,6 +292,7 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
         m_error = m_path + ": frame " + std::to_string(index) + " cannot be converted";
         return false;
     }
+    SetColourMatrix(s.scaler, *s.frame);
     if (image.Width() != width || image.Height() != height || !image.HasPixels())
         image.Allocate(RECT{0, 0, width, height});
     uint8_t* target[1] = {reinterpret_cast<uint8_t*>(image.Pixels())};

@@ -94,7 +94,9 @@ INSTANTIATE_TEST_SUITE_P(
         return name;
     });
 
-// A movie written by the commands in turn: the last one writes the file.
+// A movie written by the commands in turn (the last one writes the file):
+// each frame asked for, in any order, is the picture FFmpeg decodes and
+// converts to RGB itself.
 struct COrderCase {
     const char* name;
     std::vector<std::vector<std::string>> commands;
@@ -192,6 +194,22 @@ std::vector<std::string> TestPicture(const char* seconds) {
                 ",geq=lum='mod(X*4+N*37\\,256)':cb=128:cr=128"};
 }
 
+// Colour ramps that move a frame, through the conversion to YUV that the
+// scale filter's options ask for (the matrix, the range).
+std::vector<std::string> ColourPicture(const std::string& conversion) {
+    return {"ffmpeg",
+            "-v",
+            "error",
+            "-y",
+            "-f",
+            "lavfi",
+            "-i",
+            "nullsrc=s=64x48:r=25:d=0.4,format=gbrp,geq=r='mod(X*4+N*37\\,256)':g='mod(Y*5+N*"
+            "11\\,256)':b='mod(X*2+Y*3+N*53\\,256)'",
+            "-vf",
+            "scale=" + conversion};
+}
+
 std::vector<std::string> Then(std::vector<std::string> command,
                               std::initializer_list<std::string> more) {
     command.insert(command.end(), more);
@@ -230,7 +248,28 @@ INSTANTIATE_TEST_SUITE_P(
                    {Then(TestPicture("3"), {"-c:v", "mpeg4", "-g", "50", "@whole.mp4"}),
                     {"ffmpeg", "-v", "error", "-y", "-ss", "0.5", "-i", "@whole.mp4", "-c", "copy",
                      "-t", "1.3", "@edit_list.mp4"}},
-                   kOrder}),
+                   kOrder},
+        // Colours by the matrix and the range the file states.
+        COrderCase{"bt709.mp4",
+                   {Then(ColourPicture("out_color_matrix=bt709"),
+                         {"-c:v", "libx264", "-pix_fmt", "yuv420p", "-colorspace", "bt709",
+                          "@bt709.mp4"})},
+                   {0, 3, 1}},
+        COrderCase{
+            "full_range.webm",
+            {Then(ColourPicture("out_range=full"), {"-c:v", "libvpx-vp9", "-pix_fmt", "yuv420p",
+                                                    "-color_range", "pc", "@full_range.webm"})},
+            {0, 3, 1}},
+        COrderCase{"bt709_full_range.mkv",
+                   {Then(ColourPicture("out_color_matrix=bt709:out_range=full"),
+                         {"-c:v", "ffv1", "-pix_fmt", "yuv444p", "-colorspace", "bt709",
+                          "-color_range", "pc", "@bt709_full_range.mkv"})},
+                   {0, 3, 1}},
+        COrderCase{"bt2020_10_bits.mkv",
+                   {Then(ColourPicture("out_color_matrix=bt2020"),
+                         {"-c:v", "ffv1", "-pix_fmt", "yuv444p10le", "-colorspace", "bt2020nc",
+                          "@bt2020_10_bits.mkv"})},
+                   {0, 3, 1}}),
     [](const ::testing::TestParamInfo<COrderCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)

@@ -6,6 +6,7 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -14,6 +15,8 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -52,6 +55,46 @@ void SetColourMatrix(SwsContext* scaler, const AVFrame& frame) {
                              0, 1 << 16, 1 << 16);
 }
 
+// Quarter turns clockwise that the stream's display matrix asks for (a
+// telephone's upright movie is stored lying on its side); 0 for none or for
+// an angle that is not a whole quarter turn, which FFmpeg's players do not
+// turn either.
+int QuarterTurns(const AVStream* stream) {
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!matrix || size < 9 * sizeof(int32_t))
+        return 0;
+    int32_t values[9];
+    std::memcpy(values, matrix, sizeof values);
+    const double angle = -av_display_rotation_get(values);
+    if (!std::isfinite(angle))
+        return 0;
+    const double turns = std::round(angle / 90.0);
+    if (std::fabs(angle - turns * 90.0) > 1.0)
+        return 0;
+    return (int(std::fmod(turns, 4.0)) + 4) % 4;
+}
+
+// The picture from (width x height pixels) turned clockwise by turns
+// quarter turns into to, which is height x width for an odd count.
+void TurnPicture(const uint32_t* from, int width, int height, int turns, uint32_t* to) {
+    const int toWidth = turns % 2 ? height : width;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int toX = y, toY = width - 1 - x; // three turns: a quarter anticlockwise
+            if (turns == 1) {
+                toX = height - 1 - y;
+                toY = x;
+            } else if (turns == 2) {
+                toX = width - 1 - x;
+                toY = height - 1 - y;
+            }
+            to[size_t(toY) * size_t(toWidth) + size_t(toX)] =
+                from[size_t(y) * size_t(width) + size_t(x)];
+        }
+    }
+}
+
 // The largest movie frame side taken; larger ones are refused before
 // anything is allocated.
 constexpr int kMaxMovieSide = 16384;
@@ -73,6 +116,10 @@ struct CMovieDecoder::CState {
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     int stream = -1;
+    // Quarter turns clockwise from the stored picture to the one shown.
+    int turns = 0;
+    // A frame as stored, before it is turned.
+    std::vector<uint32_t> stored;
     // The file's address for FFmpeg, as it was opened.
     std::string url;
     // Index of the frame decoded last; -1 for none. `frame` holds it
@@ -128,6 +175,7 @@ bool CMovieDecoder::Open(const std::string& path) {
         par->height > kMaxMovieSide)
         return Fail("frame size " + std::to_string(par->width) + "x" + std::to_string(par->height) +
                     ", expected sides of 1 to " + std::to_string(kMaxMovieSide));
+    s.turns = QuarterTurns(s.format->streams[s.stream]);
     s.decoder = avcodec_alloc_context3(codec);
     s.frame = av_frame_alloc();
     s.packet = av_packet_alloc();
@@ -189,11 +237,17 @@ void CMovieDecoder::SeekToStart() {
 }
 
 int CMovieDecoder::Width() const {
-    return m_state ? m_state->format->streams[m_state->stream]->codecpar->width : 0;
+    if (!m_state)
+        return 0;
+    const AVCodecParameters* par = m_state->format->streams[m_state->stream]->codecpar;
+    return m_state->turns % 2 ? par->height : par->width;
 }
 
 int CMovieDecoder::Height() const {
-    return m_state ? m_state->format->streams[m_state->stream]->codecpar->height : 0;
+    if (!m_state)
+        return 0;
+    const AVCodecParameters* par = m_state->format->streams[m_state->stream]->codecpar;
+    return m_state->turns % 2 ? par->width : par->height;
 }
 
 double CMovieDecoder::FrameRate() const {
@@ -293,11 +347,18 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
         return false;
     }
     SetColourMatrix(s.scaler, *s.frame);
-    if (image.Width() != width || image.Height() != height || !image.HasPixels())
-        image.Allocate(RECT{0, 0, width, height});
-    uint8_t* target[1] = {reinterpret_cast<uint8_t*>(image.Pixels())};
+    const int shownWidth = s.turns % 2 ? height : width;
+    const int shownHeight = s.turns % 2 ? width : height;
+    if (image.Width() != shownWidth || image.Height() != shownHeight || !image.HasPixels())
+        image.Allocate(RECT{0, 0, shownWidth, shownHeight});
+    if (s.turns != 0)
+        s.stored.resize(size_t(width) * size_t(height));
+    uint32_t* converted = s.turns != 0 ? s.stored.data() : image.Pixels();
+    uint8_t* target[1] = {reinterpret_cast<uint8_t*>(converted)};
     const int stride[1] = {width * 4};
     sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, height, target, stride);
+    if (s.turns != 0)
+        TurnPicture(converted, width, height, s.turns, image.Pixels());
     return true;
 }
 

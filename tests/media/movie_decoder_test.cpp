@@ -249,6 +249,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ffmpeg", "-v", "error", "-y", "-ss", "0.5", "-i", "@whole.mp4", "-c", "copy",
                      "-t", "1.3", "@edit_list.mp4"}},
                    kOrder},
+        // Shown turned as the display matrix asks (FFmpeg's players turn
+        // them too).
+        COrderCase{"turned_90.mp4",
+                   {Then(TestPicture("0.4"), {"-c:v", "mpeg4", "@stored.mp4"}),
+                    {"ffmpeg", "-v", "error", "-y", "-i", "@stored.mp4", "-c", "copy",
+                     "-metadata:s:v:0", "rotate=90", "@turned_90.mp4"}},
+                   {0, 3, 1}},
+        COrderCase{"turned_180.mov",
+                   {Then(TestPicture("0.4"), {"-c:v", "mpeg4", "@stored.mov"}),
+                    {"ffmpeg", "-v", "error", "-y", "-i", "@stored.mov", "-c", "copy",
+                     "-metadata:s:v:0", "rotate=180", "@turned_180.mov"}},
+                   {0, 3, 1}},
+        COrderCase{"turned_270.mp4",
+                   {Then(TestPicture("0.4"), {"-c:v", "mpeg4", "@stored.mp4"}),
+                    {"ffmpeg", "-v", "error", "-y", "-i", "@stored.mp4", "-c", "copy",
+                     "-metadata:s:v:0", "rotate=270", "@turned_270.mp4"}},
+                   {0, 3, 1}},
         // Colours by the matrix and the range the file states.
         COrderCase{"bt709.mp4",
                    {Then(ColourPicture("out_color_matrix=bt709"),

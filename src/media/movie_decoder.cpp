@@ -95,6 +95,24 @@ void TurnPicture(const uint32_t* from, int width, int height, int turns, uint32_
     }
 }
 
+// FFmpeg's own VP8 and VP9 decoders leave out the alpha channel that a
+// WebM file carries beside the picture (marked by its alpha_mode tag);
+// libvpx's decoders give it. Null where the stream has none, or where this
+// FFmpeg lacks libvpx.
+const AVCodec* AlphaDecoder(const AVStream& stream) {
+    const AVDictionaryEntry* alpha = av_dict_get(stream.metadata, "alpha_mode", nullptr, 0);
+    if (!alpha || std::string(alpha->value) != "1")
+        return nullptr;
+    switch (stream.codecpar->codec_id) {
+    case AV_CODEC_ID_VP8:
+        return avcodec_find_decoder_by_name("libvpx");
+    case AV_CODEC_ID_VP9:
+        return avcodec_find_decoder_by_name("libvpx-vp9");
+    default:
+        return nullptr;
+    }
+}
+
 // The largest movie frame side taken; larger ones are refused before
 // anything is allocated.
 constexpr int kMaxMovieSide = 16384;
@@ -171,6 +189,8 @@ bool CMovieDecoder::Open(const std::string& path) {
     if (s.stream < 0 || !codec)
         return Fail("no video stream that this FFmpeg decodes");
     const AVCodecParameters* par = s.format->streams[s.stream]->codecpar;
+    if (const AVCodec* withAlpha = AlphaDecoder(*s.format->streams[s.stream]))
+        codec = withAlpha;
     if (par->width < 1 || par->height < 1 || par->width > kMaxMovieSide ||
         par->height > kMaxMovieSide)
         return Fail("frame size " + std::to_string(par->width) + "x" + std::to_string(par->height) +

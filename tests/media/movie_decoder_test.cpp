@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -115,10 +116,14 @@ protected:
 };
 
 // Every frame FFmpeg decodes from the file, as 0xAARRGGBB pixels.
-std::vector<std::vector<uint32_t>> FfmpegFrames(const std::string& path, int width, int height) {
-    const CCommandResult decoded =
-        RunCommand({"ffmpeg", "-v", "error", "-i", path, "-vsync", "passthrough", "-f", "rawvideo",
-                    "-pix_fmt", "bgra", "-"});
+std::vector<std::vector<uint32_t>> FfmpegFrames(const std::string& path, int width, int height,
+                                                const std::string& decoder = {}) {
+    std::vector<std::string> command = {"ffmpeg", "-v", "error"};
+    if (!decoder.empty())
+        command.insert(command.end(), {"-c:v", decoder});
+    command.insert(command.end(), {"-i", path, "-vsync", "passthrough", "-f", "rawvideo",
+                                   "-pix_fmt", "bgra", "-"});
+    const CCommandResult decoded = RunCommand(command);
     EXPECT_EQ(decoded.status, 0) << decoded.err;
     const size_t pixels = size_t(width) * size_t(height);
     std::vector<std::vector<uint32_t>> frames;
@@ -294,5 +299,36 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+// A WebM movie whose VP8 or VP9 frames carry alpha beside the picture: the
+// transparency is the one libvpx's decoder gives FFmpeg, not opaque.
+TEST(MovieDecoderAlpha, WebmKeepsItsTransparency) {
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CTempHome home;
+    for (const auto& [encoder, decoder] :
+         {std::pair<std::string, std::string>{"libvpx", "libvpx"}, {"libvpx-vp9", "libvpx-vp9"}}) {
+        const std::string path = home.Path() + "/" + encoder + ".webm";
+        // Alpha rises from the left edge to the right.
+        const CCommandResult made = RunCommand(
+            {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+             "testsrc2=s=64x48:r=25:d=0.2,format=rgba,geq=r='r(X\\,Y)':g='g(X\\,Y)':b='b(X\\,Y)"
+             "':a='X*4'",
+             "-c:v", encoder, "-pix_fmt", "yuva420p", "-auto-alt-ref", "0", path});
+        if (made.status != 0)
+            GTEST_SKIP() << "this FFmpeg cannot write " << encoder << ": " << made.err;
+        CMovieDecoder movie;
+        ASSERT_TRUE(movie.Open(path)) << movie.GetError();
+        const std::vector<std::vector<uint32_t>> expected =
+            FfmpegFrames(path, movie.Width(), movie.Height(), decoder);
+        ASSERT_FALSE(expected.empty());
+        // The judge sees the alpha: clear at the left, opaque at the right.
+        ASSERT_LT(expected[0][size_t(24 * 64 + 1)] >> 24, 16u);
+        ASSERT_GT(expected[0][size_t(24 * 64 + 63)] >> 24, 240u);
+        CArgbImage image;
+        ASSERT_TRUE(movie.GetFrame(0, image)) << movie.GetError();
+        EXPECT_LE(LargestDifference(image.Pixels(), expected[0]), 2) << encoder;
+    }
+}
 
 } // namespace

@@ -117,6 +117,16 @@ const AVCodec* AlphaDecoder(const AVStream& stream) {
 // anything is allocated.
 constexpr int kMaxMovieSide = 16384;
 
+// The width of a picture of square pixels as wide as width pixels of the
+// aspect (width to height of one pixel); the width itself for square
+// pixels or an aspect the file does not state.
+int SquareWidth(int width, AVRational aspect) {
+    if (aspect.num <= 0 || aspect.den <= 0 || aspect.num == aspect.den)
+        return width;
+    const double square = std::round(double(width) * aspect.num / aspect.den);
+    return int(std::clamp(square, 1.0, double(kMaxMovieSide)));
+}
+
 // FFmpeg reads a name with a colon as a protocol's address: a file is
 // opened through the file protocol by its absolute path.
 std::string FileUrl(const std::string& path) {
@@ -259,15 +269,21 @@ void CMovieDecoder::SeekToStart() {
 int CMovieDecoder::Width() const {
     if (!m_state)
         return 0;
-    const AVCodecParameters* par = m_state->format->streams[m_state->stream]->codecpar;
-    return m_state->turns % 2 ? par->height : par->width;
+    AVStream* stream = m_state->format->streams[m_state->stream];
+    const AVCodecParameters* par = stream->codecpar;
+    const int square =
+        SquareWidth(par->width, av_guess_sample_aspect_ratio(m_state->format, stream, nullptr));
+    return m_state->turns % 2 ? par->height : square;
 }
 
 int CMovieDecoder::Height() const {
     if (!m_state)
         return 0;
-    const AVCodecParameters* par = m_state->format->streams[m_state->stream]->codecpar;
-    return m_state->turns % 2 ? par->width : par->height;
+    AVStream* stream = m_state->format->streams[m_state->stream];
+    const AVCodecParameters* par = stream->codecpar;
+    const int square =
+        SquareWidth(par->width, av_guess_sample_aspect_ratio(m_state->format, stream, nullptr));
+    return m_state->turns % 2 ? square : par->height;
 }
 
 double CMovieDecoder::FrameRate() const {
@@ -353,15 +369,19 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
             }
         }
     }
-    const int width = s.frame->width, height = s.frame->height;
-    if (width < 1 || height < 1 || width > kMaxMovieSide || height > kMaxMovieSide) {
+    const int stored = s.frame->width, height = s.frame->height;
+    if (stored < 1 || height < 1 || stored > kMaxMovieSide || height > kMaxMovieSide) {
         m_error = m_path + ": frame " + std::to_string(index) + " has the size " +
-                  std::to_string(width) + "x" + std::to_string(height);
+                  std::to_string(stored) + "x" + std::to_string(height);
         return false;
     }
+    // Pixels that are not square (anamorphic video) are widened or narrowed
+    // to square ones, so that the picture keeps its proportions.
+    const int width = SquareWidth(
+        stored, av_guess_sample_aspect_ratio(s.format, s.format->streams[s.stream], s.frame));
     s.scaler =
-        sws_getCachedContext(s.scaler, width, height, AVPixelFormat(s.frame->format), width, height,
-                             AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        sws_getCachedContext(s.scaler, stored, height, AVPixelFormat(s.frame->format), width,
+                             height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!s.scaler) {
         m_error = m_path + ": frame " + std::to_string(index) + " cannot be converted";
         return false;

@@ -117,12 +117,15 @@ protected:
 
 // Every frame FFmpeg decodes from the file, as 0xAARRGGBB pixels.
 std::vector<std::vector<uint32_t>> FfmpegFrames(const std::string& path, int width, int height,
-                                                const std::string& decoder = {}) {
+                                                const std::string& decoder = {},
+                                                const std::string& filter = {}) {
     std::vector<std::string> command = {"ffmpeg", "-v", "error"};
     if (!decoder.empty())
         command.insert(command.end(), {"-c:v", decoder});
-    command.insert(command.end(), {"-i", path, "-vsync", "passthrough", "-f", "rawvideo",
-                                   "-pix_fmt", "bgra", "-"});
+    command.insert(command.end(), {"-i", path, "-vsync", "passthrough"});
+    if (!filter.empty())
+        command.insert(command.end(), {"-vf", filter});
+    command.insert(command.end(), {"-f", "rawvideo", "-pix_fmt", "bgra", "-"});
     const CCommandResult decoded = RunCommand(command);
     EXPECT_EQ(decoded.status, 0) << decoded.err;
     const size_t pixels = size_t(width) * size_t(height);
@@ -328,6 +331,32 @@ TEST(MovieDecoderAlpha, WebmKeepsItsTransparency) {
         CArgbImage image;
         ASSERT_TRUE(movie.GetFrame(0, image)) << movie.GetError();
         EXPECT_LE(LargestDifference(image.Pixels(), expected[0]), 2) << encoder;
+    }
+}
+
+// Video of pixels that are not square (anamorphic DV, DVD) keeps its
+// proportions: the frames are FFmpeg's scaled to square pixels.
+TEST(MovieDecoderAspect, PixelsThatAreNotSquareAreMadeSquare) {
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CTempHome home;
+    for (const auto& [aspect, width] : {std::pair<std::string, int>{"2", 128}, {"3/4", 48}}) {
+        const std::string path = home.Path() + "/aspect.mkv";
+        const CCommandResult made =
+            RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc2=s=64x48:r=25:d=0.2,setsar=" + aspect, "-c:v", "ffv1", path});
+        ASSERT_EQ(made.status, 0) << made.err;
+        CMovieDecoder movie;
+        ASSERT_TRUE(movie.Open(path)) << movie.GetError();
+        EXPECT_EQ(movie.Width(), width) << aspect;
+        EXPECT_EQ(movie.Height(), 48) << aspect;
+        const std::vector<std::vector<uint32_t>> expected =
+            FfmpegFrames(path, width, 48, {}, "scale=iw*sar:ih:flags=bicubic");
+        ASSERT_FALSE(expected.empty());
+        CArgbImage image;
+        ASSERT_TRUE(movie.GetFrame(0, image)) << movie.GetError();
+        ASSERT_EQ(image.Width(), width) << aspect;
+        EXPECT_LE(LargestDifference(image.Pixels(), expected[0]), 2) << aspect;
     }
 }
 

@@ -113,6 +113,26 @@ const AVCodec* AlphaDecoder(const AVStream& stream) {
     }
 }
 
+// A still picture that a sound file carries as its cover, not a video.
+bool IsCoverPicture(const AVStream& stream) {
+    return (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+}
+
+// The first video stream that is no cover picture and that this FFmpeg
+// decodes, with its decoder; -1 for none.
+int MovingVideoStream(const AVFormatContext& format, const AVCodec*& codec) {
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVStream& stream = *format.streams[i];
+        if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO || IsCoverPicture(stream))
+            continue;
+        codec = avcodec_find_decoder(stream.codecpar->codec_id);
+        if (codec)
+            return int(i);
+    }
+    codec = nullptr;
+    return -1;
+}
+
 // The largest movie frame side taken; larger ones are refused before
 // anything is allocated.
 constexpr int kMaxMovieSide = 16384;
@@ -196,6 +216,8 @@ bool CMovieDecoder::Open(const std::string& path) {
         return Fail("the streams cannot be read: " + AvError(result));
     const AVCodec* codec = nullptr;
     s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (s.stream >= 0 && IsCoverPicture(*s.format->streams[s.stream]))
+        s.stream = MovingVideoStream(*s.format, codec);
     if (s.stream < 0 || !codec)
         return Fail("no video stream that this FFmpeg decodes");
     const AVCodecParameters* par = s.format->streams[s.stream]->codecpar;

@@ -360,4 +360,57 @@ TEST(MovieDecoderAspect, PixelsThatAreNotSquareAreMadeSquare) {
     }
 }
 
+// A sound file with its cover picture is no movie: opening it as one
+// fails, as a sound without a cover does, instead of making a movie of one
+// still frame. A movie that carries a cover as well shows its video.
+TEST(MovieDecoderCover, ACoverPictureIsNoVideo) {
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CTempHome home;
+    const std::string cover = home.Path() + "/cover.png";
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "color=c=red:s=32x32",
+                          "-frames:v", "1", cover})
+                  .status,
+              0);
+    const std::string sound = home.Path() + "/sound.mp3";
+    const CCommandResult madeSound = RunCommand(
+        {"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i", "sine=d=1", "-i", cover, "-map", "0",
+         "-map", "1", "-c:v", "png", "-disposition:v", "attached_pic", sound});
+    if (madeSound.status != 0)
+        GTEST_SKIP() << "this FFmpeg cannot write MP3 with a cover: " << madeSound.err;
+    CMovieDecoder movie;
+    EXPECT_FALSE(movie.Open(sound)) << movie.Width() << "x" << movie.Height();
+    EXPECT_NE(movie.GetError().find("no video stream"), std::string::npos) << movie.GetError();
+
+    const std::string video = home.Path() + "/video.mp4";
+    const CCommandResult madeVideo = RunCommand({"ffmpeg",
+                                                 "-v",
+                                                 "error",
+                                                 "-y",
+                                                 "-i",
+                                                 cover,
+                                                 "-f",
+                                                 "lavfi",
+                                                 "-i",
+                                                 "testsrc2=s=64x48:r=25:d=0.4",
+                                                 "-map",
+                                                 "0",
+                                                 "-map",
+                                                 "1",
+                                                 "-c:v:0",
+                                                 "png",
+                                                 "-disposition:v:0",
+                                                 "attached_pic",
+                                                 "-c:v:1",
+                                                 "mpeg4",
+                                                 "-disposition:v:1",
+                                                 "0",
+                                                 video});
+    if (madeVideo.status != 0)
+        GTEST_SKIP() << "this FFmpeg cannot write MP4 with a cover: " << madeVideo.err;
+    ASSERT_TRUE(movie.Open(video)) << movie.GetError();
+    EXPECT_EQ(movie.Width(), 64);
+    EXPECT_EQ(movie.FrameCount(), 10);
+}
+
 } // namespace

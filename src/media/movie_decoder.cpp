@@ -6,13 +6,17 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/display.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 #include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -20,9 +24,128 @@ extern "C" {
 
 namespace {
 
+// True when the stream's index marks frames that an edit list leaves out:
+// the stored frame count counts them, the decoder gives no picture of them.
+bool HasLeftOutFrames(AVStream* stream) {
+    for (int i = 0;; ++i) {
+        const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
+        if (!entry)
+            return false;
+        if (entry->flags & AVINDEX_DISCARD_FRAME)
+            return true;
+    }
+}
+
+// YUV frames turn into RGB by the matrix and the range the frame states, as
+// FFmpeg's own conversion does: HD video is mostly BT.709, and JPEG-coded
+// frames, or those flagged so, use the full range of levels. A frame that
+// states no matrix takes BT.601 (SWS_CS_DEFAULT).
+void SetColourMatrix(SwsContext* scaler, const AVFrame& frame) {
+    const AVPixFmtDescriptor* format = av_pix_fmt_desc_get(AVPixelFormat(frame.format));
+    if (!format || (format->flags & (AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_PAL)) ||
+        format->nb_components < 3)
+        return;
+    // The J formats are full range whatever the frame says.
+    const AVPixelFormat pixels = AVPixelFormat(frame.format);
+    const bool full = frame.color_range == AVCOL_RANGE_JPEG || pixels == AV_PIX_FMT_YUVJ420P ||
+                      pixels == AV_PIX_FMT_YUVJ422P || pixels == AV_PIX_FMT_YUVJ444P ||
+                      pixels == AV_PIX_FMT_YUVJ440P || pixels == AV_PIX_FMT_YUVJ411P;
+    const int* matrix = sws_getCoefficients(frame.colorspace);
+    sws_setColorspaceDetails(scaler, matrix, full ? 1 : 0, sws_getCoefficients(SWS_CS_DEFAULT), 1,
+                             0, 1 << 16, 1 << 16);
+}
+
+// Quarter turns clockwise that the stream's display matrix asks for (a
+// telephone's upright movie is stored lying on its side); 0 for none or for
+// an angle that is not a whole quarter turn, which FFmpeg's players do not
+// turn either.
+int QuarterTurns(const AVStream* stream) {
+    size_t size = 0;
+    const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+    if (!matrix || size < 9 * sizeof(int32_t))
+        return 0;
+    int32_t values[9];
+    std::memcpy(values, matrix, sizeof values);
+    const double angle = -av_display_rotation_get(values);
+    if (!std::isfinite(angle))
+        return 0;
+    const double turns = std::round(angle / 90.0);
+    if (std::fabs(angle - turns * 90.0) > 1.0)
+        return 0;
+    return (int(std::fmod(turns, 4.0)) + 4) % 4;
+}
+
+// The picture from (width x height pixels) turned clockwise by turns
+// quarter turns into to, which is height x width for an odd count.
+void TurnPicture(const uint32_t* from, int width, int height, int turns, uint32_t* to) {
+    const int toWidth = turns % 2 ? height : width;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            int toX = y, toY = width - 1 - x; // three turns: a quarter anticlockwise
+            if (turns == 1) {
+                toX = height - 1 - y;
+                toY = x;
+            } else if (turns == 2) {
+                toX = width - 1 - x;
+                toY = height - 1 - y;
+            }
+            to[size_t(toY) * size_t(toWidth) + size_t(toX)] =
+                from[size_t(y) * size_t(width) + size_t(x)];
+        }
+    }
+}
+
+// FFmpeg's own VP8 and VP9 decoders leave out the alpha channel that a
+// WebM file carries beside the picture (marked by its alpha_mode tag);
+// libvpx's decoders give it. Null where the stream has none, or where this
+// FFmpeg lacks libvpx.
+const AVCodec* AlphaDecoder(const AVStream& stream) {
+    const AVDictionaryEntry* alpha = av_dict_get(stream.metadata, "alpha_mode", nullptr, 0);
+    if (!alpha || std::string(alpha->value) != "1")
+        return nullptr;
+    switch (stream.codecpar->codec_id) {
+    case AV_CODEC_ID_VP8:
+        return avcodec_find_decoder_by_name("libvpx");
+    case AV_CODEC_ID_VP9:
+        return avcodec_find_decoder_by_name("libvpx-vp9");
+    default:
+        return nullptr;
+    }
+}
+
+// A still picture that a sound file carries as its cover, not a video.
+bool IsCoverPicture(const AVStream& stream) {
+    return (stream.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0;
+}
+
+// The first video stream that is no cover picture and that this FFmpeg
+// decodes, with its decoder; -1 for none.
+int MovingVideoStream(const AVFormatContext& format, const AVCodec*& codec) {
+    for (unsigned i = 0; i < format.nb_streams; ++i) {
+        const AVStream& stream = *format.streams[i];
+        if (stream.codecpar->codec_type != AVMEDIA_TYPE_VIDEO || IsCoverPicture(stream))
+            continue;
+        codec = avcodec_find_decoder(stream.codecpar->codec_id);
+        if (codec)
+            return int(i);
+    }
+    codec = nullptr;
+    return -1;
+}
+
 // The largest movie frame side taken; larger ones are refused before
 // anything is allocated.
 constexpr int kMaxMovieSide = 16384;
+
+// The width of a picture of square pixels as wide as width pixels of the
+// aspect (width to height of one pixel); the width itself for square
+// pixels or an aspect the file does not state.
+int SquareWidth(int width, AVRational aspect) {
+    if (aspect.num <= 0 || aspect.den <= 0 || aspect.num == aspect.den)
+        return width;
+    const double square = std::round(double(width) * aspect.num / aspect.den);
+    return int(std::clamp(square, 1.0, double(kMaxMovieSide)));
+}
 
 // FFmpeg reads a name with a colon as a protocol's address: a file is
 // opened through the file protocol by its absolute path.
@@ -41,11 +164,19 @@ struct CMovieDecoder::CState {
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     int stream = -1;
-    // Index of the frame held in `frame`; -1 for none.
+    // Quarter turns clockwise from the stored picture to the one shown.
+    int turns = 0;
+    // A frame as stored, before it is turned.
+    std::vector<uint32_t> stored;
+    // The file's address for FFmpeg, as it was opened.
+    std::string url;
+    // Index of the frame decoded last; -1 for none. `frame` holds it
+    // unless decoding past it failed.
     int current = -1;
     bool flushed = false;
-    // The video's packets, counted at the opening when the container
-    // stores no frame count; -1 when it does.
+    // The video's frames, counted at the opening when the container
+    // stores no frame count, or one that counts frames an edit list
+    // leaves out; -1 when the stored count is the count.
     int64_t counted = -1;
 
     ~CState() {
@@ -76,7 +207,8 @@ bool CMovieDecoder::Open(const std::string& path) {
     m_path = path;
     m_error.clear();
     CState& s = *m_state;
-    int result = avformat_open_input(&s.format, FileUrl(path).c_str(), nullptr, nullptr);
+    s.url = FileUrl(path);
+    int result = avformat_open_input(&s.format, s.url.c_str(), nullptr, nullptr);
     if (result < 0)
         return Fail("cannot be opened as a movie: " + AvError(result));
     result = avformat_find_stream_info(s.format, nullptr);
@@ -84,13 +216,18 @@ bool CMovieDecoder::Open(const std::string& path) {
         return Fail("the streams cannot be read: " + AvError(result));
     const AVCodec* codec = nullptr;
     s.stream = av_find_best_stream(s.format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+    if (s.stream >= 0 && IsCoverPicture(*s.format->streams[s.stream]))
+        s.stream = MovingVideoStream(*s.format, codec);
     if (s.stream < 0 || !codec)
         return Fail("no video stream that this FFmpeg decodes");
     const AVCodecParameters* par = s.format->streams[s.stream]->codecpar;
+    if (const AVCodec* withAlpha = AlphaDecoder(*s.format->streams[s.stream]))
+        codec = withAlpha;
     if (par->width < 1 || par->height < 1 || par->width > kMaxMovieSide ||
         par->height > kMaxMovieSide)
         return Fail("frame size " + std::to_string(par->width) + "x" + std::to_string(par->height) +
                     ", expected sides of 1 to " + std::to_string(kMaxMovieSide));
+    s.turns = QuarterTurns(s.format->streams[s.stream]);
     s.decoder = avcodec_alloc_context3(codec);
     s.frame = av_frame_alloc();
     s.packet = av_packet_alloc();
@@ -99,7 +236,8 @@ bool CMovieDecoder::Open(const std::string& path) {
     result = avcodec_open2(s.decoder, codec, nullptr);
     if (result < 0)
         return Fail("the video cannot be decoded: " + AvError(result));
-    if (s.format->streams[s.stream]->nb_frames <= 0)
+    if (s.format->streams[s.stream]->nb_frames <= 0 ||
+        HasLeftOutFrames(s.format->streams[s.stream]))
         CountPackets();
     NoteProjectInputFile(path);
     return true;
@@ -108,11 +246,12 @@ bool CMovieDecoder::Open(const std::string& path) {
 void CMovieDecoder::CountPackets() {
     // A duration times the rate is no count: a longer sound track, or a
     // duration the demuxer guessed, would make frames that are not there
-    // or lose some. Every packet of the video stream is one frame.
+    // or lose some. Every packet of the video stream is one frame, but for
+    // those an edit list leaves out, which decode to no picture.
     CState& s = *m_state;
     int64_t count = 0;
     while (av_read_frame(s.format, s.packet) >= 0) {
-        if (s.packet->stream_index == s.stream)
+        if (s.packet->stream_index == s.stream && !(s.packet->flags & AV_PKT_FLAG_DISCARD))
             ++count;
         av_packet_unref(s.packet);
     }
@@ -122,20 +261,51 @@ void CMovieDecoder::CountPackets() {
 
 void CMovieDecoder::SeekToStart() {
     CState& s = *m_state;
-    const int sought = av_seek_frame(s.format, s.stream, INT64_MIN, AVSEEK_FLAG_BACKWARD);
-    if (sought < 0)
-        avformat_seek_file(s.format, s.stream, INT64_MIN, 0, 0, 0);
+    // The file opened again reads as it did the first time, from its first
+    // packet on. A seek to the start is not to be trusted: MP4 demuxers
+    // with B-frames land on the last key frame instead, raw streams cannot
+    // seek, and a search by time can pass the first key frame.
+    // The stream's index and its parameters are the file's own, so the
+    // decoder carries on. Only where the file no longer opens as it did
+    // (removed or replaced meanwhile) does the old input seek.
+    AVFormatContext* again = nullptr;
+    const AVCodecParameters* was = s.format->streams[s.stream]->codecpar;
+    if (avformat_open_input(&again, s.url.c_str(), nullptr, nullptr) >= 0 &&
+        avformat_find_stream_info(again, nullptr) >= 0 && int(again->nb_streams) > s.stream &&
+        again->streams[s.stream]->codecpar->codec_id == was->codec_id &&
+        again->streams[s.stream]->codecpar->width == was->width &&
+        again->streams[s.stream]->codecpar->height == was->height) {
+        avformat_close_input(&s.format);
+        s.format = again;
+    } else {
+        avformat_close_input(&again);
+        const int sought = av_seek_frame(s.format, s.stream, INT64_MIN, AVSEEK_FLAG_BACKWARD);
+        if (sought < 0)
+            avformat_seek_file(s.format, s.stream, INT64_MIN, 0, 0, 0);
+    }
     avcodec_flush_buffers(s.decoder);
     s.current = -1;
     s.flushed = false;
 }
 
 int CMovieDecoder::Width() const {
-    return m_state ? m_state->format->streams[m_state->stream]->codecpar->width : 0;
+    if (!m_state)
+        return 0;
+    AVStream* stream = m_state->format->streams[m_state->stream];
+    const AVCodecParameters* par = stream->codecpar;
+    const int square =
+        SquareWidth(par->width, av_guess_sample_aspect_ratio(m_state->format, stream, nullptr));
+    return m_state->turns % 2 ? par->height : square;
 }
 
 int CMovieDecoder::Height() const {
-    return m_state ? m_state->format->streams[m_state->stream]->codecpar->height : 0;
+    if (!m_state)
+        return 0;
+    AVStream* stream = m_state->format->streams[m_state->stream];
+    const AVCodecParameters* par = stream->codecpar;
+    const int square =
+        SquareWidth(par->width, av_guess_sample_aspect_ratio(m_state->format, stream, nullptr));
+    return m_state->turns % 2 ? square : par->height;
 }
 
 double CMovieDecoder::FrameRate() const {
@@ -160,7 +330,7 @@ int CMovieDecoder::FrameCount() const {
     if (!m_state)
         return 0;
     const AVStream* stream = m_state->format->streams[m_state->stream];
-    const int64_t frames = stream->nb_frames > 0 ? stream->nb_frames : m_state->counted;
+    const int64_t frames = m_state->counted >= 0 ? m_state->counted : stream->nb_frames;
     return frames > INT32_MAX ? INT32_MAX : frames > 0 ? int(frames) : 0;
 }
 
@@ -204,14 +374,15 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
     // A reason left from an earlier frame is not this frame's.
     m_error.clear();
     CState& s = *m_state;
-    if (index != s.current) {
-        if (index < s.current || index > s.current + 1) {
-            // Back to the start: every frame then decodes in order, which
-            // is exact whatever the file's time stamps are. Forward jumps
-            // decode through the frames between.
-            if (index < s.current)
-                SeekToStart();
-        }
+    // A failed step past the current frame (the end, a damaged frame)
+    // leaves no picture of it.
+    const bool held = s.current >= 0 && s.frame->data[0] != nullptr;
+    if (index != s.current || !held) {
+        // Back to the start: every frame then decodes in order, which is
+        // exact whatever the file's time stamps are. Forward jumps decode
+        // through the frames between.
+        if (index < s.current || (index == s.current && !held))
+            SeekToStart();
         while (s.current < index) {
             if (!DecodeNext()) {
                 if (m_error.empty())
@@ -220,24 +391,36 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
             }
         }
     }
-    const int width = s.frame->width, height = s.frame->height;
-    if (width < 1 || height < 1 || width > kMaxMovieSide || height > kMaxMovieSide) {
+    const int stored = s.frame->width, height = s.frame->height;
+    if (stored < 1 || height < 1 || stored > kMaxMovieSide || height > kMaxMovieSide) {
         m_error = m_path + ": frame " + std::to_string(index) + " has the size " +
-                  std::to_string(width) + "x" + std::to_string(height);
+                  std::to_string(stored) + "x" + std::to_string(height);
         return false;
     }
+    // Pixels that are not square (anamorphic video) are widened or narrowed
+    // to square ones, so that the picture keeps its proportions.
+    const int width = SquareWidth(
+        stored, av_guess_sample_aspect_ratio(s.format, s.format->streams[s.stream], s.frame));
     s.scaler =
-        sws_getCachedContext(s.scaler, width, height, AVPixelFormat(s.frame->format), width, height,
-                             AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
+        sws_getCachedContext(s.scaler, stored, height, AVPixelFormat(s.frame->format), width,
+                             height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);
     if (!s.scaler) {
         m_error = m_path + ": frame " + std::to_string(index) + " cannot be converted";
         return false;
     }
-    if (image.Width() != width || image.Height() != height || !image.HasPixels())
-        image.Allocate(RECT{0, 0, width, height});
-    uint8_t* target[1] = {reinterpret_cast<uint8_t*>(image.Pixels())};
+    SetColourMatrix(s.scaler, *s.frame);
+    const int shownWidth = s.turns % 2 ? height : width;
+    const int shownHeight = s.turns % 2 ? width : height;
+    if (image.Width() != shownWidth || image.Height() != shownHeight || !image.HasPixels())
+        image.Allocate(RECT{0, 0, shownWidth, shownHeight});
+    if (s.turns != 0)
+        s.stored.resize(size_t(width) * size_t(height));
+    uint32_t* converted = s.turns != 0 ? s.stored.data() : image.Pixels();
+    uint8_t* target[1] = {reinterpret_cast<uint8_t*>(converted)};
     const int stride[1] = {width * 4};
     sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, height, target, stride);
+    if (s.turns != 0)
+        TurnPicture(converted, width, height, s.turns, image.Pixels());
     return true;
 }
 

@@ -25,6 +25,7 @@ public:
     void Close();
     bool IsOpen() const { return m_state != nullptr; }
 
+    // The picture as shown: turned as the file's display matrix asks.
     int Width() const;
     int Height() const;
     // The stream's frame count, else the video packets counted when the

@@ -65,6 +65,7 @@ TEST(CutImageFile, IsRefusedOrReadsAsTheWholeFile) {
     } cases[] = {
         {"8-bit PCX", "pcx", EncodePcx8ForTest(colours)},
         {"24-bit PCX", "pcx", EncodePcx24ForTest(alpha)},
+        {"palette TIFF", "tiff", EncodePaletteTiffForTest(colours)},
         {"RGB TIFF", "tiff", EncodeTiffForTest(alpha)},
         {"GIF", "gif", EncodeGifForTest(colours)},
         {"PNG", "png", Written(EncodePng, alpha)},

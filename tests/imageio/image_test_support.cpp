@@ -226,6 +226,37 @@ std::vector<uint8_t> EncodeTiffForTest(const CArgbImage& picture) {
     return ReadFileBytes(path);
 }
 
+std::vector<uint8_t> EncodePaletteTiffForTest(const CArgbImage& picture) {
+    std::map<uint32_t, int> index;
+    const std::vector<uint32_t> colours = PaletteOf(picture, index);
+    // 16-bit colour-map entries: each 8-bit level repeated in both bytes.
+    std::vector<uint16_t> red(256, 0), green(256, 0), blue(256, 0);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        red[i] = uint16_t(((colours[i] >> 16) & 0xFF) * 257);
+        green[i] = uint16_t(((colours[i] >> 8) & 0xFF) * 257);
+        blue[i] = uint16_t((colours[i] & 0xFF) * 257);
+    }
+    CTempFolder folder;
+    const std::string path = folder.File("palette.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(picture.Width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(picture.Height()));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(picture.Height()));
+    std::vector<uint8_t> row(size_t(picture.Width()));
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x)
+            row[size_t(x)] = uint8_t(index[picture.Row(y)[x]]);
+        TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tiff);
+    return ReadFileBytes(path);
+}
+
 std::vector<uint8_t> EncodePcx24ForTest(const CArgbImage& picture) {
     const int bytesPerLine = (picture.Width() + 1) & ~1;
     std::vector<uint8_t> out = PcxHeader(picture, 3, bytesPerLine);

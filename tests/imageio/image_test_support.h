@@ -31,6 +31,8 @@ double MeanChannelDifference(const uint32_t* a, const uint32_t* b, size_t count)
 std::vector<uint8_t> EncodeGifForTest(const CArgbImage& picture, int transparentIndex = -1,
                                       bool interlaced = false);
 std::vector<uint8_t> EncodeTiffForTest(const CArgbImage& picture);
+// 8-bit palette, uncompressed, with its 16-bit colour map.
+std::vector<uint8_t> EncodePaletteTiffForTest(const CArgbImage& picture);
 // 24-bit (three planes), run-length coded.
 std::vector<uint8_t> EncodePcx24ForTest(const CArgbImage& picture);
 // 8-bit with the 256-colour palette at the end.

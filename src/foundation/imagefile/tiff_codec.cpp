@@ -19,11 +19,19 @@ struct TiffSource {
     size_t size;
     uint64_t position;
     std::string error;
+    // A read asked for bytes past the end of the file. libtiff only warns
+    // when a tag's values are cut off, and goes on without the tag (a
+    // palette picture without its colour map reads as grey).
+    bool readPastEnd = false;
 };
 
 tmsize_t TiffRead(thandle_t handle, void* target, tmsize_t length) {
     auto* source = static_cast<TiffSource*>(handle);
-    if (length <= 0 || source->position >= source->size)
+    if (length <= 0)
+        return 0;
+    if (source->position >= source->size || uint64_t(length) > source->size - source->position)
+        source->readPastEnd = true;
+    if (source->position >= source->size)
         return 0;
     const size_t n = std::min<size_t>(size_t(length), source->size - size_t(source->position));
     std::memcpy(target, source->data + source->position, n);
@@ -115,7 +123,7 @@ bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
     if (size < 4 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
         return decode.Fail(
             "TIFF: the file does not begin with a byte-order mark (\"II\" or \"MM\")");
-    TiffSource source{data, size, 0, {}};
+    TiffSource source{data, size, 0, {}, false};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxImagePixels) * 4);
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffOnError, &source);
@@ -125,6 +133,11 @@ bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
     TIFFOpenOptionsFree(options);
     if (!tiff)
         return decode.Fail("TIFF: " + (source.error.empty() ? "not a TIFF file" : source.error));
+    if (source.readPastEnd) {
+        TIFFClose(tiff);
+        return decode.Fail("TIFF: the directory points past the end of the " +
+                           std::to_string(size) + "-byte file: the file is cut short");
+    }
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);

@@ -153,7 +153,7 @@ double MeanChannelDifference(const uint32_t* a, const uint32_t* b, size_t count)
 }
 
 std::vector<uint8_t> EncodeGifForTest(const CArgbImage& picture, int transparentIndex,
-                                      bool interlaced) {
+                                      bool interlaced, const GifPlacement& placement) {
     std::map<uint32_t, int> index;
     std::vector<uint32_t> colours = PaletteOf(picture, index);
     // giflib wants a power-of-two colour count.
@@ -169,7 +169,9 @@ std::vector<uint8_t> EncodeGifForTest(const CArgbImage& picture, int transparent
     GifFileType* gif = EGifOpen(&out, GifWrite, &error);
     ColorMapObject* map = GifMakeMapObject(size, entries.data());
     EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, picture.Width(), picture.Height(), 8, 0, map);
+    EGifPutScreenDesc(gif, placement.width < 0 ? picture.Width() : placement.width,
+                      placement.height < 0 ? picture.Height() : placement.height, 8,
+                      placement.background, map);
     if (transparentIndex >= 0) {
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSAL_UNSPECIFIED;
@@ -178,7 +180,8 @@ std::vector<uint8_t> EncodeGifForTest(const CArgbImage& picture, int transparent
         const size_t length = EGifGCBToExtension(&control, block);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), block);
     }
-    EGifPutImageDesc(gif, 0, 0, picture.Width(), picture.Height(), interlaced, nullptr);
+    EGifPutImageDesc(gif, placement.left, placement.top, picture.Width(), picture.Height(),
+                     interlaced, nullptr);
     std::vector<GifPixelType> line(size_t(picture.Width()));
     std::vector<int> order;
     if (interlaced) {

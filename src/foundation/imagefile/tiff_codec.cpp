@@ -62,8 +62,12 @@ int TiffClose(thandle_t) {
 toff_t TiffSize(thandle_t handle) {
     return static_cast<TiffSource*>(handle)->size;
 }
-int TiffMap(thandle_t, void**, toff_t*) {
-    return 0;
+// The bytes are in memory already: they stand for the mapped file.
+int TiffMap(thandle_t handle, void** base, toff_t* size) {
+    auto* source = static_cast<TiffSource*>(handle);
+    *base = const_cast<uint8_t*>(source->data);
+    *size = source->size;
+    return 1;
 }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
@@ -117,27 +121,41 @@ void TurnStoredPicture(uint32_t* pixels, int storedWidth, int storedHeight, uint
     }
 }
 
+// Opens the bytes with libtiff's mode letters ("rm": read, not mapped).
+TIFF* OpenTiff(TiffSource& source, const char* mode) {
+    source.position = 0;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxImagePixels) * 4);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffOnError, &source);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffOnWarning, &source);
+    TIFF* tiff = TIFFClientOpenExt(kClientName, mode, &source, TiffRead, TiffWrite, TiffSeek,
+                                   TiffClose, TiffSize, TiffMap, TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
 } // namespace
 
 bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
     if (size < 4 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
         return decode.Fail(
             "TIFF: the file does not begin with a byte-order mark (\"II\" or \"MM\")");
+    // The directory is read twice. First through reads, which show when a
+    // tag's values lie past the end of the file (libtiff only warns about
+    // those); then from the bytes mapped, as libtiff reads files, for the
+    // pixels: its path of reads refuses uncompressed tiles whose size is not
+    // a multiple of 1024 bytes.
     TiffSource source{data, size, 0, {}, false};
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxImagePixels) * 4);
-    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffOnError, &source);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffOnWarning, &source);
-    TIFF* tiff = TIFFClientOpenExt(kClientName, "rm", &source, TiffRead, TiffWrite, TiffSeek,
-                                   TiffClose, TiffSize, TiffMap, TiffUnmap, options);
-    TIFFOpenOptionsFree(options);
+    TIFF* tiff = OpenTiff(source, "rm");
     if (!tiff)
         return decode.Fail("TIFF: " + (source.error.empty() ? "not a TIFF file" : source.error));
-    if (source.readPastEnd) {
-        TIFFClose(tiff);
+    TIFFClose(tiff);
+    if (source.readPastEnd)
         return decode.Fail("TIFF: the directory points past the end of the " +
                            std::to_string(size) + "-byte file: the file is cut short");
-    }
+    tiff = OpenTiff(source, "r");
+    if (!tiff)
+        return decode.Fail("TIFF: " + (source.error.empty() ? "not a TIFF file" : source.error));
     uint32_t width = 0, height = 0;
     TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
     TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);

@@ -293,4 +293,47 @@ TEST(GifFile, InterlacedRowsArePutInPlace) {
     EXPECT_EQ(Decode(DecodeGif, EncodeGifForTest(picture, -1, true), 5, 19), PixelsOf(picture));
 }
 
+// The picture is read on the logical screen, which grows to hold the
+// picture where the picture reaches beyond it; the rest shows the
+// screen's background colour.
+TEST(GifFile, ScreenGrowsToHoldThePicture) {
+    const CArgbImage picture = MakePalettePicture(13, 7);
+    const struct {
+        const char* name;
+        GifPlacement placement;
+        int width, height; // what the reader reports
+    } cases[] = {
+        {"screen of the picture's size", {-1, -1, 0, 0, 3}, 13, 7},
+        {"larger screen", {17, 9, 3, 1, 3}, 17, 9},
+        {"screen of 0 x 0", {0, 0, 0, 0, 3}, 13, 7},
+        {"smaller screen", {5, 4, 0, 0, 3}, 13, 7},
+        {"picture past the screen's corner", {10, 5, 4, 2, 3}, 17, 9},
+    };
+    CTempFolder folder;
+    for (const auto& c : cases) {
+        const std::string path = folder.File("placed.gif");
+        WriteFileBytes(path, EncodeGifForTest(picture, -1, false, c.placement));
+        CImageFileReader reader;
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(reader.Open(path) && reader.GetInfo(x, y, width, height))
+            << c.name << ": " << reader.GetError();
+        ASSERT_EQ(width, c.width) << c.name;
+        ASSERT_EQ(height, c.height) << c.name;
+        std::vector<uint32_t> read(size_t(width) * size_t(height));
+        ASSERT_EQ(reader.ReadPixels(read.data(), width, height), 1)
+            << c.name << ": " << reader.GetError();
+        // The test encoder numbers colours in order of first use: the
+        // first row's colours are all new.
+        const uint32_t background = picture.Row(0)[3];
+        for (int py = 0; py < height; ++py)
+            for (int px = 0; px < width; ++px) {
+                const int sx = px - c.placement.left, sy = py - c.placement.top;
+                const bool inside = sx >= 0 && sx < 13 && sy >= 0 && sy < 7;
+                EXPECT_EQ(read[size_t(py) * size_t(width) + size_t(px)],
+                          inside ? picture.Row(sy)[sx] : background)
+                    << c.name << " at " << px << "," << py;
+            }
+    }
+}
+
 } // namespace

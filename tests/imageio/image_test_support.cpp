@@ -153,7 +153,7 @@ double MeanChannelDifference(const uint32_t* a, const uint32_t* b, size_t count)
 }
 
 std::vector<uint8_t> EncodeGifForTest(const CArgbImage& picture, int transparentIndex,
-                                      bool interlaced) {
+                                      bool interlaced, const GifPlacement& placement) {
     std::map<uint32_t, int> index;
     std::vector<uint32_t> colours = PaletteOf(picture, index);
     // giflib wants a power-of-two colour count.
@@ -169,7 +169,9 @@ std::vector<uint8_t> EncodeGifForTest(const CArgbImage& picture, int transparent
     GifFileType* gif = EGifOpen(&out, GifWrite, &error);
     ColorMapObject* map = GifMakeMapObject(size, entries.data());
     EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, picture.Width(), picture.Height(), 8, 0, map);
+    EGifPutScreenDesc(gif, placement.width < 0 ? picture.Width() : placement.width,
+                      placement.height < 0 ? picture.Height() : placement.height, 8,
+                      placement.background, map);
     if (transparentIndex >= 0) {
         GraphicsControlBlock control{};
         control.DisposalMode = DISPOSAL_UNSPECIFIED;
@@ -178,7 +180,8 @@ std::vector<uint8_t> EncodeGifForTest(const CArgbImage& picture, int transparent
         const size_t length = EGifGCBToExtension(&control, block);
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), block);
     }
-    EGifPutImageDesc(gif, 0, 0, picture.Width(), picture.Height(), interlaced, nullptr);
+    EGifPutImageDesc(gif, placement.left, placement.top, picture.Width(), picture.Height(),
+                     interlaced, nullptr);
     std::vector<GifPixelType> line(size_t(picture.Width()));
     std::vector<int> order;
     if (interlaced) {
@@ -220,6 +223,37 @@ std::vector<uint8_t> EncodeTiffForTest(const CArgbImage& picture) {
             row[3 * x + 1] = uint8_t(c >> 8);
             row[3 * x + 2] = uint8_t(c);
         }
+        TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
+    }
+    TIFFClose(tiff);
+    return ReadFileBytes(path);
+}
+
+std::vector<uint8_t> EncodePaletteTiffForTest(const CArgbImage& picture) {
+    std::map<uint32_t, int> index;
+    const std::vector<uint32_t> colours = PaletteOf(picture, index);
+    // 16-bit colour-map entries: each 8-bit level repeated in both bytes.
+    std::vector<uint16_t> red(256, 0), green(256, 0), blue(256, 0);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        red[i] = uint16_t(((colours[i] >> 16) & 0xFF) * 257);
+        green[i] = uint16_t(((colours[i] >> 8) & 0xFF) * 257);
+        blue[i] = uint16_t((colours[i] & 0xFF) * 257);
+    }
+    CTempFolder folder;
+    const std::string path = folder.File("palette.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(picture.Width()));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(picture.Height()));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_PALETTE);
+    TIFFSetField(tiff, TIFFTAG_COLORMAP, red.data(), green.data(), blue.data());
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(picture.Height()));
+    std::vector<uint8_t> row(size_t(picture.Width()));
+    for (int y = 0; y < picture.Height(); ++y) {
+        for (int x = 0; x < picture.Width(); ++x)
+            row[size_t(x)] = uint8_t(index[picture.Row(y)[x]]);
         TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0);
     }
     TIFFClose(tiff);

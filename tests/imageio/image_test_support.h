@@ -28,9 +28,21 @@ double MeanChannelDifference(const uint32_t* a, const uint32_t* b, size_t count)
 
 // Encoders of the formats the program reads but does not write. palette
 // formats take a picture of at most 256 colours.
+// Where a GIF's picture sits: on a logical screen of width x height
+// (negative: the picture's size) at left, top; the screen's background is
+// palette index background.
+struct GifPlacement {
+    int width = -1;
+    int height = -1;
+    int left = 0;
+    int top = 0;
+    int background = 0;
+};
 std::vector<uint8_t> EncodeGifForTest(const CArgbImage& picture, int transparentIndex = -1,
-                                      bool interlaced = false);
+                                      bool interlaced = false, const GifPlacement& placement = {});
 std::vector<uint8_t> EncodeTiffForTest(const CArgbImage& picture);
+// 8-bit palette, uncompressed, with its 16-bit colour map.
+std::vector<uint8_t> EncodePaletteTiffForTest(const CArgbImage& picture);
 // 24-bit (three planes), run-length coded.
 std::vector<uint8_t> EncodePcx24ForTest(const CArgbImage& picture);
 // 8-bit with the 256-colour palette at the end.

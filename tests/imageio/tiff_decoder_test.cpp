@@ -213,6 +213,104 @@ TEST(TiffDecoder, EveryOrientationReadsUpright) {
     }
 }
 
+// The picture's samples in strips or in tiles (16 x 16, so the right and
+// bottom tiles are cut), contiguous or in planes, compressed or not.
+struct TiffLayout {
+    const char* name;
+    bool grey;
+    bool tiled;
+    bool planar;
+    uint16_t compression;
+    uint16_t predictor;
+};
+
+std::vector<uint8_t> WriteLaidOutTiff(const CArgbImage& picture, const TiffLayout& layout) {
+    CTempFolder folder;
+    const std::string path = folder.File("layout.tif");
+    TIFF* tiff = TIFFOpen(path.c_str(), "w");
+    const int samples = layout.grey ? 1 : 3;
+    const int width = picture.Width(), height = picture.Height();
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, layout.grey ? PHOTOMETRIC_MINISBLACK : PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG,
+                 layout.planar ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, layout.compression);
+    if (layout.predictor)
+        TIFFSetField(tiff, TIFFTAG_PREDICTOR, layout.predictor);
+    // Sample s of pixel (x, y): red, green, blue, or the green as grey;
+    // 0 outside the picture.
+    auto sample = [&](int x, int y, int s) -> uint8_t {
+        if (x >= width || y >= height)
+            return 0;
+        const uint32_t c = picture.Row(y)[x];
+        return uint8_t(c >> (layout.grey ? 8 : 16 - 8 * s));
+    };
+    const int perPixel = layout.planar ? 1 : samples;
+    const int planes = layout.planar ? samples : 1;
+    if (layout.tiled) {
+        constexpr int kTile = 16;
+        TIFFSetField(tiff, TIFFTAG_TILEWIDTH, uint32_t(kTile));
+        TIFFSetField(tiff, TIFFTAG_TILELENGTH, uint32_t(kTile));
+        std::vector<uint8_t> tile(size_t(kTile) * kTile * size_t(perPixel));
+        for (int plane = 0; plane < planes; ++plane)
+            for (int ty = 0; ty < height; ty += kTile)
+                for (int tx = 0; tx < width; tx += kTile) {
+                    for (int y = 0; y < kTile; ++y)
+                        for (int x = 0; x < kTile; ++x)
+                            for (int s = 0; s < perPixel; ++s)
+                                tile[size_t((y * kTile + x) * perPixel + s)] =
+                                    sample(tx + x, ty + y, layout.planar ? plane : s);
+                    TIFFWriteTile(tiff, tile.data(), uint32_t(tx), uint32_t(ty), 0,
+                                  uint16_t(plane));
+                }
+    } else {
+        TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(5));
+        std::vector<uint8_t> row(size_t(width) * size_t(perPixel));
+        for (int plane = 0; plane < planes; ++plane)
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x)
+                    for (int s = 0; s < perPixel; ++s)
+                        row[size_t(x * perPixel + s)] = sample(x, y, layout.planar ? plane : s);
+                TIFFWriteScanline(tiff, row.data(), uint32_t(y), uint16_t(plane));
+            }
+    }
+    TIFFClose(tiff);
+    return ReadFileBytes(path);
+}
+
+TEST(TiffDecoder, EveryLayoutOfTheSamplesReadsThePicture) {
+    const CArgbImage picture = MakePicture(37, 23, false);
+    const TiffLayout layouts[] = {
+        {"strips", false, false, false, COMPRESSION_NONE, 0},
+        {"strips in planes", false, false, true, COMPRESSION_NONE, 0},
+        {"LZW strips with differences", false, false, false, COMPRESSION_LZW, PREDICTOR_HORIZONTAL},
+        {"PackBits strips", false, false, false, COMPRESSION_PACKBITS, 0},
+        {"tiles", false, true, false, COMPRESSION_NONE, 0},
+        {"tiles in planes", false, true, true, COMPRESSION_NONE, 0},
+        {"grey tiles", true, true, false, COMPRESSION_NONE, 0},
+        {"Deflate tiles with differences", false, true, false, COMPRESSION_ADOBE_DEFLATE,
+         PREDICTOR_HORIZONTAL},
+        {"LZW tiles in planes", false, true, true, COMPRESSION_LZW, 0},
+        {"PackBits grey tiles", true, true, false, COMPRESSION_PACKBITS, 0},
+    };
+    for (const TiffLayout& layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        const std::vector<uint8_t> file = WriteLaidOutTiff(picture, layout);
+        std::vector<uint32_t> pixels(picture.PixelCount());
+        CImageDecode decode(pixels.data(), picture.Width(), picture.Height());
+        ASSERT_TRUE(DecodeTiff(file.data(), file.size(), decode)) << decode.Error();
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            uint32_t expected = picture.Pixels()[i];
+            if (layout.grey)
+                expected = 0xFF000000u | 0x010101u * ((expected >> 8) & 0xFF);
+            ASSERT_EQ(pixels[i], expected) << "pixel " << i;
+        }
+    }
+}
+
 // A refused file's message names the format once, then says why.
 TEST(TiffDecoder, RefusedFilesNameTheFormatOnce) {
     CTempFolder folder;

@@ -4,13 +4,14 @@
 #include "foundation/imagefile/image_codecs_p.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
-// Reads records up to the first picture, keeping the transparent index of a
-// graphic control extension met on the way.
-bool ReadFirstPicture(GifFileType* gif, CImageDecode& decode) {
-    int transparent = -1;
+// Reads records up to the first picture's descriptor, keeping the
+// transparent index of a graphic control extension met on the way.
+bool FindFirstPicture(GifFileType* gif, int& transparent, CImageDecode& decode) {
+    transparent = -1;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
         if (DGifGetRecordType(gif, &type) == GIF_ERROR)
@@ -37,9 +38,17 @@ bool ReadFirstPicture(GifFileType* gif, CImageDecode& decode) {
             continue;
         if (DGifGetImageDesc(gif) == GIF_ERROR)
             return decode.Fail(GifFailure(gif->Error));
-        break;
+        const GifImageDesc& frame = gif->Image;
+        if (frame.Width <= 0 || frame.Height <= 0)
+            return decode.Fail("GIF: picture size " + std::to_string(frame.Width) + "x" +
+                               std::to_string(frame.Height) + " holds no pixels");
+        return true;
     }
+}
 
+// Places the first picture's rows on the screen, which starts as the
+// background index.
+bool ReadFirstPicture(GifFileType* gif, int transparent, CImageDecode& decode) {
     const GifImageDesc& frame = gif->Image;
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     // Every pixel is a palette index: the screen starts as the background
@@ -57,9 +66,6 @@ bool ReadFirstPicture(GifFileType* gif, CImageDecode& decode) {
     const int width = decode.Width(), height = decode.Height();
     std::fill(decode.Pixels(), decode.Pixels() + decode.PixelCount(),
               colours[gif->SBackGroundColor & 0xFF]);
-    if (frame.Width <= 0 || frame.Height <= 0)
-        return decode.Fail("GIF: picture size " + std::to_string(frame.Width) + "x" +
-                           std::to_string(frame.Height) + " holds no pixels");
     std::vector<GifPixelType> line(size_t(frame.Width));
     auto place = [&](int row) {
         const int y = frame.Top + row;
@@ -99,9 +105,19 @@ bool DecodeGif(const uint8_t* data, size_t size, CImageDecode& decode) {
     if (!gif)
         return decode.Fail(failure);
     int error = 0;
-    bool ok = decode.SetSize("GIF", gif->SWidth, gif->SHeight);
+    int transparent = -1;
+    bool ok = FindFirstPicture(gif, transparent, decode);
+    if (ok) {
+        // The logical screen, grown to hold the first picture where it
+        // reaches beyond (a screen of 0 x 0 is grown to the picture), as
+        // the animation import grows it.
+        const GifImageDesc& frame = gif->Image;
+        const int64_t width = std::max<int64_t>(gif->SWidth, int64_t(frame.Left) + frame.Width);
+        const int64_t height = std::max<int64_t>(gif->SHeight, int64_t(frame.Top) + frame.Height);
+        ok = decode.SetSize("GIF", width, height);
+    }
     if (ok && decode.WantsPixels())
-        ok = ReadFirstPicture(gif, decode);
+        ok = ReadFirstPicture(gif, transparent, decode);
     DGifCloseFile(gif, &error);
     return ok;
 }

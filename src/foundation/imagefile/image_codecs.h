@@ -129,8 +129,9 @@ void FuzzJpeg(const uint8_t* data, size_t size);
 // TIFF, its first picture; opaque.
 bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode);
 void FuzzTiff(const uint8_t* data, size_t size);
-// GIF, its first picture on the logical screen; pixels of the transparent
-// index become 0 (transparent black), all others are opaque.
+// GIF, its first picture on the logical screen, grown to hold the picture
+// where it reaches beyond; pixels of the transparent index become 0
+// (transparent black), all others are opaque.
 bool DecodeGif(const uint8_t* data, size_t size, CImageDecode& decode);
 void FuzzGif(const uint8_t* data, size_t size);
 

@@ -60,6 +60,7 @@ bool DecodePcx(const uint8_t* data, size_t size, CImageDecode& decode) {
     if (!decode.WantsPixels())
         return true;
 
+    bool vgaPalette = false;
     uint32_t palette[256];
     for (int i = 0; i < 16; ++i)
         palette[i] = OpaqueRgb(egaPalette[3 * i], egaPalette[3 * i + 1], egaPalette[3 * i + 2]);
@@ -74,6 +75,7 @@ bool DecodePcx(const uint8_t* data, size_t size, CImageDecode& decode) {
         // 0x0C byte; older ones have none and hold grey levels.
         const bool vga =
             size >= kPcxHeaderSize + kVgaPaletteSize && data[size - kVgaPaletteSize] == 0x0C;
+        vgaPalette = vga;
         if (version >= 5 && !vga)
             return decode.Fail(
                 "PCX: no 256-colour palette (a 0x0C byte " + std::to_string(kVgaPaletteSize) +
@@ -137,6 +139,13 @@ bool DecodePcx(const uint8_t* data, size_t size, CImageDecode& decode) {
             }
         }
     }
+    // The 256-colour palette follows the rows: rows that reach into its
+    // bytes mean the file was cut short and a byte of the rows was taken
+    // for the palette's marker.
+    if (vgaPalette && size_t(p - data) > size - kVgaPaletteSize)
+        return decode.Fail("PCX: the rows end at byte " + std::to_string(p - data) +
+                           ", inside the 256-colour palette of the last " +
+                           std::to_string(kVgaPaletteSize) + " bytes: the file is cut short");
     return true;
 }
 

@@ -19,11 +19,19 @@ struct TiffSource {
     size_t size;
     uint64_t position;
     std::string error;
+    // A read asked for bytes past the end of the file. libtiff only warns
+    // when a tag's values are cut off, and goes on without the tag (a
+    // palette picture without its colour map reads as grey).
+    bool readPastEnd = false;
 };
 
 tmsize_t TiffRead(thandle_t handle, void* target, tmsize_t length) {
     auto* source = static_cast<TiffSource*>(handle);
-    if (length <= 0 || source->position >= source->size)
+    if (length <= 0)
+        return 0;
+    if (source->position >= source->size || uint64_t(length) > source->size - source->position)
+        source->readPastEnd = true;
+    if (source->position >= source->size)
         return 0;
     const size_t n = std::min<size_t>(size_t(length), source->size - size_t(source->position));
     std::memcpy(target, source->data + source->position, n);
@@ -54,8 +62,12 @@ int TiffClose(thandle_t) {
 toff_t TiffSize(thandle_t handle) {
     return static_cast<TiffSource*>(handle)->size;
 }
-int TiffMap(thandle_t, void**, toff_t*) {
-    return 0;
+// The bytes are in memory already: they stand for the mapped file.
+int TiffMap(thandle_t handle, void** base, toff_t* size) {
+    auto* source = static_cast<TiffSource*>(handle);
+    *base = const_cast<uint8_t*>(source->data);
+    *size = source->size;
+    return 1;
 }
 void TiffUnmap(thandle_t, void*, toff_t) {}
 
@@ -109,20 +121,39 @@ void TurnStoredPicture(uint32_t* pixels, int storedWidth, int storedHeight, uint
     }
 }
 
+// Opens the bytes with libtiff's mode letters ("rm": read, not mapped).
+TIFF* OpenTiff(TiffSource& source, const char* mode) {
+    source.position = 0;
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxImagePixels) * 4);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffOnError, &source);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffOnWarning, &source);
+    TIFF* tiff = TIFFClientOpenExt(kClientName, mode, &source, TiffRead, TiffWrite, TiffSeek,
+                                   TiffClose, TiffSize, TiffMap, TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    return tiff;
+}
+
 } // namespace
 
 bool DecodeTiff(const uint8_t* data, size_t size, CImageDecode& decode) {
     if (size < 4 || !((data[0] == 'I' && data[1] == 'I') || (data[0] == 'M' && data[1] == 'M')))
         return decode.Fail(
             "TIFF: the file does not begin with a byte-order mark (\"II\" or \"MM\")");
-    TiffSource source{data, size, 0, {}};
-    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(kMaxImagePixels) * 4);
-    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffOnError, &source);
-    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffOnWarning, &source);
-    TIFF* tiff = TIFFClientOpenExt(kClientName, "rm", &source, TiffRead, TiffWrite, TiffSeek,
-                                   TiffClose, TiffSize, TiffMap, TiffUnmap, options);
-    TIFFOpenOptionsFree(options);
+    // The directory is read twice. First through reads, which show when a
+    // tag's values lie past the end of the file (libtiff only warns about
+    // those); then from the bytes mapped, as libtiff reads files, for the
+    // pixels: its path of reads refuses uncompressed tiles whose size is not
+    // a multiple of 1024 bytes.
+    TiffSource source{data, size, 0, {}, false};
+    TIFF* tiff = OpenTiff(source, "rm");
+    if (!tiff)
+        return decode.Fail("TIFF: " + (source.error.empty() ? "not a TIFF file" : source.error));
+    TIFFClose(tiff);
+    if (source.readPastEnd)
+        return decode.Fail("TIFF: the directory points past the end of the " +
+                           std::to_string(size) + "-byte file: the file is cut short");
+    tiff = OpenTiff(source, "r");
     if (!tiff)
         return decode.Fail("TIFF: " + (source.error.empty() ? "not a TIFF file" : source.error));
     uint32_t width = 0, height = 0;

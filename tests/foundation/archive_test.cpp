@@ -2,11 +2,13 @@
 #include "foundation/io/doc_version.h"
 #include "quorvane/version.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -321,6 +323,47 @@ TEST(DiskFile, AtomicWriteTakesTheLongestNameTheFolderTakes) {
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "second");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 3);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+// Bytes that only fail to reach the disk when the file is closed (a full
+// disk, a file-size limit) fail the close with their own reason, not with
+// that of the clean-up after it. The limit stands in for a full disk.
+TEST(DiskFile, ACloseThatCannotWriteTheBytesGivesItsOwnReason) {
+    const std::string folder = ::testing::TempDir() + "quorvane_atomic_full";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/frame.png";
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = was;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    int reason = 0;
+    bool closed = true;
+    {
+        CDiskFile f;
+        const bool opened = f.Open(path, CDiskFile::Mode::AtomicWrite);
+        // Less than the stream's buffer: the bytes go out at the close.
+        const std::string bytes(1000, 'x');
+        const bool written = opened && f.Write(bytes.data(), bytes.size());
+        errno = 0;
+        closed = f.Close();
+        reason = errno;
+        ::setrlimit(RLIMIT_FSIZE, &was);
+        std::signal(SIGXFSZ, oldHandler);
+        ASSERT_TRUE(opened);
+        ASSERT_TRUE(written);
+    }
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(reason, EFBIG) << std::strerror(reason);
+    // Nothing is left: no file, no temporary.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0);
     std::filesystem::remove_all(folder);
 }
 

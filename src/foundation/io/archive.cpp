@@ -206,23 +206,34 @@ bool CDiskFile::Close() {
     if (!m_file)
         return !m_failed;
     bool ok = !m_failed;
+    // The reason of the first step that fails is the one the caller reports:
+    // the clean-up after it (a look at the target, removing the temporary)
+    // sets errno to reasons of its own.
+    int reason = 0;
+    const auto step = [&](bool done) {
+        if (!done && reason == 0)
+            reason = errno;
+        ok = done && ok;
+    };
     if (m_mode != Mode::Read) {
-        ok = std::fflush(m_file) == 0 && ok;
+        step(std::fflush(m_file) == 0);
         if (m_mode == Mode::AtomicWrite && !t_deferSync)
-            ok = fsync(fileno(m_file)) == 0 && ok;
+            step(fsync(fileno(m_file)) == 0);
     }
-    ok = std::fclose(m_file) == 0 && ok;
+    step(std::fclose(m_file) == 0);
     m_file = nullptr;
     if (m_mode == Mode::AtomicWrite && !m_tempPath.empty()) {
         const std::string target = AtomicWriteTarget(m_path);
         GivePermissionsFor(m_tempPath, target);
         if (ok)
-            ok = std::rename(m_tempPath.c_str(), target.c_str()) == 0;
+            step(std::rename(m_tempPath.c_str(), target.c_str()) == 0);
         if (!ok)
             std::remove(m_tempPath.c_str());
         m_tempPath.clear();
     }
     m_failed = !ok;
+    if (!ok && reason != 0)
+        errno = reason;
     return ok;
 }
 

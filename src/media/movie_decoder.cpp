@@ -14,6 +14,10 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -170,6 +174,9 @@ struct CMovieDecoder::CState {
     std::vector<uint32_t> stored;
     // The file's address for FFmpeg, as it was opened.
     std::string url;
+    // The file as it was opened, held open: the name may meanwhile name
+    // another file, or none.
+    int file = -1;
     // Index of the frame decoded last; -1 for none. `frame` holds it
     // unless decoding past it failed.
     int current = -1;
@@ -185,6 +192,8 @@ struct CMovieDecoder::CState {
         av_frame_free(&frame);
         avcodec_free_context(&decoder);
         avformat_close_input(&format);
+        if (file >= 0)
+            ::close(file);
     }
 };
 
@@ -208,6 +217,7 @@ bool CMovieDecoder::Open(const std::string& path) {
     m_error.clear();
     CState& s = *m_state;
     s.url = FileUrl(path);
+    s.file = ::open(s.url.c_str() + std::strlen("file:"), O_RDONLY | O_CLOEXEC);
     int result = avformat_open_input(&s.format, s.url.c_str(), nullptr, nullptr);
     if (result < 0)
         return Fail("cannot be opened as a movie: " + AvError(result));
@@ -266,11 +276,19 @@ void CMovieDecoder::SeekToStart() {
     // with B-frames land on the last key frame instead, raw streams cannot
     // seek, and a search by time can pass the first key frame.
     // The stream's index and its parameters are the file's own, so the
-    // decoder carries on. Only where the file no longer opens as it did
-    // (removed or replaced meanwhile) does the old input seek.
+    // decoder carries on. It is the file opened first, in the format found
+    // then: by its name while the name names it, else (another file moved
+    // onto the name, or the file removed) through the handle held on it.
+    // Only where it does not open as it did does the old input seek.
     AVFormatContext* again = nullptr;
     const AVCodecParameters* was = s.format->streams[s.stream]->codecpar;
-    if (avformat_open_input(&again, s.url.c_str(), nullptr, nullptr) >= 0 &&
+    struct stat held {};
+    struct stat named {};
+    const bool moved = s.file >= 0 && ::fstat(s.file, &held) == 0 &&
+                       (::stat(s.url.c_str() + std::strlen("file:"), &named) != 0 ||
+                        held.st_dev != named.st_dev || held.st_ino != named.st_ino);
+    const std::string url = moved ? "file:/proc/self/fd/" + std::to_string(s.file) : s.url;
+    if (avformat_open_input(&again, url.c_str(), s.format->iformat, nullptr) >= 0 &&
         avformat_find_stream_info(again, nullptr) >= 0 && int(again->nb_streams) > s.stream &&
         again->streams[s.stream]->codecpar->codec_id == was->codec_id &&
         again->streams[s.stream]->codecpar->width == was->width &&

@@ -79,9 +79,10 @@ int QuarterTurns(const AVStream* stream) {
     return (int(std::fmod(turns, 4.0)) + 4) % 4;
 }
 
-// The picture from (width x height pixels) turned clockwise by turns
-// quarter turns into to, which is height x width for an odd count.
-void TurnPicture(const uint32_t* from, int width, int height, int turns, uint32_t* to) {
+// The picture from (width x height pixels, rows stride pixels apart)
+// turned clockwise by turns quarter turns into to, which is height x width
+// for an odd count.
+void TurnPicture(const uint32_t* from, int stride, int width, int height, int turns, uint32_t* to) {
     const int toWidth = turns % 2 ? height : width;
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
@@ -94,7 +95,7 @@ void TurnPicture(const uint32_t* from, int width, int height, int turns, uint32_
                 toY = height - 1 - y;
             }
             to[size_t(toY) * size_t(toWidth) + size_t(toX)] =
-                from[size_t(y) * size_t(width) + size_t(x)];
+                from[size_t(y) * size_t(stride) + size_t(x)];
         }
     }
 }
@@ -170,7 +171,8 @@ struct CMovieDecoder::CState {
     int stream = -1;
     // Quarter turns clockwise from the stored picture to the one shown.
     int turns = 0;
-    // A frame as stored, before it is turned.
+    // A frame as stored, before it is turned, in rows padded for the
+    // conversion to RGB.
     std::vector<uint32_t> stored;
     // The file's address for FFmpeg, as it was opened.
     std::string url;
@@ -431,14 +433,26 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
     const int shownHeight = s.turns % 2 ? width : height;
     if (image.Width() != shownWidth || image.Height() != shownHeight || !image.HasPixels())
         image.Allocate(RECT{0, 0, shownWidth, shownHeight});
-    if (s.turns != 0)
-        s.stored.resize(size_t(width) * size_t(height));
-    uint32_t* converted = s.turns != 0 ? s.stored.data() : image.Pixels();
+    // FFmpeg's fast conversions from YUV to RGB write each row in whole
+    // groups of pixels, into rows as long as FFmpeg's own frames have (a
+    // multiple of 16 pixels): in rows of other widths they leave the last
+    // pixels out, or write past the last row's end. Such pictures are
+    // converted into rows of that length first.
+    const int stride = (width + 15) / 16 * 16;
+    const bool direct = s.turns == 0 && stride == width;
+    if (!direct)
+        s.stored.resize(size_t(stride) * size_t(height));
+    uint32_t* converted = direct ? image.Pixels() : s.stored.data();
     uint8_t* target[1] = {reinterpret_cast<uint8_t*>(converted)};
-    const int stride[1] = {width * 4};
-    sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, height, target, stride);
-    if (s.turns != 0)
-        TurnPicture(converted, width, height, s.turns, image.Pixels());
+    const int strides[1] = {stride * 4};
+    sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, height, target, strides);
+    if (s.turns != 0) {
+        TurnPicture(converted, stride, width, height, s.turns, image.Pixels());
+    } else if (!direct) {
+        for (int y = 0; y < height; ++y)
+            std::copy_n(converted + size_t(y) * size_t(stride), width,
+                        image.Pixels() + size_t(y) * size_t(width));
+    }
     return true;
 }
 

@@ -270,6 +270,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ffmpeg", "-v", "error", "-y", "-i", "@stored.mov", "-c", "copy",
                      "-metadata:s:v:0", "rotate=180", "@turned_180.mov"}},
                    {0, 3, 1}},
+        // Sides that are no multiple of anything: the picture turns in
+        // pieces.
+        COrderCase{"turned_90_odd.mov",
+                   {Then(TestPicture("0.4"), {"-vf", "scale=70:38:flags=neighbor,setsar=1", "-c:v",
+                                              "mpeg4", "@odd.mov"}),
+                    {"ffmpeg", "-v", "error", "-y", "-i", "@odd.mov", "-c", "copy",
+                     "-metadata:s:v:0", "rotate=90", "@turned_90_odd.mov"}},
+                   {0, 3, 1}},
+        // Widths that are no multiple of 16: FFmpeg's fast conversions to
+        // RGB write rows in whole groups of pixels.
+        COrderCase{"width_70.mov",
+                   {Then(TestPicture("0.4"), {"-vf", "scale=70:38:flags=neighbor,setsar=1", "-c:v",
+                                              "mpeg4", "@width_70.mov"})},
+                   {0, 3, 1}},
+        COrderCase{"width_40.mov",
+                   {Then(TestPicture("0.4"), {"-vf", "scale=40:38:flags=neighbor,setsar=1", "-c:v",
+                                              "mpeg4", "@width_40.mov"})},
+                   {0, 3, 1}},
         COrderCase{"turned_270.mp4",
                    {Then(TestPicture("0.4"), {"-c:v", "mpeg4", "@stored.mp4"}),
                     {"ffmpeg", "-v", "error", "-y", "-i", "@stored.mp4", "-c", "copy",

@@ -20,6 +20,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -83,19 +84,33 @@ int QuarterTurns(const AVStream* stream) {
 // turned clockwise by turns quarter turns into to, which is height x width
 // for an odd count.
 void TurnPicture(const uint32_t* from, int stride, int width, int height, int turns, uint32_t* to) {
-    const int toWidth = turns % 2 ? height : width;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int toX = y, toY = width - 1 - x; // three turns: a quarter anticlockwise
-            if (turns == 1) {
-                toX = height - 1 - y;
-                toY = x;
-            } else if (turns == 2) {
-                toX = width - 1 - x;
-                toY = height - 1 - y;
+    const ptrdiff_t toWidth = turns % 2 ? height : width;
+    // Pixel (x, y) goes to start + x * across + y * down; three turns are a
+    // quarter anticlockwise.
+    ptrdiff_t start = (width - 1) * toWidth, across = -toWidth, down = 1;
+    if (turns == 1) {
+        start = height - 1;
+        across = toWidth;
+        down = -1;
+    } else if (turns == 2) {
+        start = ptrdiff_t(height) * width - 1;
+        across = -1;
+        down = -ptrdiff_t(width);
+    }
+    // In square tiles, so that both the rows read and the columns written
+    // stay in the cache: a whole row would write to as many lines of memory
+    // as it has pixels.
+    constexpr int kTile = 32;
+    for (int top = 0; top < height; top += kTile) {
+        const int bottom = std::min(height, top + kTile);
+        for (int left = 0; left < width; left += kTile) {
+            const int right = std::min(width, left + kTile);
+            for (int y = top; y < bottom; ++y) {
+                const uint32_t* row = from + ptrdiff_t(y) * stride;
+                uint32_t* into = to + start + ptrdiff_t(y) * down;
+                for (int x = left; x < right; ++x)
+                    into[x * across] = row[x];
             }
-            to[size_t(toY) * size_t(toWidth) + size_t(toX)] =
-                from[size_t(y) * size_t(stride) + size_t(x)];
         }
     }
 }

@@ -7,10 +7,14 @@
 //    ImageMagick's `convert` decoding it (ms per picture; ImageMagick's time
 //    includes starting the program and writing raw pixels to /dev/null);
 //  - a 300-frame 320 x 200 FLC played through in order (each frame must
-//    cost the same, however far into the file it lies).
+//    cost the same, however far into the file it lies);
+//  - a 30-frame 3840 x 2160 H.264 movie decoded in order, as stored and
+//    with a display matrix that turns it a quarter (a telephone's upright
+//    movie), so that the cost of turning the frames shows.
 #include "command_runner.h"
 #include "foundation/imagefile/psd_reader.h"
 #include "media/flic_file.h"
+#include "media/movie_decoder.h"
 #include "media/movie_frame_source.h"
 
 #include <unistd.h>
@@ -28,11 +32,14 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kMovieFrames = 100;
+constexpr int kLargeMovieFrames = 30;
 
 struct CImportFiles {
     std::string folder;
     std::string movie;
     std::string psd;
+    std::string upright;
+    std::string turned;
 
     CImportFiles() {
         folder = (fs::temp_directory_path() / ("quorvane-import-bench-" + std::to_string(getpid())))
@@ -45,6 +52,14 @@ struct CImportFiles {
                     "-c:v", "mpeg4", "-q:v", "3", movie});
         RunCommand({"convert", "-size", "4000x3000", "gradient:red-blue", "-alpha", "off", "-depth",
                     "8", "-compress", "RLE", psd});
+        upright = folder + "/upright.mp4";
+        turned = folder + "/turned.mp4";
+        RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                    "testsrc2=size=3840x2160:rate=30", "-frames:v",
+                    std::to_string(kLargeMovieFrames), "-c:v", "libx264", "-preset", "ultrafast",
+                    "-pix_fmt", "yuv420p", upright});
+        RunCommand({"ffmpeg", "-v", "error", "-y", "-i", upright, "-c", "copy", "-metadata:s:v:0",
+                    "rotate=90", turned});
     }
     ~CImportFiles() { fs::remove_all(folder); }
 };
@@ -97,6 +112,29 @@ void MovieThroughFfmpegNull(benchmark::State& state) {
     state.counters["frames_per_second"] = kMovieFrames * double(state.iterations()) / seconds;
 }
 BENCHMARK(MovieThroughFfmpegNull)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// Argument 0: the movie as stored; 1: turned by its display matrix.
+void LargeMovieInOrder(benchmark::State& state) {
+    const std::string& path = state.range(0) ? Files().turned : Files().upright;
+    CArgbImage image;
+    for (auto _ : state) {
+        CMovieDecoder movie;
+        if (!movie.Open(path)) {
+            state.SkipWithError(movie.GetError().c_str());
+            return;
+        }
+        for (int i = 0; i < kLargeMovieFrames; ++i) {
+            if (!movie.GetFrame(i, image)) {
+                state.SkipWithError(movie.GetError().c_str());
+                return;
+            }
+        }
+        benchmark::DoNotOptimize(image.Pixels());
+    }
+    state.counters["frames_per_second"] = benchmark::Counter(
+        double(kLargeMovieFrames) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(LargeMovieInOrder)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void LargePsdOurs(benchmark::State& state) {
     for (auto _ : state) {

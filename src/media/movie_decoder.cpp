@@ -14,8 +14,13 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -75,22 +80,37 @@ int QuarterTurns(const AVStream* stream) {
     return (int(std::fmod(turns, 4.0)) + 4) % 4;
 }
 
-// The picture from (width x height pixels) turned clockwise by turns
-// quarter turns into to, which is height x width for an odd count.
-void TurnPicture(const uint32_t* from, int width, int height, int turns, uint32_t* to) {
-    const int toWidth = turns % 2 ? height : width;
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            int toX = y, toY = width - 1 - x; // three turns: a quarter anticlockwise
-            if (turns == 1) {
-                toX = height - 1 - y;
-                toY = x;
-            } else if (turns == 2) {
-                toX = width - 1 - x;
-                toY = height - 1 - y;
+// The picture from (width x height pixels, rows stride pixels apart)
+// turned clockwise by turns quarter turns into to, which is height x width
+// for an odd count.
+void TurnPicture(const uint32_t* from, int stride, int width, int height, int turns, uint32_t* to) {
+    const ptrdiff_t toWidth = turns % 2 ? height : width;
+    // Pixel (x, y) goes to start + x * across + y * down; three turns are a
+    // quarter anticlockwise.
+    ptrdiff_t start = (width - 1) * toWidth, across = -toWidth, down = 1;
+    if (turns == 1) {
+        start = height - 1;
+        across = toWidth;
+        down = -1;
+    } else if (turns == 2) {
+        start = ptrdiff_t(height) * width - 1;
+        across = -1;
+        down = -ptrdiff_t(width);
+    }
+    // In square tiles, so that both the rows read and the columns written
+    // stay in the cache: a whole row would write to as many lines of memory
+    // as it has pixels.
+    constexpr int kTile = 32;
+    for (int top = 0; top < height; top += kTile) {
+        const int bottom = std::min(height, top + kTile);
+        for (int left = 0; left < width; left += kTile) {
+            const int right = std::min(width, left + kTile);
+            for (int y = top; y < bottom; ++y) {
+                const uint32_t* row = from + ptrdiff_t(y) * stride;
+                uint32_t* into = to + start + ptrdiff_t(y) * down;
+                for (int x = left; x < right; ++x)
+                    into[x * across] = row[x];
             }
-            to[size_t(toY) * size_t(toWidth) + size_t(toX)] =
-                from[size_t(y) * size_t(width) + size_t(x)];
         }
     }
 }
@@ -166,10 +186,14 @@ struct CMovieDecoder::CState {
     int stream = -1;
     // Quarter turns clockwise from the stored picture to the one shown.
     int turns = 0;
-    // A frame as stored, before it is turned.
+    // A frame as stored, before it is turned, in rows padded for the
+    // conversion to RGB.
     std::vector<uint32_t> stored;
     // The file's address for FFmpeg, as it was opened.
     std::string url;
+    // The file as it was opened, held open: the name may meanwhile name
+    // another file, or none.
+    int file = -1;
     // Index of the frame decoded last; -1 for none. `frame` holds it
     // unless decoding past it failed.
     int current = -1;
@@ -185,6 +209,8 @@ struct CMovieDecoder::CState {
         av_frame_free(&frame);
         avcodec_free_context(&decoder);
         avformat_close_input(&format);
+        if (file >= 0)
+            ::close(file);
     }
 };
 
@@ -208,6 +234,7 @@ bool CMovieDecoder::Open(const std::string& path) {
     m_error.clear();
     CState& s = *m_state;
     s.url = FileUrl(path);
+    s.file = ::open(s.url.c_str() + std::strlen("file:"), O_RDONLY | O_CLOEXEC);
     int result = avformat_open_input(&s.format, s.url.c_str(), nullptr, nullptr);
     if (result < 0)
         return Fail("cannot be opened as a movie: " + AvError(result));
@@ -266,11 +293,19 @@ void CMovieDecoder::SeekToStart() {
     // with B-frames land on the last key frame instead, raw streams cannot
     // seek, and a search by time can pass the first key frame.
     // The stream's index and its parameters are the file's own, so the
-    // decoder carries on. Only where the file no longer opens as it did
-    // (removed or replaced meanwhile) does the old input seek.
+    // decoder carries on. It is the file opened first, in the format found
+    // then: by its name while the name names it, else (another file moved
+    // onto the name, or the file removed) through the handle held on it.
+    // Only where it does not open as it did does the old input seek.
     AVFormatContext* again = nullptr;
     const AVCodecParameters* was = s.format->streams[s.stream]->codecpar;
-    if (avformat_open_input(&again, s.url.c_str(), nullptr, nullptr) >= 0 &&
+    struct stat held {};
+    struct stat named {};
+    const bool moved = s.file >= 0 && ::fstat(s.file, &held) == 0 &&
+                       (::stat(s.url.c_str() + std::strlen("file:"), &named) != 0 ||
+                        held.st_dev != named.st_dev || held.st_ino != named.st_ino);
+    const std::string url = moved ? "file:/proc/self/fd/" + std::to_string(s.file) : s.url;
+    if (avformat_open_input(&again, url.c_str(), s.format->iformat, nullptr) >= 0 &&
         avformat_find_stream_info(again, nullptr) >= 0 && int(again->nb_streams) > s.stream &&
         again->streams[s.stream]->codecpar->codec_id == was->codec_id &&
         again->streams[s.stream]->codecpar->width == was->width &&
@@ -413,14 +448,26 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
     const int shownHeight = s.turns % 2 ? width : height;
     if (image.Width() != shownWidth || image.Height() != shownHeight || !image.HasPixels())
         image.Allocate(RECT{0, 0, shownWidth, shownHeight});
-    if (s.turns != 0)
-        s.stored.resize(size_t(width) * size_t(height));
-    uint32_t* converted = s.turns != 0 ? s.stored.data() : image.Pixels();
+    // FFmpeg's fast conversions from YUV to RGB write each row in whole
+    // groups of pixels, into rows as long as FFmpeg's own frames have (a
+    // multiple of 16 pixels): in rows of other widths they leave the last
+    // pixels out, or write past the last row's end. Such pictures are
+    // converted into rows of that length first.
+    const int stride = (width + 15) / 16 * 16;
+    const bool direct = s.turns == 0 && stride == width;
+    if (!direct)
+        s.stored.resize(size_t(stride) * size_t(height));
+    uint32_t* converted = direct ? image.Pixels() : s.stored.data();
     uint8_t* target[1] = {reinterpret_cast<uint8_t*>(converted)};
-    const int stride[1] = {width * 4};
-    sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, height, target, stride);
-    if (s.turns != 0)
-        TurnPicture(converted, width, height, s.turns, image.Pixels());
+    const int strides[1] = {stride * 4};
+    sws_scale(s.scaler, s.frame->data, s.frame->linesize, 0, height, target, strides);
+    if (s.turns != 0) {
+        TurnPicture(converted, stride, width, height, s.turns, image.Pixels());
+    } else if (!direct) {
+        for (int y = 0; y < height; ++y)
+            std::copy_n(converted + size_t(y) * size_t(stride), width,
+                        image.Pixels() + size_t(y) * size_t(width));
+    }
     return true;
 }
 

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -269,6 +270,24 @@ INSTANTIATE_TEST_SUITE_P(
                     {"ffmpeg", "-v", "error", "-y", "-i", "@stored.mov", "-c", "copy",
                      "-metadata:s:v:0", "rotate=180", "@turned_180.mov"}},
                    {0, 3, 1}},
+        // Sides that are no multiple of anything: the picture turns in
+        // pieces.
+        COrderCase{"turned_90_odd.mov",
+                   {Then(TestPicture("0.4"), {"-vf", "scale=70:38:flags=neighbor,setsar=1", "-c:v",
+                                              "mpeg4", "@odd.mov"}),
+                    {"ffmpeg", "-v", "error", "-y", "-i", "@odd.mov", "-c", "copy",
+                     "-metadata:s:v:0", "rotate=90", "@turned_90_odd.mov"}},
+                   {0, 3, 1}},
+        // Widths that are no multiple of 16: FFmpeg's fast conversions to
+        // RGB write rows in whole groups of pixels.
+        COrderCase{"width_70.mov",
+                   {Then(TestPicture("0.4"), {"-vf", "scale=70:38:flags=neighbor,setsar=1", "-c:v",
+                                              "mpeg4", "@width_70.mov"})},
+                   {0, 3, 1}},
+        COrderCase{"width_40.mov",
+                   {Then(TestPicture("0.4"), {"-vf", "scale=40:38:flags=neighbor,setsar=1", "-c:v",
+                                              "mpeg4", "@width_40.mov"})},
+                   {0, 3, 1}},
         COrderCase{"turned_270.mp4",
                    {Then(TestPicture("0.4"), {"-c:v", "mpeg4", "@stored.mp4"}),
                     {"ffmpeg", "-v", "error", "-y", "-i", "@stored.mp4", "-c", "copy",
@@ -302,6 +321,71 @@ INSTANTIATE_TEST_SUITE_P(
                 ch = '_';
         return name;
     });
+
+// What happens to an open movie's file on disk while frames are read.
+struct CFileChangeCase {
+    const char* name;
+    // Another movie of the same codec and size takes the name; else the
+    // name goes.
+    bool replaced;
+};
+
+void PrintTo(const CFileChangeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class MovieDecoderFileChange : public ::testing::TestWithParam<CFileChangeCase> {
+protected:
+    CTempHome home;
+};
+
+// An open movie stays the movie it was: stepping back after its file was
+// replaced or removed gives its own frames, as FFmpeg decoded them before,
+// and its frame count stays.
+TEST_P(MovieDecoderFileChange, StepsBackThroughTheMovieItOpened) {
+    if (!HaveTool("ffmpeg"))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    const CFileChangeCase& c = GetParam();
+    const std::string path = home.Path() + "/movie.mp4";
+    const std::string other = home.Path() + "/other.mp4";
+    // B-frames: the demuxer's seek to the start is not to be trusted.
+    const CCommandResult made =
+        RunCommand(Then(TestPicture("1.2"),
+                        {"-c:v", "libx264", "-g", "10", "-bf", "2", "-pix_fmt", "yuv420p", path}));
+    if (made.status != 0)
+        GTEST_SKIP() << "this FFmpeg cannot write H.264: " << made.err;
+    // Another picture and length, the same codec and size.
+    ASSERT_EQ(RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                          "nullsrc=s=64x48:r=25:d=0.4,geq=lum='mod(Y*5+N*91\\,256)':cb=90:cr=170",
+                          "-c:v", "libx264", "-bf", "0", "-pix_fmt", "yuv420p", other})
+                  .status,
+              0);
+    const std::vector<std::vector<uint32_t>> expected = FfmpegFrames(path, 64, 48);
+    ASSERT_EQ(expected.size(), 30u);
+
+    CMovieDecoder movie;
+    ASSERT_TRUE(movie.Open(path)) << movie.GetError();
+    CArgbImage image;
+    ASSERT_TRUE(movie.GetFrame(20, image)) << movie.GetError();
+    if (c.replaced)
+        ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+    else
+        ASSERT_EQ(std::remove(path.c_str()), 0);
+    for (int index : {5, 0, 29, 12}) {
+        ASSERT_TRUE(movie.GetFrame(index, image)) << "frame " << index << ": " << movie.GetError();
+        ASSERT_EQ(image.PixelCount(), expected[size_t(index)].size());
+        EXPECT_LE(LargestDifference(image.Pixels(), expected[size_t(index)]), 2)
+            << "frame " << index;
+    }
+    EXPECT_EQ(movie.FrameCount(), 30);
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, MovieDecoderFileChange,
+                         ::testing::Values(CFileChangeCase{"replaced", true},
+                                           CFileChangeCase{"removed", false}),
+                         [](const ::testing::TestParamInfo<CFileChangeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 // A WebM movie whose VP8 or VP9 frames carry alpha beside the picture: the
 // transparency is the one libvpx's decoder gives FFmpeg, not opaque.

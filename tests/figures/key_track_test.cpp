@@ -230,6 +230,49 @@ TEST(KeyTrack, RecordingOnAKeyOverwritesItAndMovesItsHandles) {
     EXPECT_EQ(key.controlPoints[1].point, CFPoint(130, -5));
 }
 
+// Handles that were never edited lie exactly on their key, however the
+// value rounds, so the segments between recorded keys stay straight lines
+// travelled at an even pace; a first recording and a re-recording on the key
+// both keep them there.
+TEST(KeyTrack, RecordedValuesKeepUntouchedHandlesExactlyOnTheKey) {
+    struct Case {
+        CFPoint first, second, again;
+    };
+    const Case cases[] = {
+        {{121.134f, 62.151f}, {175.943f, 115.139f}, {130.77f, 0.3f}},
+        {{0.1f, -0.7f}, {1e-3f, 333.33f}, {-12345.678f, 9.87654f}},
+        {{1e7f + 3, -2.2e-5f}, {-0.333f, 77.7f}, {199.99f, 200.01f}},
+    };
+    for (const Case& c : cases) {
+        CFPoint pos;
+        CPointKeyTrack points(&pos);
+        float angle = 0;
+        CFloatKeyTrack floats(&angle);
+        RecordPoint(points, pos, 0, c.first);
+        RecordPoint(points, pos, 5, c.second);
+        RecordFloat(floats, angle, 0, c.first.x);
+        RecordFloat(floats, angle, 5, c.second.y);
+        RecordPoint(points, pos, 5, c.again);
+        RecordFloat(floats, angle, 5, c.again.y);
+        ASSERT_EQ(points.GetKeyCount(), 2);
+        ASSERT_EQ(floats.GetKeyCount(), 2);
+        for (int i = 0; i < 2; ++i) {
+            const CPointKey& p = *points.GetTypedKey(i);
+            EXPECT_EQ(p.controlPoints[0].point, p.value.point) << c.first.x << " key " << i;
+            EXPECT_EQ(p.controlPoints[1].point, p.value.point) << c.first.x << " key " << i;
+            const CFloatKey& f = *floats.GetTypedKey(i);
+            EXPECT_EQ(f.controlPoints[0].value, f.value.value) << c.first.x << " key " << i;
+            EXPECT_EQ(f.controlPoints[1].value, f.value.value) << c.first.x << " key " << i;
+        }
+        // A fifth of the time is a fifth of the way, not the eased 10.4 %.
+        const CFPoint at1 = EvaluatePoint(points, 1);
+        const double ex = c.first.x + (double(c.again.x) - c.first.x) / 5;
+        const double ey = c.first.y + (double(c.again.y) - c.first.y) / 5;
+        EXPECT_NEAR(at1.x, ex, 1e-6 * std::max(1.0, std::fabs(ex)) + 1e-3) << c.first.x;
+        EXPECT_NEAR(at1.y, ey, 1e-6 * std::max(1.0, std::fabs(ey)) + 1e-3) << c.first.x;
+    }
+}
+
 TEST(KeyTrack, NewKeysCarryTheTracksControlPointFlagAndHandlesOnTheirValue) {
     float value = 3;
     CFloatKeyTrack with(&value, 1), without(&value, 0);

@@ -8,10 +8,12 @@ bool CPointKeyValue::IsEqual(const CKeyValue& other) const {
 }
 
 void CPointKeyValue::CaptureFrom(const CFPoint& target, CPointKeyValue* controlPoints) {
+    // Each handle keeps its offset from the value, taken from the value
+    // (not the change added to the handle): a handle on its key stays there
+    // exactly, as the straight-segment rule of the tracks needs.
     if (controlPoints) {
-        const CFPoint d = target - point;
-        controlPoints[0].point += d;
-        controlPoints[1].point += d;
+        controlPoints[0].point = target + (controlPoints[0].point - point);
+        controlPoints[1].point = target + (controlPoints[1].point - point);
     }
     point = target;
 }
@@ -31,9 +33,8 @@ bool CFloatKeyValue::IsEqual(const CKeyValue& other) const {
 
 void CFloatKeyValue::CaptureFrom(float target, CFloatKeyValue* controlPoints) {
     if (controlPoints) {
-        const float d = target - value;
-        controlPoints[0].value += d;
-        controlPoints[1].value += d;
+        controlPoints[0].value = target + (controlPoints[0].value - value);
+        controlPoints[1].value = target + (controlPoints[1].value - value);
     }
     value = target;
 }

@@ -49,7 +49,13 @@ std::vector<uint8_t> CExeAnimAttrib::Encode() const {
         out.U32(uint32_t(value));
     out.U32(textColour);
     out.U32(transparentColour);
-    const size_t length = std::min<size_t>(message.size(), 0xFFFF);
+    // The length is a 16-bit word: a longer message is cut, at the start of
+    // a character so that no character is left half written.
+    size_t length = std::min<size_t>(message.size(), 0xFFFF);
+    if (length < message.size()) {
+        while (length > 0 && (uint8_t(message[length]) & 0xC0) == 0x80)
+            --length;
+    }
     out.U16(uint16_t(length));
     out.Bytes(message.data(), length);
     out.U8(0);

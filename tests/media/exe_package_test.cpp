@@ -147,6 +147,35 @@ TEST(PackageFile, ReadsBackWhatWasAppended) {
 
 // Rewrites the trailer's checksum, so that a damage behind it is found by
 // the check that belongs to it.
+TEST(AnimAttrib, ALongMessageIsCutBetweenCharacters) {
+    // 0xFFFF bytes end one or two bytes into a character of 2, 3 or 4 bytes.
+    struct Case {
+        std::string head;
+        std::string character;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"a", "\xD0\x96", 0xFFFF},           // ends on a whole character
+        {"", "\xD0\x96", 0xFFFE},            // cut one byte into Cyrillic
+        {"a", "\xE4\xB8\xAD", 0xFFFD},       // cut two bytes into an ideograph
+        {"ab", "\xE4\xB8\xAD", 0xFFFE},      // cut one byte into an ideograph
+        {"abc", "\xF0\x9F\x98\x80", 0xFFFF}, // whole characters
+        {"a", "\xF0\x9F\x98\x80", 0xFFFD},   // cut two bytes into an emoji
+    };
+    for (const Case& c : cases) {
+        CExeAnimAttrib attrib;
+        attrib.message = c.head;
+        while (attrib.message.size() < 0x10000 + 8)
+            attrib.message += c.character;
+        const std::vector<uint8_t> bytes = attrib.Encode();
+        ASSERT_EQ(ReadLe16(bytes.data() + 124), c.kept) << c.head << c.character;
+        CExeAnimAttrib read;
+        std::string error;
+        ASSERT_TRUE(read.Decode(bytes.data(), bytes.size(), error)) << error;
+        EXPECT_EQ(read.message, attrib.message.substr(0, c.kept)) << c.head << c.character;
+    }
+}
+
 void Reseal(std::vector<uint8_t>& file) {
     const size_t trailer = file.size() - 32;
     const size_t start = size_t(ReadLe32(file.data() + trailer + 8));

@@ -1,6 +1,7 @@
 #include "app/canvas_window.h"
 
 #include "app/export_output_device.h"
+#include "app/report_sink.h"
 #include "figures/animation/key_mode.h"
 #include "figures/editing/figure_edit_state.h"
 #include "foundation/geometry/cursor.h"
@@ -212,6 +213,8 @@ void CSceneWnd::initializeGL() {
 }
 
 void CSceneWnd::paintGL() {
+    // Messages the drawing raises open after it.
+    const CHeldReports held;
     // Handles are drawn in device pixels: scale them for this screen.
     SetHandleScale(devicePixelRatioF());
     CFrameRenderer* renderer = m_scene.GetFrameRenderer();

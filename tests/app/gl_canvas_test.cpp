@@ -5,6 +5,7 @@
 #include "app/canvas_window.h"
 #include "app/frame_edit_bar.h"
 #include "app/main_frame.h"
+#include "app/report_sink.h"
 #include "app/status_bar.h"
 #include "app/timeline_pane.h"
 #include "app/timeline_track_window.h"
@@ -18,6 +19,7 @@
 #include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_overlay.h"
+#include "foundation/gl/gl_renderer.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/frame_renderer.h"
 #include "scene/undo_manager.h"
@@ -32,10 +34,12 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -629,6 +633,67 @@ TEST_F(GlMainWindow, RubberBandShowsAllFourSides) {
             elsewhere += !onOutline && changed(x, y);
         }
     EXPECT_EQ(elsewhere, 0);
+}
+
+// A message the canvas's drawing raises (here: a text too wide for the
+// largest texture) opens only after the painting has ended: a box opened in
+// the middle of it ran its own event loop there and left the canvas half
+// drawn. The canvas then shows the frame as a fresh paint draws it.
+TEST_F(GlMainWindow, AMessageRaisedWhileTheCanvasPaintsOpensAfterThePainting) {
+    CMessageBoxReportSink boxes;
+    boxes.SetParent(frame.get());
+    IReportSink* const was = GetReportSink();
+    SetReportSink(&boxes);
+    std::vector<std::string> shown;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            shown.push_back(box->text().toStdString());
+            box->accept();
+        }
+    });
+    closer.start(20);
+
+    CTextObject* text = nullptr;
+    for (int i = 0; i < scene->GetObjectCount() && !text; ++i)
+        text = dynamic_cast<CTextObject*>(scene->GetObjectAt(i));
+    ASSERT_NE(text, nullptr);
+    CSceneWnd* canvas = frame->Canvas();
+    canvas->makeCurrent();
+    const int largest = GetMaxTextureSize();
+    canvas->doneCurrent();
+    CTextAttrib attrib;
+    text->GetTextAttrib(attrib);
+    // Every letter with its pitch is wider than 20 pixels.
+    attrib.text = std::string(size_t(largest / 20 + 1), 'W');
+    text->SetTextAttrib(attrib);
+    text->SetModified(1);
+    canvas->repaint();
+    EXPECT_TRUE(shown.empty()) << "a box opened while the canvas painted: " << shown.front();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }));
+    closer.stop();
+    SetReportSink(was);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind("The figure Text is drawn blurred", 0), 0u) << shown[0];
+
+    // What the interrupted paint left in the canvas's framebuffer against a
+    // fresh paint of the same frame.
+    QTest::qWait(50);
+    canvas->makeCurrent();
+    const int w = canvas->FrameSize().x, h = canvas->FrameSize().y;
+    std::vector<uint32_t> left(size_t(w) * size_t(h));
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, left.data());
+    canvas->doneCurrent();
+    const QImage fresh = canvas->grabFramebuffer().convertToFormat(QImage::Format_RGBA8888);
+    ASSERT_EQ(fresh.size(), QSize(w, h));
+    long long differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t* row = reinterpret_cast<const uint32_t*>(fresh.constScanLine(h - 1 - y));
+            differing +=
+                (left[size_t(y) * size_t(w) + size_t(x)] | 0xFF000000u) != (row[x] | 0xFF000000u);
+        }
+    EXPECT_EQ(differing, 0) << "pixels of " << w * h;
 }
 
 // The crawling outline of a selection, drawn by the canvas's own OpenGL:

@@ -446,10 +446,14 @@ void CSceneManager::EndPlayback() {
 void CSceneManager::EnsureFrameCount(int count) {
     // A movie whose sound the project keeps fixes the length: its pictures
     // must stay with its sound.
-    if (m_movieTrack.HasSound() && m_project[ProjectWord::MovieAudioRemoved] == 0)
+    if (IsLengthFixedByMovie())
         return;
     if (GetFrameCount() < count)
         SetFrameRange(0, count);
+}
+
+bool CSceneManager::IsLengthFixedByMovie() const {
+    return m_movieTrack.HasSound() && m_project[ProjectWord::MovieAudioRemoved] == 0;
 }
 
 // --- Settings ----------------------------------------------------------------

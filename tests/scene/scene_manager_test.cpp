@@ -780,7 +780,10 @@ TEST_F(SceneManager, AFileThatCannotBeReadLeavesTheOpenProjectUntouched) {
 TEST_F(SceneManager, AFailedOpenKeepsTheLengthOfTheOpenProject) {
     SetMovieFramesOpener(OpenStillMovie);
     struct Uninstall {
-        ~Uninstall() { SetMovieFramesOpener(nullptr); }
+        ~Uninstall() {
+            SetMovieFramesOpener(nullptr);
+            g_stillMovie = CStillMovieShape{};
+        }
     } uninstall;
     g_stillMovie = CStillMovieShape{32, 24, 200};
     auto movie = std::make_unique<CMovieObject>();

@@ -160,6 +160,7 @@ TEST_F(TimelineTree, ABackgroundMovieWithItsSoundLocksTheRootHandle) {
             g_movieSound = false;
         }
     } uninstall;
+    g_stillMovie = CStillMovieShape{};
     struct Case {
         bool sound;
         int32_t audioRemoved;

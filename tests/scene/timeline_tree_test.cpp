@@ -166,9 +166,8 @@ TEST_F(TimelineTree, ABackgroundMovieWithItsSoundLocksTheRootHandle) {
         int32_t audioRemoved;
         TrackZone zone;
     };
-    const Case cases[] = {{true, 0, TrackZone::None},
-                          {true, 1, TrackZone::SpanEnd},
-                          {false, 0, TrackZone::SpanEnd}};
+    const Case cases[] = {
+        {true, 0, TrackZone::None}, {true, 1, TrackZone::SpanEnd}, {false, 0, TrackZone::SpanEnd}};
     for (const Case& c : cases) {
         g_movieSound = c.sound;
         ASSERT_TRUE(scene->OpenBackgroundMovie("back.mov"));

@@ -446,10 +446,14 @@ void CSceneManager::EndPlayback() {
 void CSceneManager::EnsureFrameCount(int count) {
     // A movie whose sound the project keeps fixes the length: its pictures
     // must stay with its sound.
-    if (m_movieTrack.HasSound() && m_project[ProjectWord::MovieAudioRemoved] == 0)
+    if (IsLengthFixedByMovie())
         return;
     if (GetFrameCount() < count)
         SetFrameRange(0, count);
+}
+
+bool CSceneManager::IsLengthFixedByMovie() const {
+    return m_movieTrack.HasSound() && m_project[ProjectWord::MovieAudioRemoved] == 0;
 }
 
 // --- Settings ----------------------------------------------------------------
@@ -576,8 +580,12 @@ bool CSceneManager::SerializeProject(CArchive& ar, std::string& error) {
     record.settings = m_project;
     std::vector<std::unique_ptr<CGraph>> loaded;
     CFigureListRecords figures(loaded);
-    if (!SerializeProjectStream(ar, record, figures, error))
+    // Figures read before a failure may have grown the project.
+    const CProjectSettings project = m_project;
+    if (!SerializeProjectStream(ar, record, figures, error)) {
+        m_project = project;
         return false;
+    }
     TakeLoadedProject(record, std::move(loaded));
     m_undo->ClearAll();
     return true;
@@ -602,6 +610,9 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
     // pictures, movies and sound finds them beside it, from its figures'
     // reading on.
     const bool modified = m_modified;
+    // A Movie figure grows the project it is read into to its video's
+    // length; a file that fails leaves the open project's length as it was.
+    const CProjectSettings project = m_project;
     // A project named by its file name alone lies in the working folder.
     const std::string folder = GetProjectFolder();
     std::error_code absolute;
@@ -609,11 +620,13 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
     switch (LoadProjectFile(path, record, figures, detail)) {
     case ProjectFileStatus::OpenFailed:
         m_modified = modified;
+        m_project = project;
         SetProjectFolder(folder);
         ReportMessage(kOpenFileErrorText, ReportKind::Error, detail);
         return false;
     case ProjectFileStatus::ReadFailed:
         m_modified = modified;
+        m_project = project;
         SetProjectFolder(folder);
         ReportMessage(kLoadFileErrorText, ReportKind::Error, detail);
         return false;

@@ -249,6 +249,9 @@ public:
     int GetDefaultFigureLength() const override { return m_system[SystemWord::DefaultFrames]; }
     int GetFrameCount() const override { return m_project[ProjectWord::FrameCount]; }
     void EnsureFrameCount(int count) override;
+    // A background movie whose sound the project keeps fixes the project's
+    // length: its pictures must stay with its sound.
+    bool IsLengthFixedByMovie() const;
     int GetSmoothing() const override { return m_project[ProjectWord::AntiAlias]; }
     uint32_t GetBackgroundColor() const override {
         return uint32_t(m_project[ProjectWord::FillColor]);

@@ -148,7 +148,13 @@ uint32_t CTimelineTrackSession::Release(const POINT& point) {
     }
     case TrackDrag::Spans:
         if (CTCItem* row = m_tree.FindRowById(m_spanRowId)) {
-            if (CGraph* figure = m_tree.GetOwnerFigure(*row)) {
+            // The root's right handle set the project's length: its last
+            // frame becomes current, as a figure's does below, so a shorter
+            // project keeps no current frame past its end.
+            if (row == &m_tree.Root()) {
+                if (row->dragZone == kSpanZoneEnd)
+                    scene.SetCurrentFrame(scene.GetFrameCount() - 1, true);
+            } else if (CGraph* figure = m_tree.GetOwnerFigure(*row)) {
                 if (row->dragZone == kSpanZoneStart)
                     scene.SetCurrentFrame(figure->GetStartFrame(), true);
                 else if (row->dragZone == kSpanZoneEnd)

@@ -252,7 +252,8 @@ CTrackHit CTimelineTree::HitTestTrack(const POINT& point, int scroll, int scale)
             hit = {&row, -1, TrackZone::SpanStart};
         else if (!root && Contains(RECT{a, y - 6, b, y + 6}, point))
             hit = {&row, -1, TrackZone::SpanBar};
-        else if (!(root && m_lengthLocked) && Contains(RECT{b, y - 6, b + 12, y + 6}, point))
+        else if (!(root && (m_lengthLocked || m_scene.IsLengthFixedByMovie())) &&
+                 Contains(RECT{b, y - 6, b + 12, y + 6}, point))
             hit = {&row, -1, TrackZone::SpanEnd};
         return hit.row == nullptr;
     });

@@ -114,8 +114,9 @@ public:
     // --- Track side ---
     // A key of a track row, a span part of a figure's or the root's row.
     CTrackHit HitTestTrack(const POINT& point, int scroll, int scale);
-    // With the project's length fixed by its background movie the root's
-    // right handle cannot be grabbed.
+    // With the project's length locked, or fixed by its background movie
+    // (CSceneManager::IsLengthFixedByMovie), the root's right handle cannot
+    // be grabbed.
     void SetProjectLengthLocked(bool locked) { m_lengthLocked = locked; }
 
     // --- Row marks and walks ---

@@ -22,6 +22,7 @@
 #include "scene/project_file.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
+#include "still_movie_frames.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -770,6 +771,38 @@ TEST_F(SceneManager, AFileThatCannotBeReadLeavesTheOpenProjectUntouched) {
     EXPECT_FALSE(scene.OpenFile(home.Path() + "/missing.QRV", RECT{0, 0, 0, 0}));
     ASSERT_EQ(reports.entries.size(), 1u);
     EXPECT_EQ(reports.entries[0].text, "Open File error!");
+    EXPECT_EQ(Saved(), before);
+}
+
+// A Movie figure read before the damage grows the project it is read into
+// to its video's length; a failed open must not leave that growth on the
+// project that stays open.
+TEST_F(SceneManager, AFailedOpenKeepsTheLengthOfTheOpenProject) {
+    SetMovieFramesOpener(OpenStillMovie);
+    struct Uninstall {
+        ~Uninstall() {
+            SetMovieFramesOpener(nullptr);
+            g_stillMovie = CStillMovieShape{};
+        }
+    } uninstall;
+    g_stillMovie = CStillMovieShape{32, 24, 200};
+    auto movie = std::make_unique<CMovieObject>();
+    movie->SetMoviePath(home.Path() + "/clip.avi");
+    movie->SetSpan(0, 1);
+    scene.AddObject(std::move(movie));
+    AddFigures({1});
+    scene.SetFrameRange(0, 30);
+    const std::string saved = home.Path() + "/saved.QRV";
+    ASSERT_TRUE(scene.SaveFile(saved));
+    const std::vector<uint8_t> valid = ReadFileBytes(saved);
+    const std::vector<uint8_t> before = Saved();
+    const std::string path = home.Path() + "/cut.QRV";
+    WriteFileBytes(path, std::vector<uint8_t>(valid.begin(), valid.end() - 9));
+    {
+        CCapturingReportSink reports;
+        EXPECT_FALSE(scene.OpenFile(path, RECT{0, 0, 0, 0}));
+    }
+    EXPECT_EQ(scene.GetFrameCount(), 30);
     EXPECT_EQ(Saved(), before);
 }
 

@@ -52,6 +52,26 @@ TEST_F(TrackSession, RootEndHandleSetsTheProjectLength) {
     EXPECT_EQ(scene->GetFrameCount(), 200);
 }
 
+// Like a figure's right handle, the root's makes the project's last frame
+// current; a shorter project never keeps a current frame past its end.
+TEST_F(TrackSession, RootEndHandleMakesTheLastFrameCurrent) {
+    struct Case {
+        int frameBefore;
+        int releaseX;
+        int count;
+    };
+    for (const Case& c : {Case{90, 75, 30}, Case{10, 75, 30}, Case{10, 245, 200}}) {
+        scene->SetFrameRange(0, 100);
+        scene->SetCurrentFrame(c.frameBefore, true);
+        session->SyncFrame();
+        tree->Layout(9, 9);
+        Drag(POINT{145, tree->Root().y}, {c.releaseX});
+        EXPECT_EQ(scene->GetFrameCount(), c.count);
+        EXPECT_EQ(scene->GetCurrentFrame(), c.count - 1);
+        EXPECT_EQ(session->GetMarkerX(), FrameToX(c.count - 1, kScale));
+    }
+}
+
 TEST_F(TrackSession, LeftHandlePastTheEndStopsOneFrameBeforeIt) {
     CGraph& figure = AddFigure(10, 30);
     tree->Layout(9, 9);

@@ -1,7 +1,20 @@
 #include "scene/timeline_scale.h"
+#include "still_movie_frames.h"
 #include "timeline_fixture.h"
 
 namespace {
+
+// A still movie with a sound track when g_movieSound is set.
+bool g_movieSound = false;
+
+class CSoundingMovieFrames : public CStillMovieFrames {
+public:
+    bool HasSound() const override { return g_movieSound; }
+};
+
+std::unique_ptr<IMovieFrames> OpenSoundingMovie(const std::string&, std::string&) {
+    return std::make_unique<CSoundingMovieFrames>();
+}
 
 // Every label 50 pixels wide.
 int Fixed(const std::string&) {
@@ -135,4 +148,33 @@ TEST_F(TimelineTree, RootLabelShowsTheProjectLength) {
     scene->SetFrameRange(0, 50);
     tree->UpdateRootLabel();
     EXPECT_EQ(tree->Root().label, "Objects list [00:02:00]");
+}
+
+// A background movie whose sound the project keeps fixes the project's
+// length: the root's right handle cannot be grabbed then.
+TEST_F(TimelineTree, ABackgroundMovieWithItsSoundLocksTheRootHandle) {
+    SetMovieFramesOpener(OpenSoundingMovie);
+    struct Uninstall {
+        ~Uninstall() {
+            SetMovieFramesOpener(nullptr);
+            g_movieSound = false;
+        }
+    } uninstall;
+    g_stillMovie = CStillMovieShape{};
+    struct Case {
+        bool sound;
+        int32_t audioRemoved;
+        TrackZone zone;
+    };
+    const Case cases[] = {
+        {true, 0, TrackZone::None}, {true, 1, TrackZone::SpanEnd}, {false, 0, TrackZone::SpanEnd}};
+    for (const Case& c : cases) {
+        g_movieSound = c.sound;
+        ASSERT_TRUE(scene->OpenBackgroundMovie("back.mov"));
+        scene->GetProjectSettings()[ProjectWord::MovieAudioRemoved] = c.audioRemoved;
+        tree->Layout(9, 9);
+        // The movie's 40 frames: the root's bar ends at frame 39 (x 79).
+        const CTrackHit hit = tree->HitTestTrack(POINT{80, tree->Root().y}, 0, 20);
+        EXPECT_EQ(hit.zone, c.zone) << c.sound << " " << c.audioRemoved;
+    }
 }

@@ -167,6 +167,12 @@ int SquareWidth(int width, AVRational aspect) {
     return int(std::clamp(square, 1.0, double(kMaxMovieSide)));
 }
 
+// The stream's width in square pixels, by the aspect the file states.
+int StreamSquareWidth(AVFormatContext* format, AVStream* stream) {
+    return SquareWidth(stream->codecpar->width,
+                       av_guess_sample_aspect_ratio(format, stream, nullptr));
+}
+
 // FFmpeg reads a name with a colon as a protocol's address: a file is
 // opened through the file protocol by its absolute path.
 std::string FileUrl(const std::string& path) {
@@ -327,20 +333,16 @@ int CMovieDecoder::Width() const {
     if (!m_state)
         return 0;
     AVStream* stream = m_state->format->streams[m_state->stream];
-    const AVCodecParameters* par = stream->codecpar;
-    const int square =
-        SquareWidth(par->width, av_guess_sample_aspect_ratio(m_state->format, stream, nullptr));
-    return m_state->turns % 2 ? par->height : square;
+    return m_state->turns % 2 ? stream->codecpar->height
+                              : StreamSquareWidth(m_state->format, stream);
 }
 
 int CMovieDecoder::Height() const {
     if (!m_state)
         return 0;
     AVStream* stream = m_state->format->streams[m_state->stream];
-    const AVCodecParameters* par = stream->codecpar;
-    const int square =
-        SquareWidth(par->width, av_guess_sample_aspect_ratio(m_state->format, stream, nullptr));
-    return m_state->turns % 2 ? square : par->height;
+    return m_state->turns % 2 ? StreamSquareWidth(m_state->format, stream)
+                              : stream->codecpar->height;
 }
 
 double CMovieDecoder::FrameRate() const {

@@ -28,6 +28,15 @@ bool HaveTool(const char* tool) {
     return CommandSucceeds({tool, "-version"});
 }
 
+// A case's test name: its file name with the dot as an underscore.
+template <class Case> std::string FileCaseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.name;
+    for (char& ch : name)
+        if (ch == '.')
+            ch = '_';
+    return name;
+}
+
 struct CMovieCase {
     const char* name;
     const char* rate;
@@ -88,13 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
         CMovieCase{"guessed.mpg", "25", "1", false, {"-c:v", "mpeg2video"}},
         CMovieCase{"long_sound.mkv", "15", "2", true, {"-c:v", "mpeg4", "-c:a", "mp2"}},
         CMovieCase{"stored.avi", "12", "2", false, {"-c:v", "mpeg4"}}),
-    [](const ::testing::TestParamInfo<CMovieCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (ch == '.')
-                ch = '_';
-        return name;
-    });
+    FileCaseName<CMovieCase>);
 
 // A movie written by the commands in turn (the last one writes the file):
 // each frame asked for, in any order, is the picture FFmpeg decodes and
@@ -314,13 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {"-c:v", "ffv1", "-pix_fmt", "yuv444p10le", "-colorspace", "bt2020nc",
                           "@bt2020_10_bits.mkv"})},
                    {0, 3, 1}}),
-    [](const ::testing::TestParamInfo<COrderCase>& info) {
-        std::string name = info.param.name;
-        for (char& ch : name)
-            if (ch == '.')
-                ch = '_';
-        return name;
-    });
+    FileCaseName<COrderCase>);
 
 // What happens to an open movie's file on disk while frames are read.
 struct CFileChangeCase {

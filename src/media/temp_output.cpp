@@ -49,18 +49,29 @@ bool CTemporaryOutput::Commit(std::string& error) {
         error = m_path + ": nothing to write";
         return false;
     }
-    bool ok = std::fflush(m_file) == 0;
+    // The reason of the first step that fails is the one reported: the look
+    // at the target after it sets errno to a reason of its own.
+    int reason = 0;
+    bool ok = true;
+    const auto step = [&](bool done) {
+        if (!done && reason == 0)
+            reason = errno;
+        ok = done && ok;
+    };
+    step(std::fflush(m_file) == 0);
     // On disk before the rename: a crash after it must not leave an empty
     // file where the old one was.
-    ok = fsync(fileno(m_file)) == 0 && ok;
-    ok = std::fclose(m_file) == 0 && ok;
+    step(fsync(fileno(m_file)) == 0);
+    step(std::fclose(m_file) == 0);
     m_file = nullptr;
     GivePermissionsFor(m_tempPath, m_target);
-    if (ok && std::rename(m_tempPath.c_str(), m_target.c_str()) == 0) {
+    if (ok)
+        step(std::rename(m_tempPath.c_str(), m_target.c_str()) == 0);
+    if (ok) {
         m_tempPath.clear();
         return true;
     }
-    error = m_path + ": could not be written: " + std::strerror(errno);
+    error = m_path + ": could not be written: " + std::strerror(reason != 0 ? reason : errno);
     Discard();
     return false;
 }

@@ -197,7 +197,9 @@ void CKeyFrameSelection::DragSpans(int dx, int scale) {
             entry.x2 = std::max(entry.x2 + dx, kTimelineMargin);
         const int f1 = XToFrame(entry.x1, scale);
         if (row == &m_tree.Root()) {
-            if (row->dragZone == kSpanZoneEnd)
+            // A handle chosen before a sounding background movie came
+            // leaves the length the movie fixes.
+            if (row->dragZone == kSpanZoneEnd && !scene.IsLengthFixedByMovie())
                 scene.SetFrameRange(0, std::max(f1, 1));
             continue;
         }

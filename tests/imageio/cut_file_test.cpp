@@ -96,3 +96,54 @@ TEST(CutImageFile, IsRefusedOrReadsAsTheWholeFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A PCX older than version 5 holds 8-bit grey levels and no palette: its
+// rows may run to the end of the file, and one of their bytes that happens
+// to be 0x0C where a palette's marker would lie is a grey level like the
+// others. Such a file reads whole, in grey, raw or run-length coded.
+TEST(CutImageFile, AnOldGreyPcxWithAMarkerByteInItsRowsReadsInGrey) {
+    constexpr int kW = 40, kH = 24;
+    for (const bool coded : {false, true}) {
+        SCOPED_TRACE(coded ? "run-length coded" : "raw");
+        std::vector<uint8_t> file(128, 0);
+        file[0] = 0x0A;
+        file[1] = 3; // version 3: no 256-colour palette
+        file[2] = coded ? 1 : 0;
+        file[3] = 8;
+        file[8] = kW - 1;
+        file[10] = kH - 1;
+        file[65] = 1; // planes
+        file[66] = kW;
+        std::vector<uint8_t> levels;
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x)
+                levels.push_back(uint8_t((x * 7 + y * 3) % 0xC0));
+        // The row byte that lands where a palette's marker would be.
+        const size_t marker = size_t(kW * kH) - 769;
+        levels[marker] = 0x0C;
+        for (const uint8_t level : levels) {
+            if (coded)
+                file.push_back(0xC1); // a run of one
+            file.push_back(level);
+        }
+        if (coded) {
+            // Coded, the marker lies at a run's value byte.
+            const size_t at = file.size() - 769;
+            ASSERT_EQ((at - 128) % 2, 1u);
+            file[at] = 0x0C;
+            levels[(at - 128) / 2] = 0x0C;
+        } else {
+            ASSERT_EQ(file[file.size() - 769], 0x0C);
+        }
+        const std::optional<std::vector<uint32_t>> pixels =
+            Decode(*FindImageFormat("pcx"), file, file.size());
+        ASSERT_TRUE(pixels);
+        ASSERT_EQ(pixels->size(), levels.size());
+        for (size_t i = 0; i < levels.size(); ++i)
+            ASSERT_EQ((*pixels)[i], 0xFF000000u | 0x010101u * levels[i]) << "pixel " << i;
+    }
+}
+
+} // namespace

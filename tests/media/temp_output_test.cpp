@@ -1,10 +1,13 @@
 // The temporary every media writer writes into, over a file already there.
 #include "media/temp_output.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -72,6 +75,46 @@ TEST(TemporaryOutput, TheLongestNameTheFolderTakesIsWritten) {
         EXPECT_EQ(ReadText(path), "movie");
     }
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
+
+namespace {
+
+// Bytes that only fail to reach the disk at the commit (a full disk, a
+// file-size limit) are reported with their own reason, not with that of the
+// look at the target that follows. The limit stands in for a full disk.
+TEST(TemporaryOutput, ACommitThatCannotWriteTheBytesGivesItsOwnReason) {
+    const std::string folder = ::testing::TempDir() + "quorvane_temp_output_full";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/clip.gif";
+    rlimit was{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = was;
+    small.rlim_cur = 16;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string error;
+    bool created = false, written = false, committed = true;
+    {
+        CTemporaryOutput output;
+        created = output.Create(path, error);
+        // Less than the stream's buffer: the bytes go out at the commit.
+        const std::string bytes(1000, 'x');
+        written =
+            created && std::fwrite(bytes.data(), 1, bytes.size(), output.File()) == bytes.size();
+        committed = written && output.Commit(error);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &was);
+    std::signal(SIGXFSZ, oldHandler);
+    ASSERT_TRUE(created) << error;
+    ASSERT_TRUE(written);
+    EXPECT_FALSE(committed);
+    EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    // Nothing is left: no file, no temporary.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0);
     std::filesystem::remove_all(folder);
 }
 

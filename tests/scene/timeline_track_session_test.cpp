@@ -1,4 +1,5 @@
 #include "scene/timeline_track_session.h"
+#include "still_movie_frames.h"
 #include "timeline_fixture.h"
 
 namespace {
@@ -197,4 +198,40 @@ TEST_F(TrackSession, AClickOnASpanMovesNothingAtAnyZoom) {
             EXPECT_TRUE(StateBytes() == before);
         }
     }
+}
+
+namespace {
+
+class CSoundingStillMovie : public CStillMovieFrames {
+public:
+    bool HasSound() const override { return true; }
+};
+
+std::unique_ptr<IMovieFrames> OpenSoundingStillMovie(const std::string&, std::string&) {
+    return std::make_unique<CSoundingStillMovie>();
+}
+
+} // namespace
+
+// A background movie whose sound the project keeps fixes the project's
+// length: the root's right handle, chosen before the movie came, does not
+// move with the other spans dragged with it.
+TEST_F(TrackSession, ASoundingBackgroundMovieKeepsTheLengthWhenSpansAreDragged) {
+    SetMovieFramesOpener(OpenSoundingStillMovie);
+    struct Uninstall {
+        ~Uninstall() { SetMovieFramesOpener(nullptr); }
+    } uninstall;
+    CGraph& figure = AddFigure(10, 30);
+    tree->Layout(9, 9);
+    // The root's right handle chosen (a click: nothing moves).
+    Drag(POINT{145, tree->Root().y}, {145}, true);
+    ASSERT_EQ(scene->GetFrameCount(), 100);
+    ASSERT_TRUE(scene->OpenBackgroundMovie("back.mov"));
+    ASSERT_TRUE(scene->IsLengthFixedByMovie());
+    const int length = scene->GetFrameCount();
+    // The figure's bar dragged along with it.
+    tree->Layout(9, 9);
+    Drag(POINT{55, figure.GetTimelineItem()->y}, {60, 70}, true);
+    EXPECT_EQ(Span(figure), (std::vector<int>{25, 45}));
+    EXPECT_EQ(scene->GetFrameCount(), length);
 }

@@ -13,6 +13,28 @@ std::string Field(const char* name, int64_t value) {
     return std::string("PCX: ") + name + " " + std::to_string(value);
 }
 
+// Where the rows coded from p on end: after total bytes of rows, coded or
+// not. Null when the data ends before them.
+const uint8_t* RowsEnd(const uint8_t* p, const uint8_t* end, bool coded, uint64_t total) {
+    if (!coded)
+        return uint64_t(end - p) < total ? nullptr : p + total;
+    uint64_t got = 0;
+    while (got < total) {
+        if (p == end)
+            return nullptr;
+        const uint8_t c = *p++;
+        if ((c & 0xC0) == 0xC0) {
+            if (p == end)
+                return nullptr;
+            ++p;
+            got += c & 0x3F;
+        } else {
+            ++got;
+        }
+    }
+    return p;
+}
+
 } // namespace
 
 bool DecodePcx(const uint8_t* data, size_t size, CImageDecode& decode) {
@@ -73,8 +95,14 @@ bool DecodePcx(const uint8_t* data, size_t size, CImageDecode& decode) {
     if (packed && bits == 8) {
         // Version 5 files keep their 256-colour palette at the end behind a
         // 0x0C byte; older ones have none and hold grey levels.
-        const bool vga =
-            size >= kPcxHeaderSize + kVgaPaletteSize && data[size - kVgaPaletteSize] == 0x0C;
+        bool vga = size >= kPcxHeaderSize + kVgaPaletteSize && data[size - kVgaPaletteSize] == 0x0C;
+        // An older file's rows may run to its end: a 0x0C byte of them
+        // where the palette's marker would be is no palette.
+        if (vga && version < 5) {
+            const uint8_t* rowsEnd =
+                RowsEnd(data + in.Position(), data + size, encoding != 0, total);
+            vga = rowsEnd && size_t(rowsEnd - data) <= size - kVgaPaletteSize;
+        }
         vgaPalette = vga;
         if (version >= 5 && !vga)
             return decode.Fail(

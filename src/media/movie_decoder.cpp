@@ -156,6 +156,9 @@ int MovingVideoStream(const AVFormatContext& format, const AVCodec*& codec) {
 // The largest movie frame side taken; larger ones are refused before
 // anything is allocated.
 constexpr int kMaxMovieSide = 16384;
+// Decoding errors one after another, with no packet read between them, after
+// which a sound decoder is taken to be stuck.
+constexpr int kMaxSoundErrorsInRow = 64;
 
 // The width of a picture of square pixels as wide as width pixels of the
 // aspect (width to height of one pixel); the width itself for square
@@ -560,18 +563,33 @@ bool DecodeMovieSound(const std::string& path,
         return false;
     AVChannelLayout outLayout{};
     av_channel_layout_default(&outLayout, input.OutputChannels());
-    SwrContext* resampler = nullptr;
     const int rate = input.decoder->sample_rate;
-    if (swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, rate,
-                            &input.decoder->ch_layout, input.decoder->sample_fmt, rate, 0,
-                            nullptr) < 0 ||
-        swr_init(resampler) < 0) {
-        swr_free(&resampler);
-        error = path + ": the sound cannot be converted to 16-bit PCM";
+    // The layout, sample format and rate the resampler takes. A stream may
+    // change them on the way (joined recordings, a broadcast): the sound
+    // keeps the first rate and channels, so that it keeps its pitch and its
+    // place against the pictures.
+    AVChannelLayout inLayout{};
+    const std::unique_ptr<AVChannelLayout, void (*)(AVChannelLayout*)> ownedLayout(
+        &inLayout, [](AVChannelLayout* l) { av_channel_layout_uninit(l); });
+    int inFormat = input.decoder->sample_fmt;
+    int inRate = rate;
+    SwrContext* resampler = nullptr;
+    const std::unique_ptr<SwrContext*, void (*)(SwrContext**)> owned(
+        &resampler, [](SwrContext** s) { swr_free(s); });
+    const auto setUp = [&](const AVChannelLayout& layout, int format, int from) {
+        if (av_channel_layout_copy(&inLayout, &layout) < 0 ||
+            swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, rate, &inLayout,
+                                AVSampleFormat(format), from, 0, nullptr) < 0 ||
+            swr_init(resampler) < 0) {
+            error = path + ": the sound cannot be converted to 16-bit PCM";
+            return false;
+        }
+        inFormat = format;
+        inRate = from;
+        return true;
+    };
+    if (!setUp(input.decoder->ch_layout, inFormat, inRate))
         return false;
-    }
-    const std::unique_ptr<SwrContext, void (*)(SwrContext*)> owned(
-        resampler, [](SwrContext* s) { swr_free(&s); });
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     const std::unique_ptr<AVPacket, void (*)(AVPacket*)> ownedPacket(
@@ -599,6 +617,11 @@ bool DecodeMovieSound(const std::string& path,
         }
     }
     uint64_t skip = fromPicture < 0 ? uint64_t(-fromPicture) * uint64_t(blockAlign) : 0;
+    const auto emit = [&](const uint8_t* data, size_t bytes) {
+        const size_t dropped = size_t(std::min<uint64_t>(skip, bytes));
+        skip -= dropped;
+        return dropped == bytes || sink(data + dropped, bytes - dropped);
+    };
     std::vector<uint8_t> pcm;
     auto convert = [&](const uint8_t** data, int samples) {
         const int room = swr_get_out_samples(resampler, samples);
@@ -609,15 +632,62 @@ bool DecodeMovieSound(const std::string& path,
         const int got = swr_convert(resampler, out, room, data, samples);
         if (got <= 0)
             return got == 0;
-        const size_t bytes = size_t(got) * size_t(blockAlign);
-        const size_t dropped = size_t(std::min<uint64_t>(skip, bytes));
-        skip -= dropped;
-        return dropped == bytes || sink(pcm.data() + dropped, bytes - dropped);
+        return emit(pcm.data(), size_t(got) * size_t(blockAlign));
+    };
+    // A damaged packet is left out by the decoder: the time it held plays
+    // as silence, so that the sound after it stays in its place. The next
+    // whole frame's time tells how long that was.
+    const AVRational timeBase = input.format->streams[input.stream]->time_base;
+    const AVRational perSample{1, rate};
+    const int64_t longest = input.format->duration > 0
+                                ? av_rescale_q(input.format->duration, AV_TIME_BASE_Q, perSample)
+                                : 0;
+    int64_t nextStart = AV_NOPTS_VALUE;
+    bool damaged = false;
+    int errorsInRow = 0;
+    const auto fillDamage = [&]() {
+        const int64_t at = frame->best_effort_timestamp;
+        if (at == AV_NOPTS_VALUE)
+            return true;
+        const int64_t start = av_rescale_q(at, timeBase, perSample);
+        const int64_t gap = nextStart == AV_NOPTS_VALUE ? 0 : start - nextStart;
+        nextStart = start + av_rescale(frame->nb_samples, rate, frame->sample_rate);
+        if (!damaged || gap <= 0 || gap > longest)
+            return true;
+        const std::vector<uint8_t> silence(size_t(1) << 16, 0);
+        for (uint64_t left = uint64_t(gap) * uint64_t(blockAlign); left > 0;) {
+            const size_t n =
+                size_t(std::min<uint64_t>(left, silence.size() / blockAlign * blockAlign));
+            if (!emit(silence.data(), n))
+                return false;
+            left -= n;
+        }
+        return true;
     };
     bool flushed = false;
     for (;;) {
         const int got = avcodec_receive_frame(input.decoder, frame);
         if (got == 0) {
+            const bool changed = frame->sample_rate != inRate || frame->format != inFormat ||
+                                 av_channel_layout_compare(&frame->ch_layout, &inLayout) != 0;
+            if (changed && (frame->sample_rate < 1 || frame->ch_layout.nb_channels < 1)) {
+                error = path + ": the sound cannot be decoded";
+                return false;
+            }
+            // What the resampler holds of the sound before the change goes
+            // first.
+            if (changed && !convert(nullptr, 0)) {
+                error = path + ": the sound could not be written";
+                return false;
+            }
+            if (changed && !setUp(frame->ch_layout, frame->format, frame->sample_rate))
+                return false;
+            if (!fillDamage()) {
+                error = path + ": the sound could not be written";
+                return false;
+            }
+            damaged = false;
+            errorsInRow = 0;
             if (!convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples)) {
                 error = path + ": the sound could not be converted or written";
                 return false;
@@ -627,8 +697,15 @@ bool DecodeMovieSound(const std::string& path,
         if (got == AVERROR_EOF)
             break;
         if (got != AVERROR(EAGAIN)) {
-            error = path + ": the sound cannot be decoded: " + AvError(got);
-            return false;
+            // A decoder that fails on and on has no more sound to give.
+            if (++errorsInRow > kMaxSoundErrorsInRow) {
+                error = path + ": the sound cannot be decoded: " + AvError(got);
+                return false;
+            }
+            damaged = true;
+            if (flushed)
+                break;
+            continue;
         }
         if (flushed)
             break;
@@ -637,8 +714,12 @@ bool DecodeMovieSound(const std::string& path,
             flushed = true;
             continue;
         }
-        if (packet->stream_index == input.stream)
-            avcodec_send_packet(input.decoder, packet);
+        if (packet->stream_index == input.stream) {
+            errorsInRow = 0;
+            const int sent = avcodec_send_packet(input.decoder, packet);
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                damaged = true;
+        }
         av_packet_unref(packet);
     }
     // What the resampler still holds.

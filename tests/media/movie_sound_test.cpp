@@ -1,0 +1,161 @@
+// The sound decoded from a movie for the exports, judged against FFmpeg's
+// own encoders' files: clicks at known times must stay at those times
+// through damaged packets and through a stream that changes its rate and
+// channels on the way.
+#include "command_runner.h"
+#include "media/movie_decoder.h"
+#include "media/wave_file.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <ios>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One 50 ms beep of 1 kHz at the half of every second.
+std::string Clicks(int rate, const char* layout, double seconds) {
+    return "aevalsrc='if(gte(mod(t,1),0.5)*lt(mod(t,1),0.55),sin(2*PI*1000*t),0)':s=" +
+           std::to_string(rate) + ":c=" + layout + ":d=" + std::to_string(seconds);
+}
+
+bool Make(const std::vector<std::string>& arguments) {
+    std::vector<std::string> command = {"ffmpeg", "-v", "error", "-y"};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    const CCommandResult made = RunCommand(command);
+    EXPECT_EQ(made.status, 0) << made.err;
+    return made.status == 0;
+}
+
+struct CDecoded {
+    bool ok = false;
+    std::string error;
+    std::vector<int16_t> samples; // interleaved
+};
+
+CDecoded Decode(const std::string& path) {
+    CDecoded decoded;
+    std::vector<uint8_t> bytes;
+    decoded.ok = DecodeMovieSound(
+        path,
+        [&bytes](const uint8_t* data, size_t size) {
+            bytes.insert(bytes.end(), data, data + size);
+            return true;
+        },
+        decoded.error);
+    decoded.samples.resize(bytes.size() / 2);
+    for (size_t i = 0; i < decoded.samples.size(); ++i)
+        decoded.samples[i] = int16_t(uint16_t(bytes[2 * i] | bytes[2 * i + 1] << 8));
+    return decoded;
+}
+
+// The sample frames at which the loud stretches begin.
+std::vector<size_t> ClickStarts(const std::vector<int16_t>& samples, int channels, int rate) {
+    std::vector<size_t> starts;
+    size_t lastLoud = 0;
+    bool any = false;
+    for (size_t i = 0; i < samples.size() / size_t(channels); ++i) {
+        if (std::abs(samples[i * size_t(channels)]) < 8000)
+            continue;
+        if (!any || i - lastLoud > size_t(rate / 5))
+            starts.push_back(i);
+        any = true;
+        lastLoud = i;
+    }
+    return starts;
+}
+
+// A packet the decoder cannot read leaves its time silent: the sound keeps
+// its length and everything after it stays where it was.
+TEST(MovieSound, ADamagedPacketPlaysAsSilence) {
+    if (!CommandSucceeds({"ffmpeg", "-version"}) || !CommandSucceeds({"ffprobe", "-version"}))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CTempHome home;
+    const std::string clean = home.Path() + "/clean.mp4";
+    ASSERT_TRUE(Make({"-f", "lavfi", "-i", Clicks(8000, "mono", 2), "-c:a", "aac", clean}));
+    const CCommandResult packets =
+        RunCommand({"ffprobe", "-v", "error", "-select_streams", "a", "-show_entries",
+                    "packet=pos,size", "-of", "csv=p=0:nk=0", clean});
+    ASSERT_EQ(packets.status, 0) << packets.err;
+    // The eighth packet, at 0.9 s: between the clicks.
+    size_t line = 0, at = 0;
+    for (int i = 0; i < 7; ++i)
+        line = packets.out.find('\n', line) + 1;
+    long pos = -1, size = -1;
+    for (size_t field = line; field < packets.out.find('\n', line); field = at + 1) {
+        at = packets.out.find_first_of(",\n", field);
+        const std::string kv = packets.out.substr(field, at - field);
+        if (kv.rfind("pos=", 0) == 0)
+            pos = std::stol(kv.substr(4));
+        if (kv.rfind("size=", 0) == 0)
+            size = std::stol(kv.substr(5));
+    }
+    ASSERT_GT(pos, 0) << packets.out;
+    ASSERT_GT(size, 0) << packets.out;
+    std::vector<uint8_t> bytes = ReadFileBytes(clean);
+    ASSERT_LE(size_t(pos + size), bytes.size());
+    for (long i = 0; i < size; ++i)
+        bytes[size_t(pos + i)] = 0xFF;
+    const std::string damaged = home.Path() + "/damaged.mp4";
+    std::ofstream(damaged, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+
+    const CDecoded whole = Decode(clean);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    const CDecoded decoded = Decode(damaged);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    ASSERT_EQ(decoded.samples.size(), whole.samples.size());
+    // From 1.2 s on (two packets past the damage) the very same samples.
+    const size_t from = 12 * 8000 / 10;
+    ASSERT_GT(whole.samples.size(), from);
+    EXPECT_TRUE(std::equal(decoded.samples.begin() + ptrdiff_t(from), decoded.samples.end(),
+                           whole.samples.begin() + ptrdiff_t(from)));
+    EXPECT_EQ(ClickStarts(decoded.samples, 1, 8000), ClickStarts(whole.samples, 1, 8000));
+}
+
+// A stream that goes on at another rate and with other channels (two
+// recordings joined) is converted to the rate and channels it began with:
+// the later part keeps its pitch and its time.
+TEST(MovieSound, AStreamThatChangesItsFormatKeepsItsTime) {
+    if (!CommandSucceeds({"ffmpeg", "-version"}))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CTempHome home;
+    const std::string first = home.Path() + "/first.ts";
+    const std::string second = home.Path() + "/second.ts";
+    ASSERT_TRUE(Make({"-f", "lavfi", "-i", Clicks(22050, "mono", 2), "-c:a", "mp2", first}));
+    ASSERT_TRUE(Make({"-f", "lavfi", "-i", Clicks(44100, "stereo", 2), "-c:a", "mp2",
+                      "-output_ts_offset", "2", second}));
+    std::vector<uint8_t> joined = ReadFileBytes(first);
+    const std::vector<uint8_t> more = ReadFileBytes(second);
+    joined.insert(joined.end(), more.begin(), more.end());
+    const std::string path = home.Path() + "/joined.ts";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(joined.data()), std::streamsize(joined.size()));
+
+    CWaveFormat format;
+    ASSERT_TRUE(MovieSoundFormat(path, format));
+    ASSERT_EQ(format.samplesPerSec, 22050u);
+    ASSERT_EQ(format.channels, 1);
+    const CDecoded decoded = Decode(path);
+    ASSERT_TRUE(decoded.ok) << decoded.error;
+    // Four seconds, give or take the encoder's padding of each part.
+    const double seconds = double(decoded.samples.size()) / 22050.0;
+    EXPECT_GT(seconds, 3.95);
+    EXPECT_LT(seconds, 4.15);
+    const std::vector<size_t> clicks = ClickStarts(decoded.samples, 1, 22050);
+    ASSERT_EQ(clicks.size(), 4u);
+    // Each part's encoder pads it out to whole frames, which moves the
+    // second part a little later; its clicks stay a second apart.
+    for (size_t i = 0; i < clicks.size(); ++i)
+        EXPECT_NEAR(double(clicks[i]) / 22050.0, 0.5 + double(i), 0.1) << i;
+    EXPECT_NEAR(double(clicks[3] - clicks[2]) / 22050.0, 1.0, 0.002);
+}
+
+} // namespace

@@ -1,14 +1,13 @@
+#include "file_size_limit.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 #include "quorvane/version.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -338,15 +337,11 @@ TEST(DiskFile, ACloseThatCannotWriteTheBytesGivesItsOwnReason) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/frame.png";
-    rlimit was{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = was;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     int reason = 0;
     bool closed = true;
     {
+        CFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.IsSet());
         CDiskFile f;
         const bool opened = f.Open(path, CDiskFile::Mode::AtomicWrite);
         // Less than the stream's buffer: the bytes go out at the close.
@@ -355,8 +350,7 @@ TEST(DiskFile, ACloseThatCannotWriteTheBytesGivesItsOwnReason) {
         errno = 0;
         closed = f.Close();
         reason = errno;
-        ::setrlimit(RLIMIT_FSIZE, &was);
-        std::signal(SIGXFSZ, oldHandler);
+        limit.Lift();
         ASSERT_TRUE(opened);
         ASSERT_TRUE(written);
     }

@@ -1,12 +1,11 @@
 // The temporary every media writer writes into, over a file already there.
+#include "file_size_limit.h"
 #include "media/temp_output.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -90,15 +89,11 @@ TEST(TemporaryOutput, ACommitThatCannotWriteTheBytesGivesItsOwnReason) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const std::string path = folder + "/clip.gif";
-    rlimit was{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &was), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = was;
-    small.rlim_cur = 16;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     std::string error;
     bool created = false, written = false, committed = true;
     {
+        CFileSizeLimit limit(16);
+        ASSERT_TRUE(limit.IsSet());
         CTemporaryOutput output;
         created = output.Create(path, error);
         // Less than the stream's buffer: the bytes go out at the commit.
@@ -107,8 +102,6 @@ TEST(TemporaryOutput, ACommitThatCannotWriteTheBytesGivesItsOwnReason) {
             created && std::fwrite(bytes.data(), 1, bytes.size(), output.File()) == bytes.size();
         committed = written && output.Commit(error);
     }
-    ::setrlimit(RLIMIT_FSIZE, &was);
-    std::signal(SIGXFSZ, oldHandler);
     ASSERT_TRUE(created) << error;
     ASSERT_TRUE(written);
     EXPECT_FALSE(committed);

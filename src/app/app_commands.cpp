@@ -85,7 +85,11 @@ void CMainFrame::FillCommandTable() {
     add(
         kCmdFileNew, kFile, "&New\tCtrl+N", [this] { OnFileNew(); }, notPlaying);
     add(32991, kFile, "&New From Clipboard");
-    add(33004, kFile, "&Open Quicktime Movie");
+    auto* imports = new CMediaImportCommands(*this);
+    const auto import = [imports](MediaImport kind) {
+        return [imports, kind] { imports->Run(kind); };
+    };
+    add(33004, kFile, "&Open Quicktime Movie", import(MediaImport::BackgroundMovie), notPlaying);
     add(32972, kFile, "&Project Setup");
     add(
         kCmdFileOpen, kFile, "&Open Project File...\tCtrl+O", [this] { OnFileOpen(); }, notPlaying);
@@ -93,10 +97,6 @@ void CMainFrame::FillCommandTable() {
     add(kCmdFileSave, kFile, "&Save\tCtrl+S", [this] { OnFileSave(); });
     add(kCmdFileSaveAs, kFile, "Save &As...", [this] { OnFileSaveAs(); });
     separator(kFile);
-    auto* imports = new CMediaImportCommands(*this);
-    const auto import = [imports](MediaImport kind) {
-        return [imports, kind] { imports->Run(kind); };
-    };
     add(32845, kFile, "&GIF Animation Frames", import(MediaImport::GifAnimation), notPlaying);
     add(32953, kFile, "&Load Flash,Quictime,AVI Movie Frames", import(MediaImport::MovieFrames),
         notPlaying);

@@ -14,6 +14,8 @@
 #include "app/timeline_pane.h"
 #include "app/timeline_track_window.h"
 #include "app/tween_dialog.h"
+#include "figures/editing/tool_ids.h"
+#include "figures/kinds/compound_object.h"
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/painter_object.h"
 #include "foundation/geometry/transform.h"
@@ -26,6 +28,8 @@
 #include "tools/tool.h"
 
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -49,6 +53,28 @@ bool HasType(const CGraph* figure, const char* type) {
 bool HasPaintSelection() {
     const IPaintSelectionArea* area = GetPaintSelectionArea();
     return area && !area->IsEmpty();
+}
+
+// The canvas, and the output with it, takes the size of the current
+// figure's bounds (at least 4 pixels a side); the figure stays where it is
+// and the "ARROW" tool becomes current. Not an undo step. False without a
+// current figure.
+bool FitCanvasToCurrentFigure(CSceneManager& scene) {
+    CGraph* figure = scene.GetCurrentObject();
+    if (!figure)
+        return false;
+    RECT bounds = GetSceneBounds(*figure);
+    if (bounds.left > bounds.right)
+        std::swap(bounds.left, bounds.right);
+    if (bounds.top > bounds.bottom)
+        std::swap(bounds.top, bounds.bottom);
+    bounds.right = std::max(bounds.right, bounds.left + 4);
+    bounds.bottom = std::max(bounds.bottom, bounds.top + 4);
+    scene.SetCanvasSize(POINT{bounds.right - bounds.left, bounds.bottom - bounds.top});
+    scene.GetToolManager().SelectToolById(kToolSelection);
+    scene.NotifyObservers(kHintAll);
+    scene.NotifyObservers(kHintSetup);
+    return true;
 }
 
 } // namespace
@@ -85,7 +111,11 @@ void CMainFrame::FillCommandTable() {
     add(
         kCmdFileNew, kFile, "&New\tCtrl+N", [this] { OnFileNew(); }, notPlaying);
     add(32991, kFile, "&New From Clipboard");
-    add(33004, kFile, "&Open Quicktime Movie");
+    auto* imports = new CMediaImportCommands(*this);
+    const auto import = [imports](MediaImport kind) {
+        return [imports, kind] { imports->Run(kind); };
+    };
+    add(33004, kFile, "&Open Quicktime Movie", import(MediaImport::BackgroundMovie), notPlaying);
     add(32972, kFile, "&Project Setup");
     add(
         kCmdFileOpen, kFile, "&Open Project File...\tCtrl+O", [this] { OnFileOpen(); }, notPlaying);
@@ -93,10 +123,6 @@ void CMainFrame::FillCommandTable() {
     add(kCmdFileSave, kFile, "&Save\tCtrl+S", [this] { OnFileSave(); });
     add(kCmdFileSaveAs, kFile, "Save &As...", [this] { OnFileSaveAs(); });
     separator(kFile);
-    auto* imports = new CMediaImportCommands(*this);
-    const auto import = [imports](MediaImport kind) {
-        return [imports, kind] { imports->Run(kind); };
-    };
     add(32845, kFile, "&GIF Animation Frames", import(MediaImport::GifAnimation), notPlaying);
     add(32953, kFile, "&Load Flash,Quictime,AVI Movie Frames", import(MediaImport::MovieFrames),
         notPlaying);
@@ -215,7 +241,12 @@ void CMainFrame::FillCommandTable() {
         }),
         [&scene] { return HasType(scene.GetCurrentObject(), "Text"); });
     add(32907, kEdit, "&Make Object's Size Same As Canvas");
-    add(32908, kEdit, "Make Canvas's Size Same As &Object ");
+    add(32908, kEdit, "Make Canvas's Size Same As &Object ", stopping([this, &scene] {
+            if (!FitCanvasToCurrentFigure(scene))
+                return;
+            m_canvasArea->UpdateCanvasScrollBars(false);
+        }),
+        hasCurrent);
     add(32926, kEdit, "&Create &Tween Objects", stopping([this, &scene] {
             if (!CanCreateTween(scene))
                 return;

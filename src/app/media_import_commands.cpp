@@ -4,10 +4,18 @@
 #include "app/canvas_window.h"
 #include "app/load_part_image_dialog.h"
 #include "app/main_frame.h"
+#include "foundation/io/data_files.h"
+#include "foundation/io/report.h"
 #include "media/media_import.h"
+#include "scene/movie_track.h"
+#include "scene/scene_manager.h"
+#include "scene/undo_manager.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QSettings>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,7 +37,29 @@ const CImportEntry kImports[] = {
      "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tga *.pcx *.psd *.tif *.tiff *.ico *.wbmp)"},
     {MediaImport::InsertImageFile, "Insert Image File",
      "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tga *.pcx *.psd *.tif *.tiff *.ico *.wbmp)"},
+    {MediaImport::BackgroundMovie, "Open QuickTime Movie",
+     "Movies (*.mov *.avi *.swf *.flc *.fli *.mp4 *.mpg *.mkv *.webm *.MOV *.AVI *.FLC)"},
 };
+
+// The background movie's dialog starts in the folder of the last movie
+// opened.
+const char kMovieFolderBlock[] = "MovieFilePath";
+
+QString LoadFolder(const char* block) {
+    std::vector<uint8_t> bytes;
+    if (!LoadDataFile(block, bytes))
+        return {};
+    // The folder ends at the first zero byte, when there is one.
+    const auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
+    const QString folder = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
+                                             qsizetype(end - bytes.begin()));
+    return QFileInfo(folder).isDir() ? folder : QString();
+}
+
+void SaveFolder(const char* block, const QString& path) {
+    const QByteArray folder = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
+    SaveDataFile(block, folder.constData(), size_t(folder.size()));
+}
 
 const CImportEntry& Entry(MediaImport import) {
     for (const CImportEntry& entry : kImports)
@@ -98,7 +128,9 @@ QString CMediaImportCommands::ChooseFile(MediaImport import) {
     if (m_chooseFile)
         return m_chooseFile(import);
     const CImportEntry& entry = Entry(import);
-    return QFileDialog::getOpenFileName(&m_frame, QString::fromLatin1(entry.title), {},
+    const QString folder =
+        import == MediaImport::BackgroundMovie ? LoadFolder(kMovieFolderBlock) : QString();
+    return QFileDialog::getOpenFileName(&m_frame, QString::fromLatin1(entry.title), folder,
                                         QString::fromLatin1(entry.filter) +
                                             QStringLiteral(";;All files (*)"));
 }
@@ -114,8 +146,32 @@ bool CMediaImportCommands::ChoosePart(const QString& path, RECT& part) {
     return true;
 }
 
+bool CMediaImportCommands::OpenBackgroundMovie() {
+    const QString path = ChooseFile(MediaImport::BackgroundMovie);
+    if (path.isEmpty())
+        return false;
+    CSceneManager& scene = m_frame.Scene();
+    // A file that is not there leaves the project's movie as it was.
+    if (!QFileInfo(path).isFile()) {
+        ReportMessage(kOpenMovieErrorText, ReportKind::Error, path.toStdString());
+        return false;
+    }
+    if (!scene.OpenBackgroundMovie(path.toStdString(), true))
+        return false;
+    // The history would put back sizes and frames of the project before
+    // the movie.
+    scene.GetUndoManager().ClearAll();
+    SaveFolder(kMovieFolderBlock, path);
+    if (CCanvasArea* canvas = m_frame.CanvasArea())
+        canvas->UpdateCanvasScrollBars(false);
+    m_frame.UpdateFrame();
+    return true;
+}
+
 bool CMediaImportCommands::Run(MediaImport import) {
     m_frame.StopPlay();
+    if (import == MediaImport::BackgroundMovie)
+        return OpenBackgroundMovie();
     const bool newProject = MakesNewProject(import);
     if (newProject && !m_frame.SaveModified())
         return false;
@@ -140,6 +196,8 @@ bool CMediaImportCommands::Run(MediaImport import) {
     case MediaImport::ImageFile:
     case MediaImport::InsertImageFile:
         imported = ImportImageFile(scene, file, !newProject, part);
+        break;
+    case MediaImport::BackgroundMovie:
         break;
     }
     if (!imported)

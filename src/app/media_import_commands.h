@@ -1,7 +1,8 @@
 // The File menu's imports: a GIF animation or a movie's frames as a new
 // project, a movie's frames inserted from the current frame, a picture (the
 // part of it picked in the Load Part of Image dialog) as a new project or
-// as a figure inserted at the current frame.
+// as a figure inserted at the current frame; a movie opened as the
+// project's background.
 //
 // A new project is made only from a file that was read whole: a file that
 // fails is reported and leaves the open project, its file name and its undo
@@ -18,7 +19,16 @@
 
 class CMainFrame;
 
-enum class MediaImport { GifAnimation, MovieFrames, InsertMovieFrames, ImageFile, InsertImageFile };
+enum class MediaImport {
+    GifAnimation,
+    MovieFrames,
+    InsertMovieFrames,
+    ImageFile,
+    InsertImageFile,
+    // The movie behind the figures: the project takes its frame count, rate
+    // and size and forgets its undo history.
+    BackgroundMovie
+};
 
 inline constexpr int kRecentFileCount = 4;
 // Adds the path at the top of the profile's list of recent files (four
@@ -48,6 +58,7 @@ public:
 
 private:
     QString ChooseFile(MediaImport import);
+    bool OpenBackgroundMovie();
     bool ChoosePart(const QString& path, RECT& part);
 
     CMainFrame& m_frame;

@@ -660,13 +660,15 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
     return true;
 }
 
-bool CSceneManager::OpenBackgroundMovie(const std::string& path) {
+bool CSceneManager::OpenBackgroundMovie(const std::string& path, bool resize) {
     std::string detail;
     if (!m_movieTrack.Open(path, detail)) {
         ReportMessage(kOpenMovieErrorText, ReportKind::Error, detail);
         return false;
     }
     SetFrameRange(0, m_movieTrack.FrameCount());
+    if (const POINT size = m_movieTrack.GetFrameSize(); resize && size.x > 0 && size.y > 0)
+        SetCanvasSize(m_project[ProjectWord::MovieRotate90] != 0 ? POINT{size.y, size.x} : size);
     // The project's rate is whole frames per second: 29.97 becomes 30. A
     // rate the project cannot keep (a broken time base) is held to the
     // fastest one, so that the project still opens once saved.

@@ -17,6 +17,7 @@
 #include "figures/animation/key_track_set.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/editing/tool_ids.h"
+#include "figures/kinds/compound_object.h"
 #include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/imagefile/image_file_reader.h"
@@ -151,6 +152,51 @@ TEST_F(MainFrameTest, GroupNeedsTwoSelectedFiguresAlignOne) {
     EXPECT_EQ(scene->CountVisibleSelected(), 0);
     EXPECT_FALSE(Rule(kCmdAlignLeft));
     EXPECT_FALSE(Rule(kCmdRemoveSelects));
+}
+
+TEST_F(MainFrameTest, CanvasTakesTheSizeOfTheCurrentFigure) {
+    constexpr int kCmdCanvasToFigure = 32908;
+    OpenSample();
+    scene->DeselectAll();
+    EXPECT_FALSE(Enabled(kCmdCanvasToFigure));
+    // Every figure of the sample as it is, then the first one squeezed
+    // below 4 pixels a side and one mirrored (its bounds turned over).
+    struct Case {
+        int figure;
+        CFPoint scale;
+    };
+    std::vector<Case> cases;
+    for (int i = 0; i < scene->GetObjectCount(); ++i)
+        cases.push_back({i, {1, 1}});
+    cases.push_back({0, {0.001f, 0.001f}});
+    cases.push_back({0, {-1.5f, -0.5f}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.figure);
+        SCOPED_TRACE(c.scale.x);
+        CGraph& figure = *scene->GetObjectAt(c.figure);
+        figure.GetTransform().scale.x *= c.scale.x;
+        figure.GetTransform().scale.y *= c.scale.y;
+        scene->SelectOnly(figure);
+        scene->GetToolManager().SelectToolById(kToolRect);
+        const RECT before = GetSceneBounds(figure);
+        if (c.scale.x < 0.01f) {
+            ASSERT_LT(std::labs(long(before.right) - before.left), 4);
+        }
+        const CTransform2D transform = figure.GetTransform();
+        ASSERT_TRUE(Enabled(kCmdCanvasToFigure));
+        ASSERT_TRUE(frame->Commands().Run(kCmdCanvasToFigure));
+
+        const long width = std::max<long>(std::labs(long(before.right) - before.left), 4);
+        const long height = std::max<long>(std::labs(long(before.bottom) - before.top), 4);
+        EXPECT_EQ(scene->GetCanvasSize().x, width);
+        EXPECT_EQ(scene->GetCanvasSize().y, height);
+        EXPECT_EQ(scene->GetOutputSize().x, width);
+        EXPECT_EQ(scene->GetOutputSize().y, height);
+        EXPECT_TRUE(figure.GetTransform() == transform);
+        EXPECT_EQ(scene->GetCurrentTool()->GetId(), kToolSelection);
+        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+        figure.GetTransform() = transform;
+    }
 }
 
 TEST_F(MainFrameTest, ConvertToPaintObjectTurnsTheCurrentFigureIntoAPainter) {

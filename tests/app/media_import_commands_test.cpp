@@ -6,6 +6,9 @@
 #include "app/media_import_commands.h"
 #include "app_fixture.h"
 #include "command_runner.h"
+#include "foundation/io/data_files.h"
+#include "scene/movie_track.h"
+#include "scene/settings_records.h"
 #include "scene/undo_manager.h"
 
 #include <algorithm>
@@ -160,7 +163,8 @@ TEST_F(MediaImportCommands, ADamagedFileLeavesTheProjectWithAMessage) {
         std::string path;
     } cases[] = {{32845, Truncated(s_files->gif, 40)},    {32845, missing},
                  {32953, Truncated(s_files->movie, 300)}, {32998, Truncated(s_files->movie, 300)},
-                 {32912, Truncated(s_files->png, 30)},    {32997, Truncated(s_files->png, 30)}};
+                 {32912, Truncated(s_files->png, 30)},    {32997, Truncated(s_files->png, 30)},
+                 {33004, Truncated(s_files->movie, 300)}, {33004, s_files->folder + "/gone.mov"}};
     // A change the undo history holds, which a failed import keeps.
     scene->GetObjectAt(0)->SetSelected(1);
     scene->RecordObjectChange(*scene->GetObjectAt(0), 0, 0);
@@ -183,9 +187,40 @@ TEST_F(MediaImportCommands, ADamagedFileLeavesTheProjectWithAMessage) {
     EXPECT_EQ(GetRecentFileList(), recent);
 }
 
+TEST_F(MediaImportCommands, QuickTimeMovieBecomesTheBackgroundOfTheOpenProject) {
+    // A change the undo history holds: the movie's project forgets it.
+    scene->GetObjectAt(0)->SetSelected(1);
+    scene->RecordObjectChange(*scene->GetObjectAt(0), 0, 0);
+    scene->RecordObjectChange(*scene->GetObjectAt(0), 1, 0);
+    const QString project = frame->Document().GetPathName();
+    const int figures = scene->GetObjectCount();
+    std::vector<uint8_t> folder;
+
+    // A movie that does not open leaves the remembered folder alone.
+    Run(33004, Truncated(s_files->movie, 300));
+    EXPECT_FALSE(LoadDataFile("MovieFilePath", folder));
+
+    Run(33004, s_files->movie);
+    EXPECT_TRUE(scene->GetCanvasSize() == (POINT{16, 12}))
+        << scene->GetCanvasSize().x << "x" << scene->GetCanvasSize().y;
+    EXPECT_TRUE(scene->GetOutputSize() == (POINT{16, 12}));
+    EXPECT_EQ(scene->GetFrameCount(), 4);
+    EXPECT_EQ(scene->GetProjectSettings()[ProjectWord::FrameRate], 5);
+    EXPECT_TRUE(scene->GetMovieTrack().IsOpen());
+    EXPECT_EQ(scene->GetMovieTrack().GetPath(), s_files->movie);
+    // The figures and the project file stay; the change is not saved yet.
+    EXPECT_EQ(scene->GetObjectCount(), figures);
+    EXPECT_EQ(frame->Document().GetPathName(), project);
+    EXPECT_TRUE(scene->IsModified());
+    EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+    ASSERT_TRUE(LoadDataFile("MovieFilePath", folder));
+    EXPECT_EQ(std::string(folder.begin(), folder.end()), s_files->folder + "/");
+}
+
 TEST_F(MediaImportCommands, CancellingADialogImportsNothing) {
     const int figures = scene->GetObjectCount();
     Run(32845, "");
+    Run(33004, "");
     imports->SetPartChooser([](const QString&, RECT&) { return false; });
     Run(32997, s_files->png);
     EXPECT_EQ(scene->GetObjectCount(), figures);

@@ -125,11 +125,11 @@ CMediaImportCommands::CMediaImportCommands(CMainFrame& frame) : QObject(&frame),
 }
 
 QString CMediaImportCommands::ChooseFile(MediaImport import) {
-    if (m_chooseFile)
-        return m_chooseFile(import);
     const CImportEntry& entry = Entry(import);
     const QString folder =
         import == MediaImport::BackgroundMovie ? LoadFolder(kMovieFolderBlock) : QString();
+    if (m_chooseFile)
+        return m_chooseFile(import, folder);
     return QFileDialog::getOpenFileName(&m_frame, QString::fromLatin1(entry.title), folder,
                                         QString::fromLatin1(entry.filter) +
                                             QStringLiteral(";;All files (*)"));

@@ -47,9 +47,10 @@ public:
     // False when cancelled or the import failed.
     bool Run(MediaImport import);
 
-    // Tests answer the dialogs: the file to import (empty: cancelled), and
-    // the part of a picture to keep (false: cancelled).
-    void SetFileChooser(std::function<QString(MediaImport)> choose) {
+    // Tests answer the dialogs: the file to import (empty: cancelled), given
+    // the folder the dialog starts in, and the part of a picture to keep
+    // (false: cancelled).
+    void SetFileChooser(std::function<QString(MediaImport, const QString& folder)> choose) {
         m_chooseFile = std::move(choose);
     }
     void SetPartChooser(std::function<bool(const QString& path, RECT& part)> choose) {
@@ -62,6 +63,6 @@ private:
     bool ChoosePart(const QString& path, RECT& part);
 
     CMainFrame& m_frame;
-    std::function<QString(MediaImport)> m_chooseFile;
+    std::function<QString(MediaImport, const QString&)> m_chooseFile;
     std::function<bool(const QString&, RECT&)> m_choosePart;
 };

@@ -78,7 +78,10 @@ protected:
 
     // The command through the menu's table; what it did shows in the scene.
     void Run(int command, const std::string& path) {
-        imports->SetFileChooser([path](MediaImport) { return QString::fromStdString(path); });
+        imports->SetFileChooser([this, path](MediaImport, const QString& folder) {
+            startFolder = folder;
+            return QString::fromStdString(path);
+        });
         ASSERT_TRUE(frame->Commands().Run(command));
     }
 
@@ -97,6 +100,8 @@ protected:
     std::unique_ptr<CMainFrame> frame;
     CMediaImportCommands* imports = nullptr;
     QRect selection{2, 1, 4, 4};
+    // The folder the last file dialog started in.
+    QString startFolder;
 };
 
 TEST_F(MediaImportCommands, NewProjectsReplaceTheOpenOne) {

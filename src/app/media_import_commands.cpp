@@ -21,29 +21,36 @@ namespace {
 
 const char kRecentGroup[] = "Recent File List";
 
+// The movie and GIF commands share the folder of the last movie, the
+// picture commands the folder of the last picture.
+const char kMovieFolderBlock[] = "MovieFilePath";
+const char kImageFolderBlock[] = "ImageFilePath";
+
 struct CImportEntry {
     MediaImport import;
     const char* title;
     const char* filter;
+    const char* folderBlock;
 };
 
 const CImportEntry kImports[] = {
-    {MediaImport::GifAnimation, "GIF Animation", "GIF animations (*.gif *.GIF)"},
+    {MediaImport::GifAnimation, "GIF Animation", "GIF animations (*.gif *.GIF)", kMovieFolderBlock},
     {MediaImport::MovieFrames, "Load Movie Frames",
-     "Movies (*.mov *.avi *.swf *.flc *.fli *.mp4 *.mpg *.mkv *.webm *.MOV *.AVI *.FLC)"},
+     "Movies (*.mov *.avi *.swf *.flc *.fli *.mp4 *.mpg *.mkv *.webm *.MOV *.AVI *.FLC)",
+     kMovieFolderBlock},
     {MediaImport::InsertMovieFrames, "Insert Movie Frames",
-     "Movies (*.mov *.avi *.swf *.flc *.fli *.mp4 *.mpg *.mkv *.webm *.MOV *.AVI *.FLC)"},
+     "Movies (*.mov *.avi *.swf *.flc *.fli *.mp4 *.mpg *.mkv *.webm *.MOV *.AVI *.FLC)",
+     kMovieFolderBlock},
     {MediaImport::ImageFile, "Load Image File",
-     "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tga *.pcx *.psd *.tif *.tiff *.ico *.wbmp)"},
+     "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tga *.pcx *.psd *.tif *.tiff *.ico *.wbmp)",
+     kImageFolderBlock},
     {MediaImport::InsertImageFile, "Insert Image File",
-     "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tga *.pcx *.psd *.tif *.tiff *.ico *.wbmp)"},
+     "Pictures (*.png *.jpg *.jpeg *.bmp *.gif *.tga *.pcx *.psd *.tif *.tiff *.ico *.wbmp)",
+     kImageFolderBlock},
     {MediaImport::BackgroundMovie, "Open QuickTime Movie",
-     "Movies (*.mov *.avi *.swf *.flc *.fli *.mp4 *.mpg *.mkv *.webm *.MOV *.AVI *.FLC)"},
+     "Movies (*.mov *.avi *.swf *.flc *.fli *.mp4 *.mpg *.mkv *.webm *.MOV *.AVI *.FLC)",
+     kMovieFolderBlock},
 };
-
-// The background movie's dialog starts in the folder of the last movie
-// opened.
-const char kMovieFolderBlock[] = "MovieFilePath";
 
 QString LoadFolder(const char* block) {
     std::vector<uint8_t> bytes;
@@ -126,8 +133,8 @@ CMediaImportCommands::CMediaImportCommands(CMainFrame& frame) : QObject(&frame),
 
 QString CMediaImportCommands::ChooseFile(MediaImport import) {
     const CImportEntry& entry = Entry(import);
-    const QString folder =
-        import == MediaImport::BackgroundMovie ? LoadFolder(kMovieFolderBlock) : QString();
+    // The dialog starts in the folder of the command's last file.
+    const QString folder = LoadFolder(entry.folderBlock);
     if (m_chooseFile)
         return m_chooseFile(import, folder);
     return QFileDialog::getOpenFileName(&m_frame, QString::fromLatin1(entry.title), folder,
@@ -178,6 +185,10 @@ bool CMediaImportCommands::Run(MediaImport import) {
     const QString path = ChooseFile(import);
     if (path.isEmpty())
         return false;
+    // A picture's folder is kept whatever becomes of the file; a movie's
+    // only once its frames are in.
+    if (IsPicture(import))
+        SaveFolder(kImageFolderBlock, path);
     RECT part{0, 0, 0, 0};
     if (IsPicture(import) && !ChoosePart(path, part))
         return false;
@@ -202,6 +213,8 @@ bool CMediaImportCommands::Run(MediaImport import) {
     }
     if (!imported)
         return false;
+    if (!IsPicture(import))
+        SaveFolder(kMovieFolderBlock, path);
     if (newProject) {
         m_frame.Document().AdoptImportedProject();
         if (CCanvasArea* canvas = m_frame.CanvasArea())

@@ -222,6 +222,54 @@ TEST_F(MediaImportCommands, QuickTimeMovieBecomesTheBackgroundOfTheOpenProject) 
     EXPECT_EQ(std::string(folder.begin(), folder.end()), s_files->folder + "/");
 }
 
+// Each dialog starts in its group's remembered folder. A movie's folder is
+// written back once its frames are in; a picture's as soon as it is picked,
+// even when it does not load; a cancelled dialog writes nothing.
+TEST_F(MediaImportCommands, DialogsStartInAndRememberTheFolderOfTheirGroup) {
+    const std::string start = s_files->folder + "/start";
+    const std::string otherFolder = s_files->folder + "/other/";
+    std::filesystem::create_directories(start);
+    std::filesystem::create_directories(otherFolder);
+    const std::string picked = s_files->folder + "/";
+    const std::string movies = "MovieFilePath", pictures = "ImageFilePath";
+    const struct {
+        int command;
+        std::string path;
+        std::string block;
+        bool remembered;
+    } cases[] = {{32845, s_files->gif, movies, true},
+                 {32953, s_files->movie, movies, true},
+                 {32998, s_files->movie, movies, true},
+                 {33004, s_files->movie, movies, true},
+                 {32912, s_files->png, pictures, true},
+                 {32997, s_files->png, pictures, true},
+                 {32845, Truncated(s_files->gif, 40), movies, false},
+                 {32953, Truncated(s_files->movie, 300), movies, false},
+                 {32998, s_files->folder + "/gone.avi", movies, false},
+                 {32912, Truncated(s_files->png, 30), pictures, true},
+                 {32997, s_files->folder + "/gone.png", pictures, true},
+                 {32845, "", movies, false},
+                 {32953, "", movies, false},
+                 {32912, "", pictures, false}};
+    const auto block = [](const std::string& name) {
+        std::vector<uint8_t> bytes;
+        return LoadDataFile(name, bytes) ? std::string(bytes.begin(), bytes.end()) : "(none)";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.command << " " << c.path);
+        ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+        // Each group starts from its own folder; the other group's stays.
+        const std::string other = c.block == movies ? pictures : movies;
+        ASSERT_TRUE(SaveDataFile(c.block, (start + "/").data(), start.size() + 1));
+        ASSERT_TRUE(SaveDataFile(other, otherFolder.data(), otherFolder.size()));
+        startFolder = QStringLiteral("(not asked)");
+        Run(c.command, c.path);
+        EXPECT_EQ(startFolder.toStdString(), start + "/");
+        EXPECT_EQ(block(c.block), c.remembered ? picked : start + "/");
+        EXPECT_EQ(block(other), otherFolder);
+    }
+}
+
 TEST_F(MediaImportCommands, CancellingADialogImportsNothing) {
     const int figures = scene->GetObjectCount();
     Run(32845, "");

@@ -72,8 +72,10 @@ QString CExportSaveDialog::Ask(const std::function<QString(CExportSaveDialog&)>&
 QString CExportSaveDialog::RememberedFolder() const {
     std::vector<uint8_t> block;
     if (LoadDataFile(m_folderBlock, block) && !block.empty()) {
-        const QString folder =
-            QString::fromUtf8(reinterpret_cast<const char*>(block.data()), qsizetype(block.size()));
+        // The folder ends at the first zero byte, when there is one.
+        const auto end = std::find(block.begin(), block.end(), uint8_t(0));
+        const QString folder = QString::fromUtf8(reinterpret_cast<const char*>(block.data()),
+                                                 qsizetype(end - block.begin()));
         if (QFileInfo(folder).isDir())
             return folder;
     }
@@ -81,7 +83,9 @@ QString CExportSaveDialog::RememberedFolder() const {
 }
 
 void CExportSaveDialog::RememberFolder(const QString& path) const {
-    const QByteArray folder = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
+    QByteArray folder = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
+    if (m_zeroEnded)
+        folder.append('\0');
     SaveDataFile(m_folderBlock, folder.constData(), size_t(folder.size()));
 }
 
@@ -203,6 +207,7 @@ CFrameSaveFileDlg::CFrameSaveFileDlg(QWidget* parent)
                         "RenderFRAMEFilePath"),
       m_quality(new QSpinBox), m_qualityLabel(new QLabel(QStringLiteral("JPEG Compress quality"))),
       m_trueColour(new QCheckBox(QStringLiteral("Save True Color Bitmap "))) {
+    SetFolderZeroEnded();
     m_quality->setRange(1, 100);
     m_quality->setValue(75);
     auto* strip = new QWidget;

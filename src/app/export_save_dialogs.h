@@ -47,9 +47,12 @@ protected:
     void SetWrittenPath(std::function<QString(const QString&)> complete) {
         m_writtenPath = std::move(complete);
     }
+    // The folder is written with a zero byte after it.
+    void SetFolderZeroEnded() { m_zeroEnded = true; }
 
 private:
     std::string m_folderBlock;
+    bool m_zeroEnded = false;
     std::function<QString(const QString&)> m_writtenPath;
 };
 

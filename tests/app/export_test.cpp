@@ -302,6 +302,44 @@ TEST_F(ExportCommandsTest, SaveDialogsStartWhereTheLastExportWent) {
     SaveScreenshot(movie, "export-save-quicktime.png");
 }
 
+// Each save dialog reads its folder up to the first zero byte of its block
+// and writes the chosen file's folder back, the frame image's with a zero
+// byte after it; a cancelled dialog writes nothing.
+TEST_F(ExportCommandsTest, SaveDialogsKeepTheirFolderBlocks) {
+    const std::string start = TempPath("start"), chosen = TempPath("chosen");
+    fs::create_directory(start);
+    fs::create_directory(chosen);
+    const struct {
+        std::string block;
+        std::function<std::unique_ptr<CExportSaveDialog>()> make;
+        bool zeroWritten;
+    } cases[] = {
+        {"MOVIFilePath", [this] { return std::make_unique<CMovieSaveFileDlg>(frame.get()); },
+         false},
+        {"SWFFilePath", [this] { return std::make_unique<CSwfSaveFileDlg>(frame.get()); }, false},
+        {"FLCIFilePath", [this] { return std::make_unique<CFLCSaveFileDlg>(frame.get()); }, false},
+        {"RenderFRAMEFilePath", [this] { return std::make_unique<CFrameSaveFileDlg>(frame.get()); },
+         true}};
+    const auto block = [](const std::string& name) {
+        std::vector<uint8_t> bytes;
+        return LoadDataFile(name, bytes) ? std::string(bytes.begin(), bytes.end()) : "(none)";
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        // What follows the zero byte is not part of the folder.
+        const std::string kept = start + "/" + std::string(1, '\0') + "old";
+        ASSERT_TRUE(SaveDataFile(c.block, kept.data(), kept.size()));
+        std::unique_ptr<CExportSaveDialog> dialog = c.make();
+        EXPECT_EQ(QDir(dialog->directory()).absolutePath().toStdString(), start);
+        EXPECT_TRUE(dialog->Ask([](CExportSaveDialog&) { return QString(); }).isEmpty());
+        EXPECT_EQ(block(c.block), kept);
+        dialog->Ask([&](CExportSaveDialog&) { return QString::fromStdString(chosen + "/out"); });
+        EXPECT_EQ(block(c.block),
+                  chosen + "/" + (c.zeroWritten ? std::string(1, '\0') : std::string()));
+        EXPECT_EQ(QDir(c.make()->directory()).absolutePath().toStdString(), chosen);
+    }
+}
+
 TEST_F(ExportCommandsTest, TheFrameDialogShowsTheOptionsOfTheChosenType) {
     CFrameSaveFileDlg dialog(frame.get());
     const QStringList filters = dialog.nameFilters();

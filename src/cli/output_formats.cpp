@@ -2,6 +2,7 @@
 
 #include "cli/render_options.h"
 #include "cli/stop_signals.h"
+#include "foundation/io/ascii_case.h"
 #include "foundation/io/report.h"
 #include "media/exe_package.h"
 #include "media/frame_export.h"
@@ -59,10 +60,7 @@ std::string Extension(const std::string& path) {
     const size_t dot = path.rfind('.');
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
         return {};
-    std::string extension = path.substr(dot + 1);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return extension;
+    return AsciiLower(path.substr(dot + 1));
 }
 
 bool ParseMovieQuality(const std::string& text, MovieQuality& quality) {

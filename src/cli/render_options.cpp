@@ -2,9 +2,9 @@
 
 #include "cli/output_formats.h"
 #include "foundation/gl/driver_threads.h"
+#include "foundation/io/ascii_case.h"
 #include "scene/settings_records.h"
 
-#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
@@ -13,10 +13,7 @@
 namespace {
 
 std::string Lower(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return out;
+    return AsciiLower(std::string(text));
 }
 
 // A whole non-negative decimal number that fits int32.

@@ -2,6 +2,7 @@
 
 #include "foundation/imagefile/image_codecs.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/ascii_case.h"
 #include "foundation/io/input_files.h"
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
@@ -16,7 +17,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -105,9 +105,8 @@ bool WriteExePackage(const std::string& playerPath, const std::string& exePath,
         if (!ReadImageFile(soundPath, sound, error))
             return false;
         attrib.hasSound = 1;
-        std::string tail = soundPath.substr(soundPath.size() >= 3 ? soundPath.size() - 3 : 0);
-        std::transform(tail.begin(), tail.end(), tail.begin(),
-                       [](unsigned char c) { return char(std::tolower(c)); });
+        const std::string tail =
+            AsciiLower(soundPath.substr(soundPath.size() >= 3 ? soundPath.size() - 3 : 0));
         attrib.soundIsWave = tail == "wav" ? 1 : 0;
     }
     std::vector<CPackageEntry> entries;

@@ -8,6 +8,7 @@
 #include "figures/kinds/painter_object.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/archive.h"
+#include "foundation/io/ascii_case.h"
 #include "foundation/io/input_files.h"
 #include "foundation/io/report.h"
 #include "scene/frame_renderer.h"
@@ -15,7 +16,6 @@
 #include "scene/undo_commands.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <filesystem>
 #include <new>
@@ -60,10 +60,7 @@ private:
 };
 
 std::string LowerExtension(const std::string& path) {
-    std::string tail = path.size() >= 4 ? path.substr(path.size() - 4) : path;
-    for (char& c : tail)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    return tail;
+    return AsciiLower(path.size() >= 4 ? path.substr(path.size() - 4) : path);
 }
 
 CSceneManager*& Singleton() {

@@ -1,5 +1,6 @@
 #include "app/export_save_dialogs.h"
 
+#include "app/remembered_folder.h"
 #include "foundation/io/data_files.h"
 #include "media/mp3_encoder.h"
 #include "media/record_setup.h"
@@ -70,23 +71,12 @@ QString CExportSaveDialog::Ask(const std::function<QString(CExportSaveDialog&)>&
 }
 
 QString CExportSaveDialog::RememberedFolder() const {
-    std::vector<uint8_t> block;
-    if (LoadDataFile(m_folderBlock, block) && !block.empty()) {
-        // The folder ends at the first zero byte, when there is one.
-        const auto end = std::find(block.begin(), block.end(), uint8_t(0));
-        const QString folder = QString::fromUtf8(reinterpret_cast<const char*>(block.data()),
-                                                 qsizetype(end - block.begin()));
-        if (QFileInfo(folder).isDir())
-            return folder;
-    }
-    return QString::fromStdString(GetExeDir());
+    const QString folder = LoadRememberedFolder(m_folderBlock.c_str());
+    return folder.isEmpty() ? QString::fromStdString(GetExeDir()) : folder;
 }
 
 void CExportSaveDialog::RememberFolder(const QString& path) const {
-    QByteArray folder = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
-    if (m_zeroEnded)
-        folder.append('\0');
-    SaveDataFile(m_folderBlock, folder.constData(), size_t(folder.size()));
+    RememberFolderOf(m_folderBlock.c_str(), path, m_zeroEnded);
 }
 
 void CExportSaveDialog::accept() {

@@ -4,7 +4,7 @@
 #include "app/canvas_window.h"
 #include "app/load_part_image_dialog.h"
 #include "app/main_frame.h"
-#include "foundation/io/data_files.h"
+#include "app/remembered_folder.h"
 #include "foundation/io/report.h"
 #include "media/media_import.h"
 #include "scene/movie_track.h"
@@ -14,8 +14,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QSettings>
-
-#include <algorithm>
 
 namespace {
 
@@ -51,22 +49,6 @@ const CImportEntry kImports[] = {
      "Movies (*.mov *.avi *.swf *.flc *.fli *.mp4 *.mpg *.mkv *.webm *.MOV *.AVI *.FLC)",
      kMovieFolderBlock},
 };
-
-QString LoadFolder(const char* block) {
-    std::vector<uint8_t> bytes;
-    if (!LoadDataFile(block, bytes))
-        return {};
-    // The folder ends at the first zero byte, when there is one.
-    const auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));
-    const QString folder = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()),
-                                             qsizetype(end - bytes.begin()));
-    return QFileInfo(folder).isDir() ? folder : QString();
-}
-
-void SaveFolder(const char* block, const QString& path) {
-    const QByteArray folder = (QFileInfo(path).absolutePath() + QLatin1Char('/')).toUtf8();
-    SaveDataFile(block, folder.constData(), size_t(folder.size()));
-}
 
 const CImportEntry& Entry(MediaImport import) {
     for (const CImportEntry& entry : kImports)
@@ -134,7 +116,7 @@ CMediaImportCommands::CMediaImportCommands(CMainFrame& frame) : QObject(&frame),
 QString CMediaImportCommands::ChooseFile(MediaImport import) {
     const CImportEntry& entry = Entry(import);
     // The dialog starts in the folder of the command's last file.
-    const QString folder = LoadFolder(entry.folderBlock);
+    const QString folder = LoadRememberedFolder(entry.folderBlock);
     if (m_chooseFile)
         return m_chooseFile(import, folder);
     return QFileDialog::getOpenFileName(&m_frame, QString::fromLatin1(entry.title), folder,
@@ -168,7 +150,7 @@ bool CMediaImportCommands::OpenBackgroundMovie() {
     // The history would put back sizes and frames of the project before
     // the movie.
     scene.GetUndoManager().ClearAll();
-    SaveFolder(kMovieFolderBlock, path);
+    RememberFolderOf(kMovieFolderBlock, path);
     if (CCanvasArea* canvas = m_frame.CanvasArea())
         canvas->UpdateCanvasScrollBars(false);
     m_frame.UpdateFrame();
@@ -188,7 +170,7 @@ bool CMediaImportCommands::Run(MediaImport import) {
     // A picture's folder is kept whatever becomes of the file; a movie's
     // only once its frames are in.
     if (IsPicture(import))
-        SaveFolder(kImageFolderBlock, path);
+        RememberFolderOf(kImageFolderBlock, path);
     RECT part{0, 0, 0, 0};
     if (IsPicture(import) && !ChoosePart(path, part))
         return false;
@@ -214,7 +196,7 @@ bool CMediaImportCommands::Run(MediaImport import) {
     if (!imported)
         return false;
     if (!IsPicture(import))
-        SaveFolder(kMovieFolderBlock, path);
+        RememberFolderOf(kMovieFolderBlock, path);
     if (newProject) {
         m_frame.Document().AdoptImportedProject();
         if (CCanvasArea* canvas = m_frame.CanvasArea())

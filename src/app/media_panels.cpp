@@ -1,8 +1,8 @@
 #include "app/media_panels.h"
 
+#include "app/remembered_folder.h"
 #include "figures/kinds/image_object.h"
 #include "figures/kinds/movie_object.h"
-#include "foundation/io/data_files.h"
 #include "scene/scene_manager.h"
 #include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
@@ -27,27 +27,15 @@ MediaFileChooser& Chooser() {
 const char kImageFolderBlock[] = "ImageFilePath";
 const char kMovieFolderBlock[] = "MovieFilePath";
 
-QString LoadFolder(const char* block) {
-    std::vector<uint8_t> bytes;
-    if (!LoadDataFile(block, bytes))
-        return {};
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
-
-void SaveFolder(const char* block, const QString& path) {
-    const QByteArray folder = QFileInfo(path).absolutePath().toUtf8() + '/';
-    SaveDataFile(block, folder.constData(), size_t(folder.size()));
-}
-
 // The chosen existing file, or empty; the chosen file's folder is where the
 // next choice starts.
 QString ChooseExistingFile(const QString& title, const QString& filter, const char* folderBlock) {
-    const QString folder = LoadFolder(folderBlock);
+    const QString folder = LoadRememberedFolder(folderBlock);
     const QString path = Chooser() ? Chooser()(title, filter, folder)
                                    : QFileDialog::getOpenFileName(nullptr, title, folder, filter);
     if (path.isEmpty())
         return {};
-    SaveFolder(folderBlock, path);
+    RememberFolderOf(folderBlock, path);
     return QFileInfo(path).isFile() ? QFileInfo(path).absoluteFilePath() : QString();
 }
 

@@ -193,7 +193,10 @@ void CNoiseEffect::Process(const uint32_t* source, CPixelSize sourceSize, uint32
     const float d = key.value * 2.55f;
     const auto offset = [&]() {
         const float n = (float(m_random.Next()) * 3.0518509e-5f - 0.5f) * d;
-        // Held before the conversion: a stored Degree can be far out of range.
+        // Held before the conversion: a stored Degree can be far out of
+        // range, or not a number, which adds nothing.
+        if (std::isnan(n))
+            return 0;
         return int(std::clamp(n, -255.0f, 255.0f));
     };
     for (size_t i = 0; i < count; ++i) {

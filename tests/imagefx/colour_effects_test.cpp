@@ -147,6 +147,16 @@ TEST(NoiseEffect, ChannelsAreHeldToAByte) {
             EXPECT_TRUE(c == 0 || c == 255) << std::hex << p;
 }
 
+// A Degree that is not a number (a damaged project) draws offsets that are
+// not numbers either: they add nothing, rather than turning the picture
+// black.
+TEST(NoiseEffect, ADegreeThatIsNotANumberLeavesThePicture) {
+    const CTestPicture in = MixedPicture(12, 10);
+    CNoiseEffect noise;
+    noise.Key().value = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_EQ(RunEffectPass(noise, in).pixels, in.pixels);
+}
+
 TEST(FlareEffect, GlowsFromTheCentreAndLeavesTransparentAndFarPixels) {
     CTestPicture in = FilledPicture(4, 4, 0xFF000000);
     in.At(1, 2) = 0x00000000;

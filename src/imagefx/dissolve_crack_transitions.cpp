@@ -89,7 +89,7 @@ void CCrackEffect::Serialize(CArchive& ar) {
 
 int CCrackEffect::Prepare(const uint32_t* pixels, CPixelSize size, int flag) {
     (void)flag;
-    if (!m_rebuild && size == m_cachedSize)
+    if (!m_rebuild && size == m_cachedSize && SameEmptyPixels(pixels))
         return 1;
     m_cachedSize = size;
     BuildPieces(pixels, size);
@@ -102,10 +102,24 @@ CPixelSize CCrackEffect::GetOutputSize() const {
     return CPixelSize{m_cachedSize.cx + 2 * r + 1, m_cachedSize.cy + 2 * r + 1};
 }
 
+bool CCrackEffect::SameEmptyPixels(const uint32_t* pixels) const {
+    if (!pixels)
+        return m_emptyPixels.empty();
+    for (size_t i = 0; i < m_emptyPixels.size(); ++i)
+        if ((pixels[i] == 0) != m_emptyPixels[i])
+            return false;
+    return true;
+}
+
 void CCrackEffect::BuildPieces(const uint32_t* pixels, CPixelSize size) {
     m_pieces.clear();
+    m_emptyPixels.clear();
     if (!pixels || size.cx <= 0 || size.cy <= 0)
         return;
+    const size_t count = size_t(size.cx) * size_t(size.cy);
+    m_emptyPixels.resize(count);
+    for (size_t i = 0; i < count; ++i)
+        m_emptyPixels[i] = pixels[i] == 0;
     const int r = Radius();
     m_random.Seed(StableSeed({size.cx, size.cy, r, crackDegree}));
     Split(RECT{r, r, r + size.cx, r + size.cy}, std::clamp(crackDegree, 0, 32), false, pixels,

@@ -65,8 +65,9 @@ public:
     // Radius counts pixels, and the pieces are cut down to pixels.
     bool MeasuresInPicturePixels() const override { return true; }
     void Serialize(CArchive& ar) override;
-    // Cuts the picture into pieces when the size changed or a setting did
-    // (DiscardPieces).
+    // Cuts the picture into pieces when the size changed, a setting did
+    // (DiscardPieces), or the picture's transparent black pixels are not the
+    // ones the pieces were cut over (a movie's next frame).
     int Prepare(const uint32_t* pixels, CPixelSize size, int flag) override;
     // The picture grown by Radius on every side, plus one pixel.
     CPixelSize GetOutputSize() const override;
@@ -82,10 +83,14 @@ public:
 
 private:
     void BuildPieces(const uint32_t* pixels, CPixelSize size);
+    bool SameEmptyPixels(const uint32_t* pixels) const;
     void Split(const RECT& r, int depth, bool rows, const uint32_t* pixels, CPixelSize size);
 
     bool m_rebuild = true;
     CPixelSize m_cachedSize{0, 0};
     std::vector<CPiece> m_pieces;
+    // Which pixels of the picture the pieces were cut over were transparent
+    // black: pieces over nothing else are left out.
+    std::vector<bool> m_emptyPixels;
     CRandomGenerator m_random;
 };

@@ -208,4 +208,47 @@ TEST(TransitionRender, AFrameAloneIsTheFrameInARun) {
     EXPECT_NE(ReadFrame(home.Path() + "/run/f_5.png"), inRun) << "the transitions move";
 }
 
+// A transition whose output outgrows the largest mipmapped texture (Crack
+// adds its radius on every side), drawn at half size: the first frame a
+// run uploads is laid out like every later one, so a frame rendered first
+// is the frame rendered after others.
+TEST(TransitionRender, ALargeOutputDrawnSmallerIsTheSameAloneAndInARun) {
+    RegisterBuiltins();
+    CTempHome home;
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+    scene.ClearProject();
+    scene.SetCanvasSize(POINT{kWidth, kHeight});
+    CProjectSettings& settings = scene.GetProjectSettings();
+    settings[ProjectWord::FillColor] = int32_t(0xFF203040u);
+    settings[ProjectWord::OutputWidth] = kWidth;
+    settings[ProjectWord::OutputHeight] = kHeight;
+    scene.SetFrameRange(0, kFrames);
+    std::unique_ptr<CGraph> figure = TransitionFigure(kCrackEffectId, 58, 0, 100);
+    auto* crack = dynamic_cast<CCrackEffect*>(figure->GetImageEffect());
+    ASSERT_NE(crack, nullptr);
+    crack->radius = 300;
+    scene.AddObject(std::move(figure));
+    scene.SetCurrentFrame(0, true);
+    const std::string project = home.Path() + "/large.QRV";
+    ASSERT_TRUE(scene.SaveFile(project));
+
+    const auto render = [&](const std::string& out, const std::string& frames) {
+        fs::create_directories(home.Path() + "/" + out);
+        const CCommandResult result =
+            RunCommand({QUORVANE_RENDER_BIN, project, "-o", home.Path() + "/" + out + "/f_%d.png",
+                        "--frames", frames, "--size", "80x32"},
+                       home.Path());
+        EXPECT_EQ(result.status, 0) << result.err;
+    };
+    render("run", "0-5");
+    for (int frame : {0, 2, 4}) {
+        const std::string name = "/f_" + std::to_string(frame) + ".png";
+        render("alone" + std::to_string(frame),
+               std::to_string(frame) + "-" + std::to_string(frame));
+        EXPECT_EQ(ReadFrame(home.Path() + "/alone" + std::to_string(frame) + name),
+                  ReadFrame(home.Path() + "/run" + name))
+            << "frame " << frame;
+    }
+}
+
 } // namespace

@@ -499,6 +499,45 @@ TEST(Crack, TransparentPiecesAreDroppedAndRadiusZeroMovesNothing) {
     EXPECT_EQ(deep.GetOutputSize(), (CPixelSize{2, 2}));
 }
 
+// The picture of a movie changes from frame to frame at one size: the
+// pieces follow it, so that a part that was transparent black when the
+// previous frame was cut is not left out of this one.
+TEST(Crack, APictureOfTheSameSizeWithOtherEmptyPixelsIsCutAgain) {
+    const auto squareAt = [](int left) {
+        CTestPicture picture = FilledPicture(24, 16, 0);
+        for (int y = 4; y < 10; ++y)
+            for (int x = left; x < left + 6; ++x)
+                picture.At(x, y) = 0xFFFF2010u;
+        return picture;
+    };
+    const auto output = [](CCrackEffect& crack, const CTestPicture& picture) {
+        crack.Prepare(picture.pixels.data(), picture.size, 0);
+        const CPixelSize out = crack.GetOutputSize();
+        std::vector<uint32_t> pixels(size_t(out.cx) * size_t(out.cy), 0xDEADBEEFu);
+        crack.Process(picture.pixels.data(), picture.size, pixels.data(), out);
+        return pixels;
+    };
+    for (float progress : {0.0f, 60.0f}) {
+        SCOPED_TRACE(progress);
+        CCrackEffect playing;
+        playing.radius = 4;
+        playing.crackDegree = 8;
+        playing.Key().value = progress;
+        output(playing, squareAt(2));
+        const CTestPicture moved = squareAt(15);
+        CCrackEffect fresh;
+        fresh.radius = 4;
+        fresh.crackDegree = 8;
+        fresh.Key().value = progress;
+        const std::vector<uint32_t> expected = output(fresh, moved);
+        // Unmoved, the whole square shows.
+        if (progress == 0.0f) {
+            EXPECT_EQ(std::count(expected.begin(), expected.end(), 0xFFFF2010u), 36);
+        }
+        EXPECT_EQ(output(playing, moved), expected);
+    }
+}
+
 // A frame of a Ripple rendered as the figure renders it.
 CTestPicture RippleFrame(CRippleEffect& ripple, const CTestPicture& picture, int frame) {
     ripple.SetFrame(frame);

@@ -466,6 +466,9 @@ int CGraph::UpdateTexture() {
         CArgbImage processed(r);
         imageEffect->Process(shown->Pixels(), size, processed.Pixels(),
                              CPixelSize{processed.Width(), processed.Height()});
+        // The texture's layout (padding, mipmaps) follows the output's size
+        // from the first upload on, as it does for every later one.
+        texture.SetImageRect(r, 1);
         texture.SetImage(processed.Pixels(), r.left, r.top, r.right, r.bottom, 1);
     } else if (shrunkPicture) {
         const RECT& r = shrunkPicture->rect;

@@ -10,6 +10,7 @@
 #include "effects/sfx/tile.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/kinds/compound_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
@@ -307,5 +308,47 @@ TEST_F(Effects3DProject, LargerFramesKeepWhatIsDrawnBeforeA3DEffect) {
         EXPECT_EQ(notOpaque, 0);
         // Only along the edges of the stars.
         EXPECT_LT(differing, 200);
+    }
+}
+
+// The rectangle the canvas uses to select a figure and to size a group
+// holds what the frame shows of it, wherever the figure stands, and not
+// much more: a figure that carries a 3-D effect is found where it is drawn.
+TEST_F(Effects3DProject, TheFigureBoundsHoldWhatIsDrawn) {
+    for (int id : kIds) {
+        for (const CFPoint& at : {CFPoint(60, 40), CFPoint(130, 56)}) {
+            SCOPED_TRACE(testing::Message() << id << " at " << at.x << ", " << at.y);
+            CSceneManager one(SceneSettingsFiles::Ignore);
+            one.SetCanvasSize(POINT{kCanvasWidth, kCanvasHeight});
+            if (!one.AttachWindow(nullptr, kCanvasWidth, kCanvasHeight))
+                GTEST_SKIP() << "no off-screen OpenGL context";
+            AddEffectStar(one, CreateFormEffect(id), at);
+            CArgbImage frame(RECT{0, 0, kCanvasWidth, kCanvasHeight});
+            // On the way in: turned, rolled, wrapped or scattered.
+            ASSERT_TRUE(one.GetFrameRenderer()->RenderFrame(6, frame));
+            RECT lit{kCanvasWidth, kCanvasHeight, -1, -1};
+            for (int y = 0; y < kCanvasHeight; ++y)
+                for (int x = 0; x < kCanvasWidth; ++x)
+                    if ((frame.Row(y)[x] & 0xFFFFFFu) != 0) {
+                        lit.left = std::min<int32_t>(lit.left, x);
+                        lit.top = std::min<int32_t>(lit.top, y);
+                        lit.right = std::max<int32_t>(lit.right, x + 1);
+                        lit.bottom = std::max<int32_t>(lit.bottom, y + 1);
+                    }
+            ASSERT_LT(lit.left, lit.right);
+            const RECT bounds = GetSceneBounds(*one.GetObjectAt(0));
+            // The corners are rounded to whole pixels: a pixel may be lit
+            // up to one beyond them.
+            EXPECT_LE(bounds.left - 1, lit.left);
+            EXPECT_LE(bounds.top - 1, lit.top);
+            EXPECT_GE(bounds.right + 1, lit.right);
+            EXPECT_GE(bounds.bottom + 1, lit.bottom);
+            // Within the canvas the rectangle ends near the drawing's edges.
+            constexpr int32_t kSlack = 6;
+            EXPECT_LE(std::max<int32_t>(bounds.left, 0), lit.left + kSlack);
+            EXPECT_LE(std::max<int32_t>(bounds.top, 0), lit.top + kSlack);
+            EXPECT_GE(std::min<int32_t>(bounds.right, kCanvasWidth), lit.right - kSlack);
+            EXPECT_GE(std::min<int32_t>(bounds.bottom, kCanvasHeight), lit.bottom - kSlack);
+        }
     }
 }

@@ -466,3 +466,28 @@ TEST(Meshes3D, AHugePictureGivesABoundedMesh) {
     strips->Build();
     EXPECT_LE(strips->VertexCount(), 2 * (CFlagStripMesh::kMaxStrips + 2));
 }
+
+// The bounds of a placed mesh are where it is drawn, in canvas units: the
+// figure's move counted once, in an output frame and on a zoomed canvas
+// whose page lies away from the window's corner alike.
+TEST(Rotate3DMesh, BoundsAreWhereThePlacedPictureIsDrawn) {
+    CTransform2D moved;
+    moved.position = CFPoint(30, -20);
+    const RECT expected{130, 80, 330, 180};
+
+    auto output = std::make_unique<CRotate3DMesh>(Camera(), 1.0f);
+    CFrameRequest canvas;
+    canvas.mode = FrameMode::Canvas;
+    canvas.width = 1000;
+    canvas.height = 700;
+    canvas.page = RECT{40, 30, 840, 630};
+    auto zoomed = std::make_unique<CRotate3DMesh>(CameraForFrame(canvas), 2.0f);
+    for (CRotate3DMesh* quad : {output.get(), zoomed.get()}) {
+        const float range[4] = {0, 1, 0, 1};
+        SetUpMesh(*quad, kPicture, range, moved);
+        quad->SetParams(CFPoint(0.5f, 0.5f), CVector3(0, 0, 0));
+        quad->Build();
+        quad->PlaceRotated();
+        EXPECT_EQ(quad->GetBounds(moved), expected) << (quad == zoomed.get() ? "canvas" : "output");
+    }
+}

@@ -9,7 +9,13 @@
 RECT CFormEffect::GetBounds(const CTransform2D& t) {
     if (!mesh)
         RebuildMesh();
-    return mesh ? mesh->GetBounds(t) : RECT{0, 0, 0, 0};
+    if (!mesh)
+        return RECT{0, 0, 0, 0};
+    // The mesh was laid out over the picture as last rasterised, which the
+    // figure draws back down to canvas units.
+    CTransform2D drawn = t;
+    drawn.scale = drawn.scale * (1.0f / pictureScale);
+    return mesh->GetBounds(drawn);
 }
 
 void CFormEffect::SetTexCoordRange(float u0, float u1, float v0, float v1) {

@@ -2,6 +2,7 @@
 
 #include "foundation/geometry/angles.h"
 #include "foundation/gl/gl_camera.h"
+#include "foundation/mesh/form_mesh_2d.h"
 
 #include <cmath>
 
@@ -29,6 +30,23 @@ CFPoint CProjectedMesh3D::TexCoordAt(float x, float y) const {
     const float s = eyeWidth != 0 ? x / eyeWidth + 0.5f : 0.5f;
     const float t = eyeHeight != 0 ? 0.5f - y / eyeHeight : 0.5f;
     return CFPoint(texU0 + s * (texU1 - texU0), texV0 + t * (texV1 - texV0));
+}
+
+RECT CProjectedMesh3D::GetBounds(const CTransform2D& figureTransform) const {
+    (void)figureTransform;
+    // PlaceOnCanvas left each vertex where the view shows it: about the
+    // viewport's corner, scaled by the view zoom.
+    const CFPoint corner(float(camera.viewport.left), float(camera.viewport.top));
+    const float zoom = viewZoom != 0 ? viewZoom : 1.0f;
+    CRoundedBounds bounds;
+    for (const CMeshVertex& v : vertices) {
+        if (!(v.position.z < -camera.zNear))
+            continue;
+        CFPoint screen;
+        camera.EyeToScreen(screen, v.position);
+        bounds.Add((screen - corner) * (1.0f / zoom));
+    }
+    return bounds.Get();
 }
 
 CVector3 CProjectedMesh3D::PlaceOnCanvas(const CVector3& eye, bool divideByZoom) const {

@@ -21,6 +21,11 @@ public:
     // Builds the vertices and faces; 1 on success.
     virtual int Build() = 0;
 
+    // The canvas rectangle the placed vertices are drawn over. They carry
+    // the figure's transform already, so the one passed is not applied
+    // again; vertices behind the eye are not drawn and do not count.
+    RECT GetBounds(const CTransform2D& figureTransform) const override;
+
     float GetCameraDistance() const { return cameraDistance; }
     float GetEyeWidth() const { return eyeWidth; }
     float GetEyeHeight() const { return eyeHeight; }

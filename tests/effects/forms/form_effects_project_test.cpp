@@ -11,6 +11,7 @@
 #include "effects/skew_effect.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/kinds/compound_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
@@ -200,4 +201,36 @@ TEST_F(FormEffectProject, LargerFramesKeepTheLengthsOfTheEffects) {
         EXPECT_NEAR(a, b, 2.0);
     }
     EXPECT_GT(MeanLitRow(flat, 69, 74) - MeanLitRow(flat, 37, 42), 25.0);
+}
+
+// A frame written at another size draws the pictures rasterised at that
+// size and back down to canvas units; the figure's bounds afterwards are
+// still those of the figure on the canvas, up to the picture's margins of
+// a few of its own pixels (more canvas units on a smaller picture, and
+// drawn out further by the rings and the shear).
+TEST_F(FormEffectProject, BoundsAfterAFrameOfAnotherSizeStayOnTheCanvas) {
+    for (int id : kIds) {
+        SCOPED_TRACE(id);
+        CSceneManager one{SceneSettingsFiles::Ignore};
+        one.SetCanvasSize(POINT{kPage, kPage});
+        if (!one.AttachWindow(nullptr, kPage, kPage))
+            GTEST_SKIP() << "no off-screen OpenGL context";
+        AddEffectStar(one, CreateFormEffect(id), CFPoint(kPage / 2, kPage / 2), 30);
+        const auto boundsAfter = [&one](int side) {
+            CArgbImage picture(RECT{0, 0, side, side});
+            EXPECT_TRUE(one.GetFrameRenderer()->RenderFrame(5, picture));
+            return GetSceneBounds(*one.GetObjectAt(0));
+        };
+        const RECT page = boundsAfter(kPage);
+        ASSERT_LT(page.left, page.right);
+        for (int side : {kPage * 3, kPage / 2}) {
+            SCOPED_TRACE(side);
+            const RECT other = boundsAfter(side);
+            constexpr int kMargins = 8;
+            EXPECT_NEAR(other.left, page.left, kMargins);
+            EXPECT_NEAR(other.top, page.top, kMargins);
+            EXPECT_NEAR(other.right, page.right, kMargins);
+            EXPECT_NEAR(other.bottom, page.bottom, kMargins);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "test_support.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -186,6 +187,63 @@ TEST_F(FillRender, PictureTilesFlipsMirrorsAndCrops) {
     RenderFill(fill, cropped, false, nullptr, nullptr);
     for (size_t i = 0; i < cropped.PixelCount(); ++i)
         EXPECT_EQ(cropped.Pixels()[i], tile[6]) << i;
+}
+
+// A tiled picture rasterised for another output size shows the canvas-size
+// picture's tiles at that size: every output pixel takes the colour of a
+// canvas pixel it covers, whatever the scale, for tiles that do not divide
+// into whole output pixels and for a canvas picture placed off the output
+// picture's corner.
+TEST_F(FillRender, TiledPictureFollowsTheCanvasPictureAtEveryScale) {
+    CTempHome home;
+    uint32_t tile[8];
+    const std::string path = SaveTile(home.Path(), tile);
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    auto part = static_cast<CImageFill*>(fill.typedPart.get());
+    ASSERT_NE(part, nullptr);
+    constexpr int kCanvasWidth = 23, kCanvasHeight = 13;
+    const struct {
+        float scale;
+        float originX, originY; // where the canvas picture's corner lies
+    } cases[] = {{2.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f},  {0.25f, 0.0f, 0.0f}, {1.5f, 0.0f, 0.0f},
+                 {2.0f, 3.0f, 1.0f}, {3.0f, -2.0f, 2.0f}, {0.5f, 1.0f, -1.0f}};
+    for (int style = 1; style <= 6; ++style) {
+        part->placement.fillStyle = style;
+        CArgbImage canvas = Blank(kCanvasWidth, kCanvasHeight);
+        RenderFill(fill, canvas, false, nullptr, nullptr);
+        for (const auto& c : cases) {
+            CTextureLayout layout;
+            layout.scale = c.scale;
+            layout.originX = c.originX;
+            layout.originY = c.originY;
+            layout.width = kCanvasWidth;
+            layout.height = kCanvasHeight;
+            const int width = int(std::floor(kCanvasWidth * c.scale + c.originX));
+            const int height = int(std::floor(kCanvasHeight * c.scale + c.originY));
+            CArgbImage output = Blank(width, height);
+            RenderFill(fill, output, false, nullptr, nullptr, layout);
+            int wrong = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    // The canvas pixels under this output pixel.
+                    const float left = (float(x) - c.originX) / c.scale;
+                    const float top = (float(y) - c.originY) / c.scale;
+                    const float right = (float(x + 1) - c.originX) / c.scale;
+                    const float bottom = (float(y + 1) - c.originY) / c.scale;
+                    if (left < 0 || top < 0 || right > kCanvasWidth || bottom > kCanvasHeight)
+                        continue;
+                    bool covered = false;
+                    for (int cy = int(top); cy < int(std::ceil(bottom)) && !covered; ++cy)
+                        for (int cx = int(left); cx < int(std::ceil(right)) && !covered; ++cx)
+                            covered = output.Row(y)[x] == canvas.Row(cy)[cx];
+                    wrong += !covered;
+                }
+            EXPECT_EQ(wrong, 0) << "style " << style << " scale " << c.scale << " origin "
+                                << c.originX << "," << c.originY;
+        }
+    }
 }
 
 TEST_F(FillRender, PictureIsReadOnceWhileItsFileIsUnchanged) {

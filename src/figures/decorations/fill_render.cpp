@@ -192,10 +192,31 @@ void ScalePictureInto(const uint32_t* pixels, int width, int height, const RECT&
     }
 }
 
+// The canvas-size picture's column (or row) under each of count image
+// columns (rows): the one under the pixel's centre, kept within the
+// canvas-size picture.
+std::vector<int> CanvasCells(int count, float origin, float scale, int canvasLength) {
+    std::vector<int> cells(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double cell = std::floor((double(i) + 0.5 - double(origin)) / double(scale));
+        cells[size_t(i)] = int(std::clamp(cell, 0.0, double(canvasLength - 1)));
+    }
+    return cells;
+}
+
+// True when the image is rasterised at another size than the canvas-size
+// picture the layout places over it.
+bool LaysOutOnCanvasPicture(const CTextureLayout& layout) {
+    return layout.scale != 1.0f && layout.scale > 0.0f && std::isfinite(layout.scale) &&
+           std::isfinite(layout.originX) && std::isfinite(layout.originY) && layout.width > 0 &&
+           layout.height > 0;
+}
+
 // Kind 2. False when the picture could not be read (the image is left as
-// it was and no texture is laid over it). A tiled picture's pixels are
-// pixelScale image pixels wide and high.
-bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline, float pixelScale) {
+// it was and no texture is laid over it). A tiled picture on an image
+// rasterised at another size shows the tiles of the canvas-size picture.
+bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
+                     const CTextureLayout& layout) {
     const std::string path = ResolveImagePath(part.path);
     std::error_code error;
     const bool exists = !path.empty() && std::filesystem::is_regular_file(path, error);
@@ -234,17 +255,12 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline, floa
         if (placement.mirror)
             MirrorColumns(pixels, width, height);
         AdjustColours(pixels, width, height, placement);
-        if (pixelScale != 1.0f && pixelScale > 0.0f && pixelScale < 1e6f) {
-            const int64_t w = std::max<int64_t>(1, std::llround(double(width) * pixelScale));
-            const int64_t h = std::max<int64_t>(1, std::llround(double(height) * pixelScale));
-            if (w * h <= kMaxPicturePixels) {
-                // Each picture pixel becomes a block, so that the tiles
-                // meet without seams, as they do on the canvas.
-                CArgbImage tile(RECT{0, 0, int32_t(w), int32_t(h)});
-                ScaleNearest(pixels, width, height, tile.Pixels(), tile.Width(), tile.Height());
-                TileImage(placement.fillStyle, tile.Pixels(), tile.Width(), tile.Height(), image);
-                return true;
-            }
+        if (LaysOutOnCanvasPicture(layout)) {
+            TileImageSampled(
+                placement.fillStyle, pixels, width, height, layout.width, layout.height,
+                CanvasCells(image.Width(), layout.originX, layout.scale, layout.width),
+                CanvasCells(image.Height(), layout.originY, layout.scale, layout.height), image);
+            return true;
         }
         TileImage(placement.fillStyle, pixels, width, height, image);
         return true;
@@ -351,7 +367,7 @@ void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CB
         break;
     case 2:
         if (const CImageFill* part = fill.ImagePart(); part && part->partKind == 1) {
-            if (!RenderImageFill(*part, image, spline, layout.scale))
+            if (!RenderImageFill(*part, image, spline, layout))
                 return;
         }
         break;

@@ -246,6 +246,68 @@ TEST_F(FillRender, TiledPictureFollowsTheCanvasPictureAtEveryScale) {
     }
 }
 
+// A gradient rasterised for another output size runs across the canvas-size
+// picture the layout places, not across the output picture's own (wider or
+// narrower) margins: each output pixel has the colour the canvas-size
+// picture shows at the same place on the figure, within the steps of its
+// pixels.
+TEST_F(FillRender, GradientFollowsTheCanvasPictureAtEveryScale) {
+    constexpr int kCanvasWidth = 40, kCanvasHeight = 30;
+    CGradientFill g;
+    g.stopCount = 2;
+    g.colours[0] = 0xFFFF0000u;
+    g.colours[1] = 0xFF0000FFu;
+    g.positions[0] = 0.0f;
+    g.positions[1] = 1.0f;
+    const struct {
+        int shapeKind;
+        float angle;
+    } gradients[] = {{0, 0.0f}, {0, 90.0f}, {0, 30.0f}, {1, 0.0f}};
+    const struct {
+        float scale;
+        float originX, originY; // where the canvas picture's corner lies
+    } cases[] = {{2.0f, 0.0f, 0.0f},
+                 {2.0f, -2.0f, -2.0f},
+                 {0.5f, 2.0f, 2.0f},
+                 {0.25f, 2.0f, 2.0f},
+                 {3.0f, -4.0f, -4.0f}};
+    for (const auto& kind : gradients) {
+        g.shapeKind = kind.shapeKind;
+        g.angle = kind.angle;
+        const CFillStyle fill = GradientFill(g);
+        CArgbImage canvas = Blank(kCanvasWidth, kCanvasHeight);
+        RenderFill(fill, canvas, false, nullptr, nullptr);
+        // Red falls by about 255 / 40 per canvas pixel along the gradient.
+        const int step = 255 / kCanvasHeight + 1;
+        for (const auto& c : cases) {
+            CTextureLayout layout;
+            layout.scale = c.scale;
+            layout.originX = c.originX;
+            layout.originY = c.originY;
+            layout.width = kCanvasWidth;
+            layout.height = kCanvasHeight;
+            const int width = int(std::lround(kCanvasWidth * c.scale + 2 * c.originX));
+            const int height = int(std::lround(kCanvasHeight * c.scale + 2 * c.originY));
+            CArgbImage output = Blank(width, height);
+            RenderFill(fill, output, false, nullptr, nullptr, layout);
+            int worst = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const float cx = (float(x) + 0.5f - c.originX) / c.scale - 0.5f;
+                    const float cy = (float(y) + 0.5f - c.originY) / c.scale - 0.5f;
+                    if (cx < 0 || cy < 0 || cx > kCanvasWidth - 1 || cy > kCanvasHeight - 1)
+                        continue;
+                    const uint32_t expected =
+                        canvas.Row(int(std::lround(cy)))[int(std::lround(cx))];
+                    const int red = int((output.Row(y)[x] >> 16) & 0xFF);
+                    worst = std::max(worst, std::abs(red - int((expected >> 16) & 0xFF)));
+                }
+            EXPECT_LE(worst, 2 * step) << "kind " << kind.shapeKind << " angle " << kind.angle
+                                       << " scale " << c.scale << " origin " << c.originX;
+        }
+    }
+}
+
 TEST_F(FillRender, PictureIsReadOnceWhileItsFileIsUnchanged) {
     CTempHome home;
     const std::string path = home.Path() + "/once.bmp";

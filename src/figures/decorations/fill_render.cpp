@@ -274,43 +274,84 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
     return true;
 }
 
-// Every pixel of the renderer's kind, row by row; the final classes let
-// the per-pixel sample be inlined.
+// Where a gradient is built and read: a width x height rectangle, and for
+// each column and row of the image the rectangle's column and row it shows.
+// Without a layout that is the image itself; on an image rasterised at
+// another size it is the canvas-size picture the layout places, enlarged
+// to the image's scale on a larger image (so that the colours stay smooth),
+// and read at the canvas pixels under the image's pixels on a smaller one.
+struct CGradientGrid {
+    int width = 0;
+    int height = 0;
+    std::vector<int> columns;
+    std::vector<int> rows;
+};
+
+CGradientGrid GradientGrid(int width, int height, const CTextureLayout& layout) {
+    CGradientGrid grid{width, height, {}, {}};
+    if (LaysOutOnCanvasPicture(layout) && layout.scale < 1.0f) {
+        grid.width = layout.width;
+        grid.height = layout.height;
+        grid.columns = CanvasCells(width, layout.originX, layout.scale, layout.width);
+        grid.rows = CanvasCells(height, layout.originY, layout.scale, layout.height);
+        return grid;
+    }
+    const double scaledWidth = std::round(double(layout.width) * double(layout.scale));
+    const double scaledHeight = std::round(double(layout.height) * double(layout.scale));
+    const bool enlarged = LaysOutOnCanvasPicture(layout) && scaledWidth >= 1 && scaledHeight >= 1 &&
+                          scaledWidth * scaledHeight <= double(kMaxPicturePixels);
+    const int left = enlarged ? int(std::lround(layout.originX)) : 0;
+    const int top = enlarged ? int(std::lround(layout.originY)) : 0;
+    if (enlarged) {
+        grid.width = int(scaledWidth);
+        grid.height = int(scaledHeight);
+    }
+    grid.columns.resize(size_t(width));
+    grid.rows.resize(size_t(height));
+    for (int x = 0; x < width; ++x)
+        grid.columns[size_t(x)] = std::clamp(x - left, 0, grid.width - 1);
+    for (int y = 0; y < height; ++y)
+        grid.rows[size_t(y)] = std::clamp(y - top, 0, grid.height - 1);
+    return grid;
+}
+
+// Every pixel of the renderer's kind, row by row, read from the grid. The
+// final classes let the per-pixel sample be inlined.
 template <class Renderer>
-void SampleWith(const CGradientFill& gradient, int width, int height, uint32_t* out) {
+void SampleWith(const CGradientFill& gradient, const CGradientGrid& grid, uint32_t* out) {
     Renderer renderer;
-    if (!renderer.Build(gradient, width, height)) {
-        std::fill_n(out, size_t(width) * size_t(height), 0u);
+    if (!renderer.Build(gradient, grid.width, grid.height)) {
+        std::fill_n(out, grid.columns.size() * grid.rows.size(), 0u);
         return;
     }
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    for (const int y : grid.rows)
+        for (const int x : grid.columns)
             *out++ = renderer.Sample(x, y);
 }
 
-// The linear, radial or angular gradient into width x height pixels.
-void SampleGradient(const CGradientFill& gradient, int width, int height, uint32_t* out) {
+// The linear, radial or angular gradient into the grid's pixels.
+void SampleGradient(const CGradientFill& gradient, const CGradientGrid& grid, uint32_t* out) {
     switch (gradient.shapeKind) {
     case 1:
-        SampleWith<CRadialGradientRenderer>(gradient, width, height, out);
+        SampleWith<CRadialGradientRenderer>(gradient, grid, out);
         return;
     case 2:
-        SampleWith<CAngularGradientRenderer>(gradient, width, height, out);
+        SampleWith<CAngularGradientRenderer>(gradient, grid, out);
         return;
     default:
         // Kinds outside 0 to 6 come only from damaged data: drawn linear.
-        SampleWith<CLinearGradientRenderer>(gradient, width, height, out);
+        SampleWith<CLinearGradientRenderer>(gradient, grid, out);
         return;
     }
 }
 
 void RenderGradientKind(const CFillStyle& fill, CArgbImage& image, const CByteMask* mask,
-                        const CByteMask* light) {
+                        const CByteMask* light, const CTextureLayout& layout) {
     CGradientFill gradient;
     fill.GetGradient(gradient);
     const int width = image.Width(), height = image.Height();
     if (!IsContourKind(gradient.shapeKind)) {
-        SampleGradient(gradient, width, height, image.Pixels());
+        SampleGradient(gradient, GradientGrid(width, height, layout), image.Pixels());
         return;
     }
     CByteMask full;
@@ -363,7 +404,7 @@ void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CB
         image.Fill(fill.colour);
         break;
     case 1:
-        RenderGradientKind(fill, image, mask, light);
+        RenderGradientKind(fill, image, mask, light, layout);
         break;
     case 2:
         if (const CImageFill* part = fill.ImagePart(); part && part->partKind == 1) {
@@ -400,6 +441,6 @@ std::unique_ptr<uint32_t[]> RenderGradientFill(int width, int height,
         std::copy_n(image.Pixels(), count, block.get());
         return block;
     }
-    SampleGradient(gradient, width, height, block.get());
+    SampleGradient(gradient, GradientGrid(width, height, CTextureLayout{}), block.get());
     return block;
 }

@@ -308,6 +308,62 @@ TEST_F(FillRender, GradientFollowsTheCanvasPictureAtEveryScale) {
     }
 }
 
+// A picture stretched over the fill ("Full Screen") on an image rasterised
+// for another output size is stretched over the canvas-size picture the
+// layout places, as on the canvas: its columns and rows stay where they are
+// on the figure, flipped and mirrored alike.
+TEST_F(FillRender, StretchedPictureFollowsTheCanvasPictureAtEveryScale) {
+    CTempHome home;
+    uint32_t tile[8];
+    const std::string path = SaveTile(home.Path(), tile);
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    auto part = static_cast<CImageFill*>(fill.typedPart.get());
+    ASSERT_NE(part, nullptr);
+    part->placement.fillStyle = 0;
+    constexpr int kCanvasWidth = 40, kCanvasHeight = 20;
+    const struct {
+        float scale;
+        float originX, originY; // where the canvas picture's corner lies
+    } cases[] = {
+        {1.0f, 0.0f, 0.0f}, {2.0f, -1.0f, -1.0f}, {0.5f, 2.0f, 2.0f}, {3.0f, -1.0f, -1.0f}};
+    for (int flip = 0; flip < 2; ++flip) {
+        part->placement.flip = flip;
+        part->placement.mirror = flip;
+        for (const auto& c : cases) {
+            CTextureLayout layout;
+            layout.scale = c.scale;
+            layout.originX = c.originX;
+            layout.originY = c.originY;
+            layout.width = kCanvasWidth;
+            layout.height = kCanvasHeight;
+            const int width = int(std::lround(kCanvasWidth * c.scale + 2 * c.originX));
+            const int height = int(std::lround(kCanvasHeight * c.scale + 2 * c.originY));
+            CArgbImage output = Blank(width, height);
+            RenderFill(fill, output, true, nullptr, nullptr, layout);
+            // The splines pass through the picture's pixels, its corner
+            // pixels on the canvas picture's corners: each picture pixel
+            // shows on its canvas pixel.
+            int wrong = 0, checked = 0;
+            for (int ty = 0; ty < 2; ++ty)
+                for (int tx = 0; tx < 4; ++tx) {
+                    const float cx = float(tx * (kCanvasWidth - 1) / 3) + 0.5f;
+                    const float cy = float(ty * (kCanvasHeight - 1)) + 0.5f;
+                    const int x = int(std::floor(cx * c.scale + c.originX));
+                    const int y = int(std::floor(cy * c.scale + c.originY));
+                    if (x < 0 || y < 0 || x >= width || y >= height)
+                        continue;
+                    const int sx = flip ? 3 - tx : tx, sy = flip ? 1 - ty : ty;
+                    ++checked;
+                    wrong += !Near(output.Row(y)[x], tile[sy * 4 + sx], 24);
+                }
+            EXPECT_GE(checked, 3) << "scale " << c.scale;
+            EXPECT_EQ(wrong, 0) << "flip " << flip << " scale " << c.scale;
+        }
+    }
+}
+
 TEST_F(FillRender, PictureIsReadOnceWhileItsFileIsUnchanged) {
     CTempHome home;
     const std::string path = home.Path() + "/once.bmp";

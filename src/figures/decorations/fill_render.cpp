@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -212,6 +213,74 @@ bool LaysOutOnCanvasPicture(const CTextureLayout& layout) {
            layout.height > 0;
 }
 
+// The canvas-size picture the layout places over an image rasterised at
+// another size, at the image's scale and in the image's coordinates; false
+// without such a picture.
+bool CanvasPictureOn(const CArgbImage& image, const CTextureLayout& layout, RECT& out) {
+    if (!LaysOutOnCanvasPicture(layout))
+        return false;
+    const double width = std::round(double(layout.width) * double(layout.scale));
+    const double height = std::round(double(layout.height) * double(layout.scale));
+    const double left = double(image.rect.left) + std::round(double(layout.originX));
+    const double top = double(image.rect.top) + std::round(double(layout.originY));
+    constexpr double kLimit = 1e9;
+    if (!(width >= 1 && height >= 1 && width * height <= double(kMaxPicturePixels) &&
+          std::fabs(left) + width < kLimit && std::fabs(top) + height < kLimit))
+        return false;
+    out = RECT{int32_t(left), int32_t(top), int32_t(left + width), int32_t(top + height)};
+    return true;
+}
+
+// The share of each canvas column (or row) under each of count image
+// columns (rows): runs of {canvas index, weight} per image pixel.
+std::vector<std::vector<std::pair<int, double>>> CanvasSpans(int count, float origin, float scale,
+                                                             int canvasLength) {
+    std::vector<std::vector<std::pair<int, double>>> spans(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double low = std::max((double(i) - double(origin)) / double(scale), 0.0);
+        const double high =
+            std::min((double(i) + 1.0 - double(origin)) / double(scale), double(canvasLength));
+        for (double c = std::floor(low); c < high; c += 1.0) {
+            const double weight = std::min(high, c + 1.0) - std::max(low, c);
+            if (weight > 0)
+                spans[size_t(i)].push_back({int(c), weight});
+        }
+    }
+    return spans;
+}
+
+// The image's pixels as the averages of the canvas-size picture over the
+// canvas area under each of them (colours weighted by their alpha); image
+// pixels beyond the canvas-size picture become clear.
+void ReduceCanvasPicture(const CArgbImage& canvas, const CTextureLayout& layout,
+                         CArgbImage& image) {
+    std::vector<uint32_t> weighted(canvas.PixelCount());
+    PremultiplyPixels(canvas.Pixels(), weighted.data(), weighted.size());
+    const auto columns = CanvasSpans(image.Width(), layout.originX, layout.scale, canvas.Width());
+    const auto rows = CanvasSpans(image.Height(), layout.originY, layout.scale, canvas.Height());
+    for (int y = 0; y < image.Height(); ++y) {
+        uint32_t* out = image.Row(y);
+        for (int x = 0; x < image.Width(); ++x) {
+            double sum[4] = {0, 0, 0, 0}, total = 0;
+            for (const auto& [cy, wy] : rows[size_t(y)]) {
+                const uint32_t* row = weighted.data() + size_t(cy) * size_t(canvas.Width());
+                for (const auto& [cx, wx] : columns[size_t(x)]) {
+                    const uint32_t p = row[cx];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += wy * wx * double((p >> (8 * c)) & 0xFFu);
+                    total += wy * wx;
+                }
+            }
+            uint32_t pixel = 0;
+            if (total > 0)
+                for (int c = 0; c < 4; ++c)
+                    pixel |= uint32_t(std::clamp(std::lround(sum[c] / total), 0L, 255L)) << (8 * c);
+            out[x] = pixel;
+        }
+        UnpremultiplyPixels(out, out, size_t(image.Width()));
+    }
+}
+
 // Kind 2. False when the picture could not be read (the image is left as
 // it was and no texture is laid over it). A tiled picture on an image
 // rasterised at another size shows the tiles of the canvas-size picture.
@@ -263,6 +332,29 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
             return true;
         }
         TileImage(placement.fillStyle, pixels, width, height, image);
+        return true;
+    }
+    RECT canvasTarget{0, 0, 0, 0};
+    if ((RectWidth(part.target) <= 0 || RectHeight(part.target) <= 0) &&
+        CanvasPictureOn(image, layout, canvasTarget)) {
+        // Reversed and adjusted first, so that the canvas-size picture's
+        // part of the image, which need not be its middle, is the canvas's.
+        if (placement.flip)
+            FlipRows(pixels, width, height);
+        if (placement.mirror)
+            MirrorColumns(pixels, width, height);
+        AdjustColours(pixels, width, height, placement);
+        if (layout.scale < 1.0f) {
+            // A smaller image averages the canvas-size picture, so that the
+            // picture keeps its place to the canvas pixel.
+            CArgbImage canvas(RECT{0, 0, layout.width, layout.height});
+            if (int64_t(layout.width) * layout.height <= kMaxPicturePixels && canvas.HasPixels()) {
+                ScalePicture(pixels, width, height, canvas, spline);
+                ReduceCanvasPicture(canvas, layout, image);
+                return true;
+            }
+        }
+        ScalePictureInto(pixels, width, height, canvasTarget, image, spline);
         return true;
     }
     ScalePictureInto(pixels, width, height, part.target, image, spline);

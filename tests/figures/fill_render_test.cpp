@@ -190,10 +190,10 @@ TEST_F(FillRender, PictureTilesFlipsMirrorsAndCrops) {
 }
 
 // A tiled picture rasterised for another output size shows the canvas-size
-// picture's tiles at that size: every output pixel takes the colour of a
-// canvas pixel it covers, whatever the scale, for tiles that do not divide
-// into whole output pixels and for a canvas picture placed off the output
-// picture's corner.
+// picture's tiles at that size: on a larger output every pixel takes the
+// colour of a canvas pixel it covers, on a smaller one the mean of those it
+// covers, for tiles that do not divide into whole output pixels and for a
+// canvas picture placed off the output picture's corner.
 TEST_F(FillRender, TiledPictureFollowsTheCanvasPictureAtEveryScale) {
     CTempHome home;
     uint32_t tile[8];
@@ -234,6 +234,20 @@ TEST_F(FillRender, TiledPictureFollowsTheCanvasPictureAtEveryScale) {
                     const float bottom = (float(y + 1) - c.originY) / c.scale;
                     if (left < 0 || top < 0 || right > kCanvasWidth || bottom > kCanvasHeight)
                         continue;
+                    if (c.scale < 1.0f) {
+                        // A smaller picture shows the mean of the canvas
+                        // pixels under each pixel (whole ones here).
+                        int sum[4] = {0, 0, 0, 0}, count = 0;
+                        for (int cy = int(top); cy < int(bottom); ++cy)
+                            for (int cx = int(left); cx < int(right); ++cx, ++count)
+                                for (int k = 0; k < 4; ++k)
+                                    sum[k] += int((canvas.Row(cy)[cx] >> (8 * k)) & 0xFF);
+                        uint32_t mean = 0;
+                        for (int k = 0; k < 4; ++k)
+                            mean |= uint32_t((sum[k] + count / 2) / count) << (8 * k);
+                        wrong += !Near(output.Row(y)[x], mean, 1);
+                        continue;
+                    }
                     bool covered = false;
                     for (int cy = int(top); cy < int(std::ceil(bottom)) && !covered; ++cy)
                         for (int cx = int(left); cx < int(std::ceil(right)) && !covered; ++cx)

@@ -324,6 +324,16 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
         if (placement.mirror)
             MirrorColumns(pixels, width, height);
         AdjustColours(pixels, width, height, placement);
+        if (LaysOutOnCanvasPicture(layout) && layout.scale < 1.0f &&
+            int64_t(layout.width) * layout.height <= kMaxPicturePixels) {
+            // A smaller image averages the canvas-size tiles.
+            CArgbImage canvas(RECT{0, 0, layout.width, layout.height});
+            if (canvas.HasPixels()) {
+                TileImage(placement.fillStyle, pixels, width, height, canvas);
+                ReduceCanvasPicture(canvas, layout, image);
+                return true;
+            }
+        }
         if (LaysOutOnCanvasPicture(layout)) {
             TileImageSampled(
                 placement.fillStyle, pixels, width, height, layout.width, layout.height,

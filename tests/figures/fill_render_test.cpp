@@ -6,6 +6,7 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "test_support.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -186,6 +187,195 @@ TEST_F(FillRender, PictureTilesFlipsMirrorsAndCrops) {
     RenderFill(fill, cropped, false, nullptr, nullptr);
     for (size_t i = 0; i < cropped.PixelCount(); ++i)
         EXPECT_EQ(cropped.Pixels()[i], tile[6]) << i;
+}
+
+// A tiled picture rasterised for another output size shows the canvas-size
+// picture's tiles at that size: on a larger output every pixel takes the
+// colour of a canvas pixel it covers, on a smaller one the mean of those it
+// covers, for tiles that do not divide into whole output pixels and for a
+// canvas picture placed off the output picture's corner.
+TEST_F(FillRender, TiledPictureFollowsTheCanvasPictureAtEveryScale) {
+    CTempHome home;
+    uint32_t tile[8];
+    const std::string path = SaveTile(home.Path(), tile);
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    auto part = static_cast<CImageFill*>(fill.typedPart.get());
+    ASSERT_NE(part, nullptr);
+    constexpr int kCanvasWidth = 23, kCanvasHeight = 13;
+    const struct {
+        float scale;
+        float originX, originY; // where the canvas picture's corner lies
+    } cases[] = {{2.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f},  {0.25f, 0.0f, 0.0f}, {1.5f, 0.0f, 0.0f},
+                 {2.0f, 3.0f, 1.0f}, {3.0f, -2.0f, 2.0f}, {0.5f, 1.0f, -1.0f}};
+    for (int style = 1; style <= 6; ++style) {
+        part->placement.fillStyle = style;
+        CArgbImage canvas = Blank(kCanvasWidth, kCanvasHeight);
+        RenderFill(fill, canvas, false, nullptr, nullptr);
+        for (const auto& c : cases) {
+            CTextureLayout layout;
+            layout.scale = c.scale;
+            layout.originX = c.originX;
+            layout.originY = c.originY;
+            layout.width = kCanvasWidth;
+            layout.height = kCanvasHeight;
+            const int width = int(std::floor(kCanvasWidth * c.scale + c.originX));
+            const int height = int(std::floor(kCanvasHeight * c.scale + c.originY));
+            CArgbImage output = Blank(width, height);
+            RenderFill(fill, output, false, nullptr, nullptr, layout);
+            int wrong = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    // The canvas pixels under this output pixel.
+                    const float left = (float(x) - c.originX) / c.scale;
+                    const float top = (float(y) - c.originY) / c.scale;
+                    const float right = (float(x + 1) - c.originX) / c.scale;
+                    const float bottom = (float(y + 1) - c.originY) / c.scale;
+                    if (left < 0 || top < 0 || right > kCanvasWidth || bottom > kCanvasHeight)
+                        continue;
+                    if (c.scale < 1.0f) {
+                        // A smaller picture shows the mean of the canvas
+                        // pixels under each pixel (whole ones here).
+                        int sum[4] = {0, 0, 0, 0}, count = 0;
+                        for (int cy = int(top); cy < int(bottom); ++cy)
+                            for (int cx = int(left); cx < int(right); ++cx, ++count)
+                                for (int k = 0; k < 4; ++k)
+                                    sum[k] += int((canvas.Row(cy)[cx] >> (8 * k)) & 0xFF);
+                        uint32_t mean = 0;
+                        for (int k = 0; k < 4; ++k)
+                            mean |= uint32_t((sum[k] + count / 2) / count) << (8 * k);
+                        wrong += !Near(output.Row(y)[x], mean, 1);
+                        continue;
+                    }
+                    bool covered = false;
+                    for (int cy = int(top); cy < int(std::ceil(bottom)) && !covered; ++cy)
+                        for (int cx = int(left); cx < int(std::ceil(right)) && !covered; ++cx)
+                            covered = output.Row(y)[x] == canvas.Row(cy)[cx];
+                    wrong += !covered;
+                }
+            EXPECT_EQ(wrong, 0) << "style " << style << " scale " << c.scale << " origin "
+                                << c.originX << "," << c.originY;
+        }
+    }
+}
+
+// A gradient rasterised for another output size runs across the canvas-size
+// picture the layout places, not across the output picture's own (wider or
+// narrower) margins: each output pixel has the colour the canvas-size
+// picture shows at the same place on the figure, within the steps of its
+// pixels.
+TEST_F(FillRender, GradientFollowsTheCanvasPictureAtEveryScale) {
+    constexpr int kCanvasWidth = 40, kCanvasHeight = 30;
+    CGradientFill g;
+    g.stopCount = 2;
+    g.colours[0] = 0xFFFF0000u;
+    g.colours[1] = 0xFF0000FFu;
+    g.positions[0] = 0.0f;
+    g.positions[1] = 1.0f;
+    const struct {
+        int shapeKind;
+        float angle;
+    } gradients[] = {{0, 0.0f}, {0, 90.0f}, {0, 30.0f}, {1, 0.0f}};
+    const struct {
+        float scale;
+        float originX, originY; // where the canvas picture's corner lies
+    } cases[] = {{2.0f, 0.0f, 0.0f},
+                 {2.0f, -2.0f, -2.0f},
+                 {0.5f, 2.0f, 2.0f},
+                 {0.25f, 2.0f, 2.0f},
+                 {3.0f, -4.0f, -4.0f}};
+    for (const auto& kind : gradients) {
+        g.shapeKind = kind.shapeKind;
+        g.angle = kind.angle;
+        const CFillStyle fill = GradientFill(g);
+        CArgbImage canvas = Blank(kCanvasWidth, kCanvasHeight);
+        RenderFill(fill, canvas, false, nullptr, nullptr);
+        // Red falls by about 255 / 40 per canvas pixel along the gradient.
+        const int step = 255 / kCanvasHeight + 1;
+        for (const auto& c : cases) {
+            CTextureLayout layout;
+            layout.scale = c.scale;
+            layout.originX = c.originX;
+            layout.originY = c.originY;
+            layout.width = kCanvasWidth;
+            layout.height = kCanvasHeight;
+            const int width = int(std::lround(kCanvasWidth * c.scale + 2 * c.originX));
+            const int height = int(std::lround(kCanvasHeight * c.scale + 2 * c.originY));
+            CArgbImage output = Blank(width, height);
+            RenderFill(fill, output, false, nullptr, nullptr, layout);
+            int worst = 0;
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    const float cx = (float(x) + 0.5f - c.originX) / c.scale - 0.5f;
+                    const float cy = (float(y) + 0.5f - c.originY) / c.scale - 0.5f;
+                    if (cx < 0 || cy < 0 || cx > kCanvasWidth - 1 || cy > kCanvasHeight - 1)
+                        continue;
+                    const uint32_t expected =
+                        canvas.Row(int(std::lround(cy)))[int(std::lround(cx))];
+                    const int red = int((output.Row(y)[x] >> 16) & 0xFF);
+                    worst = std::max(worst, std::abs(red - int((expected >> 16) & 0xFF)));
+                }
+            EXPECT_LE(worst, 2 * step) << "kind " << kind.shapeKind << " angle " << kind.angle
+                                       << " scale " << c.scale << " origin " << c.originX;
+        }
+    }
+}
+
+// A picture stretched over the fill ("Full Screen") on an image rasterised
+// for another output size is stretched over the canvas-size picture the
+// layout places, as on the canvas: its columns and rows stay where they are
+// on the figure, flipped and mirrored alike.
+TEST_F(FillRender, StretchedPictureFollowsTheCanvasPictureAtEveryScale) {
+    CTempHome home;
+    uint32_t tile[8];
+    const std::string path = SaveTile(home.Path(), tile);
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    auto part = static_cast<CImageFill*>(fill.typedPart.get());
+    ASSERT_NE(part, nullptr);
+    part->placement.fillStyle = 0;
+    constexpr int kCanvasWidth = 40, kCanvasHeight = 20;
+    const struct {
+        float scale;
+        float originX, originY; // where the canvas picture's corner lies
+    } cases[] = {
+        {1.0f, 0.0f, 0.0f}, {2.0f, -1.0f, -1.0f}, {0.5f, 2.0f, 2.0f}, {3.0f, -1.0f, -1.0f}};
+    for (int flip = 0; flip < 2; ++flip) {
+        part->placement.flip = flip;
+        part->placement.mirror = flip;
+        for (const auto& c : cases) {
+            CTextureLayout layout;
+            layout.scale = c.scale;
+            layout.originX = c.originX;
+            layout.originY = c.originY;
+            layout.width = kCanvasWidth;
+            layout.height = kCanvasHeight;
+            const int width = int(std::lround(kCanvasWidth * c.scale + 2 * c.originX));
+            const int height = int(std::lround(kCanvasHeight * c.scale + 2 * c.originY));
+            CArgbImage output = Blank(width, height);
+            RenderFill(fill, output, true, nullptr, nullptr, layout);
+            // The splines pass through the picture's pixels, its corner
+            // pixels on the canvas picture's corners: each picture pixel
+            // shows on its canvas pixel.
+            int wrong = 0, checked = 0;
+            for (int ty = 0; ty < 2; ++ty)
+                for (int tx = 0; tx < 4; ++tx) {
+                    const float cx = float(tx * (kCanvasWidth - 1) / 3) + 0.5f;
+                    const float cy = float(ty * (kCanvasHeight - 1)) + 0.5f;
+                    const int x = int(std::floor(cx * c.scale + c.originX));
+                    const int y = int(std::floor(cy * c.scale + c.originY));
+                    if (x < 0 || y < 0 || x >= width || y >= height)
+                        continue;
+                    const int sx = flip ? 3 - tx : tx, sy = flip ? 1 - ty : ty;
+                    ++checked;
+                    wrong += !Near(output.Row(y)[x], tile[sy * 4 + sx], 24);
+                }
+            EXPECT_GE(checked, 3) << "scale " << c.scale;
+            EXPECT_EQ(wrong, 0) << "flip " << flip << " scale " << c.scale;
+        }
+    }
 }
 
 TEST_F(FillRender, PictureIsReadOnceWhileItsFileIsUnchanged) {

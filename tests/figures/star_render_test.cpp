@@ -147,23 +147,34 @@ TEST_F(StarRender, TiledPictureKeepsItsCanvasSizeAtLargerScales) {
     const std::string path = home.Path() + "/tile.png";
     CImageFileReader writer;
     ASSERT_EQ(writer.Save(path, 0, 0, 2, 2, tile, 0), 1);
-    for (int scale : {2, 3}) {
-        CStarObject star;
+    const auto makeStar = [&path](CStarObject& star) {
         ShapePlainStar(star);
         auto face = std::make_unique<CFaceAdron>();
         face->fill.kind = 2;
         face->fill.SetImageFile(path);
         static_cast<CImageFill*>(face->fill.typedPart.get())->placement.fillStyle = 1;
         star.decorations->decorations.push_back(std::move(face));
+    };
+    CStarObject canvasStar;
+    makeStar(canvasStar);
+    canvasStar.RenderImageIfModified(1.0f);
+    const RECT canvasPicture = canvasStar.picture->rect;
+    for (int scale : {2, 3}) {
+        CStarObject star;
+        makeStar(star);
         star.RenderImageIfModified(float(scale));
         const CArgbImage& p = *star.picture;
-        // Tiles run from the picture's top-left corner, scale pixels a tile
-        // pixel; checked over the middle of the star.
+        // Tiles run from the canvas-size picture's top-left corner, scale
+        // pixels a tile pixel; checked over the middle of the star.
+        const int left = canvasPicture.left * scale;
+        const int top = canvasPicture.top * scale;
+        ASSERT_LT(left, -12 * scale);
+        ASSERT_LT(top, -12 * scale);
         int checked = 0, wrong = 0;
         for (int py = -12 * scale; py < 12 * scale; ++py)
             for (int px = -12 * scale; px < 12 * scale; ++px) {
-                const int tx = (px - p.rect.left) / scale % 2;
-                const int ty = (py - p.rect.top) / scale % 2;
+                const int tx = (px - left) / scale % 2;
+                const int ty = (py - top) / scale % 2;
                 ++checked;
                 wrong += PixelAt(p, px, py) != tile[ty * 2 + tx];
             }

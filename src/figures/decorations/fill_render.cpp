@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -192,10 +193,99 @@ void ScalePictureInto(const uint32_t* pixels, int width, int height, const RECT&
     }
 }
 
+// The canvas-size picture's column (or row) under each of count image
+// columns (rows): the one under the pixel's centre, kept within the
+// canvas-size picture.
+std::vector<int> CanvasCells(int count, float origin, float scale, int canvasLength) {
+    std::vector<int> cells(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double cell = std::floor((double(i) + 0.5 - double(origin)) / double(scale));
+        cells[size_t(i)] = int(std::clamp(cell, 0.0, double(canvasLength - 1)));
+    }
+    return cells;
+}
+
+// True when the image is rasterised at another size than the canvas-size
+// picture the layout places over it.
+bool LaysOutOnCanvasPicture(const CTextureLayout& layout) {
+    return layout.scale != 1.0f && layout.scale > 0.0f && std::isfinite(layout.scale) &&
+           std::isfinite(layout.originX) && std::isfinite(layout.originY) && layout.width > 0 &&
+           layout.height > 0;
+}
+
+// The canvas-size picture the layout places over an image rasterised at
+// another size, at the image's scale and in the image's coordinates; false
+// without such a picture.
+bool CanvasPictureOn(const CArgbImage& image, const CTextureLayout& layout, RECT& out) {
+    if (!LaysOutOnCanvasPicture(layout))
+        return false;
+    const double width = std::round(double(layout.width) * double(layout.scale));
+    const double height = std::round(double(layout.height) * double(layout.scale));
+    const double left = double(image.rect.left) + std::round(double(layout.originX));
+    const double top = double(image.rect.top) + std::round(double(layout.originY));
+    constexpr double kLimit = 1e9;
+    if (!(width >= 1 && height >= 1 && width * height <= double(kMaxPicturePixels) &&
+          std::fabs(left) + width < kLimit && std::fabs(top) + height < kLimit))
+        return false;
+    out = RECT{int32_t(left), int32_t(top), int32_t(left + width), int32_t(top + height)};
+    return true;
+}
+
+// The share of each canvas column (or row) under each of count image
+// columns (rows): runs of {canvas index, weight} per image pixel.
+std::vector<std::vector<std::pair<int, double>>> CanvasSpans(int count, float origin, float scale,
+                                                             int canvasLength) {
+    std::vector<std::vector<std::pair<int, double>>> spans(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const double low = std::max((double(i) - double(origin)) / double(scale), 0.0);
+        const double high =
+            std::min((double(i) + 1.0 - double(origin)) / double(scale), double(canvasLength));
+        for (double c = std::floor(low); c < high; c += 1.0) {
+            const double weight = std::min(high, c + 1.0) - std::max(low, c);
+            if (weight > 0)
+                spans[size_t(i)].push_back({int(c), weight});
+        }
+    }
+    return spans;
+}
+
+// The image's pixels as the averages of the canvas-size picture over the
+// canvas area under each of them (colours weighted by their alpha); image
+// pixels beyond the canvas-size picture become clear.
+void ReduceCanvasPicture(const CArgbImage& canvas, const CTextureLayout& layout,
+                         CArgbImage& image) {
+    std::vector<uint32_t> weighted(canvas.PixelCount());
+    PremultiplyPixels(canvas.Pixels(), weighted.data(), weighted.size());
+    const auto columns = CanvasSpans(image.Width(), layout.originX, layout.scale, canvas.Width());
+    const auto rows = CanvasSpans(image.Height(), layout.originY, layout.scale, canvas.Height());
+    for (int y = 0; y < image.Height(); ++y) {
+        uint32_t* out = image.Row(y);
+        for (int x = 0; x < image.Width(); ++x) {
+            double sum[4] = {0, 0, 0, 0}, total = 0;
+            for (const auto& [cy, wy] : rows[size_t(y)]) {
+                const uint32_t* row = weighted.data() + size_t(cy) * size_t(canvas.Width());
+                for (const auto& [cx, wx] : columns[size_t(x)]) {
+                    const uint32_t p = row[cx];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += wy * wx * double((p >> (8 * c)) & 0xFFu);
+                    total += wy * wx;
+                }
+            }
+            uint32_t pixel = 0;
+            if (total > 0)
+                for (int c = 0; c < 4; ++c)
+                    pixel |= uint32_t(std::clamp(std::lround(sum[c] / total), 0L, 255L)) << (8 * c);
+            out[x] = pixel;
+        }
+        UnpremultiplyPixels(out, out, size_t(image.Width()));
+    }
+}
+
 // Kind 2. False when the picture could not be read (the image is left as
-// it was and no texture is laid over it). A tiled picture's pixels are
-// pixelScale image pixels wide and high.
-bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline, float pixelScale) {
+// it was and no texture is laid over it). A tiled picture on an image
+// rasterised at another size shows the tiles of the canvas-size picture.
+bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
+                     const CTextureLayout& layout) {
     const std::string path = ResolveImagePath(part.path);
     std::error_code error;
     const bool exists = !path.empty() && std::filesystem::is_regular_file(path, error);
@@ -234,19 +324,47 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline, floa
         if (placement.mirror)
             MirrorColumns(pixels, width, height);
         AdjustColours(pixels, width, height, placement);
-        if (pixelScale != 1.0f && pixelScale > 0.0f && pixelScale < 1e6f) {
-            const int64_t w = std::max<int64_t>(1, std::llround(double(width) * pixelScale));
-            const int64_t h = std::max<int64_t>(1, std::llround(double(height) * pixelScale));
-            if (w * h <= kMaxPicturePixels) {
-                // Each picture pixel becomes a block, so that the tiles
-                // meet without seams, as they do on the canvas.
-                CArgbImage tile(RECT{0, 0, int32_t(w), int32_t(h)});
-                ScaleNearest(pixels, width, height, tile.Pixels(), tile.Width(), tile.Height());
-                TileImage(placement.fillStyle, tile.Pixels(), tile.Width(), tile.Height(), image);
+        if (LaysOutOnCanvasPicture(layout) && layout.scale < 1.0f &&
+            int64_t(layout.width) * layout.height <= kMaxPicturePixels) {
+            // A smaller image averages the canvas-size tiles.
+            CArgbImage canvas(RECT{0, 0, layout.width, layout.height});
+            if (canvas.HasPixels()) {
+                TileImage(placement.fillStyle, pixels, width, height, canvas);
+                ReduceCanvasPicture(canvas, layout, image);
                 return true;
             }
         }
+        if (LaysOutOnCanvasPicture(layout)) {
+            TileImageSampled(
+                placement.fillStyle, pixels, width, height, layout.width, layout.height,
+                CanvasCells(image.Width(), layout.originX, layout.scale, layout.width),
+                CanvasCells(image.Height(), layout.originY, layout.scale, layout.height), image);
+            return true;
+        }
         TileImage(placement.fillStyle, pixels, width, height, image);
+        return true;
+    }
+    RECT canvasTarget{0, 0, 0, 0};
+    if ((RectWidth(part.target) <= 0 || RectHeight(part.target) <= 0) &&
+        CanvasPictureOn(image, layout, canvasTarget)) {
+        // Reversed and adjusted first, so that the canvas-size picture's
+        // part of the image, which need not be its middle, is the canvas's.
+        if (placement.flip)
+            FlipRows(pixels, width, height);
+        if (placement.mirror)
+            MirrorColumns(pixels, width, height);
+        AdjustColours(pixels, width, height, placement);
+        if (layout.scale < 1.0f) {
+            // A smaller image averages the canvas-size picture, so that the
+            // picture keeps its place to the canvas pixel.
+            CArgbImage canvas(RECT{0, 0, layout.width, layout.height});
+            if (int64_t(layout.width) * layout.height <= kMaxPicturePixels && canvas.HasPixels()) {
+                ScalePicture(pixels, width, height, canvas, spline);
+                ReduceCanvasPicture(canvas, layout, image);
+                return true;
+            }
+        }
+        ScalePictureInto(pixels, width, height, canvasTarget, image, spline);
         return true;
     }
     ScalePictureInto(pixels, width, height, part.target, image, spline);
@@ -258,43 +376,84 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline, floa
     return true;
 }
 
-// Every pixel of the renderer's kind, row by row; the final classes let
-// the per-pixel sample be inlined.
+// Where a gradient is built and read: a width x height rectangle, and for
+// each column and row of the image the rectangle's column and row it shows.
+// Without a layout that is the image itself; on an image rasterised at
+// another size it is the canvas-size picture the layout places, enlarged
+// to the image's scale on a larger image (so that the colours stay smooth),
+// and read at the canvas pixels under the image's pixels on a smaller one.
+struct CGradientGrid {
+    int width = 0;
+    int height = 0;
+    std::vector<int> columns;
+    std::vector<int> rows;
+};
+
+CGradientGrid GradientGrid(int width, int height, const CTextureLayout& layout) {
+    CGradientGrid grid{width, height, {}, {}};
+    if (LaysOutOnCanvasPicture(layout) && layout.scale < 1.0f) {
+        grid.width = layout.width;
+        grid.height = layout.height;
+        grid.columns = CanvasCells(width, layout.originX, layout.scale, layout.width);
+        grid.rows = CanvasCells(height, layout.originY, layout.scale, layout.height);
+        return grid;
+    }
+    const double scaledWidth = std::round(double(layout.width) * double(layout.scale));
+    const double scaledHeight = std::round(double(layout.height) * double(layout.scale));
+    const bool enlarged = LaysOutOnCanvasPicture(layout) && scaledWidth >= 1 && scaledHeight >= 1 &&
+                          scaledWidth * scaledHeight <= double(kMaxPicturePixels);
+    const int left = enlarged ? int(std::lround(layout.originX)) : 0;
+    const int top = enlarged ? int(std::lround(layout.originY)) : 0;
+    if (enlarged) {
+        grid.width = int(scaledWidth);
+        grid.height = int(scaledHeight);
+    }
+    grid.columns.resize(size_t(width));
+    grid.rows.resize(size_t(height));
+    for (int x = 0; x < width; ++x)
+        grid.columns[size_t(x)] = std::clamp(x - left, 0, grid.width - 1);
+    for (int y = 0; y < height; ++y)
+        grid.rows[size_t(y)] = std::clamp(y - top, 0, grid.height - 1);
+    return grid;
+}
+
+// Every pixel of the renderer's kind, row by row, read from the grid. The
+// final classes let the per-pixel sample be inlined.
 template <class Renderer>
-void SampleWith(const CGradientFill& gradient, int width, int height, uint32_t* out) {
+void SampleWith(const CGradientFill& gradient, const CGradientGrid& grid, uint32_t* out) {
     Renderer renderer;
-    if (!renderer.Build(gradient, width, height)) {
-        std::fill_n(out, size_t(width) * size_t(height), 0u);
+    if (!renderer.Build(gradient, grid.width, grid.height)) {
+        std::fill_n(out, grid.columns.size() * grid.rows.size(), 0u);
         return;
     }
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
+    for (const int y : grid.rows)
+        for (const int x : grid.columns)
             *out++ = renderer.Sample(x, y);
 }
 
-// The linear, radial or angular gradient into width x height pixels.
-void SampleGradient(const CGradientFill& gradient, int width, int height, uint32_t* out) {
+// The linear, radial or angular gradient into the grid's pixels.
+void SampleGradient(const CGradientFill& gradient, const CGradientGrid& grid, uint32_t* out) {
     switch (gradient.shapeKind) {
     case 1:
-        SampleWith<CRadialGradientRenderer>(gradient, width, height, out);
+        SampleWith<CRadialGradientRenderer>(gradient, grid, out);
         return;
     case 2:
-        SampleWith<CAngularGradientRenderer>(gradient, width, height, out);
+        SampleWith<CAngularGradientRenderer>(gradient, grid, out);
         return;
     default:
         // Kinds outside 0 to 6 come only from damaged data: drawn linear.
-        SampleWith<CLinearGradientRenderer>(gradient, width, height, out);
+        SampleWith<CLinearGradientRenderer>(gradient, grid, out);
         return;
     }
 }
 
 void RenderGradientKind(const CFillStyle& fill, CArgbImage& image, const CByteMask* mask,
-                        const CByteMask* light) {
+                        const CByteMask* light, const CTextureLayout& layout) {
     CGradientFill gradient;
     fill.GetGradient(gradient);
     const int width = image.Width(), height = image.Height();
     if (!IsContourKind(gradient.shapeKind)) {
-        SampleGradient(gradient, width, height, image.Pixels());
+        SampleGradient(gradient, GradientGrid(width, height, layout), image.Pixels());
         return;
     }
     CByteMask full;
@@ -347,11 +506,11 @@ void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CB
         image.Fill(fill.colour);
         break;
     case 1:
-        RenderGradientKind(fill, image, mask, light);
+        RenderGradientKind(fill, image, mask, light, layout);
         break;
     case 2:
         if (const CImageFill* part = fill.ImagePart(); part && part->partKind == 1) {
-            if (!RenderImageFill(*part, image, spline, layout.scale))
+            if (!RenderImageFill(*part, image, spline, layout))
                 return;
         }
         break;
@@ -384,6 +543,6 @@ std::unique_ptr<uint32_t[]> RenderGradientFill(int width, int height,
         std::copy_n(image.Pixels(), count, block.get());
         return block;
     }
-    SampleGradient(gradient, width, height, block.get());
+    SampleGradient(gradient, GradientGrid(width, height, CTextureLayout{}), block.get());
     return block;
 }

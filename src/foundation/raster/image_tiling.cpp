@@ -2,6 +2,7 @@
 
 #include "foundation/raster/argb_image.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -42,6 +43,11 @@ std::vector<int> BuildMap(int mode, int length, int tile) {
     return map;
 }
 
+// Columns anchor at the left for modes 1, 2 and at the right for 3, 4;
+// rows at the top for modes 1, 4 and at the bottom for 2, 3.
+constexpr int kColumnMode[] = {0, 1, 1, 3, 3, 5, 6};
+constexpr int kRowMode[] = {0, 1, 3, 3, 1, 5, 6};
+
 } // namespace
 
 void TileImage(int mode, const uint32_t* source, int tileWidth, int tileHeight,
@@ -63,10 +69,6 @@ void TileImage(int mode, const uint32_t* source, int tileWidth, int tileHeight,
         }
         return;
     }
-    // Columns anchor at the left for modes 1, 2 and at the right for 3, 4;
-    // rows at the top for modes 1, 4 and at the bottom for 2, 3.
-    static const int kColumnMode[] = {0, 1, 1, 3, 3, 5, 6};
-    static const int kRowMode[] = {0, 1, 3, 3, 1, 5, 6};
     const std::vector<int> columns = BuildMap(kColumnMode[mode], width, tileWidth);
     const std::vector<int> rows = BuildMap(kRowMode[mode], height, tileHeight);
     for (int y = 0; y < height; ++y) {
@@ -74,5 +76,27 @@ void TileImage(int mode, const uint32_t* source, int tileWidth, int tileHeight,
         uint32_t* row = target.Row(y);
         for (int x = 0; x < width; ++x)
             row[x] = tileRow[columns[size_t(x)]];
+    }
+}
+
+void TileImageSampled(int mode, const uint32_t* source, int tileWidth, int tileHeight,
+                      int gridWidth, int gridHeight, const std::vector<int>& columns,
+                      const std::vector<int>& rows, CArgbImage& target) {
+    const int width = target.Width(), height = target.Height();
+    if (mode < 1 || mode > 6 || !source || tileWidth <= 0 || tileHeight <= 0 || gridWidth <= 0 ||
+        gridHeight <= 0 || int(columns.size()) < width || int(rows.size()) < height) {
+        TileImage(mode, source, tileWidth, tileHeight, target);
+        return;
+    }
+    if (!target.HasPixels() || width == 0 || height == 0)
+        return;
+    const std::vector<int> gridColumns = BuildMap(kColumnMode[mode], gridWidth, tileWidth);
+    const std::vector<int> gridRows = BuildMap(kRowMode[mode], gridHeight, tileHeight);
+    for (int y = 0; y < height; ++y) {
+        const int gy = std::clamp(rows[size_t(y)], 0, gridHeight - 1);
+        const uint32_t* tileRow = source + size_t(gridRows[size_t(gy)]) * size_t(tileWidth);
+        uint32_t* row = target.Row(y);
+        for (int x = 0; x < width; ++x)
+            row[x] = tileRow[gridColumns[size_t(std::clamp(columns[size_t(x)], 0, gridWidth - 1))]];
     }
 }

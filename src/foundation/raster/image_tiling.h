@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class CArgbImage;
 
@@ -15,3 +16,11 @@ class CArgbImage;
 // the top-left without repeating; target pixels beyond it become
 // transparent black.
 void TileImage(int mode, const uint32_t* source, int tileWidth, int tileHeight, CArgbImage& target);
+
+// TileImage's picture for a gridWidth x gridHeight image, sampled into the
+// target: target column x shows the grid's column columns[x] and target row
+// y its row rows[y] (each within the grid). Modes outside 1 to 6 tile the
+// target itself, as TileImage does.
+void TileImageSampled(int mode, const uint32_t* source, int tileWidth, int tileHeight,
+                      int gridWidth, int gridHeight, const std::vector<int>& columns,
+                      const std::vector<int>& rows, CArgbImage& target);

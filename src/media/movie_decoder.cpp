@@ -642,7 +642,12 @@ bool DecodeMovieSound(const std::string& path,
     const int64_t longest = input.format->duration > 0
                                 ? av_rescale_q(input.format->duration, AV_TIME_BASE_Q, perSample)
                                 : 0;
-    int64_t nextStart = AV_NOPTS_VALUE;
+    // Where the next frame should start: at first the sound's own start, so
+    // that a damaged first packet also leaves its time silent.
+    const int64_t streamStart = input.format->streams[input.stream]->start_time;
+    int64_t nextStart = streamStart == AV_NOPTS_VALUE
+                            ? AV_NOPTS_VALUE
+                            : av_rescale_q(streamStart, timeBase, perSample);
     bool damaged = false;
     int errorsInRow = 0;
     const auto fillDamage = [&]() {

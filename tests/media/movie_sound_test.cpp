@@ -140,6 +140,71 @@ TEST(MovieSound, ADamagedPacketPlaysAsSilence) {
     }
 }
 
+// Packets the reader cannot make out (a block of a Matroska file whose
+// header is damaged) never reach the decoder, which reports nothing: their
+// time plays as silence all the same, so the sound after them keeps its
+// place. Matroska times are whole milliseconds.
+TEST(MovieSound, PacketsADamagedContainerLosesPlayAsSilence) {
+    if (!CommandSucceeds({"ffmpeg", "-version"}) || !CommandSucceeds({"ffprobe", "-version"}))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CTempHome home;
+    const std::string clean = home.Path() + "/clean.mkv";
+    // Short clusters: the reader finds its way again at the next one.
+    ASSERT_TRUE(Make({"-f", "lavfi", "-i", Clicks(22050, "mono", 3), "-c:a", "mp2",
+                      "-cluster_time_limit", "200", clean}));
+    const CDecoded whole = Decode(clean);
+    ASSERT_TRUE(whole.ok) << whole.error;
+    const std::vector<size_t> clicks = ClickStarts(whole.samples, 1, 22050);
+    ASSERT_EQ(clicks.size(), 3u);
+    const size_t millisecond = 22050 / 1000 + 1;
+    // The packets from 1.04 s on, between the clicks.
+    for (const size_t index : {size_t(20), size_t(22)}) {
+        SCOPED_TRACE(index);
+        const std::string damaged =
+            DamagePacket(clean, index, home.Path() + "/damaged" + std::to_string(index) + ".mkv");
+        ASSERT_FALSE(damaged.empty());
+        const CDecoded decoded = Decode(damaged);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        EXPECT_NEAR(double(decoded.samples.size()), double(whole.samples.size()),
+                    double(millisecond));
+        const std::vector<size_t> after = ClickStarts(decoded.samples, 1, 22050);
+        ASSERT_EQ(after.size(), clicks.size());
+        for (size_t i = 0; i < clicks.size(); ++i)
+            EXPECT_NEAR(double(after[i]), double(clicks[i]), double(millisecond)) << i;
+    }
+}
+
+// A clean movie's sound plays where its encoder put it: the encoder's delay
+// that the decoder leaves out is no gap to fill.
+TEST(MovieSound, ACleanMoviesClicksStayInPlace) {
+    if (!CommandSucceeds({"ffmpeg", "-version"}))
+        GTEST_SKIP() << "ffmpeg is not installed";
+    CTempHome home;
+    const struct {
+        const char* encoder;
+        const char* ending;
+    } cases[] = {{"libmp3lame", ".mov"}, {"aac", ".mov"}, {"mp2", ".mkv"}, {"libmp3lame", ".mkv"}};
+    int tried = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.encoder) + c.ending);
+        const std::string path = home.Path() + "/" + c.encoder + c.ending;
+        // Not every FFmpeg has every encoder.
+        if (RunCommand({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                        "testsrc=size=64x48:rate=10", "-f", "lavfi", "-i", Clicks(44100, "mono", 3),
+                        "-t", "3", "-c:v", "mpeg4", "-c:a", c.encoder, path})
+                .status != 0)
+            continue;
+        ++tried;
+        const CDecoded decoded = Decode(path);
+        ASSERT_TRUE(decoded.ok) << decoded.error;
+        const std::vector<size_t> clicks = ClickStarts(decoded.samples, 1, 44100);
+        ASSERT_EQ(clicks.size(), 3u);
+        for (size_t i = 0; i < clicks.size(); ++i)
+            EXPECT_NEAR(double(clicks[i]) / 44100.0, 0.5 + double(i), 0.003) << i;
+    }
+    EXPECT_GT(tried, 0);
+}
+
 // A stream that goes on at another rate and with other channels (two
 // recordings joined) is converted to the rate and channels it began with:
 // the later part keeps its pitch and its time.

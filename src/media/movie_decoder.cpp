@@ -505,10 +505,14 @@ struct CSoundInput {
             return false;
         }
         decoder = avcodec_alloc_context3(codec);
-        if (!decoder ||
-            avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar) < 0 ||
-            avcodec_open2(decoder, codec, nullptr) < 0 || decoder->sample_rate < 1 ||
-            decoder->ch_layout.nb_channels < 1) {
+        bool ready = decoder &&
+                     avcodec_parameters_to_context(decoder, format->streams[stream]->codecpar) >= 0;
+        // In the stream's time base, the decoder moves a frame's time stamp
+        // past the encoder's delay it leaves out of the frame.
+        if (ready)
+            decoder->pkt_timebase = format->streams[stream]->time_base;
+        ready = ready && avcodec_open2(decoder, codec, nullptr) >= 0;
+        if (!ready || decoder->sample_rate < 1 || decoder->ch_layout.nb_channels < 1) {
             error = path + ": the sound cannot be decoded";
             return false;
         }
@@ -634,25 +638,51 @@ bool DecodeMovieSound(const std::string& path,
             return got == 0;
         return emit(pcm.data(), size_t(got) * size_t(blockAlign));
     };
-    // A damaged packet is left out by the decoder: the time it held plays
-    // as silence, so that the sound after it stays in its place. The next
-    // whole frame's time tells how long that was.
+    // A damaged packet is left out by the decoder, and packets the reader
+    // could not make out (a damaged container) never reach it: the time
+    // they held plays as silence, so that the sound after it stays in its
+    // place. The next whole frame's time tells how long that was.
     const AVRational timeBase = input.format->streams[input.stream]->time_base;
     const AVRational perSample{1, rate};
     const int64_t longest = input.format->duration > 0
                                 ? av_rescale_q(input.format->duration, AV_TIME_BASE_Q, perSample)
                                 : 0;
-    int64_t nextStart = AV_NOPTS_VALUE;
+    // Where the next frame should start: at first the sound's own start, so
+    // that a damaged first packet also leaves its time silent.
+    const int64_t streamStart = input.format->streams[input.stream]->start_time;
+    int64_t nextStart = streamStart == AV_NOPTS_VALUE
+                            ? AV_NOPTS_VALUE
+                            : av_rescale_q(streamStart, timeBase, perSample);
+    // Time stamps are only as fine as their time base: a gap of two of its
+    // steps is their rounding.
+    const int64_t rounding =
+        2 * std::max<int64_t>(1, av_rescale_q_rnd(1, timeBase, perSample,
+                                                  AVRounding(AV_ROUND_UP | AV_ROUND_PASS_MINMAX)));
     bool damaged = false;
     int errorsInRow = 0;
+    int64_t framesOut = 0;
     const auto fillDamage = [&]() {
+        const int64_t length = av_rescale(frame->nb_samples, rate, frame->sample_rate);
         const int64_t at = frame->best_effort_timestamp;
-        if (at == AV_NOPTS_VALUE)
+        if (at == AV_NOPTS_VALUE) {
+            if (nextStart != AV_NOPTS_VALUE)
+                nextStart += length;
             return true;
+        }
         const int64_t start = av_rescale_q(at, timeBase, perSample);
         const int64_t gap = nextStart == AV_NOPTS_VALUE ? 0 : start - nextStart;
-        nextStart = start + av_rescale(frame->nb_samples, rate, frame->sample_rate);
-        if (!damaged || gap <= 0 || gap > longest)
+        // Without a decoding error, a gap of at least half a frame after
+        // another frame is one of packets lost on the way. (Before the
+        // first, the stream's start may count the encoder's delay.)
+        const bool first = framesOut++ == 0;
+        const bool lost = !first && gap > rounding && gap >= length / 2;
+        const bool fill = (damaged || lost) && gap > 0 && gap <= longest;
+        // The next frame belongs where this one ends: by its time stamp
+        // after a gap, and by the sound given so far otherwise, so that
+        // stamps that step back and forth (joined recordings) add nothing.
+        nextStart =
+            fill || first || nextStart == AV_NOPTS_VALUE ? start + length : nextStart + length;
+        if (!fill)
             return true;
         const std::vector<uint8_t> silence(size_t(1) << 16, 0);
         for (uint64_t left = uint64_t(gap) * uint64_t(blockAlign); left > 0;) {

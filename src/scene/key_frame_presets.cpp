@@ -319,7 +319,10 @@ void ApplyKeyFramePresets(CSceneManager& scene, CGraph& figure, int start,
                   out = std::max(setup.outSpan, 0);
     const int needEnd = clampFrame(int64_t(start) + in + stay + out + 1);
     const int frameCount = scene.GetFrameCount();
-    const int added = frameCount < needEnd ? needEnd - frameCount : 0;
+    // The frames the project gains, which the undo step takes back: none
+    // while a sounding background movie fixes the length.
+    const int added =
+        frameCount < needEnd && !scene.IsLengthFixedByMovie() ? needEnd - frameCount : 0;
     scene.RecordObjectChange(figure, 0, added);
 
     const CKeyFramePresetMap& map = GetKeyFramePresetMap();

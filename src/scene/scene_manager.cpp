@@ -664,8 +664,14 @@ bool CSceneManager::OpenBackgroundMovie(const std::string& path, bool resize) {
         return false;
     }
     SetFrameRange(0, m_movieTrack.FrameCount());
-    if (const POINT size = m_movieTrack.GetFrameSize(); resize && size.x > 0 && size.y > 0)
-        SetCanvasSize(m_project[ProjectWord::MovieRotate90] != 0 ? POINT{size.y, size.x} : size);
+    // A movie chosen to be the background shows as it is: the turn and
+    // mirrors the one before it was shown with go.
+    if (const POINT size = m_movieTrack.GetFrameSize(); resize && size.x > 0 && size.y > 0) {
+        SetCanvasSize(size);
+        m_project[ProjectWord::MovieMirrorX] = 0;
+        m_project[ProjectWord::MovieMirrorY] = 0;
+        m_project[ProjectWord::MovieRotate90] = 0;
+    }
     // The project's rate is whole frames per second: 29.97 becomes 30. A
     // rate the project cannot keep (a broken time base) is held to the
     // fastest one, so that the project still opens once saved.

@@ -185,8 +185,8 @@ public:
     const CQuickTimeTrack& GetMovieTrack() const { return m_movieTrack; }
     // Opens the movie as the project's background: the project takes its
     // frame count and, when the movie says, its frame rate rounded; with
-    // resize the canvas and output sizes become the movie's frame size
-    // (its sides swapped while the movie is shown turned). The project is
+    // resize the canvas and output sizes become the movie's frame size and
+    // the movie is shown neither turned nor mirrored. The project is
     // modified. A movie that does not open is reported ("Open File Error!")
     // and changes nothing but the path the project names.
     bool OpenBackgroundMovie(const std::string& path, bool resize = false);

@@ -6,6 +6,7 @@
 #include "figures/animation/motion_path_track.h"
 #include "figures/kinds/elipse_object.h"
 #include "scene/key_frame_presets.h"
+#include "still_movie_frames.h"
 #include "undo_fixture.h"
 
 #include <gtest/gtest.h>
@@ -244,6 +245,38 @@ TEST_F(KeyFramePresetSetup, ApplyingMarksTheProjectModified) {
         ApplyKeyFramePresets(*scene, figure, 10, setup);
         EXPECT_TRUE(scene->IsModified());
     }
+}
+
+class CSoundingStillMovie : public CStillMovieFrames {
+public:
+    bool HasSound() const override { return true; }
+};
+
+// A background movie whose sound the project keeps fixes the project's
+// length: the figure's span may run past it, the project's length stays
+// the movie's, and taking the step back or doing it again leaves it too.
+TEST_F(KeyFramePresetSetup, ABackgroundMovieWithSoundKeepsItsLengthThroughUndo) {
+    SetMovieFramesOpener([](const std::string&, std::string&) -> std::unique_ptr<IMovieFrames> {
+        return std::make_unique<CSoundingStillMovie>();
+    });
+    struct Uninstall {
+        ~Uninstall() { SetMovieFramesOpener(nullptr); }
+    } uninstall;
+    g_stillMovie = CStillMovieShape{};
+    ASSERT_TRUE(scene->OpenBackgroundMovie("back.mov"));
+    ASSERT_EQ(scene->GetFrameCount(), 40);
+    scene->AddObject(Figure());
+    CGraph& figure = *scene->GetObjectAt(0);
+
+    ApplyKeyFramePresets(*scene, figure, 30, CKeyFramePresetSetup{});
+    EXPECT_EQ(figure.GetEndFrame(), 49);
+    EXPECT_EQ(scene->GetFrameCount(), 40);
+    ASSERT_TRUE(Undo().CanUndo());
+    Undo().Undo();
+    EXPECT_EQ(scene->GetFrameCount(), 40);
+    Undo().Redo();
+    EXPECT_EQ(scene->GetFrameCount(), 40);
+    EXPECT_EQ(figure.GetEndFrame(), 49);
 }
 
 TEST_F(KeyFramePresetSetup, UnknownPresetsWriteNothingButTheSpanStillGrows) {

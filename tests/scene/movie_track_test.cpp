@@ -68,6 +68,28 @@ TEST_F(MovieTrack, OpeningTakesTheMoviesLengthAndRoundedRate) {
     EXPECT_TRUE(reports.entries.empty());
 }
 
+// A movie opened to be the project's background shows as it is, whatever
+// turn or mirror the movie before it was shown with; reopened with its
+// project it keeps the project's.
+TEST_F(MovieTrack, OpeningWithResizeTakesTheMoviesSizeUpright) {
+    for (const ProjectWord word :
+         {ProjectWord::MovieRotate90, ProjectWord::MovieMirrorX, ProjectWord::MovieMirrorY}) {
+        SCOPED_TRACE(int(word));
+        for (const bool resize : {true, false}) {
+            scene.SetCanvasSize(POINT{30, 40});
+            for (const ProjectWord other :
+                 {ProjectWord::MovieRotate90, ProjectWord::MovieMirrorX, ProjectWord::MovieMirrorY})
+                scene.GetProjectSettings()[other] = other == word ? 1 : 0;
+            ASSERT_TRUE(scene.OpenBackgroundMovie("fake.mov", resize));
+            const POINT canvas = scene.GetCanvasSize();
+            const POINT expected = resize ? POINT{8, 6} : POINT{30, 40};
+            EXPECT_TRUE(canvas == expected) << resize << ": " << canvas.x << "x" << canvas.y;
+            EXPECT_TRUE(scene.GetOutputSize() == expected) << resize;
+            EXPECT_EQ(scene.GetProjectSettings()[word], resize ? 0 : 1) << resize;
+        }
+    }
+}
+
 TEST_F(MovieTrack, AMoviesRateIsHeldToOneTheProjectCanKeep) {
     CTempHome home;
     struct CCase {

@@ -57,8 +57,8 @@ bool HasPaintSelection() {
 
 // The canvas, and the output with it, takes the size of the current
 // figure's bounds (at least 4 pixels a side); the figure stays where it is
-// and the "ARROW" tool becomes current. Not an undo step. False without a
-// current figure.
+// and the "ARROW" tool becomes current. Not an undo step, but a change to
+// save. False without a current figure.
 bool FitCanvasToCurrentFigure(CSceneManager& scene) {
     CGraph* figure = scene.GetCurrentObject();
     if (!figure)
@@ -71,6 +71,8 @@ bool FitCanvasToCurrentFigure(CSceneManager& scene) {
     bounds.right = std::max(bounds.right, bounds.left + 4);
     bounds.bottom = std::max(bounds.bottom, bounds.top + 4);
     scene.SetCanvasSize(POINT{bounds.right - bounds.left, bounds.bottom - bounds.top});
+    // The project file keeps the canvas size: closing must offer to save it.
+    scene.SetModified(1);
     scene.GetToolManager().SelectToolById(kToolSelection);
     scene.NotifyObservers(kHintAll);
     scene.NotifyObservers(kHintSetup);

@@ -152,6 +152,8 @@ void CFrameEditBar::ToggleProjectWord(int id) {
     CProjectSettings& project = m_scene.GetProjectSettings();
     int32_t& word = project[MovieWord(id)];
     word = word ? 0 : 1;
+    // The flags are kept in the project file: closing must offer to save.
+    m_scene.SetModified(1);
     if (id == kCmdMovieNoAudio)
         return;
     if (id == kCmdMovieRotate) {

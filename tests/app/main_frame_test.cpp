@@ -183,6 +183,7 @@ TEST_F(MainFrameTest, CanvasTakesTheSizeOfTheCurrentFigure) {
             ASSERT_LT(std::labs(long(before.right) - before.left), 4);
         }
         const CTransform2D transform = figure.GetTransform();
+        scene->SetModified(0);
         ASSERT_TRUE(Enabled(kCmdCanvasToFigure));
         ASSERT_TRUE(frame->Commands().Run(kCmdCanvasToFigure));
 
@@ -195,6 +196,8 @@ TEST_F(MainFrameTest, CanvasTakesTheSizeOfTheCurrentFigure) {
         EXPECT_TRUE(figure.GetTransform() == transform);
         EXPECT_EQ(scene->GetCurrentTool()->GetId(), kToolSelection);
         EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+        // Not an undo step, but the saved canvas size changed.
+        EXPECT_TRUE(scene->IsModified());
         figure.GetTransform() = transform;
     }
 }

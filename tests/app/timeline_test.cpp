@@ -415,6 +415,14 @@ TEST_F(TimelineWidgetTest, FrameEditBarNavigatesAndStopsAtTheEnds) {
     bar.Action(kCmdMovieRotate)->trigger();
     EXPECT_EQ(scene->GetCanvasSize().x, size.x);
     EXPECT_EQ(scene->GetCanvasSize().y, size.y);
+    // Each movie button changes a word the project file keeps, so closing
+    // offers to save it.
+    for (const int id : {kCmdMovieNoAudio, kCmdMovieFlipX, kCmdMovieFlipY, kCmdMovieRotate}) {
+        SCOPED_TRACE(id);
+        scene->SetModified(0);
+        bar.Action(id)->trigger();
+        EXPECT_TRUE(scene->IsModified());
+    }
 }
 
 TEST_F(TimelineWidgetTest, PlaybackShowsEveryFrameInOrderAndPutsTheStartBack) {

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -476,9 +477,14 @@ float CSceneManager::GetOutputScale() const {
 }
 
 POINT CSceneManager::GetOutputSize() const {
-    const float scale = GetOutputScale();
-    return POINT{int(float(m_project[ProjectWord::CanvasWidth]) * scale),
-                 int(float(m_project[ProjectWord::CanvasHeight]) * scale)};
+    const int64_t canvasWidth = m_project[ProjectWord::CanvasWidth];
+    if (canvasWidth <= 0)
+        return GetCanvasSize();
+    // In whole numbers: the canvas times the scale in floats falls short of
+    // the output width for many sizes (800 at 106 / 800 gives 105.99...).
+    const int64_t outputWidth = m_project[ProjectWord::OutputWidth];
+    return POINT{int(outputWidth),
+                 int(int64_t(m_project[ProjectWord::CanvasHeight]) * outputWidth / canvasWidth)};
 }
 
 void CSceneManager::ResetProject() {

@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdint>
 #include <filesystem>
 #include <new>
 #include <system_error>
@@ -477,14 +476,9 @@ float CSceneManager::GetOutputScale() const {
 }
 
 POINT CSceneManager::GetOutputSize() const {
-    const int64_t canvasWidth = m_project[ProjectWord::CanvasWidth];
-    if (canvasWidth <= 0)
+    if (m_project[ProjectWord::CanvasWidth] <= 0)
         return GetCanvasSize();
-    // In whole numbers: the canvas times the scale in floats falls short of
-    // the output width for many sizes (800 at 106 / 800 gives 105.99...).
-    const int64_t outputWidth = m_project[ProjectWord::OutputWidth];
-    return POINT{int(outputWidth),
-                 int(int64_t(m_project[ProjectWord::CanvasHeight]) * outputWidth / canvasWidth)};
+    return POINT{m_project[ProjectWord::OutputWidth], int(ProjectOutputHeight(m_project))};
 }
 
 void CSceneManager::ResetProject() {

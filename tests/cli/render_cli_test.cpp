@@ -443,12 +443,10 @@ TEST_F(RenderCli, TheOutputIsAsWideAsTheProjectAsksAtAnyScale) {
                 continue;
             }
             ASSERT_EQ(run.status, 0) << name << ": " << run.err;
-            const CCommandResult stream = RunCommand({"ffprobe", "-v", "error", "-count_frames",
-                                                      "-show_entries",
-                                                      "stream=width,height,nb_read_frames", "-of",
-                                                      "csv=p=0", Path(name)});
-            EXPECT_EQ(stream.out.substr(0, stream.out.find('\n')),
-                      even ? "106,80,2" : "106,79,2")
+            const CCommandResult stream =
+                RunCommand({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                            "stream=width,height,nb_read_frames", "-of", "csv=p=0", Path(name)});
+            EXPECT_EQ(stream.out.substr(0, stream.out.find('\n')), even ? "106,80,2" : "106,79,2")
                 << name;
         }
     }

@@ -476,9 +476,9 @@ float CSceneManager::GetOutputScale() const {
 }
 
 POINT CSceneManager::GetOutputSize() const {
-    const float scale = GetOutputScale();
-    return POINT{int(float(m_project[ProjectWord::CanvasWidth]) * scale),
-                 int(float(m_project[ProjectWord::CanvasHeight]) * scale)};
+    if (m_project[ProjectWord::CanvasWidth] <= 0)
+        return GetCanvasSize();
+    return POINT{m_project[ProjectWord::OutputWidth], int(ProjectOutputHeight(m_project))};
 }
 
 void CSceneManager::ResetProject() {

@@ -130,6 +130,14 @@ bool CheckProjectSettings(const CProjectSettings& settings, std::string& why) {
         !CheckSide(settings[ProjectWord::OutputWidth], "output width", why) ||
         !CheckSide(settings[ProjectWord::OutputHeight], "output height", why))
         return false;
+    // The frames are as high as the canvas at the output width's scale: a
+    // narrow canvas shown wide would make frames no memory holds.
+    if (const int64_t height = ProjectOutputHeight(settings); height > kMaxFrameSide) {
+        why = "output frames " + std::to_string(settings[ProjectWord::OutputWidth]) + "x" +
+              std::to_string(height) + " (the canvas at the output scale) are higher than " +
+              std::to_string(kMaxFrameSide);
+        return false;
+    }
     const int32_t frames = settings[ProjectWord::FrameCount];
     if (frames < 1 || frames > kMaxFrameCount) {
         why = "frame count " + std::to_string(frames) + " is not in 1.." +
@@ -143,6 +151,16 @@ bool CheckProjectSettings(const CProjectSettings& settings, std::string& why) {
         return false;
     }
     return true;
+}
+
+int64_t ProjectOutputHeight(const CProjectSettings& settings) {
+    const int64_t canvasWidth = settings[ProjectWord::CanvasWidth];
+    const int64_t canvasHeight = settings[ProjectWord::CanvasHeight];
+    if (canvasWidth <= 0)
+        return canvasHeight;
+    // In whole numbers: the canvas times the scale in floats falls short
+    // for many sizes (800 at 106 / 800 gives 105.99...).
+    return canvasHeight * settings[ProjectWord::OutputWidth] / canvasWidth;
 }
 
 void SerializeProjectSettings(CArchive& ar, CProjectSettings& settings) {

@@ -135,9 +135,13 @@ bool SaveProjectSettings(const CProjectSettings& settings);
 
 // False, with the field and its value in why, when the block describes a
 // project that cannot be rendered: a canvas or output side outside
-// 1..kMaxFrameSide, a frame count outside 1..kMaxFrameCount, or a frame rate
-// outside 1..kMaxFrameRate.
+// 1..kMaxFrameSide, an output frame higher than kMaxFrameSide, a frame count
+// outside 1..kMaxFrameCount, or a frame rate outside 1..kMaxFrameRate.
 bool CheckProjectSettings(const CProjectSettings& settings, std::string& why);
+// The height of the output frames: the canvas height at the output scale
+// (output width / canvas width), whole pixels cut off; the canvas height
+// when the canvas has no width.
+int64_t ProjectOutputHeight(const CProjectSettings& settings);
 
 // The archive form inside project streams: canvas width and height as 8 raw
 // bytes, then words 4, 5, 6, 7, 2, 3, 11, 8, 9, 10, 12 as int32. Storing

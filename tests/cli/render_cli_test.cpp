@@ -67,11 +67,16 @@ protected:
     // whose body is one int32.
     std::string WriteProject(int32_t width, int32_t height, int32_t frames, uint32_t fill,
                              const std::string& figureType = "") {
+        // Output at half the canvas size.
+        return WriteProjectOnCanvas(POINT{2 * width, 2 * height}, width, height, frames, fill,
+                                    figureType);
+    }
+    std::string WriteProjectOnCanvas(POINT canvas, int32_t width, int32_t height, int32_t frames,
+                                     uint32_t fill, const std::string& figureType = "") {
         CProjectRecord record;
         ProjectSettingsDefaults(record.settings);
-        // Output at half the canvas size.
-        record.settings[ProjectWord::CanvasWidth] = 2 * width;
-        record.settings[ProjectWord::CanvasHeight] = 2 * height;
+        record.settings[ProjectWord::CanvasWidth] = canvas.x;
+        record.settings[ProjectWord::CanvasHeight] = canvas.y;
         record.settings[ProjectWord::OutputWidth] = width;
         record.settings[ProjectWord::OutputHeight] = height;
         record.settings[ProjectWord::FrameCount] = frames;
@@ -413,6 +418,38 @@ TEST_F(RenderCli, AProjectGivesTheOutputSizeTheFillAndTheFrameCount) {
     const CCommandResult past = Run({project, "-o", "frames/p_%03d.png", "--frames", "2-3"});
     EXPECT_EQ(past.status, 2);
     EXPECT_NE(past.err.find("the project has frames 0 to 2 only"), std::string::npos) << past.err;
+}
+
+// An output smaller than the canvas is as wide as the project asks, also
+// where the canvas times the scale does not come out whole in floats, and
+// a movie of that size is taken with --size as well.
+TEST_F(RenderCli, TheOutputIsAsWideAsTheProjectAsksAtAnyScale) {
+    const std::string project = WriteProjectOnCanvas(POINT{800, 600}, 106, 79, 2, 0xff336699u);
+    ASSERT_EQ(Run({project, "-o", "p_%d.png"}).status, 0);
+    ExpectFilledPng(Path("p_1.png"), 106, 79, 0xff336699u);
+    if (!CommandSucceeds({"ffprobe", "-version"}))
+        return;
+    for (const std::vector<std::string>& extra :
+         {std::vector<std::string>{}, std::vector<std::string>{"--size", "106x79"}}) {
+        for (const char* name : {"a.gif", "b.swf", "c.mov"}) {
+            std::vector<std::string> args{project, "-o", name};
+            args.insert(args.end(), extra.begin(), extra.end());
+            const bool even = std::string(name) == "c.mov";
+            const CCommandResult run = Run(args);
+            if (even && !extra.empty()) {
+                // 4:2:0 pictures need even sides.
+                EXPECT_EQ(run.status, 2) << name;
+                EXPECT_NE(run.err.find("would be 106x80"), std::string::npos) << run.err;
+                continue;
+            }
+            ASSERT_EQ(run.status, 0) << name << ": " << run.err;
+            const CCommandResult stream =
+                RunCommand({"ffprobe", "-v", "error", "-count_frames", "-show_entries",
+                            "stream=width,height,nb_read_frames", "-of", "csv=p=0", Path(name)});
+            EXPECT_EQ(stream.out.substr(0, stream.out.find('\n')), even ? "106,80,2" : "106,79,2")
+                << name;
+        }
+    }
 }
 
 TEST_F(RenderCli, ProjectsThatCannotBeReadFailWithTheSystemsMessage) {

@@ -5,9 +5,15 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "image_test_support.h"
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <new>
 
 namespace {
 
@@ -73,6 +79,69 @@ TEST(FrameFileWriter, AFailedWriteStopsTheExportAndNamesTheFile) {
     // Once refused, nothing more is queued.
     EXPECT_FALSE(writer.Add(folder.File("late.png"), picture.Pixels(), width, height));
     EXPECT_FALSE(std::filesystem::exists(folder.File("late.png")));
+}
+
+// The address space the process holds now, in bytes.
+size_t AddressSpaceNow() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return size_t(pages) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// A frame too large for the memory left, to be held for writing or to be
+// encoded, fails the export with the file's name rather than ending the
+// process. Run in a child process whose address space is capped just above
+// what it holds once the frame is drawn. (The sanitizers reserve address
+// space of their own as they go, so the run needs a build without them.)
+TEST(FrameFileWriter, AFrameTheMemoryCannotHoldFailsTheExportAndNamesTheFile) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "needs a build without the address or thread sanitizer";
+#endif
+    if (AddressSpaceNow() == 0)
+        GTEST_SKIP() << "no /proc/self/statm";
+    CTempFolder folder;
+    // Larger than the C library serves from its heap: each copy is a
+    // mapping of its own.
+    const int width = 4096, height = 4096;
+    const size_t frameBytes = size_t(width) * size_t(height) * 4;
+    struct Case {
+        const char* name;
+        size_t room; // beyond what the child holds with its frame drawn
+    };
+    const Case cases[] = {{"to hold", frameBytes / 2}, {"to encode", frameBytes * 3 / 2}};
+    for (const Case& c : cases) {
+        const std::string path = folder.File(std::string("big ") + c.name + ".png");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Nothing may leave the child but its exit status.
+            try {
+                std::vector<uint32_t> frame(size_t(width) * size_t(height), 0xFF336699u);
+                CFrameFileWriter writer(1, 75);
+                const rlimit limit{AddressSpaceNow() + c.room, RLIM_INFINITY};
+                if (setrlimit(RLIMIT_AS, &limit) != 0)
+                    _exit(3);
+                const bool added = writer.Add(path, frame.data(), width, height);
+                const bool finished = writer.Finish();
+                const bool named = writer.GetError().find(path) != std::string::npos;
+                std::fprintf(stderr, "%s: added %d finished %d: %s\n", c.name, int(added),
+                             int(finished), writer.GetError().c_str());
+                _exit(!finished && named ? 0 : 1);
+            } catch (...) {
+                _exit(2);
+            }
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+    }
 }
 
 } // namespace

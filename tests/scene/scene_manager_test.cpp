@@ -497,6 +497,28 @@ TEST_F(SceneManager, OutputSizeFollowsTheCanvasAtTheOutputScale) {
     EXPECT_EQ(GetScene().GetOutputSize(), (POINT{320, 240}));
 }
 
+// The output is as wide as asked and as high as the canvas at that scale,
+// whole pixels cut off, whatever the sizes.
+TEST_F(SceneManager, OutputSizeIsTheOutputWidthAndTheHeightAtItsScale) {
+    struct Case {
+        POINT canvas;
+        int32_t outputWidth;
+        POINT output;
+    };
+    const Case cases[] = {
+        {{800, 600}, 106, {106, 79}}, {{800, 600}, 53, {53, 39}},     {{600, 440}, 126, {126, 92}},
+        {{755, 550}, 49, {49, 35}},   {{230, 100}, 4, {4, 1}},        {{7, 7}, 31, {31, 31}},
+        {{300, 250}, 117, {117, 97}}, {{75, 75}, 1024, {1024, 1024}}, {{1024, 4}, 1024, {1024, 4}},
+        {{4, 1024}, 4, {4, 1024}},    {{640, 480}, 321, {321, 240}},  {{336, 280}, 101, {101, 84}},
+    };
+    for (const Case& c : cases) {
+        scene.SetCanvasSize(c.canvas);
+        scene.GetProjectSettings()[ProjectWord::OutputWidth] = c.outputWidth;
+        EXPECT_EQ(scene.GetOutputSize(), c.output)
+            << c.canvas.x << "x" << c.canvas.y << " at " << c.outputWidth;
+    }
+}
+
 TEST_F(SceneManager, ANewSceneStartsAtTheDefaultLengthWhateverTheSettingsFileSays) {
     CProjectSettings stored;
     ProjectSettingsDefaults(stored);

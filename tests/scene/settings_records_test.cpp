@@ -248,6 +248,39 @@ TEST(ProjectSettingsFile, A52ByteBlockIsTakenAndRoundTrips) {
     EXPECT_EQ(loaded, saved);
 }
 
+// The frames are the canvas at the output scale: a narrow canvas with a
+// wide output makes frames higher than any side a project may have.
+TEST(ProjectSettingsFile, OutputFramesHigherThanAnySideAreRefused) {
+    struct Case {
+        int32_t canvasWidth, canvasHeight, outputWidth;
+        int64_t height;
+        bool usable;
+    };
+    const Case cases[] = {
+        {4, 1024, 1024, 262144, false},
+        {1, kMaxFrameSide, kMaxFrameSide, int64_t(kMaxFrameSide) * kMaxFrameSide, false},
+        {64, 1024, 1025, 16400, false},
+        {64, 1024, 1024, 16384, true},
+        {1024, 4, 4, 0, true},
+        {800, 600, 106, 79, true},
+    };
+    for (const Case& c : cases) {
+        CProjectSettings settings;
+        ProjectSettingsDefaults(settings);
+        settings[ProjectWord::CanvasWidth] = c.canvasWidth;
+        settings[ProjectWord::CanvasHeight] = c.canvasHeight;
+        settings[ProjectWord::OutputWidth] = c.outputWidth;
+        EXPECT_EQ(ProjectOutputHeight(settings), c.height) << c.canvasWidth;
+        std::string why;
+        EXPECT_EQ(CheckProjectSettings(settings, why), c.usable) << c.canvasWidth << ": " << why;
+        if (!c.usable) {
+            EXPECT_NE(why.find(std::to_string(c.outputWidth) + "x" + std::to_string(c.height)),
+                      std::string::npos)
+                << why;
+        }
+    }
+}
+
 TEST(ProjectSettingsFile, ABlockDescribingAnUnusableProjectIsIgnored) {
     CTempHome home;
     struct Case {

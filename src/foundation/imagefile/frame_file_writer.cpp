@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <new>
 
 namespace {
 
@@ -53,7 +54,13 @@ bool CFrameFileWriter::Add(const std::string& path, const uint32_t* pixels, int 
         m_spare.pop_back();
     }
     const size_t count = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
-    job.pixels.assign(pixels, pixels + count);
+    try {
+        job.pixels.assign(pixels, pixels + count);
+    } catch (const std::bad_alloc&) {
+        m_failed = true;
+        m_error = path + ": not enough memory to hold the frame for writing";
+        return false;
+    }
     job.width = width;
     job.height = height;
     const std::string folder = FolderOf(path);
@@ -104,12 +111,23 @@ void CFrameFileWriter::Work() {
         m_queue.pop_front();
         const bool skip = m_failed;
         lock.unlock();
-        const bool written =
-            skip || writer.Save(job.path, 0, 0, job.width, job.height, job.pixels.data(), 0);
+        bool written = skip;
+        std::string error;
+        if (!skip) {
+            // A large frame's encoding may need more memory than there is:
+            // that fails the export rather than ending the process.
+            try {
+                written = writer.Save(job.path, 0, 0, job.width, job.height, job.pixels.data(), 0);
+                if (!written)
+                    error = writer.GetError();
+            } catch (const std::bad_alloc&) {
+                error = job.path + ": not enough memory to encode the frame";
+            }
+        }
         lock.lock();
         if (!written && !m_failed) {
             m_failed = true;
-            m_error = writer.GetError();
+            m_error = error;
         }
         m_spare.push_back(std::move(job.pixels));
         --m_pending;

@@ -235,7 +235,7 @@ TEST_F(ParticleEffectTime, ShapesStartOnTheFigureAtAnyPictureScale) {
         const float dx = (q.x - kW / 2) / (kW / 2), dy = (q.y - kH / 2) / (kH / 2);
         return std::max(dx * dx + dy * dy - 1.0f, 0.0f);
     };
-    for (int32_t shape : {kEmitFigure}) {
+    for (int32_t shape : {kEmitFigure, kEmitEllipse}) {
         const std::vector<CFPoint> plain = starts(shape, 1);
         ASSERT_EQ(plain.size(), 300u);
         for (int scale : {1, 4}) {

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -192,6 +194,62 @@ TEST_F(ParticleEffectTime, AChangedOutlineIsEmittedFromAsInAFreshEffect) {
     const std::vector<uint8_t> after = Bytes(effect->AdvanceTo(20));
     EXPECT_NE(after, before);
     EXPECT_EQ(after, Bytes(fromOutline(same, 25)->AdvanceTo(20)));
+}
+
+// A figure's picture lies at 0..60 x 0..40 of its own coordinates, as a
+// figure's does, and is drawn from a picture made at pictureScale pixels per
+// unit: the shapes send particles from the figure itself, and from the same
+// places whatever the scale of its picture.
+TEST_F(ParticleEffectTime, ShapesStartOnTheFigureAtAnyPictureScale) {
+    constexpr float kW = 60, kH = 40;
+    const CFPoint at(100, 50);
+    const auto starts = [&](int32_t shape, int scale) {
+        CShape outline;
+        outline.contours.push_back(Polygon({{0, 0}, {kW, 0}, {kW, kH}, {0, kH}}));
+        CParticleEffect effect;
+        CParticleEmitter& e = effect.GetParticleSet().emitters[0];
+        e.Channel(C::Number).curve.SetPoints({{0, 300}});
+        e.Channel(C::Life).curve.SetPoints({{0, 0.5f}});
+        e.Channel(C::Velocity).curve.SetPoints({{0, 0}});
+        effect.GetParams().shape = shape;
+        effect.SetShape(&outline);
+        effect.SetRect(RECT{0, 0, int(kW) * scale, int(kH) * scale});
+        effect.SetPictureScale(float(scale));
+        CTransform2D t;
+        t.position = at;
+        t.scale = CFPoint(1.0f / float(scale), 1.0f / float(scale));
+        effect.SetTransform(t);
+        std::vector<CFPoint> out;
+        for (const CParticle& p : effect.AdvanceTo(0).list.particles)
+            out.push_back(p.spawnPosition - at);
+        return out;
+    };
+    // How far a start lies outside the figure's area: the outline itself
+    // for kEmitFigure, the ellipse inside the picture for kEmitEllipse.
+    const auto outside = [&](int32_t shape, const CFPoint& q) {
+        if (shape == kEmitFigure) {
+            const float edge = std::min(
+                {std::fabs(q.x), std::fabs(q.x - kW), std::fabs(q.y), std::fabs(q.y - kH)});
+            return edge + std::max({0.0f, -q.x, q.x - kW, -q.y, q.y - kH});
+        }
+        const float dx = (q.x - kW / 2) / (kW / 2), dy = (q.y - kH / 2) / (kH / 2);
+        return std::max(dx * dx + dy * dy - 1.0f, 0.0f);
+    };
+    for (int32_t shape : {kEmitFigure, kEmitEllipse}) {
+        const std::vector<CFPoint> plain = starts(shape, 1);
+        ASSERT_EQ(plain.size(), 300u);
+        for (int scale : {1, 4}) {
+            const std::vector<CFPoint> scaled = starts(shape, scale);
+            ASSERT_EQ(scaled.size(), plain.size());
+            for (size_t i = 0; i < scaled.size(); ++i) {
+                const CFPoint& q = scaled[i];
+                ASSERT_LT(outside(shape, q), 1e-3f)
+                    << "shape " << shape << " scale " << scale << ": " << q.x << ", " << q.y;
+                ASSERT_NEAR(q.x, plain[i].x, 1e-3f) << "shape " << shape << " scale " << scale;
+                ASSERT_NEAR(q.y, plain[i].y, 1e-3f) << "shape " << shape << " scale " << scale;
+            }
+        }
+    }
 }
 
 TEST_F(ParticleEffectTime, StreamRoundTripsAndOldDocumentsHaveNoHideFlag) {

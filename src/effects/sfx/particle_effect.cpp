@@ -87,11 +87,16 @@ void CParticleEffect::BuildPathTable() {
     m_path.clear();
     if (!shape)
         return;
+    // The outline is in figure units; the particles start in the picture's
+    // pixels, which the transform maps back down by the picture's scale.
+    const float scale = pictureScale;
     float length = 0;
     std::vector<CFPoint> points;
     for (const auto& contour : shape->contours) {
         points.clear();
         FlattenBezierNodes(contour->nodes, points);
+        for (CFPoint& p : points)
+            p = p * scale;
         const size_t n = points.size();
         for (size_t e = 0; e < n; ++e) {
             CPathSegment row;

@@ -226,7 +226,10 @@ CFPoint CParticleParams::StartPoint(CRandomGenerator& random) const {
         source.bottom = rect.bottom;
         CFPoint p;
         source.GetRandomPoint(p, random);
-        return p;
+        // The source draws round the origin; the ellipse is the one inside
+        // the rectangle, wherever the rectangle lies.
+        return p + CFPoint((float(rect.left) + float(rect.right)) * 0.5f,
+                           (float(rect.top) + float(rect.bottom)) * 0.5f);
     }
     default:
         break;

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -231,6 +232,112 @@ TEST_F(FormEffectProject, BoundsAfterAFrameOfAnotherSizeStayOnTheCanvas) {
             EXPECT_NEAR(other.top, page.top, kMargins);
             EXPECT_NEAR(other.right, page.right, kMargins);
             EXPECT_NEAR(other.bottom, page.bottom, kMargins);
+        }
+    }
+}
+
+namespace {
+
+// The brightness of a frame of side kPage / divisor in all (in page pixels of
+// white), and its brightness-weighted mean distance from the page's centre
+// and mean position, in canvas units.
+struct CLightMoments {
+    double amount = 0;
+    double radius = 0;
+    CFPoint centroid{0, 0};
+};
+
+CLightMoments MomentsOf(const std::vector<int>& frame, int divisor) {
+    const int side = kPage / divisor;
+    double sum = 0, radius = 0, x = 0, y = 0;
+    for (int j = 0; j < side; ++j)
+        for (int i = 0; i < side; ++i) {
+            const double b = frame[size_t(j * side + i)];
+            const double px = (i + 0.5) * divisor - kPage / 2.0;
+            const double py = (j + 0.5) * divisor - kPage / 2.0;
+            sum += b;
+            radius += b * std::hypot(px, py);
+            x += b * px;
+            y += b * py;
+        }
+    if (!(sum > 0))
+        return {};
+    return CLightMoments{sum * divisor * divisor / 255.0, radius / sum,
+                         CFPoint(float(x / sum), float(y / sum))};
+}
+
+// The star of RenderPageAt drawn as an output frame of side kPage / divisor
+// (brightness per frame pixel), and the page-size frame read back at that
+// size: each pixel the mean brightness of its divisor x divisor block.
+struct CSmallAndShrunk {
+    std::vector<int> small;
+    std::vector<int> shrunk;
+};
+
+CSmallAndShrunk RenderSmallAndShrunk(const std::function<std::unique_ptr<CFormEffect>()>& effect,
+                                     int divisor) {
+    const std::vector<int> page = RenderPageAt(effect(), 1);
+    CSceneManager scene{SceneSettingsFiles::Ignore};
+    scene.SetCanvasSize(POINT{kPage, kPage});
+    if (page.empty() || !scene.AttachWindow(nullptr, kPage, kPage))
+        return {};
+    AddEffectStar(scene, effect(), CFPoint(kPage / 2, kPage / 2), 30, false);
+    const int side = kPage / divisor;
+    CArgbImage picture(RECT{0, 0, side, side});
+    EXPECT_TRUE(scene.GetFrameRenderer()->RenderFrame(0, picture));
+    CSmallAndShrunk out;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            out.small.push_back(int(picture.Row(y)[x] & 0xff));
+            int sum = 0;
+            for (int j = 0; j < divisor; ++j)
+                for (int i = 0; i < divisor; ++i)
+                    sum += page[size_t((y * divisor + j) * kPage + x * divisor + i)];
+            out.shrunk.push_back(sum / (divisor * divisor));
+        }
+    return out;
+}
+
+} // namespace
+
+// A frame written smaller than the page rasterises the pictures smaller,
+// each with margins of a few of its own pixels; the effects that shape the
+// picture by its size are laid out as on the page all the same, so that
+// the frame is the page's frame, only coarser: the light lies as far from
+// the centre and about the same point.
+TEST_F(FormEffectProject, SmallerFramesKeepTheLayoutOfTheEffects) {
+    const auto rotateCircle = []() -> std::unique_ptr<CFormEffect> {
+        auto effect = std::make_unique<CRotateCircleEffect>();
+        effect->Key().value = 50;
+        return effect;
+    };
+    const auto circleForm = []() -> std::unique_ptr<CFormEffect> {
+        auto effect = std::make_unique<CCircleFormEffect>();
+        effect->Key().value = 50;
+        return effect;
+    };
+    const auto circleFormRolled = [] { return CreateFormEffect(3007); };
+    const struct {
+        const char* name;
+        std::function<std::unique_ptr<CFormEffect>()> effect;
+    } cases[] = {
+        {"rotate circle", rotateCircle},
+        {"circle form, half rolled", circleForm},
+        {"circle form, rolled", circleFormRolled},
+    };
+    for (const auto& c : cases) {
+        for (int divisor : {2, 4}) {
+            SCOPED_TRACE(testing::Message() << c.name << ", 1/" << divisor);
+            const CSmallAndShrunk frames = RenderSmallAndShrunk(c.effect, divisor);
+            if (frames.small.empty())
+                GTEST_SKIP() << "no off-screen OpenGL context";
+            const CLightMoments small = MomentsOf(frames.small, divisor);
+            const CLightMoments shrunk = MomentsOf(frames.shrunk, divisor);
+            ASSERT_GT(shrunk.amount, 500.0);
+            EXPECT_NEAR(small.amount, shrunk.amount, shrunk.amount * 0.06);
+            EXPECT_NEAR(small.radius, shrunk.radius, 0.75);
+            EXPECT_NEAR(small.centroid.x, shrunk.centroid.x, 1.0);
+            EXPECT_NEAR(small.centroid.y, shrunk.centroid.y, 1.0);
         }
     }
 }

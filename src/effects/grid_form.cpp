@@ -141,7 +141,23 @@ void CGridFormEffect::Interpolate(const CEffectParam& a, const CEffectParam& b, 
     if (!x || !y)
         return;
     const RECT old = rect;
+    // The grid the mouse edits follows the drawn one: blended in the second
+    // key's rectangle, and taken from the second key whole when the two
+    // grids' shapes differ.
+    CGridFormGrid from = x->modifyGrid;
+    const bool sameShape =
+        from.Rows() == y->modifyGrid.Rows() && from.Columns() == y->modifyGrid.Columns();
+    if (sameShape && !IsRectEmpty(x->rect) && !IsRectEmpty(y->rect) && !(x->rect == y->rect)) {
+        std::vector<CFPoint> p;
+        int c = 0, r = 0;
+        from.GetPoints(p, c, r);
+        MapBetweenRects(p, x->rect, y->rect);
+        from.SetPoints(p.data(), c, r);
+    }
     CMeshFormEffect::Interpolate(a, b, t);
-    modifyGrid.Interpolate(x->modifyGrid, y->modifyGrid, t);
+    if (sameShape)
+        modifyGrid.Interpolate(from, y->modifyGrid, t);
+    else
+        modifyGrid.CopyFrom(y->modifyGrid);
     MapBaseGrid(old);
 }

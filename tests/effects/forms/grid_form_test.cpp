@@ -327,6 +327,55 @@ TEST(GridForm, KeyHoldsTheWholeEffect) {
     EXPECT_EQ(Stored(loaded), bytes);
 }
 
+// A frame between two keys: the grid the mouse edits is the grid drawn,
+// also for keys of different counts (the second key is taken whole) and
+// keys taken over different rectangles (blended in the second one's).
+TEST(GridForm, BlendedKeysEditTheGridTheyDraw) {
+    struct Case {
+        const char* what;
+        RECT secondRect;
+        int columns, rows;
+    };
+    const Case cases[] = {
+        {"different counts", {0, 0, 300, 300}, 6, 5},
+        {"different rectangles", {0, 0, 600, 150}, 4, 4},
+        {"both", {-20, 10, 100, 400}, 10, 4},
+    };
+    for (const Case& k : cases) {
+        CGridFormEffect first, second;
+        first.SetRect(RECT{0, 0, 300, 300});
+        CScriptedCanvasWindow window(DragThrough({POINT{130, 120}}));
+        first.TrackMouse(0, window, POINT{100, 100});
+        second.SetRect(k.secondRect);
+        second.SetGridSize(k.columns, k.rows);
+        for (const float t : {0.0f, 0.25f, 0.5f, 1.0f}) {
+            for (const bool forwards : {true, false}) {
+                const CGridFormEffect& from = forwards ? first : second;
+                const CGridFormEffect& to = forwards ? second : first;
+                CGridFormEffect mid;
+                mid.SetRect(RECT{0, 0, 300, 300});
+                mid.Interpolate(from, to, t);
+                const std::string what =
+                    std::string(k.what) + " " + std::to_string(t) + (forwards ? "" : " back");
+                std::vector<CFPoint> p;
+                int c = 0, r = 0;
+                mid.ModifyGrid().GetPoints(p, c, r);
+                EXPECT_EQ(c, mid.cols) << what;
+                EXPECT_EQ(r, mid.rows) << what;
+                if (p.size() != mid.points.size())
+                    continue;
+                for (size_t i = 0; i < p.size(); ++i) {
+                    EXPECT_NEAR(p[i].x, mid.points[i].x, 1e-3f) << what << " point " << i;
+                    EXPECT_NEAR(p[i].y, mid.points[i].y, 1e-3f) << what << " point " << i;
+                }
+                if (t == 1.0f || k.columns != 4) {
+                    EXPECT_EQ(mid.IsEqual(to), 1) << what;
+                }
+            }
+        }
+    }
+}
+
 namespace {
 
 class GridFormProject : public ::testing::Test {

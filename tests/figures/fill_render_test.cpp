@@ -28,6 +28,23 @@ CArgbImage Blank(int width, int height, uint32_t colour = 0x12345678) {
     return image;
 }
 
+// An output picture at scale times the canvas picture's size, with the
+// canvas picture's corner at origin in it.
+struct CScaleCase {
+    float scale;
+    float originX, originY;
+};
+
+CTextureLayout LayoutFor(const CScaleCase& c, int canvasWidth, int canvasHeight) {
+    CTextureLayout layout;
+    layout.scale = c.scale;
+    layout.originX = c.originX;
+    layout.originY = c.originY;
+    layout.width = canvasWidth;
+    layout.height = canvasHeight;
+    return layout;
+}
+
 CFillStyle GradientFill(const CGradientFill& g) {
     CFillStyle fill;
     fill.kind = 1;
@@ -204,22 +221,15 @@ TEST_F(FillRender, TiledPictureFollowsTheCanvasPictureAtEveryScale) {
     auto part = static_cast<CImageFill*>(fill.typedPart.get());
     ASSERT_NE(part, nullptr);
     constexpr int kCanvasWidth = 23, kCanvasHeight = 13;
-    const struct {
-        float scale;
-        float originX, originY; // where the canvas picture's corner lies
-    } cases[] = {{2.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f},  {0.25f, 0.0f, 0.0f}, {1.5f, 0.0f, 0.0f},
-                 {2.0f, 3.0f, 1.0f}, {3.0f, -2.0f, 2.0f}, {0.5f, 1.0f, -1.0f}};
+    const CScaleCase cases[] = {{2.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.25f, 0.0f, 0.0f},
+                                {1.5f, 0.0f, 0.0f}, {2.0f, 3.0f, 1.0f}, {3.0f, -2.0f, 2.0f},
+                                {0.5f, 1.0f, -1.0f}};
     for (int style = 1; style <= 6; ++style) {
         part->placement.fillStyle = style;
         CArgbImage canvas = Blank(kCanvasWidth, kCanvasHeight);
         RenderFill(fill, canvas, false, nullptr, nullptr);
         for (const auto& c : cases) {
-            CTextureLayout layout;
-            layout.scale = c.scale;
-            layout.originX = c.originX;
-            layout.originY = c.originY;
-            layout.width = kCanvasWidth;
-            layout.height = kCanvasHeight;
+            const CTextureLayout layout = LayoutFor(c, kCanvasWidth, kCanvasHeight);
             const int width = int(std::floor(kCanvasWidth * c.scale + c.originX));
             const int height = int(std::floor(kCanvasHeight * c.scale + c.originY));
             CArgbImage output = Blank(width, height);
@@ -277,14 +287,11 @@ TEST_F(FillRender, GradientFollowsTheCanvasPictureAtEveryScale) {
         int shapeKind;
         float angle;
     } gradients[] = {{0, 0.0f}, {0, 90.0f}, {0, 30.0f}, {1, 0.0f}};
-    const struct {
-        float scale;
-        float originX, originY; // where the canvas picture's corner lies
-    } cases[] = {{2.0f, 0.0f, 0.0f},
-                 {2.0f, -2.0f, -2.0f},
-                 {0.5f, 2.0f, 2.0f},
-                 {0.25f, 2.0f, 2.0f},
-                 {3.0f, -4.0f, -4.0f}};
+    const CScaleCase cases[] = {{2.0f, 0.0f, 0.0f},
+                                {2.0f, -2.0f, -2.0f},
+                                {0.5f, 2.0f, 2.0f},
+                                {0.25f, 2.0f, 2.0f},
+                                {3.0f, -4.0f, -4.0f}};
     for (const auto& kind : gradients) {
         g.shapeKind = kind.shapeKind;
         g.angle = kind.angle;
@@ -294,12 +301,7 @@ TEST_F(FillRender, GradientFollowsTheCanvasPictureAtEveryScale) {
         // Red falls by about 255 / 40 per canvas pixel along the gradient.
         const int step = 255 / kCanvasHeight + 1;
         for (const auto& c : cases) {
-            CTextureLayout layout;
-            layout.scale = c.scale;
-            layout.originX = c.originX;
-            layout.originY = c.originY;
-            layout.width = kCanvasWidth;
-            layout.height = kCanvasHeight;
+            const CTextureLayout layout = LayoutFor(c, kCanvasWidth, kCanvasHeight);
             const int width = int(std::lround(kCanvasWidth * c.scale + 2 * c.originX));
             const int height = int(std::lround(kCanvasHeight * c.scale + 2 * c.originY));
             CArgbImage output = Blank(width, height);
@@ -337,21 +339,13 @@ TEST_F(FillRender, StretchedPictureFollowsTheCanvasPictureAtEveryScale) {
     ASSERT_NE(part, nullptr);
     part->placement.fillStyle = 0;
     constexpr int kCanvasWidth = 40, kCanvasHeight = 20;
-    const struct {
-        float scale;
-        float originX, originY; // where the canvas picture's corner lies
-    } cases[] = {
+    const CScaleCase cases[] = {
         {1.0f, 0.0f, 0.0f}, {2.0f, -1.0f, -1.0f}, {0.5f, 2.0f, 2.0f}, {3.0f, -1.0f, -1.0f}};
     for (int flip = 0; flip < 2; ++flip) {
         part->placement.flip = flip;
         part->placement.mirror = flip;
         for (const auto& c : cases) {
-            CTextureLayout layout;
-            layout.scale = c.scale;
-            layout.originX = c.originX;
-            layout.originY = c.originY;
-            layout.width = kCanvasWidth;
-            layout.height = kCanvasHeight;
+            const CTextureLayout layout = LayoutFor(c, kCanvasWidth, kCanvasHeight);
             const int width = int(std::lround(kCanvasWidth * c.scale + 2 * c.originX));
             const int height = int(std::lround(kCanvasHeight * c.scale + 2 * c.originY));
             CArgbImage output = Blank(width, height);

@@ -375,6 +375,43 @@ TEST_F(FillRender, StretchedPictureFollowsTheCanvasPictureAtEveryScale) {
     }
 }
 
+// A cropped picture is stretched over the canvas-size picture too: on an
+// image rasterised for another output size, the crop's columns keep their
+// place on the figure.
+TEST_F(FillRender, CroppedPictureFollowsTheCanvasPictureAtEveryScale) {
+    CTempHome home;
+    uint32_t tile[8];
+    const std::string path = SaveTile(home.Path(), tile);
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    auto part = static_cast<CImageFill*>(fill.typedPart.get());
+    ASSERT_NE(part, nullptr);
+    part->crop = RECT{0, 0, 4, 1}; // the top row's four colours
+    constexpr int kCanvasWidth = 40, kCanvasHeight = 20;
+    const CScaleCase cases[] = {{1.0f, 0.0f, 0.0f},  {2.0f, 4.0f, 4.0f},  {0.5f, 3.0f, 3.0f},
+                                {0.25f, 6.0f, 6.0f}, {0.25f, 2.6f, 2.6f}, {0.5f, 1.4f, 1.4f}};
+    for (const auto& c : cases) {
+        const CTextureLayout layout = LayoutFor(c, kCanvasWidth, kCanvasHeight);
+        const int width = int(std::lround(kCanvasWidth * c.scale + 2 * c.originX));
+        const int height = int(std::lround(kCanvasHeight * c.scale + 2 * c.originY));
+        CArgbImage output = Blank(width, height);
+        RenderFill(fill, output, true, nullptr, nullptr, layout);
+        // Each quarter of the canvas picture shows its colour, away from
+        // its edges, and the image pixels the canvas picture's first
+        // columns partly cover show the first colour.
+        int wrong = 0;
+        for (int tx = 0; tx < 4; ++tx)
+            for (const float share : {0.02f, 0.25f, 0.5f, 0.75f}) {
+                const float cx = (float(tx) + share) * kCanvasWidth / 4;
+                const int x = int(std::floor(cx * c.scale + c.originX));
+                const int y = int(std::floor(kCanvasHeight / 2 * c.scale + c.originY));
+                wrong += !Near(output.Row(y)[x], tile[tx], 24);
+            }
+        EXPECT_EQ(wrong, 0) << "scale " << c.scale;
+    }
+}
+
 TEST_F(FillRender, PictureIsReadOnceWhileItsFileIsUnchanged) {
     CTempHome home;
     const std::string path = home.Path() + "/once.bmp";

@@ -296,6 +296,33 @@ void ReduceCanvasPicture(const CArgbImage& canvas, const CTextureLayout& layout,
     }
 }
 
+// The picture stretched over the canvas-size picture the layout places on
+// the image (canvasTarget, from CanvasPictureOn). A smaller image averages
+// the canvas-size picture, so that the picture keeps its place to the
+// canvas pixel, also in the image's pixels the canvas picture only partly
+// covers; a very large one is averaged from fewer pixels over the same
+// rectangle.
+void StretchOverCanvasPicture(const uint32_t* pixels, int width, int height,
+                              const CTextureLayout& layout, const RECT& canvasTarget,
+                              CArgbImage& image, int spline) {
+    if (LaysOutOnCanvasPicture(layout) && layout.scale < 1.0f) {
+        int canvasWidth = layout.width, canvasHeight = layout.height;
+        const double count = double(canvasWidth) * double(canvasHeight);
+        if (count > double(kMaxAveragedPixels)) {
+            const double share = std::sqrt(double(kMaxAveragedPixels) / count);
+            canvasWidth = std::max(1, int(double(canvasWidth) * share));
+            canvasHeight = std::max(1, int(double(canvasHeight) * share));
+        }
+        CArgbImage canvas(RECT{0, 0, canvasWidth, canvasHeight});
+        if (canvas.HasPixels()) {
+            ScalePicture(pixels, width, height, canvas, spline);
+            ReduceCanvasPicture(canvas, layout, image);
+            return;
+        }
+    }
+    ScalePictureInto(pixels, width, height, canvasTarget, image, spline);
+}
+
 // The tiles' canvas-size picture (mode 1 to 6) averaged into the image as
 // ReduceCanvasPicture averages it, without building that picture: the
 // canvas columns under an image column that show the same tile column are
@@ -383,6 +410,11 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
     uint32_t* pixels = picture.Pixels();
 
     const CTexturePlacement& placement = part.placement;
+    // A picture stretched over the whole fill on an image rasterised at
+    // another size is stretched over the canvas-size picture on it.
+    RECT canvasTarget{0, 0, 0, 0};
+    const bool onCanvasPicture = (RectWidth(part.target) <= 0 || RectHeight(part.target) <= 0) &&
+                                 CanvasPictureOn(image, layout, canvasTarget);
     const RECT& crop = part.crop;
     if (RectWidth(crop) >= 1 && RectHeight(crop) >= 1) {
         CArgbImage cut;
@@ -392,7 +424,11 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
             image.Fill(0);
             return true;
         }
-        ScalePictureInto(cut.Pixels(), cut.Width(), cut.Height(), part.target, image, spline);
+        if (onCanvasPicture)
+            StretchOverCanvasPicture(cut.Pixels(), cut.Width(), cut.Height(), layout, canvasTarget,
+                                     image, spline);
+        else
+            ScalePictureInto(cut.Pixels(), cut.Width(), cut.Height(), part.target, image, spline);
         return true;
     }
     if (placement.fillStyle != 0) {
@@ -423,9 +459,7 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
         TileImage(placement.fillStyle, pixels, width, height, image);
         return true;
     }
-    RECT canvasTarget{0, 0, 0, 0};
-    if ((RectWidth(part.target) <= 0 || RectHeight(part.target) <= 0) &&
-        CanvasPictureOn(image, layout, canvasTarget)) {
+    if (onCanvasPicture) {
         // Reversed and adjusted first, so that the canvas-size picture's
         // part of the image, which need not be its middle, is the canvas's.
         if (placement.flip)
@@ -433,25 +467,7 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
         if (placement.mirror)
             MirrorColumns(pixels, width, height);
         AdjustColours(pixels, width, height, placement);
-        if (LaysOutOnCanvasPicture(layout) && layout.scale < 1.0f) {
-            // A smaller image averages the canvas-size picture, so that the
-            // picture keeps its place to the canvas pixel; a very large one
-            // is averaged from fewer pixels over the same rectangle.
-            int canvasWidth = layout.width, canvasHeight = layout.height;
-            const double count = double(canvasWidth) * double(canvasHeight);
-            if (count > double(kMaxAveragedPixels)) {
-                const double share = std::sqrt(double(kMaxAveragedPixels) / count);
-                canvasWidth = std::max(1, int(double(canvasWidth) * share));
-                canvasHeight = std::max(1, int(double(canvasHeight) * share));
-            }
-            CArgbImage canvas(RECT{0, 0, canvasWidth, canvasHeight});
-            if (canvas.HasPixels()) {
-                ScalePicture(pixels, width, height, canvas, spline);
-                ReduceCanvasPicture(canvas, layout, image);
-                return true;
-            }
-        }
-        ScalePictureInto(pixels, width, height, canvasTarget, image, spline);
+        StretchOverCanvasPicture(pixels, width, height, layout, canvasTarget, image, spline);
         return true;
     }
     ScalePictureInto(pixels, width, height, part.target, image, spline);

@@ -6,6 +6,9 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "test_support.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -372,6 +375,43 @@ TEST_F(FillRender, StretchedPictureFollowsTheCanvasPictureAtEveryScale) {
     }
 }
 
+// A cropped picture is stretched over the canvas-size picture too: on an
+// image rasterised for another output size, the crop's columns keep their
+// place on the figure.
+TEST_F(FillRender, CroppedPictureFollowsTheCanvasPictureAtEveryScale) {
+    CTempHome home;
+    uint32_t tile[8];
+    const std::string path = SaveTile(home.Path(), tile);
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    auto part = static_cast<CImageFill*>(fill.typedPart.get());
+    ASSERT_NE(part, nullptr);
+    part->crop = RECT{0, 0, 4, 1}; // the top row's four colours
+    constexpr int kCanvasWidth = 40, kCanvasHeight = 20;
+    const CScaleCase cases[] = {{1.0f, 0.0f, 0.0f},  {2.0f, 4.0f, 4.0f},  {0.5f, 3.0f, 3.0f},
+                                {0.25f, 6.0f, 6.0f}, {0.25f, 2.6f, 2.6f}, {0.5f, 1.4f, 1.4f}};
+    for (const auto& c : cases) {
+        const CTextureLayout layout = LayoutFor(c, kCanvasWidth, kCanvasHeight);
+        const int width = int(std::lround(kCanvasWidth * c.scale + 2 * c.originX));
+        const int height = int(std::lround(kCanvasHeight * c.scale + 2 * c.originY));
+        CArgbImage output = Blank(width, height);
+        RenderFill(fill, output, true, nullptr, nullptr, layout);
+        // Each quarter of the canvas picture shows its colour, away from
+        // its edges, and the image pixels the canvas picture's first
+        // columns partly cover show the first colour.
+        int wrong = 0;
+        for (int tx = 0; tx < 4; ++tx)
+            for (const float share : {0.02f, 0.25f, 0.5f, 0.75f}) {
+                const float cx = (float(tx) + share) * kCanvasWidth / 4;
+                const int x = int(std::floor(cx * c.scale + c.originX));
+                const int y = int(std::floor(kCanvasHeight / 2 * c.scale + c.originY));
+                wrong += !Near(output.Row(y)[x], tile[tx], 24);
+            }
+        EXPECT_EQ(wrong, 0) << "scale " << c.scale;
+    }
+}
+
 TEST_F(FillRender, PictureIsReadOnceWhileItsFileIsUnchanged) {
     CTempHome home;
     const std::string path = home.Path() + "/once.bmp";
@@ -488,5 +528,62 @@ TEST_F(FillRender, ScalingAPictureWithClearPixelsLeavesNoDarkFringe) {
             }
         }
         EXPECT_GT(blended, 10) << c.name; // the edges were blended
+    }
+}
+
+namespace {
+
+// The process's address space in bytes, from /proc/self/statm.
+size_t AddressSpaceBytes() {
+    std::ifstream statm("/proc/self/statm");
+    size_t pages = 0;
+    statm >> pages;
+    return pages * size_t(sysconf(_SC_PAGESIZE));
+}
+
+} // namespace
+
+// A thumbnail of a figure as large as the largest canvas: the tiled and
+// the stretched picture fill of a 64 x 64 image standing for a
+// 16384 x 16384 canvas-size picture need far less memory than that picture
+// (1 GB a copy), so they render with a few hundred megabytes to spare. The
+// tiles are still averaged: each pixel covers whole tiles, so it shows
+// their mean.
+TEST(FillRenderDeathTest, ThumbnailOfAHugeFigureNeedsNoCanvasSizePicture) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    CTempHome home;
+    uint32_t tile[8];
+    const std::string path = SaveTile(home.Path(), tile);
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    auto part = static_cast<CImageFill*>(fill.typedPart.get());
+    ASSERT_NE(part, nullptr);
+    const CTextureLayout layout = LayoutFor({1.0f / 256.0f, 0.0f, 0.0f}, 16384, 16384);
+    int sum[4] = {0, 0, 0, 0};
+    for (const uint32_t p : tile)
+        for (int k = 0; k < 4; ++k)
+            sum[k] += int((p >> (8 * k)) & 0xFF);
+    uint32_t mean = 0;
+    for (int k = 0; k < 4; ++k)
+        mean |= uint32_t((sum[k] + 4) / 8) << (8 * k);
+    for (const int style : {0, 1, 5, 6}) {
+        part->placement.fillStyle = style;
+        EXPECT_EXIT(
+            {
+                rlimit limit{};
+                limit.rlim_cur = limit.rlim_max = AddressSpaceBytes() + (size_t(384) << 20);
+                setrlimit(RLIMIT_AS, &limit);
+                CArgbImage image = Blank(64, 64);
+                RenderFill(fill, image, true, nullptr, nullptr, layout);
+                int wrong = 0;
+                for (size_t i = 0; i < image.PixelCount(); ++i) {
+                    const uint32_t p = image.Pixels()[i];
+                    wrong += style == 0 ? (p >> 24) != 0xFF : !Near(p, mean, 1);
+                }
+                _exit(wrong == 0 ? 0 : 2);
+            },
+            testing::ExitedWithCode(0), "")
+            << "style " << style;
     }
 }

@@ -213,6 +213,18 @@ bool LaysOutOnCanvasPicture(const CTextureLayout& layout) {
            layout.height > 0;
 }
 
+// The most canvas-size picture pixels a smaller image is averaged from. A
+// thumbnail of a figure as large as the largest canvas would otherwise
+// build and average a picture of a gigabyte or more.
+constexpr int64_t kMaxAveragedPixels = int64_t(1) << 24;
+
+// True when the image is rasterised smaller than the canvas-size picture
+// and that picture is small enough to be built and averaged.
+bool AveragesCanvasPicture(const CTextureLayout& layout) {
+    return LaysOutOnCanvasPicture(layout) && layout.scale < 1.0f &&
+           int64_t(layout.width) * layout.height <= kMaxAveragedPixels;
+}
+
 // The canvas-size picture the layout places over an image rasterised at
 // another size, at the image's scale and in the image's coordinates; false
 // without such a picture.
@@ -251,13 +263,16 @@ std::vector<std::vector<std::pair<int, double>>> CanvasSpans(int count, float or
 
 // The image's pixels as the averages of the canvas-size picture over the
 // canvas area under each of them (colours weighted by their alpha); image
-// pixels beyond the canvas-size picture become clear.
+// pixels beyond the canvas-size picture become clear. The canvas picture
+// may be given at fewer pixels than the layout's width and height.
 void ReduceCanvasPicture(const CArgbImage& canvas, const CTextureLayout& layout,
                          CArgbImage& image) {
     std::vector<uint32_t> weighted(canvas.PixelCount());
     PremultiplyPixels(canvas.Pixels(), weighted.data(), weighted.size());
-    const auto columns = CanvasSpans(image.Width(), layout.originX, layout.scale, canvas.Width());
-    const auto rows = CanvasSpans(image.Height(), layout.originY, layout.scale, canvas.Height());
+    const float scaleX = float(double(layout.scale) * layout.width / canvas.Width());
+    const float scaleY = float(double(layout.scale) * layout.height / canvas.Height());
+    const auto columns = CanvasSpans(image.Width(), layout.originX, scaleX, canvas.Width());
+    const auto rows = CanvasSpans(image.Height(), layout.originY, scaleY, canvas.Height());
     for (int y = 0; y < image.Height(); ++y) {
         uint32_t* out = image.Row(y);
         for (int x = 0; x < image.Width(); ++x) {
@@ -279,6 +294,95 @@ void ReduceCanvasPicture(const CArgbImage& canvas, const CTextureLayout& layout,
         }
         UnpremultiplyPixels(out, out, size_t(image.Width()));
     }
+}
+
+// The picture stretched over the canvas-size picture the layout places on
+// the image (canvasTarget, from CanvasPictureOn). A smaller image averages
+// the canvas-size picture, so that the picture keeps its place to the
+// canvas pixel, also in the image's pixels the canvas picture only partly
+// covers; a very large one is averaged from fewer pixels over the same
+// rectangle.
+void StretchOverCanvasPicture(const uint32_t* pixels, int width, int height,
+                              const CTextureLayout& layout, const RECT& canvasTarget,
+                              CArgbImage& image, int spline) {
+    if (LaysOutOnCanvasPicture(layout) && layout.scale < 1.0f) {
+        int canvasWidth = layout.width, canvasHeight = layout.height;
+        const double count = double(canvasWidth) * double(canvasHeight);
+        if (count > double(kMaxAveragedPixels)) {
+            const double share = std::sqrt(double(kMaxAveragedPixels) / count);
+            canvasWidth = std::max(1, int(double(canvasWidth) * share));
+            canvasHeight = std::max(1, int(double(canvasHeight) * share));
+        }
+        CArgbImage canvas(RECT{0, 0, canvasWidth, canvasHeight});
+        if (canvas.HasPixels()) {
+            ScalePicture(pixels, width, height, canvas, spline);
+            ReduceCanvasPicture(canvas, layout, image);
+            return;
+        }
+    }
+    ScalePictureInto(pixels, width, height, canvasTarget, image, spline);
+}
+
+// The tiles' canvas-size picture (mode 1 to 6) averaged into the image as
+// ReduceCanvasPicture averages it, without building that picture: the
+// canvas columns under an image column that show the same tile column are
+// taken together, so each image pixel reads at most a tile's pixels
+// however many canvas pixels lie under it. False for another mode.
+bool ReduceTiles(int mode, const uint32_t* pixels, int width, int height,
+                 const CTextureLayout& layout, CArgbImage& image) {
+    const std::vector<int> tileColumns = TileColumnMap(mode, layout.width, width);
+    const std::vector<int> tileRows = TileRowMap(mode, layout.height, height);
+    if (tileColumns.empty() || tileRows.empty())
+        return false;
+    // Runs of {tile index, weight} under each image column (row), one per
+    // tile index.
+    const auto toTiles = [](const std::vector<std::vector<std::pair<int, double>>>& spans,
+                            const std::vector<int>& map) {
+        std::vector<std::vector<std::pair<int, double>>> tiles(spans.size());
+        for (size_t i = 0; i < spans.size(); ++i) {
+            auto& run = tiles[i];
+            for (const auto& [cell, weight] : spans[i])
+                run.push_back({map[size_t(cell)], weight});
+            std::sort(run.begin(), run.end());
+            size_t kept = 0;
+            for (size_t k = 0; k < run.size(); ++k) {
+                if (kept > 0 && run[kept - 1].first == run[k].first)
+                    run[kept - 1].second += run[k].second;
+                else
+                    run[kept++] = run[k];
+            }
+            run.resize(kept);
+        }
+        return tiles;
+    };
+    const auto columns = toTiles(
+        CanvasSpans(image.Width(), layout.originX, layout.scale, layout.width), tileColumns);
+    const auto rows =
+        toTiles(CanvasSpans(image.Height(), layout.originY, layout.scale, layout.height), tileRows);
+    std::vector<uint32_t> weighted(size_t(width) * size_t(height));
+    PremultiplyPixels(pixels, weighted.data(), weighted.size());
+    for (int y = 0; y < image.Height(); ++y) {
+        uint32_t* out = image.Row(y);
+        for (int x = 0; x < image.Width(); ++x) {
+            double sum[4] = {0, 0, 0, 0}, total = 0;
+            for (const auto& [ty, wy] : rows[size_t(y)]) {
+                const uint32_t* row = weighted.data() + size_t(ty) * size_t(width);
+                for (const auto& [tx, wx] : columns[size_t(x)]) {
+                    const uint32_t p = row[tx];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += wy * wx * double((p >> (8 * c)) & 0xFFu);
+                    total += wy * wx;
+                }
+            }
+            uint32_t pixel = 0;
+            if (total > 0)
+                for (int c = 0; c < 4; ++c)
+                    pixel |= uint32_t(std::clamp(std::lround(sum[c] / total), 0L, 255L)) << (8 * c);
+            out[x] = pixel;
+        }
+        UnpremultiplyPixels(out, out, size_t(image.Width()));
+    }
+    return true;
 }
 
 // Kind 2. False when the picture could not be read (the image is left as
@@ -306,6 +410,11 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
     uint32_t* pixels = picture.Pixels();
 
     const CTexturePlacement& placement = part.placement;
+    // A picture stretched over the whole fill on an image rasterised at
+    // another size is stretched over the canvas-size picture on it.
+    RECT canvasTarget{0, 0, 0, 0};
+    const bool onCanvasPicture = (RectWidth(part.target) <= 0 || RectHeight(part.target) <= 0) &&
+                                 CanvasPictureOn(image, layout, canvasTarget);
     const RECT& crop = part.crop;
     if (RectWidth(crop) >= 1 && RectHeight(crop) >= 1) {
         CArgbImage cut;
@@ -315,7 +424,11 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
             image.Fill(0);
             return true;
         }
-        ScalePictureInto(cut.Pixels(), cut.Width(), cut.Height(), part.target, image, spline);
+        if (onCanvasPicture)
+            StretchOverCanvasPicture(cut.Pixels(), cut.Width(), cut.Height(), layout, canvasTarget,
+                                     image, spline);
+        else
+            ScalePictureInto(cut.Pixels(), cut.Width(), cut.Height(), part.target, image, spline);
         return true;
     }
     if (placement.fillStyle != 0) {
@@ -325,7 +438,9 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
             MirrorColumns(pixels, width, height);
         AdjustColours(pixels, width, height, placement);
         if (LaysOutOnCanvasPicture(layout) && layout.scale < 1.0f &&
-            int64_t(layout.width) * layout.height <= kMaxPicturePixels) {
+            ReduceTiles(placement.fillStyle, pixels, width, height, layout, image))
+            return true;
+        if (AveragesCanvasPicture(layout)) {
             // A smaller image averages the canvas-size tiles.
             CArgbImage canvas(RECT{0, 0, layout.width, layout.height});
             if (canvas.HasPixels()) {
@@ -344,9 +459,7 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
         TileImage(placement.fillStyle, pixels, width, height, image);
         return true;
     }
-    RECT canvasTarget{0, 0, 0, 0};
-    if ((RectWidth(part.target) <= 0 || RectHeight(part.target) <= 0) &&
-        CanvasPictureOn(image, layout, canvasTarget)) {
+    if (onCanvasPicture) {
         // Reversed and adjusted first, so that the canvas-size picture's
         // part of the image, which need not be its middle, is the canvas's.
         if (placement.flip)
@@ -354,17 +467,7 @@ bool RenderImageFill(const CImageFill& part, CArgbImage& image, int spline,
         if (placement.mirror)
             MirrorColumns(pixels, width, height);
         AdjustColours(pixels, width, height, placement);
-        if (layout.scale < 1.0f) {
-            // A smaller image averages the canvas-size picture, so that the
-            // picture keeps its place to the canvas pixel.
-            CArgbImage canvas(RECT{0, 0, layout.width, layout.height});
-            if (int64_t(layout.width) * layout.height <= kMaxPicturePixels && canvas.HasPixels()) {
-                ScalePicture(pixels, width, height, canvas, spline);
-                ReduceCanvasPicture(canvas, layout, image);
-                return true;
-            }
-        }
-        ScalePictureInto(pixels, width, height, canvasTarget, image, spline);
+        StretchOverCanvasPicture(pixels, width, height, layout, canvasTarget, image, spline);
         return true;
     }
     ScalePictureInto(pixels, width, height, part.target, image, spline);

@@ -100,3 +100,15 @@ void TileImageSampled(int mode, const uint32_t* source, int tileWidth, int tileH
             row[x] = tileRow[gridColumns[size_t(std::clamp(columns[size_t(x)], 0, gridWidth - 1))]];
     }
 }
+
+std::vector<int> TileColumnMap(int mode, int length, int tile) {
+    if (mode < 1 || mode > 6 || tile <= 0 || length <= 0)
+        return {};
+    return BuildMap(kColumnMode[mode], length, tile);
+}
+
+std::vector<int> TileRowMap(int mode, int length, int tile) {
+    if (mode < 1 || mode > 6 || tile <= 0 || length <= 0)
+        return {};
+    return BuildMap(kRowMode[mode], length, tile);
+}

@@ -24,3 +24,9 @@ void TileImage(int mode, const uint32_t* source, int tileWidth, int tileHeight, 
 void TileImageSampled(int mode, const uint32_t* source, int tileWidth, int tileHeight,
                       int gridWidth, int gridHeight, const std::vector<int>& columns,
                       const std::vector<int>& rows, CArgbImage& target);
+
+// The tile column (row) TileImage shows in each of the length columns
+// (rows) of a target in mode 1 to 6; empty for any other mode or an empty
+// tile.
+std::vector<int> TileColumnMap(int mode, int length, int tile);
+std::vector<int> TileRowMap(int mode, int length, int tile);

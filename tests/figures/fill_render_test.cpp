@@ -1,3 +1,4 @@
+#include "address_space.h"
 #include "figure_fixture.h"
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/fill_render.h"
@@ -531,18 +532,6 @@ TEST_F(FillRender, ScalingAPictureWithClearPixelsLeavesNoDarkFringe) {
     }
 }
 
-namespace {
-
-// The process's address space in bytes, from /proc/self/statm.
-size_t AddressSpaceBytes() {
-    std::ifstream statm("/proc/self/statm");
-    size_t pages = 0;
-    statm >> pages;
-    return pages * size_t(sysconf(_SC_PAGESIZE));
-}
-
-} // namespace
-
 // A thumbnail of a figure as large as the largest canvas: the tiled and
 // the stretched picture fill of a 64 x 64 image standing for a
 // 16384 x 16384 canvas-size picture need far less memory than that picture
@@ -550,6 +539,10 @@ size_t AddressSpaceBytes() {
 // tiles are still averaged: each pixel covers whole tiles, so it shows
 // their mean.
 TEST(FillRenderDeathTest, ThumbnailOfAHugeFigureNeedsNoCanvasSizePicture) {
+    if (!kAddressSpaceCapsHold)
+        GTEST_SKIP() << "needs a build without the address or thread sanitizer";
+    if (AddressSpaceNow() == 0)
+        GTEST_SKIP() << "no /proc/self/statm";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     CTempHome home;
     uint32_t tile[8];
@@ -572,7 +565,7 @@ TEST(FillRenderDeathTest, ThumbnailOfAHugeFigureNeedsNoCanvasSizePicture) {
         EXPECT_EXIT(
             {
                 rlimit limit{};
-                limit.rlim_cur = limit.rlim_max = AddressSpaceBytes() + (size_t(384) << 20);
+                limit.rlim_cur = limit.rlim_max = AddressSpaceNow() + (size_t(384) << 20);
                 setrlimit(RLIMIT_AS, &limit);
                 CArgbImage image = Blank(64, 64);
                 RenderFill(fill, image, true, nullptr, nullptr, layout);

@@ -1,6 +1,7 @@
 // The frame writer: frames written on worker threads arrive whole, each with
 // the picture it was given, and a failed write stops the export with the
 // file's name.
+#include "address_space.h"
 #include "foundation/imagefile/frame_file_writer.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "image_test_support.h"
@@ -81,27 +82,14 @@ TEST(FrameFileWriter, AFailedWriteStopsTheExportAndNamesTheFile) {
     EXPECT_FALSE(std::filesystem::exists(folder.File("late.png")));
 }
 
-// The address space the process holds now, in bytes.
-size_t AddressSpaceNow() {
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (statm) {
-        if (std::fscanf(statm, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    return size_t(pages) * size_t(sysconf(_SC_PAGESIZE));
-}
-
 // A frame too large for the memory left, to be held for writing or to be
 // encoded, fails the export with the file's name rather than ending the
 // process. Run in a child process whose address space is capped just above
 // what it holds once the frame is drawn. (The sanitizers reserve address
 // space of their own as they go, so the run needs a build without them.)
 TEST(FrameFileWriter, AFrameTheMemoryCannotHoldFailsTheExportAndNamesTheFile) {
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    GTEST_SKIP() << "needs a build without the address or thread sanitizer";
-#endif
+    if (!kAddressSpaceCapsHold)
+        GTEST_SKIP() << "needs a build without the address or thread sanitizer";
     if (AddressSpaceNow() == 0)
         GTEST_SKIP() << "no /proc/self/statm";
     CTempFolder folder;

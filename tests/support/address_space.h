@@ -1,0 +1,29 @@
+// Caps on the address space, for tests that run a child process short of
+// memory.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdio>
+
+// The address space the process holds now, in bytes (0 without
+// /proc/self/statm).
+inline size_t AddressSpaceNow() {
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return size_t(pages) * size_t(sysconf(_SC_PAGESIZE));
+}
+
+// The sanitizers reserve address space of their own as they go, so a cap
+// only means something in a build without them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAddressSpaceCapsHold = false;
+#else
+constexpr bool kAddressSpaceCapsHold = true;
+#endif

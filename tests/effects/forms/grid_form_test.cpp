@@ -9,6 +9,7 @@
 #include "figures/animation/key_mode.h"
 #include "figures/animation/key_track.h"
 #include "figures/animation/key_track_set.h"
+#include "figures/kinds/compound_object.h"
 #include "figures/kinds/graph.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
@@ -570,4 +571,91 @@ TEST_F(GridFormProject, RecordingTheUnchangedEffectOverAnotherPictureAddsNoKey) 
         RECT{drawn.left - 9, drawn.top - 4, drawn.right + 11, drawn.bottom + 6});
     star.ApplyKeys(15, KeyMode::Record);
     EXPECT_EQ(track.GetKeyCount(), keys);
+}
+
+namespace {
+
+// How far right and down the lit pixels of a frame of side out reach, in
+// canvas units of a page of side page, the frame read at side at: each
+// pixel the mean brightness of its block when at is smaller.
+CFPoint LitReach(const CArgbImage& frame, int out, int at, int page) {
+    const int block = std::max(1, out / at);
+    int right = 0, bottom = 0;
+    for (int y = 0; y < at; ++y)
+        for (int x = 0; x < at; ++x) {
+            int sum = 0;
+            for (int j = 0; j < block; ++j)
+                for (int i = 0; i < block; ++i)
+                    sum += int(frame.Row(y * block + j)[x * block + i] & 0xff);
+            if (sum / (block * block) > 128) {
+                right = std::max(right, x + 1);
+                bottom = std::max(bottom, y + 1);
+            }
+        }
+    return CFPoint(float(right) * float(page) / float(at), float(bottom) * float(page) / float(at));
+}
+
+} // namespace
+
+// A frame written at another size rasterises the picture at that size, with
+// margins of a few of its own pixels; the grid is drawn over the picture as
+// it lies on the canvas, so that a bend keeps its canvas lengths: the bent
+// figure reaches as far as on the page read at the frame's size, and its
+// bounds stay those on the page. The grid kept for editing is left as it
+// was.
+TEST_F(GridFormProject, FramesOfAnotherSizeKeepTheBend) {
+    constexpr int kPage = 112;
+    scene.SetCanvasSize(POINT{kPage, kPage});
+    if (!scene.AttachWindow(nullptr, kPage, kPage))
+        GTEST_SKIP() << "no off-screen OpenGL context";
+    AddEffectStar(scene, CreateFormEffect(CGridFormEffect::kId), CFPoint(56, 56), 30);
+    CGraph& star = *scene.GetObjectAt(0);
+    auto& effect = dynamic_cast<CGridFormEffect&>(*star.GetFormEffect());
+    CFrameRenderer& renderer = *scene.GetFrameRenderer();
+    CArgbImage page(RECT{0, 0, kPage, kPage});
+    ASSERT_TRUE(renderer.RenderFrame(0, page));
+    // The right column and the bottom row pulled out at frame 20.
+    CEffectKeyTrack& track = *star.GetKeyTracks().GetFormEffectTrack();
+    std::vector<CFPoint> p = effect.points;
+    ASSERT_EQ(p.size(), 16u);
+    track.AddKeyAt(10);
+    for (int i = 0; i < 4; ++i) {
+        p[size_t(i * 4 + 3)] = p[size_t(i * 4 + 3)] + CFPoint(24, 0);
+        p[size_t(12 + i)] = p[size_t(12 + i)] + CFPoint(0, 18);
+    }
+    effect.SetGridPoints(p.data(), 4, 4);
+    track.AddKeyAt(20);
+
+    ASSERT_TRUE(renderer.RenderFrame(20, page));
+    const RECT pageBounds = GetSceneBounds(star);
+    const RECT keptRect = effect.GetRect();
+    const std::vector<CFPoint> keptPoints = effect.points;
+    ASSERT_GT(LitReach(page, kPage, kPage, kPage).x, 56 + 30 + 10) << "the bend shows";
+    for (int side : {kPage * 2, kPage / 2, kPage / 4}) {
+        SCOPED_TRACE(side);
+        CArgbImage frame(RECT{0, 0, side, side});
+        ASSERT_TRUE(renderer.RenderFrame(20, frame));
+        const int at = std::min(side, kPage);
+        // Within a pixel of the smaller frame; a quarter-size picture is
+        // too coarse for the bent tips to land that close.
+        if (side >= kPage / 2) {
+            const CFPoint reach = LitReach(frame, side, at, kPage);
+            const CFPoint onPage = LitReach(page, kPage, at, kPage);
+            const float pixel = float(kPage) / float(at);
+            EXPECT_NEAR(reach.x, onPage.x, pixel);
+            EXPECT_NEAR(reach.y, onPage.y, pixel);
+        }
+        const RECT bounds = GetSceneBounds(star);
+        EXPECT_NEAR(bounds.left, pageBounds.left, 2);
+        EXPECT_NEAR(bounds.top, pageBounds.top, 2);
+        EXPECT_NEAR(bounds.right, pageBounds.right, 2);
+        EXPECT_NEAR(bounds.bottom, pageBounds.bottom, 2);
+    }
+    ASSERT_TRUE(renderer.RenderFrame(20, page));
+    EXPECT_EQ(effect.GetRect(), keptRect);
+    ASSERT_EQ(effect.points.size(), keptPoints.size());
+    for (size_t i = 0; i < keptPoints.size(); ++i) {
+        EXPECT_NEAR(effect.points[i].x, keptPoints[i].x, 1e-3f) << i;
+        EXPECT_NEAR(effect.points[i].y, keptPoints[i].y, 1e-3f) << i;
+    }
 }

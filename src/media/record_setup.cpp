@@ -84,9 +84,17 @@ bool CRecordSetup::Parse(const uint8_t* data, size_t size, std::string& error) {
             "settings of " + std::to_string(size) + " bytes, expected " + std::to_string(kFileSize);
         return false;
     }
+    const uint16_t fileTag = ReadLe16(data);
     const uint16_t fileChannels = ReadLe16(data + 2);
     const uint32_t fileRate = ReadLe32(data + 4);
     const uint16_t fileBits = ReadLe16(data + 14);
+    // The recorder writes plain PCM only, and the page has no control that
+    // could change the tag back.
+    if (fileTag != CWaveFormat::kPcm) {
+        error = "format tag " + std::to_string(fileTag) + ", expected " +
+                std::to_string(CWaveFormat::kPcm) + " (PCM)";
+        return false;
+    }
     if (fileChannels != 1 && fileChannels != 2) {
         error = "channels " + std::to_string(fileChannels) + ", expected 1 or 2";
         return false;
@@ -99,7 +107,7 @@ bool CRecordSetup::Parse(const uint8_t* data, size_t size, std::string& error) {
         error = "sample rate 0";
         return false;
     }
-    formatTag = ReadLe16(data);
+    formatTag = fileTag;
     channels = fileChannels;
     samplesPerSec = fileRate;
     avgBytesPerSec = ReadLe32(data + 8);

@@ -59,9 +59,9 @@ public:
     int32_t GetSilenceSeconds() const;
 
     // The 38 bytes of the settings file, and back. Parse refuses anything
-    // but 38 bytes, and formats no recorder can take (channels other than
-    // 1 or 2, bits other than 8 or 16, a rate of 0), leaving the record as
-    // it was; error names the field.
+    // but 38 bytes, and formats no recorder can take (a tag other than PCM,
+    // channels other than 1 or 2, bits other than 8 or 16, a rate of 0),
+    // leaving the record as it was; error names the field.
     std::array<uint8_t, kFileSize> Serialize() const;
     bool Parse(const uint8_t* data, size_t size, std::string& error);
     // The file in the data folder; a missing file keeps the defaults.

@@ -211,6 +211,8 @@ TEST(RecordSetup, DefaultsAndDamagedFilesAreRefused) {
         {"long", 39, 0, 1, "39 bytes, expected 38"},
         {"three channels", 38, 2, 3, "channels 3"},
         {"twelve bits", 38, 14, 12, "bits per sample 12"},
+        // A tag the recorder refuses, which nothing on the page can set back.
+        {"ADPCM", 38, 0, 2, "format tag 2"},
     };
     for (const auto& c : cases) {
         std::vector<uint8_t> damaged(bytes.begin(), bytes.end());

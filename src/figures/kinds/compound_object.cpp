@@ -36,6 +36,14 @@ void MovePosition(CGraph& figure, const CFPoint& by) {
     figure.GetTransform().position += by;
 }
 
+// Moves the figure by shift into the frame whose origin is the group's
+// top-left corner (into), or back out of it; the effects that replay the
+// figure's past frames move with it.
+void ShiftIntoGroup(CGraph& figure, const CFPoint& shift, bool into) {
+    MovePosition(figure, into ? shift : CFPoint(-shift.x, -shift.y));
+    figure.SetDrawShift(into ? shift : CFPoint(0, 0));
+}
+
 void DrawChildren(const std::vector<CGraph*>& shown, const CFrameRequest& frame) {
     for (CGraph* child : shown) {
         const GLint filter = child->texture.GetMipmaps() ? GL_LINEAR : GL_NEAREST;
@@ -217,7 +225,7 @@ int CCompoundObject::RenderImage() {
             shown.push_back(child.get());
     }
     for (CGraph* child : shown) {
-        MovePosition(*child, shift);
+        ShiftIntoGroup(*child, shift, true);
         child->RenderImageIfModified();
     }
     picture = std::make_unique<CArgbImage>(local);
@@ -250,7 +258,7 @@ int CCompoundObject::RenderImage() {
         }
     }
     for (CGraph* child : shown)
-        MovePosition(*child, CFPoint(-shift.x, -shift.y));
+        ShiftIntoGroup(*child, shift, false);
     return 1;
 }
 

@@ -368,4 +368,53 @@ TEST_F(SpecialRender, AGroupShowsItsChildsSpritesWhereTheFigureAloneDoes) {
     }
 }
 
+// A group read back from its project finds the place of its children in
+// its picture where it was when the group was made, for figures whose
+// effect draws through the frame's camera as well: a group moved off them
+// would show its children elsewhere, or not at all.
+TEST_F(SpecialRender, AGroupReadBackKeepsItsChildrenInPlace) {
+    for (const std::string name : {"Rotate 3D", "Page Curl", "Twist", "Tile", "Spray Light"}) {
+        SCOPED_TRACE(name);
+        int effectId = -1;
+        for (const CEffectRegistry::CEntry& entry : GetFormEffectRegistry().List()) {
+            if (entry.info->name == name)
+                effectId = entry.id;
+        }
+        ASSERT_NE(effectId, -1);
+        CSceneManager scene{SceneSettingsFiles::Ignore};
+        if (!scene.AttachWindow(nullptr, kWidth, kHeight))
+            GTEST_SKIP() << "no off-screen OpenGL context";
+        // The effect flat from frame 13 to 33.
+        auto figure = Ellipse(3);
+        const CEffectTiming timing{10, 20, 10};
+        figure->SetFormEffect(CreateFormEffect(effectId), &timing);
+        figure->SetPosition(CFPoint(40, 30));
+        figure->ApplyKeys(3, KeyMode::Record);
+        auto other = Ellipse(3, kFrames, 4, 4);
+        other->SetPosition(CFPoint(4, 4));
+        other->ApplyKeys(3, KeyMode::Record);
+        std::vector<std::unique_ptr<CGraph>> figures;
+        figures.push_back(std::move(figure));
+        figures.push_back(std::move(other));
+        Save(scene, "alone", std::move(figures));
+        scene.SetCurrentFrame(16, true);
+        CArgbImage shown(RECT{0, 0, kWidth, kHeight});
+        ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(16, shown));
+        scene.GetObjectAt(0)->SetSelected(1);
+        scene.GetObjectAt(1)->SetSelected(1);
+        scene.GroupSelection();
+        auto* group = dynamic_cast<CCompoundObject*>(scene.GetObjectAt(0));
+        ASSERT_NE(group, nullptr);
+        const std::string path = home.Path() + "/grouped.QRV";
+        ASSERT_TRUE(scene.SaveFile(path));
+
+        CSceneManager reopened{SceneSettingsFiles::Ignore};
+        ASSERT_TRUE(reopened.OpenFile(path, RECT{0, 0, 0, 0}));
+        auto* read = dynamic_cast<CCompoundObject*>(reopened.GetObjectAt(0));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetGroupOrigin().x, group->GetGroupOrigin().x);
+        EXPECT_EQ(read->GetGroupOrigin().y, group->GetGroupOrigin().y);
+    }
+}
+
 } // namespace

@@ -79,7 +79,14 @@ RECT FittingBounds(CGraph& figure) {
     const CFormEffect* effect = figure.GetFormEffect();
     if (effect && effect->GetId() == -1)
         return PictureSceneBounds(figure);
-    return GetSceneBounds(figure);
+    // An effect that lays its mesh out through the camera of the frame it
+    // draws in has no mesh before its first draw (a figure read from a
+    // file): the picture's rectangle under the transform then, which is
+    // where such a mesh lies while the effect leaves the figure flat.
+    const RECT bounds = GetSceneBounds(figure);
+    if (IsRectEmpty(bounds))
+        return PictureSceneBounds(figure);
+    return bounds;
 }
 
 // The transform that draws a child as the group draws it: the child's own,

@@ -37,11 +37,24 @@ void MovePosition(CGraph& figure, const CFPoint& by) {
 }
 
 // Moves the figure by shift into the frame whose origin is the group's
-// top-left corner (into), or back out of it; the effects that replay the
-// figure's past frames move with it.
-void ShiftIntoGroup(CGraph& figure, const CFPoint& shift, bool into) {
-    MovePosition(figure, into ? shift : CFPoint(-shift.x, -shift.y));
-    figure.SetDrawShift(into ? shift : CFPoint(0, 0));
+// top-left corner (into), or back out of it. The effects that replay the
+// figure's past frames from its keys move with it, and by as much again as
+// the figure stands off what its keys give at the frame the group draws
+// (it was grouped standing at another frame, or moved since).
+void ShiftIntoGroup(CGraph& figure, const CFPoint& shift, bool into, int drawnFrame) {
+    if (!into) {
+        MovePosition(figure, CFPoint(-shift.x, -shift.y));
+        figure.SetDrawShift(CFPoint(0, 0));
+        return;
+    }
+    CTransform2D& transform = figure.GetTransform();
+    const CTransform2D standing = transform;
+    figure.GetKeyTracks().ApplyTransform(drawnFrame, KeyMode::Evaluate);
+    const CFPoint keyed = transform.position;
+    transform = standing;
+    MovePosition(figure, shift);
+    figure.SetDrawShift(
+        CFPoint(shift.x + standing.position.x - keyed.x, shift.y + standing.position.y - keyed.y));
 }
 
 void DrawChildren(const std::vector<CGraph*>& shown, const CFrameRequest& frame) {
@@ -232,7 +245,7 @@ int CCompoundObject::RenderImage() {
             shown.push_back(child.get());
     }
     for (CGraph* child : shown) {
-        ShiftIntoGroup(*child, shift, true);
+        ShiftIntoGroup(*child, shift, true, startFrame);
         child->RenderImageIfModified();
     }
     picture = std::make_unique<CArgbImage>(local);
@@ -265,7 +278,7 @@ int CCompoundObject::RenderImage() {
         }
     }
     for (CGraph* child : shown)
-        ShiftIntoGroup(*child, shift, false);
+        ShiftIntoGroup(*child, shift, false, startFrame);
     return 1;
 }
 

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 
@@ -309,6 +310,130 @@ TEST_F(SpecialRender, AGroupDrawsItsChildrenAlikeAtAnyCurrentFrame) {
     }
     EXPECT_EQ(shown[1], shown[0]) << "standing at frame 20";
     EXPECT_EQ(shown[2], shown[0]) << "standing at frame 35";
+}
+
+// A group's picture shows its children as they were drawn alone at the
+// group's first frame: the particles and flames of a grouped figure stay
+// where the figure's own are, within the group's rectangle. A group made
+// while the project stood at a later frame shows the figure where it stood
+// then, its sprites around it.
+TEST_F(SpecialRender, AGroupShowsItsChildsSpritesWhereTheFigureAloneDoes) {
+    constexpr int kFirst = 3, kMoved = 10;
+    for (const int effectId : {kParticleEffectId, kFireEffectId}) {
+        for (const int groupedAt : {kFirst, 20}) {
+            SCOPED_TRACE(std::to_string(effectId) + " grouped at " + std::to_string(groupedAt));
+            CSceneManager scene{SceneSettingsFiles::Ignore};
+            if (!scene.AttachWindow(nullptr, kWidth, kHeight))
+                GTEST_SKIP() << "no off-screen OpenGL context";
+            // The figure goes kMoved to the right by frame 13 and stays.
+            std::unique_ptr<CGraph> figure = Figure(effectId, kFirst);
+            const CFPoint start = figure->GetTransform().position;
+            for (const int frame : {13, kFrames - 1}) {
+                figure->GetTransform().position = CFPoint(start.x + kMoved, start.y);
+                figure->ApplyKeys(frame, KeyMode::Record);
+            }
+            figure->ApplyKeys(kFirst, KeyMode::Evaluate);
+            // A small second figure far to the right and below: the group's
+            // rectangle starts well away from the scene's origin.
+            auto other = Ellipse(kFirst, kFrames, 4, 4);
+            other->SetPosition(CFPoint(88, 58));
+            other->ApplyKeys(kFirst, KeyMode::Record);
+            std::vector<std::unique_ptr<CGraph>> figures;
+            figures.push_back(std::move(figure));
+            figures.push_back(std::move(other));
+            const std::string alone = Save(scene, "alone", std::move(figures));
+            // Drawn, then grouped as in the window.
+            scene.SetCurrentFrame(groupedAt, true);
+            CArgbImage shown(RECT{0, 0, kWidth, kHeight});
+            ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(groupedAt, shown));
+            scene.GetObjectAt(0)->SetSelected(1);
+            scene.GetObjectAt(1)->SetSelected(1);
+            scene.GroupSelection();
+            ASSERT_EQ(scene.GetObjectCount(), 1);
+            ASSERT_EQ(scene.GetObjectAt(0)->GetStartFrame(), kFirst);
+            const RECT r = GetSceneBounds(*scene.GetObjectAt(0));
+            const std::string grouped = home.Path() + "/grouped.QRV";
+            ASSERT_TRUE(scene.SaveFile(grouped));
+
+            const std::string frames = std::to_string(kFirst) + "-" + std::to_string(kFirst);
+            Render(alone, "alone", frames);
+            Render(grouped, "grouped", frames);
+            const std::vector<uint8_t> a = Frame("alone", kFirst);
+            const std::vector<uint8_t> g = Frame("grouped", kFirst);
+            ASSERT_EQ(a.size(), size_t(kWidth) * kHeight * 4);
+            ASSERT_EQ(g.size(), a.size());
+            // Inside the group's rectangle, off its edge pixels and the
+            // second figure, against the figure drawn alone where it stood.
+            const int dx = groupedAt == kFirst ? 0 : kMoved;
+            int inside = 0, differing = 0;
+            for (int y = std::max(0, int(r.top) + 1); y < std::min(kHeight, int(r.bottom) - 1);
+                 ++y) {
+                for (int x = std::max(dx, int(r.left) + 1); x < std::min(kWidth, int(r.right) - 1);
+                     ++x) {
+                    if (x >= 80 && y >= 50)
+                        continue;
+                    const size_t at = (size_t(y) * kWidth + size_t(x)) * 4;
+                    const size_t from = at - size_t(dx) * 4;
+                    ++inside;
+                    int worst = 0;
+                    for (int k = 0; k < 3; ++k)
+                        worst = std::max(worst, std::abs(int(a[from + k]) - int(g[at + k])));
+                    differing += worst > 16;
+                }
+            }
+            ASSERT_GT(inside, 1000);
+            EXPECT_LE(differing, inside / 400) << differing << " of " << inside << " pixels differ";
+        }
+    }
+}
+
+// A group read back from its project finds the place of its children in
+// its picture where it was when the group was made, for figures whose
+// effect draws through the frame's camera as well: a group moved off them
+// would show its children elsewhere, or not at all.
+TEST_F(SpecialRender, AGroupReadBackKeepsItsChildrenInPlace) {
+    for (const std::string name : {"Rotate 3D", "Page Curl", "Twist", "Tile", "Spray Light"}) {
+        SCOPED_TRACE(name);
+        int effectId = -1;
+        for (const CEffectRegistry::CEntry& entry : GetFormEffectRegistry().List()) {
+            if (entry.info->name == name)
+                effectId = entry.id;
+        }
+        ASSERT_NE(effectId, -1);
+        CSceneManager scene{SceneSettingsFiles::Ignore};
+        if (!scene.AttachWindow(nullptr, kWidth, kHeight))
+            GTEST_SKIP() << "no off-screen OpenGL context";
+        // The effect flat from frame 13 to 33.
+        auto figure = Ellipse(3);
+        const CEffectTiming timing{10, 20, 10};
+        figure->SetFormEffect(CreateFormEffect(effectId), &timing);
+        figure->SetPosition(CFPoint(40, 30));
+        figure->ApplyKeys(3, KeyMode::Record);
+        auto other = Ellipse(3, kFrames, 4, 4);
+        other->SetPosition(CFPoint(4, 4));
+        other->ApplyKeys(3, KeyMode::Record);
+        std::vector<std::unique_ptr<CGraph>> figures;
+        figures.push_back(std::move(figure));
+        figures.push_back(std::move(other));
+        Save(scene, "alone", std::move(figures));
+        scene.SetCurrentFrame(16, true);
+        CArgbImage shown(RECT{0, 0, kWidth, kHeight});
+        ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(16, shown));
+        scene.GetObjectAt(0)->SetSelected(1);
+        scene.GetObjectAt(1)->SetSelected(1);
+        scene.GroupSelection();
+        auto* group = dynamic_cast<CCompoundObject*>(scene.GetObjectAt(0));
+        ASSERT_NE(group, nullptr);
+        const std::string path = home.Path() + "/grouped.QRV";
+        ASSERT_TRUE(scene.SaveFile(path));
+
+        CSceneManager reopened{SceneSettingsFiles::Ignore};
+        ASSERT_TRUE(reopened.OpenFile(path, RECT{0, 0, 0, 0}));
+        auto* read = dynamic_cast<CCompoundObject*>(reopened.GetObjectAt(0));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->GetGroupOrigin().x, group->GetGroupOrigin().x);
+        EXPECT_EQ(read->GetGroupOrigin().y, group->GetGroupOrigin().y);
+    }
 }
 
 } // namespace

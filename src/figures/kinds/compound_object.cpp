@@ -36,6 +36,27 @@ void MovePosition(CGraph& figure, const CFPoint& by) {
     figure.GetTransform().position += by;
 }
 
+// Moves the figure by shift into the frame whose origin is the group's
+// top-left corner (into), or back out of it. The effects that replay the
+// figure's past frames from its keys move with it, and by as much again as
+// the figure stands off what its keys give at the frame the group draws
+// (it was grouped standing at another frame, or moved since).
+void ShiftIntoGroup(CGraph& figure, const CFPoint& shift, bool into, int drawnFrame) {
+    if (!into) {
+        MovePosition(figure, CFPoint(-shift.x, -shift.y));
+        figure.SetDrawShift(CFPoint(0, 0));
+        return;
+    }
+    CTransform2D& transform = figure.GetTransform();
+    const CTransform2D standing = transform;
+    figure.GetKeyTracks().ApplyTransform(drawnFrame, KeyMode::Evaluate);
+    const CFPoint keyed = transform.position;
+    transform = standing;
+    MovePosition(figure, shift);
+    figure.SetDrawShift(
+        CFPoint(shift.x + standing.position.x - keyed.x, shift.y + standing.position.y - keyed.y));
+}
+
 void DrawChildren(const std::vector<CGraph*>& shown, const CFrameRequest& frame) {
     for (CGraph* child : shown) {
         const GLint filter = child->texture.GetMipmaps() ? GL_LINEAR : GL_NEAREST;
@@ -71,7 +92,14 @@ RECT FittingBounds(CGraph& figure) {
     const CFormEffect* effect = figure.GetFormEffect();
     if (effect && effect->GetId() == -1)
         return PictureSceneBounds(figure);
-    return GetSceneBounds(figure);
+    // An effect that lays its mesh out through the camera of the frame it
+    // draws in has no mesh before its first draw (a figure read from a
+    // file): the picture's rectangle under the transform then, which is
+    // where such a mesh lies while the effect leaves the figure flat.
+    const RECT bounds = GetSceneBounds(figure);
+    if (IsRectEmpty(bounds))
+        return PictureSceneBounds(figure);
+    return bounds;
 }
 
 // The transform that draws a child as the group draws it: the child's own,
@@ -217,7 +245,7 @@ int CCompoundObject::RenderImage() {
             shown.push_back(child.get());
     }
     for (CGraph* child : shown) {
-        MovePosition(*child, shift);
+        ShiftIntoGroup(*child, shift, true, startFrame);
         child->RenderImageIfModified();
     }
     picture = std::make_unique<CArgbImage>(local);
@@ -250,7 +278,7 @@ int CCompoundObject::RenderImage() {
         }
     }
     for (CGraph* child : shown)
-        MovePosition(*child, CFPoint(-shift.x, -shift.y));
+        ShiftIntoGroup(*child, shift, false, startFrame);
     return 1;
 }
 

@@ -566,6 +566,7 @@ CTransform2D CGraph::EffectTransformAt(int frame) {
     keyTracks.ApplyFormEffect(frame, KeyMode::Evaluate);
     CTransform2D at = transform;
     transform = kept;
+    at.position += drawShift;
     at.scale = at.scale * (1.0f / pictureScale);
     return at;
 }
@@ -573,7 +574,7 @@ CTransform2D CGraph::EffectTransformAt(int frame) {
 std::vector<uint8_t> CGraph::EffectTimelineKeys() {
     CMemFile file;
     CArchive ar(&file, CArchive::store);
-    ar << pictureScale;
+    ar << pictureScale << drawShift.x << drawShift.y;
     keyTracks.Serialize(ar);
     return file.Detach();
 }

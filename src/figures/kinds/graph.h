@@ -73,9 +73,13 @@ public:
     // with the effect's key set to its track's value there; the figure's
     // own transform stays as it is.
     CTransform2D EffectTransformAt(int frame);
-    // What EffectTransformAt depends on, as bytes: the keys and the
-    // picture's scale.
+    // What EffectTransformAt depends on, as bytes: the keys, the picture's
+    // scale and the draw shift.
     std::vector<uint8_t> EffectTimelineKeys();
+    // How far the frame the figure is drawn into is moved from the scene (a
+    // group draws its children into its own picture): the transforms of
+    // EffectTransformAt move by it as the figure's own does.
+    void SetDrawShift(const CFPoint& shift) { drawShift = shift; }
     // Playback's preparation, once per playback: the picture for the frame
     // (rendered off screen when it must be), then FinishPrepare uploads it
     // and marks the figure prepared.
@@ -221,6 +225,7 @@ protected:
     // picture down into the largest texture since it last fitted, the user
     // told of it; 0 when it fits.
     float scaledTextureToldAt = 0.0f;
+    CFPoint drawShift{0, 0};
 
 private:
     // After the decorations of a load: effects bound, texture rectangle,

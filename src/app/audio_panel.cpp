@@ -275,7 +275,9 @@ void CAudioPanel::EndRecording() {
         // A recording that never started was reported by its starter.
         const bool capturing = m_recorder->IsCapturing();
         if (!m_recorder->Stop() && capturing)
-            ReportMessage("The recorded sound could not be written: " + m_recorder->GetError(),
+            ReportMessage(m_recorder->IsCutShort() ? m_recorder->GetError()
+                                                   : "The recorded sound could not be written: " +
+                                                         m_recorder->GetError(),
                           ReportKind::Warning);
         m_recorder->Close();
         m_recorder.reset();

@@ -3,11 +3,19 @@
 #include "media/sound_levels.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace {
 
 // Every sixth buffer asks the sink to redraw.
 constexpr int kBuffersPerDraw = 6;
+
+std::string Seconds(const CWaveFormat& format, uint64_t bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f",
+                  format.avgBytesPerSec ? double(bytes) / format.avgBytesPerSec : 0.0);
+    return text;
+}
 
 } // namespace
 
@@ -37,12 +45,16 @@ bool CSoundRecorder::Prepare(const std::string& path, const CWaveFormat& format)
         return false;
     }
     auto output = std::make_unique<CWaveMmioFile>();
+    output->SetKeepWrittenPart(true);
     if (!output->Open(path, &format, WaveMode::Write)) {
         m_error = output->GetError();
         return false;
     }
     m_output = std::move(output);
     m_format = format;
+    m_dataLimit = std::min(m_output->GetDataRoom(), m_limitWanted);
+    m_dataLimit -= m_dataLimit % format.blockAlign;
+    m_ended = m_atLimit = m_cutShort = false;
     // Whole sample frames per buffer.
     m_bufferSize = kBufferSize - kBufferSize % format.blockAlign;
     m_pending.clear();
@@ -101,7 +113,7 @@ void CSoundRecorder::OnCapturedData(const uint8_t* data, size_t size) {
     while (used < size) {
         {
             std::lock_guard lock(m_mutex);
-            if (m_state != State::Capturing || m_stopping)
+            if (m_state != State::Capturing || m_stopping || m_ended)
                 return;
             const size_t take = std::min(size - used, m_bufferSize - m_pending.size());
             m_pending.insert(m_pending.end(), data + used, data + used + take);
@@ -120,7 +132,7 @@ void CSoundRecorder::HandBuffer(const uint8_t* data, size_t size) {
     {
         std::unique_lock lock(m_mutex);
         m_changed.wait(lock, [this] { return !m_slotFull || m_stopping; });
-        if (m_stopping)
+        if (m_stopping || m_ended)
             return;
         m_slot.assign(data, data + size);
         m_slotFull = true;
@@ -153,11 +165,20 @@ void CSoundRecorder::WriterBody() {
         // The slot stays put while it is full; the file is the writer's
         // alone while it runs.
         lock.unlock();
+        // Whole buffers of whole frames, up to the limit.
+        const uint64_t room = m_dataLimit - std::min(m_dataLimit, m_output->GetWrittenSize());
+        const size_t bytes = size_t(std::min<uint64_t>(m_slot.size(), room));
         size_t done = 0;
-        const bool ok = m_output->Write(m_slot.data(), m_slot.size(), done);
+        const bool ok = bytes == 0 || m_output->Write(m_slot.data(), bytes, done);
+        const uint64_t written = m_output->GetWrittenSize();
         lock.lock();
-        if (!ok && m_error.empty())
-            m_error = m_output->GetError();
+        if (!ok || bytes < m_slot.size()) {
+            if (!ok && m_error.empty())
+                m_error = m_output->GetError();
+            m_atLimit = ok;
+            m_ended = true;
+            m_total = written;
+        }
         m_slotFull = false;
         m_changed.notify_all();
     }
@@ -199,16 +220,43 @@ bool CSoundRecorder::Stop() {
         return true;
     }
     // The tail that did not fill a buffer, in whole sample frames.
-    const size_t tail = m_pending.size() - m_pending.size() % m_format.blockAlign;
+    size_t tail = m_ended ? 0 : m_pending.size() - m_pending.size() % m_format.blockAlign;
+    const uint64_t room = m_dataLimit - std::min(m_dataLimit, m_output->GetWrittenSize());
+    if (tail > room) {
+        tail = size_t(room);
+        m_ended = m_atLimit = true;
+    }
     size_t done = 0;
-    if (tail > 0 && m_output->Write(m_pending.data(), tail, done))
-        m_total += tail;
+    if (tail > 0) {
+        if (m_output->Write(m_pending.data(), tail, done))
+            m_total += tail;
+        else if (m_error.empty())
+            m_error = m_output->GetError();
+    }
     m_pending.clear();
+    const std::string writeError = m_error;
     const bool closed = m_output->Close();
     if (!closed && m_error.empty())
         m_error = m_output->GetError();
+    if (closed && (m_atLimit || m_output->IsCutShort())) {
+        const uint64_t kept = m_output->GetWrittenSize();
+        m_total = kept;
+        m_cutShort = true;
+        const std::string seconds = Seconds(m_format, kept);
+        if (m_atLimit && writeError.empty())
+            m_error = "The recording was stopped at the wave file's size limit; the first " +
+                      seconds + " seconds were kept.";
+        else
+            m_error = "The recording was cut short when writing failed (" + writeError +
+                      "); the first " + seconds + " seconds were kept.";
+    }
     m_output.reset();
     return closed && m_error.empty();
+}
+
+bool CSoundRecorder::IsCutShort() const {
+    std::lock_guard lock(m_mutex);
+    return m_cutShort;
 }
 
 void CSoundRecorder::Close() {

@@ -66,8 +66,17 @@ public:
     int64_t GetPositionMs() const;
     // Ends the capture: the device is stopped, the writer joined and the
     // wave file completed under its name. False when the file could not
-    // be written; the reason is in GetError.
+    // be written, or holds only the first part of the capture (IsCutShort);
+    // the reason is in GetError.
     bool Stop();
+    // After Stop: the recording ended early, when writing failed (a full
+    // disk) or at the wave file's size limit, and the file keeps what was
+    // recorded until then. No data is taken after that point.
+    bool IsCutShort() const;
+    // The most bytes of sound a recording takes, in place of the wave
+    // file's own limit when smaller; set before Prepare (tests reach the
+    // limit with it).
+    void SetDataLimit(uint64_t bytes) { m_limitWanted = bytes; }
     // Stops, then frees the buffers.
     void Close();
 
@@ -100,6 +109,9 @@ private:
     // Open from Prepare until Stop; dropping it unfinished removes it.
     std::unique_ptr<CWaveMmioFile> m_output;
     size_t m_bufferSize = kBufferSize;
+    uint64_t m_limitWanted = UINT64_MAX;
+    // Bytes of sound the file takes, in whole sample frames.
+    uint64_t m_dataLimit = 0;
 
     // Guards everything below it.
     mutable std::mutex m_mutex;
@@ -110,6 +122,10 @@ private:
     std::vector<uint8_t> m_slot;
     bool m_slotFull = false;
     bool m_writerStop = false;
+    // A write failed or the limit was reached: no more data is taken.
+    bool m_ended = false;
+    bool m_atLimit = false;
+    bool m_cutShort = false;
     // Bytes delivered that do not fill a buffer yet.
     std::vector<uint8_t> m_pending;
     uint64_t m_total = 0;

@@ -3,6 +3,8 @@
 #include "media/byte_order_p.h"
 #include "media/input_file_p.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
@@ -79,7 +81,15 @@ bool CWaveMmioFile::Open(const std::string& path, const CWaveFormat* format, Wav
     m_file = m_output.File();
     m_writing = true;
     m_writeFailed = false;
+    m_cut = false;
     m_written = 0;
+    // What a write returns is then what reached the disk.
+    if (m_keepPart && std::setvbuf(m_file, nullptr, _IONBF, 0) != 0) {
+        m_writing = false;
+        m_file = nullptr;
+        m_output.Discard();
+        return Fail("cannot write unbuffered");
+    }
 
     CByteWriter out;
     out.Bytes("RIFF", 4);
@@ -106,8 +116,17 @@ bool CWaveMmioFile::Open(const std::string& path, const CWaveFormat* format, Wav
     out.Bytes("data", 4);
     out.U32(0);
     m_dataOffset = out.data.size();
-    if (std::fwrite(out.data.data(), 1, out.data.size(), m_file) != out.data.size())
+    if (std::fwrite(out.data.data(), 1, out.data.size(), m_file) != out.data.size()) {
         m_writeFailed = true;
+        if (m_keepPart) {
+            const std::string why = std::strerror(errno);
+            m_writing = false;
+            m_file = nullptr;
+            m_output.Discard();
+            return Fail("write failed: " + why +
+                        "; not even the header could be written, so nothing was kept");
+        }
+    }
     return true;
 }
 
@@ -214,11 +233,17 @@ bool CWaveMmioFile::Write(const void* data, size_t bytes, size_t& done) {
     done = 0;
     if (!m_writing)
         return Fail("not open for writing");
+    if (m_keepPart && m_writeFailed)
+        return Fail("not written after a failed write");
     // The data chunk's size is 32 bits.
-    if (m_written + bytes > 0xFFFFFFFFu - m_dataOffset)
+    if (bytes > GetDataRoom())
         return Fail("data beyond 4 GiB");
-    if (std::fwrite(data, 1, bytes, m_file) != bytes) {
+    const size_t put = std::fwrite(data, 1, bytes, m_file);
+    if (put != bytes) {
         m_writeFailed = true;
+        // Unbuffered, the bytes written are on the disk.
+        if (m_keepPart)
+            m_written += put;
         return Fail(std::string("write failed: ") + std::strerror(errno));
     }
     m_written += bytes;
@@ -226,12 +251,42 @@ bool CWaveMmioFile::Write(const void* data, size_t bytes, size_t& done) {
     return true;
 }
 
+uint64_t CWaveMmioFile::GetDataRoom() const {
+    const uint64_t most = 0xFFFFFFFFu - m_dataOffset;
+    return m_written < most ? most - m_written : 0;
+}
+
+bool CWaveMmioFile::CutToWrittenFrames() {
+    std::clearerr(m_file);
+    const uint64_t frame = std::max<uint64_t>(1, m_format.blockAlign);
+    uint64_t keep = m_written - m_written % frame;
+    const int fd = fileno(m_file);
+    if (::ftruncate(fd, off_t(m_dataOffset + keep)) != 0)
+        return false;
+    if (keep % 2) {
+        // The pad byte of an odd chunk; one frame less when it does not fit.
+        if (fseeko(m_file, off_t(m_dataOffset + keep), SEEK_SET) != 0 ||
+            std::fputc(0, m_file) == EOF) {
+            std::clearerr(m_file);
+            keep -= frame;
+            if (::ftruncate(fd, off_t(m_dataOffset + keep)) != 0)
+                return false;
+        }
+    }
+    m_written = keep;
+    m_writeFailed = false;
+    m_cut = true;
+    return true;
+}
+
 bool CWaveMmioFile::Close() {
     bool ok = true;
     if (m_writing) {
         m_writing = false;
+        if (m_keepPart && m_writeFailed)
+            ok = CutToWrittenFrames();
         const uint32_t dataSize = uint32_t(m_written);
-        if (dataSize % 2)
+        if (ok && dataSize % 2 && !m_cut)
             ok = std::fputc(0, m_file) != EOF;
         const uint32_t riffSize = uint32_t(m_dataOffset + dataSize + (dataSize & 1) - 8);
         uint8_t word[4];

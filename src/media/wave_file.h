@@ -53,6 +53,20 @@ public:
     // value 0 and renames the file into place; false when that failed.
     bool Close();
 
+    // Writing, set before Open: a write that fails part-way does not lose
+    // the file. Every write goes straight to the disk, later writes are
+    // refused, and Close keeps the data that reached the disk, cut to whole
+    // sample frames, as a complete file (IsCutShort then says so). A header
+    // that cannot be written fails Open, with nothing kept. For a recording,
+    // which cannot be made again; outputs made from a movie stay all or
+    // nothing.
+    void SetKeepWrittenPart(bool keep) { m_keepPart = keep; }
+    // Bytes of wave data written so far; after a cut Close, the bytes kept.
+    uint64_t GetWrittenSize() const { return m_written; }
+    // Bytes of wave data the chunk sizes of 32 bits still allow.
+    uint64_t GetDataRoom() const;
+    bool IsCutShort() const { return m_cut; }
+
     const CWaveFormat& GetFormat() const { return m_format; }
     const std::string& GetError() const { return m_error; }
 
@@ -62,6 +76,8 @@ private:
     // Parses the header of the file just opened; closes it on failure.
     bool FinishOpen();
     size_t ReadAt(uint64_t offset, void* buffer, size_t size);
+    // Cuts the file to the whole sample frames that reached the disk.
+    bool CutToWrittenFrames();
 
     CWaveFormat m_format;
     std::string m_path;
@@ -75,6 +91,8 @@ private:
     uint64_t m_written = 0;
     bool m_writing = false;
     bool m_writeFailed = false;
+    bool m_keepPart = false;
+    bool m_cut = false;
     std::string m_error;
 };
 

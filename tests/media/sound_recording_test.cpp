@@ -2,6 +2,7 @@
 // recorder fed by a device thread, with FFmpeg judging the wave files it
 // writes.
 #include "command_runner.h"
+#include "file_size_limit.h"
 #include "media/record_setup.h"
 #include "media/sound_levels.h"
 #include "media/sound_recorder.h"
@@ -245,6 +246,32 @@ protected:
         ASSERT_TRUE(flag);
     }
 
+    // The files the folder holds (a temporary left behind counts).
+    size_t FileCount() const {
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& entry : fs::directory_iterator(home.Path()))
+            ++files;
+        return files;
+    }
+
+    // As FFmpeg reads the file: the duration its header gives and the
+    // sample frames that decode, with no error on the way.
+    static void ExpectFfmpegReads(const std::string& path, const CWaveFormat& format,
+                                  size_t frames) {
+        const CCommandResult probe =
+            RunCommand({"ffprobe", "-v", "error", "-show_entries", "stream=duration", "-of",
+                        "default=nw=1:nk=1", path});
+        if (probe.status == -1)
+            GTEST_SKIP() << "ffprobe is not installed";
+        ASSERT_EQ(probe.status, 0) << probe.err;
+        EXPECT_NEAR(std::stod(probe.out), double(frames) / format.samplesPerSec, 1e-6) << probe.out;
+        const CCommandResult decoded = RunCommand(
+            {"ffmpeg", "-v", "error", "-i", path, "-c:a", "pcm_s16le", "-f", "s16le", "-"});
+        ASSERT_EQ(decoded.status, 0) << decoded.err;
+        EXPECT_EQ(decoded.err, "");
+        EXPECT_EQ(decoded.out.size(), frames * 2 * format.channels);
+    }
+
     CTempHome home;
     CFakeSoundInput::CLog log;
 };
@@ -402,6 +429,101 @@ TEST_F(SoundRecorder, ClosedMidRecordingLeavesACompleteFileAndNoThread) {
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(home.Path()))
         ++files;
     EXPECT_EQ(files, 1u);
+}
+
+TEST_F(SoundRecorder, FullDiskKeepsTheWholeFramesWrittenAsACompleteFile) {
+    // The header of a PCM file we write: RIFF, "fmt ", "fact" and "data".
+    constexpr size_t kHeader = 56;
+    const struct {
+        CWaveFormat format;
+        // Bytes of sound that fit before the disk is full.
+        size_t room;
+        size_t keptFrames;
+        const char* seconds;
+    } cases[] = {
+        {PcmFormat(8000, 1, 16), 16001, 8000, "1.0 seconds"},
+        // 4001 bytes need a pad byte that does not fit: one frame less.
+        {PcmFormat(8000, 1, 8), 4001, 4000, "0.5 seconds"},
+        {PcmFormat(22050, 2, 16), 44103, 11025, "0.5 seconds"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const std::vector<uint8_t> sound = RampBytes(2 * c.format.avgBytesPerSec);
+        const std::string path = Path("take" + std::to_string(c.room) + ".wav");
+        auto recorder = MakeRecorder(sound, 700);
+        {
+            CFileSizeLimit full(kHeader + c.room);
+            if (!full.IsSet())
+                GTEST_SKIP() << "no file size limit";
+            ASSERT_TRUE(recorder->Prepare(path, c.format)) << recorder->GetError();
+            ASSERT_TRUE(recorder->StartCapture()) << recorder->GetError();
+            WaitFor(log.finished);
+            log.finished = false;
+            EXPECT_FALSE(recorder->Stop());
+        }
+        EXPECT_TRUE(recorder->IsCutShort());
+        const std::string error = recorder->GetError();
+        EXPECT_NE(error.find("cut short"), std::string::npos) << error;
+        EXPECT_NE(error.find("write failed"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.seconds), std::string::npos) << error;
+        const size_t keptBytes = c.keptFrames * c.format.blockAlign;
+        EXPECT_EQ(recorder->GetTotalBytes(), keptBytes);
+
+        ASSERT_TRUE(fs::exists(path));
+        EXPECT_EQ(fs::file_size(path), kHeader + keptBytes);
+        CWaveMmioFile wave;
+        ASSERT_TRUE(wave.Open(path, nullptr, WaveMode::Read)) << wave.GetError();
+        std::vector<uint8_t> back(wave.GetSize());
+        size_t done = 0;
+        ASSERT_TRUE(wave.Read(back.data(), back.size(), done));
+        EXPECT_TRUE(back == std::vector<uint8_t>(sound.begin(), sound.begin() + keptBytes));
+        wave.Close();
+        ExpectFfmpegReads(path, c.format, c.keptFrames);
+    }
+    EXPECT_EQ(FileCount(), std::size(cases));
+}
+
+TEST_F(SoundRecorder, HeaderThatDoesNotFitKeepsNothing) {
+    auto recorder = MakeRecorder(RampBytes(1000), 100);
+    {
+        CFileSizeLimit full(20);
+        if (!full.IsSet())
+            GTEST_SKIP() << "no file size limit";
+        EXPECT_FALSE(recorder->Prepare(Path("take.wav"), PcmFormat(8000, 1, 8)));
+    }
+    EXPECT_NE(recorder->GetError().find("nothing was kept"), std::string::npos)
+        << recorder->GetError();
+    EXPECT_FALSE(recorder->StartCapture());
+    EXPECT_EQ(FileCount(), 0u);
+}
+
+TEST_F(SoundRecorder, StopsTakingSoundAtTheWaveFileSizeLimit) {
+    const CWaveFormat format = PcmFormat(8000, 1, 16);
+    const std::vector<uint8_t> sound = RampBytes(2 * format.avgBytesPerSec);
+    auto recorder = MakeRecorder(sound, 700);
+    // Stands in for the 4 GiB of the format's sizes; not a whole frame.
+    recorder->SetDataLimit(8001);
+    const std::string path = Path("long.wav");
+    ASSERT_TRUE(recorder->Prepare(path, format)) << recorder->GetError();
+    ASSERT_TRUE(recorder->StartCapture()) << recorder->GetError();
+    WaitFor(log.finished);
+    EXPECT_EQ(recorder->GetTotalBytes(), 8000u);
+    EXPECT_FALSE(recorder->Stop());
+    EXPECT_TRUE(recorder->IsCutShort());
+    const std::string error = recorder->GetError();
+    EXPECT_NE(error.find("stopped at the wave file's size limit"), std::string::npos) << error;
+    EXPECT_NE(error.find("0.5 seconds"), std::string::npos) << error;
+    EXPECT_EQ(error.find("could not be written"), std::string::npos) << error;
+
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(path, nullptr, WaveMode::Read)) << wave.GetError();
+    std::vector<uint8_t> back(wave.GetSize());
+    size_t done = 0;
+    ASSERT_TRUE(wave.Read(back.data(), back.size(), done));
+    EXPECT_TRUE(back == std::vector<uint8_t>(sound.begin(), sound.begin() + 8000));
+    wave.Close();
+    ExpectFfmpegReads(path, format, 4000);
+    EXPECT_EQ(FileCount(), 1u);
 }
 
 } // namespace

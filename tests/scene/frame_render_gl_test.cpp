@@ -984,3 +984,61 @@ TEST_F(FrameRender, APictureTooLargeOnlyForTheOutputIsToldOnce) {
     ASSERT_TRUE(renderer->RenderFrame(3, frame));
     EXPECT_EQ(reports.entries.size(), 2u);
 }
+
+// A cast shadow lies down as on the canvas at any output scale: on a frame
+// smaller or larger than the canvas it covers as much of the canvas, about
+// the same point, as on the canvas itself.
+TEST_F(ExactFrames, ACastShadowKeepsItsShapeAtEveryOutputScale) {
+    // The shadow's area, its centre and its spread across (the standard
+    // deviation of x), in canvas units.
+    struct CSpread {
+        double area = 0, x = 0, y = 0, across = 0;
+    };
+    const auto shadowOf = [this](int width) {
+        scene.ClearProject();
+        scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(0xff000000u);
+        CCurverObject& figure = AddRectangle(RECT{0, 0, 40, 30}, 0xff000000u);
+        figure.GetTransform().position = CFPoint(44, 8);
+        auto shadow = std::make_unique<CShadowAdron>();
+        shadow->mode = 2;
+        shadow->distance = 0;
+        shadow->blur = 0;
+        shadow->fill.SetSolidColour(0xffffffffu);
+        figure.decorations->decorations.push_back(std::move(shadow));
+        const int height = width * 96 / 128;
+        CArgbImage frame(RECT{0, 0, width, height});
+        EXPECT_TRUE(renderer->RenderFrame(0, frame));
+        const double unit = 128.0 / double(width); // canvas units per pixel
+        CSpread spread;
+        double sum = 0, xx = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const double cover = double(ArgbRed(frame.Row(y)[x])) / 255.0;
+                const double cx = (x + 0.5) * unit;
+                sum += cover;
+                spread.x += cover * cx;
+                spread.y += cover * (y + 0.5) * unit;
+                xx += cover * cx * cx;
+            }
+        if (sum > 0) {
+            spread.area = sum * unit * unit;
+            spread.x /= sum;
+            spread.y /= sum;
+            spread.across = std::sqrt(std::max(0.0, xx / sum - spread.x * spread.x));
+        }
+        return spread;
+    };
+    const CSpread canvas = shadowOf(128);
+    // The rect 40 x 30 laid down below its bottom edge, wider further off.
+    ASSERT_GT(canvas.area, 600.0);
+    ASSERT_GT(canvas.y, 38.0);
+    for (const int width : {64, 32, 256, 384}) {
+        const CSpread other = shadowOf(width);
+        const double pixel = 128.0 / double(width);
+        // A smaller frame loses a little of the shadow's soft border.
+        EXPECT_NEAR(other.area, canvas.area, canvas.area * 0.1) << width;
+        EXPECT_NEAR(other.across, canvas.across, 1.25) << width;
+        EXPECT_NEAR(other.x, canvas.x, pixel) << width;
+        EXPECT_NEAR(other.y, canvas.y, pixel) << width;
+    }
+}

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CAdron;
 class CBezierPath;
@@ -99,6 +100,10 @@ public:
     // place; an empty rectangle stands for the picture itself. Never stored.
     float rasterScale = 1.0f;
     RECT canvasPicture{0, 0, 0, 0};
+    // With them, each decoration's cast shadow source rectangle at scale 1
+    // (GetShadowSourceRect; empty for the other decorations), which a cast
+    // shadow lays down at the raster scale.
+    std::vector<RECT> canvasShadowSources;
     // The texture layout of an image on the picture's rectangle.
     CTextureLayout TextureLayoutOn(const RECT& imageRect) const;
 

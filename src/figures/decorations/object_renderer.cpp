@@ -17,6 +17,7 @@
 #include "foundation/raster/outline_raster.h"
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -120,7 +121,7 @@ private:
         return mask;
     }
 
-    CByteMask ShadowMask(const CShadowAdron& shadow) {
+    CByteMask ShadowMask(const CShadowAdron& shadow, int index) {
         const float theta = ShadowAngle(shadow);
         const CFPoint move(shadow.distance * std::cos(theta), shadow.distance * std::sin(theta));
         const CByteSize size = Size();
@@ -140,7 +141,9 @@ private:
             m_object.GetShadowSourceRect(source, shadow);
             source = OffsetBy(source, POINT{-m_bounds.left, -m_bounds.top});
             CByteMask cast = NewMask();
-            ProjectShadowMask(*m_previous, cast, source, shadow.castPoint);
+            const std::optional<CShadowGround> ground = CanvasShadowGround(index);
+            ProjectShadowMask(*m_previous, cast, source, shadow.castPoint,
+                              ground ? &*ground : nullptr);
             ShiftCopyBytes(mask.Data(), cast.Data(), size, CByteOffset{int(move.x), int(move.y)});
             break;
         }
@@ -150,6 +153,24 @@ private:
         if (shadow.mode == 0 || shadow.mode == 1)
             m_offset += move;
         return mask;
+    }
+
+    // The canvas-size source rectangle of the cast shadow at index laid on
+    // this picture, while it is rasterised at another scale.
+    std::optional<CShadowGround> CanvasShadowGround(int index) const {
+        const float s = m_object.rasterScale;
+        const std::vector<RECT>& sources = m_object.canvasShadowSources;
+        if (s == 1.0f || !(s > 0.0f) || index < 0 || size_t(index) >= sources.size())
+            return std::nullopt;
+        const RECT& c = sources[size_t(index)];
+        if (RectWidth(c) <= 0 || RectHeight(c) <= 0)
+            return std::nullopt;
+        CShadowGround ground;
+        ground.rect.SetRect(
+            float(c.left) * s - float(m_bounds.left), float(c.top) * s - float(m_bounds.top),
+            float(c.right) * s - float(m_bounds.left), float(c.bottom) * s - float(m_bounds.top));
+        ground.scale = s;
+        return ground;
     }
 
     CByteMask BrushLayer(CBrushAdron& brushAdron, CArgbImage& layer) {
@@ -190,7 +211,7 @@ private:
             mask = EdgeMask(static_cast<const CEdgeAdron&>(d));
             break;
         case CAdron::kShadow:
-            mask = ShadowMask(static_cast<const CShadowAdron&>(d));
+            mask = ShadowMask(static_cast<const CShadowAdron&>(d), index);
             break;
         case CAdron::kFrame: {
             ApplyLayerMaterial(layer);

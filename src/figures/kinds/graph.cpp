@@ -415,8 +415,17 @@ void CGraph::RenderImageIfModified(float scale) {
         return;
     const float rasterScale = rasters ? scale : 1.0f;
     RECT canvasPicture{0, 0, 0, 0};
-    if (rasterScale != 1.0f)
+    canvasShadowSources.clear();
+    if (rasterScale != 1.0f) {
         GetPictureRect(canvasPicture);
+        const CPictureRasterScope canvas(*this, 1.0f);
+        for (const auto& d : decorations->decorations) {
+            RECT source{0, 0, 0, 0};
+            if (d->kind == CAdron::kShadow)
+                GetShadowSourceRect(source, *d);
+            canvasShadowSources.push_back(source);
+        }
+    }
     canvasPictureRect = canvasPicture;
     const CPictureRasterScope raster(*this, rasterScale, canvasPicture);
     const POINT output = GetScene().GetOutputSize();

@@ -416,20 +416,34 @@ void CGLRenderer::DrawSmearMask(const CByteMask& source, CByteMask& destination,
 }
 
 void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destination,
-                                    const RECT& objectRect, const CVector3& direction) {
+                                    const RECT& objectRect, const CVector3& direction,
+                                    const CShadowGround* ground) {
     PrepareDestination(source, destination);
     const int width = source.width, height = source.height;
     const int w = RectWidth(objectRect), h = RectHeight(objectRect);
     if (w <= 0 || h <= 0 || width <= 0 || height <= 0 || !source.HasData())
         return;
+    // The rectangle laid down, in mask pixels, and the texture's share of
+    // the object rect at its corners.
+    CFRect laid(objectRect);
+    if (ground && ground->rect.right > ground->rect.left && ground->rect.bottom > ground->rect.top)
+        laid = ground->rect;
+    const float W = laid.right - laid.left, H = laid.bottom - laid.top;
+    const float u0 = (laid.left - float(objectRect.left)) / float(w);
+    const float v0 = (laid.top - float(objectRect.top)) / float(h);
+    const float du = W / float(w), dv = H / float(h);
 
     CMaskPassScope pass(*this, MaskPassBuffers(), width, height);
     if (!pass.BindTexture(source, objectRect))
         return;
-    // Cells of about two pixels; at least one cell across, so that a thin
-    // rect still has both of its edges.
-    const int columns = std::max(2, w / 2), rows = std::max(2, h / 2);
-    const float W = float(w), H = float(h);
+    // Cells of about two pixels of the canvas-size mask; at least one cell
+    // across, so that a thin rect still has both of its edges.
+    const auto cells = [ground](int side, float laidSide) {
+        if (!ground || !(ground->scale > 0.0f))
+            return side / 2;
+        return int(std::clamp(double(laidSide) / (2.0 * double(ground->scale)), 0.0, 65536.0));
+    };
+    const int columns = std::max(2, cells(w, W)), rows = std::max(2, cells(h, H));
     std::vector<CFPoint> projected(size_t(columns) * size_t(rows));
     for (int j = 0; j < rows; ++j) {
         const float y = H * float(j) / float(rows - 1);
@@ -438,8 +452,8 @@ void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destinat
         for (int i = 0; i < columns; ++i) {
             const float x = W * float(i) / float(columns - 1);
             projected[size_t(j) * size_t(columns) + size_t(i)] =
-                CFPoint(float(objectRect.left) + (x - W * direction.x * a) * stretch,
-                        float(objectRect.top) + H + 0.1f * H * direction.z * a * stretch);
+                CFPoint(laid.left + (x - W * direction.x * a) * stretch,
+                        laid.top + H + 0.1f * H * direction.z * a * stretch);
         }
     }
     glColor4ub(255, 255, 255, 255);
@@ -449,7 +463,8 @@ void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destinat
             const int corners[4][2] = {{i, j}, {i, j + 1}, {i + 1, j + 1}, {i + 1, j}};
             for (const auto& c : corners) {
                 const CFPoint& p = projected[size_t(c[1]) * size_t(columns) + size_t(c[0])];
-                pass.TexCoord(float(c[0]) / float(columns - 1), float(c[1]) / float(rows - 1));
+                pass.TexCoord(u0 + du * float(c[0]) / float(columns - 1),
+                              v0 + dv * float(c[1]) / float(rows - 1));
                 glVertex2f(p.x, p.y);
             }
         }
@@ -467,9 +482,9 @@ void SmearMask(const CByteMask& source, CByteMask& destination, float distance, 
 }
 
 void ProjectShadowMask(const CByteMask& source, CByteMask& destination, const RECT& objectRect,
-                       const CVector3& direction) {
+                       const CVector3& direction, const CShadowGround* ground) {
     if (CGLRenderer* renderer = GetGLRenderer()) {
-        renderer->ProjectShadowMask(source, destination, objectRect, direction);
+        renderer->ProjectShadowMask(source, destination, objectRect, direction, ground);
         return;
     }
     PrepareDestination(source, destination);

@@ -36,6 +36,16 @@ class CByteMask;
 class CMaskPassBuffers;
 struct CFrameRequest;
 
+// Where a cast shadow's object lies inside the rect given for it, for a mask
+// rasterised at another scale than the canvas: the object's canvas-size
+// rectangle at scale mask pixels per canvas unit, in the mask's pixels
+// (fractional), laid down in as many cells as on the canvas. The rect's own
+// margins are whole pixels at every scale, so it would lie down otherwise.
+struct CShadowGround {
+    CFRect rect;
+    float scale = 1.0f;
+};
+
 struct CMaskPassBuffersDeleter {
     void operator()(CMaskPassBuffers* buffers) const;
 };
@@ -105,9 +115,10 @@ public:
     // source inside objectRect laid down onto the rect's bottom edge as a
     // cast shadow: direction.x throws it sideways, direction.y sets how far
     // it reaches (0 would put the light level with the top: the reach is
-    // capped, see CastShadowLift), direction.z lifts or drops it.
+    // capped, see CastShadowLift), direction.z lifts or drops it. With a
+    // ground, its rectangle is what is laid down (see CShadowGround).
     void ProjectShadowMask(const CByteMask& source, CByteMask& destination, const RECT& objectRect,
-                           const CVector3& direction);
+                           const CVector3& direction, const CShadowGround* ground = nullptr);
 
     // glFinish, then shows the current context's back buffer.
     void SwapBuffers();
@@ -148,7 +159,7 @@ bool SmearMaskByShifts(const CByteMask& source, CByteMask& destination, float di
 // is cleared.
 void SmearMask(const CByteMask& source, CByteMask& destination, float distance, float angle);
 void ProjectShadowMask(const CByteMask& source, CByteMask& destination, const RECT& objectRect,
-                       const CVector3& direction);
+                       const CVector3& direction, const CShadowGround* ground = nullptr);
 
 // The fixed-function state the textures and form effects of a frame are
 // drawn with. The frame holds premultiplied colour: figure textures are

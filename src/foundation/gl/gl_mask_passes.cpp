@@ -436,12 +436,15 @@ void CGLRenderer::ProjectShadowMask(const CByteMask& source, CByteMask& destinat
     CMaskPassScope pass(*this, MaskPassBuffers(), width, height);
     if (!pass.BindTexture(source, objectRect))
         return;
-    // Cells of about two pixels of the canvas-size mask; at least one cell
-    // across, so that a thin rect still has both of its edges.
+    // Cells of about two pixels of the canvas-size mask, but none smaller
+    // than half a pixel of this one (a thumbnail of a huge figure would
+    // otherwise project millions of cells it cannot show); at least one
+    // cell across, so that a thin rect still has both of its edges.
     const auto cells = [ground](int side, float laidSide) {
         if (!ground || !(ground->scale > 0.0f))
             return side / 2;
-        return int(std::clamp(double(laidSide) / (2.0 * double(ground->scale)), 0.0, 65536.0));
+        const double canvasCells = double(laidSide) / (2.0 * double(ground->scale));
+        return int(std::clamp(canvasCells, 0.0, std::max(2.0 * double(laidSide), 2.0)));
     };
     const int columns = std::max(2, cells(w, W)), rows = std::max(2, cells(h, H));
     std::vector<CFPoint> projected(size_t(columns) * size_t(rows));

@@ -243,11 +243,13 @@ bool CanvasPictureOn(const CArgbImage& image, const CTextureLayout& layout, RECT
     return true;
 }
 
+// For each image column (row): runs of {source index, weight}.
+using CSpans = std::vector<std::vector<std::pair<int, double>>>;
+
 // The share of each canvas column (or row) under each of count image
 // columns (rows): runs of {canvas index, weight} per image pixel.
-std::vector<std::vector<std::pair<int, double>>> CanvasSpans(int count, float origin, float scale,
-                                                             int canvasLength) {
-    std::vector<std::vector<std::pair<int, double>>> spans(static_cast<size_t>(count));
+CSpans CanvasSpans(int count, float origin, float scale, int canvasLength) {
+    CSpans spans(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const double low = std::max((double(i) - double(origin)) / double(scale), 0.0);
         const double high =
@@ -259,6 +261,34 @@ std::vector<std::vector<std::pair<int, double>>> CanvasSpans(int count, float or
         }
     }
     return spans;
+}
+
+// Each image pixel as the mean of the premultiplied source pixels its
+// column and row runs cover, weighted by the runs' shares, then taken back
+// to straight colour. Pixels no run covers become clear.
+void AverageSpans(const uint32_t* weighted, size_t stride, const CSpans& columns,
+                  const CSpans& rows, CArgbImage& image) {
+    for (int y = 0; y < image.Height(); ++y) {
+        uint32_t* out = image.Row(y);
+        for (int x = 0; x < image.Width(); ++x) {
+            double sum[4] = {0, 0, 0, 0}, total = 0;
+            for (const auto& [sy, wy] : rows[size_t(y)]) {
+                const uint32_t* row = weighted + size_t(sy) * stride;
+                for (const auto& [sx, wx] : columns[size_t(x)]) {
+                    const uint32_t p = row[sx];
+                    for (int c = 0; c < 4; ++c)
+                        sum[c] += wy * wx * double((p >> (8 * c)) & 0xFFu);
+                    total += wy * wx;
+                }
+            }
+            uint32_t pixel = 0;
+            if (total > 0)
+                for (int c = 0; c < 4; ++c)
+                    pixel |= uint32_t(std::clamp(std::lround(sum[c] / total), 0L, 255L)) << (8 * c);
+            out[x] = pixel;
+        }
+        UnpremultiplyPixels(out, out, size_t(image.Width()));
+    }
 }
 
 // The image's pixels as the averages of the canvas-size picture over the
@@ -273,27 +303,7 @@ void ReduceCanvasPicture(const CArgbImage& canvas, const CTextureLayout& layout,
     const float scaleY = float(double(layout.scale) * layout.height / canvas.Height());
     const auto columns = CanvasSpans(image.Width(), layout.originX, scaleX, canvas.Width());
     const auto rows = CanvasSpans(image.Height(), layout.originY, scaleY, canvas.Height());
-    for (int y = 0; y < image.Height(); ++y) {
-        uint32_t* out = image.Row(y);
-        for (int x = 0; x < image.Width(); ++x) {
-            double sum[4] = {0, 0, 0, 0}, total = 0;
-            for (const auto& [cy, wy] : rows[size_t(y)]) {
-                const uint32_t* row = weighted.data() + size_t(cy) * size_t(canvas.Width());
-                for (const auto& [cx, wx] : columns[size_t(x)]) {
-                    const uint32_t p = row[cx];
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += wy * wx * double((p >> (8 * c)) & 0xFFu);
-                    total += wy * wx;
-                }
-            }
-            uint32_t pixel = 0;
-            if (total > 0)
-                for (int c = 0; c < 4; ++c)
-                    pixel |= uint32_t(std::clamp(std::lround(sum[c] / total), 0L, 255L)) << (8 * c);
-            out[x] = pixel;
-        }
-        UnpremultiplyPixels(out, out, size_t(image.Width()));
-    }
+    AverageSpans(weighted.data(), size_t(canvas.Width()), columns, rows, image);
 }
 
 // The picture stretched over the canvas-size picture the layout places on
@@ -336,9 +346,8 @@ bool ReduceTiles(int mode, const uint32_t* pixels, int width, int height,
         return false;
     // Runs of {tile index, weight} under each image column (row), one per
     // tile index.
-    const auto toTiles = [](const std::vector<std::vector<std::pair<int, double>>>& spans,
-                            const std::vector<int>& map) {
-        std::vector<std::vector<std::pair<int, double>>> tiles(spans.size());
+    const auto toTiles = [](const CSpans& spans, const std::vector<int>& map) {
+        CSpans tiles(spans.size());
         for (size_t i = 0; i < spans.size(); ++i) {
             auto& run = tiles[i];
             for (const auto& [cell, weight] : spans[i])
@@ -361,27 +370,7 @@ bool ReduceTiles(int mode, const uint32_t* pixels, int width, int height,
         toTiles(CanvasSpans(image.Height(), layout.originY, layout.scale, layout.height), tileRows);
     std::vector<uint32_t> weighted(size_t(width) * size_t(height));
     PremultiplyPixels(pixels, weighted.data(), weighted.size());
-    for (int y = 0; y < image.Height(); ++y) {
-        uint32_t* out = image.Row(y);
-        for (int x = 0; x < image.Width(); ++x) {
-            double sum[4] = {0, 0, 0, 0}, total = 0;
-            for (const auto& [ty, wy] : rows[size_t(y)]) {
-                const uint32_t* row = weighted.data() + size_t(ty) * size_t(width);
-                for (const auto& [tx, wx] : columns[size_t(x)]) {
-                    const uint32_t p = row[tx];
-                    for (int c = 0; c < 4; ++c)
-                        sum[c] += wy * wx * double((p >> (8 * c)) & 0xFFu);
-                    total += wy * wx;
-                }
-            }
-            uint32_t pixel = 0;
-            if (total > 0)
-                for (int c = 0; c < 4; ++c)
-                    pixel |= uint32_t(std::clamp(std::lround(sum[c] / total), 0L, 255L)) << (8 * c);
-            out[x] = pixel;
-        }
-        UnpremultiplyPixels(out, out, size_t(image.Width()));
-    }
+    AverageSpans(weighted.data(), size_t(width), columns, rows, image);
     return true;
 }
 

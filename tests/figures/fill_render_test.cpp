@@ -49,6 +49,14 @@ CTextureLayout LayoutFor(const CScaleCase& c, int canvasWidth, int canvasHeight)
     return layout;
 }
 
+// A fill with the picture file at path.
+CFillStyle PictureFill(const std::string& path) {
+    CFillStyle fill;
+    fill.kind = 2;
+    fill.SetImageFile(path);
+    return fill;
+}
+
 CFillStyle GradientFill(const CGradientFill& g) {
     CFillStyle fill;
     fill.kind = 1;
@@ -127,9 +135,7 @@ TEST_F(FillRender, MissingOrNonImageFilesGiveATransparentFill) {
     const std::string text = home.Path() + "/notes.txt";
     std::ofstream(text) << "not a picture";
     for (const std::string& path : {home.Path() + "/missing.png", text}) {
-        CFillStyle fill;
-        fill.kind = 2;
-        fill.SetImageFile(path);
+        CFillStyle fill = PictureFill(path);
         CArgbImage image = Blank(4, 4);
         RenderFill(fill, image, false, nullptr, nullptr);
         for (size_t i = 0; i < image.PixelCount(); ++i)
@@ -142,9 +148,7 @@ TEST_F(FillRender, UnreadablePictureIsReportedAndLeavesTheImage) {
     CCapturingReportSink sink;
     const std::string path = home.Path() + "/broken.png";
     std::ofstream(path) << "this is not a PNG file";
-    CFillStyle fill;
-    fill.kind = 2;
-    fill.SetImageFile(path);
+    CFillStyle fill = PictureFill(path);
     CArgbImage image = Blank(4, 4, 0xFF00FF00);
     RenderFill(fill, image, false, nullptr, nullptr);
     ASSERT_EQ(sink.entries.size(), 1u);
@@ -166,9 +170,7 @@ TEST_F(FillRender, PictureTilesFlipsMirrorsAndCrops) {
     CTempHome home;
     uint32_t tile[8];
     const std::string path = SaveTile(home.Path(), tile);
-    CFillStyle fill;
-    fill.kind = 2;
-    fill.SetImageFile(path);
+    CFillStyle fill = PictureFill(path);
     auto part = static_cast<CImageFill*>(fill.typedPart.get());
     ASSERT_NE(part, nullptr);
 
@@ -219,9 +221,7 @@ TEST_F(FillRender, TiledPictureFollowsTheCanvasPictureAtEveryScale) {
     CTempHome home;
     uint32_t tile[8];
     const std::string path = SaveTile(home.Path(), tile);
-    CFillStyle fill;
-    fill.kind = 2;
-    fill.SetImageFile(path);
+    CFillStyle fill = PictureFill(path);
     auto part = static_cast<CImageFill*>(fill.typedPart.get());
     ASSERT_NE(part, nullptr);
     constexpr int kCanvasWidth = 23, kCanvasHeight = 13;
@@ -336,9 +336,7 @@ TEST_F(FillRender, StretchedPictureFollowsTheCanvasPictureAtEveryScale) {
     CTempHome home;
     uint32_t tile[8];
     const std::string path = SaveTile(home.Path(), tile);
-    CFillStyle fill;
-    fill.kind = 2;
-    fill.SetImageFile(path);
+    CFillStyle fill = PictureFill(path);
     auto part = static_cast<CImageFill*>(fill.typedPart.get());
     ASSERT_NE(part, nullptr);
     part->placement.fillStyle = 0;
@@ -383,9 +381,7 @@ TEST_F(FillRender, CroppedPictureFollowsTheCanvasPictureAtEveryScale) {
     CTempHome home;
     uint32_t tile[8];
     const std::string path = SaveTile(home.Path(), tile);
-    CFillStyle fill;
-    fill.kind = 2;
-    fill.SetImageFile(path);
+    CFillStyle fill = PictureFill(path);
     auto part = static_cast<CImageFill*>(fill.typedPart.get());
     ASSERT_NE(part, nullptr);
     part->crop = RECT{0, 0, 4, 1}; // the top row's four colours
@@ -420,9 +416,7 @@ TEST_F(FillRender, PictureIsReadOnceWhileItsFileIsUnchanged) {
     CImageFileReader writer;
     ASSERT_EQ(writer.Save(path, 0, 0, 1, 1, red, 0), 1);
     const auto stamp = std::filesystem::last_write_time(path);
-    CFillStyle fill;
-    fill.kind = 2;
-    fill.SetImageFile(path);
+    CFillStyle fill = PictureFill(path);
     CArgbImage image = Blank(2, 2);
     RenderFill(fill, image, false, nullptr, nullptr);
     EXPECT_EQ(image.Row(0)[0], 0xFFFF0000u);
@@ -444,9 +438,7 @@ TEST_F(FillRender, PictureColourAdjustmentInPercent) {
     const std::string path = home.Path() + "/red.png";
     CImageFileReader writer;
     ASSERT_EQ(writer.Save(path, 0, 0, 1, 1, red, 0), 1);
-    CFillStyle fill;
-    fill.kind = 2;
-    fill.SetImageFile(path);
+    CFillStyle fill = PictureFill(path);
     static_cast<CImageFill*>(fill.typedPart.get())->placement.hue = 100.0f;
     CArgbImage image = Blank(3, 3);
     RenderFill(fill, image, true, nullptr, nullptr);
@@ -499,9 +491,7 @@ TEST_F(FillRender, ScalingAPictureWithClearPixelsLeavesNoDarkFringe) {
     const std::string path = home.Path() + "/edge.png";
     CImageFileReader writer;
     ASSERT_EQ(writer.Save(path, 0, 0, kW, kH, pixels, 0), 1);
-    CFillStyle fill;
-    fill.kind = 2;
-    fill.SetImageFile(path);
+    CFillStyle fill = PictureFill(path);
     auto part = static_cast<CImageFill*>(fill.typedPart.get());
     ASSERT_NE(part, nullptr);
     part->placement.fillStyle = 0;
@@ -547,9 +537,7 @@ TEST(FillRenderDeathTest, ThumbnailOfAHugeFigureNeedsNoCanvasSizePicture) {
     CTempHome home;
     uint32_t tile[8];
     const std::string path = SaveTile(home.Path(), tile);
-    CFillStyle fill;
-    fill.kind = 2;
-    fill.SetImageFile(path);
+    CFillStyle fill = PictureFill(path);
     auto part = static_cast<CImageFill*>(fill.typedPart.get());
     ASSERT_NE(part, nullptr);
     const CTextureLayout layout = LayoutFor({1.0f / 256.0f, 0.0f, 0.0f}, 16384, 16384);

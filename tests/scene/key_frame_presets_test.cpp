@@ -276,7 +276,8 @@ TEST_F(KeyFramePresetSetup, ABackgroundMovieWithSoundKeepsItsLengthThroughUndo) 
     EXPECT_EQ(scene->GetFrameCount(), 40);
     Undo().Redo();
     EXPECT_EQ(scene->GetFrameCount(), 40);
-    EXPECT_EQ(figure.GetEndFrame(), 49);
+    // Undo and Redo put copies of the figure in its place.
+    EXPECT_EQ(scene->GetObjectAt(0)->GetEndFrame(), 49);
 }
 
 TEST_F(KeyFramePresetSetup, UnknownPresetsWriteNothingButTheSpanStillGrows) {

@@ -141,27 +141,17 @@ protected:
         f.texU1 = this->texU1;
         f.texV0 = this->texV0;
         f.texV1 = this->texV1;
-        // A picture rasterised at another scale keeps margins of a few of
-        // its own pixels, more canvas units on a smaller picture: the mesh
-        // is laid over the rectangle the picture has on the canvas, taken
-        // to picture pixels, so that the figure keeps its shape at every
-        // scale.
-        const RECT& c = this->canvasRect;
-        const float s = this->pictureScale;
-        if (s == 1.0f || !(r.right > r.left && r.bottom > r.top) ||
-            !(c.right > c.left && c.bottom > c.top))
-            return f;
-        // Canvas unit x lies at picture pixel x s.
-        const float du = (f.texU1 - f.texU0) / f.width, dv = (f.texV1 - f.texV0) / f.height;
-        const float left = float(c.left) * s, right = float(c.right) * s;
-        const float top = float(c.top) * s, bottom = float(c.bottom) * s;
-        f.width = right - left;
-        f.height = bottom - top;
-        f.center = CFPoint((left + right) / 2, (top + bottom) / 2);
-        f.texU0 = this->texU0 + (left - float(r.left)) * du;
-        f.texU1 = this->texU0 + (right - float(r.left)) * du;
-        f.texV0 = this->texV0 + (top - float(r.top)) * dv;
-        f.texV1 = this->texV0 + (bottom - float(r.top)) * dv;
+        // At another scale the mesh is laid over the picture's canvas-size
+        // rectangle, so that the figure keeps its shape at every scale.
+        if (const auto laid = this->LaidOverCanvasRect()) {
+            f.width = laid->right - laid->left;
+            f.height = laid->bottom - laid->top;
+            f.center = CFPoint((laid->left + laid->right) / 2, (laid->top + laid->bottom) / 2);
+            f.texU0 = laid->texU0;
+            f.texU1 = laid->texU1;
+            f.texV0 = laid->texV0;
+            f.texV1 = laid->texV1;
+        }
         return f;
     }
 };

@@ -18,6 +18,27 @@ RECT CFormEffect::GetBounds(const CTransform2D& t) {
     return mesh->GetBounds(drawn);
 }
 
+std::optional<CFormEffect::CLaidRect> CFormEffect::LaidOverCanvasRect() const {
+    const RECT& r = rect;
+    const RECT& c = canvasRect;
+    const float s = pictureScale;
+    if (s == 1.0f || !(r.right > r.left && r.bottom > r.top) ||
+        !(c.right > c.left && c.bottom > c.top))
+        return std::nullopt;
+    const float du = (texU1 - texU0) / float(r.right - r.left);
+    const float dv = (texV1 - texV0) / float(r.bottom - r.top);
+    CLaidRect laid;
+    laid.left = float(c.left) * s;
+    laid.right = float(c.right) * s;
+    laid.top = float(c.top) * s;
+    laid.bottom = float(c.bottom) * s;
+    laid.texU0 = texU0 + (laid.left - float(r.left)) * du;
+    laid.texU1 = texU0 + (laid.right - float(r.left)) * du;
+    laid.texV0 = texV0 + (laid.top - float(r.top)) * dv;
+    laid.texV1 = texV0 + (laid.bottom - float(r.top)) * dv;
+    return laid;
+}
+
 void CFormEffect::SetTexCoordRange(float u0, float u1, float v0, float v1) {
     texU0 = u0;
     texU1 = u1;

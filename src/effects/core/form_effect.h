@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,18 @@ protected:
     void RebuildMesh();
     // One quad over rect showing the picture's texture range unchanged.
     std::unique_ptr<CQuadMesh> CreateQuadMesh() const;
+    // Where a mesh over the picture is laid while the picture is rasterised
+    // at another scale: the rectangle the picture has on the canvas, taken
+    // to picture pixels (canvas unit x at picture pixel x pictureScale), and
+    // the texture range over it. The picture keeps margins of a few of its
+    // own pixels, more canvas units on a smaller picture, so a mesh over
+    // rect would change the figure's shape with the output size. Nothing at
+    // scale 1 or while either rectangle is empty.
+    struct CLaidRect {
+        float left, top, right, bottom;
+        float texU0, texU1, texV0, texV1;
+    };
+    std::optional<CLaidRect> LaidOverCanvasRect() const;
     // Loads the modelview matrix: identity, the view's pan and zoom (the
     // identity view of an output frame), then the object transform.
     void LoadViewAndObjectMatrix(const CViewTransform& view) const;

@@ -172,37 +172,26 @@ void CMeshFormEffect::Render(int alpha, const CFrameRequest& drawing) {
 std::unique_ptr<CFormMesh> CMeshFormEffect::CreateWarpMesh() {
     EnsureGrid();
     auto warp = std::make_unique<CWarpMesh>();
-    const RECT& c = canvasRect;
-    const float s = pictureScale;
-    if (s == 1.0f || IsRectEmpty(rect) || IsRectEmpty(c)) {
-        warp->SetNet(points.data(), cols, rows);
-        warp->knotsU = knotsU;
-        warp->knotsV = knotsV;
-        warp->SetTexCoordRange(texU0, texU1, texV0, texV1);
-    } else {
-        // A picture rasterised at another scale keeps margins of a few of
-        // its own pixels, more canvas units on a smaller picture: the grid,
-        // kept over the picture's rectangle, is drawn over the rectangle
-        // the picture has on the canvas taken to picture pixels (canvas
-        // unit x at picture pixel x s), with the texture range to match, so
-        // that a bend keeps its canvas lengths. The kept grid is unchanged.
-        const float w = float(int64_t(rect.right) - rect.left);
-        const float h = float(int64_t(rect.bottom) - rect.top);
-        const float left = float(c.left) * s, right = float(c.right) * s;
-        const float top = float(c.top) * s, bottom = float(c.bottom) * s;
-        std::vector<CFPoint> drawn(points);
+    // At another scale the grid, kept over the picture's rectangle, is
+    // drawn over its canvas-size rectangle, so that a bend keeps its canvas
+    // lengths. The kept grid is unchanged.
+    const std::optional<CLaidRect> laid = LaidOverCanvasRect();
+    std::vector<CFPoint> drawn;
+    if (laid) {
+        const float w = float(rect.right - rect.left), h = float(rect.bottom - rect.top);
+        drawn = points;
         for (CFPoint& p : drawn) {
-            p.x = left + (p.x - float(rect.left)) / w * (right - left);
-            p.y = top + (p.y - float(rect.top)) / h * (bottom - top);
+            p.x = laid->left + (p.x - float(rect.left)) / w * (laid->right - laid->left);
+            p.y = laid->top + (p.y - float(rect.top)) / h * (laid->bottom - laid->top);
         }
-        warp->SetNet(drawn.data(), cols, rows);
-        warp->knotsU = knotsU;
-        warp->knotsV = knotsV;
-        const float du = (texU1 - texU0) / w, dv = (texV1 - texV0) / h;
-        warp->SetTexCoordRange(
-            texU0 + (left - float(rect.left)) * du, texU0 + (right - float(rect.left)) * du,
-            texV0 + (top - float(rect.top)) * dv, texV0 + (bottom - float(rect.top)) * dv);
     }
+    warp->SetNet(laid ? drawn.data() : points.data(), cols, rows);
+    warp->knotsU = knotsU;
+    warp->knotsV = knotsV;
+    if (laid)
+        warp->SetTexCoordRange(laid->texU0, laid->texU1, laid->texV0, laid->texV1);
+    else
+        warp->SetTexCoordRange(texU0, texU1, texV0, texV1);
     builtTolerance = frame.tolerances.split;
     warp->SetSplitTolerance(builtTolerance);
     warp->Build();

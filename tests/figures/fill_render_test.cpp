@@ -166,13 +166,23 @@ std::string SaveTile(const std::string& folder, uint32_t (&pixels)[8]) {
     return path;
 }
 
-TEST_F(FillRender, PictureTilesFlipsMirrorsAndCrops) {
+// A fill with the tile picture, saved in a home of its own.
+struct CTileFill {
     CTempHome home;
     uint32_t tile[8];
-    const std::string path = SaveTile(home.Path(), tile);
-    CFillStyle fill = PictureFill(path);
-    auto part = static_cast<CImageFill*>(fill.typedPart.get());
-    ASSERT_NE(part, nullptr);
+    CFillStyle fill;
+    CImageFill* part;
+    CTileFill()
+        : fill(PictureFill(SaveTile(home.Path(), tile))),
+          part(static_cast<CImageFill*>(fill.typedPart.get())) {}
+};
+
+TEST_F(FillRender, PictureTilesFlipsMirrorsAndCrops) {
+    CTileFill picture;
+    ASSERT_NE(picture.part, nullptr);
+    CFillStyle& fill = picture.fill;
+    CImageFill* part = picture.part;
+    const uint32_t(&tile)[8] = picture.tile;
 
     part->placement.fillStyle = 1; // repeat from the top-left corner
     CArgbImage tiled = Blank(10, 5);
@@ -218,12 +228,10 @@ TEST_F(FillRender, PictureTilesFlipsMirrorsAndCrops) {
 // covers, for tiles that do not divide into whole output pixels and for a
 // canvas picture placed off the output picture's corner.
 TEST_F(FillRender, TiledPictureFollowsTheCanvasPictureAtEveryScale) {
-    CTempHome home;
-    uint32_t tile[8];
-    const std::string path = SaveTile(home.Path(), tile);
-    CFillStyle fill = PictureFill(path);
-    auto part = static_cast<CImageFill*>(fill.typedPart.get());
-    ASSERT_NE(part, nullptr);
+    CTileFill picture;
+    ASSERT_NE(picture.part, nullptr);
+    CFillStyle& fill = picture.fill;
+    CImageFill* part = picture.part;
     constexpr int kCanvasWidth = 23, kCanvasHeight = 13;
     const CScaleCase cases[] = {{2.0f, 0.0f, 0.0f}, {0.5f, 0.0f, 0.0f}, {0.25f, 0.0f, 0.0f},
                                 {1.5f, 0.0f, 0.0f}, {2.0f, 3.0f, 1.0f}, {3.0f, -2.0f, 2.0f},
@@ -333,12 +341,11 @@ TEST_F(FillRender, GradientFollowsTheCanvasPictureAtEveryScale) {
 // layout places, as on the canvas: its columns and rows stay where they are
 // on the figure, flipped and mirrored alike.
 TEST_F(FillRender, StretchedPictureFollowsTheCanvasPictureAtEveryScale) {
-    CTempHome home;
-    uint32_t tile[8];
-    const std::string path = SaveTile(home.Path(), tile);
-    CFillStyle fill = PictureFill(path);
-    auto part = static_cast<CImageFill*>(fill.typedPart.get());
-    ASSERT_NE(part, nullptr);
+    CTileFill picture;
+    ASSERT_NE(picture.part, nullptr);
+    CFillStyle& fill = picture.fill;
+    CImageFill* part = picture.part;
+    const uint32_t(&tile)[8] = picture.tile;
     part->placement.fillStyle = 0;
     constexpr int kCanvasWidth = 40, kCanvasHeight = 20;
     const CScaleCase cases[] = {
@@ -378,12 +385,11 @@ TEST_F(FillRender, StretchedPictureFollowsTheCanvasPictureAtEveryScale) {
 // image rasterised for another output size, the crop's columns keep their
 // place on the figure.
 TEST_F(FillRender, CroppedPictureFollowsTheCanvasPictureAtEveryScale) {
-    CTempHome home;
-    uint32_t tile[8];
-    const std::string path = SaveTile(home.Path(), tile);
-    CFillStyle fill = PictureFill(path);
-    auto part = static_cast<CImageFill*>(fill.typedPart.get());
-    ASSERT_NE(part, nullptr);
+    CTileFill picture;
+    ASSERT_NE(picture.part, nullptr);
+    CFillStyle& fill = picture.fill;
+    CImageFill* part = picture.part;
+    const uint32_t(&tile)[8] = picture.tile;
     part->crop = RECT{0, 0, 4, 1}; // the top row's four colours
     constexpr int kCanvasWidth = 40, kCanvasHeight = 20;
     const CScaleCase cases[] = {{1.0f, 0.0f, 0.0f},  {2.0f, 4.0f, 4.0f},  {0.5f, 3.0f, 3.0f},
@@ -534,12 +540,11 @@ TEST(FillRenderDeathTest, ThumbnailOfAHugeFigureNeedsNoCanvasSizePicture) {
     if (AddressSpaceNow() == 0)
         GTEST_SKIP() << "no /proc/self/statm";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    CTempHome home;
-    uint32_t tile[8];
-    const std::string path = SaveTile(home.Path(), tile);
-    CFillStyle fill = PictureFill(path);
-    auto part = static_cast<CImageFill*>(fill.typedPart.get());
-    ASSERT_NE(part, nullptr);
+    CTileFill picture;
+    ASSERT_NE(picture.part, nullptr);
+    CFillStyle& fill = picture.fill;
+    CImageFill* part = picture.part;
+    const uint32_t(&tile)[8] = picture.tile;
     const CTextureLayout layout = LayoutFor({1.0f / 256.0f, 0.0f, 0.0f}, 16384, 16384);
     int sum[4] = {0, 0, 0, 0};
     for (const uint32_t p : tile)

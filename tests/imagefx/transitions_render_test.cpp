@@ -168,6 +168,28 @@ std::unique_ptr<CGraph> TransitionFigure(int effectId, float x, float first, flo
     return figure;
 }
 
+// An empty project of the tests' canvas, output, fill and length.
+void ClearToTransitionProject(CSceneManager& scene) {
+    scene.ClearProject();
+    scene.SetCanvasSize(POINT{kWidth, kHeight});
+    CProjectSettings& settings = scene.GetProjectSettings();
+    settings[ProjectWord::FillColor] = int32_t(0xFF203040u);
+    settings[ProjectWord::OutputWidth] = kWidth;
+    settings[ProjectWord::OutputHeight] = kHeight;
+    scene.SetFrameRange(0, kFrames);
+}
+
+// quorvane-render's frames of the project into folder/out/f_N.png.
+void RenderFrames(const std::string& folder, const std::string& project, const std::string& out,
+                  const std::vector<std::string>& options) {
+    fs::create_directories(folder + "/" + out);
+    std::vector<std::string> args{QUORVANE_RENDER_BIN, project, "-o",
+                                  folder + "/" + out + "/f_%d.png"};
+    args.insert(args.end(), options.begin(), options.end());
+    const CCommandResult result = RunCommand(args, folder);
+    EXPECT_EQ(result.status, 0) << result.err;
+}
+
 std::vector<uint8_t> ReadFrame(const std::string& path) {
     std::vector<uint8_t> rgba;
     int width = 0, height = 0;
@@ -179,13 +201,7 @@ TEST(TransitionRender, AFrameAloneIsTheFrameInARun) {
     RegisterBuiltins();
     CTempHome home;
     CSceneManager scene{SceneSettingsFiles::Ignore};
-    scene.ClearProject();
-    scene.SetCanvasSize(POINT{kWidth, kHeight});
-    CProjectSettings& settings = scene.GetProjectSettings();
-    settings[ProjectWord::FillColor] = int32_t(0xFF203040u);
-    settings[ProjectWord::OutputWidth] = kWidth;
-    settings[ProjectWord::OutputHeight] = kHeight;
-    scene.SetFrameRange(0, kFrames);
+    ClearToTransitionProject(scene);
     scene.AddObject(TransitionFigure(kRippleEffectId, 4, 0, 0));
     scene.AddObject(TransitionFigure(kDissolveEffectId, 58, 10, 60));
     scene.AddObject(TransitionFigure(kCrackEffectId, 112, 10, 90));
@@ -194,12 +210,7 @@ TEST(TransitionRender, AFrameAloneIsTheFrameInARun) {
     ASSERT_TRUE(scene.SaveFile(project));
 
     const auto render = [&](const std::string& out, const std::string& frames) {
-        fs::create_directories(home.Path() + "/" + out);
-        const CCommandResult result =
-            RunCommand({QUORVANE_RENDER_BIN, project, "-o", home.Path() + "/" + out + "/f_%d.png",
-                        "--frames", frames},
-                       home.Path());
-        EXPECT_EQ(result.status, 0) << result.err;
+        RenderFrames(home.Path(), project, out, {"--frames", frames});
     };
     render("run", "0-5");
     render("alone", "4-4");
@@ -216,13 +227,7 @@ TEST(TransitionRender, ALargeOutputDrawnSmallerIsTheSameAloneAndInARun) {
     RegisterBuiltins();
     CTempHome home;
     CSceneManager scene{SceneSettingsFiles::Ignore};
-    scene.ClearProject();
-    scene.SetCanvasSize(POINT{kWidth, kHeight});
-    CProjectSettings& settings = scene.GetProjectSettings();
-    settings[ProjectWord::FillColor] = int32_t(0xFF203040u);
-    settings[ProjectWord::OutputWidth] = kWidth;
-    settings[ProjectWord::OutputHeight] = kHeight;
-    scene.SetFrameRange(0, kFrames);
+    ClearToTransitionProject(scene);
     std::unique_ptr<CGraph> figure = TransitionFigure(kCrackEffectId, 58, 0, 100);
     auto* crack = dynamic_cast<CCrackEffect*>(figure->GetImageEffect());
     ASSERT_NE(crack, nullptr);
@@ -233,12 +238,7 @@ TEST(TransitionRender, ALargeOutputDrawnSmallerIsTheSameAloneAndInARun) {
     ASSERT_TRUE(scene.SaveFile(project));
 
     const auto render = [&](const std::string& out, const std::string& frames) {
-        fs::create_directories(home.Path() + "/" + out);
-        const CCommandResult result =
-            RunCommand({QUORVANE_RENDER_BIN, project, "-o", home.Path() + "/" + out + "/f_%d.png",
-                        "--frames", frames, "--size", "80x32"},
-                       home.Path());
-        EXPECT_EQ(result.status, 0) << result.err;
+        RenderFrames(home.Path(), project, out, {"--frames", frames, "--size", "80x32"});
     };
     render("run", "0-5");
     for (int frame : {0, 2, 4}) {

@@ -53,8 +53,8 @@ void BM_StarPictureAndTexture(benchmark::State& state) {
         for (auto _ : state) {
             star->SetModified(1);
             star->GetTransform().angle = float(frame++ % 360);
-            star->RenderImageIfModified();
-            star->UpdateTexture();
+            star->RenderImageIfModified(request);
+            star->UpdateTexture(request);
             if (draw) {
                 renderer.SetupFrame(request);
                 glEnable(GL_TEXTURE_2D);

@@ -3,6 +3,7 @@
 #include "figures/kinds/painter_object.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/report.h"
+#include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 #include "scene/tween.h"
 #include "scene/undo_command.h"
@@ -333,7 +334,6 @@ void DeleteSelected(CSceneManager& scene, bool figuresOnly) {
 }
 
 POINT GetClipboardPictureSize(CSceneManager& scene, IClipboard& clipboard) {
-    (void)scene;
     POINT size{0, 0};
     if (!clipboard.Open())
         return size;
@@ -354,7 +354,7 @@ POINT GetClipboardPictureSize(CSceneManager& scene, IClipboard& clipboard) {
                 if (const auto pixels = SelectedPixels(painter))
                     size = POINT{pixels->Width(), pixels->Height()};
             } else {
-                first.RenderImageIfModified();
+                first.RenderImageIfModified(PictureRequest(scene));
                 if (first.picture)
                     size = POINT{first.picture->Width(), first.picture->Height()};
             }
@@ -378,7 +378,7 @@ CPainterObject* CreatePainterFromBitmap(CSceneManager& scene, const CArgbImage& 
     if (!painter)
         return nullptr;
     if (previous) {
-        if (ObjectImagesEqual(*painter, *previous))
+        if (ObjectImagesEqual(*painter, *previous, PictureRequest(scene)))
             return dynamic_cast<CPainterObject*>(previous);
         const int64_t fps = scene.GetProjectSettings()[ProjectWord::FrameRate];
         const int64_t start = painter->GetStartFrame();
@@ -414,9 +414,9 @@ void AddPainterFrames(CSceneManager& scene, const std::vector<const uint32_t*>& 
     scene.NotifyObservers(nullptr, kHintProject);
 }
 
-bool ObjectImagesEqual(CGraph& a, CGraph& b) {
-    a.RenderImageIfModified();
-    b.RenderImageIfModified();
+bool ObjectImagesEqual(CGraph& a, CGraph& b, const CFrameRequest& frame) {
+    a.RenderImageIfModified(frame);
+    b.RenderImageIfModified(frame);
     if (!a.picture || !b.picture)
         return false;
     return a.picture->Width() == b.picture->Width() && a.picture->Height() == b.picture->Height() &&

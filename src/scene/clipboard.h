@@ -111,5 +111,6 @@ CPainterObject* CreatePainterFromBitmap(CSceneManager& scene, const CArgbImage& 
 // long. Stops at the first null buffer.
 void AddPainterFrames(CSceneManager& scene, const std::vector<const uint32_t*>& buffers, int width,
                       int height, float scale, int hold);
-// Both figures' pictures, rendered when they must be, are equal.
-bool ObjectImagesEqual(CGraph& a, CGraph& b);
+// Both figures' pictures, rendered for the request when they must be, are
+// equal.
+bool ObjectImagesEqual(CGraph& a, CGraph& b, const CFrameRequest& frame);

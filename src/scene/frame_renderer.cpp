@@ -22,21 +22,6 @@ bool IsShownAt(const CGraph& figure, int frame) {
     return figure.IsVisible() && figure.GetStartFrame() <= frame && frame < figure.GetEndFrame();
 }
 
-// Output pixels per canvas unit at which an output frame's pictures are
-// rasterised: an output of another size than the canvas rasterises its
-// figures at its own size, sharp rather than magnified, and with their full
-// area rather than shrunk by the texture filter, which samples only the
-// texels nearest each pixel and so drops or doubles thin parts. Up to
-// kMaxPictureScale, where a picture's memory grows faster than what a frame
-// can show of it.
-constexpr float kMaxPictureScale = 8.0f;
-
-float PictureScale(const CFrameRequest& request) {
-    if (!request.IsOutput() || !(request.scale > 0.0f))
-        return 1.0f;
-    return std::min(request.scale, kMaxPictureScale);
-}
-
 // The pictures the frame was drawn without, each told once: a figure whose
 // picture is away shows no more than its outline, or nothing.
 void TellMissingPictures() {
@@ -50,6 +35,15 @@ void TellMissingPictures() {
 }
 
 } // namespace
+
+CFrameRequest PictureRequest(const CSceneManager& scene) {
+    const POINT page = scene.GetOutputSize();
+    CFrameRequest request = CFrameRequest::Output(page.x, page.y, scene.GetBackgroundColor());
+    request.frame = scene.GetCurrentFrame();
+    request.tolerances = MeshTolerancesForQuality(scene.GetQuality());
+    request.smoothing = scene.GetSmoothing() != 0;
+    return request;
+}
 
 CFrameRenderer::CFrameRenderer(CSceneManager& scene) : m_scene(scene) {
     const CSystemSettings& system = scene.GetSystemSettings();
@@ -105,6 +99,8 @@ CFrameRequest CFrameRenderer::OutputRequest(int frame, int width, int height) co
     const POINT units = request.Units();
     request.page = RECT{0, 0, units.x, units.y};
     request.tolerances = MeshTolerancesForQuality(m_scene.GetQuality());
+    request.outputPage = m_scene.GetOutputSize();
+    request.smoothing = m_scene.GetSmoothing() != 0;
     return request;
 }
 
@@ -118,6 +114,8 @@ CFrameRequest CFrameRenderer::CanvasRequest() const {
     request.page = CanvasPage(m_scene.GetCanvasSize());
     request.view = GetViewTransform();
     request.tolerances = MeshTolerancesForQuality(m_scene.GetQuality());
+    request.outputPage = m_scene.GetOutputSize();
+    request.smoothing = m_scene.GetSmoothing() != 0;
     return request;
 }
 
@@ -183,7 +181,7 @@ void CFrameRenderer::DrawFrame(const CFrameRequest& request, bool playing) {
             for (int i = 0; i < count; ++i) {
                 CGraph& figure = *m_scene.GetObjectAt(i);
                 if (IsShownAt(figure, request.frame))
-                    figure.RenderImageIfModified(PictureScale(request));
+                    figure.RenderImageIfModified(request);
             }
         }
         const CRenderStageScope stage(RenderStage::Draw);
@@ -216,7 +214,7 @@ void CFrameRenderer::DrawFrame(const CFrameRequest& request, bool playing) {
         if (IsShownAt(figure, request.frame)) {
             SetTextureFilters();
             const CRenderStageScope stage(RenderStage::Effects);
-            figure.UpdateTexture();
+            figure.UpdateTexture(request);
         }
     }
     m_lastRenderTarget = target;
@@ -259,24 +257,27 @@ bool CFrameRenderer::RenderCanvas() {
 void CFrameRenderer::PrepareFigure(CGraph& figure, int frame) {
     if (!figure.IsVisible())
         return;
+    // Playback's pictures are the canvas' (scale 1), of the frame played.
+    CFrameRequest picture = CanvasRequest();
+    picture.frame = frame;
     if (!m_renderer) {
-        figure.PreparePicture(frame);
-        figure.FinishPrepare();
+        figure.PreparePicture(picture);
+        figure.FinishPrepare(picture);
         return;
     }
     const GLContextSlot screen = m_renderer->GetCurrentContext();
     m_renderer->SelectContext(GLContextSlot::Offscreen);
-    figure.PreparePicture(frame);
+    figure.PreparePicture(picture);
     m_renderer->SelectContext(screen);
     // The upload happens on the canvas, whose page is the project's output.
     CFrameRequest canvas = CanvasRequest();
     canvas.page = CanvasPage(m_scene.GetOutputSize());
     m_renderer->SetupFrame(canvas);
-    const bool smooth = m_scene.GetSmoothing() && figure.texture.GetMipmaps();
+    const bool smooth = canvas.smoothing && figure.texture.GetMipmaps();
     const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    figure.FinishPrepare();
+    figure.FinishPrepare(picture);
 }
 
 void CFrameRenderer::BeginPlayback(int frame) {

@@ -42,6 +42,12 @@ struct CFrameImageParams {
     RECT crop{0, 0, 0, 0};
 };
 
+// The request a figure's picture is made for outside any frame (the
+// clipboard, a conversion to a Painter): one picture pixel per canvas unit,
+// at the scene's current frame, on the project's output page with its
+// smoothing and mesh tolerances.
+CFrameRequest PictureRequest(const CSceneManager& scene);
+
 class CFrameRenderer : public IGLRendererSettings {
 public:
     explicit CFrameRenderer(CSceneManager& scene);

@@ -522,7 +522,7 @@ CPainterObject* CSceneManager::ConvertToPainter(CGraph& figure) {
     if (index < 0)
         return nullptr;
     auto painter = std::make_unique<CPainterObject>();
-    if (!painter->InitFromFigure(figure))
+    if (!painter->InitFromFigure(figure, PictureRequest(*this)))
         return nullptr;
     RecordObjectChange(figure, 0, 0);
     CPainterObject* result = painter.get();

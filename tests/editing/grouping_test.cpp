@@ -293,7 +293,7 @@ TEST_F(Grouping, AGroupWiderThanTheWindowIsNotClipped) {
     children.push_back(MakeStar(380, 20, 0xff00ff00u, 15));
     CCompoundObject group;
     group.SetChildren(std::move(children));
-    ASSERT_EQ(group.RenderImage(), 1);
+    ASSERT_EQ(group.RenderPicture(scene.GetFrameRenderer()->CanvasRequest()), 1);
     const CArgbImage& picture = *group.picture;
     ASSERT_GT(picture.Width(), 380);
     // The centre of the far star, 380 - 20 to the right of the near one's.

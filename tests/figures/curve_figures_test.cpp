@@ -105,7 +105,7 @@ TEST_F(CurveFigures, OutlinePathAndClosedFlag) {
 
 TEST_F(CurveFigures, PostLoadNeedsAnOutline) {
     CCurverObject figure;
-    figure.UpdateTexture();
+    figure.UpdateTexture(scene.Request());
     ASSERT_EQ(figure.IsModified(), 0);
     EXPECT_EQ(figure.PostLoad(), 1);
     EXPECT_EQ(figure.IsModified(), 1);
@@ -360,7 +360,7 @@ TEST_F(CurveFigures, StarParametersRebuildTheOutlineOnRequest) {
     star.radius = 100;
     star.SetStarParams(1.0f, 5, 0.0f, 0.0f, 0);
     EXPECT_TRUE(star.outline->contours.empty());
-    star.UpdateTexture();
+    star.UpdateTexture(scene.Request());
     star.SetStarParams(1.0f, 5, 0.0f, 0.0f, 1);
     EXPECT_EQ(star.IsModified(), 1);
     const CContour& c = *star.outline->contours[0];

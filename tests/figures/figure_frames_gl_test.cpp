@@ -45,11 +45,13 @@ protected:
     CArgbImage RenderFrame(CGraph& figure, int frame) {
         CFrameRequest request = CFrameRequest::Output(kWidth, kHeight);
         request.frame = frame;
+        request.outputPage = scene.outputSize;
+        request.smoothing = scene.smoothing != 0;
         renderer.SetupFrame(request);
         ApplyDrawState();
         figure.ApplyKeys(frame, KeyMode::Evaluate);
-        figure.RenderImageIfModified();
-        figure.UpdateTexture();
+        figure.RenderImageIfModified(request);
+        figure.UpdateTexture(request);
         figure.UpdateFormEffect(request);
         CArgbImage out(RECT{0, 0, kWidth, kHeight});
         ReadFramePixels(out);
@@ -199,11 +201,11 @@ TEST_F(FigureFrames, StarMovesAlongItsPathTurnsAndFades) {
 
 TEST_F(FigureFrames, PreparingRendersThePictureAndUploadsIt) {
     auto star = SquashedStar();
-    star->PreparePicture(0);
+    star->PreparePicture(scene.RequestAt(0));
     ASSERT_NE(star->picture, nullptr);
     EXPECT_EQ(star->IsPrepared(), 0);
     EXPECT_EQ(star->texture.GetTextureName(), -1);
-    star->FinishPrepare();
+    star->FinishPrepare(scene.Request());
     EXPECT_EQ(star->IsPrepared(), 1);
     EXPECT_EQ(star->IsModified(), 0);
     EXPECT_GT(star->texture.GetTextureName(), 0);
@@ -214,10 +216,10 @@ TEST_F(FigureFrames, PreparingRendersThePictureAndUploadsIt) {
 TEST_F(FigureFrames, ImageEffectOutputGrowsThePictureEvenly) {
     auto star = SquashedStar();
     star->SetImageEffect(std::make_unique<CRampImageEffect>(), nullptr);
-    star->RenderImageIfModified();
+    star->RenderImageIfModified(scene.Request());
     ASSERT_NE(star->picture, nullptr);
     const RECT picture = star->picture->rect;
-    ASSERT_EQ(star->UpdateTexture(), 1);
+    ASSERT_EQ(star->UpdateTexture(scene.Request()), 1);
     const auto* effect = static_cast<CRampImageEffect*>(star->GetImageEffect());
     EXPECT_EQ(effect->passes, 1);
     EXPECT_EQ(effect->processed.cx, RectWidth(picture) + 5);
@@ -229,7 +231,7 @@ TEST_F(FigureFrames, ImageEffectOutputGrowsThePictureEvenly) {
     EXPECT_EQ(uploaded.bottom, picture.bottom);
     // The picture itself is kept; a real image effect runs on every pass.
     EXPECT_EQ(star->picture->rect, picture);
-    star->UpdateTexture();
+    star->UpdateTexture(scene.Request());
     EXPECT_EQ(effect->passes, 2);
 }
 
@@ -281,15 +283,15 @@ public:
 };
 
 // A Painter whose every pixel tells its place, with the effect when asked,
-// uploaded once at the picture scale.
+// uploaded once for the request (at its picture scale).
 std::unique_ptr<CPainterObject> UploadedPainter(const std::vector<uint32_t>& pixels, int w, int h,
-                                                bool mirrored, float scale) {
+                                                bool mirrored, const CFrameRequest& frame) {
     auto painter = std::make_unique<CPainterObject>();
     EXPECT_TRUE(painter->SetPixels(pixels.data(), w, h));
     if (mirrored)
         painter->SetImageEffect(std::make_unique<CMirrorImageEffect>(), nullptr);
-    painter->RenderImageIfModified(scale);
-    EXPECT_EQ(painter->UpdateTexture(), 1);
+    painter->RenderImageIfModified(frame);
+    EXPECT_EQ(painter->UpdateTexture(frame), 1);
     return painter;
 }
 
@@ -309,7 +311,7 @@ TEST_F(FigureFrames, APaintedRectangleReachesTheTextureAsAFullUploadWould) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mirrored " << c.mirrored << ", scale " << c.scale);
-        auto edited = UploadedPainter(pixels, kW, kH, c.mirrored, c.scale);
+        auto edited = UploadedPainter(pixels, kW, kH, c.mirrored, scene.Request(c.scale));
         // A paint edit's report: the block's pixels change, then the
         // rectangle (block pixels) is marked for upload.
         std::vector<uint32_t> painted = pixels;
@@ -320,9 +322,9 @@ TEST_F(FigureFrames, APaintedRectangleReachesTheTextureAsAFullUploadWould) {
             }
         edited->SetTextureRect(c.dab);
         edited->SetTextureModified(1);
-        ASSERT_EQ(edited->UpdateTexture(), 1);
+        ASSERT_EQ(edited->UpdateTexture(scene.Request(c.scale)), 1);
         const std::vector<uint32_t> shown = TextureTexels(edited->texture);
-        auto whole = UploadedPainter(painted, kW, kH, c.mirrored, c.scale);
+        auto whole = UploadedPainter(painted, kW, kH, c.mirrored, scene.Request(c.scale));
         EXPECT_EQ(shown, TextureTexels(whole->texture));
     }
 }

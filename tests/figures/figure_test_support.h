@@ -9,6 +9,7 @@
 #include "effects/core/no_effect.h"
 #include "figures/kinds/scene_services.h"
 #include "foundation/io/archive.h"
+#include "picture_request.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,6 +41,20 @@ public:
     const CPaintBrush* GetBrushToolBrush() const override { return brushToolBrush; }
     void RedrawCanvas() override { ++redraws; }
     void RecordObjectChange(CGraph&, int, int) override { ++snapshots; }
+
+    // The request the figures' pictures are made for on this scene: its
+    // output page and smoothing, at scale picture pixels per canvas unit.
+    CFrameRequest Request(float scale = 1.0f) const {
+        CFrameRequest request = PictureRequest(outputSize, scale, smoothing != 0);
+        request.frame = currentFrame;
+        return request;
+    }
+    // The same at scale 1 for the given frame.
+    CFrameRequest RequestAt(int frame) const {
+        CFrameRequest request = Request();
+        request.frame = frame;
+        return request;
+    }
 
     int currentFrame = 0;
     int defaultLength = 100;

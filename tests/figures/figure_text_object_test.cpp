@@ -142,7 +142,7 @@ TEST_F(FigureText, SettingPointsMakesTheShapeAnew) {
     EXPECT_EQ(figure.GetTypeName(), "Figure Text");
     ASSERT_NE(figure.outline, nullptr);
     EXPECT_TRUE(figure.outline->contours.empty());
-    figure.UpdateTexture();
+    figure.UpdateTexture(scene.Request());
     ASSERT_EQ(figure.IsModified(), 0);
 
     const CFigureTextOutline points = {Segment(5, 0, 0), Segment(7, 100, 20)};
@@ -185,7 +185,7 @@ TEST_F(FigureText, RecordIsTheBaseRecordThenTheCountedPoints) {
     RegisterBuiltinFigures();
     std::unique_ptr<CGraph> loaded = CreateObjectByType("Figure Text");
     ASSERT_NE(loaded, nullptr);
-    loaded->UpdateTexture();
+    loaded->UpdateTexture(scene.Request());
     ASSERT_TRUE(LoadRecord(*loaded, stored));
     auto& typed = static_cast<CFigureTextObject&>(*loaded);
     ASSERT_EQ(typed.GetOutline().size(), 2u);
@@ -276,7 +276,7 @@ TEST_F(FigureText, TweenBetweenDifferentSegmentCountsShowsTheStart) {
 
 TEST_F(FigureText, PostLoadNeedsAShape) {
     auto figure = FigureOf({Segment(4, 0, 0)});
-    figure->UpdateTexture();
+    figure->UpdateTexture(scene.Request());
     EXPECT_EQ(figure->PostLoad(), 1);
     EXPECT_EQ(figure->IsModified(), 1);
     ASSERT_NE(figure->GetTimelineItem(), nullptr);

@@ -300,11 +300,11 @@ TEST_F(GraphObject, InterpolationBlendsMaskDecorationsAndDistortion) {
 
 TEST_F(GraphObject, UploadsThePictureAsATexture) {
     CGraphObject object;
-    EXPECT_EQ(object.UpdateTexture(), 0);
+    EXPECT_EQ(object.UploadPicture(), 0);
     MakeStarObject(object);
     Add<CFaceAdron>(object, 0xFFFF0000);
     object.RenderImage();
-    EXPECT_EQ(object.UpdateTexture(), 1);
+    EXPECT_EQ(object.UploadPicture(), 1);
     EXPECT_GT(object.texture.GetTextureName(), 0);
 }
 

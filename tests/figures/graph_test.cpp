@@ -168,7 +168,7 @@ TEST_F(GraphTest, GoToFrameKeepsToTheSpanOnlyWhileThePictureWaits) {
     figure.GoToFrame(5);
     EXPECT_EQ(figure.GetTransform().position, CFPoint(25, 0));
     // Once the picture is done, frames outside the span evaluate as well.
-    figure.UpdateTexture();
+    figure.UpdateTexture(scene.Request());
     ASSERT_EQ(figure.IsModified(), 0);
     figure.GoToFrame(15);
     EXPECT_EQ(figure.GetTransform().position, CFPoint(50, 0));
@@ -176,13 +176,13 @@ TEST_F(GraphTest, GoToFrameKeepsToTheSpanOnlyWhileThePictureWaits) {
 
 TEST_F(GraphTest, TheTextureIsUpdatedAfterChangesOrForARealImageEffect) {
     CGraph figure;
-    EXPECT_EQ(figure.UpdateTexture(), 1);
+    EXPECT_EQ(figure.UpdateTexture(scene.Request()), 1);
     EXPECT_EQ(figure.IsModified(), 0);
     EXPECT_EQ(figure.IsTextureModified(), 0);
     // Nothing changed and "No Image FX": nothing to do.
-    EXPECT_EQ(figure.UpdateTexture(), -1);
+    EXPECT_EQ(figure.UpdateTexture(scene.Request()), -1);
     figure.SetTextureModified(1);
-    EXPECT_EQ(figure.UpdateTexture(), 1);
+    EXPECT_EQ(figure.UpdateTexture(scene.Request()), 1);
     const int marks = scene.modifiedMarks;
     figure.SetModified(0);
     EXPECT_EQ(figure.IsModified(), 0);
@@ -212,7 +212,7 @@ TEST_F(GraphTest, InstallingEffectsKeysThemOverTheirPhasesAndRelabelsTheRows) {
     figure.ApplyKeys(20, KeyMode::Evaluate);
     EXPECT_EQ(static_cast<CRampParam*>(figure.GetFormEffect()->GetParamKey())->values[0], 20.0f);
 
-    figure.UpdateTexture();
+    figure.UpdateTexture(scene.Request());
     EXPECT_EQ(figure.SetImageEffect(std::make_unique<CRampImageEffect>(), nullptr), 0);
     EXPECT_EQ(figure.IsTextureModified(), 1);
     EXPECT_EQ(row->GetChildAt(3)->label, "Ramp Image");

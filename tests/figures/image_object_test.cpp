@@ -145,7 +145,7 @@ TEST_F(ImageFigure, AScaledPictureSpansItsOutlineExactly) {
         path.CreateShape(0, &c.outline, 0.0f);
         path.SetClosed(1);
         figure.SetOutlinePath(path);
-        figure.RenderImageIfModified();
+        figure.RenderImageIfModified(scene.Request());
         ASSERT_TRUE(figure.picture && figure.picture->HasPixels());
         int wrong = 0;
         for (int y = c.outline.top; y < c.outline.bottom; ++y) {
@@ -189,7 +189,7 @@ TEST_F(ImageFigure, AMagnifiedPicturesOuterPixelsKeepTheirOwnEdge) {
         path.CreateShape(0, &outline, 0.0f);
         path.SetClosed(1);
         figure.SetOutlinePath(path);
-        figure.RenderImageIfModified();
+        figure.RenderImageIfModified(scene.Request());
         ASSERT_TRUE(figure.picture && figure.picture->HasPixels());
         for (int j = 0; j < (columns ? 12 : 24); ++j) {
             const int first = 0, end = columns ? 23 : 11;

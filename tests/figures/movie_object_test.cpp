@@ -133,7 +133,7 @@ TEST_F(MovieFigure, EachFrameShowsItsVideoFrame) {
     for (const auto& c : cases) {
         movie->SetVideoStartFrame(c.startOffset);
         movie->ApplyKeys(c.frame, KeyMode::Evaluate);
-        movie->RenderImageIfModified();
+        movie->RenderImageIfModified(scene.Request());
         ASSERT_TRUE(movie->picture);
         EXPECT_EQ(Centre(*movie), 0xFF000000u | c.videoFrame) << c.frame;
     }
@@ -150,10 +150,10 @@ TEST_F(MovieFigure, AnUndecodableFrameShowsTheSameWhateverCameBefore) {
         ASSERT_NE(movie->PostLoad(), 0);
         for (int frame : c.before) {
             movie->ApplyKeys(frame, KeyMode::Evaluate);
-            movie->RenderImageIfModified();
+            movie->RenderImageIfModified(scene.Request());
         }
         movie->ApplyKeys(35, KeyMode::Evaluate);
-        movie->RenderImageIfModified();
+        movie->RenderImageIfModified(scene.Request());
         ASSERT_TRUE(movie->picture && movie->picture->HasPixels());
         const std::vector<uint32_t> shown(movie->picture->Pixels(),
                                           movie->picture->Pixels() + movie->picture->PixelCount());
@@ -162,7 +162,7 @@ TEST_F(MovieFigure, AnUndecodableFrameShowsTheSameWhateverCameBefore) {
         EXPECT_EQ(shown, first) << "after " << c.before.size() << " frames";
         // Frames that decode still show their own video frame.
         movie->ApplyKeys(15, KeyMode::Evaluate);
-        movie->RenderImageIfModified();
+        movie->RenderImageIfModified(scene.Request());
         EXPECT_EQ(Centre(*movie), 0xFF000000u | 5u);
     }
 }
@@ -176,7 +176,7 @@ TEST_F(MovieFigure, UndecodableFramesAreReportedOnceNamingTheMovie) {
     ASSERT_NE(movie->PostLoad(), 0);
     for (int frame : {12, 35, 36, 15, 40, 37}) {
         movie->ApplyKeys(frame, KeyMode::Evaluate);
-        movie->RenderImageIfModified();
+        movie->RenderImageIfModified(scene.Request());
     }
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].kind, ReportKind::Warning);
@@ -186,7 +186,7 @@ TEST_F(MovieFigure, UndecodableFramesAreReportedOnceNamingTheMovie) {
 
     ASSERT_NE(movie->PostLoad(), 0);
     movie->ApplyKeys(38, KeyMode::Evaluate);
-    movie->RenderImageIfModified();
+    movie->RenderImageIfModified(scene.Request());
     EXPECT_EQ(sink.entries.size(), 2u);
 }
 
@@ -208,7 +208,7 @@ TEST_F(MovieFigure, TheVideoCoversTheOutlineAndNothingMore) {
         rectangle.SetClosed(1);
         movie->SetOutlinePath(rectangle);
         ASSERT_NE(movie->PostLoad(), 0);
-        movie->RenderImageIfModified();
+        movie->RenderImageIfModified(scene.Request());
         ASSERT_TRUE(movie->picture && movie->picture->HasPixels());
         const CArgbImage& picture = *movie->picture;
         const int outlineWidth = c.outline.right - c.outline.left;
@@ -237,15 +237,15 @@ TEST_F(MovieFigure, TheVideoCoversTheOutlineAndNothingMore) {
 TEST_F(MovieFigure, PlaybackStreamsFromItsFrameAndKeepsThePictureWhileWaiting) {
     auto movie = MakeMovie("clip.flc", 10);
     ASSERT_NE(movie->PostLoad(), 0);
-    movie->PreparePicture(40);
+    movie->PreparePicture(scene.RequestAt(40));
     EXPECT_EQ(CFakeVideo::log, "start 31;");
     const uint32_t shown = Centre(*movie);
     EXPECT_EQ(shown, 0xFF000000u | 30u);
     // No frame is ready: the picture stays and nothing waits.
-    movie->UpdateTexture();
+    movie->UpdateTexture(scene.Request());
     EXPECT_EQ(Centre(*movie), shown);
     CFakeVideo::ready = true;
-    movie->UpdateTexture();
+    movie->UpdateTexture(scene.Request());
     EXPECT_EQ(Centre(*movie), 0xFF000000u | (1000u % 300u));
     movie->Unprepare();
     EXPECT_EQ(CFakeVideo::log, "start 31;stop;");
@@ -260,12 +260,12 @@ TEST_F(MovieFigure, AMissingVideoKeepsTheFigureWithAPlaceholder) {
     ASSERT_EQ(sink.entries.size(), 1u);
     EXPECT_EQ(sink.entries[0].kind, ReportKind::Warning);
     EXPECT_NE(sink.entries[0].detail.find("missing.avi"), std::string::npos);
-    movie->RenderImageIfModified();
+    movie->RenderImageIfModified(scene.Request());
     ASSERT_TRUE(movie->picture && movie->picture->HasPixels());
     EXPECT_EQ(Centre(*movie) & 0xFF000000u, 0xFF000000u);
     // Playback of a missing video starts nothing.
-    movie->PreparePicture(0);
-    movie->UpdateTexture();
+    movie->PreparePicture(scene.RequestAt(0));
+    movie->UpdateTexture(scene.Request());
     movie->Unprepare();
     EXPECT_EQ(CFakeVideo::log, "");
 

@@ -64,8 +64,8 @@ TEST(FigurePictureBudget, AFigureFarOutsideThePageIsLeftOutAtLittleCost) {
     CCapturingReportSink reports;
     auto figure = StretchedFigure(-839680.0f);
     const long before = PeakKilobytes();
-    figure->PreparePicture(0);
-    figure->FinishPrepare();
+    figure->PreparePicture(scene.RequestAt(0));
+    figure->FinishPrepare(scene.Request());
     // The picture would be 839,700 x 100 pixels (320 MiB); nothing near it
     // is allocated.
     EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
@@ -76,7 +76,7 @@ TEST(FigurePictureBudget, AFigureFarOutsideThePageIsLeftOutAtLittleCost) {
     EXPECT_NE(reports.entries[0].detail.find("exceeds the budget"), std::string::npos)
         << reports.entries[0].detail;
     // Not reported again frame after frame.
-    figure->PreparePicture(1);
+    figure->PreparePicture(scene.RequestAt(1));
     EXPECT_EQ(reports.entries.size(), 1u);
 }
 
@@ -86,7 +86,7 @@ TEST(FigurePictureBudget, AFigureWithinTheBudgetKeepsItsWholePicture) {
     CCapturingReportSink reports;
     // Ten pages wide, past the page on both sides.
     auto figure = StretchedFigure(-2700.0f);
-    figure->PreparePicture(0);
+    figure->PreparePicture(scene.RequestAt(0));
     RECT bounds;
     figure->GetDecoratedBounds(bounds);
     ASSERT_TRUE(figure->picture && figure->picture->HasPixels());

@@ -11,6 +11,7 @@
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "golden_image.h"
+#include "picture_request.h"
 #include "star_shape.h"
 #include "test_support.h"
 
@@ -22,6 +23,12 @@ namespace {
 using StarRender = FigureGL;
 
 constexpr uint32_t kRed = 0xFFFF0000, kBlue = 0xFF0000FF;
+
+// The stars' pictures are made for output frames of a 320 x 240 project at
+// scale output pixels per canvas unit.
+CFrameRequest StarRequest(float scale) {
+    return PictureRequest(POINT{320, 240}, scale);
+}
 
 int Channel(uint32_t p, int shift) {
     return int((p >> shift) & 0xFF);
@@ -157,12 +164,12 @@ TEST_F(StarRender, TiledPictureKeepsItsCanvasSizeAtLargerScales) {
     };
     CStarObject canvasStar;
     makeStar(canvasStar);
-    canvasStar.RenderImageIfModified(1.0f);
+    canvasStar.RenderImageIfModified(StarRequest(1.0f));
     const RECT canvasPicture = canvasStar.picture->rect;
     for (int scale : {2, 3}) {
         CStarObject star;
         makeStar(star);
-        star.RenderImageIfModified(float(scale));
+        star.RenderImageIfModified(StarRequest(float(scale)));
         const CArgbImage& p = *star.picture;
         // Tiles run from the canvas-size picture's top-left corner, scale
         // pixels a tile pixel; checked over the middle of the star.
@@ -203,10 +210,10 @@ TEST_F(StarRender, OpenOutlineKeepsItsLineWidthAtLargerScales) {
                 sum += Alpha(p.Pixels()[i]) / 255.0;
             return sum;
         };
-        curve.RenderImageIfModified(1.0f);
+        curve.RenderImageIfModified(StarRequest(1.0f));
         const double canvas = area(*curve.picture);
         ASSERT_GT(canvas, 300.0);
-        curve.RenderImageIfModified(float(scale));
+        curve.RenderImageIfModified(StarRequest(float(scale)));
         EXPECT_NEAR(area(*curve.picture) / (scale * scale), canvas, canvas * 0.1) << scale;
     }
 }
@@ -375,9 +382,9 @@ TEST_F(StarRender, BorderPartsKeepTheirCanvasSizeAtLargerScales) {
             } else {
                 AddDecoration<CFaceAdron>(*star.decorations, 0xFF808080).part = c.make();
             }
-            star.RenderImageIfModified(1.0f);
+            star.RenderImageIfModified(StarRequest(1.0f));
             const CArgbImage canvas = *star.picture;
-            star.RenderImageIfModified(float(scale));
+            star.RenderImageIfModified(StarRequest(float(scale)));
             const CArgbImage& larger = *star.picture;
             double sum = 0;
             int count = 0;
@@ -430,9 +437,9 @@ TEST_F(StarRender, BlursSpreadAsFarOnTheCanvasAtLargerScales) {
             CStarObject star;
             ShapePlainStar(star);
             c.add(*star.decorations);
-            star.RenderImageIfModified(1.0f);
+            star.RenderImageIfModified(StarRequest(1.0f));
             const CArgbImage canvas = *star.picture;
-            star.RenderImageIfModified(float(scale));
+            star.RenderImageIfModified(StarRequest(float(scale)));
             const CArgbImage& larger = *star.picture;
             double sum = 0;
             int count = 0;
@@ -495,19 +502,19 @@ TEST_F(StarRender, BrushStrokesRepeatTheirPixelsAcrossRendersAndScales) {
             brush->brush.angle = 30;
             brush->brush.paint.SetSolidColour(0xFF00FF00);
             star.decorations->decorations.push_back(std::move(brush));
-            star.RenderImageIfModified(1.0f);
+            star.RenderImageIfModified(StarRequest(1.0f));
             const RECT rect = star.picture->rect;
             const std::vector<uint32_t> first = pixels(*star.picture);
             const int once = covered(*star.picture);
             ASSERT_GT(once, 500) << style;
             star.SetModified(1);
-            star.RenderImageIfModified(1.0f);
+            star.RenderImageIfModified(StarRequest(1.0f));
             EXPECT_EQ(pixels(*star.picture), first) << "style " << style << " aspect " << aspect;
-            star.RenderImageIfModified(2.0f);
+            star.RenderImageIfModified(StarRequest(2.0f));
             const int twice = covered(*star.picture);
             EXPECT_GT(twice, once * 3) << style;
             EXPECT_LT(twice, once * 5) << style;
-            star.RenderImageIfModified(1.0f);
+            star.RenderImageIfModified(StarRequest(1.0f));
             EXPECT_EQ(star.picture->rect, rect);
             EXPECT_EQ(pixels(*star.picture), first) << "style " << style << " aspect " << aspect;
         }

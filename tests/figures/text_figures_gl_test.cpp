@@ -64,8 +64,8 @@ TEST_F(TextFiguresGL, TextPictureHoldsItsFaceAndEdge) {
     EXPECT_GE(picture.rect.right, outline.right);
 
     // Prepared for a frame, the picture is uploaded once.
-    figure->PreparePicture(0);
-    figure->FinishPrepare();
+    figure->PreparePicture(scene.RequestAt(0));
+    figure->FinishPrepare(scene.Request());
     EXPECT_EQ(figure->IsPrepared(), 1);
     EXPECT_GT(figure->texture.GetTextureName(), 0);
     EXPECT_EQ(figure->IsModified(), 0);

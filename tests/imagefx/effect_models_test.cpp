@@ -14,6 +14,7 @@
 #include "imagefx/light_effect.h"
 #include "imagefx/recursive_gaussian_blur.h"
 #include "png_file.h"
+#include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
@@ -429,7 +430,7 @@ TEST(EffectModels, LightSweepRendersAsTheModelAtEveryFrame) {
     scene.AddObject(std::move(figure));
     scene.SetCurrentFrame(0, true);
     // The picture the effect is given: the file inside the figure's margin.
-    shownFigure->RenderImageIfModified(1.0f);
+    shownFigure->RenderImageIfModified(PictureRequest(scene));
     const CArgbImage* shown = shownFigure->ShownPicture();
     ASSERT_TRUE(shown && shown->HasPixels());
     CTestPicture picture;

@@ -46,10 +46,10 @@ public:
         SetSpan(0, 50);
         GetTransform().position = CFPoint(64, 48);
     }
-    int UpdateTexture() override {
+    int UpdateTexture(const CFrameRequest& frame) override {
         if (IsTextureModified())
             ++uploads;
-        return CStarObject::UpdateTexture();
+        return CStarObject::UpdateTexture(frame);
     }
     int uploads = 0;
 };

@@ -8,6 +8,7 @@
 #include "foundation/raster/argb_image.h"
 #include "record_bytes.h"
 #include "scene/clipboard.h"
+#include "scene/frame_renderer.h"
 #include "scene/paint_edit.h"
 #include "scene/project_file.h"
 #include "undo_fixture.h"
@@ -148,7 +149,7 @@ TEST_F(Painter, TheFormEffectReadsTheBlockWhenAMaskPathCutsTheTexture) {
         }
         painter->SetModified(1);
         painter->RenderImage();
-        painter->UpdateTexture();
+        painter->UpdateTexture(PictureRequest(*scene));
         // The effect keeps the pointer and reads the pixels when it draws.
         EXPECT_EQ(watch->given, painter->GetBlock()) << "masked " << masked;
         EXPECT_EQ(PixelsOf(*painter), Numbered(8, 6)) << "masked " << masked;
@@ -441,7 +442,7 @@ TEST_F(Painter, ConvertingAFigureKeepsItsPictureAndIsOneUndoStep) {
     CElipseObject* live = ellipse.get();
     scene->AddObject(std::move(ellipse));
     const std::vector<uint8_t> before = ProjectBytes();
-    live->RenderImageIfModified();
+    live->RenderImageIfModified(PictureRequest(*scene));
     const CArgbImage picture = *live->picture;
     CPainterObject* painter = scene->ConvertToPainter(*live);
     ASSERT_NE(painter, nullptr);

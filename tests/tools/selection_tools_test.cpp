@@ -5,6 +5,7 @@
 #include "figures/animation/key_track_set.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/painter_object.h"
+#include "scene/frame_renderer.h"
 #include "test_support.h"
 #include "tool_test_scene.h"
 #include "tools/selection_tools.h"
@@ -222,7 +223,7 @@ TEST_F(SelectionTool, ThePointerReadsInThePictureOfTheEditedFigure) {
     EXPECT_EQ(PicturePositionText(scene, CFPoint(100, 100)), "") << "nothing is selected";
     Replay({{CGestureStep::Press, 100, 112}, {CGestureStep::Release, 100, 112}});
     ASSERT_EQ(scene.GetCurrentObject(), &star);
-    star.RenderImageIfModified();
+    star.RenderImageIfModified(PictureRequest(scene));
     ASSERT_NE(star.picture, nullptr);
     const RECT r = star.picture->rect;
     ASSERT_LT(r.left, 0) << "a star's picture lies about its centre";

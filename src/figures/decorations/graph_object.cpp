@@ -323,7 +323,7 @@ int CGraphObject::RenderImage() {
     return 0;
 }
 
-int CGraphObject::UpdateTexture() {
+int CGraphObject::UploadPicture() {
     if (!picture || !picture->HasPixels())
         return 0;
     const RECT& r = picture->rect;

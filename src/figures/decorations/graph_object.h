@@ -49,7 +49,7 @@ public:
     virtual int RenderImage();
     // Uploads the picture into the texture, scaled down when it is larger
     // than the largest texture. 0 without a picture or a current context.
-    virtual int UpdateTexture();
+    int UploadPicture();
 
     CObjectAttr& GetObjectAttr() { return mask; }
     CBezierPath& GetMaskPath() { return mask.maskPath; }

@@ -4,7 +4,6 @@
 #include "figures/animation/float_key_track.h"
 #include "figures/animation/motion_path_track.h"
 #include "figures/kinds/figure_factory.h"
-#include "figures/kinds/scene_services.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/bicubic_patch.h"
 #include "foundation/geometry/int_conversions.h"
@@ -227,7 +226,7 @@ int CCompoundObject::PostLoad() {
     return 1;
 }
 
-int CCompoundObject::RenderImage() {
+int CCompoundObject::RenderPicture(const CFrameRequest& request) {
     if (!outline)
         return 0;
     const RECT local = outline->GetBounds();
@@ -244,9 +243,19 @@ int CCompoundObject::RenderImage() {
         if (child->IsVisible())
             shown.push_back(child.get());
     }
+    // The picture is made once and shown on every frame of the group: the
+    // children draw at the group's first frame, not at the frame the
+    // project happens to stand at, so that the picture is the same in the
+    // window and in the headless renderer. They draw at canvas size into a
+    // frame of the group's size, on the request's page.
+    CFrameRequest frame = CFrameRequest::Output(width, height);
+    frame.frame = startFrame;
+    frame.tolerances = request.tolerances;
+    frame.outputPage = request.outputPage;
+    frame.smoothing = request.smoothing;
     for (CGraph* child : shown) {
         ShiftIntoGroup(*child, shift, true, startFrame);
-        child->RenderImageIfModified();
+        child->RenderImageIfModified(frame);
     }
     picture = std::make_unique<CArgbImage>(local);
     std::fill(picture->Row(0), picture->Row(0) + size_t(width) * size_t(height), 0u);
@@ -254,16 +263,9 @@ int CCompoundObject::RenderImage() {
         // The pass grows the off-screen surface to the group's size.
         const CGLPassScope pass(width, height);
         if (pass.IsReady()) {
-            // The picture is made once and shown on every frame of the
-            // group: the children draw at the group's first frame, not at
-            // the frame the project happens to stand at, so that the picture
-            // is the same in the window and in the headless renderer.
-            CFrameRequest frame = CFrameRequest::Output(width, height);
-            frame.frame = startFrame;
-            frame.tolerances = MeshTolerancesForQuality(GetScene().GetQuality());
             for (CGraph* child : shown) {
                 child->SetTextureModified(1);
-                child->UpdateTexture();
+                child->UpdateTexture(frame);
             }
             // One pass in the frame's premultiplied state gives the group's
             // colour and coverage exactly; the picture holds straight colour.

@@ -42,9 +42,13 @@ public:
     // outline and position stay (a record without an outline is fitted to
     // the children). 1.
     int PostLoad() override;
-    // The children drawn off screen through their form effects, in two
-    // passes: the first gives the coverage, the second the colour.
-    int RenderImage() override;
+    // The children drawn off screen through their form effects, with the
+    // request's page, smoothing and mesh tolerances, in one pass in the
+    // frame's premultiplied state.
+    int RenderPicture(const CFrameRequest& frame) override;
+    // A group's picture needs the frame its children draw in
+    // (RenderPicture): without one it draws nothing. 0.
+    int RenderImage() override { return 0; }
     // The children draw at canvas size: the picture is one pixel per
     // canvas unit whatever the output's scale.
     bool RastersAtScale() const override { return false; }

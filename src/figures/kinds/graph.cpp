@@ -394,7 +394,8 @@ int CGraph::GetFramesToAppend(const CEffectTiming& durations) const {
     return FramesToAppend(startFrame, endFrame, durations, GetScene().GetFrameCount());
 }
 
-void CGraph::RenderImageIfModified(float scale) {
+void CGraph::RenderImageIfModified(const CFrameRequest& frame) {
+    float scale = frame.PictureScale();
     const bool rasters = RastersAtScale();
     // A picture made at canvas size is shrunk for a smaller output, not
     // magnified for a larger one.
@@ -428,17 +429,21 @@ void CGraph::RenderImageIfModified(float scale) {
     }
     canvasPictureRect = canvasPicture;
     const CPictureRasterScope raster(*this, rasterScale, canvasPicture);
-    const POINT output = GetScene().GetOutputSize();
-    POINT page = output;
-    page.x = int32_t(std::lround(float(output.x) * rasterScale));
-    page.y = int32_t(std::lround(float(output.y) * rasterScale));
+    // The page in picture pixels.
+    const POINT page{int32_t(std::lround(float(frame.outputPage.x) * rasterScale)),
+                     int32_t(std::lround(float(frame.outputPage.y) * rasterScale))};
     if (!PreparePictureWithinBudget(*this, page, typeName)) {
         // Not tried again, nor reported again, until the figure changes.
         reRender = 0;
         textureModified = 0;
         return;
     }
-    RenderImage();
+    RenderPicture(frame);
+}
+
+int CGraph::RenderPicture(const CFrameRequest& frame) {
+    (void)frame;
+    return RenderImage();
 }
 
 void CGraph::GetPictureRect(RECT& out) {
@@ -446,7 +451,7 @@ void CGraph::GetPictureRect(RECT& out) {
     GetDecoratedBounds(out);
 }
 
-int CGraph::UpdateTexture() {
+int CGraph::UpdateTexture(const CFrameRequest&) {
     if (!reRender && !textureModified) {
         if (!imageEffect)
             return 0;
@@ -484,7 +489,7 @@ int CGraph::UpdateTexture() {
         texture.SetImageRect(r, 1);
         texture.SetImage(shrunkPicture->Pixels(), r.left, r.top, r.right, r.bottom, 1);
     } else {
-        CGraphObject::UpdateTexture();
+        UploadPicture();
     }
     TellScaledTexture();
     if (formEffect) {
@@ -526,11 +531,11 @@ void CGraph::TellScaledTexture() {
                   typeName + ": picture " + size + ", largest texture " + std::to_string(largest));
 }
 
-void CGraph::SetEffectRenderFlags() {
+void CGraph::SetEffectRenderFlags(const CFrameRequest& frame) {
     if (!formEffect)
         return;
     int flags = 0;
-    if (GetScene().GetSmoothing())
+    if (frame.smoothing)
         flags |= 1;
     if (texture.GetMipmaps())
         flags |= 2;
@@ -562,7 +567,7 @@ void CGraph::UpdateFormEffect(const CFrameRequest& frame) {
     formEffect->SetShape(&effectOutline);
     const int name = texture.GetTextureName();
     formEffect->SetTexture(name > 0 ? unsigned(name) : 0u);
-    SetEffectRenderFlags();
+    SetEffectRenderFlags(frame);
     formEffect->SetTimeline(
         startFrame, [this](int at) { return EffectTransformAt(at); },
         [this] { return EffectTimelineKeys(); });
@@ -588,13 +593,12 @@ std::vector<uint8_t> CGraph::EffectTimelineKeys() {
     return file.Detach();
 }
 
-void CGraph::PreparePicture(int frame) {
-    (void)frame;
-    RenderImageIfModified();
+void CGraph::PreparePicture(const CFrameRequest& frame) {
+    RenderImageIfModified(frame);
 }
 
-void CGraph::FinishPrepare() {
-    UpdateTexture();
+void CGraph::FinishPrepare(const CFrameRequest& frame) {
+    UpdateTexture(frame);
     prepared = 1;
 }
 

@@ -13,8 +13,10 @@
 //   UpdateFormEffect       form effect draws the texture into the frame with
 //                          the transform and alpha = opacity x 255
 //
-// Each pass runs over every figure of the frame before the next starts. The
-// figure never selects a context or sets up a frame: the frame renderer
+// Each pass runs over every figure of the frame before the next starts and
+// takes the frame's request: the picture's scale, the page its size is
+// measured against and the smoothing come from it, never from the scene.
+// The figure never selects a context or sets up a frame: the frame renderer
 // does, between the passes.
 #pragma once
 
@@ -57,11 +59,11 @@ public:
     CGraph(const CGraph&) = delete;
     CGraph& operator=(const CGraph&) = delete;
 
-    // Image-effect pass and upload: an image effect other than "No Image
-    // FX" runs on every call, otherwise only after a change. Returns 1 after
-    // an upload, 0 (no image effect) or -1 ("No Image FX") when nothing
-    // changed.
-    int UpdateTexture() override;
+    // Image-effect pass and upload for the frame: an image effect other
+    // than "No Image FX" runs on every call, otherwise only after a change.
+    // Returns 1 after an upload, 0 (no image effect) or -1 ("No Image FX")
+    // when nothing changed.
+    virtual int UpdateTexture(const CFrameRequest& frame);
     CTransform2D& GetTransform() override { return transform; }
     // Rebuilds derived state after loading; 1.
     virtual int PostLoad() { return 1; }
@@ -80,11 +82,11 @@ public:
     // group draws its children into its own picture): the transforms of
     // EffectTransformAt move by it as the figure's own does.
     void SetDrawShift(const CFPoint& shift) { drawShift = shift; }
-    // Playback's preparation, once per playback: the picture for the frame
-    // (rendered off screen when it must be), then FinishPrepare uploads it
-    // and marks the figure prepared.
-    virtual void PreparePicture(int frame);
-    void FinishPrepare();
+    // Playback's preparation, once per playback: the picture for the
+    // request's frame (rendered off screen when it must be), then
+    // FinishPrepare uploads it and marks the figure prepared.
+    virtual void PreparePicture(const CFrameRequest& frame);
+    void FinishPrepare(const CFrameRequest& frame);
     virtual void Unprepare() { prepared = 0; }
     // Evaluates the tracks at the frame (the pivot track excepted). While
     // the picture waits for its render, frames outside the span do nothing.
@@ -152,9 +154,13 @@ public:
     int GetFramesToAppend(const CEffectTiming& durations) const;
 
     // The kind's picture render, when the picture must be rendered again
-    // or was rasterised at another scale: picture pixels per canvas unit
-    // (output frames larger than the canvas rasterise at their own size).
-    void RenderImageIfModified(float scale = 1.0f);
+    // or was rasterised at another scale: the request's picture scale
+    // (output frames larger than the canvas rasterise at their own size),
+    // its page bounding the picture's size.
+    void RenderImageIfModified(const CFrameRequest& frame);
+    // The picture itself, rendered for the request's frame (RenderImage
+    // for the kinds that need nothing of it). 1 when a mask clipped it.
+    virtual int RenderPicture(const CFrameRequest& frame);
     // The rectangle the picture is made on at scale 1: the decorated bounds
     // of the geometry as it is rasterised, which can differ by a pixel from
     // those of the stored geometry.
@@ -167,9 +173,9 @@ public:
     // The picture the texture holds: the picture, or its copy shrunk to a
     // smaller output's scale.
     CArgbImage* ShownPicture() { return shrunkPicture ? shrunkPicture.get() : picture.get(); }
-    // Bit 0 the project's smoothing, bit 1 the texture's smoothing, bit 2
+    // Bit 0 the request's smoothing, bit 1 the texture's smoothing, bit 2
     // the decorations drawn in raster mode 3.
-    void SetEffectRenderFlags();
+    void SetEffectRenderFlags(const CFrameRequest& frame);
     int IsPrepared() const { return prepared; }
 
     // The other's base record copied through a memory stream; this figure's

@@ -2,6 +2,7 @@
 
 #include "figures/kinds/image_object.h"
 #include "figures/kinds/scene_services.h"
+#include "foundation/gl/frame_request.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/report.h"
@@ -160,22 +161,22 @@ int CMovieObject::RenderImage() {
     return 0;
 }
 
-int CMovieObject::UpdateTexture() {
+int CMovieObject::UpdateTexture(const CFrameRequest& frame) {
     if (playing && player) {
         if (const CArgbImage* frame = player->TakeNextFrame()) {
             ShowFrame(frame);
             textureModified = 1;
         }
     }
-    return CCurverObject::UpdateTexture();
+    return CCurverObject::UpdateTexture(frame);
 }
 
-void CMovieObject::PreparePicture(int frame) {
-    shownFrame = frame;
+void CMovieObject::PreparePicture(const CFrameRequest& frame) {
+    shownFrame = frame.frame;
     CCurverObject::PreparePicture(frame);
     if (!player)
         return;
-    player->Start(VideoIndexAt(frame) + 1);
+    player->Start(VideoIndexAt(frame.frame) + 1);
     playing = true;
 }
 

@@ -48,9 +48,9 @@ public:
     // The video frame (or the placeholder) scaled over the outline's bounds.
     int RenderImage() override;
     // While playing: the next streamed frame when one is ready.
-    int UpdateTexture() override;
-    // Playback streams from the frame's video index.
-    void PreparePicture(int frame) override;
+    int UpdateTexture(const CFrameRequest& frame) override;
+    // Playback streams from the video index of the request's frame.
+    void PreparePicture(const CFrameRequest& frame) override;
     void Unprepare() override;
     void GoToFrame(int frame) override;
     void ApplyKeys(int frame, KeyMode mode) override;

@@ -125,7 +125,7 @@ void CPainterObject::SetImage(std::unique_ptr<CArgbImage> image) {
     SetModified(1);
 }
 
-bool CPainterObject::InitFromFigure(CGraph& source) {
+bool CPainterObject::InitFromFigure(CGraph& source, const CFrameRequest& frame) {
     DropLayer();
     attributeMask.reset();
     if (!CopyFrom(source))
@@ -133,7 +133,7 @@ bool CPainterObject::InitFromFigure(CGraph& source) {
     decorations = std::make_unique<CAdronList>();
     typeName = "Painter";
     selectionMask.reset();
-    source.RenderImageIfModified();
+    source.RenderImageIfModified(frame);
     std::unique_ptr<CArgbImage> block;
     if (source.picture && source.picture->HasPixels())
         block = std::make_unique<CArgbImage>(*source.picture);
@@ -226,14 +226,14 @@ int CPainterObject::RenderImage() {
     return attributeMask ? 1 : 0;
 }
 
-int CPainterObject::UpdateTexture() {
+int CPainterObject::UpdateTexture(const CFrameRequest& frame) {
     if (!attributeMask || !picture || !picture->HasPixels())
-        return CGraph::UpdateTexture();
+        return CGraph::UpdateTexture(frame);
     // The mask path cuts the uploaded copy; the block itself stays whole.
     std::unique_ptr<CArgbImage> whole = std::move(picture);
     picture = std::make_unique<CArgbImage>(*whole);
     picture->ApplyMaskToAlpha(*attributeMask, 0, 0);
-    const int result = CGraph::UpdateTexture();
+    const int result = CGraph::UpdateTexture(frame);
     picture = std::move(whole);
     // The form effect keeps the picture it was given: the block, not the
     // cut copy that goes now (a smaller output's shrunk copy stays).

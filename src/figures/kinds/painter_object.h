@@ -71,8 +71,9 @@ public:
     // Takes the image as the new block, re-centred the same way.
     void SetImage(std::unique_ptr<CArgbImage> image);
     // This new Painter becomes a copy of the figure: its base record, then
-    // its picture as the block (same rectangle and pixels).
-    bool InitFromFigure(CGraph& source);
+    // its picture, rendered for the request, as the block (same rectangle
+    // and pixels).
+    bool InitFromFigure(CGraph& source, const CFrameRequest& frame);
 
     const std::string& GetName() const { return name; }
     // Leading and trailing blanks are dropped; the timeline row shows the
@@ -105,7 +106,7 @@ public:
     // The block keeps its pixels whatever the output's scale.
     bool RastersAtScale() const override { return false; }
     // The block, cut by the mask path's mask when there is one.
-    int UpdateTexture() override;
+    int UpdateTexture(const CFrameRequest& frame) override;
     // Drops the floating layer and the attribute mask; names the row.
     int PostLoad() override;
     // The base record, then: block rectangle (four int32), packed flag,

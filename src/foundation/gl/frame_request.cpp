@@ -1,5 +1,7 @@
 #include "foundation/gl/frame_request.h"
 
+#include <algorithm>
+
 POINT CFrameRequest::Units() const {
     if (!IsOutput())
         return POINT{width, height};
@@ -14,11 +16,18 @@ CFPoint CFrameRequest::Extent() const {
     return CFPoint(float(width) / s, float(height) / s);
 }
 
+float CFrameRequest::PictureScale() const {
+    if (!IsOutput() || !(scale > 0.0f))
+        return 1.0f;
+    return std::min(scale, kMaxPictureScale);
+}
+
 CFrameRequest CFrameRequest::Output(int width, int height, uint32_t background) {
     CFrameRequest request;
     request.width = width;
     request.height = height;
     request.background = background;
     request.page = RECT{0, 0, width, height};
+    request.outputPage = POINT{width, height};
     return request;
 }

@@ -50,6 +50,13 @@ struct CFrameRequest {
     // The canvas view; output frames keep the identity view.
     CViewTransform view;
     CMeshTolerances tolerances;
+    // The project's output page in canvas units (its output size): a
+    // figure's picture may hold so many pages of pixels at the scale it is
+    // rasterised at.
+    POINT outputPage{0, 0};
+    // The project's smoothing: figure textures sampled linearly where their
+    // mipmaps allow.
+    bool smoothing = false;
 
     bool IsOutput() const { return mode == FrameMode::Output; }
     // The frame's extent in the units its figures are laid out in: canvas
@@ -62,7 +69,18 @@ struct CFrameRequest {
     CFPoint Extent() const;
     // The viewport, in pixels: the target's own size.
     POINT Viewport() const { return POINT{width, height}; }
+    // Picture pixels per canvas unit at which the frame's pictures are
+    // rasterised: 1 on the canvas; for output the scale, up to
+    // kMaxPictureScale. An output of another size than the canvas
+    // rasterises its figures at its own size, sharp rather than magnified,
+    // and with their full area rather than shrunk by the texture filter,
+    // which samples only the texels nearest each pixel and so drops or
+    // doubles thin parts. Past kMaxPictureScale a picture's memory grows
+    // faster than what a frame can show of it.
+    float PictureScale() const;
+    static constexpr float kMaxPictureScale = 8.0f;
 
-    // A w x h output frame at scale 1, cleared to background.
+    // A w x h output frame at scale 1, cleared to background, on a page of
+    // its own size.
     static CFrameRequest Output(int width, int height, uint32_t background = 0);
 };

@@ -190,6 +190,20 @@ TEST_F(GraphTest, TheTextureIsUpdatedAfterChangesOrForARealImageEffect) {
     EXPECT_GT(scene.modifiedMarks, marks);
 }
 
+// The form effect smooths the texture as the frame's request says, with
+// the texture's own smoothing (its mipmaps) beside it.
+TEST_F(GraphTest, TheRequestsSmoothingReachesTheFormEffect) {
+    for (const bool smoothing : {false, true}) {
+        CGraph figure;
+        CFrameRequest request = scene.Request();
+        request.smoothing = smoothing;
+        figure.SetEffectRenderFlags(request);
+        const int flags = figure.GetFormEffect()->RenderFlagBits();
+        EXPECT_EQ((flags & 1) != 0, smoothing);
+        EXPECT_EQ((flags & 2) != 0, figure.texture.GetMipmaps() != 0);
+    }
+}
+
 TEST_F(GraphTest, InstallingEffectsKeysThemOverTheirPhasesAndRelabelsTheRows) {
     CGraph figure;
     figure.SetSpan(10, 100);

@@ -101,4 +101,28 @@ TEST(FigurePictureBudget, AFigureWithinTheBudgetKeepsItsWholePicture) {
     EXPECT_TRUE(reports.entries.empty());
 }
 
+// The page a picture is measured against is the request's output page in
+// picture pixels: its canvas units times the scale the picture is
+// rasterised at.
+TEST(FigurePictureBudget, ThePageIsTheRequestsAtThePictureScale) {
+    struct Case {
+        POINT page;
+        float scale;
+        const char* measured;
+    };
+    const Case cases[] = {
+        {POINT{320, 240}, 1.0f, "for a 320 x 240 page"},
+        {POINT{320, 240}, 2.0f, "for a 640 x 480 page"},
+        {POINT{1920, 1080}, 0.5f, "for a 960 x 540 page"},
+    };
+    for (const Case& c : cases) {
+        CCapturingReportSink reports;
+        auto figure = StretchedFigure(-839680.0f);
+        figure->RenderImageIfModified(PictureRequest(c.page, c.scale));
+        ASSERT_EQ(reports.entries.size(), 1u) << c.measured;
+        EXPECT_NE(reports.entries[0].detail.find(c.measured), std::string::npos)
+            << reports.entries[0].detail;
+    }
+}
+
 } // namespace

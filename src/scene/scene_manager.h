@@ -174,8 +174,8 @@ public:
     // Output width / canvas width.
     float GetOutputScale() const;
     // The canvas size times the output scale, truncated.
-    POINT GetOutputSize() const override;
-    int GetQuality() const override { return m_project[ProjectWord::Quality]; }
+    POINT GetOutputSize() const;
+    int GetQuality() const { return m_project[ProjectWord::Quality]; }
     void SetQuality(int quality) { m_project[ProjectWord::Quality] = quality; }
     CToolManager& GetToolManager() { return m_tools; }
     CTool* GetCurrentTool() const { return m_tools.GetCurrentTool(); }
@@ -254,11 +254,11 @@ public:
     // A background movie whose sound the project keeps fixes the project's
     // length: its pictures must stay with its sound.
     bool IsLengthFixedByMovie() const;
-    int GetSmoothing() const override { return m_project[ProjectWord::AntiAlias]; }
-    uint32_t GetBackgroundColor() const override {
-        return uint32_t(m_project[ProjectWord::FillColor]);
-    }
     int IsGroupRendering() const override { return 0; }
+    // The settings a frame's request carries: the smoothing option (linear
+    // texture filtering) and the 0xAARRGGBB background colour.
+    int GetSmoothing() const { return m_project[ProjectWord::AntiAlias]; }
+    uint32_t GetBackgroundColor() const { return uint32_t(m_project[ProjectWord::FillColor]); }
 
 private:
     friend class CSceneGroupOperations;

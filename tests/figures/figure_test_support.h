@@ -35,8 +35,6 @@ public:
         if (count > frameCount)
             frameCount = count;
     }
-    POINT GetOutputSize() const override { return outputSize; }
-    int GetSmoothing() const override { return smoothing; }
     const CAdronList* GetCurrentAdronList() const override { return currentAdrons; }
     const CPaintBrush* GetBrushToolBrush() const override { return brushToolBrush; }
     void RedrawCanvas() override { ++redraws; }

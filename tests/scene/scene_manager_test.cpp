@@ -494,7 +494,6 @@ TEST_F(SceneManager, OutputSizeFollowsTheCanvasAtTheOutputScale) {
     EXPECT_EQ(scene.GetOutputSize(), (POINT{320, 240}));
     // The scene the figures see is this one.
     EXPECT_EQ(&GetScene(), &scene);
-    EXPECT_EQ(GetScene().GetOutputSize(), (POINT{320, 240}));
 }
 
 // The output is as wide as asked and as high as the canvas at that scale,

@@ -30,13 +30,6 @@ public:
     // background movie fixes the frame count.
     virtual void EnsureFrameCount(int count) { (void)count; }
 
-    // The project settings the figures read: output size in pixels, quality
-    // 0, 1 or 2, the smoothing option (linear texture filtering) and the
-    // 0xAARRGGBB background colour.
-    virtual POINT GetOutputSize() const { return POINT{256, 256}; }
-    virtual int GetQuality() const { return 1; }
-    virtual int GetSmoothing() const { return 0; }
-    virtual uint32_t GetBackgroundColor() const { return 0xFF000000u; }
     // 1 while a group renders its children.
     virtual int IsGroupRendering() const { return 0; }
 

@@ -17,12 +17,12 @@
 class CExportAnimationDlg;
 class CExportPackageDlg;
 class CExportSaveDialog;
-class CMainFrame;
 class CRenderProgressDlg;
+class IAppWindow;
 
 class CExportCommands {
 public:
-    explicit CExportCommands(CMainFrame& frame);
+    explicit CExportCommands(IAppWindow& window);
 
     void ExportQuickTime();
     void ExportFlc();
@@ -77,7 +77,7 @@ private:
     void GiveContextBack();
     void FinishExport();
 
-    CMainFrame& m_frame;
+    IAppWindow& m_window;
     std::function<QString(CExportSaveDialog&)> m_saveAnswer;
     std::function<void(CExportAnimationDlg&)> m_runAnimation;
     std::function<void(CRenderProgressDlg&)> m_watchProgress;

@@ -28,7 +28,7 @@ paint  effects/core
 figures/text
 figures/animation+figures/decorations+figures/kinds+figures/editing
 scene
-effects  effects/sfx  imagefx  tools  media  simctl
+effects  effects/sfx  imagefx  tools  media
 builtins
 ui                             # the window layer's controls and panel bases
 app/core

@@ -28,9 +28,14 @@ paint  effects/core
 figures/text
 figures/animation+figures/decorations+figures/kinds+figures/editing
 scene
-effects  effects/sfx  imagefx  tools  media  simctl
+effects  effects/sfx  imagefx  tools  media
 builtins
 ui                             # the window layer's controls and panel bases
+app/core
+app/canvas  app/sound  app/timeline  app/panels
+app/export  app/import
+app/commands
+app/shell
 cli  app  player
 """
 

@@ -1,0 +1,126 @@
+// The program's command table: every command of the main menu, the view's
+// tool bar, the keys and the canvas context menu, with the menu it sits in,
+// its text, its handler and its update rule. Commands whose work is not
+// built yet have no handler and show disabled. The menus that act on the
+// project are in app/commands; File, View and Help act on the window and
+// are the frame's own.
+#include "app/canvas/canvas_window.h"
+#include "app/commands/menu_commands.h"
+#include "app/export/export_commands.h"
+#include "app/import/media_import_commands.h"
+#include "app/shell/main_frame.h"
+
+#include <QToolBar>
+
+void CMainFrame::FillCommandTable() {
+    AddFileCommands();
+    AddEditCommands(m_commands, *this);
+    AddPaintCommands(m_commands, *this);
+    AddEffectCommands(m_commands, *this);
+    AddToolCommands(m_commands, *this);
+    AddCaptureCommands(m_commands, *this);
+    AddAnimationCommands(m_commands, *this);
+    AddAudioCommands(m_commands, *this);
+    AddViewCommands();
+    AddHelpCommands();
+}
+
+void CMainFrame::AddFileCommands() {
+    using Rule = std::function<bool()>;
+    CMenuCommands file(m_commands, QString::fromUtf8(kMenuFile));
+    const Rule notPlaying = [this] { return !m_playing; };
+
+    file.Add(
+        kCmdFileNew, "&New\tCtrl+N", [this] { OnFileNew(); }, notPlaying);
+    file.Add(kCmdNewFromClipboard, "&New From Clipboard");
+    auto* imports = new CMediaImportCommands(*this);
+    const auto import = [imports](MediaImport kind) {
+        return [imports, kind] { imports->Run(kind); };
+    };
+    file.Add(kCmdOpenBackgroundMovie, "&Open Quicktime Movie", import(MediaImport::BackgroundMovie),
+             notPlaying);
+    file.Add(kCmdProjectSetup, "&Project Setup");
+    file.Add(
+        kCmdFileOpen, "&Open Project File...\tCtrl+O", [this] { OnFileOpen(); }, notPlaying);
+    file.Add(kCmdLoadSample, "Loa&d Sample");
+    file.Add(kCmdFileSave, "&Save\tCtrl+S", [this] { OnFileSave(); });
+    file.Add(kCmdFileSaveAs, "Save &As...", [this] { OnFileSaveAs(); });
+    file.Separator();
+    file.Add(kCmdImportGifFrames, "&GIF Animation Frames", import(MediaImport::GifAnimation),
+             notPlaying);
+    file.Add(kCmdImportMovieFrames, "&Load Flash,Quictime,AVI Movie Frames",
+             import(MediaImport::MovieFrames), notPlaying);
+    file.Add(kCmdInsertMovieFrames, "&Insert Flash,Quictime,AVI Movie Frames",
+             import(MediaImport::InsertMovieFrames), notPlaying);
+    file.Add(kCmdImportImageFile, "Load &Image File ...", import(MediaImport::ImageFile),
+             notPlaying);
+    file.Add(kCmdInsertImageFile, "Insert Image &File ...", import(MediaImport::InsertImageFile),
+             notPlaying);
+    file.Separator();
+    // The exports render the project's frames: they need the renderer.
+    const Rule canExport = [this] { return !m_playing && m_exports->CanExport(); };
+    file.Add(
+        kCmdExportQuickTime, "&Quicktime(mov)  animation", [this] { m_exports->ExportQuickTime(); },
+        canExport);
+    file.Add(
+        kCmdExportSwf, "&Flash(swf) animation", [this] { m_exports->ExportSwf(); }, canExport);
+    file.Add(
+        kCmdExportFlc, "AutoDesk(flc)  animation", [this] { m_exports->ExportFlc(); }, canExport);
+    file.Add(
+        kCmdExportGif, "&GIF(gif)  animation", [this] { m_exports->ExportGif(); }, canExport);
+    file.Add(
+        kCmdExportAnimation, "&Microsoft AVI Or Image Frames",
+        [this] { m_exports->ExportAnimation(); }, canExport);
+    file.Add(
+        kCmdExportCurrentFrame, "&Current Frame Image", [this] { m_exports->ExportCurrentFrame(); },
+        canExport);
+    file.Add(
+        kCmdExportPackage, "Export Animation Package(EXE File)",
+        [this] { m_exports->ExportPackage(); }, canExport);
+    file.Separator();
+    file.Add(kCmdFilePrint, "&Print...", [this] { OnFilePrint(); });
+    file.Add(kCmdFilePrintPreview, "Pre&view", [this] { OnFilePrintPreview(); });
+    file.Add(kCmdFilePrintSetup, "Setup...");
+    // "Area setup" changes no setting; the preview edits the placement.
+    file.AddHidden(kCmdPrintArea, "Area setup");
+    file.Separator();
+    for (int i = 0; i < kRecentFileCount; ++i)
+        file.Add(
+            kCmdFileMru1 + i, "Recent File", [this, i] { OpenRecentFile(i); },
+            [this, i] { return i < m_recentFiles.size(); });
+    file.Separator();
+    file.Add(kCmdAppExit, "E&xit", [this] { close(); });
+}
+
+void CMainFrame::AddViewCommands() {
+    CMenuCommands view(m_commands, QString::fromUtf8(kMenuView));
+    view.Add(
+        kCmdTimeline, "TimeLine        F9", [this] { ToggleBottomPane(); }, {},
+        [this] { return IsBottomPaneVisible(); });
+    view.Add(
+        kCmdSceneWindow, "Scene", [this] { m_canvasArea->setVisible(!m_canvasArea->isVisible()); },
+        {}, [this] { return m_canvasArea->isVisible(); });
+    view.Add(
+        kCmdSystemToolBar, "&System tool bar",
+        [this] { m_viewToolBar->setVisible(!m_viewToolBar->isVisible()); }, {},
+        [this] { return m_viewToolBar->isVisible(); });
+    view.Add(
+        kCmdToolWindow, "Tool Window", [this] { ShowToolWindow(!IsToolWindowVisible()); }, {},
+        [this] { return IsToolWindowVisible(); });
+    view.Add(kCmdColourTexture, "Color and Texture");
+    view.Add(kCmdBrushStyle, "Brush Style");
+    view.Separator();
+    view.Add(kCmdActualSize, "Visual in actual size ", [this] { m_canvasArea->SetActualSize(); });
+    view.Add(kCmdFullCanvas, "Visual in full canvas size ", [this] { m_canvasArea->FitCanvas(); });
+    view.Separator();
+    view.Add(kCmdLoadDefaultLayout, "Load Default Windows Layout",
+             [this] { OnLoadDefaultLayout(); });
+}
+
+void CMainFrame::AddHelpCommands() {
+    CMenuCommands help(m_commands, QString::fromUtf8(kMenuHelp));
+    help.Add(kCmdAbout, "&About Quorvane...", [this] { OnAbout(); });
+    help.Add(kCmdHomepage, "&Visit homepage-> \t   ");
+    help.Add(kCmdSupport, "&Support\t   ");
+    help.Add(kCmdHelpFile, "&Help File\tF1");
+}

@@ -364,8 +364,11 @@ void CMainFrame::FillCommandTable() {
     add(32799, QString(), "New Frame From Image\tCtrl+I");
     add(
         kCmdRecordKeyFrames, kAnimation, "Record dynmaic change as keyframes",
-        [] { SetRecordKeyFrames(!IsRecordingKeyFrames()); }, {},
-        [] { return IsRecordingKeyFrames(); });
+        [&scene] {
+            bool& on = scene.GetToolManager().GetSettings().recordKeyFrames;
+            on = !on;
+        },
+        {}, [&scene] { return scene.GetToolManager().GetSettings().recordKeyFrames; });
     add(
         32975, kAnimation, "Toggle Frame Editor And Timeline",
         [this, &scene] {

@@ -218,7 +218,7 @@ void CTextToolDlg::LoadFromFigure(CGraph* figure) {
 CCurverToolDlg::CCurverToolDlg(QWidget* parent)
     : COptionPanel(kTemplateId, parent), m_strip(new CToolButtonStrip(this)) {
     setObjectName(QStringLiteral("CurverToolPanel"));
-    const CCurverToolValues& values = GetCurverToolValues();
+    const CCurverToolValues& values = GetSceneManager().GetToolManager().GetSettings().curver;
     m_closed = values.closed;
     m_penMode = values.editMode;
     m_lineWidth = values.lineWidth;
@@ -305,7 +305,7 @@ void CCurverToolDlg::OnCommand(int id) {
 }
 
 void CCurverToolDlg::Apply() {
-    CCurverToolValues& values = GetCurverToolValues();
+    CCurverToolValues& values = GetSceneManager().GetToolManager().GetSettings().curver;
     values.closed = m_closed;
     values.editMode = m_penMode;
     values.lineWidth = m_lineWidth;
@@ -358,7 +358,7 @@ CFigureEditToolDlg::CFigureEditToolDlg(QWidget* parent)
     : COptionPanel(kTemplateId, parent), m_strip(new CToolButtonStrip(this)) {
     setObjectName(QStringLiteral("FigureEditToolPanel"));
     m_strip->setObjectName(QStringLiteral("1342"));
-    int* mode = GetFigureTextEditMode();
+    int* mode = &GetSceneManager().GetToolManager().GetSettings().figureTextEditMode;
     m_strip->SetItems(
         {
             {QStringLiteral("pen_offset"), kModify, QStringLiteral("Modify Control Points Tool"),

@@ -178,6 +178,7 @@ public:
     int GetQuality() const override { return m_project[ProjectWord::Quality]; }
     void SetQuality(int quality) { m_project[ProjectWord::Quality] = quality; }
     CToolManager& GetToolManager() { return m_tools; }
+    CToolSettings& GetToolSettings() override { return m_tools.GetSettings(); }
     CTool* GetCurrentTool() const { return m_tools.GetCurrentTool(); }
     const std::string& GetAudioPath() const { return m_audioPath; }
     void SetAudioPath(std::string path) { m_audioPath = std::move(path); }

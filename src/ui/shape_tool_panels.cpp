@@ -414,11 +414,6 @@ void CArcParamDlg::OnValueChanged() {
 
 // --- Shape kinds ---
 
-int& ArcShapeCornerValue() {
-    static int value = 8;
-    return value;
-}
-
 CArcShapePanel::CArcShapePanel(CRectangleTool* tool, QWidget* parent)
     : COptionPanel(kTemplateId, parent), m_tool(tool), m_group(new QButtonGroup(this)) {
     if (m_tool)
@@ -443,7 +438,7 @@ CArcShapePanel::CArcShapePanel(CRectangleTool* tool, QWidget* parent)
     m_label = new QLabel(QStringLiteral("Arc angle radius"), box);
     auto* value = new CValueEditCtrl(box, kValueId, kSpinStyle);
     value->SetRange(0, 256);
-    value->SetValue(ArcShapeCornerValue());
+    value->SetValue(GetSceneManager().GetToolManager().GetSettings().arcCornerValue);
     grid->addWidget(m_label, 2, 0, 1, 2);
     grid->addWidget(value, 2, 2, 1, 2);
     layout->addStretch(1);
@@ -482,14 +477,15 @@ void CArcShapePanel::OnShapeKind(int command) {
 }
 
 void CArcShapePanel::OnValueChanged() {
-    ArcShapeCornerValue() = int(FindControlAs<CValueEditCtrl>(this, kValueId)->GetValue());
+    GetSceneManager().GetToolManager().GetSettings().arcCornerValue =
+        int(FindControlAs<CValueEditCtrl>(this, kValueId)->GetValue());
     ApplyToTool();
 }
 
 void CArcShapePanel::ApplyToTool() {
     if (m_tool) {
         m_tool->shapeKind = m_shapeKind;
-        m_tool->cornerValue = ArcShapeCornerValue();
+        m_tool->cornerValue = GetSceneManager().GetToolManager().GetSettings().arcCornerValue;
     }
     ApplyPanelToCurrentObject();
 }

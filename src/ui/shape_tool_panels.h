@@ -184,9 +184,6 @@ private:
     QLabel* m_label;
 };
 
-// The corner value every shape-kind panel shows and edits; 8 at start.
-int& ArcShapeCornerValue();
-
 // The panel of the rectangle, ellipse, star or free-hand line tool, bound to
 // it; null for any other tool.
 COptionPanel* CreateShapeToolPanel(CTool& tool);

@@ -308,11 +308,12 @@ TEST_F(TextPanels, TheCurverPanelClosesTheCurveInOneUndoStep) {
     ClickPanelWidget(StripButton(panel.Strip(), CCurverToolDlg::kCloseCurve));
 
     EXPECT_EQ(curver.IsClosed(), 0);
-    EXPECT_EQ(GetCurverToolValues().closed, 0) << "the curve tool reads the panel back";
+    EXPECT_EQ(scene->GetToolManager().GetSettings().curver.closed, 0)
+        << "the curve tool reads the panel back";
     EXPECT_EQ(UndoCount(), undo + 2);
     ASSERT_EQ(Undo().Undo(), 1);
     EXPECT_EQ(dynamic_cast<CCurverObject&>(*scene->GetObjectAt(0)).IsClosed(), 1);
-    GetCurverToolValues() = CCurverToolValues{};
+    scene->GetToolManager().GetSettings().curver = CCurverToolValues{};
 }
 
 TEST_F(TextPanels, TheCurverLineWidthShowsOnlyForNewOpenCurves) {
@@ -331,7 +332,7 @@ TEST_F(TextPanels, TheCurverLineWidthShowsOnlyForNewOpenCurves) {
         panel.SetEditMode(c.mode);
         EXPECT_EQ(width->isVisible(), c.shown) << "mode " << c.mode << " closed " << c.closed;
     }
-    GetCurverToolValues() = CCurverToolValues{};
+    scene->GetToolManager().GetSettings().curver = CCurverToolValues{};
 }
 
 TEST_F(TextPanels, TheTextToolPanelSwitchesArrangementsAsOneUndoStep) {
@@ -389,7 +390,7 @@ TEST_F(TextPanels, TheFigureTextToolPanelSetsTheModeAndDeletesPointsInOneUndoSte
                             {CFigureEditToolDlg::kModify, kFigureTextModify}};
     for (const auto& [command, mode] : modes) {
         ClickPanelWidget(StripButton(panel->Strip(), command));
-        EXPECT_EQ(*GetFigureTextEditMode(), mode) << command;
+        EXPECT_EQ(scene->GetToolSettings().figureTextEditMode, mode) << command;
     }
 
     CBmpBtn* remove = StripButton(panel->Strip(), CFigureEditToolDlg::kDeletePoints);

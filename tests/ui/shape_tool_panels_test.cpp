@@ -237,7 +237,6 @@ TEST_F(ShapePanels, ShapeKindsShowTheirValueAndShareIt) {
     // Another panel, later, shows the same value.
     CArcShapePanel other(nullptr);
     EXPECT_DOUBLE_EQ(Shown(&other, CArcShapePanel::kValueId), 12);
-    ArcShapeCornerValue() = 8;
 }
 
 TEST_F(ShapePanels, EachShapeToolGetsItsPanelAndTheStarPanelFollowsItsDrag) {

@@ -293,11 +293,3 @@ private:
     std::unique_ptr<CComandmanger> m_undo;
     std::unique_ptr<IGroupOperations> m_groupOperations;
 };
-
-// The program's scene manager, made on first use (reading the settings
-// files).
-CSceneManager& GetSceneManager();
-// Replaces the program's scene manager by a new one.
-CSceneManager& CreateSceneManager(SceneSettingsFiles files);
-// Destroys it; the next GetSceneManager makes a new one.
-void DeleteSceneManager();

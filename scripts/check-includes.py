@@ -28,16 +28,25 @@ paint  effects/core
 figures/text
 figures/animation+figures/decorations+figures/kinds+figures/editing
 scene
-effects  effects/sfx  imagefx  tools  media  simctl
+effects  effects/sfx  imagefx  tools  media
 builtins
 ui                             # the window layer's controls and panel bases
+app/core
+app/canvas  app/sound  app/timeline  app/panels
+app/export  app/import
+app/commands
+app/shell
 cli  app  player
 """
 
 # Includes that break a rule and wait for their fix, as (file, header). Each
 # is printed as a warning; an entry whose include has gone is an error, so
 # the list only shrinks.
-KNOWN: set[tuple[str, str]] = set()
+KNOWN: set[tuple[str, str]] = {
+    ("src/app/core/document.cpp", "app/import/media_import_commands.h"),
+    ("src/app/export/export_commands.cpp", "app/shell/main_frame.h"),
+    ("src/app/import/media_import_commands.cpp", "app/shell/main_frame.h"),
+}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -4,8 +4,8 @@
 // grabbing the canvas adds).
 //
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build/dev/bench/quorvane_app_bench
-#include "app/canvas_window.h"
-#include "app/main_frame.h"
+#include "app/canvas/canvas_window.h"
+#include "app/shell/main_frame.h"
 #include "builtins/builtins.h"
 #include "foundation/geometry/transform.h"
 #include "scene/frame_renderer.h"

@@ -4,10 +4,10 @@
 // frames shown per second and the frames shown late (one frame time or
 // more behind the clock). No frame is ever skipped; a late frame is the
 // sign of a repaint slower than the frame rate.
-#include "app/frame_edit_bar.h"
-#include "app/main_frame.h"
-#include "app/player_controller.h"
-#include "app/timeline_pane.h"
+#include "app/shell/main_frame.h"
+#include "app/sound/player_controller.h"
+#include "app/timeline/frame_edit_bar.h"
+#include "app/timeline/timeline_pane.h"
 #include "figures/animation/float_key_track.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/transform.h"

@@ -1,6 +1,6 @@
 // The widget tests need one QApplication for the whole run, made before the
 // first test with the surface format the program uses.
-#include "app/canvas_window.h"
+#include "app/canvas/canvas_window.h"
 #include "builtins/builtins.h"
 
 #include <QApplication>

@@ -2,11 +2,11 @@
 // sound from a thread of its own: the live waveform and elapsed time, the
 // silence stop, the recording settings it edits, and a system without an
 // input device.
-#include "app/audio_panel.h"
-#include "app/main_frame.h"
-#include "app/sound_devices.h"
-#include "app/status_bar.h"
-#include "app/toolbox_window.h"
+#include "app/core/status_bar.h"
+#include "app/panels/toolbox_window.h"
+#include "app/shell/main_frame.h"
+#include "app/sound/audio_panel.h"
+#include "app/sound/sound_devices.h"
 #include "app_fixture.h"
 #include "figures/editing/tool_ids.h"
 #include "media/wave_file.h"

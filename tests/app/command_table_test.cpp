@@ -1,4 +1,4 @@
-#include "app/command_table.h"
+#include "app/core/command_table.h"
 
 #include <QAction>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // check, the style pictures of the program's "Gif" folder, the attribute
 // record it makes, its size estimate and its loop that leaves the main
 // window usable. Command 32868 itself is tested with the other exports.
-#include "app/export_package_dialog.h"
-#include "app/export_save_dialogs.h"
+#include "app/export/export_package_dialog.h"
+#include "app/export/export_save_dialogs.h"
 #include "app_fixture.h"
 #include "foundation/io/data_files.h"
 #include "package_frames.h"

@@ -1,12 +1,12 @@
 // The order commands through the main frame (not shown) and the Objects
 // list: every move in the z-order is one undo step that puts the order
 // back, and the steps made before it still find their own figures.
-#include "app/canvas_window.h"
-#include "app/frame_edit_bar.h"
-#include "app/main_frame.h"
-#include "app/status_bar.h"
-#include "app/timeline_pane.h"
-#include "app/timeline_strip_window.h"
+#include "app/canvas/canvas_window.h"
+#include "app/core/status_bar.h"
+#include "app/shell/main_frame.h"
+#include "app/timeline/frame_edit_bar.h"
+#include "app/timeline/timeline_pane.h"
+#include "app/timeline/timeline_strip_window.h"
 #include "figures/kinds/graph.h"
 #include "main_frame_fixture.h"
 #include "scene/sample_project.h"

@@ -1,12 +1,12 @@
 // The parts of the frame that stand alone: splitter sizes, status panes,
 // the stored window rectangle, printing placement and the single-instance
 // lock.
-#include "app/app_paths.h"
-#include "app/document.h"
-#include "app/frame_splitter.h"
-#include "app/main_frame.h"
-#include "app/single_instance.h"
-#include "app/status_bar.h"
+#include "app/core/app_paths.h"
+#include "app/core/document.h"
+#include "app/core/status_bar.h"
+#include "app/shell/frame_splitter.h"
+#include "app/shell/main_frame.h"
+#include "app/shell/single_instance.h"
 #include "app_fixture.h"
 #include "command_runner.h"
 #include "foundation/io/data_files.h"

@@ -1,14 +1,14 @@
 // The shown main window with its OpenGL canvas, on a virtual X display: the
 // canvas must show the frame the headless renderer writes, input must reach
 // the figures, and a screenshot of the window is kept as a test artifact.
-#include "app/audio_panel.h"
-#include "app/canvas_window.h"
-#include "app/frame_edit_bar.h"
-#include "app/main_frame.h"
-#include "app/report_sink.h"
-#include "app/status_bar.h"
-#include "app/timeline_pane.h"
-#include "app/timeline_track_window.h"
+#include "app/canvas/canvas_window.h"
+#include "app/core/report_sink.h"
+#include "app/core/status_bar.h"
+#include "app/shell/main_frame.h"
+#include "app/sound/audio_panel.h"
+#include "app/timeline/frame_edit_bar.h"
+#include "app/timeline/timeline_pane.h"
+#include "app/timeline/timeline_track_window.h"
 #include "app_fixture.h"
 #include "command_runner.h"
 #include "figures/animation/key_mode.h"

@@ -3,7 +3,7 @@
 // owner that refuses every request stands for one that does not answer at
 // all: the program waits on each of its questions either way, a few
 // seconds each when the owner is hung.
-#include "app/qt_clipboard.h"
+#include "app/core/qt_clipboard.h"
 #include "app_fixture.h"
 #include "scene/clipboard.h"
 #include "scene/key_frame_selection.h"

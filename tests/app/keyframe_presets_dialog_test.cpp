@@ -1,6 +1,6 @@
 // The predefined key-frame effect setup dialog: its preset lists and
 // defaults, and the chosen pair applied over the spans as one undo step.
-#include "app/keyframe_presets_dialog.h"
+#include "app/timeline/keyframe_presets_dialog.h"
 #include "app_fixture.h"
 #include "figures/animation/float_key_track.h"
 #include "figures/animation/key_track_set.h"

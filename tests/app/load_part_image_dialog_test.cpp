@@ -2,7 +2,7 @@
 // of it to begin with; a drag draws a new selection, a typed size is kept
 // even past the picture; a picture that cannot be read shows nothing and
 // says so.
-#include "app/load_part_image_dialog.h"
+#include "app/import/load_part_image_dialog.h"
 #include "app_fixture.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"

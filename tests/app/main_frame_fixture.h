@@ -2,7 +2,7 @@
 // program's commands.
 #pragma once
 
-#include "app/main_frame.h"
+#include "app/shell/main_frame.h"
 #include "app_fixture.h"
 #include "scene/sample_project.h"
 #include "scene/undo_manager.h"

@@ -3,10 +3,8 @@
 // editing after a mask is drawn, lets a new mask be drawn on another figure,
 // and deletes points, the whole mask or changes the softness as one undo
 // step each.
-#include "app/path_tool_panels.h"
-#include "app/picture_button.h"
-#include "app/tool_button_strip.h"
-#include "app/tool_panel_presenter.h"
+#include "app/panels/path_tool_panels.h"
+#include "app/panels/tool_panel_presenter.h"
 #include "app_fixture.h"
 #include "figures/decorations/object_attr.h"
 #include "figures/editing/figure_edit_state.h"
@@ -17,6 +15,8 @@
 #include "tools/canvas_input.h"
 #include "tools/curve_tools.h"
 #include "tools/tool_table.h"
+#include "ui/picture_button.h"
+#include "ui/tool_button_strip.h"
 #include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 

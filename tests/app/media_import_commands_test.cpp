@@ -1,9 +1,9 @@
 // The File menu's imports on small files that ImageMagick and FFmpeg write
 // here: a new project or inserted figures as each command says, and a
 // damaged file that leaves the open project untouched with a message.
-#include "app/load_part_image_dialog.h"
-#include "app/main_frame.h"
-#include "app/media_import_commands.h"
+#include "app/import/load_part_image_dialog.h"
+#include "app/import/media_import_commands.h"
+#include "app/shell/main_frame.h"
 #include "app_fixture.h"
 #include "command_runner.h"
 #include "foundation/io/data_files.h"

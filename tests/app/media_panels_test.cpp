@@ -2,7 +2,7 @@
 // edits, the restore buttons and the file choice change the current figure
 // in one undo step each and keep the tools in step; the movie tool asks for
 // its file through its panel and then creates the figure.
-#include "app/media_panels.h"
+#include "app/panels/media_panels.h"
 #include "app_fixture.h"
 #include "figures/kinds/image_object.h"
 #include "figures/kinds/movie_object.h"

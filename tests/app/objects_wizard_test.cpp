@@ -1,7 +1,7 @@
 // The objects wizard after a creation tool made a figure: the tool each
 // choice makes current, the choice remembered, the two ways to silence it,
 // and the key-frame presets it offers.
-#include "app/objects_wizard.h"
+#include "app/commands/objects_wizard.h"
 #include "app_fixture.h"
 #include "builtins/builtins.h"
 #include "figures/animation/key_track.h"

@@ -2,9 +2,9 @@
 // panel tests.
 #pragma once
 
-#include "app/picture_button.h"
-#include "app/tool_button_strip.h"
 #include "foundation/geometry/bezier_node.h"
+#include "ui/picture_button.h"
+#include "ui/tool_button_strip.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -1,6 +1,6 @@
 // The system clipboard as the program writes it: data of one format adds to
 // what the clipboard holds until it is emptied.
-#include "app/qt_clipboard.h"
+#include "app/core/qt_clipboard.h"
 #include "app_fixture.h"
 
 #include <QClipboard>

@@ -1,6 +1,6 @@
 // The Edit menu's conversion of a Text figure into a Figure Text figure,
 // run through the main frame (not shown) on the sample project.
-#include "app/main_frame.h"
+#include "app/shell/main_frame.h"
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/text_object.h"
 #include "main_frame_fixture.h"

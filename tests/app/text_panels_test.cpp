@@ -2,11 +2,9 @@
 // user would on the offscreen platform: each change reaches the selected
 // figure as one undo step, the tool follows the panel, and the controls
 // show and hide as the mode asks.
-#include "app/path_tool_panels.h"
-#include "app/picture_button.h"
-#include "app/text_input_panel.h"
-#include "app/tool_button_strip.h"
-#include "app/tool_panel_presenter.h"
+#include "app/panels/path_tool_panels.h"
+#include "app/panels/text_input_panel.h"
+#include "app/panels/tool_panel_presenter.h"
 #include "app_fixture.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/editing/figure_text_point_editor.h"
@@ -19,7 +17,9 @@
 #include "tools/canvas_input.h"
 #include "tools/text_tools.h"
 #include "tools/tool_table.h"
+#include "ui/picture_button.h"
 #include "ui/slider_bar.h"
+#include "ui/tool_button_strip.h"
 #include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 

@@ -2,12 +2,12 @@
 // offscreen platform: mouse drags on the tracks and their undo, the label
 // column's buttons and tool tips, navigation, and playback that shows
 // every frame and stops on a click.
-#include "app/frame_edit_bar.h"
-#include "app/keyframes_setup_dialog.h"
-#include "app/player_controller.h"
-#include "app/timeline_pane.h"
-#include "app/timeline_strip_window.h"
-#include "app/timeline_track_window.h"
+#include "app/sound/player_controller.h"
+#include "app/timeline/frame_edit_bar.h"
+#include "app/timeline/keyframes_setup_dialog.h"
+#include "app/timeline/timeline_pane.h"
+#include "app/timeline/timeline_strip_window.h"
+#include "app/timeline/timeline_track_window.h"
 #include "app_fixture.h"
 #include "figures/animation/float_key_track.h"
 #include "figures/kinds/star_object.h"

@@ -1,10 +1,10 @@
 // The selection tool in the shown main window, on a virtual X display: mouse
 // gestures on the canvas select, move, turn and scale a figure of the
 // sample, each drag one undo step; a screenshot with the handles is kept.
-#include "app/canvas_window.h"
-#include "app/main_frame.h"
-#include "app/status_bar.h"
-#include "app/toolbox_window.h"
+#include "app/canvas/canvas_window.h"
+#include "app/core/status_bar.h"
+#include "app/panels/toolbox_window.h"
+#include "app/shell/main_frame.h"
 #include "app_fixture.h"
 #include "figures/editing/figure_edit_state.h"
 #include "foundation/geometry/transform.h"

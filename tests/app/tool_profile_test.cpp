@@ -1,6 +1,6 @@
 // The line widths of the curve and free-hand tools survive a restart
 // through the profile.
-#include "app/tool_profile.h"
+#include "app/panels/tool_profile.h"
 #include "app_fixture.h"
 #include "builtins/builtins.h"
 #include "tools/curve_tools.h"

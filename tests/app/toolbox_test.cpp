@@ -1,11 +1,11 @@
 // The toolbox's picture buttons and the tool button strip, on the offscreen
 // platform: clicks choose tools, holding a group's button opens its member
 // menu, and strips keep their linked variables in step.
-#include "app/picture_button.h"
-#include "app/tool_button_strip.h"
-#include "app/toolbox_window.h"
+#include "app/panels/toolbox_window.h"
 #include "app_fixture.h"
 #include "scene/scene_manager.h"
+#include "ui/picture_button.h"
+#include "ui/tool_button_strip.h"
 
 #include <QSignalSpy>
 #include <QTest>

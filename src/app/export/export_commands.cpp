@@ -1,0 +1,206 @@
+#include "app/export/export_commands.h"
+
+#include "app/canvas/canvas_window.h"
+#include "app/core/export_output_device.h"
+#include "app/core/status_bar.h"
+#include "app/export/export_animation_dlg.h"
+#include "app/export/export_package_dialog.h"
+#include "app/export/export_save_dialogs.h"
+#include "app/export/render_progress_dlg.h"
+#include "app/shell/main_frame.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/report.h"
+#include "media/exe_package.h"
+#include "media/frame_export.h"
+#include "media/palette_frame.h"
+#include "media/swf_writer.h"
+#include "scene/frame_renderer.h"
+#include "scene/scene_manager.h"
+
+#include <QDesktopServices>
+#include <QUrl>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+// The message of a current-frame image that could not be written.
+constexpr const char* kSaveImageErrorText = "Save File Error!";
+
+} // namespace
+
+CExportCommands::CExportCommands(CMainFrame& frame) : m_frame(frame) {}
+
+bool CExportCommands::CanExport() const {
+    const CFrameRenderer* renderer = m_frame.Scene().GetFrameRenderer();
+    return renderer && renderer->GetRenderer();
+}
+
+QString CExportCommands::AskSavePath(CExportSaveDialog& dialog) {
+    return dialog.Ask(m_saveAnswer);
+}
+
+void CExportCommands::GiveContextBack() {
+    CSceneWnd* canvas = m_frame.Canvas();
+    CFrameRenderer* renderer = m_frame.Scene().GetFrameRenderer();
+    if (canvas && canvas->IsAttached() && renderer && renderer->GetRenderer())
+        renderer->GetRenderer()->SelectContext(GLContextSlot::Canvas);
+}
+
+void CExportCommands::RenderForOutput(const std::function<void()>& work) {
+    CSceneManager& scene = m_frame.Scene();
+    CSceneWnd* canvas = m_frame.Canvas();
+    if (!canvas || !canvas->IsAttached()) {
+        // A renderer of its own (off screen): nothing to set aside.
+        work();
+    } else {
+        canvas->makeCurrent();
+        {
+            const COwnOutputDevice device(scene);
+            work();
+            GiveContextBack();
+        }
+        canvas->doneCurrent();
+    }
+    // Every output frame leaves the figures as their tracks have them
+    // there, however the work ended; the canvas shows the current frame.
+    scene.RefreshFiguresAtCurrentFrame();
+}
+
+void CExportCommands::FinishExport() {
+    if (CSceneWnd* canvas = m_frame.Canvas())
+        canvas->update();
+    m_frame.UpdateFrame();
+}
+
+void CExportCommands::RunMovieDriver(const std::function<CExportResult(IRenderProgress&)>& driver) {
+    CRenderProgressDlg progress(&m_frame);
+    progress.SetBeforeEvents([this] { GiveContextBack(); });
+    if (m_watchProgress)
+        m_watchProgress(progress);
+    RenderForOutput([&] { m_last = progress.Run(driver); });
+    if (m_last.status == ExportStatus::Failed)
+        ReportMessage(m_last.error, ReportKind::Error);
+    FinishExport();
+}
+
+void CExportCommands::ExportMovie(
+    CExportSaveDialog& dialog,
+    const std::function<CExportResult(const std::string&, IRenderProgress&)>& driver) {
+    const QString path = AskSavePath(dialog);
+    if (path.isEmpty())
+        return;
+    RunMovieDriver([&](IRenderProgress& progress) { return driver(path.toStdString(), progress); });
+}
+
+void CExportCommands::ExportQuickTime() {
+    CMovieSaveFileDlg dialog(&m_frame);
+    CSceneManager& scene = m_frame.Scene();
+    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
+        CQuickTimeSettings settings;
+        settings.quality = dialog.Quality();
+        return RenderQuickTimeMovie(scene, path, settings, progress);
+    });
+}
+
+void CExportCommands::ExportFlc() {
+    CFLCSaveFileDlg dialog(&m_frame);
+    CSceneManager& scene = m_frame.Scene();
+    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
+        return RenderFlcMovie(scene, path, CExportFrames{}, progress);
+    });
+}
+
+void CExportCommands::ExportGif() {
+    CGifSaveFileDlg dialog(&m_frame);
+    CSceneManager& scene = m_frame.Scene();
+    CGifSettings settings;
+    if (const CFrameRenderer* renderer = scene.GetFrameRenderer())
+        settings.colours = std::clamp(renderer->params.paletteColors, 2, 256);
+    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
+        return RenderGifAnimation(scene, path, settings, progress);
+    });
+}
+
+void CExportCommands::ExportSwf() {
+    CSwfSaveFileDlg dialog(&m_frame);
+    CSceneManager& scene = m_frame.Scene();
+    dialog.SetFrameRate(int(scene.GetProjectSettings()[ProjectWord::FrameRate]));
+    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
+        CSwfSettings settings;
+        settings.quality = dialog.Quality();
+        settings.bitrate = dialog.Bitrate();
+        return RenderSwfMovie(scene, path, settings, progress);
+    });
+    // The page shows the movie in the browser; not while tests answer.
+    if (m_last.status == ExportStatus::Done && !m_saveAnswer)
+        QDesktopServices::openUrl(
+            QUrl::fromLocalFile(QString::fromStdString(SwfHtmlPagePath(m_last.path))));
+}
+
+void CExportCommands::ExportPackage() {
+    // A second package dialog would run its loop inside the first one's.
+    if (m_packageDialog) {
+        m_packageDialog->raise();
+        m_packageDialog->activateWindow();
+        return;
+    }
+    std::vector<uint8_t> animation;
+    CSceneManager& scene = m_frame.Scene();
+    RunMovieDriver([&](IRenderProgress& progress) {
+        return RenderAnimationBlock(scene, CExportFrames{}, progress, animation);
+    });
+    if (m_last.status != ExportStatus::Done)
+        return;
+    const std::string player = FindPlayerProgram();
+    CExportPackageDlg dialog(&m_frame);
+    std::error_code unknown;
+    const std::uintmax_t playerSize = std::filesystem::file_size(player, unknown);
+    dialog.SetSizes(animation.size(), unknown ? 0 : playerSize);
+    dialog.SetFileDialogAnswer(m_saveAnswer);
+    m_packageDialog = &dialog;
+    const int answer = m_runPackage ? m_runPackage(dialog) : dialog.DoModal();
+    m_packageDialog = nullptr;
+    if (answer != QDialog::Accepted)
+        return;
+    m_last = CExportResult{};
+    m_last.path = dialog.ExePath();
+    m_last.error = ProjectInputError(scene, m_last.path);
+    if (!m_last.error.empty() ||
+        !WriteExePackage(player, dialog.ExePath(), dialog.SoundPath(), dialog.GetStylePath(),
+                         dialog.CreateAnimAttrib(), animation, m_last.error)) {
+        ReportMessage(m_last.error, ReportKind::Error);
+        return;
+    }
+    m_last.status = ExportStatus::Done;
+}
+
+void CExportCommands::ExportAnimation() {
+    CExportAnimationDlg dialog(m_frame.Scene(), &m_frame);
+    dialog.SetStatusBar(m_frame.StatusBar());
+    dialog.SetRenderScope([this](const std::function<void()>& work) { RenderForOutput(work); });
+    dialog.SetBeforeEvents([this] { GiveContextBack(); });
+    if (m_runAnimation)
+        m_runAnimation(dialog);
+    else
+        dialog.exec();
+    FinishExport();
+}
+
+void CExportCommands::ExportCurrentFrame() {
+    CFrameSaveFileDlg dialog(&m_frame);
+    const QString path = AskSavePath(dialog);
+    if (path.isEmpty() || ImageTypeFromExtension(path.toStdString()) < 0)
+        return;
+    CSceneManager& scene = m_frame.Scene();
+    std::string error;
+    bool written = false;
+    RenderForOutput([&] {
+        written = ExportFrameImage(scene, scene.GetCurrentFrame(), path.toStdString(),
+                                   dialog.TrueColour(), dialog.JpegQuality(), error);
+    });
+    if (!written)
+        ReportMessage(kSaveImageErrorText, ReportKind::Error, error);
+    FinishExport();
+}

@@ -1,0 +1,108 @@
+#include "app/panels/tool_panel_presenter.h"
+
+#include "app/core/app_paths.h"
+#include "app/panels/path_tool_panels.h"
+#include "app/panels/text_input_panel.h"
+#include "scene/scene_manager.h"
+#include "tools/curve_tools.h"
+#include "tools/text_tools.h"
+#include "ui/shape_tool_panels.h"
+#include "ui/tool_option_page.h"
+
+#include <QDockWidget>
+#include <QMainWindow>
+#include <QSettings>
+
+namespace {
+
+const QString kRecalcFontSizeKey = QStringLiteral("Text Tool/Recaclulate Font Size");
+
+// The presenter lives as long as the page that hosts its panels.
+class CPresenterHolder : public QObject {
+public:
+    CPresenterHolder(QObject* parent, CSceneManager& scene, CTextTool* textTool)
+        : QObject(parent), presenter(scene), m_textTool(textTool) {}
+    ~CPresenterHolder() override {
+        if (m_textTool)
+            QSettings(ProfilePath(), QSettings::IniFormat)
+                .setValue(kRecalcFontSizeKey, m_textTool->GetRecalcFontSize() ? 1 : 0);
+    }
+    CToolPanelPresenter presenter;
+
+private:
+    CTextTool* m_textTool;
+};
+
+} // namespace
+
+CToolPanelPresenter::CToolPanelPresenter(CSceneManager& scene) : m_scene(scene) {
+    SetToolPanelPresenter(this);
+}
+
+CToolPanelPresenter::~CToolPanelPresenter() {
+    SetToolPanelPresenter(nullptr);
+}
+
+void CToolPanelPresenter::ShowPanel(CTool& tool) {
+    CToolOptionPage* host = GetToolOptionHost();
+    if (!host)
+        return;
+    delete m_panel;
+    m_owner = &tool;
+    m_panel = CreateToolOptionPanel(m_scene, tool);
+    if (m_panel)
+        host->PlacePanel(m_panel);
+}
+
+void CToolPanelPresenter::HidePanel(CTool& tool) {
+    if (m_owner != &tool)
+        return;
+    delete m_panel;
+    m_owner = nullptr;
+}
+
+COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool) {
+    if (COptionPanel* panel = CreateShapeToolPanel(scene, tool))
+        return panel;
+    if (auto* text = dynamic_cast<CTextTool*>(&tool)) {
+        auto* panel = new CTextInputPanel(scene);
+        panel->SetTool(text);
+        return panel;
+    }
+    if (auto* arrange = dynamic_cast<CTextArrangeTool*>(&tool)) {
+        auto* panel = new CTextToolDlg(scene);
+        panel->SetTool(arrange);
+        panel->SetEditMode(arrange->GetEditMode());
+        return panel;
+    }
+    if (tool.GetId() == kToolCurve)
+        return new CCurverToolDlg(scene);
+    if (tool.GetId() == kToolFigureTextEdit)
+        return new CFigureEditToolDlg(scene);
+    if (auto* mask = dynamic_cast<CMaskTool*>(&tool))
+        return new CMaskOptionPanel(scene, mask);
+    return nullptr;
+}
+
+void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene) {
+    CToolManager& tools = scene.GetToolManager();
+    auto* dock = new QDockWidget(QStringLiteral("Tool Option"), &frame);
+    dock->setObjectName(QStringLiteral("ToolOptionDock"));
+    auto* page = new CToolOptionPage(scene);
+    page->Create(dock);
+    page->setMinimumSize(224, 469);
+    dock->setWidget(page);
+    frame.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    auto* textTool = dynamic_cast<CTextTool*>(tools.FindTool(kToolText));
+    if (textTool)
+        textTool->SetRecalcFontSize(
+            QSettings(ProfilePath(), QSettings::IniFormat).value(kRecalcFontSizeKey, 0).toInt() !=
+            0);
+    new CPresenterHolder(page, scene, textTool);
+    // The tool made current before the page existed shows its panel now.
+    CTool* current = tools.GetCurrentTool();
+    if (auto* group = dynamic_cast<CToolGroup*>(current))
+        current = group->GetActiveMember();
+    if (current)
+        ShowToolOptionPanel(*current);
+}

@@ -1,0 +1,235 @@
+#include "app/panels/toolbox_window.h"
+
+#include "app/panels/media_panels.h"
+#include "foundation/imagefile/image_file_reader.h"
+#include "scene/scene_manager.h"
+#include "tools/tool_table.h"
+#include "ui/picture_button.h"
+
+#include <QMenu>
+#include <QVBoxLayout>
+
+#include <iterator>
+#include <string>
+
+namespace {
+
+struct CButtonText {
+    int32_t id;
+    const char* text;
+};
+
+const CButtonText kButtonTexts[] = {
+    {kToolSelection,
+     "Click to Select,hold ctrl to add to selection,drag handles to move,scale and rotate "
+     "object,drag path handles to edit object's path,double click to edit special object "},
+    {kToolSkirl,
+     "Modify the decoration(Color,3D effect etc) and the skirl or trapezia form of object , drag "
+     "object and move  mouse  to modify skirl form,  hold  [shift] key to modify  trapezia form"},
+    {kToolText, "Create text object"},
+    {kToolRect, "Create rectangle object,press shift key to create square"},
+    {kToolCurve, "Create or edit curve object"},
+    {kToolImage, "Create Image object"},
+    {kToolPaintObject, "Create Paint Object"},
+    {kToolPainter, "Paint pixels"},
+    {kToolPainterTotalForm, "Modify selection area"},
+    {kToolPainterMove, "Move pixel of the selection area,press [SHIFT] key to duplicate pixel of "
+                       "the selection area"},
+    {kToolPainterClip, "Create rectangle selection area, click out side of the current selection "
+                       "area to remove all selecton area"},
+    {kToolMagicWand, "Create selection area based on the clicked pixel color"},
+    {kToolPainterErase, "Erease selection area with the optional color"},
+    {kToolPainterFill, "Fill selection area with the optional color"},
+    {kToolGun, "Spray Gun  Paint tool"},
+    {kToolBlur, "Blur Selected area"},
+    {kToolColorAbsorb, "Hold the mouse key in the canvas window, move mouse to select the new "
+                       "current color of Color Picker"},
+    {kToolSimControl, "Simulate Control Maker,Create dialog,button,progress etc windows controls "
+                      "image"},
+    {kToolMask, "Draw mask of the selected object - Drag and drop the curve on the object,double "
+                "click to end,SHIFT+Left mouse double click to edit"},
+    {kToolFormEffectEdit, "Modify Form Effect's Visual Features of the Selected Object"},
+    {kToolImageEffectEdit, "Modify Image FX Effect's Visual Features of the Selected Object"},
+    {kToolZoomIn, "Click to enlarge,Presss Control key +Click to shrink"},
+    {kToolPan, "Drag to pan canvas"},
+    {kToolAudio, "Add audio to the Animation"},
+};
+
+// The picture of a tool: "T_" + its word + ".tga" in the program's Data
+// folder.
+QString PicturePath(const CTool& tool) {
+    const std::string name = "T_" + tool.GetPictureWord() + ".tga";
+    const std::string found = ResolveResourcePath(name, "/Data/");
+    return QString::fromStdString(found.empty() ? name : found);
+}
+
+// What a button shows: a group's active member, else the entry itself.
+const CTool& Shown(const CTool& entry) {
+    if (const auto* group = dynamic_cast<const CToolGroup*>(&entry);
+        group && group->GetActiveMember())
+        return *group->GetActiveMember();
+    return entry;
+}
+
+QString HelpText(const CTool& entry) {
+    const CTool& shown = Shown(entry);
+    // A member shows its own help text; an entry its button's.
+    if (&shown != &entry) {
+        if (const auto* named = dynamic_cast<const CNamedTool*>(&shown))
+            return QString::fromStdString(named->GetHelpText());
+    }
+    QString text = ToolButtonText(entry.GetId());
+    if (!shown.IsBuilt())
+        text += QStringLiteral(" (not available yet)");
+    return text;
+}
+
+} // namespace
+
+QString ToolButtonText(int32_t id) {
+    for (const CButtonText& entry : kButtonTexts) {
+        if (entry.id == id)
+            return QString::fromLatin1(entry.text);
+    }
+    return {};
+}
+
+CToolboxDlg::CToolboxDlg(CSceneManager& scene, ICanvasHost* host, int profileIndex, QWidget* parent)
+    : QWidget(parent), m_scene(scene), m_site(std::make_unique<CToolSite>(scene)) {
+    setObjectName(QStringLiteral("Toolbox"));
+    m_site->SetHost(host);
+    CToolManager& tools = m_scene.GetToolManager();
+    BuildTools(tools, *m_site, profileIndex);
+    new CMediaToolPanels(m_scene, this);
+
+    for (int index = 0; index < tools.GetToolCount(); ++index) {
+        const CTool& entry = *tools.GetAt(index);
+        auto* button = new CBmpBtn(entry.GetId(), ToolButtonText(entry.GetId()), this);
+        button->setGeometry((index % kButtonsPerRow) * kButtonSize,
+                            (index / kButtonsPerRow) * kButtonSize, kButtonSize, kButtonSize);
+        button->SetGroupMarker(entry.IsGroup());
+        button->SetHoldStyle(entry.IsGroup());
+        connect(button, &CBmpBtn::clicked, this, [this] { OnToolButtonClicked(); });
+        connect(button, &CBmpBtn::held, this, [this] { OnToolButtonHeld(); });
+        m_buttons.push_back(button);
+        RefreshButton(index);
+    }
+    const int rows = (tools.GetToolCount() + kButtonsPerRow - 1) / kButtonsPerRow;
+    setMinimumSize(kButtonsPerRow * kButtonSize, rows * kButtonSize);
+    RefreshChecks();
+    tools.SetSelectionListener([this](int) {
+        RefreshChecks();
+        for (int i = 0; i < ButtonCount(); ++i)
+            RefreshButton(i);
+    });
+    Attach(&m_scene);
+}
+
+CToolboxDlg::~CToolboxDlg() {
+    // The tools work through this toolbox's site: they go with it.
+    m_scene.GetToolManager().SetSelectionListener({});
+    m_scene.GetToolManager().RemoveAll();
+}
+
+CBmpBtn* CToolboxDlg::Button(int index) const {
+    if (index < 0 || index >= ButtonCount())
+        return nullptr;
+    return m_buttons[size_t(index)];
+}
+
+void CToolboxDlg::RefreshButton(int index) {
+    const CTool* entry = m_scene.GetToolManager().GetAt(index);
+    CBmpBtn* button = Button(index);
+    if (!entry || !button)
+        return;
+    button->SetText(HelpText(*entry));
+    button->SetImage(PicturePath(Shown(*entry)), true, {});
+}
+
+void CToolboxDlg::RefreshChecks() {
+    const int current = m_scene.GetToolManager().GetCurrentIndex();
+    for (int i = 0; i < ButtonCount(); ++i)
+        m_buttons[size_t(i)]->SetCheck(i == current ? 1 : 0);
+}
+
+int CToolboxDlg::FindNewlyPressed() const {
+    const int current = m_scene.GetToolManager().GetCurrentIndex();
+    for (int i = 0; i < ButtonCount(); ++i) {
+        if (i != current && m_buttons[size_t(i)]->GetCheck())
+            return i;
+    }
+    return -1;
+}
+
+bool CToolboxDlg::SelectToolByIndex(int index) {
+    CToolManager& tools = m_scene.GetToolManager();
+    if (!tools.GetAt(index))
+        return false;
+    tools.SelectTool(index);
+    RefreshChecks();
+    NotifyChange(kHintTool);
+    return true;
+}
+
+void CToolboxDlg::OnToolButtonClicked() {
+    const int index = FindNewlyPressed();
+    if (index >= 0) {
+        SelectToolByIndex(index);
+        return;
+    }
+    // The current tool's own button, which the click released.
+    RefreshChecks();
+    NotifyChange(kHintTool);
+}
+
+void CToolboxDlg::OnToolButtonHeld() {
+    const int index = FindNewlyPressed();
+    if (index >= 0)
+        m_scene.GetToolManager().SelectTool(index);
+    RefreshChecks();
+    const int current = m_scene.GetToolManager().GetCurrentIndex();
+    if (CTool* tool = m_scene.GetToolManager().GetAt(current); tool && tool->OnButtonHeld())
+        ShowMemberMenu(current);
+}
+
+void CToolboxDlg::ShowMemberMenu(int index) {
+    const auto* group = dynamic_cast<const CToolGroup*>(m_scene.GetToolManager().GetAt(index));
+    CBmpBtn* button = Button(index);
+    if (!group || !button)
+        return;
+    QStringList texts;
+    for (int i = 0; i < group->GetSubToolCount(); ++i) {
+        const auto* member = dynamic_cast<const CNamedTool*>(group->GetSubTool(i));
+        texts << (member ? QString::fromStdString(member->GetDisplayName()) : QString());
+    }
+    button->SetCheck(1);
+    int chosen = -1;
+    if (m_menuPicker) {
+        chosen = m_menuPicker(texts, group->GetActiveIndex());
+    } else {
+        QMenu menu(this);
+        for (int i = 0; i < texts.size(); ++i) {
+            QAction* action = menu.addAction(texts[i]);
+            action->setData(kMemberCommandBase + i);
+            action->setCheckable(true);
+            action->setChecked(i == group->GetActiveIndex());
+            action->setIcon(QIcon(QPixmap(PicturePath(*group->GetSubTool(i)))));
+        }
+        if (QAction* action = menu.exec(button->mapToGlobal(button->rect().topRight())))
+            chosen = action->data().toInt() - kMemberCommandBase;
+    }
+    if (chosen >= 0)
+        OnSubCommand(chosen);
+}
+
+void CToolboxDlg::OnSubCommand(int index) {
+    CToolManager& tools = m_scene.GetToolManager();
+    if (CTool* tool = tools.GetCurrentTool())
+        tool->OnSubCommand(index);
+    RefreshButton(tools.GetCurrentIndex());
+    NotifyChange(kHintTool);
+}
+
+void CToolboxDlg::OnSceneUpdate() {
+    m_scene.GetToolManager().NotifyTools();
+}

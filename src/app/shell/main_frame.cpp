@@ -1,0 +1,706 @@
+#include "app/shell/main_frame.h"
+
+#include "app/canvas/canvas_window.h"
+#include "app/commands/objects_wizard.h"
+#include "app/core/app_paths.h"
+#include "app/core/report_sink.h"
+#include "app/core/status_bar.h"
+#include "app/export/export_commands.h"
+#include "app/import/media_import_commands.h"
+#include "app/panels/tool_panel_presenter.h"
+#include "app/panels/tool_profile.h"
+#include "app/panels/toolbox_window.h"
+#include "app/shell/frame_splitter.h"
+#include "app/sound/audio_panel.h"
+#include "app/sound/player_controller.h"
+#include "app/sound/sound_devices.h"
+#include "app/sound/sound_playback.h"
+#include "app/timeline/frame_edit_bar.h"
+#include "app/timeline/timeline_pane.h"
+#include "app/timeline/timeline_strip_window.h"
+#include "app/timeline/timeline_track_window.h"
+#include "effects/core/effect_registry.h"
+#include "figures/decorations/adron_list.h"
+#include "figures/editing/tool_ids.h"
+#include "foundation/geometry/transform.h"
+#include "foundation/io/data_files.h"
+#include "foundation/io/file_watcher.h"
+#include "foundation/io/report.h"
+#include "scene/clipboard.h"
+#include "scene/scene_manager.h"
+#include "scene/settings_records.h"
+#include "scene/undo_manager.h"
+#include "tools/shape_tools.h"
+#include "tools/tool_table.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDockWidget>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPointer>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QScreen>
+#include <QSettings>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr const char* kWindowRectBlock = "VX Rect";
+// The idle update of the command states, as often as a user could notice.
+constexpr int kIdleUpdateMs = 200;
+// The smallest believable window.
+constexpr int kSmallestWindowSide = 100;
+// The docks of the tool window.
+const char* const kToolWindowDocks[] = {"ToolboxDock", "ToolOptionDock"};
+
+// Files open by their extension: a project saved under another (a
+// picture's, a movie's) would open as that kind of file, or not at all, and
+// would write over the file of that name. The project's extension is added.
+QString CompleteProjectPath(const QString& path) {
+    if (QFileInfo(path).suffix().compare(QStringLiteral("QRV"), Qt::CaseInsensitive) == 0)
+        return path;
+    return path + QStringLiteral(".QRV");
+}
+
+// Asks before replacing the file the save really writes, the name with the
+// project's extension, rather than the name as typed.
+class CProjectSaveDialog : public QFileDialog {
+public:
+    CProjectSaveDialog(QWidget* parent, const QString& folder)
+        : QFileDialog(parent, QStringLiteral("Save Project File"), folder,
+                      QStringLiteral("Quorvane projects (*.QRV)")) {
+        setOption(QFileDialog::DontUseNativeDialog, true);
+        setOption(QFileDialog::DontConfirmOverwrite, true);
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setDefaultSuffix(QStringLiteral("QRV"));
+    }
+
+    void accept() override {
+        const QStringList chosen = selectedFiles();
+        // A folder's name opens the folder.
+        if (!chosen.isEmpty() && !QFileInfo(chosen.first()).isDir()) {
+            const QString written = CompleteProjectPath(chosen.first());
+            if (QFileInfo::exists(written) &&
+                QMessageBox::warning(
+                    this, windowTitle(),
+                    QStringLiteral("%1 already exists.\nDo you want to replace it?")
+                        .arg(QFileInfo(written).fileName()),
+                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+                return;
+        }
+        QFileDialog::accept();
+    }
+};
+
+} // namespace
+
+// The file watcher calls on its own thread; the notice crosses to the UI
+// thread queued and is dropped once the frame is gone.
+class CFileWatchBridge : public IFileWatchReceiver {
+public:
+    explicit CFileWatchBridge(CMainFrame* frame) : m_frame(frame) {}
+    void OnFileWatchNotify(std::string path) override {
+        QPointer<CMainFrame> frame = m_frame;
+        const QString changed = QString::fromStdString(path);
+        QMetaObject::invokeMethod(
+            qApp,
+            [frame, changed] {
+                if (frame)
+                    frame->OnFileChanged(changed);
+            },
+            Qt::QueuedConnection);
+    }
+
+private:
+    QPointer<CMainFrame> m_frame;
+};
+
+class CMainFrame::CFrameObserver : public CSceneObserver {
+public:
+    explicit CFrameObserver(CMainFrame& frame) : m_frame(frame) {}
+    void OnSceneUpdate() override { m_frame.UpdateFrame(); }
+
+private:
+    CMainFrame& m_frame;
+};
+
+QRect LoadWindowRect() {
+    int32_t words[4] = {0, 0, 0, 0};
+    if (!LoadDataRecord(kWindowRectBlock, words, sizeof(words)))
+        return {};
+    const QRect rect(QPoint(words[0], words[1]), QPoint(words[2] - 1, words[3] - 1));
+    if (rect.width() < kSmallestWindowSide || rect.height() < kSmallestWindowSide)
+        return {};
+    // A rectangle that no screen shows enough of (a monitor since removed)
+    // would put the window out of reach.
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect seen = screen->availableGeometry().intersected(rect);
+        if (seen.width() >= kSmallestWindowSide && seen.height() >= kSmallestWindowSide / 2)
+            return rect;
+    }
+    return {};
+}
+
+void SaveWindowRect(const QRect& rect) {
+    const int32_t words[4] = {rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+    SaveDataFile(kWindowRectBlock, words, sizeof(words));
+}
+
+CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
+    : QMainWindow(parent), m_scene(scene), m_doc(scene), m_commands(this),
+      m_observer(std::make_unique<CFrameObserver>(*this)),
+      m_exports(std::make_unique<CExportCommands>(*this)) {
+    setObjectName(QStringLiteral("MainFrame"));
+    setWindowTitle(QStringLiteral("Quorvane"));
+    // New figures start with one plain face, not as bare outlines nobody
+    // sees.
+    CAdronList plainFace;
+    plainFace.decorations.push_back(std::make_unique<CFaceAdron>());
+    scene.SetCurrentAdronList(plainFace);
+
+    // The splitter: the view (tool bar over the canvas) above, the lower
+    // pane below.
+    m_splitter = new CFrameSplitter(0, this);
+    m_view = new QWidget(m_splitter);
+    m_view->setObjectName(QStringLiteral("VornixView"));
+    auto* viewLayout = new QVBoxLayout(m_view);
+    viewLayout->setContentsMargins(0, 0, 0, 0);
+    viewLayout->setSpacing(0);
+    m_viewToolBar = new QToolBar(QStringLiteral("System tool bar"), m_view);
+    m_viewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
+    m_canvasArea = new CCanvasArea(scene, m_view);
+    viewLayout->addWidget(m_viewToolBar);
+    viewLayout->addWidget(m_canvasArea, 1);
+    // The lower pane hosts the frame edit bar with the timeline below it.
+    m_lowerPane = new QWidget(m_splitter);
+    m_lowerPane->setObjectName(QStringLiteral("SpliteView"));
+    auto* lowerLayout = new QVBoxLayout(m_lowerPane);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    m_frameEditBar = new CFrameEditBar(scene, m_clipboard, m_lowerPane);
+    m_frameEditBar->Attach(&scene);
+    lowerLayout->addWidget(m_frameEditBar);
+    m_soundDevices = std::make_unique<CQtSoundDevices>();
+    m_soundClock = std::make_unique<CSoundPlaybackClock>(std::make_unique<CQtSoundOutput>());
+    m_player = std::make_unique<CPlayerController>(scene, m_soundClock.get());
+    m_splitter->addWidget(m_view);
+    m_splitter->addWidget(m_lowerPane);
+    m_splitter->setStretchFactor(0, 1);
+    setCentralWidget(m_splitter);
+
+    m_status = new CCanvasStatusBar(this);
+    setStatusBar(m_status);
+
+    // The toolbox at the left; building it builds the tools.
+    auto* toolboxDock = new QDockWidget(QStringLiteral("Toolbox"), this);
+    toolboxDock->setObjectName(QStringLiteral("ToolboxDock"));
+    const int toolIndex = QSettings(ProfilePath(), QSettings::IniFormat)
+                              .value(QStringLiteral("Tool/Current Tool"), kDefaultToolIndex)
+                              .toInt();
+    m_toolbox = new CToolboxDlg(scene, m_canvasArea, toolIndex, toolboxDock);
+    toolboxDock->setWidget(m_toolbox);
+    addDockWidget(Qt::LeftDockWidgetArea, toolboxDock);
+    InstallToolOptionDock(*this, scene);
+    connect(m_canvasArea, &CCanvasArea::statusText, m_status, &CCanvasStatusBar::SetStatusText);
+
+    // The audio page, hidden until asked for.
+    auto* audioDock = new QDockWidget(QStringLiteral("Audio"), this);
+    audioDock->setObjectName(QStringLiteral("AudioDock"));
+    m_audioPanel = new CAudioPanel(scene, *m_soundDevices, GetRecordSetup(), audioDock);
+    m_audioPanel->Observer().Attach(&scene);
+    audioDock->setWidget(m_audioPanel);
+    addDockWidget(Qt::RightDockWidgetArea, audioDock);
+    audioDock->hide();
+    connect(m_audioPanel, &CAudioPanel::silenceStop, this, &CMainFrame::StopPlay);
+
+    m_doc.SetStopPlayback([this] { StopPlay(); });
+    m_doc.SetClearUndo([this] { m_scene.GetUndoManager().ClearAll(); });
+    connect(&m_doc, &CVornixDoc::documentChanged, this, [this] {
+        m_canvasArea->UpdateCanvasScrollBars(true);
+        UpdateRecentFiles();
+        UpdateFrame();
+    });
+    // What the message pane said was about the project that went.
+    connect(&m_doc, &CVornixDoc::projectReplaced, this, [this] { m_status->SetStatusText({}); });
+
+    // After a creation tool made a figure, the objects wizard asks what next.
+    SetNextActionOffer([this] { ShowObjectsWizard(m_scene, this); });
+
+    FillCommandTable();
+    // A command key pressed in the middle of a canvas or timeline drag
+    // (Delete, Undo, New...) finds the drag ended.
+    m_commands.SetBeforeRun([this] {
+        Canvas()->EndDrag();
+        m_frameEditBar->TimelinePane()->TrackWindow()->EndDrag();
+    });
+    UpdateRecentFiles();
+    BuildMenus();
+    BuildViewToolBar();
+
+    CSceneWnd* canvas = m_canvasArea->Canvas();
+    connect(canvas, &CSceneWnd::openRequested, this, &CMainFrame::OpenDocumentFile);
+    connect(canvas, &CSceneWnd::contextMenuRequested, this, &CMainFrame::ShowContextMenu);
+    connect(m_canvasArea, &CCanvasArea::zoomChanged, this,
+            [this] { m_status->ShowCanvasZoom(GetViewTransform().GetZoom()); });
+
+    m_observer->Attach(&m_scene);
+    m_idleTimer.setInterval(kIdleUpdateMs);
+    connect(&m_idleTimer, &QTimer::timeout, this, &CMainFrame::UpdateFrame);
+    m_idleTimer.start();
+    connect(m_frameEditBar, &CFrameEditBar::playRequested, this, &CMainFrame::Play);
+    connect(m_frameEditBar, &CFrameEditBar::recordRequested, this, &CMainFrame::RecordSound);
+    connect(m_frameEditBar, &CFrameEditBar::stopRequested, this, &CMainFrame::StopPlay);
+    connect(m_frameEditBar, &CFrameEditBar::notice, this,
+            [this](FrameNotice value) { OnFrameNotice(int(value)); });
+    connect(m_player.get(), &CPlayerController::frameShown, this,
+            [this] { m_scene.NotifyObservers(kHintTimeline); });
+    connect(m_player.get(), &CPlayerController::stopped, this, [this] { StopPlay(); });
+
+    m_watchBridge = std::make_shared<CFileWatchBridge>(this);
+    SetMainFileWatchReceiver(m_watchBridge);
+
+    const QRect stored = LoadWindowRect();
+    if (stored.isValid())
+        setGeometry(stored);
+    else
+        resize(1024, 768);
+    UpdateFrame();
+}
+
+CMainFrame::~CMainFrame() {
+    SetNextActionOffer(nullptr);
+    m_player->Stop();
+    m_soundClock->End();
+    m_audioPanel->EndRecording();
+    m_idleTimer.stop();
+    SetMainFileWatchReceiver({});
+    // The tool option page's panels, and the text tool setting kept when the
+    // page goes, work with the tools; the tools go with the toolbox, which
+    // was built first and so would be deleted first.
+    delete findChild<QDockWidget*>(QStringLiteral("ToolOptionDock"));
+}
+
+CSceneWnd* CMainFrame::Canvas() const {
+    return m_canvasArea->Canvas();
+}
+
+void CMainFrame::BuildMenus() {
+    for (const auto& [name, ids] : m_commands.Menus()) {
+        QMenu* menu = menuBar()->addMenu(name);
+        menu->setObjectName(name);
+        connect(menu, &QMenu::aboutToShow, &m_commands, &CCommandTable::UpdateActions);
+        for (int id : ids) {
+            if (id == 0)
+                menu->addSeparator();
+            else
+                menu->addAction(m_commands.Action(id));
+        }
+        if (name == QLatin1String("Effe&t")) {
+            m_effectMenu = menu;
+            BuildEffectMenu(menu);
+        }
+    }
+    // The window's keys reach every command, also those of menus never
+    // opened and those without a menu item.
+    for (int id : m_commands.Ids())
+        addAction(m_commands.Action(id));
+}
+
+void CMainFrame::BuildEffectMenu(QMenu* menu) {
+    // Form effects: category 0 in the Effect menu itself, 1 to 3 in its
+    // popups; image effects in "Image Effect". A position is used up by
+    // every entry, shown or not, so that a command names the effect at
+    // that place of the ascending-id order.
+    QMenu* form[4] = {menu, menu->addMenu(QStringLiteral("2D Form Effect")),
+                      menu->addMenu(QStringLiteral("3D Form Effect")),
+                      menu->addMenu(QStringLiteral("Special Effect"))};
+    menu->addSeparator();
+    QMenu* image = menu->addMenu(QStringLiteral("Image Effect"));
+    auto fill = [this](CEffectRegistry& registry, int32_t first, QMenu* const* popups,
+                       int popupCount) {
+        registry.SetFirstCommandId(first);
+        int position = 0;
+        for (const CEffectRegistry::CEntry& entry : registry.List()) {
+            const int category = entry.info->flag;
+            const int id = first + position++;
+            if (category < 0 || category >= popupCount)
+                continue;
+            // The effect panel selects the effect; it comes with the panels.
+            CCommandEntry command;
+            command.id = id;
+            command.text = QString::fromStdString(entry.info->name);
+            QAction* action = m_commands.Add(std::move(command));
+            popups[category]->addAction(action);
+        }
+    };
+    fill(GetFormEffectRegistry(), kFormEffectFirstCommand, form, 4);
+    fill(GetImageEffectRegistry(), kImageEffectFirstCommand, &image, 1);
+}
+
+void CMainFrame::BuildViewToolBar() {
+    const int buttons[] = {kCmdFileNew,  kCmdFileOpen, kCmdFileSave, 32926, 32791, kCmdEditUndo,
+                           kCmdEditRedo, 32916,        32836,        32957, 32829, 32830,
+                           32831,        32832,        32833,        32786, 32787, 32813,
+                           32814,        32828,        32994,        3202,  57670};
+    for (int id : buttons) {
+        if (QAction* action = m_commands.Action(id))
+            m_viewToolBar->addAction(action);
+    }
+}
+
+void CMainFrame::ShowContextMenu(const QPoint& globalPos) {
+    // Menu 3202, the figure's context menu.
+    const int items[] = {32996, 0,     32947, 32948, 32926, 0, kCmdEditCut, kCmdEditCopy,
+                         32906, 32966, 0,     32778, 32914, 0, 32957,       32836,
+                         0,     32784, 32785, 32786, 32787, 0, 32954};
+    m_commands.UpdateActions();
+    QMenu menu(this);
+    for (int id : items) {
+        if (id == 0)
+            menu.addSeparator();
+        else if (QAction* action = m_commands.Action(id))
+            menu.addAction(action);
+    }
+    menu.exec(globalPos);
+}
+
+void CMainFrame::FollowToolPage() {
+    if (!m_audioPanel)
+        return;
+    const CTool* tool = m_scene.GetCurrentTool();
+    const int32_t id = tool ? tool->GetId() : 0;
+    if (id == m_pageToolId)
+        return;
+    m_pageToolId = id;
+    // Only on the change: a page closed while the tool stays is left closed.
+    if (id == kToolAudio)
+        if (auto* dock = qobject_cast<QDockWidget*>(m_audioPanel->parentWidget()))
+            dock->show();
+}
+
+void CMainFrame::UpdateFrame() {
+    // Also on the idle update: a tool may change without a notice.
+    FollowToolPage();
+    setWindowTitle(m_doc.GetTitle() + QStringLiteral("[*] - Quorvane"));
+    setWindowModified(m_doc.IsModified());
+    m_canvasArea->FollowShownBounds(m_status->StatusText());
+    m_commands.UpdateActions();
+    m_status->ShowCanvasZoom(GetViewTransform().GetZoom());
+}
+
+bool CMainFrame::SaveModified() {
+    if (!m_doc.IsModified())
+        return true;
+    SaveChanges answer = SaveChanges::Discard;
+    if (m_prompt) {
+        answer = m_prompt();
+    } else if (CanShowDialogs()) {
+        const auto button = QMessageBox::question(
+            this, QStringLiteral("Quorvane"),
+            QStringLiteral("Save changes to %1?").arg(m_doc.GetTitle()),
+            QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::Save);
+        answer = button == QMessageBox::Save      ? SaveChanges::Save
+                 : button == QMessageBox::Discard ? SaveChanges::Discard
+                                                  : SaveChanges::Cancel;
+    }
+    switch (answer) {
+    case SaveChanges::Save:
+        return OnFileSave();
+    case SaveChanges::Discard:
+        return true;
+    case SaveChanges::Cancel:
+        return false;
+    }
+    return false;
+}
+
+bool CMainFrame::OpenDocumentFile(const QString& path) {
+    if (!SaveModified())
+        return false;
+    const bool opened = m_doc.OpenDocument(path);
+    UpdateFrame();
+    return opened;
+}
+
+void CMainFrame::UpdateRecentFiles() {
+    m_recentFiles = GetRecentFileList();
+    for (int i = 0; i < kRecentFileCount; ++i) {
+        QAction* action = m_commands.Action(kCmdFileMru1 + i);
+        if (!action)
+            continue;
+        const bool listed = i < m_recentFiles.size();
+        // An ampersand of the path is shown, not taken for a mnemonic.
+        QString path = listed ? m_recentFiles[i] : QString();
+        path.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        action->setText(listed ? QStringLiteral("&%1 %2").arg(i + 1).arg(path)
+                               : QStringLiteral("Recent File"));
+        // An empty list shows one disabled entry.
+        action->setVisible(listed || i == 0);
+    }
+    m_commands.UpdateActions();
+}
+
+void CMainFrame::OpenRecentFile(int index) {
+    if (index < 0 || index >= m_recentFiles.size() || !SaveModified())
+        return;
+    const QString path = m_recentFiles[index];
+    if (!m_doc.OpenDocument(path)) {
+        RemoveFromRecentFileList(path);
+        UpdateRecentFiles();
+    }
+    UpdateFrame();
+}
+
+void CMainFrame::OnFileNew() {
+    if (!SaveModified())
+        return;
+    m_doc.NewDocument();
+}
+
+void CMainFrame::OnFileOpen() {
+    if (!SaveModified())
+        return;
+    const QString path =
+        m_fileDialog ? m_fileDialog(false)
+                     : QFileDialog::getOpenFileName(
+                           this, QStringLiteral("Open Project File"), {},
+                           QStringLiteral("Quorvane projects (*.QRV *.qrv);;All files (*)"));
+    if (!path.isEmpty())
+        m_doc.OpenDocument(path);
+}
+
+bool CMainFrame::OnFileSave() {
+    if (m_doc.GetPathName().isEmpty())
+        return OnFileSaveAs();
+    return m_doc.SaveDocument(m_doc.GetPathName());
+}
+
+// The dialog asks before writing over the file the save really writes. A
+// system dialog would ask about the name as typed, so the program's own is
+// used.
+QString CMainFrame::AskProjectSavePath() {
+    CProjectSaveDialog dialog(this, m_doc.GetPathName());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+bool CMainFrame::OnFileSaveAs() {
+    const QString path = m_fileDialog ? m_fileDialog(true) : AskProjectSavePath();
+    if (path.isEmpty())
+        return false;
+    return m_doc.SaveDocument(CompleteProjectPath(path));
+}
+
+void CMainFrame::PrintTo(QPrinter& printer) {
+    const CArgbImage* picture = Canvas()->RenderOutputFrame();
+    if (!picture)
+        return;
+    QPainter painter(&printer);
+    // A printer that cannot make copies itself, such as a file, gets one
+    // page for each copy asked for.
+    const int copies = printer.supportsMultipleCopies() ? 1 : std::max(printer.copyCount(), 1);
+    for (int copy = 0; copy < copies; ++copy) {
+        if (copy > 0)
+            printer.newPage();
+        PrintFrame(painter, *picture, CVornixDoc::GetPrintPlacement());
+    }
+}
+
+void CMainFrame::OnFilePrint() {
+    StopPlay();
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    if (dialog.exec() == QDialog::Accepted)
+        PrintTo(printer);
+}
+
+void CMainFrame::OnFilePrintPreview() {
+    StopPlay();
+    // The printer of the print itself: a preview at screen resolution would
+    // show the frame many times larger than it prints.
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog preview(&printer, this);
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
+            [this](QPrinter* printer) { PrintTo(*printer); });
+    preview.exec();
+}
+
+void CMainFrame::OnDelete(bool figuresOnly) {
+    StopPlay();
+    if (!figuresOnly && TimelineHasFocus() &&
+        !m_frameEditBar->TimelinePane()->StripWindow()->hasFocus()) {
+        m_frameEditBar->TimelinePane()->TrackWindow()->RunCommand(kCmdDeleteKeys);
+        return;
+    }
+    // The timeline's and the paint selection's deletes join here with them;
+    // the key is handled here alone, so one press deletes once. Figures the
+    // canvas does not show at this frame stay. A delete that takes nothing
+    // leaves the project unmodified.
+    DeleteSelected(m_scene, figuresOnly);
+}
+
+void CMainFrame::OnAbout() {
+    QMessageBox::about(this, QStringLiteral("About Quorvane"),
+                       QStringLiteral("Quorvane %1\nAnimated titles and short animations.")
+                           .arg(QCoreApplication::applicationVersion()));
+}
+
+void CMainFrame::Play() {
+    if (m_playing)
+        return;
+    if (m_scene.GetCurrentFrame() >= m_scene.GetFrameCount() - 1)
+        m_scene.SetCurrentFrame(0, true);
+    m_playing = true;
+    m_viewToolBar->setEnabled(false);
+    m_frameEditBar->SetPlaying(true);
+    m_status->SetStatusText(QStringLiteral("Play objects!"));
+    UpdateFrame();
+    // The sound starts at the start frame's time; a file that does not
+    // play leaves the system clock.
+    const std::string wave = m_audioPanel->GetAudioFilePath();
+    const int32_t fps = std::max(m_scene.GetProjectSettings()[ProjectWord::FrameRate], 1);
+    if (!m_audioPanel->Recorder() && !wave.empty() &&
+        !m_soundClock->PlayWave(wave, float(m_scene.GetCurrentFrame()) / float(fps)))
+        m_status->SetStatusText(
+            QStringLiteral("Play objects! The sound does not play: %1")
+                .arg(QString::fromStdString(m_soundClock->WavePlayer().GetError())));
+    m_player->Play();
+}
+
+void CMainFrame::RecordSound() {
+    if (m_playing)
+        return;
+    // The page shows the recording's time and waveform.
+    if (auto* dock = qobject_cast<QDockWidget*>(m_audioPanel->parentWidget()))
+        dock->show();
+    m_audioPanel->BeginRecording();
+    CSoundRecorder* recorder = m_audioPanel->Recorder();
+    if (!recorder || !recorder->StartCapture()) {
+        const std::string why = recorder ? recorder->GetError() : m_audioPanel->GetRecordError();
+        m_audioPanel->EndRecording();
+        if (!why.empty())
+            ReportMessage("The sound cannot be recorded: " + why, ReportKind::Warning);
+        return;
+    }
+    // A recording plays from frame 0.
+    m_scene.SetCurrentFrame(0, true);
+    m_soundClock->FollowRecorder(recorder);
+    Play();
+}
+
+void CMainFrame::StopPlay() {
+    if (!m_playing)
+        return;
+    m_playing = false;
+    m_player->Stop();
+    m_soundClock->End();
+    m_audioPanel->EndRecording();
+    m_scene.NotifyObservers(kHintAll);
+    m_viewToolBar->setEnabled(true);
+    m_frameEditBar->SetPlaying(false);
+    m_status->SetStatusText({});
+    UpdateFrame();
+}
+
+void CMainFrame::OnFrameNotice(int value) {
+    // Navigation while playing stops it.
+    if (value >= int(FrameNotice::First) && value <= int(FrameNotice::Previous))
+        StopPlay();
+}
+
+bool CMainFrame::TimelineHasFocus() const {
+    const QWidget* focus = QApplication::focusWidget();
+    return focus && m_frameEditBar->TimelinePane()->isAncestorOf(focus);
+}
+
+void CMainFrame::ToggleBottomPane() {
+    m_splitter->TogglePane(1);
+}
+
+bool CMainFrame::IsBottomPaneVisible() const {
+    return !m_splitter->IsPaneHidden(1);
+}
+
+void CMainFrame::ShowToolWindow(bool show) {
+    for (const char* name : kToolWindowDocks) {
+        auto* dock = findChild<QDockWidget*>(QLatin1String(name));
+        if (dock && dock->isHidden() == show)
+            dock->setVisible(show);
+    }
+}
+
+bool CMainFrame::IsToolWindowVisible() const {
+    // A dock behind another one's tab is still shown: only a closed dock
+    // counts.
+    return std::none_of(std::begin(kToolWindowDocks), std::end(kToolWindowDocks),
+                        [this](const char* name) {
+                            const auto* dock = findChild<QDockWidget*>(QLatin1String(name));
+                            return dock && dock->isHidden();
+                        });
+}
+
+void CMainFrame::OnFileChanged(const QString& path) {
+    (void)path;
+    // Which figures read the file is known to the figures that read files
+    // (images, fills, decorations); until they answer it, every picture
+    // renders again, which is what the notice asks for them.
+    m_scene.MarkAllModified();
+    m_scene.NotifyObservers(kHintPicture);
+    m_scene.SetModified(1);
+}
+
+void CMainFrame::RestoreLayout(QSettings& profile) {
+    m_splitter->LoadPaneSizes(profile);
+    m_frameEditBar->TimelinePane()->RestoreSplit(profile);
+    restoreState(profile.value(QStringLiteral("MainFrame/State")).toByteArray());
+    // The tools are always at hand after a start, whatever was closed before.
+    ShowToolWindow(true);
+    LoadToolLineWidths(m_scene.GetToolManager(), profile);
+}
+
+void CMainFrame::SaveLayout(QSettings& profile) {
+    m_splitter->SavePaneSizes(profile);
+    m_frameEditBar->TimelinePane()->SaveSplit(profile);
+    profile.setValue(QStringLiteral("MainFrame/State"), saveState());
+    profile.setValue(QStringLiteral("Tool/Current Tool"),
+                     m_scene.GetToolManager().GetCurrentIndex());
+    SaveToolLineWidths(m_scene.GetToolManager(), profile);
+    SaveWindowRect(geometry());
+    GetViewTransform().SaveSceneForm();
+}
+
+void CMainFrame::OnLoadDefaultLayout() {
+    // Every pane of the default layout comes back, the tool window with
+    // the restored docks.
+    if (m_splitter->IsPaneHidden(1))
+        m_splitter->TogglePane(1);
+    m_canvasArea->show();
+    m_viewToolBar->show();
+    QSettings defaults(DefaultProfilePath(), QSettings::IniFormat);
+    RestoreLayout(defaults);
+    QTimer::singleShot(500, Canvas(), [canvas = Canvas()] { canvas->update(); });
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    if (!SaveModified()) {
+        event->ignore();
+        return;
+    }
+    StopPlay();
+    QSettings profile(ProfilePath(), QSettings::IniFormat);
+    SaveLayout(profile);
+    event->accept();
+}

@@ -1,0 +1,223 @@
+// The main window: menus and tool bars built from the command table, the
+// two-row splitter with the canvas view above and the lower pane below, the
+// six-pane status bar, playback, the file watcher's notices and the window
+// rectangle kept from one run to the next ("VX Rect").
+#pragma once
+
+#include "app/core/command_table.h"
+#include "app/core/document.h"
+#include "app/core/qt_clipboard.h"
+#include "scene/scene_observer.h"
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+class CCanvasArea;
+class CExportCommands;
+class CCanvasStatusBar;
+class CFrameEditBar;
+class CFrameSplitter;
+class CAudioPanel;
+class CPlayerController;
+class CQtSoundDevices;
+class CSoundPlaybackClock;
+class CSceneManager;
+class CSceneWnd;
+class CToolboxDlg;
+class QLabel;
+class QMenu;
+class QPrinter;
+class QSettings;
+class QToolBar;
+
+// Command ids the window layer names in code.
+enum AppCommand : int {
+    kCmdFileNew = 57600,
+    kCmdFileOpen = 57601,
+    kCmdFileSave = 57603,
+    kCmdFileSaveAs = 57604,
+    kCmdFilePrint = 5018,
+    kCmdFilePrintPreview = 5019,
+    kCmdFilePrintSetup = 57606,
+    kCmdAppExit = 57665,
+    // The recent files, one command each.
+    kCmdFileMru1 = 57616,
+    kCmdEditUndo = 57643,
+    kCmdEditRedo = 57644,
+    kCmdEditCut = 57635,
+    kCmdEditCopy = 57634,
+    kCmdEditPaste = 57637,
+    kCmdEditSelectAll = 57642,
+    kCmdCutFigures = 32961,
+    kCmdCopyFigures = 32962,
+    kCmdDelete = 32778,
+    // The view tool bar's button, which deletes as Edit's Delete does.
+    kCmdDeleteButton = 32791,
+    kCmdDeleteFigures = 32914,
+    kCmdRemoveSelects = 33003,
+    kCmdBringForward = 32784,
+    kCmdSendBackward = 32785,
+    kCmdBringToFront = 32786,
+    kCmdSendToBack = 32787,
+    kCmdGroup = 32813,
+    kCmdUngroup = 32814,
+    kCmdAlignLeft = 32829,
+    kCmdPlayStop = 32865,
+    kCmdStop = 922,
+    kCmdTimeline = 32772,
+    kCmdToolWindow = 32775,
+    kCmdSceneWindow = 32776,
+    kCmdSystemToolBar = 32783,
+    kCmdActualSize = 32828,
+    kCmdFullCanvas = 32994,
+    kCmdLoadDefaultLayout = 32958,
+    kCmdAbout = 57664,
+    kCmdRecordScreen = 32889,
+    kCmdRecordKeyFrames = 3202,
+};
+
+// The answer of the save-changes question.
+enum class SaveChanges { Save, Discard, Cancel };
+
+class CMainFrame : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit CMainFrame(CSceneManager& scene, QWidget* parent = nullptr);
+    ~CMainFrame() override;
+
+    CSceneManager& Scene() const { return m_scene; }
+    CVornixDoc& Document() { return m_doc; }
+    CCommandTable& Commands() { return m_commands; }
+    CSceneWnd* Canvas() const;
+    CCanvasArea* CanvasArea() const { return m_canvasArea; }
+    CCanvasStatusBar* StatusBar() const { return m_status; }
+    CFrameSplitter* Splitter() const { return m_splitter; }
+    QToolBar* ViewToolBar() const { return m_viewToolBar; }
+    QMenu* EffectMenu() const { return m_effectMenu; }
+    CExportCommands& Exports() { return *m_exports; }
+    CToolboxDlg* Toolbox() const { return m_toolbox; }
+    CFrameEditBar* FrameEditBar() const { return m_frameEditBar; }
+    CPlayerController* Player() const { return m_player.get(); }
+    // The keyboard focus is in the timeline pane: Copy, Cut, Paste and
+    // Delete act on its key frames.
+    bool TimelineHasFocus() const;
+
+    // Opens a file as the command line or a drop asks: after the
+    // save-changes question; a failure keeps the open project.
+    bool OpenDocumentFile(const QString& path);
+    // Asks whether to save a modified project before it is replaced; false
+    // when the user cancels (or a save failed).
+    bool SaveModified();
+    // Tests answer the question instead of a message box.
+    void SetSaveChangesPrompt(std::function<SaveChanges()> prompt) { m_prompt = std::move(prompt); }
+    // The file dialogs' answers, likewise (empty: cancelled).
+    void SetFileDialog(std::function<QString(bool save)> dialog) {
+        m_fileDialog = std::move(dialog);
+    }
+
+    // Real-time playback from the current frame (from frame 0 when at the
+    // last); Stop puts the frame it started from back.
+    void Play();
+    // Records the project's sound while the animation plays from frame 0.
+    void RecordSound();
+    void StopPlay();
+    CAudioPanel* AudioPanel() const { return m_audioPanel; }
+    bool IsPlaying() const { return m_playing; }
+
+    void ToggleBottomPane();
+    bool IsBottomPaneVisible() const;
+    // The tool window: the toolbox dock with the "Tool Option" dock below
+    // it, shown and hidden together.
+    void ShowToolWindow(bool show);
+    bool IsToolWindowVisible() const;
+
+    // The layout and settings the program keeps from one run to the next.
+    void RestoreLayout(QSettings& profile);
+    void SaveLayout(QSettings& profile);
+
+    // The notice of the file watcher on the UI thread: pictures read from
+    // the file render again and the project counts as modified.
+    void OnFileChanged(const QString& path);
+
+    // Refreshes the title, the command states and the status panes: the
+    // idle update.
+    void UpdateFrame();
+
+    // Shows the audio page when the audio tool has just become current.
+    void FollowToolPage();
+
+    // Prints the current frame through the printer at the print placement.
+    void PrintTo(QPrinter& printer);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    class CFrameObserver;
+
+    void FillCommandTable();
+    void BuildMenus();
+    void BuildEffectMenu(QMenu* menu);
+    void BuildViewToolBar();
+    void ShowContextMenu(const QPoint& globalPos);
+
+    void OnFileNew();
+    void OnFileOpen();
+    bool OnFileSave();
+    bool OnFileSaveAs();
+    // The path the save dialog chose, the extension added to a name typed
+    // without one; empty when cancelled.
+    QString AskProjectSavePath();
+    // The File menu's recent files follow the profile's list.
+    void UpdateRecentFiles();
+    // Opens the recent file at the index, after the save-changes question;
+    // a file that fails to open leaves the list.
+    void OpenRecentFile(int index);
+    void OnFilePrint();
+    void OnFilePrintPreview();
+    // Delete: the timeline's keys while it has the focus, else the selected
+    // figures visible at the current frame, or the current Painter's
+    // selected pixels unless figuresOnly.
+    void OnDelete(bool figuresOnly = false);
+    void OnAbout();
+    void OnLoadDefaultLayout();
+    void OnFrameNotice(int value);
+
+    CSceneManager& m_scene;
+    CVornixDoc m_doc;
+    CQtClipboard m_clipboard;
+    CCommandTable m_commands;
+    std::unique_ptr<CFrameObserver> m_observer;
+    std::unique_ptr<CExportCommands> m_exports;
+    CFrameSplitter* m_splitter = nullptr;
+    QWidget* m_view = nullptr;
+    QToolBar* m_viewToolBar = nullptr;
+    CCanvasArea* m_canvasArea = nullptr;
+    QWidget* m_lowerPane = nullptr;
+    CFrameEditBar* m_frameEditBar = nullptr;
+    std::unique_ptr<CQtSoundDevices> m_soundDevices;
+    std::unique_ptr<CSoundPlaybackClock> m_soundClock;
+    std::unique_ptr<CPlayerController> m_player;
+    CAudioPanel* m_audioPanel = nullptr;
+    CCanvasStatusBar* m_status = nullptr;
+    QMenu* m_effectMenu = nullptr;
+    CToolboxDlg* m_toolbox = nullptr;
+    QTimer m_idleTimer;
+    bool m_playing = false;
+    // The tool the audio page last followed (0: none yet).
+    int32_t m_pageToolId = 0;
+    std::shared_ptr<class CFileWatchBridge> m_watchBridge;
+    std::function<SaveChanges()> m_prompt;
+    std::function<QString(bool)> m_fileDialog;
+    QStringList m_recentFiles;
+};
+
+// The stored window rectangle "VX Rect": 16 bytes, left, top, right,
+// bottom. Null rect when the block is missing, of another length, too small
+// or off every screen.
+QRect LoadWindowRect();
+void SaveWindowRect(const QRect& rect);

@@ -505,12 +505,39 @@ EXPECTED = [
 ]
 
 
+def compare(found, allowed):
+    """The problems of found [(path, name, line, thread_local)] against the
+    allow-list Counter of (path, name): variables not listed (beyond the
+    count listed) and entries whose variable has gone."""
+    seen = Counter((path, name) for path, name, _, _ in found)
+    problems = []
+    for path, name, line, local in found:
+        if seen[(path, name)] > allowed[(path, name)]:
+            kind = "thread_local " if local else ""
+            problems.append(f"{path}:{line}: {kind}{name} is mutable process-wide state; hand it in "
+                            f"from its owner, or list it with the reason in {ALLOW_LIST}")
+            seen[(path, name)] -= 1
+    for path, name in sorted(allowed - Counter((p, n) for p, n, _, _ in found)):
+        problems.append(f"{ALLOW_LIST}: {path} {name} is gone: remove it from the list")
+    return problems
+
+
 def self_test():
     found = [(name, local) for name, _, local in scan("sample.cpp", SAMPLE)]
     if sorted(found) != sorted(EXPECTED):
         print("check-statics: the self test fails", file=sys.stderr)
         print(f"  missed: {sorted(set(EXPECTED) - set(found))}", file=sys.stderr)
         print(f"  extra:  {sorted(set(found) - set(EXPECTED))}", file=sys.stderr)
+        return False
+    # Two statics of one name in one file with one listed, and an entry whose
+    # variable is gone: one problem each. Listed as often as found: none.
+    twice = [("a.cpp", "F::x", 3, False), ("a.cpp", "F::x", 7, False), ("a.cpp", "g", 9, True)]
+    listed = Counter({("a.cpp", "F::x"): 1, ("a.cpp", "g"): 1})
+    problems = compare(twice, listed + Counter({("b.cpp", "old"): 1}))
+    if len(problems) != 2 or not problems[0].startswith("a.cpp:") or " F::x " not in problems[0] \
+            or "b.cpp old is gone" not in problems[1] \
+            or compare(twice, listed + Counter({("a.cpp", "F::x"): 1})):
+        print(f"check-statics: the allow-list self test fails: {problems}", file=sys.stderr)
         return False
     return True
 
@@ -524,17 +551,7 @@ def main(argv):
         for path, name, _, _ in found:
             print(f"{path} {name}")
         return 0
-    allowed = read_allow_list(os.path.join(root, ALLOW_LIST))
-    seen = Counter((path, name) for path, name, _, _ in found)
-    problems = []
-    for path, name, line, local in found:
-        if seen[(path, name)] > allowed[(path, name)]:
-            kind = "thread_local " if local else ""
-            problems.append(f"{path}:{line}: {kind}{name} is mutable process-wide state; hand it in "
-                            f"from its owner, or list it with the reason in {ALLOW_LIST}")
-            seen[(path, name)] -= 1
-    for (path, name), count in sorted((allowed - Counter((p, n) for p, n, _, _ in found)).items()):
-        problems.append(f"{ALLOW_LIST}: {path} {name} is gone: remove it from the list")
+    problems = compare(found, read_allow_list(os.path.join(root, ALLOW_LIST)))
     for problem in problems:
         print(problem)
     if problems:

@@ -42,11 +42,7 @@ cli  app  player
 # Includes that break a rule and wait for their fix, as (file, header). Each
 # is printed as a warning; an entry whose include has gone is an error, so
 # the list only shrinks.
-KNOWN: set[tuple[str, str]] = {
-    ("src/app/core/document.cpp", "app/import/media_import_commands.h"),
-    ("src/app/export/export_commands.cpp", "app/shell/main_frame.h"),
-    ("src/app/import/media_import_commands.cpp", "app/shell/main_frame.h"),
-}
+KNOWN: set[tuple[str, str]] = set()
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')

@@ -1,6 +1,6 @@
 #include "app/core/document.h"
 
-#include "app/import/media_import_commands.h"
+#include "app/core/recent_files.h"
 #include "foundation/io/input_files.h"
 #include "foundation/raster/argb_image.h"
 #include "media/media_import.h"

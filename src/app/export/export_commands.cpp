@@ -1,13 +1,12 @@
 #include "app/export/export_commands.h"
 
-#include "app/canvas/canvas_window.h"
+#include "app/core/app_window.h"
 #include "app/core/export_output_device.h"
 #include "app/core/status_bar.h"
 #include "app/export/export_animation_dlg.h"
 #include "app/export/export_package_dialog.h"
 #include "app/export/export_save_dialogs.h"
 #include "app/export/render_progress_dlg.h"
-#include "app/shell/main_frame.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/report.h"
 #include "media/exe_package.h"
@@ -30,10 +29,10 @@ constexpr const char* kSaveImageErrorText = "Save File Error!";
 
 } // namespace
 
-CExportCommands::CExportCommands(CMainFrame& frame) : m_frame(frame) {}
+CExportCommands::CExportCommands(IAppWindow& window) : m_window(window) {}
 
 bool CExportCommands::CanExport() const {
-    const CFrameRenderer* renderer = m_frame.Scene().GetFrameRenderer();
+    const CFrameRenderer* renderer = m_window.Scene().GetFrameRenderer();
     return renderer && renderer->GetRenderer();
 }
 
@@ -42,26 +41,24 @@ QString CExportCommands::AskSavePath(CExportSaveDialog& dialog) {
 }
 
 void CExportCommands::GiveContextBack() {
-    CSceneWnd* canvas = m_frame.Canvas();
-    CFrameRenderer* renderer = m_frame.Scene().GetFrameRenderer();
-    if (canvas && canvas->IsAttached() && renderer && renderer->GetRenderer())
+    CFrameRenderer* renderer = m_window.Scene().GetFrameRenderer();
+    if (m_window.CanvasAttached() && renderer && renderer->GetRenderer())
         renderer->GetRenderer()->SelectContext(GLContextSlot::Canvas);
 }
 
 void CExportCommands::RenderForOutput(const std::function<void()>& work) {
-    CSceneManager& scene = m_frame.Scene();
-    CSceneWnd* canvas = m_frame.Canvas();
-    if (!canvas || !canvas->IsAttached()) {
+    CSceneManager& scene = m_window.Scene();
+    if (!m_window.CanvasAttached()) {
         // A renderer of its own (off screen): nothing to set aside.
         work();
     } else {
-        canvas->makeCurrent();
+        m_window.MakeCanvasCurrent();
         {
             const COwnOutputDevice device(scene);
             work();
             GiveContextBack();
         }
-        canvas->doneCurrent();
+        m_window.DoneCanvasCurrent();
     }
     // Every output frame leaves the figures as their tracks have them
     // there, however the work ended; the canvas shows the current frame.
@@ -69,13 +66,12 @@ void CExportCommands::RenderForOutput(const std::function<void()>& work) {
 }
 
 void CExportCommands::FinishExport() {
-    if (CSceneWnd* canvas = m_frame.Canvas())
-        canvas->update();
-    m_frame.UpdateFrame();
+    m_window.RedrawCanvas();
+    m_window.UpdateFrame();
 }
 
 void CExportCommands::RunMovieDriver(const std::function<CExportResult(IRenderProgress&)>& driver) {
-    CRenderProgressDlg progress(&m_frame);
+    CRenderProgressDlg progress(m_window.Window());
     progress.SetBeforeEvents([this] { GiveContextBack(); });
     if (m_watchProgress)
         m_watchProgress(progress);
@@ -95,8 +91,8 @@ void CExportCommands::ExportMovie(
 }
 
 void CExportCommands::ExportQuickTime() {
-    CMovieSaveFileDlg dialog(&m_frame);
-    CSceneManager& scene = m_frame.Scene();
+    CMovieSaveFileDlg dialog(m_window.Window());
+    CSceneManager& scene = m_window.Scene();
     ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
         CQuickTimeSettings settings;
         settings.quality = dialog.Quality();
@@ -105,16 +101,16 @@ void CExportCommands::ExportQuickTime() {
 }
 
 void CExportCommands::ExportFlc() {
-    CFLCSaveFileDlg dialog(&m_frame);
-    CSceneManager& scene = m_frame.Scene();
+    CFLCSaveFileDlg dialog(m_window.Window());
+    CSceneManager& scene = m_window.Scene();
     ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
         return RenderFlcMovie(scene, path, CExportFrames{}, progress);
     });
 }
 
 void CExportCommands::ExportGif() {
-    CGifSaveFileDlg dialog(&m_frame);
-    CSceneManager& scene = m_frame.Scene();
+    CGifSaveFileDlg dialog(m_window.Window());
+    CSceneManager& scene = m_window.Scene();
     CGifSettings settings;
     if (const CFrameRenderer* renderer = scene.GetFrameRenderer())
         settings.colours = std::clamp(renderer->params.paletteColors, 2, 256);
@@ -124,8 +120,8 @@ void CExportCommands::ExportGif() {
 }
 
 void CExportCommands::ExportSwf() {
-    CSwfSaveFileDlg dialog(&m_frame);
-    CSceneManager& scene = m_frame.Scene();
+    CSwfSaveFileDlg dialog(m_window.Window());
+    CSceneManager& scene = m_window.Scene();
     dialog.SetFrameRate(int(scene.GetProjectSettings()[ProjectWord::FrameRate]));
     ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
         CSwfSettings settings;
@@ -147,14 +143,14 @@ void CExportCommands::ExportPackage() {
         return;
     }
     std::vector<uint8_t> animation;
-    CSceneManager& scene = m_frame.Scene();
+    CSceneManager& scene = m_window.Scene();
     RunMovieDriver([&](IRenderProgress& progress) {
         return RenderAnimationBlock(scene, CExportFrames{}, progress, animation);
     });
     if (m_last.status != ExportStatus::Done)
         return;
     const std::string player = FindPlayerProgram();
-    CExportPackageDlg dialog(&m_frame);
+    CExportPackageDlg dialog(m_window.Window());
     std::error_code unknown;
     const std::uintmax_t playerSize = std::filesystem::file_size(player, unknown);
     dialog.SetSizes(animation.size(), unknown ? 0 : playerSize);
@@ -177,8 +173,8 @@ void CExportCommands::ExportPackage() {
 }
 
 void CExportCommands::ExportAnimation() {
-    CExportAnimationDlg dialog(m_frame.Scene(), &m_frame);
-    dialog.SetStatusBar(m_frame.StatusBar());
+    CExportAnimationDlg dialog(m_window.Scene(), m_window.Window());
+    dialog.SetStatusBar(m_window.StatusBar());
     dialog.SetRenderScope([this](const std::function<void()>& work) { RenderForOutput(work); });
     dialog.SetBeforeEvents([this] { GiveContextBack(); });
     if (m_runAnimation)
@@ -189,11 +185,11 @@ void CExportCommands::ExportAnimation() {
 }
 
 void CExportCommands::ExportCurrentFrame() {
-    CFrameSaveFileDlg dialog(&m_frame);
+    CFrameSaveFileDlg dialog(m_window.Window());
     const QString path = AskSavePath(dialog);
     if (path.isEmpty() || ImageTypeFromExtension(path.toStdString()) < 0)
         return;
-    CSceneManager& scene = m_frame.Scene();
+    CSceneManager& scene = m_window.Scene();
     std::string error;
     bool written = false;
     RenderForOutput([&] {

@@ -1,10 +1,12 @@
-// The export commands of the main window: QuickTime movie (32934), FLC
-// animation (32999), AVI or image frames (32771), the current frame as an
-// image (32885), the animated GIF (32815), the Flash movie with its HTML
-// page (32847) and the self-running package (32868). Each asks for the
-// output in its save dialog and runs the media drivers
-// (media/frame_export.h): the movies under the "Movie Render" progress
-// dialog, the frames from the "Export Animation" dialog.
+// The export commands of the main window (app/core/command_ids.h):
+// QuickTime movie (kCmdExportQuickTime), FLC animation (kCmdExportFlc), AVI
+// or image frames (kCmdExportAnimation), the current frame as an image
+// (kCmdExportCurrentFrame), the animated GIF (kCmdExportGif), the Flash movie
+// with its HTML page (kCmdExportSwf) and the self-running package
+// (kCmdExportPackage). Each asks for the output in its save dialog and runs
+// the media drivers (media/frame_export.h): the movies under the "Movie
+// Render" progress dialog, the frames from the "Export Animation" dialog.
+// They reach the window through IAppWindow (app/core/app_window.h).
 #pragma once
 
 #include "media/frame_export.h"
@@ -17,12 +19,12 @@
 class CExportAnimationDlg;
 class CExportPackageDlg;
 class CExportSaveDialog;
-class CMainFrame;
 class CRenderProgressDlg;
+class IAppWindow;
 
 class CExportCommands {
 public:
-    explicit CExportCommands(CMainFrame& frame);
+    explicit CExportCommands(IAppWindow& window);
 
     void ExportQuickTime();
     void ExportFlc();
@@ -77,7 +79,7 @@ private:
     void GiveContextBack();
     void FinishExport();
 
-    CMainFrame& m_frame;
+    IAppWindow& m_window;
     std::function<QString(CExportSaveDialog&)> m_saveAnswer;
     std::function<void(CExportAnimationDlg&)> m_runAnimation;
     std::function<void(CRenderProgressDlg&)> m_watchProgress;

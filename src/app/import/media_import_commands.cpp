@@ -1,10 +1,9 @@
 #include "app/import/media_import_commands.h"
 
-#include "app/canvas/canvas_window.h"
-#include "app/core/app_paths.h"
+#include "app/core/app_window.h"
+#include "app/core/document.h"
 #include "app/core/remembered_folder.h"
 #include "app/import/load_part_image_dialog.h"
-#include "app/shell/main_frame.h"
 #include "foundation/io/report.h"
 #include "media/media_import.h"
 #include "scene/movie_track.h"
@@ -13,11 +12,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
 
 namespace {
-
-const char kRecentGroup[] = "Recent File List";
 
 // The movie and GIF commands share the folder of the last movie, the
 // picture commands the folder of the last picture.
@@ -68,48 +64,8 @@ bool IsPicture(MediaImport import) {
 
 } // namespace
 
-QStringList GetRecentFileList() {
-    QSettings profile(ProfilePath(), QSettings::IniFormat);
-    profile.beginGroup(QString::fromLatin1(kRecentGroup));
-    QStringList files;
-    for (int i = 1; i <= kRecentFileCount; ++i) {
-        const QString file = profile.value(QStringLiteral("File%1").arg(i)).toString();
-        if (!file.isEmpty())
-            files.push_back(file);
-    }
-    return files;
-}
-
-namespace {
-
-void SetRecentFileList(const QStringList& files) {
-    QSettings profile(ProfilePath(), QSettings::IniFormat);
-    profile.beginGroup(QString::fromLatin1(kRecentGroup));
-    for (int i = 1; i <= kRecentFileCount; ++i) {
-        const QString key = QStringLiteral("File%1").arg(i);
-        if (i <= files.size())
-            profile.setValue(key, files[i - 1]);
-        else
-            profile.remove(key);
-    }
-}
-
-} // namespace
-
-void AddToRecentFileList(const QString& path) {
-    QStringList files = GetRecentFileList();
-    files.removeAll(path);
-    files.push_front(path);
-    SetRecentFileList(files);
-}
-
-void RemoveFromRecentFileList(const QString& path) {
-    QStringList files = GetRecentFileList();
-    if (files.removeAll(path) > 0)
-        SetRecentFileList(files);
-}
-
-CMediaImportCommands::CMediaImportCommands(CMainFrame& frame) : QObject(&frame), m_frame(frame) {
+CMediaImportCommands::CMediaImportCommands(IAppWindow& window)
+    : QObject(window.Window()), m_window(window) {
     setObjectName(QStringLiteral("MediaImportCommands"));
 }
 
@@ -119,7 +75,7 @@ QString CMediaImportCommands::ChooseFile(MediaImport import) {
     const QString folder = LoadRememberedFolder(entry.folderBlock);
     if (m_chooseFile)
         return m_chooseFile(import, folder);
-    return QFileDialog::getOpenFileName(&m_frame, QString::fromLatin1(entry.title), folder,
+    return QFileDialog::getOpenFileName(m_window.Window(), QString::fromLatin1(entry.title), folder,
                                         QString::fromLatin1(entry.filter) +
                                             QStringLiteral(";;All files (*)"));
 }
@@ -127,7 +83,7 @@ QString CMediaImportCommands::ChooseFile(MediaImport import) {
 bool CMediaImportCommands::ChoosePart(const QString& path, RECT& part) {
     if (m_choosePart)
         return m_choosePart(path, part);
-    CLoadPartImageDlg dialog(&m_frame);
+    CLoadPartImageDlg dialog(m_window.Window());
     // An unreadable picture is reported by the dialog.
     if (!dialog.SetImagePath(path) || dialog.exec() != QDialog::Accepted)
         return false;
@@ -139,7 +95,7 @@ bool CMediaImportCommands::OpenBackgroundMovie() {
     const QString path = ChooseFile(MediaImport::BackgroundMovie);
     if (path.isEmpty())
         return false;
-    CSceneManager& scene = m_frame.Scene();
+    CSceneManager& scene = m_window.Scene();
     // A file that is not there leaves the project's movie as it was.
     if (!QFileInfo(path).isFile()) {
         ReportMessage(kOpenMovieErrorText, ReportKind::Error, path.toStdString());
@@ -151,18 +107,17 @@ bool CMediaImportCommands::OpenBackgroundMovie() {
     // the movie.
     scene.GetUndoManager().ClearAll();
     RememberFolderOf(kMovieFolderBlock, path);
-    if (CCanvasArea* canvas = m_frame.CanvasArea())
-        canvas->UpdateCanvasScrollBars(false);
-    m_frame.UpdateFrame();
+    m_window.UpdateCanvasScrollBars(false);
+    m_window.UpdateFrame();
     return true;
 }
 
 bool CMediaImportCommands::Run(MediaImport import) {
-    m_frame.StopPlay();
+    m_window.StopPlay();
     if (import == MediaImport::BackgroundMovie)
         return OpenBackgroundMovie();
     const bool newProject = MakesNewProject(import);
-    if (newProject && !m_frame.SaveModified())
+    if (newProject && !m_window.SaveModified())
         return false;
     const QString path = ChooseFile(import);
     if (path.isEmpty())
@@ -175,7 +130,7 @@ bool CMediaImportCommands::Run(MediaImport import) {
     if (IsPicture(import) && !ChoosePart(path, part))
         return false;
 
-    CSceneManager& scene = m_frame.Scene();
+    CSceneManager& scene = m_window.Scene();
     const std::string file = path.toStdString();
     bool imported = false;
     switch (import) {
@@ -198,11 +153,10 @@ bool CMediaImportCommands::Run(MediaImport import) {
     if (!IsPicture(import))
         RememberFolderOf(kMovieFolderBlock, path);
     if (newProject) {
-        m_frame.Document().AdoptImportedProject();
-        if (CCanvasArea* canvas = m_frame.CanvasArea())
-            canvas->UpdateCanvasScrollBars(true);
+        m_window.Document().AdoptImportedProject();
+        m_window.UpdateCanvasScrollBars(true);
         AddToRecentFileList(path);
     }
-    m_frame.UpdateFrame();
+    m_window.UpdateFrame();
     return true;
 }

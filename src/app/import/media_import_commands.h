@@ -9,6 +9,7 @@
 // history as they were.
 #pragma once
 
+#include "app/core/recent_files.h"
 #include "foundation/geometry/geometry.h"
 
 #include <QObject>
@@ -17,7 +18,7 @@
 
 #include <functional>
 
-class CMainFrame;
+class IAppWindow;
 
 enum class MediaImport {
     GifAnimation,
@@ -30,18 +31,11 @@ enum class MediaImport {
     BackgroundMovie
 };
 
-inline constexpr int kRecentFileCount = 4;
-// Adds the path at the top of the profile's list of recent files (four
-// entries, the oldest dropped, no duplicates).
-void AddToRecentFileList(const QString& path);
-void RemoveFromRecentFileList(const QString& path);
-QStringList GetRecentFileList();
-
 class CMediaImportCommands : public QObject {
     Q_OBJECT
 
 public:
-    explicit CMediaImportCommands(CMainFrame& frame);
+    explicit CMediaImportCommands(IAppWindow& window);
 
     // Asks for the file (and for pictures the part to keep), then imports.
     // False when cancelled or the import failed.
@@ -62,7 +56,7 @@ private:
     bool OpenBackgroundMovie();
     bool ChoosePart(const QString& path, RECT& part);
 
-    CMainFrame& m_frame;
+    IAppWindow& m_window;
     std::function<QString(MediaImport, const QString&)> m_chooseFile;
     std::function<bool(const QString&, RECT&)> m_choosePart;
 };

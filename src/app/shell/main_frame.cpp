@@ -1,6 +1,7 @@
 #include "app/shell/main_frame.h"
 
 #include "app/canvas/canvas_window.h"
+#include "app/commands/menu_commands.h"
 #include "app/commands/objects_wizard.h"
 #include "app/core/app_paths.h"
 #include "app/core/report_sink.h"
@@ -307,7 +308,7 @@ void CMainFrame::BuildMenus() {
             else
                 menu->addAction(m_commands.Action(id));
         }
-        if (name == QLatin1String("Effe&t")) {
+        if (name == QString::fromUtf8(kMenuEffect)) {
             m_effectMenu = menu;
             BuildEffectMenu(menu);
         }
@@ -350,10 +351,14 @@ void CMainFrame::BuildEffectMenu(QMenu* menu) {
 }
 
 void CMainFrame::BuildViewToolBar() {
-    const int buttons[] = {kCmdFileNew,  kCmdFileOpen, kCmdFileSave, 32926, 32791, kCmdEditUndo,
-                           kCmdEditRedo, 32916,        32836,        32957, 32829, 32830,
-                           32831,        32832,        32833,        32786, 32787, 32813,
-                           32814,        32828,        32994,        3202,  57670};
+    const int buttons[] = {kCmdFileNew,          kCmdFileOpen,     kCmdFileSave,
+                           kCmdCreateTween,      kCmdDeleteButton, kCmdEditUndo,
+                           kCmdEditRedo,         kCmdNewPainter,   kCmdMakePainter,
+                           kCmdTextToFigureText, kCmdAlignLeft,    kCmdAlignRight,
+                           kCmdAlignTop,         kCmdAlignBottom,  kCmdAlignCenter,
+                           kCmdBringToFront,     kCmdSendToBack,   kCmdGroup,
+                           kCmdUngroup,          kCmdActualSize,   kCmdFullCanvas,
+                           kCmdRecordKeyFrames,  kCmdHelpFile};
     for (int id : buttons) {
         if (QAction* action = m_commands.Action(id))
             m_viewToolBar->addAction(action);
@@ -362,9 +367,29 @@ void CMainFrame::BuildViewToolBar() {
 
 void CMainFrame::ShowContextMenu(const QPoint& globalPos) {
     // Menu 3202, the figure's context menu.
-    const int items[] = {32996, 0,     32947, 32948, 32926, 0, kCmdEditCut, kCmdEditCopy,
-                         32906, 32966, 0,     32778, 32914, 0, 32957,       32836,
-                         0,     32784, 32785, 32786, 32787, 0, 32954};
+    const int items[] = {kCmdFigureColours,
+                         0,
+                         kCmdTweenStartFigure,
+                         kCmdTweenEndFigure,
+                         kCmdCreateTween,
+                         0,
+                         kCmdEditCut,
+                         kCmdEditCopy,
+                         kCmdCopyBitmap,
+                         kCmdTrimPainter,
+                         0,
+                         kCmdDelete,
+                         kCmdDeleteFigures,
+                         0,
+                         kCmdTextToFigureText,
+                         kCmdMakePainter,
+                         0,
+                         kCmdBringForward,
+                         kCmdSendBackward,
+                         kCmdBringToFront,
+                         kCmdSendToBack,
+                         0,
+                         kCmdAlignFigureTimes};
     m_commands.UpdateActions();
     QMenu menu(this);
     for (int id : items) {
@@ -538,7 +563,7 @@ void CMainFrame::OnFilePrintPreview() {
     preview.exec();
 }
 
-void CMainFrame::OnDelete(bool figuresOnly) {
+void CMainFrame::DeleteSelection(bool figuresOnly) {
     StopPlay();
     if (!figuresOnly && TimelineHasFocus() &&
         !m_frameEditBar->TimelinePane()->StripWindow()->hasFocus()) {
@@ -624,6 +649,56 @@ void CMainFrame::OnFrameNotice(int value) {
 bool CMainFrame::TimelineHasFocus() const {
     const QWidget* focus = QApplication::focusWidget();
     return focus && m_frameEditBar->TimelinePane()->isAncestorOf(focus);
+}
+
+void CMainFrame::CopyTimelineKeys(bool cut) {
+    m_frameEditBar->TimelinePane()->TrackWindow()->CopyKeys(cut);
+}
+
+void CMainFrame::PasteTimelineKeys() {
+    m_frameEditBar->TimelinePane()->TrackWindow()->PasteKeys();
+}
+
+void CMainFrame::ShowTimelinePane() {
+    if (!IsBottomPaneVisible())
+        ToggleBottomPane();
+    m_frameEditBar->TimelinePane()->show();
+}
+
+bool CMainFrame::CanvasAttached() const {
+    const CSceneWnd* canvas = Canvas();
+    return canvas && canvas->IsAttached();
+}
+
+void CMainFrame::MakeCanvasCurrent() {
+    if (CSceneWnd* canvas = Canvas())
+        canvas->makeCurrent();
+}
+
+void CMainFrame::DoneCanvasCurrent() {
+    if (CSceneWnd* canvas = Canvas())
+        canvas->doneCurrent();
+}
+
+void CMainFrame::RedrawCanvas() {
+    if (CSceneWnd* canvas = Canvas())
+        canvas->update();
+}
+
+void CMainFrame::FocusCanvas() {
+    Canvas()->setFocus();
+}
+
+void CMainFrame::UpdateCanvasScrollBars(bool recentre) {
+    m_canvasArea->UpdateCanvasScrollBars(recentre);
+}
+
+void CMainFrame::ShowCurrentBounds() {
+    m_canvasArea->ShowCurrentBounds();
+}
+
+void CMainFrame::MoveCurrentInZOrder(UndoZOrder operation) {
+    Canvas()->MoveCurrentInZOrder(operation);
 }
 
 void CMainFrame::ToggleBottomPane() {

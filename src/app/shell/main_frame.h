@@ -4,6 +4,8 @@
 // rectangle kept from one run to the next ("VX Rect").
 #pragma once
 
+#include "app/core/app_window.h"
+#include "app/core/command_ids.h"
 #include "app/core/command_table.h"
 #include "app/core/document.h"
 #include "app/core/qt_clipboard.h"
@@ -33,68 +35,23 @@ class QPrinter;
 class QSettings;
 class QToolBar;
 
-// Command ids the window layer names in code.
-enum AppCommand : int {
-    kCmdFileNew = 57600,
-    kCmdFileOpen = 57601,
-    kCmdFileSave = 57603,
-    kCmdFileSaveAs = 57604,
-    kCmdFilePrint = 5018,
-    kCmdFilePrintPreview = 5019,
-    kCmdFilePrintSetup = 57606,
-    kCmdAppExit = 57665,
-    // The recent files, one command each.
-    kCmdFileMru1 = 57616,
-    kCmdEditUndo = 57643,
-    kCmdEditRedo = 57644,
-    kCmdEditCut = 57635,
-    kCmdEditCopy = 57634,
-    kCmdEditPaste = 57637,
-    kCmdEditSelectAll = 57642,
-    kCmdCutFigures = 32961,
-    kCmdCopyFigures = 32962,
-    kCmdDelete = 32778,
-    // The view tool bar's button, which deletes as Edit's Delete does.
-    kCmdDeleteButton = 32791,
-    kCmdDeleteFigures = 32914,
-    kCmdRemoveSelects = 33003,
-    kCmdBringForward = 32784,
-    kCmdSendBackward = 32785,
-    kCmdBringToFront = 32786,
-    kCmdSendToBack = 32787,
-    kCmdGroup = 32813,
-    kCmdUngroup = 32814,
-    kCmdAlignLeft = 32829,
-    kCmdPlayStop = 32865,
-    kCmdStop = 922,
-    kCmdTimeline = 32772,
-    kCmdToolWindow = 32775,
-    kCmdSceneWindow = 32776,
-    kCmdSystemToolBar = 32783,
-    kCmdActualSize = 32828,
-    kCmdFullCanvas = 32994,
-    kCmdLoadDefaultLayout = 32958,
-    kCmdAbout = 57664,
-    kCmdRecordScreen = 32889,
-    kCmdRecordKeyFrames = 3202,
-};
-
 // The answer of the save-changes question.
 enum class SaveChanges { Save, Discard, Cancel };
 
-class CMainFrame : public QMainWindow {
+class CMainFrame : public QMainWindow, public IAppWindow {
     Q_OBJECT
 
 public:
     explicit CMainFrame(CSceneManager& scene, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
-    CSceneManager& Scene() const { return m_scene; }
-    CVornixDoc& Document() { return m_doc; }
+    CSceneManager& Scene() const override { return m_scene; }
+    CVornixDoc& Document() override { return m_doc; }
+    QWidget* Window() override { return this; }
     CCommandTable& Commands() { return m_commands; }
     CSceneWnd* Canvas() const;
     CCanvasArea* CanvasArea() const { return m_canvasArea; }
-    CCanvasStatusBar* StatusBar() const { return m_status; }
+    CCanvasStatusBar* StatusBar() const override { return m_status; }
     CFrameSplitter* Splitter() const { return m_splitter; }
     QToolBar* ViewToolBar() const { return m_viewToolBar; }
     QMenu* EffectMenu() const { return m_effectMenu; }
@@ -104,14 +61,21 @@ public:
     CPlayerController* Player() const { return m_player.get(); }
     // The keyboard focus is in the timeline pane: Copy, Cut, Paste and
     // Delete act on its key frames.
-    bool TimelineHasFocus() const;
+    bool TimelineHasFocus() const override;
+    void CopyTimelineKeys(bool cut) override;
+    void PasteTimelineKeys() override;
+    // Delete: the timeline's keys while it has the focus, else the selected
+    // figures visible at the current frame, or the current Painter's
+    // selected pixels unless figuresOnly.
+    void DeleteSelection(bool figuresOnly) override;
+    IClipboard& Clipboard() override { return m_clipboard; }
 
     // Opens a file as the command line or a drop asks: after the
     // save-changes question; a failure keeps the open project.
     bool OpenDocumentFile(const QString& path);
     // Asks whether to save a modified project before it is replaced; false
     // when the user cancels (or a save failed).
-    bool SaveModified();
+    bool SaveModified() override;
     // Tests answer the question instead of a message box.
     void SetSaveChangesPrompt(std::function<SaveChanges()> prompt) { m_prompt = std::move(prompt); }
     // The file dialogs' answers, likewise (empty: cancelled).
@@ -121,15 +85,17 @@ public:
 
     // Real-time playback from the current frame (from frame 0 when at the
     // last); Stop puts the frame it started from back.
-    void Play();
+    void Play() override;
     // Records the project's sound while the animation plays from frame 0.
     void RecordSound();
-    void StopPlay();
+    void StopPlay() override;
     CAudioPanel* AudioPanel() const { return m_audioPanel; }
-    bool IsPlaying() const { return m_playing; }
+    bool IsPlaying() const override { return m_playing; }
 
     void ToggleBottomPane();
     bool IsBottomPaneVisible() const;
+    // Shows the lower pane with the timeline in it.
+    void ShowTimelinePane() override;
     // The tool window: the toolbox dock with the "Tool Option" dock below
     // it, shown and hidden together.
     void ShowToolWindow(bool show);
@@ -145,7 +111,7 @@ public:
 
     // Refreshes the title, the command states and the status panes: the
     // idle update.
-    void UpdateFrame();
+    void UpdateFrame() override;
 
     // Shows the audio page when the audio tool has just become current.
     void FollowToolPage();
@@ -153,13 +119,27 @@ public:
     // Prints the current frame through the printer at the print placement.
     void PrintTo(QPrinter& printer);
 
+    // The canvas, as the commands outside the shell reach it.
+    bool CanvasAttached() const override;
+    void MakeCanvasCurrent() override;
+    void DoneCanvasCurrent() override;
+    void RedrawCanvas() override;
+    void FocusCanvas() override;
+    void UpdateCanvasScrollBars(bool recentre) override;
+    void ShowCurrentBounds() override;
+    void MoveCurrentInZOrder(UndoZOrder operation) override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
     class CFrameObserver;
 
+    // The command table, menu by menu.
     void FillCommandTable();
+    void AddFileCommands();
+    void AddViewCommands();
+    void AddHelpCommands();
     void BuildMenus();
     void BuildEffectMenu(QMenu* menu);
     void BuildViewToolBar();
@@ -179,10 +159,6 @@ private:
     void OpenRecentFile(int index);
     void OnFilePrint();
     void OnFilePrintPreview();
-    // Delete: the timeline's keys while it has the focus, else the selected
-    // figures visible at the current frame, or the current Painter's
-    // selected pixels unless figuresOnly.
-    void OnDelete(bool figuresOnly = false);
     void OnAbout();
     void OnLoadDefaultLayout();
     void OnFrameNotice(int value);

@@ -1,0 +1,164 @@
+// The Edit menu.
+#include "app/commands/menu_commands.h"
+#include "app/commands/tween_dialog.h"
+#include "app/core/app_window.h"
+#include "app/core/command_ids.h"
+#include "figures/editing/tool_ids.h"
+#include "figures/kinds/compound_object.h"
+#include "figures/kinds/figure_text_object.h"
+#include "figures/kinds/painter_object.h"
+#include "scene/clipboard.h"
+#include "scene/scene_manager.h"
+#include "scene/tween.h"
+#include "scene/undo_manager.h"
+
+#include <algorithm>
+
+namespace {
+
+bool HasType(const CGraph* figure, const char* type) {
+    return figure && figure->GetTypeName() == type;
+}
+
+// The scene's selection area for Painter figures holds something.
+bool HasPaintSelection() {
+    const IPaintSelectionArea* area = GetPaintSelectionArea();
+    return area && !area->IsEmpty();
+}
+
+// The canvas, and the output with it, takes the size of the current
+// figure's bounds (at least 4 pixels a side); the figure stays where it is
+// and the "ARROW" tool becomes current. Not an undo step, but a change to
+// save. False without a current figure.
+bool FitCanvasToCurrentFigure(CSceneManager& scene) {
+    CGraph* figure = scene.GetCurrentObject();
+    if (!figure)
+        return false;
+    RECT bounds = GetSceneBounds(*figure);
+    if (bounds.left > bounds.right)
+        std::swap(bounds.left, bounds.right);
+    if (bounds.top > bounds.bottom)
+        std::swap(bounds.top, bounds.bottom);
+    bounds.right = std::max(bounds.right, bounds.left + 4);
+    bounds.bottom = std::max(bounds.bottom, bounds.top + 4);
+    scene.SetCanvasSize(POINT{bounds.right - bounds.left, bounds.bottom - bounds.top});
+    // The project file keeps the canvas size: closing must offer to save it.
+    scene.SetModified(1);
+    scene.GetToolManager().SelectToolById(kToolSelection);
+    scene.NotifyObservers(kHintAll);
+    scene.NotifyObservers(kHintSetup);
+    return true;
+}
+
+} // namespace
+
+void AddEditCommands(CCommandTable& table, IAppWindow& window) {
+    CSceneManager& scene = window.Scene();
+    CMenuCommands edit(table, QString::fromUtf8(kMenuEdit));
+    const auto stopping = [&window](std::function<void()> run) {
+        return StoppingPlayback(window, std::move(run));
+    };
+    const auto hasCurrent = [&scene] { return scene.GetCurrentObject() != nullptr; };
+
+    CComandmanger& undo = scene.GetUndoManager();
+    // A step taken back or again may move the current figure: its place in
+    // the status bar follows.
+    edit.Add(kCmdEditUndo, "&Undo\tCtrl+Z", stopping([&window, &undo] {
+                 if (undo.Undo())
+                     window.ShowCurrentBounds();
+             }),
+             [&undo] { return undo.CanUndo(); });
+    edit.Add(kCmdEditRedo, "&Redo\tCtrl+Y", stopping([&window, &undo] {
+                 if (undo.Redo())
+                     window.ShowCurrentBounds();
+             }),
+             [&undo] { return undo.CanRedo(); });
+    edit.Separator();
+    // The figure clipboard. Cut and copy take the current Painter's selected
+    // pixels when there are some, the "Graphic Objects" commands figures only.
+    // Plain Cut and Copy act on the timeline's keys while it has the focus;
+    // the others always act on figures.
+    const auto copy = [&window, &scene, &stopping](bool cut, bool asBitmap, bool figuresOnly) {
+        return stopping([&window, &scene, cut, asBitmap, figuresOnly] {
+            if (!asBitmap && !figuresOnly && window.TimelineHasFocus()) {
+                window.CopyTimelineKeys(cut);
+                return;
+            }
+            window.FocusCanvas();
+            // A cut marks the project modified itself, when it takes something.
+            CopyObjects(scene, window.Clipboard(), cut, asBitmap, figuresOnly);
+        });
+    };
+    edit.Add(kCmdEditCut, "Cu&t\t Ctrl+X", copy(true, false, false), hasCurrent);
+    edit.Add(kCmdCutFigures, "Cut Graphic Objects", copy(true, false, true), hasCurrent);
+    edit.Add(kCmdEditCopy, "&Copy\t Ctrl+C", copy(false, false, false), hasCurrent);
+    edit.Add(kCmdCopyFigures, "Copy Graphic Objects", copy(false, false, true), hasCurrent);
+    edit.Add(
+        kCmdCopyBitmap, "&Copy As Bitmap to Clipbord\t Shift+C", copy(false, true, false),
+        [&scene] { return HasType(scene.GetCurrentObject(), "Painter") && HasPaintSelection(); });
+    edit.Add(kCmdTrimPainter, "&Trim Painter Object\t Ctrl+T", {},
+             [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
+    edit.Add(kCmdEditPaste, "&Paste\t Ctrl+V", stopping([&window, &scene] {
+                 if (window.TimelineHasFocus()) {
+                     window.PasteTimelineKeys();
+                     return;
+                 }
+                 window.FocusCanvas();
+                 // An empty clipboard, or data that does not read, pastes
+                 // nothing and leaves the project unmodified.
+                 const int before = scene.GetObjectCount();
+                 if (PasteObjects(scene, window.Clipboard()) && scene.GetObjectCount() != before)
+                     scene.SetModified(1);
+             }));
+    edit.Add(
+        kCmdEditSelectAll, "Select &All\t Ctrl+A",
+        [&scene] {
+            scene.SelectAll();
+            scene.NotifyObservers(kHintProject);
+        },
+        [&scene] { return scene.GetObjectCount() > 0; });
+    edit.Add(
+        kCmdRemoveSelects, "Remove Selects of Graphic Objects",
+        [&scene] {
+            scene.DeselectAll();
+            scene.NotifyObservers(kHintProject);
+        },
+        [&scene] { return scene.CountVisibleSelected() > 0; });
+    edit.Separator();
+    edit.Add(kCmdDelete, "&Delete \tDelete", [&window] { window.DeleteSelection(false); });
+    edit.Add(kCmdDeleteFigures, "Delete &Graphic Object\tCtrl + Delete",
+             [&window] { window.DeleteSelection(true); });
+    edit.Separator();
+    edit.Add(kCmdTextToFigureText, "Convert Text Object to &Figure Text Object", stopping([&scene] {
+                 if (CGraph* current = scene.GetCurrentObject())
+                     ConvertTextToFigureText(*current);
+                 scene.NotifyObservers(kHintProject);
+             }),
+             [&scene] { return HasType(scene.GetCurrentObject(), "Text"); });
+    edit.Add(kCmdFigureToCanvasSize, "&Make Object's Size Same As Canvas");
+    edit.Add(kCmdCanvasToFigureSize, "Make Canvas's Size Same As &Object ",
+             stopping([&window, &scene] {
+                 if (!FitCanvasToCurrentFigure(scene))
+                     return;
+                 window.UpdateCanvasScrollBars(false);
+             }),
+             hasCurrent);
+    edit.Add(kCmdCreateTween, "&Create &Tween Objects", stopping([&window, &scene] {
+                 if (!CanCreateTween(scene))
+                     return;
+                 CTweenDlg dialog(scene, window.Window());
+                 dialog.exec();
+             }),
+             [&scene] { return CanCreateTween(scene); });
+    edit.Add(
+        kCmdRemoveTweenTags, "&Remove Tween Objects Tag",
+        [&scene] {
+            ClearTweenTags();
+            scene.NotifyObservers(kHintProject);
+        },
+        [] { return HasTweenTag(); });
+    edit.Add(kCmdGifInformation, "Edit GIF File Global &Information \tCtrl +B");
+    CMenuCommands(table, QString())
+        .AddHidden(kCmdDeleteButton, "Delete selected object or selection area",
+                   [&window] { window.DeleteSelection(false); });
+}

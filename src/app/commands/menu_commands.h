@@ -1,0 +1,71 @@
+// The main menu's commands, one function per menu. Each adds its menu's
+// commands to the table in the order the menu shows them; the menus appear
+// in the order their first command was added, so the shell calls them
+// from File to Help. The menus that act on the window itself (File, View,
+// Help) are the shell's own; these act on the project through the main
+// window interface.
+#pragma once
+
+#include "app/core/command_table.h"
+
+#include <QKeySequence>
+#include <QString>
+
+#include <functional>
+
+class IAppWindow;
+
+// Adds the commands of one menu (or of none: an empty name) to the table.
+class CMenuCommands {
+public:
+    using Run = std::function<void()>;
+    using Rule = std::function<bool()>;
+
+    CMenuCommands(CCommandTable& table, QString menu) : m_table(table), m_menu(std::move(menu)) {}
+
+    void Add(int id, const char* text, Run run = {}, Rule enabled = {}, Rule checked = {},
+             QKeySequence key = {});
+    // A command that no menu lists: a tool bar's, a key's or a context
+    // menu's.
+    void AddHidden(int id, const char* text, Run run = {}, Rule enabled = {});
+    void Separator();
+
+private:
+    CCommandTable& m_table;
+    QString m_menu;
+};
+
+// Commands that change the project stop playback first.
+std::function<void()> StoppingPlayback(IAppWindow& window, std::function<void()> run);
+
+// The menus' names as the menu bar shows them.
+extern const char* const kMenuFile;
+extern const char* const kMenuEdit;
+extern const char* const kMenuPaint;
+extern const char* const kMenuFilter;
+extern const char* const kMenuEffect;
+extern const char* const kMenuTool;
+extern const char* const kMenuCapture;
+extern const char* const kMenuAnimation;
+extern const char* const kMenuAudio;
+extern const char* const kMenuView;
+extern const char* const kMenuHelp;
+
+// Undo and redo, the figure clipboard, selection, delete, conversions, the
+// canvas fitted to a figure and the tween figures.
+void AddEditCommands(CCommandTable& table, IAppWindow& window);
+// Paint Object and Paint Filter: turning a figure into a Painter figure;
+// the painting tools' commands are listed, not built.
+void AddPaintCommands(CCommandTable& table, IAppWindow& window);
+// Effect: the key-frame effect. The effect popups follow from the
+// registries (the shell's BuildEffectMenu).
+void AddEffectCommands(CCommandTable& table, IAppWindow& window);
+// Tool: grouping, alignment, the z-order, the figures' times, and the
+// figure context menu's own commands.
+void AddToolCommands(CCommandTable& table, IAppWindow& window);
+// Capture: screen grabs, listed; recording the screen says why it cannot.
+void AddCaptureCommands(CCommandTable& table, IAppWindow& window);
+// Animation: playback, key-frame recording, the frame editor and timeline.
+void AddAnimationCommands(CCommandTable& table, IAppWindow& window);
+// Audio: the system's volume tools, listed.
+void AddAudioCommands(CCommandTable& table, IAppWindow& window);

@@ -1,0 +1,114 @@
+// The Paint Object, Paint Filter, Effect and Tool menus: what turns,
+// groups, aligns and orders the figures.
+#include "app/commands/menu_commands.h"
+#include "app/commands/objects_wizard.h"
+#include "app/core/app_window.h"
+#include "app/core/command_ids.h"
+#include "app/timeline/align_time_dialog.h"
+#include "app/timeline/keyframe_presets_dialog.h"
+#include "scene/scene_manager.h"
+#include "scene/tween.h"
+#include "scene/undo_commands.h"
+
+namespace {
+
+bool HasType(const CGraph* figure, const char* type) {
+    return figure && figure->GetTypeName() == type;
+}
+
+// Any figure but a movie turns into a Painter figure, once.
+bool CanMakePainter(const CGraph* figure) {
+    return figure && !HasType(figure, "Movie") && !HasType(figure, "Painter");
+}
+
+} // namespace
+
+void AddPaintCommands(CCommandTable& table, IAppWindow& window) {
+    CSceneManager& scene = window.Scene();
+    // The new empty Painter and the paint filters come with the painting
+    // tools.
+    CMenuCommands paint(table, QString::fromUtf8(kMenuPaint));
+    paint.Add(kCmdNewPainter, "&New empty Paint Object       F12");
+    paint.Add(kCmdMakePainter, "&Convert to Paint Object        F10",
+              StoppingPlayback(window,
+                               [&scene] {
+                                   CGraph* figure = scene.GetCurrentObject();
+                                   if (CanMakePainter(figure))
+                                       scene.ConvertToPainter(*figure);
+                               }),
+              [&scene] { return CanMakePainter(scene.GetCurrentObject()); });
+    paint.Separator();
+    paint.Add(kCmdCancelSelectionArea, "&Cancel Selection Area\t Ctrl+Alt+D");
+    paint.Add(kCmdRestoreSelectionArea, "&Restore Selection Area\t Ctrl+Shift+D");
+    paint.Add(kCmdReverseSelectionArea, "&Reverse Selection Area\t Shift+I");
+    paint.Add(kCmdSaveSelectionArea, "&Save Selection Area");
+    paint.Add(kCmdLoadSelectionArea, "&Load Selection Area");
+    CMenuCommands(table, QString::fromUtf8(kMenuFilter)).Add(kCmdFilterColour, "Color");
+}
+
+void AddEffectCommands(CCommandTable& table, IAppWindow& window) {
+    CSceneManager& scene = window.Scene();
+    CMenuCommands effect(table, QString::fromUtf8(kMenuEffect));
+    effect.Add(kCmdKeyFrameEffect, "Key Frame Effect",
+               StoppingPlayback(window,
+                                [&window, &scene] {
+                                    CGraph* figure = scene.GetCurrentObject();
+                                    if (!figure)
+                                        return;
+                                    CKeyFrameEffectSetupDlg dialog(scene, window.Window());
+                                    if (RunModal(dialog) == QDialog::Accepted)
+                                        dialog.ApplyToObject(*figure, figure->GetStartFrame());
+                                }),
+               [&scene] { return scene.GetCurrentObject() != nullptr; });
+    effect.Separator();
+}
+
+void AddToolCommands(CCommandTable& table, IAppWindow& window) {
+    CSceneManager& scene = window.Scene();
+    CMenuCommands tool(table, QString::fromUtf8(kMenuTool));
+    const auto stopping = [&window](std::function<void()> run) {
+        return StoppingPlayback(window, std::move(run));
+    };
+    const auto hasCurrent = [&scene] { return scene.GetCurrentObject() != nullptr; };
+    const auto visibleSelected = [&scene] { return scene.CountVisibleSelected() > 0; };
+
+    tool.Add(kCmdGroup, "&Group\tCtrl+G", stopping([&scene] { scene.GroupSelection(); }),
+             [&scene] { return scene.CountVisibleSelected() > 1; });
+    tool.Add(kCmdUngroup, "&UnGroup\tCtrl+U", stopping([&scene] { scene.UngroupCurrentObject(); }),
+             [&scene] { return HasType(scene.GetCurrentObject(), "Compound"); });
+    tool.Separator();
+    // AlignSelection's codes: left, right, top, bottom, centre.
+    const auto align = [&](int code) {
+        return stopping([&scene, code] { scene.AlignSelection(code); });
+    };
+    tool.Add(kCmdAlignLeft, "Align &Left\tCtrl+L", align(0), visibleSelected);
+    tool.Add(kCmdAlignRight, "Align &Right\tCtrl+R", align(1), visibleSelected);
+    tool.Add(kCmdAlignTop, "Align &Top\tCtrl+P", align(2), visibleSelected);
+    tool.Add(kCmdAlignBottom, "Align &Bottom\tCtrl+M", align(3), visibleSelected);
+    tool.Add(kCmdAlignCenter, "Align &Center", align(4), visibleSelected);
+    tool.Separator();
+    const auto order = [&](UndoZOrder operation) {
+        return stopping([&window, operation] { window.MoveCurrentInZOrder(operation); });
+    };
+    tool.Add(kCmdBringForward, "Bring Object Forward", order(UndoZOrder::Forward), hasCurrent);
+    tool.Add(kCmdSendBackward, "Send Object Backward", order(UndoZOrder::Backward), hasCurrent);
+    tool.Add(kCmdBringToFront, "Bring Object  to Front", order(UndoZOrder::ToFront), hasCurrent);
+    tool.Add(kCmdSendToBack, "Send Object  to Back", order(UndoZOrder::ToBack), hasCurrent);
+    tool.Add(kCmdAlignFigureTimes, "Align the Time of the Selected Objects ",
+             stopping([&window, &scene] {
+                 CAlignTimeDlg dialog(scene, window.Window());
+                 dialog.exec();
+             }));
+
+    CMenuCommands figureMenu(table, QString());
+    figureMenu.AddHidden(kCmdFigureColours, "Edit Object Color and Decration", {}, hasCurrent);
+    const auto tag = [&scene](int index) {
+        return [&scene, index] {
+            SetTweenFigure(scene.GetCurrentObject(), index);
+            scene.NotifyObservers(kHintPicture);
+        };
+    };
+    figureMenu.AddHidden(kCmdTweenStartFigure, "Set Object as Tween Start Object", tag(0),
+                         hasCurrent);
+    figureMenu.AddHidden(kCmdTweenEndFigure, "Set Object as Tween End Object", tag(1), hasCurrent);
+}

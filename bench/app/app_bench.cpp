@@ -35,12 +35,12 @@ std::unique_ptr<CMainFrame> OpenShownWindow(CSceneManager& scene) {
 void BM_StartUpToShownSample(benchmark::State& state) {
     for (auto _ : state) {
         GetViewTransform() = CViewTransform{};
-        CSceneManager& scene = CreateSceneManager(SceneSettingsFiles::Ignore);
-        std::unique_ptr<CMainFrame> frame = OpenShownWindow(scene);
+        auto scene = std::make_unique<CSceneManager>(SceneSettingsFiles::Ignore);
+        std::unique_ptr<CMainFrame> frame = OpenShownWindow(*scene);
         QApplication::processEvents();
         state.PauseTiming();
         frame.reset();
-        DeleteSceneManager();
+        scene.reset();
         state.ResumeTiming();
     }
 }
@@ -48,7 +48,7 @@ BENCHMARK(BM_StartUpToShownSample)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 void BM_CanvasRedrawSample(benchmark::State& state) {
     GetViewTransform() = CViewTransform{};
-    CSceneManager& scene = CreateSceneManager(SceneSettingsFiles::Ignore);
+    CSceneManager scene(SceneSettingsFiles::Ignore);
     std::unique_ptr<CMainFrame> frame = OpenShownWindow(scene);
     frame->CanvasArea()->SetActualSize();
     CSceneWnd* canvas = frame->Canvas();
@@ -61,7 +61,6 @@ void BM_CanvasRedrawSample(benchmark::State& state) {
         benchmark::DoNotOptimize(canvas->grabFramebuffer());
     }
     frame.reset();
-    DeleteSceneManager();
 }
 BENCHMARK(BM_CanvasRedrawSample)
     ->Arg(0)

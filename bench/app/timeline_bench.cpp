@@ -25,7 +25,7 @@
 namespace {
 
 void BM_TimelineRepaint200Figures(benchmark::State& state) {
-    CSceneManager& scene = CreateSceneManager(SceneSettingsFiles::Ignore);
+    CSceneManager scene(SceneSettingsFiles::Ignore);
     scene.SetFrameRange(0, 500);
     for (int i = 0; i < 200; ++i) {
         auto star = std::make_unique<CStarObject>();
@@ -43,13 +43,12 @@ void BM_TimelineRepaint200Figures(benchmark::State& state) {
     (void)QTest::qWaitForWindowExposed(&pane);
     for (auto _ : state)
         pane.repaint();
-    DeleteSceneManager();
 }
 BENCHMARK(BM_TimelineRepaint200Figures)->Unit(benchmark::kMillisecond);
 
 void BM_PlaySample(benchmark::State& state) {
     GetViewTransform() = CViewTransform{};
-    CSceneManager& scene = CreateSceneManager(SceneSettingsFiles::Ignore);
+    CSceneManager scene(SceneSettingsFiles::Ignore);
     auto frame = std::make_unique<CMainFrame>(scene);
     frame->resize(1200, 980);
     frame->OpenDocumentFile(QString::fromLatin1(QUORVANE_SAMPLE_PROJECT));
@@ -71,7 +70,6 @@ void BM_PlaySample(benchmark::State& state) {
     state.counters["frames_per_s"] = seconds > 0 ? shown / seconds : 0;
     state.counters["frames_late"] = late;
     frame.reset();
-    DeleteSceneManager();
 }
 BENCHMARK(BM_PlaySample)->Unit(benchmark::kSecond)->Iterations(1);
 

@@ -53,7 +53,7 @@ int main(int argc, char* argv[]) {
     RegisterGridFormPage();
     int status = 0;
     {
-        CSceneManager& scene = GetSceneManager();
+        CSceneManager scene(SceneSettingsFiles::Use);
         CMainFrame frame(scene);
         reports.SetParent(&frame);
         QSettings profile(ProfilePath(), QSettings::IniFormat);
@@ -83,7 +83,6 @@ int main(int argc, char* argv[]) {
                           setupError);
         reports.SetParent(nullptr);
     }
-    DeleteSceneManager();
     SetReportSink(nullptr);
     return status;
 }

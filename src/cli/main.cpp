@@ -304,11 +304,10 @@ int Render(const CRenderOptions& options) {
     // are neither read nor written, the picture folders listed in them
     // included.
     SetUserDataFilesEnabled(false);
-    CSceneManager& scene = CreateSceneManager(SceneSettingsFiles::Ignore);
-    const int status = RenderFrames(scene, options);
-    // Figures and textures go while their GL contexts are still there.
-    DeleteSceneManager();
-    return status;
+    // Figures and textures go with the scene, while their GL contexts are
+    // still there.
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    return RenderFrames(scene, options);
 }
 
 } // namespace

@@ -63,11 +63,6 @@ std::string LowerExtension(const std::string& path) {
     return AsciiLower(path.size() >= 4 ? path.substr(path.size() - 4) : path);
 }
 
-CSceneManager*& Singleton() {
-    static CSceneManager* scene = nullptr;
-    return scene;
-}
-
 } // namespace
 
 // Undo and redo of a grouping replay it through the scene, unrecorded.
@@ -720,25 +715,6 @@ void CSceneManager::MarkAllModified() {
     for (auto& figure : m_figures)
         figure->SetModified(1);
     m_modified = modified;
-}
-
-// --- The program's scene manager ---------------------------------------------
-
-CSceneManager& GetSceneManager() {
-    if (!Singleton())
-        Singleton() = new CSceneManager(SceneSettingsFiles::Use);
-    return *Singleton();
-}
-
-CSceneManager& CreateSceneManager(SceneSettingsFiles files) {
-    DeleteSceneManager();
-    Singleton() = new CSceneManager(files);
-    return *Singleton();
-}
-
-void DeleteSceneManager() {
-    delete Singleton();
-    Singleton() = nullptr;
 }
 
 CGraph* CSceneManager::GroupSelectedFigures() {

@@ -178,6 +178,7 @@ public:
     int GetQuality() const { return m_project[ProjectWord::Quality]; }
     void SetQuality(int quality) { m_project[ProjectWord::Quality] = quality; }
     CToolManager& GetToolManager() { return m_tools; }
+    CToolSettings& GetToolSettings() override { return m_tools.GetSettings(); }
     CTool* GetCurrentTool() const { return m_tools.GetCurrentTool(); }
     const std::string& GetAudioPath() const { return m_audioPath; }
     void SetAudioPath(std::string path) { m_audioPath = std::move(path); }
@@ -292,11 +293,3 @@ private:
     std::unique_ptr<CComandmanger> m_undo;
     std::unique_ptr<IGroupOperations> m_groupOperations;
 };
-
-// The program's scene manager, made on first use (reading the settings
-// files).
-CSceneManager& GetSceneManager();
-// Replaces the program's scene manager by a new one.
-CSceneManager& CreateSceneManager(SceneSettingsFiles files);
-// Destroys it; the next GetSceneManager makes a new one.
-void DeleteSceneManager();

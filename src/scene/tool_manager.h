@@ -5,6 +5,7 @@
 #pragma once
 
 #include "figures/editing/tool_ids.h"
+#include "figures/editing/tool_settings.h"
 
 #include <cstdint>
 #include <functional>
@@ -199,7 +200,12 @@ public:
     // which it does only under the image-effect edit tool.
     bool OnDeleteKey() const { return m_current == kDeleteKeyEntry; }
 
+    // What the tools and their panels remember between uses.
+    CToolSettings& GetSettings() { return m_settings; }
+    const CToolSettings& GetSettings() const { return m_settings; }
+
 private:
+    CToolSettings m_settings;
     std::vector<std::unique_ptr<CTool>> m_tools;
     int m_current = 0;
     std::function<void(int)> m_listener;

@@ -161,7 +161,3 @@ void CComandmanger::ClearAll() {
     m_undo.Clear();
     m_redo.Clear();
 }
-
-CComandmanger& GetUndoManager() {
-    return GetSceneManager().GetUndoManager();
-}

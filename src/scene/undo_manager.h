@@ -110,6 +110,3 @@ private:
     std::function<void()> m_closePending;
     bool m_replaying = false;
 };
-
-// The program's undo manager: the one of the program's scene manager.
-CComandmanger& GetUndoManager();

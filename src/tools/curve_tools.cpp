@@ -52,7 +52,7 @@ CGraph* CCurveTool::CurrentCurver() const {
 }
 
 void CCurveTool::PublishSettings() {
-    CCurverToolValues& values = GetCurverToolValues();
+    CCurverToolValues& values = m_site.Scene().GetToolManager().GetSettings().curver;
     values.closed = closed;
     values.editMode = m_editMode;
     values.lineWidth = lineWidth;
@@ -80,7 +80,7 @@ void CCurveTool::Deactivate() {
 
 void CCurveTool::ApplyOptionPanel(CGraph* figure) {
     (void)figure;
-    const CCurverToolValues& values = GetCurverToolValues();
+    const CCurverToolValues& values = m_site.Scene().GetToolManager().GetSettings().curver;
     closed = values.closed;
     m_editMode = values.editMode;
     lineWidth = values.lineWidth;

@@ -12,8 +12,6 @@ namespace {
 // The client size assumed without a canvas window.
 constexpr POINT kDefaultClientSize{640, 480};
 
-bool g_recordKeyFrames = false;
-
 } // namespace
 
 POINT CToolSite::GetClientSize() const {
@@ -55,16 +53,8 @@ CUnbuiltTool::CUnbuiltTool(int32_t id, std::string toolId, std::string displayNa
     m_pixelTool = pixelTool;
 }
 
-void SetRecordKeyFrames(bool on) {
-    g_recordKeyFrames = on;
-}
-
-bool IsRecordingKeyFrames() {
-    return g_recordKeyFrames;
-}
-
 CKeyRecordScope::~CKeyRecordScope() {
-    if (!g_recordKeyFrames)
+    if (!m_scene.GetToolManager().GetSettings().recordKeyFrames)
         return;
     const int step = std::max(1, int(m_scene.GetSystemSettings()[SystemWord::KeyStep]));
     const int next = m_scene.GetCurrentFrame() + step;

@@ -89,13 +89,9 @@ public:
     bool IsBuilt() const override { return false; }
 };
 
-// "Record dynmaic change as keyframes": each edit a tool makes inside a
-// CKeyRecordScope leaves its key at the current frame and moves the current
-// frame on by the record step. Off at start.
-void SetRecordKeyFrames(bool on);
-bool IsRecordingKeyFrames();
-
-// Placed around one interactive edit of a figure. Its end, while recording:
+// Placed around one interactive edit of a figure. Its end, while recording
+// ("Record dynmaic change as keyframes", CToolSettings::recordKeyFrames: each
+// edit leaves its key at the current frame; off at start):
 // the current frame moves on by the record step (the system setting,
 // at least 1); the current figure's span and the project grow to hold it.
 class CKeyRecordScope {

@@ -19,8 +19,3 @@ void HideToolOptionPanel(CTool& tool) {
     if (g_presenter)
         g_presenter->HidePanel(tool);
 }
-
-CCurverToolValues& GetCurverToolValues() {
-    static CCurverToolValues values;
-    return values;
-}

@@ -5,6 +5,8 @@
 // values it holds.
 #pragma once
 
+#include "figures/editing/tool_settings.h"
+
 class CTool;
 
 class IToolPanelPresenter {
@@ -21,16 +23,3 @@ public:
 void SetToolPanelPresenter(IToolPanelPresenter* presenter);
 void ShowToolOptionPanel(CTool& tool);
 void HideToolOptionPanel(CTool& tool);
-
-// What the Curver panel sets and the curve tool reads back when the panel
-// is applied: one set for the program, as there is one curve tool.
-struct CCurverToolValues {
-    static constexpr int kMinLineWidth = 1;
-    static constexpr int kMaxLineWidth = 100;
-
-    int closed = 1;   // new curves are closed
-    int editMode = 0; // 0 draw a new curve, 1 modify, 2 insert / continuity, 3 free transform
-    int lineWidth = 4;
-};
-
-CCurverToolValues& GetCurverToolValues();

@@ -11,8 +11,9 @@ private:
     COptionPanel& m_panel;
 };
 
-COptionPanel::COptionPanel(int templateId, QWidget* parent)
-    : CPanelDialog(templateId, parent), m_observer(std::make_unique<CPanelObserver>(*this)) {}
+COptionPanel::COptionPanel(CSceneManager& scene, int templateId, QWidget* parent)
+    : CPanelDialog(templateId, parent), m_scene(scene),
+      m_observer(std::make_unique<CPanelObserver>(*this)) {}
 
 COptionPanel::~COptionPanel() {
     m_observer.reset();
@@ -23,5 +24,5 @@ CSceneObserver& COptionPanel::Observer() {
 }
 
 void COptionPanel::OnSceneUpdate() {
-    LoadFromFigure(GetSceneManager().GetCurrentObject());
+    LoadFromFigure(m_scene.GetCurrentObject());
 }

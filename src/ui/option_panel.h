@@ -11,24 +11,28 @@
 #include <memory>
 
 class CGraph;
+class CSceneManager;
 
 class COptionPanel : public CPanelDialog {
     Q_OBJECT
 
 public:
-    // The observer starts unattached with the hint list {kHintAll}.
-    COptionPanel(int templateId, QWidget* parent);
+    // The observer starts unattached with the hint list {kHintAll}. The
+    // panel shows and changes the figures of scene.
+    COptionPanel(CSceneManager& scene, int templateId, QWidget* parent);
     // Leaves the scene before the dialog goes.
     ~COptionPanel() override;
 
     CSceneObserver& Observer();
+    CSceneManager& Scene() const { return m_scene; }
     // Copies a figure's values into the controls; null means no figure is
     // current. The base does nothing.
     virtual void LoadFromFigure(CGraph* figure) { (void)figure; }
-    // Loads the scene manager's current figure (null when there is none).
+    // Loads the scene's current figure (null when there is none).
     void OnSceneUpdate();
 
 private:
+    CSceneManager& m_scene;
     class CPanelObserver;
     std::unique_ptr<CPanelObserver> m_observer;
 };

@@ -47,8 +47,8 @@ template <typename Panel, typename Done> void OnChangeComplete(Panel* panel, Don
 }
 
 // The current figure when it is of the kind.
-CGraph* CurrentOfKind(const char* kind) {
-    CGraph* figure = GetSceneManager().GetCurrentObject();
+CGraph* CurrentOfKind(const CSceneManager& scene, const char* kind) {
+    CGraph* figure = scene.GetCurrentObject();
     return figure && figure->GetTypeName() == kind ? figure : nullptr;
 }
 
@@ -88,8 +88,8 @@ QIcon ShapeKindIcon(int kind) {
 
 // --- Line width ---
 
-CShapeToolDlg::CShapeToolDlg(CFreeHandTool* tool, QWidget* parent)
-    : COptionPanel(kTemplateId, parent), m_tool(tool) {
+CShapeToolDlg::CShapeToolDlg(CSceneManager& scene, CFreeHandTool* tool, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_tool(tool) {
     auto* grid = new QGridLayout(this);
     CValueEditCtrl* width =
         AddEdit(grid, QStringLiteral("Line Width "), kLineWidthId, kSpinStyle, 1, 100);
@@ -122,7 +122,7 @@ void CShapeToolDlg::OnValueChanged() {
     UpdateData(true);
     if (m_tool)
         m_tool->lineWidth = m_lineWidth;
-    ApplyPanelToCurrentObject();
+    ApplyPanelToCurrentObject(Scene());
 }
 
 // --- Star ---
@@ -135,8 +135,8 @@ float MaxStarPanelSize() {
     return size;
 }
 
-CStarToolDlg::CStarToolDlg(CStarTool* tool, QWidget* parent)
-    : COptionPanel(kTemplateId, parent), m_tool(tool) {
+CStarToolDlg::CStarToolDlg(CSceneManager& scene, CStarTool* tool, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_tool(tool) {
     auto* grid = new QGridLayout(this);
     AddEdit(grid, QStringLiteral("Size"), kSizeId, kSpinStyle, 1, MaxStarPanelSize());
     AddEdit(grid, QStringLiteral("Edge Count"), kEdgeCountId, kSpinStyle, 3, 36);
@@ -159,7 +159,7 @@ CStarToolDlg::CStarToolDlg(CStarTool* tool, QWidget* parent)
                 panel->LoadFromTool();
         });
     }
-    Observer().Attach(&GetSceneManager());
+    Observer().Attach(&Scene());
     Observer().SetHints({kHintAll, kHintProject});
     OnChangeComplete(this, [this](int id) { OnValueChanged(id); });
 }
@@ -248,7 +248,7 @@ float CStarToolDlg::ValueFor(int id, int changedId, float panel, float own) cons
 
 void CStarToolDlg::OnValueChanged(int changedId) {
     UpdateData(true);
-    if (auto* star = dynamic_cast<CStarObject*>(CurrentOfKind("star"))) {
+    if (auto* star = dynamic_cast<CStarObject*>(CurrentOfKind(Scene(), "star"))) {
         const float ratio = ValueFor(kRatioId, changedId, m_ratio, star->ratio);
         const int edgeCount =
             int(ValueFor(kEdgeCountId, changedId, float(m_edgeCount), float(star->edgeCount)));
@@ -269,7 +269,7 @@ void CStarToolDlg::OnValueChanged(int changedId) {
         m_tool->direction = m_direction;
         m_tool->size = m_size;
     }
-    ApplyPanelToCurrentObject();
+    ApplyPanelToCurrentObject(Scene());
 }
 
 // --- Arc ---
@@ -281,8 +281,8 @@ void FixArcAngles(float& start, float& end) {
         end = start + 1.0f;
 }
 
-CArcParamDlg::CArcParamDlg(CElipseTool* tool, QWidget* parent)
-    : COptionPanel(kTemplateId, parent), m_tool(tool) {
+CArcParamDlg::CArcParamDlg(CSceneManager& scene, CElipseTool* tool, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_tool(tool) {
     auto* grid = new QGridLayout(this);
     for (const auto& [label, id] : {std::pair{QStringLiteral("Start Angle"), kStartAngleId},
                                     std::pair{QStringLiteral("End Angle"), kEndAngleId}}) {
@@ -297,7 +297,7 @@ CArcParamDlg::CArcParamDlg(CElipseTool* tool, QWidget* parent)
     grid->addWidget(m_circleBox, row, 1);
     grid->setRowStretch(row + 1, 1);
     LoadFromTool();
-    Observer().Attach(&GetSceneManager());
+    Observer().Attach(&Scene());
     Observer().SetHints({kHintAll, kHintProject});
     OnChangeComplete(this, [this](int) { OnValueChanged(); });
     for (QCheckBox* box : {m_fanBox, m_circleBox})
@@ -377,8 +377,7 @@ void CArcParamDlg::LoadFromFigure(CGraph* figure) {
 void CArcParamDlg::ApplyToTool(CGraph* figure) {
     // Found anew each time: the panel follows the selection even while the
     // tools are being taken down.
-    auto* tool =
-        dynamic_cast<CElipseTool*>(GetSceneManager().GetToolManager().FindTool(kToolEllipse));
+    auto* tool = dynamic_cast<CElipseTool*>(Scene().GetToolManager().FindTool(kToolEllipse));
     if (!tool)
         return;
     tool->startAngle = m_start;
@@ -394,8 +393,8 @@ void CArcParamDlg::OnValueChanged() {
         FixArcAngles(m_start, m_end);
         UpdateData(false);
     }
-    CGraph* current = GetSceneManager().GetCurrentObject();
-    if (auto* ellipse = dynamic_cast<CElipseObject*>(CurrentOfKind("Elipse"))) {
+    CGraph* current = Scene().GetCurrentObject();
+    if (auto* ellipse = dynamic_cast<CElipseObject*>(CurrentOfKind(Scene(), "Elipse"))) {
         CObjectChangeCmd(*ellipse, 0, 0);
         ellipse->startAngle = m_start;
         ellipse->endAngle = m_end;
@@ -414,13 +413,8 @@ void CArcParamDlg::OnValueChanged() {
 
 // --- Shape kinds ---
 
-int& ArcShapeCornerValue() {
-    static int value = 8;
-    return value;
-}
-
-CArcShapePanel::CArcShapePanel(CRectangleTool* tool, QWidget* parent)
-    : COptionPanel(kTemplateId, parent), m_tool(tool), m_group(new QButtonGroup(this)) {
+CArcShapePanel::CArcShapePanel(CSceneManager& scene, CRectangleTool* tool, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_tool(tool), m_group(new QButtonGroup(this)) {
     if (m_tool)
         m_shapeKind = m_tool->shapeKind;
     auto* layout = new QVBoxLayout(this);
@@ -443,7 +437,7 @@ CArcShapePanel::CArcShapePanel(CRectangleTool* tool, QWidget* parent)
     m_label = new QLabel(QStringLiteral("Arc angle radius"), box);
     auto* value = new CValueEditCtrl(box, kValueId, kSpinStyle);
     value->SetRange(0, 256);
-    value->SetValue(ArcShapeCornerValue());
+    value->SetValue(Scene().GetToolManager().GetSettings().arcCornerValue);
     grid->addWidget(m_label, 2, 0, 1, 2);
     grid->addWidget(value, 2, 2, 1, 2);
     layout->addStretch(1);
@@ -482,26 +476,27 @@ void CArcShapePanel::OnShapeKind(int command) {
 }
 
 void CArcShapePanel::OnValueChanged() {
-    ArcShapeCornerValue() = int(FindControlAs<CValueEditCtrl>(this, kValueId)->GetValue());
+    Scene().GetToolManager().GetSettings().arcCornerValue =
+        int(FindControlAs<CValueEditCtrl>(this, kValueId)->GetValue());
     ApplyToTool();
 }
 
 void CArcShapePanel::ApplyToTool() {
     if (m_tool) {
         m_tool->shapeKind = m_shapeKind;
-        m_tool->cornerValue = ArcShapeCornerValue();
+        m_tool->cornerValue = Scene().GetToolManager().GetSettings().arcCornerValue;
     }
-    ApplyPanelToCurrentObject();
+    ApplyPanelToCurrentObject(Scene());
 }
 
-COptionPanel* CreateShapeToolPanel(CTool& tool) {
+COptionPanel* CreateShapeToolPanel(CSceneManager& scene, CTool& tool) {
     if (auto* rect = dynamic_cast<CRectangleTool*>(&tool))
-        return new CArcShapePanel(rect);
+        return new CArcShapePanel(scene, rect);
     if (auto* ellipse = dynamic_cast<CElipseTool*>(&tool))
-        return new CArcParamDlg(ellipse);
+        return new CArcParamDlg(scene, ellipse);
     if (auto* star = dynamic_cast<CStarTool*>(&tool))
-        return new CStarToolDlg(star);
+        return new CStarToolDlg(scene, star);
     if (tool.GetId() == kToolArbLine)
-        return new CShapeToolDlg(dynamic_cast<CFreeHandTool*>(&tool));
+        return new CShapeToolDlg(scene, dynamic_cast<CFreeHandTool*>(&tool));
     return nullptr;
 }

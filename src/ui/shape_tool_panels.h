@@ -13,6 +13,7 @@
 class CElipseTool;
 class CFreeHandTool;
 class CRectangleTool;
+class CSceneManager;
 class CStarTool;
 class CTool;
 class QButtonGroup;
@@ -29,7 +30,7 @@ public:
     static constexpr int kLineWidthId = 1049;
 
     // tool may be null: the panel then only keeps its value.
-    explicit CShapeToolDlg(CFreeHandTool* tool, QWidget* parent = nullptr);
+    CShapeToolDlg(CSceneManager& scene, CFreeHandTool* tool, QWidget* parent = nullptr);
 
     void SetLineWidth(int width);
     int GetLineWidth();
@@ -57,7 +58,7 @@ public:
     static constexpr int kDirectionId = 1128;
     static constexpr int kSizeId = 1309;
 
-    explicit CStarToolDlg(CStarTool* tool, QWidget* parent = nullptr);
+    CStarToolDlg(CSceneManager& scene, CStarTool* tool, QWidget* parent = nullptr);
 
     void SetEdgeCount(int count);
     void SetRoundness(float roundness);
@@ -113,7 +114,7 @@ public:
     static constexpr int kFanId = 1245;
     static constexpr int kCircleId = 1246;
 
-    explicit CArcParamDlg(CElipseTool* tool, QWidget* parent = nullptr);
+    CArcParamDlg(CSceneManager& scene, CElipseTool* tool, QWidget* parent = nullptr);
 
     void SetAngles(float start, float end);
     void SetFan(int fan);
@@ -163,7 +164,7 @@ public:
     static constexpr int kValueLabelId = 1271;
     static constexpr int kValueId = 1134;
 
-    explicit CArcShapePanel(CRectangleTool* tool, QWidget* parent = nullptr);
+    CArcShapePanel(CSceneManager& scene, CRectangleTool* tool, QWidget* parent = nullptr);
 
     int GetShapeKind() const { return m_shapeKind; }
     // As a click of the kind's button.
@@ -184,9 +185,6 @@ private:
     QLabel* m_label;
 };
 
-// The corner value every shape-kind panel shows and edits; 8 at start.
-int& ArcShapeCornerValue();
-
 // The panel of the rectangle, ellipse, star or free-hand line tool, bound to
 // it; null for any other tool.
-COptionPanel* CreateShapeToolPanel(CTool& tool);
+COptionPanel* CreateShapeToolPanel(CSceneManager& scene, CTool& tool);

@@ -21,8 +21,8 @@ PanelApplyHandler& ApplyHandler() {
 
 } // namespace
 
-CToolOptionPage::CToolOptionPage(QWidget* parent)
-    : COptionPanel(kTemplateId, parent), m_frame(new QFrame(this)) {
+CToolOptionPage::CToolOptionPage(CSceneManager& scene, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_frame(new QFrame(this)) {
     m_frame->setObjectName(QStringLiteral("ToolOptionFrame"));
     m_frame->hide();
     setObjectName(QStringLiteral("ToolOptionPage"));
@@ -66,12 +66,11 @@ void SetPanelApplyHandler(PanelApplyHandler handler) {
     ApplyHandler() = std::move(handler);
 }
 
-void ApplyPanelToCurrentObject() {
+void ApplyPanelToCurrentObject(CSceneManager& scene) {
     if (ApplyHandler()) {
         ApplyHandler()();
         return;
     }
-    CSceneManager& scene = GetSceneManager();
     if (CTool* tool = scene.GetToolManager().GetCurrentTool())
         tool->ApplyOptionPanel(scene.GetCurrentObject());
     scene.NotifyObservers(nullptr, kHintTool);

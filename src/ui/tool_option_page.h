@@ -15,7 +15,7 @@ public:
     static constexpr int kTemplateId = 11168;
     static constexpr int kFrameId = 414;
 
-    explicit CToolOptionPage(QWidget* parent = nullptr);
+    explicit CToolOptionPage(CSceneManager& scene, QWidget* parent = nullptr);
     // Stops being the host.
     ~CToolOptionPage() override;
 
@@ -44,4 +44,4 @@ void SetToolOptionHost(CToolOptionPage* page);
 // of doing this; null restores the default.
 using PanelApplyHandler = std::function<void()>;
 void SetPanelApplyHandler(PanelApplyHandler handler);
-void ApplyPanelToCurrentObject();
+void ApplyPanelToCurrentObject(CSceneManager& scene);

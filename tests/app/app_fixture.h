@@ -8,21 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 class CAppTest : public testing::Test {
 protected:
-    void SetUp() override {
-        GetViewTransform() = CViewTransform{};
-        scene = &CreateSceneManager(SceneSettingsFiles::Ignore);
-    }
-    void TearDown() override { DeleteSceneManager(); }
+    void SetUp() override { GetViewTransform() = CViewTransform{}; }
 
     std::string TempPath(const std::string& name) const { return home.Path() + "/" + name; }
 
     CTempHome home;
     CCapturingReportSink reports;
-    CSceneManager* scene = nullptr;
+    // A new scene for each test; the panels and windows under test take it.
+    std::unique_ptr<CSceneManager> ownedScene =
+        std::make_unique<CSceneManager>(SceneSettingsFiles::Ignore);
+    CSceneManager* scene = ownedScene.get();
 };
 
 inline const char* SampleProjectPath() {

@@ -129,7 +129,7 @@ TEST_F(AudioPanelTest, ChosenNamesBecomeWaveFiles) {
 }
 
 TEST_F(AudioPanelTest, FormatControlsEditTheRecordingSettings) {
-    CAudioPanel panel(devices, setup);
+    CAudioPanel panel(*scene, devices, setup);
     panel.show();
     auto* device = panel.findChild<QComboBox*>(QStringLiteral("Device"));
     ASSERT_NE(device, nullptr);
@@ -152,7 +152,7 @@ TEST_F(AudioPanelTest, FormatControlsEditTheRecordingSettings) {
 
 TEST_F(AudioPanelTest, RecordingDrawsTheWaveformAndWritesTheFile) {
     devices.data = SineBytes(1.2, 32767);
-    CAudioPanel panel(devices, setup);
+    CAudioPanel panel(*scene, devices, setup);
     panel.resize(300, 400);
     panel.show();
     const std::string path = TempPath("take.wav");
@@ -204,7 +204,7 @@ TEST_F(AudioPanelTest, RecordingDrawsTheWaveformAndWritesTheFile) {
 // ending as if the take were kept.
 TEST_F(AudioPanelTest, ARecordingThatCannotBeWrittenIsReported) {
     devices.data = SineBytes(0.5, 8000);
-    CAudioPanel panel(devices, setup);
+    CAudioPanel panel(*scene, devices, setup);
     panel.Observer().Attach(scene);
     const std::string path = TempPath("take.wav");
     ASSERT_TRUE(Record(panel, path));
@@ -225,7 +225,7 @@ TEST_F(AudioPanelTest, SilenceAfterSoundStopsTheRecordingOnce) {
     devices.data = SineBytes(0.5, 20000);
     const std::vector<uint8_t> silence = SineBytes(7.0, 0);
     devices.data.insert(devices.data.end(), silence.begin(), silence.end());
-    CAudioPanel panel(devices, setup);
+    CAudioPanel panel(*scene, devices, setup);
     QSignalSpy stops(&panel, &CAudioPanel::silenceStop);
     ASSERT_TRUE(Record(panel, TempPath("quiet.wav")));
     QTest::qWait(50);
@@ -236,7 +236,7 @@ TEST_F(AudioPanelTest, SilenceAfterSoundStopsTheRecordingOnce) {
 
 TEST_F(AudioPanelTest, WithoutAnInputDeviceNothingIsRecorded) {
     devices.available = false;
-    CAudioPanel panel(devices, setup);
+    CAudioPanel panel(*scene, devices, setup);
     panel.show();
     auto* device = panel.findChild<QComboBox*>(QStringLiteral("Device"));
     ASSERT_NE(device, nullptr);
@@ -362,7 +362,7 @@ TEST_F(AudioPanelTest, PlaybackSaysWhenItsSoundDoesNotPlay) {
 // Each edit of the sound file path is one undo step, which the page follows
 // back and forth; an edit that keeps the path makes no step.
 TEST_F(AudioPanelTest, SoundPathEditsUndoAndRedoOneByOne) {
-    CAudioPanel panel(devices, setup);
+    CAudioPanel panel(*scene, devices, setup);
     panel.Observer().Attach(scene);
     auto* edit = panel.findChild<QLineEdit*>();
     ASSERT_NE(edit, nullptr);

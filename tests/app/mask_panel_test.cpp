@@ -32,7 +32,7 @@ protected:
         page.Create(&dock);
         site = std::make_unique<CToolSite>(*scene);
         BuildTools(scene->GetToolManager(), *site);
-        presenter = std::make_unique<CToolPanelPresenter>();
+        presenter = std::make_unique<CToolPanelPresenter>(*scene);
     }
     void TearDown() override {
         presenter.reset();
@@ -80,7 +80,7 @@ protected:
     int UndoCount() { return scene->GetUndoManager().GetUndoStack().GetCount(); }
 
     QWidget dock;
-    CToolOptionPage page;
+    CToolOptionPage page{*scene};
     std::unique_ptr<CToolSite> site;
     std::unique_ptr<CToolPanelPresenter> presenter;
 };

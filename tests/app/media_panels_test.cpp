@@ -103,7 +103,7 @@ TEST_F(MediaPanels, EachClipEditIsOneUndoStep) {
     auto image = std::make_unique<CImageObject>();
     image->SetFileName(picture);
     AddCurrent(std::move(image));
-    CImageObjectDlg panel;
+    CImageObjectDlg panel(*scene);
     panel.Observer().Attach(scene);
     panel.OnSceneUpdate();
     panel.show();
@@ -144,7 +144,7 @@ TEST_F(MediaPanels, RestoringThePicturesSizeIsOneUndoStep) {
     image->SetFileName(picture);
     image->SetCropRect(RECT{1, 1, 4, 4});
     AddCurrent(std::move(image));
-    CImageObjectDlg panel;
+    CImageObjectDlg panel(*scene);
     panel.OnSceneUpdate();
     Click(panel, "RestoreImageSize");
     CImageObject& restored = Current<CImageObject>();
@@ -161,7 +161,7 @@ TEST_F(MediaPanels, AChosenVideoBecomesTheFiguresInOneUndoStep) {
     auto movie = std::make_unique<CMovieObject>();
     movie->SetMoviePath("first.avi");
     AddCurrent(std::move(movie));
-    CMoviePropertyPanel panel;
+    CMoviePropertyPanel panel(*scene);
     panel.Observer().Attach(scene);
     panel.OnSceneUpdate();
     panel.show();
@@ -199,10 +199,10 @@ TEST_F(MediaPanels, AChosenVideoBecomesTheFiguresInOneUndoStep) {
 }
 
 TEST_F(MediaPanels, TheMovieToolAsksForItsFileThenCreates) {
-    CToolOptionPage page;
+    CToolOptionPage page(*scene);
     page.Create(nullptr);
     page.resize(200, 300);
-    CMediaToolPanels panels;
+    CMediaToolPanels panels(*scene);
     scene->GetToolManager().SelectToolById(kToolVideo);
     auto* panel = qobject_cast<CMoviePropertyPanel*>(panels.Panel());
     ASSERT_NE(panel, nullptr);

@@ -72,7 +72,7 @@ protected:
 
 TEST_F(TextPanels, TypedTextReachesTheFigureAsOneUndoStep) {
     AddText("Old");
-    CTextInputPanel panel;
+    CTextInputPanel panel(*scene);
     panel.show();
     panel.OnSceneUpdate();
     EXPECT_EQ(panel.TextEdit()->toPlainText(), QStringLiteral("Old"));
@@ -99,7 +99,7 @@ TEST_F(TextPanels, UndoDuringATypingRunTakesTheRunBackAndRedoBringsItAgain) {
         scene->ClearProject();
         Undo().ClearAll();
         AddText("Old");
-        CTextInputPanel panel;
+        CTextInputPanel panel(*scene);
         panel.show();
         panel.OnSceneUpdate();
         panel.TextEdit()->setFocus();
@@ -135,7 +135,7 @@ TEST_F(TextPanels, UndoDuringATypingRunTakesTheRunBackAndRedoBringsItAgain) {
 // brings the typed text back, then the text before it, and redo the typing.
 TEST_F(TextPanels, AnotherEditDuringATypingRunClosesTheRunFirst) {
     AddText("Old");
-    CTextInputPanel panel;
+    CTextInputPanel panel(*scene);
     panel.show();
     panel.OnSceneUpdate();
     panel.TextEdit()->setFocus();
@@ -155,7 +155,7 @@ TEST_F(TextPanels, AnotherEditDuringATypingRunClosesTheRunFirst) {
 
 TEST_F(TextPanels, ASizeChoiceChangesTheFigureInOneUndoStepAndIsSaved) {
     AddText("Size");
-    CTextInputPanel panel;
+    CTextInputPanel panel(*scene);
     panel.OnSceneUpdate();
     const int undo = UndoCount();
 
@@ -192,7 +192,7 @@ TEST_F(TextPanels, TextsMadeElsewhereKeepTheirCharactersThroughOtherChanges) {
     for (const auto& c : cases) {
         scene->ClearProject();
         AddText(c.text);
-        CTextInputPanel panel;
+        CTextInputPanel panel(*scene);
         panel.show();
         panel.OnSceneUpdate();
 
@@ -214,7 +214,7 @@ TEST_F(TextPanels, TextsMadeElsewhereKeepTheirCharactersThroughOtherChanges) {
 }
 
 TEST_F(TextPanels, WithoutATextFigureAChangeOnlyUpdatesTheDefault) {
-    CTextInputPanel panel;
+    CTextInputPanel panel(*scene);
     QTest::keyClicks(panel.TextEdit(), QStringLiteral("New"));
     EXPECT_EQ(UndoCount(), 0);
     CTextAttrib saved;
@@ -224,7 +224,7 @@ TEST_F(TextPanels, WithoutATextFigureAChangeOnlyUpdatesTheDefault) {
 
 TEST_F(TextPanels, AlignmentButtonsKeepOneChoice) {
     CTextObject& text = AddText("Align");
-    CTextInputPanel panel;
+    CTextInputPanel panel(*scene);
     panel.show();
     panel.OnSceneUpdate();
     ASSERT_EQ(panel.GetAlignmentIndex(), 0);
@@ -244,7 +244,7 @@ TEST_F(TextPanels, AlignmentButtonsKeepOneChoice) {
 }
 
 TEST_F(TextPanels, SymbolModeSwapsTheControlsAndFindsHighSymbols) {
-    CTextInputPanel panel;
+    CTextInputPanel panel(*scene);
     panel.show();
     EXPECT_TRUE(panel.TextEdit()->isVisible());
     ClickPanelWidget(panel.ModeButton(CTextInputPanel::kSymbolMode));
@@ -270,11 +270,11 @@ TEST_F(TextPanels, SymbolModeSwapsTheControlsAndFindsHighSymbols) {
 
 TEST_F(TextPanels, TheTextToolCreatesWithThePanelsAttributes) {
     QWidget dock;
-    CToolOptionPage page;
+    CToolOptionPage page(*scene);
     page.Create(&dock);
     CToolSite site(*scene);
     BuildTools(scene->GetToolManager(), site);
-    CToolPanelPresenter presenter;
+    CToolPanelPresenter presenter(*scene);
     scene->GetToolManager().SelectToolById(kToolText);
     auto* panel = qobject_cast<CTextInputPanel*>(presenter.Panel());
     ASSERT_NE(panel, nullptr) << "the text tool shows its panel on the page";
@@ -299,7 +299,7 @@ TEST_F(TextPanels, TheTextToolCreatesWithThePanelsAttributes) {
 
 TEST_F(TextPanels, TheCurverPanelClosesTheCurveInOneUndoStep) {
     CCurverObject& curver = AddCurver();
-    CCurverToolDlg panel;
+    CCurverToolDlg panel(*scene);
     panel.show();
     panel.OnSceneUpdate();
     ASSERT_EQ(panel.GetCloseCurve(), 1);
@@ -308,15 +308,16 @@ TEST_F(TextPanels, TheCurverPanelClosesTheCurveInOneUndoStep) {
     ClickPanelWidget(StripButton(panel.Strip(), CCurverToolDlg::kCloseCurve));
 
     EXPECT_EQ(curver.IsClosed(), 0);
-    EXPECT_EQ(GetCurverToolValues().closed, 0) << "the curve tool reads the panel back";
+    EXPECT_EQ(scene->GetToolManager().GetSettings().curver.closed, 0)
+        << "the curve tool reads the panel back";
     EXPECT_EQ(UndoCount(), undo + 2);
     ASSERT_EQ(Undo().Undo(), 1);
     EXPECT_EQ(dynamic_cast<CCurverObject&>(*scene->GetObjectAt(0)).IsClosed(), 1);
-    GetCurverToolValues() = CCurverToolValues{};
+    scene->GetToolManager().GetSettings().curver = CCurverToolValues{};
 }
 
 TEST_F(TextPanels, TheCurverLineWidthShowsOnlyForNewOpenCurves) {
-    CCurverToolDlg panel;
+    CCurverToolDlg panel(*scene);
     panel.show();
     QWidget* width = FindControl(&panel, CCurverToolDlg::kLineWidthId);
     ASSERT_NE(width, nullptr);
@@ -331,12 +332,12 @@ TEST_F(TextPanels, TheCurverLineWidthShowsOnlyForNewOpenCurves) {
         panel.SetEditMode(c.mode);
         EXPECT_EQ(width->isVisible(), c.shown) << "mode " << c.mode << " closed " << c.closed;
     }
-    GetCurverToolValues() = CCurverToolValues{};
+    scene->GetToolManager().GetSettings().curver = CCurverToolValues{};
 }
 
 TEST_F(TextPanels, TheTextToolPanelSwitchesArrangementsAsOneUndoStep) {
     CTextObject& text = AddText("Arc", kArrangeCurve);
-    CTextToolDlg panel;
+    CTextToolDlg panel(*scene);
     panel.show();
     panel.OnSceneUpdate();
     EXPECT_TRUE(StripButton(panel.PenStrip(), CTextToolDlg::kModify)->isEnabled());
@@ -366,11 +367,11 @@ TEST_F(TextPanels, TheTextToolPanelSwitchesArrangementsAsOneUndoStep) {
 
 TEST_F(TextPanels, TheFigureTextToolPanelSetsTheModeAndDeletesPointsInOneUndoStep) {
     QWidget dock;
-    CToolOptionPage page;
+    CToolOptionPage page(*scene);
     page.Create(&dock);
     CToolSite site(*scene);
     BuildTools(scene->GetToolManager(), site);
-    CToolPanelPresenter presenter;
+    CToolPanelPresenter presenter(*scene);
     CGraph* converted = ConvertTextToFigureText(AddText("O"));
     ASSERT_NE(converted, nullptr);
     auto& figure = dynamic_cast<CFigureTextObject&>(*converted);
@@ -389,7 +390,7 @@ TEST_F(TextPanels, TheFigureTextToolPanelSetsTheModeAndDeletesPointsInOneUndoSte
                             {CFigureEditToolDlg::kModify, kFigureTextModify}};
     for (const auto& [command, mode] : modes) {
         ClickPanelWidget(StripButton(panel->Strip(), command));
-        EXPECT_EQ(*GetFigureTextEditMode(), mode) << command;
+        EXPECT_EQ(scene->GetToolSettings().figureTextEditMode, mode) << command;
     }
 
     CBmpBtn* remove = StripButton(panel->Strip(), CFigureEditToolDlg::kDeletePoints);

@@ -173,9 +173,9 @@ TEST_F(SelectionTool, RecordingMovesTheFrameOnAfterEachDrag) {
     CGraph& a = AddStar(100, 100);
     a.SetSpan(0, 11);
     scene.SetCurrentFrame(10, false);
-    SetRecordKeyFrames(true);
+    scene.GetToolManager().GetSettings().recordKeyFrames = true;
     Drag(Body(100, 100), Body(110, 100));
-    SetRecordKeyFrames(false);
+    scene.GetToolManager().GetSettings().recordKeyFrames = false;
     EXPECT_EQ(scene.GetCurrentFrame(), 11);
     EXPECT_EQ(a.GetEndFrame(), 12) << "the span grows to hold the new frame";
     Drag(Body(110, 100), Body(120, 100));

@@ -296,7 +296,7 @@ TEST_F(TextTools, TheArrangeToolLeavesAPlainTextAlone) {
 TEST_F(TextTools, TheFigureTextToolInsertsAPointAsOneUndoStep) {
     CFigureTextObject& figure = AddFigureText();
     Tools().SelectToolById(kToolFigureTextEdit);
-    *GetFigureTextEditMode() = kFigureTextInsert;
+    scene.GetToolSettings().figureTextEditMode = kFigureTextInsert;
     const int undo = UndoCount();
 
     // The second point (30, -30) is at (230, 120) on the canvas.
@@ -309,7 +309,6 @@ TEST_F(TextTools, TheFigureTextToolInsertsAPointAsOneUndoStep) {
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->GetOutline()[0].size(), 3u);
     EXPECT_EQ(UndoCount(), undo);
-    *GetFigureTextEditMode() = kFigureTextModify;
 }
 
 TEST_F(TextTools, TheFigureTextToolWithoutAFigureTextSaysSo) {

@@ -17,7 +17,8 @@ namespace {
 
 class CRecordingPanel : public COptionPanel {
 public:
-    explicit CRecordingPanel(QWidget* parent = nullptr) : COptionPanel(11095, parent) {
+    explicit CRecordingPanel(CSceneManager& scene, QWidget* parent = nullptr)
+        : COptionPanel(scene, 11095, parent) {
         auto* button = new QPushButton(QStringLiteral("OK"), this);
         button->setDefault(true);
         connect(button, &QPushButton::clicked, this, [this] { ++clicks; });
@@ -43,9 +44,6 @@ public:
 
 class Panels : public testing::Test {
 protected:
-    void SetUp() override { scene = &CreateSceneManager(SceneSettingsFiles::Ignore); }
-    void TearDown() override { DeleteSceneManager(); }
-
     CGraph* AddSelectedFigure() {
         auto figure = CreateObjectByType("Elipse");
         CGraph* raw = figure.get();
@@ -55,11 +53,13 @@ protected:
     }
 
     CTempHome home;
-    CSceneManager* scene = nullptr;
+    std::unique_ptr<CSceneManager> ownedScene =
+        std::make_unique<CSceneManager>(SceneSettingsFiles::Ignore);
+    CSceneManager* scene = ownedScene.get();
 };
 
 TEST_F(Panels, EnterAndEscNeverClosePanel) {
-    CRecordingPanel panel;
+    CRecordingPanel panel(*scene);
     panel.show();
     for (const int key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape})
         Key(&panel, key);
@@ -70,11 +70,11 @@ TEST_F(Panels, EnterAndEscNeverClosePanel) {
 
 TEST_F(Panels, ReloadFollowsAttachmentAndHintList) {
     CGraph* figure = AddSelectedFigure();
-    CRecordingPanel loose;
-    CRecordingPanel projectOnly;
+    CRecordingPanel loose(*scene);
+    CRecordingPanel projectOnly(*scene);
     projectOnly.Observer().Attach(scene);
     projectOnly.Observer().SetHints({kHintProject});
-    CRecordingPanel every;
+    CRecordingPanel every(*scene);
     every.Observer().Attach(scene);
     every.Observer().SetHints({kHintAll, kHintProject});
 
@@ -98,7 +98,7 @@ TEST_F(Panels, ToolOptionPageHostsThePanels) {
     QWidget dock;
     dock.resize(240, 480);
     {
-        CToolOptionPage page;
+        CToolOptionPage page(*scene);
         EXPECT_EQ(GetToolOptionHost(), nullptr) << "not a host before it is created";
         ASSERT_TRUE(page.Create(&dock));
         EXPECT_EQ(GetToolOptionHost(), &page);
@@ -107,7 +107,7 @@ TEST_F(Panels, ToolOptionPageHostsThePanels) {
         dock.show();
         EXPECT_FALSE(page.Frame()->isVisible());
         EXPECT_EQ(page.Frame()->geometry(), page.rect());
-        auto* panel = new CRecordingPanel;
+        auto* panel = new CRecordingPanel(*scene);
         GetToolOptionHost()->PlacePanel(panel);
         EXPECT_EQ(panel->parentWidget(), &page);
         EXPECT_EQ(panel->geometry(), page.Frame()->geometry());
@@ -125,13 +125,13 @@ TEST_F(Panels, PanelValuesGoBackThroughTheCurrentTool) {
     CHintObserver toolbox;
     toolbox.Attach(scene);
     toolbox.SetHints({kHintTool});
-    ApplyPanelToCurrentObject();
+    ApplyPanelToCurrentObject(*scene);
     EXPECT_EQ(raw->applied, std::vector<CGraph*>{figure});
     EXPECT_EQ(toolbox.updates, 1);
 
     int handled = 0;
     SetPanelApplyHandler([&handled] { ++handled; });
-    ApplyPanelToCurrentObject();
+    ApplyPanelToCurrentObject(*scene);
     SetPanelApplyHandler(nullptr);
     EXPECT_EQ(handled, 1);
     EXPECT_EQ(raw->applied.size(), 1u) << "an installed road replaces the default";

@@ -29,14 +29,10 @@ namespace {
 
 class ShapePanels : public testing::Test {
 protected:
-    void SetUp() override {
-        scene = &CreateSceneManager(SceneSettingsFiles::Ignore);
-        site = std::make_unique<CToolSite>(*scene);
-    }
+    void SetUp() override { site = std::make_unique<CToolSite>(*scene); }
     void TearDown() override {
         scene->GetToolManager().RemoveAll();
         site.reset();
-        DeleteSceneManager();
     }
 
     CStarObject& AddSelectedStar() {
@@ -61,7 +57,9 @@ protected:
     }
 
     CTempHome home;
-    CSceneManager* scene = nullptr;
+    std::unique_ptr<CSceneManager> ownedScene =
+        std::make_unique<CSceneManager>(SceneSettingsFiles::Ignore);
+    CSceneManager* scene = ownedScene.get();
     std::unique_ptr<CToolSite> site;
 };
 
@@ -74,7 +72,7 @@ CStarObject* StarAt(CSceneManager& scene, int index) {
 TEST_F(ShapePanels, EachStarEditIsOneUndoStepOfTheSelectedStar) {
     CStarObject& star = AddSelectedStar();
     CStarTool tool(*site);
-    CStarToolDlg panel(&tool);
+    CStarToolDlg panel(*scene, &tool);
     panel.OnSceneUpdate();
     EXPECT_DOUBLE_EQ(Shown(&panel, CStarToolDlg::kEdgeCountId), 5);
     EXPECT_DOUBLE_EQ(Shown(&panel, CStarToolDlg::kSizeId), 40);
@@ -99,7 +97,7 @@ TEST_F(ShapePanels, EachStarEditIsOneUndoStepOfTheSelectedStar) {
 
 TEST_F(ShapePanels, OneStarEditUndoesAllFiveValues) {
     AddSelectedStar();
-    CStarToolDlg panel(nullptr);
+    CStarToolDlg panel(*scene, nullptr);
     panel.SetEdgeCount(7);
     panel.SetRoundness(0.5f);
     panel.SetDirection(45.0f);
@@ -122,7 +120,7 @@ TEST_F(ShapePanels, OneStarEditUndoesAllFiveValues) {
 }
 
 TEST_F(ShapePanels, StarSizeStopsAtHalfTheScreenWidth) {
-    CStarToolDlg panel(nullptr);
+    CStarToolDlg panel(*scene, nullptr);
     panel.SetSize(1e6f);
     EXPECT_FLOAT_EQ(panel.GetSize(), MaxStarPanelSize());
     EXPECT_GE(MaxStarPanelSize(), 1.0f);
@@ -155,7 +153,7 @@ TEST_F(ShapePanels, AStarEditKeepsTheValuesThePanelShowsOnlyRoundedOrCapped) {
         CStarObject& star = *added;
         scene->AddObject(std::move(added));
         scene->SelectOnly(star);
-        CStarToolDlg panel(nullptr);
+        CStarToolDlg panel(*scene, nullptr);
         panel.OnSceneUpdate();
         ASSERT_DOUBLE_EQ(Shown(&panel, CStarToolDlg::kRatioId), 1.0) << "the panel caps the ratio";
 
@@ -186,7 +184,7 @@ TEST(ArcAngles, AStartBeyondTheEndIsMirroredOnce) {
 TEST_F(ShapePanels, ArcValuesReachTheToolAndTheSelectedElipse) {
     BuildTools(scene->GetToolManager(), *site);
     auto& tool = *dynamic_cast<CElipseTool*>(scene->GetToolManager().FindTool(kToolEllipse));
-    CArcParamDlg panel(&tool);
+    CArcParamDlg panel(*scene, &tool);
     // No Elipse selected: only the tool changes.
     panel.FanBox()->click();
     EXPECT_EQ(tool.fan, 0);
@@ -214,7 +212,7 @@ TEST_F(ShapePanels, ArcValuesReachTheToolAndTheSelectedElipse) {
 
 TEST_F(ShapePanels, ShapeKindsShowTheirValueAndShareIt) {
     CRectangleTool tool(*site);
-    CArcShapePanel panel(&tool);
+    CArcShapePanel panel(*scene, &tool);
     panel.show();
     struct Case {
         int kind;
@@ -235,17 +233,16 @@ TEST_F(ShapePanels, ShapeKindsShowTheirValueAndShareIt) {
     Enter(&panel, CArcShapePanel::kValueId, QStringLiteral("12"));
     EXPECT_EQ(tool.cornerValue, 12);
     // Another panel, later, shows the same value.
-    CArcShapePanel other(nullptr);
+    CArcShapePanel other(*scene, nullptr);
     EXPECT_DOUBLE_EQ(Shown(&other, CArcShapePanel::kValueId), 12);
-    ArcShapeCornerValue() = 8;
 }
 
 TEST_F(ShapePanels, EachShapeToolGetsItsPanelAndTheStarPanelFollowsItsDrag) {
     CStarTool star(*site);
     CFreeHandShapeTool freehand(*site);
-    EXPECT_EQ(CreateShapeToolPanel(freehand), nullptr) << "the shape tool has no panel";
+    EXPECT_EQ(CreateShapeToolPanel(*scene, freehand), nullptr) << "the shape tool has no panel";
     star.edgeCount = 9;
-    std::unique_ptr<COptionPanel> panel(CreateShapeToolPanel(star));
+    std::unique_ptr<COptionPanel> panel(CreateShapeToolPanel(*scene, star));
     ASSERT_NE(dynamic_cast<CStarToolDlg*>(panel.get()), nullptr);
     EXPECT_DOUBLE_EQ(Shown(panel.get(), CStarToolDlg::kEdgeCountId), 9);
     // A first drag turns the star and sets its size: the panel shows both.
@@ -268,7 +265,7 @@ TEST_F(ShapePanels, EachShapeToolGetsItsPanelAndTheStarPanelFollowsItsDrag) {
 TEST_F(ShapePanels, LineWidthReachesTheFreehandLineTool) {
     CFreeHandLineTool tool(*site);
     tool.lineWidth = 3;
-    CShapeToolDlg panel(&tool);
+    CShapeToolDlg panel(*scene, &tool);
     EXPECT_EQ(panel.GetLineWidth(), 3);
     Enter(&panel, CShapeToolDlg::kLineWidthId, QStringLiteral("7"));
     EXPECT_EQ(tool.lineWidth, 7);
@@ -280,10 +277,10 @@ TEST_F(ShapePanels, PanelsFitThePageWithReadableValueEdits) {
     // The tool option page's own minimum size.
     const QSize page(224, 469);
     std::vector<std::unique_ptr<COptionPanel>> panels;
-    panels.push_back(std::make_unique<CShapeToolDlg>(nullptr));
-    panels.push_back(std::make_unique<CStarToolDlg>(nullptr));
-    panels.push_back(std::make_unique<CArcParamDlg>(nullptr));
-    auto shapes = std::make_unique<CArcShapePanel>(nullptr);
+    panels.push_back(std::make_unique<CShapeToolDlg>(*scene, nullptr));
+    panels.push_back(std::make_unique<CStarToolDlg>(*scene, nullptr));
+    panels.push_back(std::make_unique<CArcParamDlg>(*scene, nullptr));
+    auto shapes = std::make_unique<CArcShapePanel>(*scene, nullptr);
     QAbstractButton* cornerKind = shapes->KindButton(6);
     panels.push_back(std::move(shapes));
     cornerKind->click();

@@ -5,7 +5,6 @@
 #include "foundation/io/report.h"
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
-#include "tools/tool.h"
 
 void AddCaptureCommands(CCommandTable& table, IAppWindow&) {
     // Screen grabs come with the capture subsystem. Recording the screen
@@ -39,8 +38,11 @@ void AddAnimationCommands(CCommandTable& table, IAppWindow& window) {
     hidden.AddHidden(kCmdNewFrameFromImage, "New Frame From Image\tCtrl+I");
     animation.Add(
         kCmdRecordKeyFrames, "Record dynmaic change as keyframes",
-        [] { SetRecordKeyFrames(!IsRecordingKeyFrames()); }, {},
-        [] { return IsRecordingKeyFrames(); });
+        [&scene] {
+            bool& on = scene.GetToolManager().GetSettings().recordKeyFrames;
+            on = !on;
+        },
+        {}, [&scene] { return scene.GetToolManager().GetSettings().recordKeyFrames; });
     animation.Add(
         kCmdToggleFrameEditor, "Toggle Frame Editor And Timeline",
         [&window, &scene] {

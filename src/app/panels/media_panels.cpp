@@ -64,8 +64,8 @@ QPushButton* Button(QWidget* parent, const QString& text, const char* name) {
     return button;
 }
 
-template <class Figure> Figure* CurrentOfKind(const char* kind) {
-    CGraph* figure = GetSceneManager().GetCurrentObject();
+template <class Figure> Figure* CurrentOfKind(const CSceneManager& scene, const char* kind) {
+    CGraph* figure = scene.GetCurrentObject();
     if (!figure || figure->GetTypeName() != kind)
         return nullptr;
     return dynamic_cast<Figure*>(figure);
@@ -73,8 +73,7 @@ template <class Figure> Figure* CurrentOfKind(const char* kind) {
 
 // A change of a figure's stored record as one undo step: the snapshot
 // before, the change, the snapshot after, and the scene told.
-template <class Change> void ChangeRecorded(CGraph& figure, Change change) {
-    CSceneManager& scene = GetSceneManager();
+template <class Change> void ChangeRecorded(CSceneManager& scene, CGraph& figure, Change change) {
     scene.RecordObjectChange(figure, 0, 0);
     change();
     figure.SetModified(1);
@@ -83,8 +82,8 @@ template <class Change> void ChangeRecorded(CGraph& figure, Change change) {
     scene.NotifyObservers(nullptr, kHintProject);
 }
 
-template <class Tool> Tool* FindMediaTool(int32_t id) {
-    return dynamic_cast<Tool*>(GetSceneManager().GetToolManager().FindTool(id));
+template <class Tool> Tool* FindMediaTool(CSceneManager& scene, int32_t id) {
+    return dynamic_cast<Tool*>(scene.GetToolManager().FindTool(id));
 }
 
 } // namespace
@@ -93,7 +92,8 @@ void SetMediaFileChooser(MediaFileChooser chooser) {
     Chooser() = std::move(chooser);
 }
 
-CImageObjectDlg::CImageObjectDlg(QWidget* parent) : COptionPanel(kTemplateId, parent) {
+CImageObjectDlg::CImageObjectDlg(CSceneManager& scene, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent) {
     setObjectName(QStringLiteral("ImageObjectPanel"));
     auto* layout = new QVBoxLayout(this);
     auto* fileBox = new QGroupBox(QStringLiteral("Image File"), this);
@@ -147,7 +147,7 @@ void CImageObjectDlg::SetFileName(const QString& path) {
 }
 
 void CImageObjectDlg::ApplyToTool() const {
-    if (auto* tool = FindMediaTool<CImageObjectTool>(kToolImage)) {
+    if (auto* tool = FindMediaTool<CImageObjectTool>(Scene(), kToolImage)) {
         tool->SetFileName(m_fileName.toStdString());
         tool->SetCropRect(m_clip);
     }
@@ -167,27 +167,27 @@ void CImageObjectDlg::LoadFromFigure(CGraph* figure) {
 
 void CImageObjectDlg::OnClipChanged() {
     UpdateData(true);
-    if (auto* image = CurrentOfKind<CImageObject>("Image")) {
+    if (auto* image = CurrentOfKind<CImageObject>(Scene(), "Image")) {
         if (!IsValidCropRect(m_clip)) {
             // An inverted rectangle cannot be stored: the figure keeps its own.
             m_clip = image->GetCropRect();
             UpdateData(false);
         } else if (!(image->GetCropRect() == m_clip)) {
             const RECT clip = m_clip;
-            ChangeRecorded(*image, [image, clip] { image->SetCropRect(clip); });
+            ChangeRecorded(Scene(), *image, [image, clip] { image->SetCropRect(clip); });
         }
     }
     ApplyToTool();
 }
 
 void CImageObjectDlg::OnRestoreSize() {
-    auto* image = CurrentOfKind<CImageObject>("Image");
+    auto* image = CurrentOfKind<CImageObject>(Scene(), "Image");
     if (!image)
         return;
     int width = 0, height = 0;
     if (!image->GetImageSize(width, height))
         return;
-    ChangeRecorded(*image, [image] { image->ResetToImageSize(); });
+    ChangeRecorded(Scene(), *image, [image] { image->ResetToImageSize(); });
     m_clip = image->GetCropRect();
     UpdateData(false);
 }
@@ -206,9 +206,9 @@ void CImageObjectDlg::OnOpenImageFile() {
     m_fileName = path;
     // The old clip rectangle belongs to the old picture.
     m_clip = RECT{0, 0, 0, 0};
-    if (auto* image = CurrentOfKind<CImageObject>("Image")) {
+    if (auto* image = CurrentOfKind<CImageObject>(Scene(), "Image")) {
         const std::string file = path.toStdString();
-        ChangeRecorded(*image, [image, &file] {
+        ChangeRecorded(Scene(), *image, [image, &file] {
             image->SetFileName(file);
             image->SetCropRect(RECT{0, 0, 0, 0});
             image->PostLoad();
@@ -219,7 +219,8 @@ void CImageObjectDlg::OnOpenImageFile() {
     ApplyToTool();
 }
 
-CMoviePropertyPanel::CMoviePropertyPanel(QWidget* parent) : COptionPanel(kTemplateId, parent) {
+CMoviePropertyPanel::CMoviePropertyPanel(CSceneManager& scene, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent) {
     setObjectName(QStringLiteral("MoviePropertyPanel"));
     auto* layout = new QVBoxLayout(this);
     auto* fileBox = new QGroupBox(QStringLiteral("Video File"), this);
@@ -268,7 +269,7 @@ void CMoviePropertyPanel::SetStartFrame(int frame) {
 }
 
 void CMoviePropertyPanel::ApplyToTool() const {
-    if (auto* tool = FindMediaTool<CMovieTool>(kToolVideo)) {
+    if (auto* tool = FindMediaTool<CMovieTool>(Scene(), kToolVideo)) {
         tool->SetFileName(m_path.toStdString());
         tool->SetStartFrame(m_startFrame);
     }
@@ -298,10 +299,10 @@ void CMoviePropertyPanel::OnOpenVideoFile() {
     if (path.isEmpty())
         return;
     m_path = path;
-    if (auto* movie = CurrentOfKind<CMovieObject>("Movie")) {
+    if (auto* movie = CurrentOfKind<CMovieObject>(Scene(), "Movie")) {
         const std::string file = path.toStdString();
         const int start = m_startFrame;
-        ChangeRecorded(*movie, [movie, &file, start] {
+        ChangeRecorded(Scene(), *movie, [movie, &file, start] {
             movie->SetMoviePath(file);
             movie->PostLoad();
             movie->SetTextureModified(1);
@@ -316,22 +317,23 @@ void CMoviePropertyPanel::OnOpenVideoFile() {
 void CMoviePropertyPanel::OnStartFrameChanged() {
     UpdateData(true);
     // The start frame is not part of the figure's record: no undo step.
-    if (auto* movie = CurrentOfKind<CMovieObject>("Movie")) {
+    if (auto* movie = CurrentOfKind<CMovieObject>(Scene(), "Movie")) {
         movie->SetVideoStartFrame(m_startFrame);
         movie->SetTextureModified(1);
-        GetSceneManager().NotifyObservers(nullptr, kHintProject);
+        Scene().NotifyObservers(nullptr, kHintProject);
     }
     ApplyToTool();
 }
 
 void CMoviePropertyPanel::OnRestoreSize() {
-    auto* movie = CurrentOfKind<CMovieObject>("Movie");
+    auto* movie = CurrentOfKind<CMovieObject>(Scene(), "Movie");
     if (!movie || !movie->HasVideo())
         return;
-    ChangeRecorded(*movie, [movie] { movie->ResetToVideoSize(); });
+    ChangeRecorded(Scene(), *movie, [movie] { movie->ResetToVideoSize(); });
 }
 
-CMediaToolPanels::CMediaToolPanels(QObject* parent) : QObject(parent) {
+CMediaToolPanels::CMediaToolPanels(CSceneManager& scene, QObject* parent)
+    : QObject(parent), m_scene(scene) {
     SetMediaToolPanels(this);
 }
 
@@ -348,18 +350,18 @@ COptionPanel* CMediaToolPanels::PanelFor(CTool& tool) {
     m_toolId = tool.GetId();
     CToolOptionPage* host = GetToolOptionHost();
     if (auto* image = dynamic_cast<CImageObjectTool*>(&tool)) {
-        auto* panel = new CImageObjectDlg(host);
+        auto* panel = new CImageObjectDlg(m_scene, host);
         panel->SetFileName(QString::fromStdString(image->GetFileName()));
         m_panel = panel;
     } else if (auto* movie = dynamic_cast<CMovieTool*>(&tool)) {
-        auto* panel = new CMoviePropertyPanel(host);
+        auto* panel = new CMoviePropertyPanel(m_scene, host);
         panel->SetPath(QString::fromStdString(movie->GetFileName()));
         panel->SetStartFrame(movie->GetStartFrame());
         m_panel = panel;
     } else {
         return nullptr;
     }
-    m_panel->Observer().Attach(&GetSceneManager());
+    m_panel->Observer().Attach(&m_scene);
     m_panel->Observer().SetHints({kHintAll, kHintProject});
     m_panel->OnSceneUpdate();
     return m_panel;

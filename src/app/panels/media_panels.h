@@ -40,7 +40,7 @@ public:
         kRestoreSize = 1166,
     };
 
-    explicit CImageObjectDlg(QWidget* parent = nullptr);
+    explicit CImageObjectDlg(CSceneManager& scene, QWidget* parent = nullptr);
 
     // For an "Image" figure: its file name and clip rectangle; the Image
     // tool takes them.
@@ -82,7 +82,7 @@ public:
         kRestoreSize = 1166,
     };
 
-    explicit CMoviePropertyPanel(QWidget* parent = nullptr);
+    explicit CMoviePropertyPanel(CSceneManager& scene, QWidget* parent = nullptr);
 
     // For a "Movie" figure: its video start frame, frame count and path;
     // the video tool takes them.
@@ -116,7 +116,7 @@ private:
 // serves the tools from its construction to its end.
 class CMediaToolPanels : public QObject, public IMediaToolPanels {
 public:
-    explicit CMediaToolPanels(QObject* parent = nullptr);
+    explicit CMediaToolPanels(CSceneManager& scene, QObject* parent = nullptr);
     ~CMediaToolPanels() override;
     void ShowPanel(CTool& tool) override;
     void HidePanel(CTool& tool) override;
@@ -128,6 +128,7 @@ private:
     // when there is one.
     COptionPanel* PanelFor(CTool& tool);
 
+    CSceneManager& m_scene;
     QPointer<COptionPanel> m_panel;
     int32_t m_toolId = 0;
 };

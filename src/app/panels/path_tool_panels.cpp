@@ -22,14 +22,14 @@ namespace {
 
 using B = ToolButtonBehaviour;
 
-CTextObject* CurrentText() {
-    CGraph* current = GetSceneManager().GetCurrentObject();
+CTextObject* CurrentText(const CSceneManager& scene) {
+    CGraph* current = scene.GetCurrentObject();
     auto* text = dynamic_cast<CTextObject*>(current);
     return text && current->GetTypeName() == "Text" ? text : nullptr;
 }
 
-CCurverObject* CurrentCurver() {
-    CGraph* current = GetSceneManager().GetCurrentObject();
+CCurverObject* CurrentCurver(const CSceneManager& scene) {
+    CGraph* current = scene.GetCurrentObject();
     auto* curver = dynamic_cast<CCurverObject*>(current);
     return curver && current->GetTypeName() == "Curver" ? curver : nullptr;
 }
@@ -45,8 +45,8 @@ void EnableCommand(CToolButtonStrip* strip, int command, bool enabled) {
 
 // --- Text tool panel ---
 
-CTextToolDlg::CTextToolDlg(QWidget* parent)
-    : COptionPanel(kTemplateId, parent), m_penStrip(new CToolButtonStrip(this)),
+CTextToolDlg::CTextToolDlg(CSceneManager& scene, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_penStrip(new CToolButtonStrip(this)),
       m_arrangeStrip(new CToolButtonStrip(this)) {
     setObjectName(QStringLiteral("TextToolPanel"));
     m_penStrip->setObjectName(QStringLiteral("1342"));
@@ -87,7 +87,7 @@ CTextToolDlg::CTextToolDlg(QWidget* parent)
     connect(m_arrangeStrip, &CToolButtonStrip::command, this, [this](int id) { OnCommand(id); });
 
     Observer().SetHints({kHintProject});
-    Observer().Attach(&GetSceneManager());
+    Observer().Attach(&Scene());
     UpdateData(false);
     m_penStrip->UpdateButtons();
     m_arrangeStrip->UpdateButtons();
@@ -105,7 +105,7 @@ int CTextToolDlg::GetEditMode() {
 }
 
 void CTextToolDlg::DoDataExchange(CDataExchange& dx) {
-    if (CTextObject* text = CurrentText()) {
+    if (CTextObject* text = CurrentText(Scene())) {
         CTextAttrib copy;
         text->GetTextAttrib(copy);
         if (dx.IsSaving()) {
@@ -128,7 +128,7 @@ void CTextToolDlg::DoDataExchange(CDataExchange& dx) {
 }
 
 void CTextToolDlg::EnableButtons() {
-    CTextObject* text = CurrentText();
+    CTextObject* text = CurrentText(Scene());
     const int arrangement = text ? text->GetTextAttrib().arrangement : m_arrangement;
     const bool onPath = arrangement > kArrangeCircle;
     for (const int id : {int(kModify), int(kInsert), int(kTotalModify)})
@@ -152,20 +152,20 @@ void CTextToolDlg::OnCommand(int id) {
 void CTextToolDlg::Apply() {
     if (m_tool)
         m_tool->SetEditMode(m_penMode);
-    ::ApplyPanelToCurrentObject();
+    ::ApplyPanelToCurrentObject(Scene());
 }
 
 void CTextToolDlg::OnPenTool() {
     UpdateData(true);
-    if (!CurrentText())
+    if (!CurrentText(Scene()))
         return;
     EnableButtons();
     Apply();
 }
 
 void CTextToolDlg::OnArrange() {
-    CTextObject* text = CurrentText();
-    CSceneManager& scene = GetSceneManager();
+    CTextObject* text = CurrentText(Scene());
+    CSceneManager& scene = Scene();
     const int before = text ? text->GetTextAttrib().arrangement : m_arrangement;
     // A change of the figure is one undo step.
     if (text)
@@ -196,10 +196,10 @@ void CTextToolDlg::OnArrange() {
 }
 
 void CTextToolDlg::OnDeletePoints() {
-    CGraph* current = GetSceneManager().GetCurrentObject();
+    CGraph* current = Scene().GetCurrentObject();
     if (!current || !current->GetEditState())
         return;
-    CSceneManager& scene = GetSceneManager();
+    CSceneManager& scene = Scene();
     scene.RecordObjectChange(*current, 0, 0);
     current->GetEditState()->DeleteTextPathPoint();
     Apply();
@@ -215,10 +215,10 @@ void CTextToolDlg::LoadFromFigure(CGraph* figure) {
 
 // --- Curver panel ---
 
-CCurverToolDlg::CCurverToolDlg(QWidget* parent)
-    : COptionPanel(kTemplateId, parent), m_strip(new CToolButtonStrip(this)) {
+CCurverToolDlg::CCurverToolDlg(CSceneManager& scene, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_strip(new CToolButtonStrip(this)) {
     setObjectName(QStringLiteral("CurverToolPanel"));
-    const CCurverToolValues& values = GetCurverToolValues();
+    const CCurverToolValues& values = Scene().GetToolManager().GetSettings().curver;
     m_closed = values.closed;
     m_penMode = values.editMode;
     m_lineWidth = values.lineWidth;
@@ -250,7 +250,7 @@ CCurverToolDlg::CCurverToolDlg(QWidget* parent)
     });
 
     Observer().SetHints({kHintProject});
-    Observer().Attach(&GetSceneManager());
+    Observer().Attach(&Scene());
     UpdateData(false);
     m_strip->UpdateButtons();
 }
@@ -289,7 +289,7 @@ void CCurverToolDlg::DoDataExchange(CDataExchange& dx) {
 }
 
 void CCurverToolDlg::EnableDelete() {
-    CCurverObject* curver = CurrentCurver();
+    CCurverObject* curver = CurrentCurver(Scene());
     const bool canDelete =
         curver && curver->GetEditState() && CanDeleteNodes(curver->GetEditState()->outlineEditor);
     EnableCommand(m_strip, kDeletePoints, canDelete);
@@ -305,11 +305,11 @@ void CCurverToolDlg::OnCommand(int id) {
 }
 
 void CCurverToolDlg::Apply() {
-    CCurverToolValues& values = GetCurverToolValues();
+    CCurverToolValues& values = Scene().GetToolManager().GetSettings().curver;
     values.closed = m_closed;
     values.editMode = m_penMode;
     values.lineWidth = m_lineWidth;
-    ::ApplyPanelToCurrentObject();
+    ::ApplyPanelToCurrentObject(Scene());
 }
 
 void CCurverToolDlg::OnPenTool() {
@@ -320,8 +320,8 @@ void CCurverToolDlg::OnPenTool() {
 
 void CCurverToolDlg::OnCloseCurve() {
     UpdateData(true);
-    if (CCurverObject* curver = CurrentCurver()) {
-        CSceneManager& scene = GetSceneManager();
+    if (CCurverObject* curver = CurrentCurver(Scene())) {
+        CSceneManager& scene = Scene();
         // A change of the figure is one undo step.
         scene.RecordObjectChange(*curver, 0, 0);
         curver->SetClosed(m_closed);
@@ -336,7 +336,7 @@ void CCurverToolDlg::OnCloseCurve() {
 }
 
 void CCurverToolDlg::OnDeletePoints() {
-    CGraph* current = GetSceneManager().GetCurrentObject();
+    CGraph* current = Scene().GetCurrentObject();
     if (!current || !current->GetEditState())
         return;
     current->GetEditState()->DeleteCurverPoint();
@@ -354,11 +354,11 @@ void CCurverToolDlg::LoadFromFigure(CGraph* figure) {
 
 // --- Figure Text panel ---
 
-CFigureEditToolDlg::CFigureEditToolDlg(QWidget* parent)
-    : COptionPanel(kTemplateId, parent), m_strip(new CToolButtonStrip(this)) {
+CFigureEditToolDlg::CFigureEditToolDlg(CSceneManager& scene, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_strip(new CToolButtonStrip(this)) {
     setObjectName(QStringLiteral("FigureEditToolPanel"));
     m_strip->setObjectName(QStringLiteral("1342"));
-    int* mode = GetFigureTextEditMode();
+    int* mode = &Scene().GetToolManager().GetSettings().figureTextEditMode;
     m_strip->SetItems(
         {
             {QStringLiteral("pen_offset"), kModify, QStringLiteral("Modify Control Points Tool"),
@@ -379,14 +379,14 @@ CFigureEditToolDlg::CFigureEditToolDlg(QWidget* parent)
     connect(m_strip, &CToolButtonStrip::command, this, [this](int id) { OnCommand(id); });
 
     Observer().SetHints({kHintProject});
-    Observer().Attach(&GetSceneManager());
+    Observer().Attach(&Scene());
     UpdateData(false);
     m_strip->UpdateButtons();
 }
 
 void CFigureEditToolDlg::DoDataExchange(CDataExchange& dx) {
     (void)dx;
-    CGraph* current = GetSceneManager().GetCurrentObject();
+    CGraph* current = Scene().GetCurrentObject();
     const bool canDelete =
         current && current->GetEditState() && current->GetEditState()->CanDeleteFigureTextPoints();
     EnableCommand(m_strip, kDeletePoints, canDelete);
@@ -394,7 +394,7 @@ void CFigureEditToolDlg::DoDataExchange(CDataExchange& dx) {
 
 void CFigureEditToolDlg::OnCommand(int id) {
     UpdateData(true);
-    CSceneManager& scene = GetSceneManager();
+    CSceneManager& scene = Scene();
     CGraph* current = scene.GetCurrentObject();
     if (id == kDeletePoints) {
         CFigureEditState* state = current ? current->GetEditState() : nullptr;
@@ -407,7 +407,7 @@ void CFigureEditToolDlg::OnCommand(int id) {
         Observer().NotifyChange(kHintProject);
     }
     if (current)
-        ::ApplyPanelToCurrentObject();
+        ::ApplyPanelToCurrentObject(Scene());
     UpdateData(false);
 }
 
@@ -419,8 +419,8 @@ void CFigureEditToolDlg::LoadFromFigure(CGraph* figure) {
 
 // --- Mask panel ---
 
-CMaskOptionPanel::CMaskOptionPanel(CMaskTool* tool, QWidget* parent)
-    : COptionPanel(kTemplateId, parent), m_strip(new CToolButtonStrip(this)), m_tool(tool) {
+CMaskOptionPanel::CMaskOptionPanel(CSceneManager& scene, CMaskTool* tool, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_strip(new CToolButtonStrip(this)), m_tool(tool) {
     setObjectName(QStringLiteral("MaskOptionPanel"));
     m_strip->setObjectName(QStringLiteral("1342"));
     m_strip->SetItems(
@@ -460,7 +460,7 @@ CMaskOptionPanel::CMaskOptionPanel(CMaskTool* tool, QWidget* parent)
     }
 
     Observer().SetHints({kHintProject});
-    Observer().Attach(&GetSceneManager());
+    Observer().Attach(&Scene());
     LoadFromTool();
 }
 
@@ -500,7 +500,7 @@ void CMaskOptionPanel::DoDataExchange(CDataExchange& dx) {
 }
 
 void CMaskOptionPanel::EnableDelete() {
-    CGraph* current = GetSceneManager().GetCurrentObject();
+    CGraph* current = Scene().GetCurrentObject();
     const bool canDelete =
         current && current->GetEditState() && CanDeleteNodes(current->GetEditState()->maskEditor);
     EnableCommand(m_strip, kDeletePoints, canDelete);
@@ -518,7 +518,7 @@ void CMaskOptionPanel::OnCommand(int id) {
 void CMaskOptionPanel::Apply() {
     if (m_tool)
         m_tool->SetEditMode(m_penMode);
-    ::ApplyPanelToCurrentObject();
+    ::ApplyPanelToCurrentObject(Scene());
 }
 
 void CMaskOptionPanel::OnPenTool() {
@@ -528,7 +528,7 @@ void CMaskOptionPanel::OnPenTool() {
 }
 
 void CMaskOptionPanel::OnDelete(bool wholeMask) {
-    CSceneManager& scene = GetSceneManager();
+    CSceneManager& scene = Scene();
     CGraph* current = scene.GetCurrentObject();
     CFigureEditState* state = current ? current->GetEditState() : nullptr;
     if (!state)
@@ -547,7 +547,7 @@ void CMaskOptionPanel::OnSoftness() {
     UpdateData(true);
     if (m_tool)
         m_tool->softness = m_softness;
-    CSceneManager& scene = GetSceneManager();
+    CSceneManager& scene = Scene();
     CGraph* current = scene.GetCurrentObject();
     if (!current || current->GetObjectAttr().feather == m_softness)
         return;

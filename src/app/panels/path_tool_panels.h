@@ -32,7 +32,7 @@ public:
         kLastArrangement = 1280,
     };
 
-    explicit CTextToolDlg(QWidget* parent = nullptr);
+    explicit CTextToolDlg(CSceneManager& scene, QWidget* parent = nullptr);
 
     void SetEditMode(int mode);
     int GetEditMode();
@@ -81,7 +81,7 @@ public:
     };
 
     // The values start as the curve tool's.
-    explicit CCurverToolDlg(QWidget* parent = nullptr);
+    explicit CCurverToolDlg(CSceneManager& scene, QWidget* parent = nullptr);
 
     void SetLineWidth(int width);
     int GetLineWidth();
@@ -126,7 +126,7 @@ public:
     };
 
     // The mode buttons show and set the program-wide Figure Text edit mode.
-    explicit CFigureEditToolDlg(QWidget* parent = nullptr);
+    explicit CFigureEditToolDlg(CSceneManager& scene, QWidget* parent = nullptr);
 
     CToolButtonStrip* Strip() const { return m_strip; }
 
@@ -160,7 +160,8 @@ public:
 
     // The panel shows the tool's pen mode and softness and hands its
     // changes to it; the tool may be null.
-    explicit CMaskOptionPanel(CMaskTool* tool = nullptr, QWidget* parent = nullptr);
+    explicit CMaskOptionPanel(CSceneManager& scene, CMaskTool* tool = nullptr,
+                              QWidget* parent = nullptr);
 
     // 0 draws a new mask outline, 1 modifies points or segments, 2 inserts
     // points or changes continuity, 3 transforms the whole outline.

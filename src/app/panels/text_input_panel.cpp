@@ -82,8 +82,8 @@ void SelectByText(QComboBox* combo, const QString& text) {
 
 } // namespace
 
-CTextInputPanel::CTextInputPanel(QWidget* parent)
-    : COptionPanel(kTemplateId, parent), m_fontList(new QComboBox(this)),
+CTextInputPanel::CTextInputPanel(CSceneManager& scene, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_fontList(new QComboBox(this)),
       m_symbolFontList(new QComboBox(this)), m_textEdit(new QPlainTextEdit(this)),
       m_symbolList(new QListWidget(this)),
       m_textMode(new QRadioButton(QStringLiteral("Input Text"), this)),
@@ -215,10 +215,10 @@ CTextInputPanel::CTextInputPanel(QWidget* parent)
     connect(m_recalc, &QCheckBox::clicked, this, [this] {
         UpdateData(true);
         SyncTool();
-        ::ApplyPanelToCurrentObject();
+        ::ApplyPanelToCurrentObject(Scene());
     });
 
-    Observer().Attach(&GetSceneManager());
+    Observer().Attach(&Scene());
     Observer().SetHints({kHintAll, kHintProject});
 }
 
@@ -405,7 +405,7 @@ CTextObject* CTextInputPanel::TakeControls() {
     UpdateData(true);
     SaveDefaultTextAttrib(m_attrib);
     SyncTool();
-    CGraph* current = GetSceneManager().GetCurrentObject();
+    CGraph* current = Scene().GetCurrentObject();
     auto* text = dynamic_cast<CTextObject*>(current);
     return text && current->GetTypeName() == "Text" ? text : nullptr;
 }
@@ -441,7 +441,7 @@ void CTextInputPanel::ApplyToTextFigure() {
     CTextObject* text = TakeControls();
     if (!text)
         return;
-    CSceneManager& scene = GetSceneManager();
+    CSceneManager& scene = Scene();
     scene.RecordObjectChange(*text, 0, 0);
     WriteInto(*text);
     scene.RecordObjectChange(*text, 1, 0);
@@ -458,7 +458,7 @@ void CTextInputPanel::OnTextTyped() {
     // comes with the first key, the "after" when the run ends.
     if (m_typingFigure != text) {
         EndTypingRun();
-        CSceneManager& scene = GetSceneManager();
+        CSceneManager& scene = Scene();
         scene.RecordObjectChange(*text, 0, 0);
         m_typingFigure = text;
         // A step taken back or again before the pause ends the run first.
@@ -473,7 +473,7 @@ void CTextInputPanel::EndTypingRun() {
     m_typingTimer.stop();
     CGraph* figure = m_typingFigure;
     m_typingFigure = nullptr;
-    CSceneManager& scene = GetSceneManager();
+    CSceneManager& scene = Scene();
     if (figure)
         scene.GetUndoManager().SetPendingEditCloser(nullptr);
     // A figure the scene no longer holds has nothing to record.

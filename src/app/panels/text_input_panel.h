@@ -63,7 +63,7 @@ public:
                                                     112, 128, 160, 192, 256, 352, 432, 512};
 
     // The attributes start as the saved default.
-    explicit CTextInputPanel(QWidget* parent = nullptr);
+    explicit CTextInputPanel(CSceneManager& scene, QWidget* parent = nullptr);
     // Saves the attributes as the default.
     ~CTextInputPanel() override;
 

@@ -3,7 +3,7 @@
 #include "app/core/app_paths.h"
 #include "app/panels/path_tool_panels.h"
 #include "app/panels/text_input_panel.h"
-#include "scene/tool_manager.h"
+#include "scene/scene_manager.h"
 #include "tools/curve_tools.h"
 #include "tools/text_tools.h"
 #include "ui/shape_tool_panels.h"
@@ -20,8 +20,8 @@ const QString kRecalcFontSizeKey = QStringLiteral("Text Tool/Recaclulate Font Si
 // The presenter lives as long as the page that hosts its panels.
 class CPresenterHolder : public QObject {
 public:
-    CPresenterHolder(QObject* parent, CTextTool* textTool)
-        : QObject(parent), m_textTool(textTool) {}
+    CPresenterHolder(QObject* parent, CSceneManager& scene, CTextTool* textTool)
+        : QObject(parent), presenter(scene), m_textTool(textTool) {}
     ~CPresenterHolder() override {
         if (m_textTool)
             QSettings(ProfilePath(), QSettings::IniFormat)
@@ -35,7 +35,7 @@ private:
 
 } // namespace
 
-CToolPanelPresenter::CToolPanelPresenter() {
+CToolPanelPresenter::CToolPanelPresenter(CSceneManager& scene) : m_scene(scene) {
     SetToolPanelPresenter(this);
 }
 
@@ -49,7 +49,7 @@ void CToolPanelPresenter::ShowPanel(CTool& tool) {
         return;
     delete m_panel;
     m_owner = &tool;
-    m_panel = CreateToolOptionPanel(tool);
+    m_panel = CreateToolOptionPanel(m_scene, tool);
     if (m_panel)
         host->PlacePanel(m_panel);
 }
@@ -61,33 +61,34 @@ void CToolPanelPresenter::HidePanel(CTool& tool) {
     m_owner = nullptr;
 }
 
-COptionPanel* CreateToolOptionPanel(CTool& tool) {
-    if (COptionPanel* panel = CreateShapeToolPanel(tool))
+COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool) {
+    if (COptionPanel* panel = CreateShapeToolPanel(scene, tool))
         return panel;
     if (auto* text = dynamic_cast<CTextTool*>(&tool)) {
-        auto* panel = new CTextInputPanel;
+        auto* panel = new CTextInputPanel(scene);
         panel->SetTool(text);
         return panel;
     }
     if (auto* arrange = dynamic_cast<CTextArrangeTool*>(&tool)) {
-        auto* panel = new CTextToolDlg;
+        auto* panel = new CTextToolDlg(scene);
         panel->SetTool(arrange);
         panel->SetEditMode(arrange->GetEditMode());
         return panel;
     }
     if (tool.GetId() == kToolCurve)
-        return new CCurverToolDlg;
+        return new CCurverToolDlg(scene);
     if (tool.GetId() == kToolFigureTextEdit)
-        return new CFigureEditToolDlg;
+        return new CFigureEditToolDlg(scene);
     if (auto* mask = dynamic_cast<CMaskTool*>(&tool))
-        return new CMaskOptionPanel(mask);
+        return new CMaskOptionPanel(scene, mask);
     return nullptr;
 }
 
-void InstallToolOptionDock(QMainWindow& frame, CToolManager& tools) {
+void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene) {
+    CToolManager& tools = scene.GetToolManager();
     auto* dock = new QDockWidget(QStringLiteral("Tool Option"), &frame);
     dock->setObjectName(QStringLiteral("ToolOptionDock"));
-    auto* page = new CToolOptionPage;
+    auto* page = new CToolOptionPage(scene);
     page->Create(dock);
     page->setMinimumSize(224, 469);
     dock->setWidget(page);
@@ -97,7 +98,7 @@ void InstallToolOptionDock(QMainWindow& frame, CToolManager& tools) {
         textTool->SetRecalcFontSize(
             QSettings(ProfilePath(), QSettings::IniFormat).value(kRecalcFontSizeKey, 0).toInt() !=
             0);
-    new CPresenterHolder(page, textTool);
+    new CPresenterHolder(page, scene, textTool);
     // The tool made current before the page existed shows its panel now.
     CTool* current = tools.GetCurrentTool();
     if (auto* group = dynamic_cast<CToolGroup*>(current))

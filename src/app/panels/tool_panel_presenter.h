@@ -8,13 +8,14 @@
 
 #include <QPointer>
 
-class CToolManager;
+class CSceneManager;
 class QMainWindow;
 
 class CToolPanelPresenter : public IToolPanelPresenter {
 public:
-    // Installs itself as the tools' presenter.
-    CToolPanelPresenter();
+    // Installs itself as the tools' presenter; the panels show and change
+    // the figures of scene.
+    explicit CToolPanelPresenter(CSceneManager& scene);
     ~CToolPanelPresenter() override;
     CToolPanelPresenter(const CToolPanelPresenter&) = delete;
     CToolPanelPresenter& operator=(const CToolPanelPresenter&) = delete;
@@ -25,15 +26,16 @@ public:
     COptionPanel* Panel() const { return m_panel; }
 
 private:
+    CSceneManager& m_scene;
     QPointer<COptionPanel> m_panel;
     CTool* m_owner = nullptr;
 };
 
 // The option panel of a tool, bound to it; null for a tool without one.
-COptionPanel* CreateToolOptionPanel(CTool& tool);
+COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool);
 
 // Docks a "Tool Option" page under the frame's left docks, makes it the
 // tool option host and shows the current tool's panel on it. The text
 // tool's font-size choice is read from the profile now and written back
 // when the page goes.
-void InstallToolOptionDock(QMainWindow& frame, CToolManager& tools);
+void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene);

@@ -100,7 +100,7 @@ CToolboxDlg::CToolboxDlg(CSceneManager& scene, ICanvasHost* host, int profileInd
     m_site->SetHost(host);
     CToolManager& tools = m_scene.GetToolManager();
     BuildTools(tools, *m_site, profileIndex);
-    new CMediaToolPanels(this);
+    new CMediaToolPanels(m_scene, this);
 
     for (int index = 0; index < tools.GetToolCount(); ++index) {
         const CTool& entry = *tools.GetAt(index);

@@ -213,13 +213,13 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     m_toolbox = new CToolboxDlg(scene, m_canvasArea, toolIndex, toolboxDock);
     toolboxDock->setWidget(m_toolbox);
     addDockWidget(Qt::LeftDockWidgetArea, toolboxDock);
-    InstallToolOptionDock(*this, scene.GetToolManager());
+    InstallToolOptionDock(*this, scene);
     connect(m_canvasArea, &CCanvasArea::statusText, m_status, &CCanvasStatusBar::SetStatusText);
 
     // The audio page, hidden until asked for.
     auto* audioDock = new QDockWidget(QStringLiteral("Audio"), this);
     audioDock->setObjectName(QStringLiteral("AudioDock"));
-    m_audioPanel = new CAudioPanel(*m_soundDevices, GetRecordSetup(), audioDock);
+    m_audioPanel = new CAudioPanel(scene, *m_soundDevices, GetRecordSetup(), audioDock);
     m_audioPanel->Observer().Attach(&scene);
     audioDock->setWidget(m_audioPanel);
     addDockWidget(Qt::RightDockWidgetArea, audioDock);

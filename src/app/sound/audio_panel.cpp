@@ -85,8 +85,9 @@ private:
     CSoundRecorder& m_recorder;
 };
 
-CAudioPanel::CAudioPanel(ISoundDeviceProvider& devices, CRecordSetup& setup, QWidget* parent)
-    : COptionPanel(kTemplateId, parent), m_devices(devices), m_setup(setup) {
+CAudioPanel::CAudioPanel(CSceneManager& scene, ISoundDeviceProvider& devices, CRecordSetup& setup,
+                         QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_devices(devices), m_setup(setup) {
     setWindowTitle(QStringLiteral("Audio"));
     auto* grid = new QGridLayout(this);
     int row = 0;
@@ -197,7 +198,7 @@ void CAudioPanel::DoDataExchange(CDataExchange& dx) {
     if (QAbstractButton* button = m_bits->button(m_setup.Is16Bit() ? 1 : 0))
         button->setChecked(true);
     m_rate->setCurrentIndex(m_setup.GetSampleRateIndex());
-    m_path->setText(QString::fromStdString(GetSceneManager().GetAudioPath()));
+    m_path->setText(QString::fromStdString(Scene().GetAudioPath()));
     m_edit->setEnabled(!GetAudioFilePath().empty());
 }
 
@@ -210,7 +211,7 @@ void CAudioPanel::OnFormatChanged() {
 }
 
 void CAudioPanel::OnPathEdited() {
-    ChangeAudioPath(GetSceneManager(), m_path->text().toStdString());
+    ChangeAudioPath(Scene(), m_path->text().toStdString());
     m_edit->setEnabled(!GetAudioFilePath().empty());
 }
 

@@ -49,7 +49,8 @@ public:
     static constexpr int kTemplateId = 102;
 
     // devices: not owned; setup: the recording settings the page edits.
-    CAudioPanel(ISoundDeviceProvider& devices, CRecordSetup& setup, QWidget* parent = nullptr);
+    CAudioPanel(CSceneManager& scene, ISoundDeviceProvider& devices, CRecordSetup& setup,
+                QWidget* parent = nullptr);
     ~CAudioPanel() override;
 
     // The sound file when it names an existing file, else "".

@@ -1,5 +1,7 @@
 #include "figures/editing/figure_text_point_editor.h"
 
+#include "figures/editing/tool_settings.h"
+#include "figures/kinds/scene_services.h"
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/cursor.h"
 #include "foundation/geometry/handle_scale.h"
@@ -22,8 +24,6 @@ constexpr int kPointHitReach = 6;
 constexpr int kPointDrawReach = 3;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr int kMinSegmentPoints = 3;
-
-int figureTextEditMode = kFigureTextModify;
 
 int SegmentOf(int id) {
     return id / kFigureTextPointsPerSegment;
@@ -63,10 +63,6 @@ RECT Normalized(const RECT& r) {
 }
 
 } // namespace
-
-int* GetFigureTextEditMode() {
-    return &figureTextEditMode;
-}
 
 void CFigureTextPointEditor::SetChangeCallback(ChangeCallback callback, int value) {
     changeCallback = std::move(callback);
@@ -224,7 +220,7 @@ void CFigureTextPointEditor::Press(const CEditEvent& event, const CTransform2D& 
     drag.reset();
     int hit = -1;
     const int code = HitTest(event.point, hit, transform);
-    const int mode = *GetFigureTextEditMode();
+    const int mode = GetScene().GetToolSettings().figureTextEditMode;
     if (code == kFigureTextHitPoint) {
         if (!event.keys.control) {
             transformHandles.SetRect(CFRect(RECT{0, 0, 0, 0}));
@@ -257,7 +253,7 @@ void CFigureTextPointEditor::Move(const CEditEvent& event, const CTransform2D& t
         return;
     switch (drag->kind) {
     case DragKind::Points:
-        if (ApplyClickMode(*GetFigureTextEditMode(), drag->point)) {
+        if (ApplyClickMode(GetScene().GetToolSettings().figureTextEditMode, drag->point)) {
             drag.reset();
             return;
         }

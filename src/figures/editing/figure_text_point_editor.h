@@ -19,7 +19,8 @@ class CTransform2D;
 
 constexpr int kFigureTextPointsPerSegment = 100000;
 
-// Values of the program-wide Figure Text edit mode the tool panel sets.
+// Values of the Figure Text edit mode the tool panel sets
+// (CToolSettings::figureTextEditMode).
 enum : int {
     kFigureTextModify = 0,       // select the point, drag the selection
     kFigureTextInsert = 1,       // insert a point after the pressed one
@@ -31,9 +32,6 @@ enum : int {
 // Refused deletions of a segment's first or last point.
 inline constexpr const char* kFigureTextEndPointText =
     "The start and end Point can not be deleted!";
-
-// The mode the panel's buttons link to.
-int* GetFigureTextEditMode();
 
 // Codes of CFigureTextPointEditor::HitTest.
 enum : int {

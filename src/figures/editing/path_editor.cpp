@@ -2,6 +2,8 @@
 
 #include "figures/editing/path_hit.h"
 #include "figures/editing/path_node_edit.h"
+#include "figures/editing/tool_settings.h"
+#include "figures/kinds/scene_services.h"
 #include "foundation/geometry/bezier_curve.h"
 
 #include <algorithm>
@@ -26,12 +28,6 @@ RECT Widened(const RECT& r, int by) {
 }
 
 } // namespace
-
-int& PathSmoothToggle(PathEditSurface surface) {
-    static int canvasToggle = 0;
-    static int painterToggle = 0;
-    return surface == PathEditSurface::Canvas ? canvasToggle : painterToggle;
-}
 
 CPathEditor::CPathEditor(PathEditSurface s) : surface(s) {}
 
@@ -145,7 +141,9 @@ void CPathEditor::StartDrawingNode(const POINT& p) {
 void CPathEditor::ToggleHandleSmoothing(int node, int side) {
     if (IsCornerNode(*this, node))
         MakeDefaultHandles(*this, node);
-    int& toggle = PathSmoothToggle(surface);
+    CToolSettings& settings = GetScene().GetToolSettings();
+    int& toggle = surface == PathEditSurface::Canvas ? settings.canvasSmoothToggle
+                                                     : settings.painterSmoothToggle;
     const int wasSet = toggle;
     toggle = !toggle;
     if (wasSet)

@@ -115,8 +115,3 @@ private:
     std::optional<CursorShape> shownCursor;
     RECT repaintArea{0, 0, 0, 0};
 };
-
-// The smooth toggle that every handle click of pen editing flips, one for
-// each surface and shared by all editors on it. Tests set it to a known
-// state.
-int& PathSmoothToggle(PathEditSurface surface);

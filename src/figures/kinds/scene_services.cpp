@@ -1,5 +1,6 @@
 #include "figures/kinds/scene_services.h"
 
+#include "figures/editing/tool_settings.h"
 #include "figures/kinds/graph.h"
 
 namespace {
@@ -10,7 +11,16 @@ ISceneServices* g_services = nullptr;
 class CNoScene : public ISceneServices {
 public:
     void SetModified(int flag) override { (void)flag; }
+    CToolSettings& GetToolSettings() override { return m_toolSettings; }
+
+private:
+    CToolSettings m_toolSettings;
 };
+
+CNoScene& NoScene() {
+    static CNoScene noScene;
+    return noScene;
+}
 
 } // namespace
 
@@ -23,12 +33,15 @@ ISceneServices* GetSceneServices() {
 }
 
 ISceneServices& GetScene() {
-    static CNoScene noScene;
-    return g_services ? *g_services : noScene;
+    return g_services ? *g_services : NoScene();
 }
 
 void SetSceneModified(int flag) {
     GetScene().SetModified(flag);
+}
+
+CToolSettings& ISceneServices::GetToolSettings() {
+    return NoScene().GetToolSettings();
 }
 
 std::unique_ptr<CGraph> ISceneServices::ReplaceObjectAt(int index, std::unique_ptr<CGraph> figure) {

@@ -12,6 +12,7 @@
 class CAdronList;
 class CGraph;
 class CPaintBrush;
+struct CToolSettings;
 
 class ISceneServices {
 public:
@@ -66,6 +67,11 @@ public:
     // drawn with; null gives the default brush record.
     virtual const CPaintBrush* GetBrushToolBrush() const { return nullptr; }
 
+    // What the tools remember between uses, which the editors read (the
+    // pen's smooth toggle, the Figure Text edit mode). The default is the
+    // set of the scene of one new project, shared by every scene that keeps
+    // none.
+    virtual CToolSettings& GetToolSettings();
     // Repaints the canvas window (the change callback of the figures' form
     // effects and editors).
     virtual void RedrawCanvas() {}

@@ -3,10 +3,12 @@
 #include "builtins/builtins.h"
 #include "edit_test_scene.h"
 #include "figures/editing/figure_edit_state.h"
+#include "figures/editing/tool_settings.h"
 #include "figures/kinds/compound_object.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/elipse_object.h"
 #include "figures/kinds/figure_text_object.h"
+#include "figures/kinds/scene_services.h"
 #include "figures/kinds/star_object.h"
 #include "figures/kinds/text_object.h"
 
@@ -181,7 +183,7 @@ TEST_F(EveryKind, FigureTextPointsAreDraggedAndDeletedThroughTheState) {
     text.GetTransform().position = CFPoint(100, 100);
     CFigureEditState& state = *text.GetEditState();
     state.LoadFigureTextPoints();
-    *GetFigureTextEditMode() = kFigureTextModify;
+    GetScene().GetToolSettings().figureTextEditMode = kFigureTextModify;
     // Point 1 (10, -10) is at (110, 90) on the canvas.
     state.pointEditor.Press({{110, 90}, {}}, text.GetTransform());
     state.pointEditor.Move({{120, 95}, {}}, text.GetTransform());

@@ -1,4 +1,6 @@
 #include "figures/editing/figure_text_point_editor.h"
+#include "figures/editing/tool_settings.h"
+#include "figures/kinds/scene_services.h"
 #include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/transform.h"
 #include "test_support.h"
@@ -45,11 +47,13 @@ std::vector<int> Selected(const CFigureTextPointEditor& editor) {
 class FigureTextPoints : public ::testing::Test {
 protected:
     void SetUp() override {
-        *GetFigureTextEditMode() = kFigureTextModify;
+        GetScene().GetToolSettings().figureTextEditMode = kFigureTextModify;
         editor.SetOutline(TwoSegments());
         editor.SetChangeCallback([this](int) { ++changes; }, 0);
     }
-    void TearDown() override { *GetFigureTextEditMode() = kFigureTextModify; }
+    void TearDown() override {
+        GetScene().GetToolSettings().figureTextEditMode = kFigureTextModify;
+    }
 
     void Click(POINT p, CEditKeys keys = {}) {
         editor.Press({p, keys}, transform);
@@ -82,7 +86,7 @@ TEST_F(FigureTextPoints, IdsNameSegmentAndPoint) {
 
 TEST_F(FigureTextPoints, EndPointsRefuseDeletionWithTheirMessage) {
     CCapturingReportSink reports;
-    *GetFigureTextEditMode() = kFigureTextDelete;
+    GetScene().GetToolSettings().figureTextEditMode = kFigureTextDelete;
     for (const POINT p : {POINT{10, 10}, POINT{120, 40}}) {
         Click(p);
     }
@@ -95,7 +99,7 @@ TEST_F(FigureTextPoints, EndPointsRefuseDeletionWithTheirMessage) {
 }
 
 TEST_F(FigureTextPoints, InsertingAfterTheLastPointAppendsOnTheClosingPoint) {
-    *GetFigureTextEditMode() = kFigureTextInsert;
+    GetScene().GetToolSettings().figureTextEditMode = kFigureTextInsert;
     editor.InsertPointAfter(Id(0, 4));
     ASSERT_EQ(editor.GetOutline()[0].size(), 6u);
     EXPECT_EQ(editor.GetOutline()[0][5].pos, (CFPoint{10, 10}));
@@ -118,7 +122,7 @@ TEST_F(FigureTextPoints, DeletingTheSelectionKeepsEndsAndThreePoints) {
 }
 
 TEST_F(FigureTextPoints, ToggleSkipsTheLastPoint) {
-    *GetFigureTextEditMode() = kFigureTextToggle;
+    GetScene().GetToolSettings().figureTextEditMode = kFigureTextToggle;
     Click({50, 10});
     EXPECT_EQ(editor.GetOutline()[0][1].control, 1);
     Click({50, 10});
@@ -138,7 +142,7 @@ TEST_F(FigureTextPoints, ShiftSelectsTheSegmentAndControlKeepsTheSelection) {
     EXPECT_EQ(Selected(editor).size(), 5u);
     Click({50, 50});
     EXPECT_EQ(Selected(editor), (std::vector<int>{Id(0, 2)}));
-    *GetFigureTextEditMode() = kFigureTextWholeSegment;
+    GetScene().GetToolSettings().figureTextEditMode = kFigureTextWholeSegment;
     Click({50, 50});
     EXPECT_EQ(Selected(editor).size(), 5u);
 }
@@ -150,7 +154,7 @@ TEST_F(FigureTextPoints, DraggingMovesTheSelectionUntilTheModeChanges) {
     EXPECT_EQ(editor.GetOutline()[0][2].pos, (CFPoint{60, 62}));
     // Switching to insertion mid-drag inserts after the pressed point and
     // ends the drag.
-    *GetFigureTextEditMode() = kFigureTextInsert;
+    GetScene().GetToolSettings().figureTextEditMode = kFigureTextInsert;
     editor.Move({{80, 80}, {}}, transform);
     EXPECT_FALSE(editor.IsDragging());
     ASSERT_EQ(editor.GetOutline()[0].size(), 6u);

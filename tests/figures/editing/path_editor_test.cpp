@@ -3,6 +3,8 @@
 #include "figures/editing/path_editor.h"
 #include "figures/editing/path_hit.h"
 #include "figures/editing/path_node_edit.h"
+#include "figures/editing/tool_settings.h"
+#include "figures/kinds/scene_services.h"
 #include "foundation/geometry/bezier_curve.h"
 #include "foundation/geometry/cursor.h"
 
@@ -234,7 +236,7 @@ TEST(PathEditorGesture, PenEditingInsertsOnASegmentAndTogglesNodes) {
 }
 
 TEST(PathEditorGesture, PenEditingHandleClicksToggleSmoothing) {
-    PathSmoothToggle(PathEditSurface::Canvas) = 0;
+    GetScene().GetToolSettings().canvasSmoothToggle = 0;
     CPathEditor editor;
     Fill(editor, {WithHandles(100, 100, 30, 0, 0), WithHandles(200, 100, 0, 30, 0)}, 0, 2);
     // The first click makes node 0 smooth and turns its in handle opposite.

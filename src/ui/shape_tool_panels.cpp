@@ -1,9 +1,9 @@
 #include "ui/shape_tool_panels.h"
 
 #include "figures/kinds/elipse_object.h"
-#include "figures/kinds/object_change_cmd.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/bezier_path.h"
+#include "scene/figure_change.h"
 #include "scene/scene_manager.h"
 #include "tools/curve_tools.h"
 #include "tools/shape_tools.h"
@@ -248,6 +248,15 @@ float CStarToolDlg::ValueFor(int id, int changedId, float panel, float own) cons
 
 void CStarToolDlg::OnValueChanged(int changedId) {
     UpdateData(true);
+    // The tool takes what the panel shows before the change reloads the
+    // panel from the star, whose own values may have more digits.
+    if (m_tool) {
+        m_tool->ratio = m_ratio;
+        m_tool->edgeCount = m_edgeCount;
+        m_tool->roundness = m_roundness;
+        m_tool->direction = m_direction;
+        m_tool->size = m_size;
+    }
     if (auto* star = dynamic_cast<CStarObject*>(CurrentOfKind(Scene(), "star"))) {
         const float ratio = ValueFor(kRatioId, changedId, m_ratio, star->ratio);
         const int edgeCount =
@@ -255,19 +264,11 @@ void CStarToolDlg::OnValueChanged(int changedId) {
         const float roundness = ValueFor(kRoundnessId, changedId, m_roundness, star->roundness);
         const float direction = ValueFor(kDirectionId, changedId, m_direction, star->direction);
         const float size = ValueFor(kSizeId, changedId, m_size, star->radius);
-        CObjectChangeCmd(*star, 0, 0);
-        star->radius = size;
-        star->SetStarParams(ratio, edgeCount, roundness, direction, 1);
-        star->SetModified(1);
-        Observer().NotifyChange(kHintProject);
-        CObjectChangeCmd(*star, 1, 0);
-    }
-    if (m_tool) {
-        m_tool->ratio = m_ratio;
-        m_tool->edgeCount = m_edgeCount;
-        m_tool->roundness = m_roundness;
-        m_tool->direction = m_direction;
-        m_tool->size = m_size;
+        ChangeFigure(Scene(), *star, [&] {
+            star->radius = size;
+            star->SetStarParams(ratio, edgeCount, roundness, direction, 1);
+            star->SetModified(1);
+        });
     }
     ApplyPanelToCurrentObject(Scene());
 }
@@ -395,18 +396,17 @@ void CArcParamDlg::OnValueChanged() {
     }
     CGraph* current = Scene().GetCurrentObject();
     if (auto* ellipse = dynamic_cast<CElipseObject*>(CurrentOfKind(Scene(), "Elipse"))) {
-        CObjectChangeCmd(*ellipse, 0, 0);
-        ellipse->startAngle = m_start;
-        ellipse->endAngle = m_end;
-        ellipse->arcFlag = m_fan;
-        ellipse->squareFlag = m_circle;
-        ellipse->width = m_width;
-        ellipse->height = m_height;
-        ellipse->RebuildPath(nullptr);
-        ellipse->SetModified(1);
-        CObjectChangeCmd(*ellipse, 1, 0);
-        OnSceneUpdate();
-        Observer().NotifyChange(kHintProject);
+        // The change reloads this panel from the Elipse with the others.
+        ChangeFigure(Scene(), *ellipse, [&] {
+            ellipse->startAngle = m_start;
+            ellipse->endAngle = m_end;
+            ellipse->arcFlag = m_fan;
+            ellipse->squareFlag = m_circle;
+            ellipse->width = m_width;
+            ellipse->height = m_height;
+            ellipse->RebuildPath(nullptr);
+            ellipse->SetModified(1);
+        });
     }
     ApplyToTool(current);
 }

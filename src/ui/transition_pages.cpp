@@ -9,6 +9,7 @@
 #include "imagefx/dissolve_crack_transitions.h"
 #include "imagefx/ripple_effect.h"
 #include "imagefx/wipe_transitions.h"
+#include "scene/figure_change.h"
 #include "ui/slider_bar.h"
 #include "ui/value_edit.h"
 
@@ -21,6 +22,8 @@
 
 CTransitionPage::CTransitionPage(int templateId, QWidget* parent)
     : CEffectParamDialog(templateId, parent), m_layout(new QVBoxLayout(this)) {}
+
+CTransitionPage::~CTransitionPage() = default;
 
 CSliderCtrlEdit* CTransitionPage::AddSlider(int id, const QString& text, int minimum, int maximum,
                                             EProtocol protocol) {
@@ -77,11 +80,10 @@ CGraph* CTransitionPage::Owner() const {
 }
 
 void CTransitionPage::BeginChange() {
-    if (m_changing)
+    if (m_change)
         return;
-    m_changing = Owner();
-    if (m_changing)
-        GetScene().RecordObjectChange(*m_changing, 0, 0);
+    if (CGraph* owner = Owner())
+        m_change = std::make_unique<CFigureChange>(GetScene(), *owner);
 }
 
 void CTransitionPage::ApplyChange() {
@@ -105,13 +107,11 @@ void CTransitionPage::ApplyChange() {
 }
 
 void CTransitionPage::EndChange() {
-    if (!m_changing)
+    if (!m_change)
         return;
-    CGraph* figure = m_changing;
-    m_changing = nullptr;
-    // The figure may have gone meanwhile; its snapshot pair stays whole.
-    if (figure == Owner())
-        GetScene().RecordObjectChange(*figure, 1, 0);
+    // Taken out first: the observers the change tells may refresh the page.
+    const std::unique_ptr<CFigureChange> change = std::move(m_change);
+    change->Commit();
 }
 
 void CTransitionPage::ChangeInOneStep() {

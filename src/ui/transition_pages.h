@@ -7,6 +7,9 @@
 
 #include "ui/effect_param_dialog.h"
 
+#include <memory>
+
+class CFigureChange;
 class CGraph;
 class CSliderCtrlEdit;
 class QCheckBox;
@@ -17,6 +20,8 @@ class CTransitionPage : public CEffectParamDialog {
 
 public:
     CTransitionPage(int templateId, QWidget* parent);
+    // A change still under way is committed.
+    ~CTransitionPage() override;
 
     void Refresh() override { UpdateData(false); }
 
@@ -59,7 +64,8 @@ private:
     CGraph* Owner() const;
 
     QVBoxLayout* m_layout;
-    CGraph* m_changing = nullptr;
+    // The figure's change from BeginChange to EndChange; null between.
+    std::unique_ptr<CFigureChange> m_change;
 };
 
 // Registers the pages with the page factory.

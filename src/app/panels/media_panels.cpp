@@ -3,6 +3,7 @@
 #include "app/core/remembered_folder.h"
 #include "figures/kinds/image_object.h"
 #include "figures/kinds/movie_object.h"
+#include "scene/figure_change.h"
 #include "scene/scene_manager.h"
 #include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
@@ -69,17 +70,6 @@ template <class Figure> Figure* CurrentOfKind(const CSceneManager& scene, const 
     if (!figure || figure->GetTypeName() != kind)
         return nullptr;
     return dynamic_cast<Figure*>(figure);
-}
-
-// A change of a figure's stored record as one undo step: the snapshot
-// before, the change, the snapshot after, and the scene told.
-template <class Change> void ChangeRecorded(CSceneManager& scene, CGraph& figure, Change change) {
-    scene.RecordObjectChange(figure, 0, 0);
-    change();
-    figure.SetModified(1);
-    scene.RecordObjectChange(figure, 1, 0);
-    scene.SetModified(1);
-    scene.NotifyObservers(nullptr, kHintProject);
 }
 
 template <class Tool> Tool* FindMediaTool(CSceneManager& scene, int32_t id) {
@@ -174,7 +164,10 @@ void CImageObjectDlg::OnClipChanged() {
             UpdateData(false);
         } else if (!(image->GetCropRect() == m_clip)) {
             const RECT clip = m_clip;
-            ChangeRecorded(Scene(), *image, [image, clip] { image->SetCropRect(clip); });
+            ChangeFigure(Scene(), *image, [image, clip] {
+                image->SetCropRect(clip);
+                image->SetModified(1);
+            });
         }
     }
     ApplyToTool();
@@ -187,7 +180,10 @@ void CImageObjectDlg::OnRestoreSize() {
     int width = 0, height = 0;
     if (!image->GetImageSize(width, height))
         return;
-    ChangeRecorded(Scene(), *image, [image] { image->ResetToImageSize(); });
+    ChangeFigure(Scene(), *image, [image] {
+        image->ResetToImageSize();
+        image->SetModified(1);
+    });
     m_clip = image->GetCropRect();
     UpdateData(false);
 }
@@ -208,11 +204,12 @@ void CImageObjectDlg::OnOpenImageFile() {
     m_clip = RECT{0, 0, 0, 0};
     if (auto* image = CurrentOfKind<CImageObject>(Scene(), "Image")) {
         const std::string file = path.toStdString();
-        ChangeRecorded(Scene(), *image, [image, &file] {
+        ChangeFigure(Scene(), *image, [image, &file] {
             image->SetFileName(file);
             image->SetCropRect(RECT{0, 0, 0, 0});
             image->PostLoad();
             image->SetTextureModified(1);
+            image->SetModified(1);
         });
     }
     UpdateData(false);
@@ -302,11 +299,12 @@ void CMoviePropertyPanel::OnOpenVideoFile() {
     if (auto* movie = CurrentOfKind<CMovieObject>(Scene(), "Movie")) {
         const std::string file = path.toStdString();
         const int start = m_startFrame;
-        ChangeRecorded(Scene(), *movie, [movie, &file, start] {
+        ChangeFigure(Scene(), *movie, [movie, &file, start] {
             movie->SetMoviePath(file);
             movie->PostLoad();
             movie->SetTextureModified(1);
             movie->SetVideoStartFrame(start);
+            movie->SetModified(1);
         });
         m_totalFrames = movie->GetFrameCount();
     }
@@ -329,7 +327,10 @@ void CMoviePropertyPanel::OnRestoreSize() {
     auto* movie = CurrentOfKind<CMovieObject>(Scene(), "Movie");
     if (!movie || !movie->HasVideo())
         return;
-    ChangeRecorded(Scene(), *movie, [movie] { movie->ResetToVideoSize(); });
+    ChangeFigure(Scene(), *movie, [movie] {
+        movie->ResetToVideoSize();
+        movie->SetModified(1);
+    });
 }
 
 CMediaToolPanels::CMediaToolPanels(CSceneManager& scene, QObject* parent)

@@ -5,6 +5,7 @@
 #include "figures/editing/path_node_edit.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/text_object.h"
+#include "scene/figure_change.h"
 #include "scene/scene_manager.h"
 #include "tools/curve_tools.h"
 #include "tools/text_tools.h"
@@ -165,13 +166,16 @@ void CTextToolDlg::OnPenTool() {
 
 void CTextToolDlg::OnArrange() {
     CTextObject* text = CurrentText(Scene());
-    CSceneManager& scene = Scene();
-    const int before = text ? text->GetTextAttrib().arrangement : m_arrangement;
-    // A change of the figure is one undo step.
-    if (text)
-        scene.RecordObjectChange(*text, 0, 0);
-    UpdateData(true);
-    if (text) {
+    if (!text) {
+        UpdateData(true);
+        Apply();
+        return;
+    }
+    const int before = text->GetTextAttrib().arrangement;
+    // Reading the buttons writes the arrangement into the figure: the step
+    // starts before it.
+    ChangeFigure(Scene(), *text, [&] {
+        UpdateData(true);
         CTextAttrib attrib;
         text->GetTextAttrib(attrib);
         const int after = attrib.arrangement;
@@ -189,21 +193,18 @@ void CTextToolDlg::OnArrange() {
         if (CFigureEditState* state = text->GetEditState())
             state->LoadTextPath(false);
         text->SetModified(1);
-    }
-    Apply();
-    if (text)
-        scene.RecordObjectChange(*text, 1, 0);
+        Apply();
+    });
 }
 
 void CTextToolDlg::OnDeletePoints() {
     CGraph* current = Scene().GetCurrentObject();
     if (!current || !current->GetEditState())
         return;
-    CSceneManager& scene = Scene();
-    scene.RecordObjectChange(*current, 0, 0);
-    current->GetEditState()->DeleteTextPathPoint();
-    Apply();
-    scene.RecordObjectChange(*current, 1, 0);
+    ChangeFigure(Scene(), *current, [&] {
+        current->GetEditState()->DeleteTextPathPoint();
+        Apply();
+    });
 }
 
 void CTextToolDlg::LoadFromFigure(CGraph* figure) {
@@ -321,15 +322,12 @@ void CCurverToolDlg::OnPenTool() {
 void CCurverToolDlg::OnCloseCurve() {
     UpdateData(true);
     if (CCurverObject* curver = CurrentCurver(Scene())) {
-        CSceneManager& scene = Scene();
-        // A change of the figure is one undo step.
-        scene.RecordObjectChange(*curver, 0, 0);
-        curver->SetClosed(m_closed);
-        curver->SetModified(1);
-        if (CFigureEditState* state = curver->GetEditState())
-            state->LoadCurverPath(false);
-        scene.RecordObjectChange(*curver, 1, 0);
-        Observer().NotifyChange(kHintProject);
+        ChangeFigure(Scene(), *curver, [&] {
+            curver->SetClosed(m_closed);
+            curver->SetModified(1);
+            if (CFigureEditState* state = curver->GetEditState())
+                state->LoadCurverPath(false);
+        });
         EnableDelete();
     }
     Apply();
@@ -394,17 +392,12 @@ void CFigureEditToolDlg::DoDataExchange(CDataExchange& dx) {
 
 void CFigureEditToolDlg::OnCommand(int id) {
     UpdateData(true);
-    CSceneManager& scene = Scene();
-    CGraph* current = scene.GetCurrentObject();
+    CGraph* current = Scene().GetCurrentObject();
     if (id == kDeletePoints) {
         CFigureEditState* state = current ? current->GetEditState() : nullptr;
         if (!state || !state->CanDeleteFigureTextPoints())
             return;
-        // The deletion is one undo step.
-        scene.RecordObjectChange(*current, 0, 0);
-        state->DeleteFigureTextPoints();
-        scene.RecordObjectChange(*current, 1, 0);
-        Observer().NotifyChange(kHintProject);
+        ChangeFigure(Scene(), *current, [state] { state->DeleteFigureTextPoints(); });
     }
     if (current)
         ::ApplyPanelToCurrentObject(Scene());
@@ -528,18 +521,17 @@ void CMaskOptionPanel::OnPenTool() {
 }
 
 void CMaskOptionPanel::OnDelete(bool wholeMask) {
-    CSceneManager& scene = Scene();
-    CGraph* current = scene.GetCurrentObject();
+    CGraph* current = Scene().GetCurrentObject();
     CFigureEditState* state = current ? current->GetEditState() : nullptr;
     if (!state)
         return;
     if (wholeMask ? current->GetMaskPath().GetNodeCount() == 0 : !CanDeleteNodes(state->maskEditor))
         return;
-    // The deletion is one undo step.
-    scene.RecordObjectChange(*current, 0, 0);
-    state->DeleteMaskPoints(wholeMask);
-    Apply();
-    scene.RecordObjectChange(*current, 1, 0);
+    // The tool writes the edited outline back into the mask within the step.
+    ChangeFigure(Scene(), *current, [&] {
+        state->DeleteMaskPoints(wholeMask);
+        Apply();
+    });
     EnableDelete();
 }
 
@@ -547,18 +539,16 @@ void CMaskOptionPanel::OnSoftness() {
     UpdateData(true);
     if (m_tool)
         m_tool->softness = m_softness;
-    CSceneManager& scene = Scene();
-    CGraph* current = scene.GetCurrentObject();
+    CGraph* current = Scene().GetCurrentObject();
     if (!current || current->GetObjectAttr().feather == m_softness)
         return;
-    // The change is one undo step.
-    scene.RecordObjectChange(*current, 0, 0);
-    CObjectAttr attr = current->GetObjectAttr();
-    attr.feather = m_softness;
-    current->SetAttr(attr);
-    current->SetModified(1);
-    Apply();
-    scene.RecordObjectChange(*current, 1, 0);
+    ChangeFigure(Scene(), *current, [&] {
+        CObjectAttr attr = current->GetObjectAttr();
+        attr.feather = m_softness;
+        current->SetAttr(attr);
+        current->SetModified(1);
+        Apply();
+    });
 }
 
 void CMaskOptionPanel::LoadFromFigure(CGraph* figure) {

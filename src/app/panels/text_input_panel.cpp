@@ -4,6 +4,7 @@
 #include "figures/kinds/text_object.h"
 #include "figures/text/text_model.h"
 #include "foundation/text/font_list.h"
+#include "scene/figure_change.h"
 #include "scene/scene_manager.h"
 #include "scene/undo_manager.h"
 #include "tools/text_tools.h"
@@ -28,6 +29,15 @@
 #include <vector>
 
 namespace {
+
+// Runs work, which reloads the panels, and gives the focus back to the
+// control the user was in.
+template <class Work> void KeepingFocus(Work work) {
+    QWidget* focus = QApplication::focusWidget();
+    work();
+    if (focus)
+        focus->setFocus();
+}
 
 struct CPictureButton {
     int id;
@@ -223,6 +233,9 @@ CTextInputPanel::CTextInputPanel(CSceneManager& scene, QWidget* parent)
 }
 
 CTextInputPanel::~CTextInputPanel() {
+    // Ending the run tells the scene's observers; this panel, half gone,
+    // is no longer one of them.
+    Scene().RemoveObserver(&Observer());
     EndTypingRun();
     SaveDefaultTextAttrib(m_attrib);
 }
@@ -427,11 +440,10 @@ void CTextInputPanel::WriteInto(CTextObject& text) {
 }
 
 void CTextInputPanel::Reload() {
-    QWidget* focus = QApplication::focusWidget();
-    OnSceneUpdate();
-    Observer().NotifyChange(kHintProject);
-    if (focus)
-        focus->setFocus();
+    KeepingFocus([this] {
+        OnSceneUpdate();
+        Observer().NotifyChange(kHintProject);
+    });
 }
 
 void CTextInputPanel::ApplyToTextFigure() {
@@ -441,11 +453,7 @@ void CTextInputPanel::ApplyToTextFigure() {
     CTextObject* text = TakeControls();
     if (!text)
         return;
-    CSceneManager& scene = Scene();
-    scene.RecordObjectChange(*text, 0, 0);
-    WriteInto(*text);
-    scene.RecordObjectChange(*text, 1, 0);
-    Reload();
+    KeepingFocus([&] { ChangeFigure(Scene(), *text, [&] { WriteInto(*text); }); });
 }
 
 void CTextInputPanel::OnTextTyped() {
@@ -456,13 +464,11 @@ void CTextInputPanel::OnTextTyped() {
         return;
     // A run of keystrokes into one figure is one undo step: the "before"
     // comes with the first key, the "after" when the run ends.
-    if (m_typingFigure != text) {
+    if (!m_typingRun || &m_typingRun->Figure() != text) {
         EndTypingRun();
-        CSceneManager& scene = Scene();
-        scene.RecordObjectChange(*text, 0, 0);
-        m_typingFigure = text;
+        m_typingRun = std::make_unique<CFigureChange>(Scene(), *text);
         // A step taken back or again before the pause ends the run first.
-        scene.GetUndoManager().SetPendingEditCloser([this] { EndTypingRun(); });
+        Scene().GetUndoManager().SetPendingEditCloser([this] { EndTypingRun(); });
     }
     WriteInto(*text);
     m_typingTimer.start();
@@ -471,14 +477,12 @@ void CTextInputPanel::OnTextTyped() {
 
 void CTextInputPanel::EndTypingRun() {
     m_typingTimer.stop();
-    CGraph* figure = m_typingFigure;
-    m_typingFigure = nullptr;
-    CSceneManager& scene = Scene();
-    if (figure)
-        scene.GetUndoManager().SetPendingEditCloser(nullptr);
-    // A figure the scene no longer holds has nothing to record.
-    if (figure && scene.FindObject(figure) >= 0)
-        scene.RecordObjectChange(*figure, 1, 0);
+    if (!m_typingRun)
+        return;
+    // Taken out first: the observers the run tells reload this panel.
+    const std::unique_ptr<CFigureChange> run = std::move(m_typingRun);
+    Scene().GetUndoManager().SetPendingEditCloser(nullptr);
+    run->Commit();
 }
 
 bool CTextInputPanel::eventFilter(QObject* watched, QEvent* event) {
@@ -489,7 +493,7 @@ bool CTextInputPanel::eventFilter(QObject* watched, QEvent* event) {
 
 void CTextInputPanel::LoadFromFigure(CGraph* figure) {
     const auto* text = dynamic_cast<const CTextObject*>(figure);
-    if (figure != m_typingFigure)
+    if (m_typingRun && figure != &m_typingRun->Figure())
         EndTypingRun();
     if (!text || figure->GetTypeName() != "Text")
         return;

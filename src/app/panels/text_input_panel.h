@@ -13,9 +13,11 @@
 #include <QTimer>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class CBmpBtn;
+class CFigureChange;
 class CTextObject;
 class CTextTool;
 class CValueEditCtrl;
@@ -128,7 +130,8 @@ private:
     // breaks and spaces, which the box shows in its own way.
     std::string m_shownSource;
     QString m_shownText;
-    CGraph* m_typingFigure = nullptr;
+    // The typing run under way, its "before" recorded; null between runs.
+    std::unique_ptr<CFigureChange> m_typingRun;
     QTimer m_typingTimer;
 
     QComboBox* m_fontList;

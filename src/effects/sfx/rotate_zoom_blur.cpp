@@ -1,8 +1,6 @@
 #include "effects/sfx/rotate_zoom_blur.h"
 
 #include "effects/core/canvas_window.h"
-#include "figures/kinds/graph.h"
-#include "figures/kinds/scene_services.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/io/archive.h"
 
@@ -12,29 +10,18 @@
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-// Compensate Color starts on for the pictures that have no outline of
-// their own.
-int32_t CompensatesCurrentFigure() {
-    const CGraph* current = GetScene().GetCurrentObject();
-    if (!current)
-        return 0;
-    const std::string type = current->GetTypeName();
-    return type == "Movie" || type == "Image" ? 1 : 0;
-}
-
-} // namespace
-
 CBlurCopiesEffect::CBlurCopiesEffect(int32_t id, std::unique_ptr<CBlurDegreeParam> param,
                                      float limit)
-    : compensateColor(CompensatesCurrentFigure()), key(std::move(param)), m_id(id), m_limit(limit) {
-}
+    : key(std::move(param)), m_id(id), m_limit(limit) {}
 
 void CBlurCopiesEffect::Serialize(CArchive& ar) {
     key->Serialize(ar);
     if (ar.IsLoading())
         modified = 1;
+}
+
+void CBlurCopiesEffect::InstallOn(const CEffectFigure& figure) {
+    compensateColor = figure.typeName == "Movie" || figure.typeName == "Image" ? 1 : 0;
 }
 
 CEffectParamDlg* CBlurCopiesEffect::CreateParamDialog(void* parent) {

@@ -61,8 +61,8 @@ public:
     static constexpr int kMaxCopies = 255;
 
     // Weight the copies so that each contributes equally (the first one is
-    // opaque). Not stored; on when the scene's current figure is a movie or
-    // an image as the effect is made.
+    // opaque). Not stored; on when the effect is installed on a movie or an
+    // image.
     int32_t compensateColor = 0;
 
     int GetId() const override { return m_id; }
@@ -75,6 +75,9 @@ public:
     void Serialize(CArchive& ar) override;
     CEffectParamDlg* CreateParamDialog(void* parent) override;
     int IsStayOnly() const override { return 0; }
+    // Compensate Color is on for the pictures that have no outline of their
+    // own.
+    void InstallOn(const CEffectFigure& figure) override;
     // Degree + 1 on every mouse move, back to 0 past the limit, until the
     // button is released.
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;

@@ -4,35 +4,10 @@
 
 #include <cmath>
 
-bool FloatKeysEqual(EKeyCompare compare, float a, float b) {
-    if (compare == EKeyCompare::Exact)
-        return a == b;
-    return std::fabs(a - b) < 0.0001f;
-}
-
-float FloatPresetValue(EPresetTable table, int kind, float current) {
+CKeyPresets<float> FloatPresets(EPresetTable table) {
     const bool grow = table == EPresetTable::Grow;
-    switch (kind) {
-    case kPresetEnter:
-    case kPresetLeave:
-        return grow ? 0.0f : 100.0f;
-    case kPresetFull:
-        return grow ? 100.0f : 0.0f;
-    default:
-        return current;
-    }
-}
-
-void SerializeFloatKey(CArchive& ar, EKeyCompare compare, int32_t& id, float& value) {
-    if (ar.IsStoring()) {
-        if (compare == EKeyCompare::Tolerant)
-            ar << id;
-        ar << value;
-        return;
-    }
-    if (compare == EKeyCompare::Tolerant)
-        ar >> id;
-    ar >> value;
+    const float ends = grow ? 0.0f : 100.0f;
+    return {ends, ends, grow ? 100.0f : 0.0f};
 }
 
 CFPoint CMeshFrame::TexCoord(float s, float t) const {

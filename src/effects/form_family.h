@@ -4,12 +4,14 @@
 // mouse, and the layer every member derives from.
 #pragma once
 
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/effect_param.h"
 #include "effects/core/form_effect.h"
 #include "foundation/mesh/form_mesh_2d.h"
 
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 // How two keys compare and how a key is stored: an exact key compares its
@@ -29,42 +31,30 @@ struct CFloatKeyTraits {
     float defaultValue;
 };
 
-bool FloatKeysEqual(EKeyCompare compare, float a, float b);
-// The preset of the table for the kind; another kind keeps current.
-float FloatPresetValue(EPresetTable table, int kind, float current);
-// Reading a tolerant key takes its id from the stream, so that a record
-// stores back byte for byte.
-void SerializeFloatKey(CArchive& ar, EKeyCompare compare, int32_t& id, float& value);
+// The presets of the table.
+CKeyPresets<float> FloatPresets(EPresetTable table);
 
 // The key of one member: its id and one float, in percent where the page
 // shows it so.
-template <CFloatKeyTraits T> class CFormFloatParam : public CEffectParam {
+template <CFloatKeyTraits T> class CFormFloatParam : public CEffectKeyT<CFormFloatParam<T>> {
 public:
     float value = T.defaultValue;
 
     int GetId() const override { return id; }
-    std::unique_ptr<CEffectParam> CreateNew() const override {
-        return std::make_unique<CFormFloatParam>();
+    // A tolerant key's id is read from the stream, so that a record stores
+    // back byte for byte; the id is never copied.
+    static auto Fields() {
+        if constexpr (T.compare == EKeyCompare::Tolerant)
+            return std::tuple{KeyStoredId(&CFormFloatParam::id), ValueField().Within(0.0001f)};
+        else
+            return std::tuple{ValueField()};
     }
-    // The value only; the id stays.
-    void CopyFrom(const CEffectParam& other) override {
-        if (const auto* o = dynamic_cast<const CFormFloatParam*>(&other))
-            value = o->value;
-    }
-    int IsEqual(const CEffectParam& other) const override {
-        const auto* o = dynamic_cast<const CFormFloatParam*>(&other);
-        return o && FloatKeysEqual(T.compare, value, o->value) ? 1 : 0;
-    }
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override {
-        const auto* x = dynamic_cast<const CFormFloatParam*>(&a);
-        const auto* y = dynamic_cast<const CFormFloatParam*>(&b);
-        if (x && y)
-            value = (1 - t) * x->value + t * y->value;
-    }
-    void Serialize(CArchive& ar) override { SerializeFloatKey(ar, T.compare, id, value); }
-    void SetPreset(int kind) override { value = FloatPresetValue(T.presets, kind, value); }
 
 private:
+    static auto ValueField() {
+        return KeyField(&CFormFloatParam::value).Presets(FloatPresets(T.presets));
+    }
+
     int32_t id = T.id;
 };
 

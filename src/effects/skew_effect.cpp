@@ -4,52 +4,6 @@
 #include "foundation/geometry/matrix.h"
 #include "foundation/io/archive.h"
 
-std::unique_ptr<CEffectParam> CSkewParam::CreateNew() const {
-    return std::make_unique<CSkewParam>();
-}
-
-void CSkewParam::CopyFrom(const CEffectParam& other) {
-    if (const auto* o = dynamic_cast<const CSkewParam*>(&other)) {
-        skew = o->skew;
-        id = o->id;
-    }
-}
-
-int CSkewParam::IsEqual(const CEffectParam& other) const {
-    const auto* o = dynamic_cast<const CSkewParam*>(&other);
-    return o && o->id == id && o->skew.x == skew.x && o->skew.y == skew.y ? 1 : 0;
-}
-
-void CSkewParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
-    const auto* x = dynamic_cast<const CSkewParam*>(&a);
-    const auto* y = dynamic_cast<const CSkewParam*>(&b);
-    if (x && y)
-        skew = x->skew * (1 - t) + y->skew * t;
-}
-
-void CSkewParam::Serialize(CArchive& ar) {
-    if (ar.IsStoring())
-        ar << skew.x << skew.y;
-    else
-        ar >> skew.x >> skew.y;
-}
-
-void CSkewParam::SetPreset(int kind) {
-    switch (kind) {
-    case kPresetEnter:
-        skew = CFPoint(-80, -80);
-        return;
-    case kPresetLeave:
-        skew = CFPoint(80, 80);
-        return;
-    case kPresetFull:
-        skew = CFPoint(0, 0);
-        return;
-    default:
-        return;
-    }
-}
-
 std::unique_ptr<CFormMesh> CSkewEffect::CreateRenderer() {
     std::unique_ptr<CQuadMesh> quad = CreateQuadMesh();
     CMatrix3 shear;

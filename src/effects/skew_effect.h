@@ -4,28 +4,25 @@
 // edit tool.
 #pragma once
 
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/form_effect.h"
 
+#include <tuple>
+
 // The horizontal and vertical skew in percent (a shear of 0.01 per percent).
-class CSkewParam : public CEffectParam {
+class CSkewParam : public CEffectKeyT<CSkewParam> {
 public:
     static constexpr int32_t kId = 36;
 
     CFPoint skew{0, 0};
 
-    int GetId() const override { return id; }
-    std::unique_ptr<CEffectParam> CreateNew() const override;
-    // Copies the skew and the id.
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    // x, then y; the id is not in the stream.
-    void Serialize(CArchive& ar) override;
-    // Enter (-80, -80), leave (80, 80), stay (0, 0).
-    void SetPreset(int kind) override;
-
-private:
-    int32_t id = kId;
+    int GetId() const override { return kId; }
+    // x, then y, compared exactly; enter (-80, -80), leave (80, 80), stay
+    // (0, 0).
+    static auto Fields() {
+        return std::tuple{
+            KeyField(&CSkewParam::skew).Presets(CFPoint(-80, -80), CFPoint(80, 80), CFPoint(0, 0))};
+    }
 };
 
 class CSkewEffect : public CFormEffectT<CSkewParam> {

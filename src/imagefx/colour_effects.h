@@ -18,39 +18,38 @@ class CNoiseParam final : public CSingleValueParamT<CNoiseParam, kNoiseRule> {};
 class CFlareParam final : public CSingleValueParamT<CFlareParam, kFlareRule> {};
 
 // Light and Contrast in percent, -100..100. Stream: id, Light, Contrast.
-class CBrightContrastParam final : public CEffectParam {
+class CBrightContrastParam final : public CEffectKeyT<CBrightContrastParam> {
 public:
     float light = 0.0f;
     float contrast = 100.0f;
 
     int GetId() const override { return kBrightContrastEffectId; }
-    std::unique_ptr<CEffectParam> CreateNew() const override;
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    void Serialize(CArchive& ar) override;
     // Contrast -100 entering, 100 leaving, 0 staying; Light stays.
-    void SetPreset(int kind) override;
+    static auto Fields() {
+        return std::tuple{KeyCheckedId(kBrightContrastEffectId),
+                          KeyField(&CBrightContrastParam::light),
+                          KeyField(&CBrightContrastParam::contrast).Presets(-100.0f, 100.0f, 0.0f)};
+    }
     // Contrast + 1 while below 100, else -100.
     void Step();
 };
 
 // Hue in degrees, Saturation and Value in percent. Stream: id, Hue,
 // Saturation, Value.
-class CColorChangeParam final : public CEffectParam {
+class CColorChangeParam final : public CEffectKeyT<CColorChangeParam> {
 public:
     float hue = 0.0f;
     float saturation = 0.0f;
     float value = 0.0f;
 
     int GetId() const override { return kColorChangeEffectId; }
-    std::unique_ptr<CEffectParam> CreateNew() const override;
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    void Serialize(CArchive& ar) override;
     // Hue 360 entering and leaving; all three 0 staying.
-    void SetPreset(int kind) override;
+    static auto Fields() {
+        return std::tuple{KeyCheckedId(kColorChangeEffectId),
+                          KeyField(&CColorChangeParam::hue).Presets(360.0f, 360.0f, 0.0f),
+                          KeyField(&CColorChangeParam::saturation).Presets({}, {}, 0.0f),
+                          KeyField(&CColorChangeParam::value).Presets({}, {}, 0.0f)};
+    }
     // Hue + 2; above 360 it starts again at 0.
     void Step();
 };

@@ -8,61 +8,6 @@
 #include <cassert>
 #include <typeinfo>
 
-namespace {
-
-const CSingleValueParam* SameClass(const CSingleValueParam& self, const CEffectParam& other) {
-    if (typeid(self) != typeid(other))
-        return nullptr;
-    return static_cast<const CSingleValueParam*>(&other);
-}
-
-} // namespace
-
-void ReadKeyId(CArchive& ar, int32_t expected) {
-    int32_t id = expected;
-    ar >> id;
-    if (id != expected)
-        ar.Fail("image effect key: id " + std::to_string(id) + ", expected " +
-                std::to_string(expected));
-}
-
-void CSingleValueParam::CopyFrom(const CEffectParam& other) {
-    if (const CSingleValueParam* o = SameClass(*this, other))
-        value = o->value;
-}
-
-int CSingleValueParam::IsEqual(const CEffectParam& other) const {
-    const CSingleValueParam* o = SameClass(*this, other);
-    return o && o->value == value;
-}
-
-void CSingleValueParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
-    const CSingleValueParam* pa = SameClass(*this, a);
-    const CSingleValueParam* pb = SameClass(*this, b);
-    if (pa && pb)
-        value = LerpFloatParam(pa->value, pb->value, t);
-}
-
-void CSingleValueParam::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        ar << m_rule->id << value;
-        return;
-    }
-    ReadKeyId(ar, m_rule->id);
-    ar >> value;
-}
-
-void CSingleValueParam::SetPreset(int kind) {
-    if (kind == kPresetEnter || kind == kPresetLeave)
-        value = m_rule->atEnds;
-    else if (kind == kPresetFull)
-        value = m_rule->atStay;
-}
-
-void CSingleValueParam::Step(float limit) {
-    value = value < limit ? value + 1.0f : m_rule->stepWrapTo;
-}
-
 void ReportMissingParamPage(const std::string& effectName) {
     ReportMessage("The parameter page of \"" + effectName + "\" is not available.",
                   ReportKind::Warning);
@@ -87,12 +32,4 @@ size_t SameSizePixelCount(CPixelSize sourceSize, CPixelSize destinationSize) {
     if (sourceSize.cx <= 0 || sourceSize.cy <= 0)
         return 0;
     return size_t(sourceSize.cx) * size_t(sourceSize.cy);
-}
-
-uint32_t TruncToByte(float v) {
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 255.0f)
-        return 255;
-    return uint32_t(v);
 }

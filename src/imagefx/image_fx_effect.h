@@ -4,6 +4,7 @@
 // protocol with its undo snapshots, and the small pixel helpers.
 #pragma once
 
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/image_effect.h"
 #include "foundation/raster/colour.h"
 
@@ -12,7 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeinfo>
+#include <tuple>
 
 // The registry ids of the image effects. Form effects use some of the same
 // numbers in their own registry.
@@ -28,19 +29,6 @@ enum EImageEffectId : int32_t {
     kMosaicEffectId = 300,
 };
 
-// The other key as this class, or null when it is of another class: keys
-// of different effects never copy, compare or blend.
-template <class TKey> const TKey* SameKeyClass(const CEffectParam& other) {
-    return typeid(other) == typeid(TKey) ? static_cast<const TKey*>(&other) : nullptr;
-}
-// (1 - t) a + t b, the blend of every float a key animates.
-inline float LerpFloatParam(float a, float b, float t) {
-    return (1.0f - t) * a + t * b;
-}
-// Reads a key's leading id; another id than the key's own fails the
-// archive, since the id chose the key's class.
-void ReadKeyId(CArchive& ar, int32_t expected);
-
 // How a key of one float moves: its default, its presets and its Step.
 struct CSingleValueRule {
     int32_t id;
@@ -51,40 +39,33 @@ struct CSingleValueRule {
     float stepWrapTo; // ... and sets this otherwise
 };
 
-// The key {effect id, one float} that most image effects animate. Its
-// stream is the id, then the value.
+// What every key of one float has, whichever its class.
 class CSingleValueParam : public CEffectParam {
 public:
-    float value;
-
-    int GetId() const override { return m_rule->id; }
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    // A stored id other than the class's fails the archive: the key's class
-    // was chosen by that id.
-    void Serialize(CArchive& ar) override;
-    void SetPreset(int kind) override;
-    // One notch of the edit tool; limit replaces the rule's where the effect
-    // keeps its own (Blur).
-    void Step() { Step(m_rule->stepLimit); }
-    void Step(float limit);
-
-protected:
-    explicit CSingleValueParam(const CSingleValueRule& rule) : value(rule.initial), m_rule(&rule) {}
-
-private:
-    const CSingleValueRule* m_rule;
+    float value = 0;
 };
 
-// Gives each key class of one float its own type, which the track and the
-// copy operations tell apart.
+// The key {effect id, one float} that most image effects animate, one
+// type for each key class, which the track and the copy operations tell
+// apart. Its stream is the id, then the value.
 template <class TDerived, const CSingleValueRule& Rule>
-class CSingleValueParamT : public CSingleValueParam {
+class CSingleValueParamT : public CEffectKeyT<TDerived, CSingleValueParam> {
 public:
-    CSingleValueParamT() : CSingleValueParam(Rule) {}
-    std::unique_ptr<CEffectParam> CreateNew() const override {
-        return std::make_unique<TDerived>();
+    CSingleValueParamT() { this->value = Rule.initial; }
+    int GetId() const override { return Rule.id; }
+    // A stored id other than the class's fails the archive: the key's class
+    // was chosen by that id.
+    static auto Fields() { return std::tuple{KeyCheckedId(Rule.id), ValueField()}; }
+    // One notch of the edit tool; limit replaces the rule's where the effect
+    // keeps its own (Blur).
+    void Step() { Step(Rule.stepLimit); }
+    void Step(float limit) {
+        this->value = this->value < limit ? this->value + 1.0f : Rule.stepWrapTo;
+    }
+
+protected:
+    static auto ValueField() {
+        return KeyField(&CSingleValueParam::value).Presets(Rule.atEnds, Rule.atEnds, Rule.atStay);
     }
 };
 
@@ -138,8 +119,6 @@ inline uint32_t ClampByte(int v) {
 inline uint32_t WithRgb(uint32_t alphaFrom, uint32_t r, uint32_t g, uint32_t b) {
     return MakeArgb(ArgbAlpha(alphaFrom), r, g, b);
 }
-// A float result truncated toward zero and held to a byte; NaN gives 0.
-uint32_t TruncToByte(float v);
 
 // The pixels of a pass of an effect that keeps the picture's size: the
 // figure hands a destination of the source's size; 0 for an empty picture.

@@ -22,14 +22,6 @@ int TruncInto(float v, int lo, int hi) {
     return int(v);
 }
 
-uint32_t BlendColourBytes(uint32_t keep, uint32_t a, uint32_t b, float t) {
-    const auto blend = [t](uint32_t x, uint32_t y) {
-        return TruncToByte(LerpFloatParam(float(x), float(y), t));
-    };
-    return MakeArgb(ArgbAlpha(keep), blend(ArgbRed(a), ArgbRed(b)),
-                    blend(ArgbGreen(a), ArgbGreen(b)), blend(ArgbBlue(a), ArgbBlue(b)));
-}
-
 uint32_t AddLight(uint32_t p, uint32_t light) {
     return WithRgb(p, std::min(ArgbRed(p) + ArgbRed(light), 255u),
                    std::min(ArgbGreen(p) + ArgbGreen(light), 255u),
@@ -37,50 +29,6 @@ uint32_t AddLight(uint32_t p, uint32_t light) {
 }
 
 } // namespace
-
-std::unique_ptr<CEffectParam> CLightEffectParam::CreateNew() const {
-    return std::make_unique<CLightEffectParam>();
-}
-
-void CLightEffectParam::CopyFrom(const CEffectParam& other) {
-    if (const auto* o = SameKeyClass<CLightEffectParam>(other)) {
-        position = o->position;
-        width = o->width;
-        colour = o->colour;
-        focus = o->focus;
-    }
-}
-
-int CLightEffectParam::IsEqual(const CEffectParam& other) const {
-    const auto* o = SameKeyClass<CLightEffectParam>(other);
-    return o && o->position == position && o->width == width && o->colour == colour &&
-           o->focus == focus;
-}
-
-void CLightEffectParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
-    const auto* pa = SameKeyClass<CLightEffectParam>(a);
-    const auto* pb = SameKeyClass<CLightEffectParam>(b);
-    if (!pa || !pb)
-        return;
-    position = LerpFloatParam(pa->position, pb->position, t);
-    width = LerpFloatParam(pa->width, pb->width, t);
-    focus = LerpFloatParam(pa->focus, pb->focus, t);
-    colour = BlendColourBytes(colour, pa->colour, pb->colour, t);
-}
-
-void CLightEffectParam::Serialize(CArchive& ar) {
-    if (ar.IsStoring())
-        ar << colour << width << focus << position;
-    else
-        ar >> colour >> width >> focus >> position;
-}
-
-void CLightEffectParam::SetPreset(int kind) {
-    if (kind == kPresetEnter || kind == kPresetLeave)
-        position = 100.0f;
-    else if (kind == kPresetFull)
-        position = 0.0f;
-}
 
 void CLightEffectParam::Step() {
     position += 1.0f;

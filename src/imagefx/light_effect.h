@@ -8,7 +8,7 @@
 #include <vector>
 
 // Stream: colour, Width, Focus, Position (no id).
-class CLightEffectParam final : public CEffectParam {
+class CLightEffectParam final : public CEffectKeyT<CLightEffectParam> {
 public:
     float position = 50.0f; // percent of the way along the sweep
     float width = 120.0f;   // pixels: the profile's length
@@ -16,15 +16,14 @@ public:
     float focus = 10.0f; // sharpness of the profile
 
     int GetId() const override { return kLightEffectId; }
-    std::unique_ptr<CEffectParam> CreateNew() const override;
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
     // Position, Width and Focus linear; the colour's red, green and blue
     // bytes each blended and truncated, its alpha left as this key had it.
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    void Serialize(CArchive& ar) override;
     // Position 100 entering and leaving, 0 staying.
-    void SetPreset(int kind) override;
+    static auto Fields() {
+        return std::tuple{KeyField(&CLightEffectParam::colour), KeyField(&CLightEffectParam::width),
+                          KeyField(&CLightEffectParam::focus),
+                          KeyField(&CLightEffectParam::position).Presets(100.0f, 100.0f, 0.0f)};
+    }
     // Position + 1; past 100 it starts again at 0.
     void Step();
 };

@@ -125,13 +125,6 @@ CWipeTable BuildWipeTable(float progress, float softness, bool reverse) {
     return table;
 }
 
-void CWipeParam::Serialize(CArchive& ar) {
-    if (ar.IsStoring())
-        ar << value;
-    else
-        ar >> value;
-}
-
 void CWipeTransition::Serialize(CArchive& ar) {
     if (ar.IsStoring())
         ar << type << blockSize << direction << frequency << edge;

@@ -36,7 +36,7 @@ inline constexpr CSingleValueRule kColorWipeRule{
 // Degree in percent. Its stream is the value alone, without the id.
 class CWipeParam final : public CSingleValueParamT<CWipeParam, kWipeRule> {
 public:
-    void Serialize(CArchive& ar) override;
+    static auto Fields() { return std::tuple{ValueField()}; }
 };
 // Degree in percent; stream: id, Degree.
 class CColorWipeParam final : public CSingleValueParamT<CColorWipeParam, kColorWipeRule> {};

@@ -27,6 +27,13 @@ class ICanvasWindow;
 // function that redraws the canvas.
 using EffectChangeCallback = int (*)();
 
+// The figure an effect is installed on, as far as an effect takes its
+// starting settings from it.
+struct CEffectFigure {
+    // The figure's kind ("Star", "Image", "Movie", ...).
+    std::string typeName;
+};
+
 class CFormEffect {
 public:
     // Display lists reserved per context for each effect: the mesh is
@@ -73,6 +80,10 @@ public:
     virtual void Render(int alpha, const CFrameRequest& frame) = 0;
     // Advances an internal animation phase by one step.
     virtual void Step() {}
+    // Called by the figure that installs the effect, so that settings that
+    // are not stored start as suit that figure. A loaded effect is not
+    // installed: its stream says what it holds.
+    virtual void InstallOn(const CEffectFigure& figure) { (void)figure; }
     // Stores or loads the effect's state; the figure writes the id before.
     virtual void Serialize(CArchive& ar) = 0;
     // The live parameter key that the figure's effect track keys.

@@ -4,30 +4,6 @@
 
 #include <GL/gl.h>
 
-std::unique_ptr<CEffectParam> CNoEffectParam::CreateNew() const {
-    return std::make_unique<CNoEffectParam>();
-}
-
-// The id is the only field and is -1 in every such key, so copying leaves it
-// as it is and any two of them are equal.
-void CNoEffectParam::CopyFrom(const CEffectParam& other) {
-    (void)other;
-}
-
-int CNoEffectParam::IsEqual(const CEffectParam& other) const {
-    return dynamic_cast<const CNoEffectParam*>(&other) != nullptr;
-}
-
-void CNoEffectParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
-    (void)a;
-    (void)b;
-    (void)t;
-}
-
-void CNoEffectParam::Serialize(CArchive& ar) {
-    (void)ar;
-}
-
 std::unique_ptr<CFormMesh> CNoFormEffect::CreateRenderer() {
     return CreateQuadMesh();
 }

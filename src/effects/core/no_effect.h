@@ -3,23 +3,19 @@
 // placeholder still draws the picture, as one flat textured quad.
 #pragma once
 
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/effect_param.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
 
+#include <tuple>
+
 // The key of both placeholders: the id -1 and no parameters, no presets and
 // no stream.
-class CNoEffectParam : public CEffectParam {
+class CNoEffectParam : public CEffectKeyT<CNoEffectParam> {
 public:
-    int GetId() const override { return id; }
-    std::unique_ptr<CEffectParam> CreateNew() const override;
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    void Serialize(CArchive& ar) override;
-
-private:
-    int32_t id = -1;
+    int GetId() const override { return -1; }
+    static std::tuple<> Fields() { return {}; }
 };
 
 class CNoFormEffect : public CFormEffectT<CNoEffectParam> {

@@ -23,49 +23,6 @@ int CellCount(float w, float h, float per, int most) {
 
 } // namespace
 
-void CWrapParamBase::CopyFrom(const CEffectParam& other) {
-    if (const CWrapParamBase* o = SameClass(other)) {
-        degree = o->degree;
-        rotation = o->rotation;
-    }
-}
-
-int CWrapParamBase::IsEqual(const CEffectParam& other) const {
-    const CWrapParamBase* o = SameClass(other);
-    return o && std::fabs(degree - o->degree) < 0.002f &&
-                   Vector3Distance(rotation, o->rotation) < 0.002f
-               ? 1
-               : 0;
-}
-
-void CWrapParamBase::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
-    const CWrapParamBase* x = SameClass(a);
-    const CWrapParamBase* y = SameClass(b);
-    if (!x || !y)
-        return;
-    degree = (1 - t) * x->degree + t * y->degree;
-    rotation = x->rotation * (1 - t) + y->rotation * t;
-}
-
-void CWrapParamBase::Serialize(CArchive& ar) {
-    if (ar.IsStoring())
-        ar << id << degree << rotation;
-    else
-        ar >> id >> degree >> rotation;
-}
-
-void CWrapParamBase::ApplyPreset(int kind, const CWrapKeyTraits& traits) {
-    const CWrapPresets* preset = nullptr;
-    if (kind == kPresetEnter || kind == kPresetLeave)
-        preset = &traits.enterLeave;
-    else if (kind == kPresetFull)
-        preset = &traits.stay;
-    if (!preset)
-        return;
-    degree = preset->degree;
-    rotation = CVector3(preset->x, preset->y, preset->z);
-}
-
 void CWrapMesh::Finish(const CVector3& rotation) {
     MapTexCoords();
     if (vertices.empty())

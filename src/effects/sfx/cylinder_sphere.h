@@ -5,6 +5,8 @@
 
 #include "effects/sfx/effect_3d.h"
 
+#include <tuple>
+
 // The key of both: Degree (percent) and the rotation (degrees about x, y,
 // z). Equal when Degree and the rotation each lie within 0.002; stored as
 // id, Degree and the three angles.
@@ -18,39 +20,28 @@ struct CWrapKeyTraits {
     CWrapPresets stay;
 };
 
-class CWrapParamBase : public CEffectParam {
+template <CWrapKeyTraits T> class CWrapParam : public CEffectKeyT<CWrapParam<T>> {
 public:
     float degree = 4.0f;
     CVector3 rotation{0, 0, 0};
 
     int GetId() const override { return id; }
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    void Serialize(CArchive& ar) override;
-
-protected:
-    explicit CWrapParamBase(int32_t keyId) : id(keyId) {}
-    // The other key when it is of the same class.
-    virtual const CWrapParamBase* SameClass(const CEffectParam& other) const = 0;
-    void ApplyPreset(int kind, const CWrapKeyTraits& traits);
+    // The id read back stores the record again byte for byte.
+    static auto Fields() {
+        constexpr float kWithin = 0.002f;
+        const CWrapPresets& e = T.enterLeave;
+        const CWrapPresets& s = T.stay;
+        return std::tuple{
+            KeyStoredId(&CWrapParam::id),
+            KeyField(&CWrapParam::degree).Within(kWithin).Presets(e.degree, e.degree, s.degree),
+            KeyField(&CWrapParam::rotation)
+                .Within(kWithin)
+                .Presets(CVector3(e.x, e.y, e.z), CVector3(e.x, e.y, e.z),
+                         CVector3(s.x, s.y, s.z))};
+    }
 
 private:
-    int32_t id;
-};
-
-template <CWrapKeyTraits T> class CWrapParam : public CWrapParamBase {
-public:
-    CWrapParam() : CWrapParamBase(T.id) {}
-    std::unique_ptr<CEffectParam> CreateNew() const override {
-        return std::make_unique<CWrapParam>();
-    }
-    void SetPreset(int kind) override { ApplyPreset(kind, T); }
-
-protected:
-    const CWrapParamBase* SameClass(const CEffectParam& other) const override {
-        return dynamic_cast<const CWrapParam*>(&other);
-    }
+    int32_t id = T.id;
 };
 
 inline constexpr CWrapKeyTraits kCylinderKey{302, {50, 45, 360, 0}, {30, 45, 0, 0}};

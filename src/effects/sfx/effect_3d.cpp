@@ -5,30 +5,10 @@
 
 #include <GL/gl.h>
 
-float DegreePreset(EDegreePresets presets, int kind, float current) {
+CKeyPresets<float> DegreePresets(EDegreePresets presets) {
     const bool shrink = presets == EDegreePresets::Shrink;
-    switch (kind) {
-    case kPresetEnter:
-    case kPresetLeave:
-        return shrink ? 100.0f : 0.0f;
-    case kPresetFull:
-        return shrink ? 0.0f : 100.0f;
-    default:
-        return current;
-    }
-}
-
-void SerializeDegreeKey(CArchive& ar, bool storesId, int32_t& id, float& degree) {
-    if (ar.IsStoring()) {
-        if (storesId)
-            ar << id;
-        ar << degree;
-        return;
-    }
-    // The id read back stores the record again byte for byte.
-    if (storesId)
-        ar >> id;
-    ar >> degree;
+    const float ends = shrink ? 100.0f : 0.0f;
+    return {ends, ends, shrink ? 0.0f : 100.0f};
 }
 
 CMatrix4 RotationXYZ(const CVector3& degrees) {

@@ -4,6 +4,7 @@
 // changes restored, and the effect layer each of them derives from.
 #pragma once
 
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/effect_param.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/projected_mesh.h"
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <tuple>
 
 // Single-value keys. Shrink: Degree 100 when entering and leaving, 0 while
 // staying; Grow the reverse. Other kinds keep the value.
@@ -32,39 +34,29 @@ struct CDegreeKeyTraits {
     bool storesId;
 };
 
-float DegreePreset(EDegreePresets presets, int kind, float current);
-void SerializeDegreeKey(CArchive& ar, bool storesId, int32_t& id, float& degree);
+CKeyPresets<float> DegreePresets(EDegreePresets presets);
 
-template <CDegreeKeyTraits T> class CDegreeParam : public CEffectParam {
+template <CDegreeKeyTraits T> class CDegreeParam : public CEffectKeyT<CDegreeParam<T>> {
 public:
     float degree = T.defaultDegree; // percent
 
     int GetId() const override { return id; }
-    std::unique_ptr<CEffectParam> CreateNew() const override {
-        return std::make_unique<CDegreeParam>();
+    // The id read back stores the record again byte for byte; it is never
+    // copied.
+    static auto Fields() {
+        if constexpr (T.storesId)
+            return std::tuple{KeyStoredId(&CDegreeParam::id), DegreeField()};
+        else
+            return std::tuple{DegreeField()};
     }
-    void CopyFrom(const CEffectParam& other) override {
-        if (const auto* o = dynamic_cast<const CDegreeParam*>(&other))
-            degree = o->degree;
-    }
-    int IsEqual(const CEffectParam& other) const override {
-        const auto* o = dynamic_cast<const CDegreeParam*>(&other);
-        if (!o)
-            return 0;
-        if (T.tolerance > 0)
-            return std::abs(degree - o->degree) < T.tolerance ? 1 : 0;
-        return degree == o->degree ? 1 : 0;
-    }
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override {
-        const auto* x = dynamic_cast<const CDegreeParam*>(&a);
-        const auto* y = dynamic_cast<const CDegreeParam*>(&b);
-        if (x && y)
-            degree = (1 - t) * x->degree + t * y->degree;
-    }
-    void Serialize(CArchive& ar) override { SerializeDegreeKey(ar, T.storesId, id, degree); }
-    void SetPreset(int kind) override { degree = DegreePreset(T.presets, kind, degree); }
 
 private:
+    static auto DegreeField() {
+        return KeyField(&CDegreeParam::degree)
+            .Within(T.tolerance)
+            .Presets(DegreePresets(T.presets));
+    }
+
     int32_t id = T.id;
 };
 

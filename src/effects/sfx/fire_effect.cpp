@@ -15,50 +15,7 @@
 
 namespace {
 constexpr uint64_t kFireSeed = 0x4649524546495245ull;
-constexpr float kStayAlpha = 15.0f;
 } // namespace
-
-void CFireParam::CopyFrom(const CEffectParam& other) {
-    if (const auto* o = dynamic_cast<const CFireParam*>(&other))
-        *this = *o;
-}
-
-int CFireParam::IsEqual(const CEffectParam& other) const {
-    const auto* o = dynamic_cast<const CFireParam*>(&other);
-    return o && o->wind == wind && o->number == number && o->size == size && o->life == life &&
-           o->velocity == velocity && o->alpha == alpha && o->id == id;
-}
-
-void CFireParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
-    const auto* x = dynamic_cast<const CFireParam*>(&a);
-    const auto* y = dynamic_cast<const CFireParam*>(&b);
-    if (!x || !y)
-        return;
-    auto mix = [t](float p, float q) { return (1 - t) * p + t * q; };
-    number = TruncToInt32(mix(float(x->number), float(y->number)));
-    velocity = mix(x->velocity, y->velocity);
-    wind = CFPoint(mix(x->wind.x, y->wind.x), mix(x->wind.y, y->wind.y));
-    life = mix(x->life, y->life);
-    size = mix(x->size, y->size);
-    alpha = mix(x->alpha, y->alpha);
-}
-
-void CFireParam::Serialize(CArchive& ar) {
-    if (ar.IsStoring()) {
-        ar << wind.x << wind.y << number << size << life << velocity << alpha;
-        return;
-    }
-    ar >> wind.x >> wind.y >> number >> size >> life >> velocity;
-    if (GetDocumentVersion() >= kFireAlphaSince)
-        ar >> alpha;
-}
-
-void CFireParam::SetPreset(int kind) {
-    if (kind == kPresetEnter || kind == kPresetLeave)
-        alpha = 0;
-    else if (kind == kPresetFull)
-        alpha = kStayAlpha;
-}
 
 CFireEffect::~CFireEffect() = default;
 

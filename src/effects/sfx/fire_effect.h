@@ -11,35 +11,37 @@
 // made again and the flames replayed.
 #pragma once
 
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/flame_emitter.h"
 #include "effects/sfx/particle_replay.h"
 
 #include <cstdint>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 inline constexpr int32_t kFireEffectId = 10001;
 // The document version from which the key stores Alpha.
 constexpr uint16_t kFireAlphaSince = 40;
 
-class CFireParam : public CEffectParam {
+class CFireParam : public CEffectKeyT<CFireParam> {
 public:
-    int GetId() const override { return id; }
-    std::unique_ptr<CEffectParam> CreateNew() const override {
-        return std::make_unique<CFireParam>();
-    }
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    // Every float and the wind linearly; Number truncated.
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
+    int GetId() const override { return kFireEffectId; }
     // Wind X, Wind Y, Number (int32), Size, Life, Velocity, Alpha (from
-    // document version 40).
-    void Serialize(CArchive& ar) override;
-    // In and out: Alpha 0; stay: Alpha 15.
-    void SetPreset(int kind) override;
+    // document version 40), compared exactly; every float and the wind
+    // blended linearly, Number truncated. In and out: Alpha 0; stay: Alpha
+    // 15.
+    static auto Fields() {
+        return std::tuple{
+            KeyField(&CFireParam::wind),
+            KeyField(&CFireParam::number),
+            KeyField(&CFireParam::size),
+            KeyField(&CFireParam::life),
+            KeyField(&CFireParam::velocity),
+            KeyField(&CFireParam::alpha).Presets(0.0f, 0.0f, 15.0f).Since(kFireAlphaSince)};
+    }
 
-    int32_t id = kFireEffectId;
     int32_t number = 1024;
     float velocity = 21; // 1/10 pixel per frame
     CFPoint wind{15, 0};

@@ -25,36 +25,6 @@ CWaveParams CFlagParam::DefaultWave() {
     return wave;
 }
 
-std::unique_ptr<CEffectParam> CFlagParam::CreateNew() const {
-    return std::make_unique<CFlagParam>();
-}
-
-void CFlagParam::CopyFrom(const CEffectParam& other) {
-    if (const auto* o = dynamic_cast<const CFlagParam*>(&other))
-        wave = o->wave;
-}
-
-int CFlagParam::IsEqual(const CEffectParam& other) const {
-    const auto* o = dynamic_cast<const CFlagParam*>(&other);
-    return o && wave == o->wave ? 1 : 0;
-}
-
-void CFlagParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
-    const auto* x = dynamic_cast<const CFlagParam*>(&a);
-    const auto* y = dynamic_cast<const CFlagParam*>(&b);
-    if (x && y)
-        wave.Interpolate(x->wave, y->wave, t);
-}
-
-void CFlagParam::SetPreset(int kind) {
-    if (kind == kPresetEnter)
-        wave.progress = 0;
-    else if (kind == kPresetLeave)
-        wave.progress = 20;
-    else if (kind == kPresetFull)
-        wave.progress = 10;
-}
-
 CFlagStripMesh::CFlagStripMesh(const CGLCamera& frameCamera, float zoom)
     : CFlagMesh3D(frameCamera, zoom) {
     // The camera's own distance, not the mesh's stand-alone 256 x 256.

@@ -12,19 +12,26 @@
 
 // The wave record as a key: linear per value; the wave's time Progress is
 // 0 entering, 10 staying and 20 leaving.
-class CFlagParam : public CEffectParam {
+// A float of the wave record, blended as the water effects blend it.
+template <class TAccess> auto WaveField(TAccess access) {
+    return KeyFieldOf<float>(access).Blend(EKeyBlend::Offset);
+}
+
+class CFlagParam : public CEffectKeyT<CFlagParam> {
 public:
     CWaveParams wave = DefaultWave();
 
     // The Flag's own id, so that its key tracks load back through it.
     int GetId() const override { return 5; }
-    std::unique_ptr<CEffectParam> CreateNew() const override;
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    // The four floats.
-    void Serialize(CArchive& ar) override { wave.Serialize(ar); }
-    void SetPreset(int kind) override;
+    // The four floats, compared exactly and blended as the water effects
+    // blend them.
+    static auto Fields() {
+        return std::tuple{
+            WaveField([](auto& k) -> auto& { return k.wave.strength; }),
+            WaveField([](auto& k) -> auto& { return k.wave.frequency; }),
+            WaveField([](auto& k) -> auto& { return k.wave.velocity; }),
+            WaveField([](auto& k) -> auto& { return k.wave.progress; }).Presets(0, 20, 10)};
+    }
 
     // Strength 100, Frequency 20, Velocity 20, Progress 0.
     static CWaveParams DefaultWave();

@@ -12,11 +12,13 @@
 // key tracks), as a run does.
 #pragma once
 
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/particle_replay.h"
 #include "effects/sfx/particle_set.h"
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 inline constexpr int32_t kParticleEffectId = 35;
@@ -24,22 +26,10 @@ inline constexpr int32_t kParticleEffectId = 35;
 constexpr uint16_t kParticleHideObjectSince = 8;
 
 // The effect's key holds nothing but its id: nothing of the effect is keyed.
-class CParticleParam : public CEffectParam {
+class CParticleParam : public CEffectKeyT<CParticleParam> {
 public:
     int GetId() const override { return kParticleEffectId; }
-    std::unique_ptr<CEffectParam> CreateNew() const override {
-        return std::make_unique<CParticleParam>();
-    }
-    void CopyFrom(const CEffectParam& other) override { (void)other; }
-    int IsEqual(const CEffectParam& other) const override {
-        return dynamic_cast<const CParticleParam*>(&other) != nullptr;
-    }
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override {
-        (void)a;
-        (void)b;
-        (void)t;
-    }
-    void Serialize(CArchive& ar) override { (void)ar; }
+    static std::tuple<> Fields() { return {}; }
 };
 
 // One simulation state: what a step reads and writes.

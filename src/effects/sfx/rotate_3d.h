@@ -6,36 +6,46 @@
 
 #include "effects/sfx/effect_3d.h"
 
-// Rotate 3D's key: three angles in degrees. Equal within 0.0001 each;
-// stored as the three angles; enters and leaves at 180 about every axis.
-class CRotate3DParam : public CEffectParam {
+#include <tuple>
+
+// Three angles in degrees, each compared within 0.0001 (as vectors compare)
+// and stored x, y, z.
+inline auto RotationFields(const CKeyPresets<float>& presets = {}) {
+    constexpr float kWithin = 0.0001f;
+    return std::tuple{KeyFieldOf<float>([](auto& k) -> auto& { return k.rotation.x; })
+                          .Within(kWithin)
+                          .Presets(presets),
+                      KeyFieldOf<float>([](auto& k) -> auto& { return k.rotation.y; })
+                          .Within(kWithin)
+                          .Presets(presets),
+                      KeyFieldOf<float>([](auto& k) -> auto& { return k.rotation.z; })
+                          .Within(kWithin)
+                          .Presets(presets)};
+}
+
+// Rotate 3D's key: enters and leaves at 180 about every axis.
+class CRotate3DParam : public CEffectKeyT<CRotate3DParam> {
 public:
     CVector3 rotation{0, 0, 0};
 
     int GetId() const override { return 10; }
-    std::unique_ptr<CEffectParam> CreateNew() const override;
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    void Serialize(CArchive& ar) override;
-    void SetPreset(int kind) override;
+    static auto Fields() { return RotationFields({180.0f, 180.0f, 0.0f}); }
 };
 
 // Scroll With Rotate 3D's key: the angles and the scroll position in
 // percent, stored in that order; the presets scroll from 100 to 0 and keep
 // the angles.
-class CScrollRotate3DParam : public CEffectParam {
+class CScrollRotate3DParam : public CEffectKeyT<CScrollRotate3DParam> {
 public:
     CVector3 rotation{0, 0, 0};
     float position = 50.0f;
 
     int GetId() const override { return 30; }
-    std::unique_ptr<CEffectParam> CreateNew() const override;
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    void Serialize(CArchive& ar) override;
-    void SetPreset(int kind) override;
+    static auto Fields() {
+        return std::tuple_cat(RotationFields(), std::tuple{KeyField(&CScrollRotate3DParam::position)
+                                                               .Within(0.0001f)
+                                                               .Presets(100.0f, 100.0f, 0.0f)});
+    }
 };
 
 enum EScrollDirection : int32_t {

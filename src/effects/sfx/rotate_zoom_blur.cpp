@@ -1,8 +1,6 @@
 #include "effects/sfx/rotate_zoom_blur.h"
 
 #include "effects/core/canvas_window.h"
-#include "figures/kinds/graph.h"
-#include "figures/kinds/scene_services.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/io/archive.h"
 
@@ -11,68 +9,19 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <typeinfo>
-
-namespace {
-
-const CBlurDegreeParam* SameClass(const CBlurDegreeParam& self, const CEffectParam& other) {
-    return typeid(self) == typeid(other) ? static_cast<const CBlurDegreeParam*>(&other) : nullptr;
-}
-
-// Compensate Color starts on for the pictures that have no outline of
-// their own.
-int32_t CompensatesCurrentFigure() {
-    const CGraph* current = GetScene().GetCurrentObject();
-    if (!current)
-        return 0;
-    const std::string type = current->GetTypeName();
-    return type == "Movie" || type == "Image" ? 1 : 0;
-}
-
-} // namespace
-
-void CBlurDegreeParam::CopyFrom(const CEffectParam& other) {
-    if (const CBlurDegreeParam* o = SameClass(*this, other)) {
-        m_id = o->m_id;
-        degree = o->degree;
-    }
-}
-
-int CBlurDegreeParam::IsEqual(const CEffectParam& other) const {
-    const CBlurDegreeParam* o = SameClass(*this, other);
-    return o && o->m_id == m_id && o->degree == degree;
-}
-
-void CBlurDegreeParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
-    const CBlurDegreeParam* pa = SameClass(*this, a);
-    const CBlurDegreeParam* pb = SameClass(*this, b);
-    if (pa && pb)
-        degree = (1.0f - t) * pa->degree + t * pb->degree;
-}
-
-void CBlurDegreeParam::Serialize(CArchive& ar) {
-    if (ar.IsStoring())
-        ar << degree;
-    else
-        ar >> degree;
-}
-
-void CBlurDegreeParam::SetPreset(int kind) {
-    if (kind == kPresetEnter || kind == kPresetLeave)
-        degree = m_atEnds;
-    else if (kind == kPresetFull)
-        degree = 0.0f;
-}
 
 CBlurCopiesEffect::CBlurCopiesEffect(int32_t id, std::unique_ptr<CBlurDegreeParam> param,
                                      float limit)
-    : compensateColor(CompensatesCurrentFigure()), key(std::move(param)), m_id(id), m_limit(limit) {
-}
+    : key(std::move(param)), m_id(id), m_limit(limit) {}
 
 void CBlurCopiesEffect::Serialize(CArchive& ar) {
     key->Serialize(ar);
     if (ar.IsLoading())
         modified = 1;
+}
+
+void CBlurCopiesEffect::InstallOn(const CEffectFigure& figure) {
+    compensateColor = figure.typeName == "Movie" || figure.typeName == "Image" ? 1 : 0;
 }
 
 CEffectParamDlg* CBlurCopiesEffect::CreateParamDialog(void* parent) {

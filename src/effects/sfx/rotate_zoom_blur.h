@@ -4,54 +4,43 @@
 // (Rotate Blur) or scaled a little larger (Zoom Blur).
 #pragma once
 
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/form_effect.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 inline constexpr int32_t kRotateBlurEffectId = 5000;
 inline constexpr int32_t kZoomBlurEffectId = 5001;
 
-// The key of both: Degree, one float. Unlike the image effects' keys it
-// copies and compares the id too; its stream is the value alone.
+// The key of both: Degree, one float; its stream is the value alone.
 class CBlurDegreeParam : public CEffectParam {
 public:
     float degree = 4.0f;
+};
 
-    int GetId() const override { return m_id; }
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    void Serialize(CArchive& ar) override;
-    // Kinds 0 and 1 give the value at the ends, kind 2 gives 0.
-    void SetPreset(int kind) override;
+// Kinds 0 and 1 give the value at the ends, kind 2 gives 0.
+struct CBlurKeyTraits {
+    int32_t id;
+    float atEnds;
+};
 
-protected:
-    CBlurDegreeParam(int32_t id, float atEnds) : m_id(id), m_atEnds(atEnds) {}
-
-private:
-    int32_t m_id;
-    float m_atEnds;
+template <CBlurKeyTraits T>
+class CBlurDegreeParamT final : public CEffectKeyT<CBlurDegreeParamT<T>, CBlurDegreeParam> {
+public:
+    int GetId() const override { return T.id; }
+    static auto Fields() {
+        return std::tuple{KeyField(&CBlurDegreeParam::degree).Presets(T.atEnds, T.atEnds, 0.0f)};
+    }
 };
 
 // Degree: the whole turn in degrees (0..360).
-class CRotateBlurParam final : public CBlurDegreeParam {
-public:
-    CRotateBlurParam() : CBlurDegreeParam(kRotateBlurEffectId, 180.0f) {}
-    std::unique_ptr<CEffectParam> CreateNew() const override {
-        return std::make_unique<CRotateBlurParam>();
-    }
-};
+using CRotateBlurParam = CBlurDegreeParamT<CBlurKeyTraits{kRotateBlurEffectId, 180.0f}>;
 // Degree: the number of copies (0..256).
-class CZoomBlurParam final : public CBlurDegreeParam {
-public:
-    CZoomBlurParam() : CBlurDegreeParam(kZoomBlurEffectId, 100.0f) {}
-    std::unique_ptr<CEffectParam> CreateNew() const override {
-        return std::make_unique<CZoomBlurParam>();
-    }
-};
+using CZoomBlurParam = CBlurDegreeParamT<CBlurKeyTraits{kZoomBlurEffectId, 100.0f}>;
 
 // The copies of a blur: where each is drawn and how strongly.
 struct CBlurCopy {
@@ -72,8 +61,8 @@ public:
     static constexpr int kMaxCopies = 255;
 
     // Weight the copies so that each contributes equally (the first one is
-    // opaque). Not stored; on when the scene's current figure is a movie or
-    // an image as the effect is made.
+    // opaque). Not stored; on when the effect is installed on a movie or an
+    // image.
     int32_t compensateColor = 0;
 
     int GetId() const override { return m_id; }
@@ -86,6 +75,9 @@ public:
     void Serialize(CArchive& ar) override;
     CEffectParamDlg* CreateParamDialog(void* parent) override;
     int IsStayOnly() const override { return 0; }
+    // Compensate Color is on for the pictures that have no outline of their
+    // own.
+    void InstallOn(const CEffectFigure& figure) override;
     // Degree + 1 on every mouse move, back to 0 past the limit, until the
     // button is released.
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;

@@ -10,46 +10,6 @@
 
 #include <cmath>
 
-// --- Key ---------------------------------------------------------------------
-
-void CSprayLightParam::CopyFrom(const CEffectParam& other) {
-    if (const auto* o = dynamic_cast<const CSprayLightParam*>(&other)) {
-        longitude = o->longitude;
-        latitude = o->latitude;
-        length = o->length;
-    }
-}
-
-int CSprayLightParam::IsEqual(const CEffectParam& other) const {
-    const auto* o = dynamic_cast<const CSprayLightParam*>(&other);
-    return o && longitude == o->longitude && latitude == o->latitude && length == o->length ? 1 : 0;
-}
-
-void CSprayLightParam::Interpolate(const CEffectParam& a, const CEffectParam& b, float t) {
-    const auto* x = dynamic_cast<const CSprayLightParam*>(&a);
-    const auto* y = dynamic_cast<const CSprayLightParam*>(&b);
-    if (!x || !y)
-        return;
-    longitude = (1 - t) * x->longitude + t * y->longitude;
-    latitude = (1 - t) * x->latitude + t * y->latitude;
-    length = (1 - t) * x->length + t * y->length;
-}
-
-void CSprayLightParam::Serialize(CArchive& ar) {
-    if (ar.IsStoring())
-        ar << longitude << latitude << length;
-    else
-        ar >> longitude >> latitude >> length;
-}
-
-void CSprayLightParam::SetPreset(int kind) {
-    if (kind != kPresetEnter && kind != kPresetLeave && kind != kPresetFull)
-        return;
-    longitude = 0;
-    latitude = 0;
-    length = kind == kPresetFull ? 100.0f : 0.0f;
-}
-
 // --- Meshes ------------------------------------------------------------------
 
 int CSprayLightImageMesh::Build() {

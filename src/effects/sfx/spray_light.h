@@ -11,6 +11,7 @@
 // whatever order they are drawn in.
 #pragma once
 
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/effect_3d.h"
 
@@ -18,25 +19,23 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class CShape;
 
 inline constexpr int32_t kSprayLightEffectId = 22;
 
-class CSprayLightParam : public CEffectParam {
+class CSprayLightParam : public CEffectKeyT<CSprayLightParam> {
 public:
     int GetId() const override { return kSprayLightEffectId; }
-    std::unique_ptr<CEffectParam> CreateNew() const override {
-        return std::make_unique<CSprayLightParam>();
+    // Longitude, latitude, length: three floats, compared exactly. In and
+    // out: length 0; stay: length 100; all three: direction 0, 0.
+    static auto Fields() {
+        return std::tuple{KeyField(&CSprayLightParam::longitude).Presets(0.0f, 0.0f, 0.0f),
+                          KeyField(&CSprayLightParam::latitude).Presets(0.0f, 0.0f, 0.0f),
+                          KeyField(&CSprayLightParam::length).Presets(0.0f, 0.0f, 100.0f)};
     }
-    void CopyFrom(const CEffectParam& other) override;
-    int IsEqual(const CEffectParam& other) const override;
-    void Interpolate(const CEffectParam& a, const CEffectParam& b, float t) override;
-    // Longitude, latitude, length: three floats.
-    void Serialize(CArchive& ar) override;
-    // In and out: length 0; stay: length 100; all three: direction 0, 0.
-    void SetPreset(int kind) override;
 
     float longitude = 0; // degrees
     float latitude = 0;  // degrees, 0 towards the eye

@@ -356,6 +356,7 @@ int CGraph::SetFormEffect(std::unique_ptr<CFormEffect> effect, const CEffectTimi
         return 0;
     const int before = GetScene().GetFrameCount();
     formEffect = std::move(effect);
+    formEffect->InstallOn(CEffectFigure{typeName});
     formEffect->SetSourceImage(picture.get());
     RECT rect = texture.GetImageRect();
     if (typeName == "Movie" && outline)

@@ -4,6 +4,9 @@
 #include "effects/core/canvas_window.h"
 #include "effects/core/effect_registry.h"
 #include "effects/sfx/rotate_zoom_blur.h"
+#include "figures/kinds/image_object.h"
+#include "figures/kinds/movie_object.h"
+#include "figures/kinds/star_object.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <cmath>
 #include <cstring>
 #include <deque>
+#include <string>
 
 namespace {
 
@@ -88,6 +92,29 @@ TEST_F(BlurCopies, RotateBlurCopiesGrowWithTheDiagonalAndTheTurn) {
     ASSERT_EQ(one.size(), 1u);
     EXPECT_EQ(one[0].angle, 0.0f);
     EXPECT_FLOAT_EQ(one[0].alpha, 128.0f / 255.0f);
+}
+
+// Compensate Color is not stored: it starts on when the effect is
+// installed on a picture without an outline of its own, and off when it is
+// made or loaded apart from a figure.
+TEST_F(BlurCopies, CompensateColorStartsAsTheFigureInstallingItSuits) {
+    CImageObject image;
+    CMovieObject movie;
+    CStarObject star;
+    const struct {
+        CGraph* figure;
+        int32_t compensates;
+    } figures[] = {{&image, 1}, {&movie, 1}, {&star, 0}};
+    for (const int id : {kRotateBlurEffectId, kZoomBlurEffectId}) {
+        for (const auto& f : figures) {
+            SCOPED_TRACE(f.figure->GetTypeName() + " " + std::to_string(id));
+            std::unique_ptr<CFormEffect> made = CreateFormEffect(id);
+            EXPECT_EQ(static_cast<CBlurCopiesEffect&>(*made).compensateColor, 0);
+            f.figure->SetFormEffect(std::move(made), nullptr);
+            const auto* installed = static_cast<CBlurCopiesEffect*>(f.figure->GetFormEffect());
+            EXPECT_EQ(installed->compensateColor, f.compensates);
+        }
+    }
 }
 
 TEST_F(BlurCopies, TheCopyCountIsCapped) {

@@ -4,11 +4,13 @@
 // inside the true circle.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/form_family.h"
 
-inline constexpr CFloatKeyTraits kCircleFormKey{3007, EKeyCompare::Exact, EPresetTable::Shrink, 0};
-inline constexpr CFloatKeyTraits kRotateCircleKey{3010, EKeyCompare::Exact, EPresetTable::Shrink,
-                                                  0};
+inline constexpr CFloatKeyTraits kCircleFormKey{kCircleFormEffectId, EKeyCompare::Exact,
+                                                EPresetTable::Shrink, 0};
+inline constexpr CFloatKeyTraits kRotateCircleKey{kRotateCircleEffectId, EKeyCompare::Exact,
+                                                  EPresetTable::Shrink, 0};
 using CCircleFormParam = CFormFloatParam<kCircleFormKey>;
 using CRotateCircleParam = CFormFloatParam<kRotateCircleKey>;
 

@@ -3,9 +3,10 @@
 // left is cut away while the rectangle stays where it is.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/form_family.h"
 
-inline constexpr CFloatKeyTraits kFlyKey{20, EKeyCompare::Exact, EPresetTable::Shrink, 0};
+inline constexpr CFloatKeyTraits kFlyKey{kFlyEffectId, EKeyCompare::Exact, EPresetTable::Shrink, 0};
 using CFlyParam = CFormFloatParam<kFlyKey>;
 
 // The directions in the order of the page's list.

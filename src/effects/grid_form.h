@@ -10,7 +10,6 @@
 
 class CGridFormEffect : public CMeshFormEffect {
 public:
-    static constexpr int32_t kId = 1;
     // The grid counts the panel offers per axis.
     static constexpr int kMinCount = 4;
     static constexpr int kMaxCount = 10;

@@ -4,12 +4,13 @@
 // centre into a radial fold; Scale Len puts a magnifying lens on the centre.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/form_family.h"
 
-inline constexpr CFloatKeyTraits kSphereWaveKey{1200, EKeyCompare::Tolerant, EPresetTable::Shrink,
-                                                4.0f};
-inline constexpr CFloatKeyTraits kScaleLenKey{1201, EKeyCompare::Tolerant, EPresetTable::Shrink,
-                                              4.0f};
+inline constexpr CFloatKeyTraits kSphereWaveKey{kSphereWaveEffectId, EKeyCompare::Tolerant,
+                                                EPresetTable::Shrink, 4.0f};
+inline constexpr CFloatKeyTraits kScaleLenKey{kScaleLenEffectId, EKeyCompare::Tolerant,
+                                              EPresetTable::Shrink, 4.0f};
 using CSphereWaveParam = CFormFloatParam<kSphereWaveKey>;
 using CScaleLenParam = CFormFloatParam<kScaleLenKey>;
 

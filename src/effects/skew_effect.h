@@ -4,13 +4,12 @@
 // edit tool.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 
 // The horizontal and vertical skew in percent (a shear of 0.01 per percent).
 class CSkewParam : public CEffectParam {
 public:
-    static constexpr int32_t kId = 36;
-
     CFPoint skew{0, 0};
 
     int GetId() const override { return id; }
@@ -25,12 +24,12 @@ public:
     void SetPreset(int kind) override;
 
 private:
-    int32_t id = kId;
+    int32_t id = kSkewEffectId;
 };
 
 class CSkewEffect : public CFormEffectT<CSkewParam> {
 public:
-    CSkewEffect() : CFormEffectT(CSkewParam::kId) {}
+    CSkewEffect() : CFormEffectT(kSkewEffectId) {}
     std::string GetName() const override { return "Skew"; }
     int IsStayOnly() const override { return 0; }
     // A drag session (CSkewDrag) until the left button is released, the

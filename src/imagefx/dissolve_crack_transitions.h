@@ -11,9 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int32_t kCrackEffectId = 3000;
-inline constexpr int32_t kDissolveEffectId = 3002;
-
 inline constexpr CSingleValueRule kCrackRule{kCrackEffectId, 4.0f, 100.0f, 0.0f, 100.0f, 0.0f};
 inline constexpr CSingleValueRule kDissolveRule{
     kDissolveEffectId, 4.0f, 100.0f, 0.0f, 100.0f, 0.0f};

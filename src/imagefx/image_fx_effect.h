@@ -4,6 +4,7 @@
 // protocol with its undo snapshots, and the small pixel helpers.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/image_effect.h"
 #include "foundation/raster/colour.h"
 
@@ -13,20 +14,6 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
-
-// The registry ids of the image effects. Form effects use some of the same
-// numbers in their own registry.
-enum EImageEffectId : int32_t {
-    kLightEffectId = 100,
-    kBlurEffectId = 102,
-    kColorChangeEffectId = 103,
-    kGrayEffectId = 200,
-    kEmbossEffectId = 201,
-    kBrightContrastEffectId = 202,
-    kNoiseEffectId = 203,
-    kFlareEffectId = 205,
-    kMosaicEffectId = 300,
-};
 
 // The other key as this class, or null when it is of another class: keys
 // of different effects never copy, compare or blend.

@@ -19,8 +19,6 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int32_t kRippleEffectId = 3003;
-
 inline constexpr CSingleValueRule kRippleRule{kRippleEffectId, 4.0f, 100.0f, 0.0f, 100.0f, 0.0f};
 
 // Degree in percent: keyed and stored like any value; the ripples do not

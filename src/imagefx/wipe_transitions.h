@@ -16,9 +16,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int32_t kWipeEffectId = 101;
-inline constexpr int32_t kColorWipeEffectId = 3001;
-
 // What a mask value does at a progress: kWipeUntouched keeps the pixel,
 // kWipeWiped takes it away, 0..255 blends it with that weight.
 inline constexpr int32_t kWipeUntouched = 512;

@@ -1,5 +1,6 @@
 #include "effects/core/effect_registry.h"
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
 #include "effects/core/no_effect.h"
@@ -81,7 +82,7 @@ std::unique_ptr<CImageEffect> CreateRegisteredImageEffect(int id) {
 std::unique_ptr<CFormEffect> CreateFormEffect(int id) {
     if (auto effect = CreateRegisteredFormEffect(id))
         return effect;
-    if (auto effect = CreateRegisteredFormEffect(-1))
+    if (auto effect = CreateRegisteredFormEffect(kNoEffectId))
         return effect;
     // Before registration: the figure still needs an effect.
     return std::make_unique<CNoFormEffect>();
@@ -90,7 +91,7 @@ std::unique_ptr<CFormEffect> CreateFormEffect(int id) {
 std::unique_ptr<CImageEffect> CreateImageEffect(int id) {
     if (auto effect = CreateRegisteredImageEffect(id))
         return effect;
-    if (auto effect = CreateRegisteredImageEffect(-1))
+    if (auto effect = CreateRegisteredImageEffect(kNoEffectId))
         return effect;
     return std::make_unique<CNoImageEffect>();
 }

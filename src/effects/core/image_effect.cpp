@@ -1,5 +1,6 @@
 #include "effects/core/image_effect.h"
 
+#include "effects/core/effect_ids.h"
 #include "foundation/raster/argb_image.h"
 
 RECT GrowRectToSize(const RECT& r, CPixelSize size) {
@@ -9,7 +10,7 @@ RECT GrowRectToSize(const RECT& r, CPixelSize size) {
 }
 
 bool RunImageEffectPass(CImageEffect& effect, CArgbImage& picture) {
-    if (effect.GetId() == -1 || !picture.HasPixels() || picture.PixelCount() == 0)
+    if (effect.GetId() == kNoEffectId || !picture.HasPixels() || picture.PixelCount() == 0)
         return false;
     const CPixelSize sourceSize{picture.Width(), picture.Height()};
     effect.Prepare(picture.Pixels(), sourceSize, 0);

@@ -3,6 +3,7 @@
 // placeholder still draws the picture, as one flat textured quad.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/effect_param.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
@@ -19,12 +20,12 @@ public:
     void Serialize(CArchive& ar) override;
 
 private:
-    int32_t id = -1;
+    int32_t id = kNoEffectId;
 };
 
 class CNoFormEffect : public CFormEffectT<CNoEffectParam> {
 public:
-    CNoFormEffect() : CFormEffectT(-1) {}
+    CNoFormEffect() : CFormEffectT(kNoEffectId) {}
     std::string GetName() const override { return "No Form FX"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 
@@ -37,7 +38,7 @@ protected:
 
 class CNoImageEffect : public CImageEffectT<CNoEffectParam> {
 public:
-    CNoImageEffect() : CImageEffectT(-1) {}
+    CNoImageEffect() : CImageEffectT(kNoEffectId) {}
     std::string GetName() const override { return "No Image FX"; }
     int Prepare(const uint32_t* pixels, CPixelSize size, int flag) override;
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,

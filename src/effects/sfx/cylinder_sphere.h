@@ -3,6 +3,7 @@
 // by three angles. Both are keyed during their stay alone.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/sfx/effect_3d.h"
 
 // The key of both: Degree (percent) and the rotation (degrees about x, y,
@@ -53,8 +54,8 @@ protected:
     }
 };
 
-inline constexpr CWrapKeyTraits kCylinderKey{302, {50, 45, 360, 0}, {30, 45, 0, 0}};
-inline constexpr CWrapKeyTraits kSphereKey{303, {30, 0, 360, 0}, {30, 0, 0, 0}};
+inline constexpr CWrapKeyTraits kCylinderKey{kCylinderEffectId, {50, 45, 360, 0}, {30, 45, 0, 0}};
+inline constexpr CWrapKeyTraits kSphereKey{kSphereEffectId, {30, 0, 360, 0}, {30, 0, 0, 0}};
 using CCylinderParam = CWrapParam<kCylinderKey>;
 using CSphereParam = CWrapParam<kSphereKey>;
 

@@ -11,6 +11,7 @@
 // made again and the flames replayed.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/flame_emitter.h"
 #include "effects/sfx/particle_replay.h"
@@ -19,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-inline constexpr int32_t kFireEffectId = 10001;
 // The document version from which the key stores Alpha.
 constexpr uint16_t kFireAlphaSince = 40;
 

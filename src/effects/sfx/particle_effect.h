@@ -12,6 +12,7 @@
 // key tracks), as a run does.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/particle_replay.h"
 #include "effects/sfx/particle_set.h"
@@ -19,7 +20,6 @@
 #include <memory>
 #include <vector>
 
-inline constexpr int32_t kParticleEffectId = 35;
 // The document version from which the stream holds the hide-object flag.
 constexpr uint16_t kParticleHideObjectSince = 8;
 

@@ -4,6 +4,7 @@
 // turn the picture when the user drags on the canvas.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/sfx/effect_3d.h"
 
 // Rotate 3D's key: three angles in degrees. Equal within 0.0001 each;
@@ -12,7 +13,7 @@ class CRotate3DParam : public CEffectParam {
 public:
     CVector3 rotation{0, 0, 0};
 
-    int GetId() const override { return 10; }
+    int GetId() const override { return kRotate3DEffectId; }
     std::unique_ptr<CEffectParam> CreateNew() const override;
     void CopyFrom(const CEffectParam& other) override;
     int IsEqual(const CEffectParam& other) const override;
@@ -29,7 +30,7 @@ public:
     CVector3 rotation{0, 0, 0};
     float position = 50.0f;
 
-    int GetId() const override { return 30; }
+    int GetId() const override { return kScrollRotate3DEffectId; }
     std::unique_ptr<CEffectParam> CreateNew() const override;
     void CopyFrom(const CEffectParam& other) override;
     int IsEqual(const CEffectParam& other) const override;
@@ -84,7 +85,7 @@ class CRotate3DEffect : public C3DFormEffect<CRotate3DParam> {
 public:
     CFPoint center{50, 50}; // percent of the width and height
 
-    CRotate3DEffect() : C3DFormEffect(10) {}
+    CRotate3DEffect() : C3DFormEffect(kRotate3DEffectId) {}
     std::string GetName() const override { return "Rotate 3D"; }
     int IsStayOnly() const override { return 0; }
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
@@ -99,7 +100,7 @@ public:
     int32_t direction = kScrollLeftToRight;
     float scrollLength = 50.0f; // percent
 
-    CScrollRotate3DEffect() : C3DFormEffect(30) {}
+    CScrollRotate3DEffect() : C3DFormEffect(kScrollRotate3DEffectId) {}
     std::string GetName() const override { return "Scroll With Rotate 3D"; }
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
     // The window's outline at the middle position, in red.

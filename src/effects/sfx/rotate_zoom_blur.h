@@ -4,15 +4,13 @@
 // (Rotate Blur) or scaled a little larger (Zoom Blur).
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
-
-inline constexpr int32_t kRotateBlurEffectId = 5000;
-inline constexpr int32_t kZoomBlurEffectId = 5001;
 
 // The key of both: Degree, one float. Unlike the image effects' keys it
 // copies and compares the id too; its stream is the value alone.

@@ -11,6 +11,7 @@
 // whatever order they are drawn in.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/effect_3d.h"
 
@@ -21,8 +22,6 @@
 #include <vector>
 
 class CShape;
-
-inline constexpr int32_t kSprayLightEffectId = 22;
 
 class CSprayLightParam : public CEffectParam {
 public:

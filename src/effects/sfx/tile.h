@@ -4,6 +4,7 @@
 // image file.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/sfx/effect_3d.h"
 #include "foundation/gl/gl_texture.h"
 #include "foundation/raster/argb_image.h"
@@ -12,8 +13,9 @@
 #include <string>
 #include <vector>
 
-inline constexpr CDegreeKeyTraits kTileKey{1001, EDegreePresets::Grow, 4.0f, 0.0f, true};
-inline constexpr CDegreeKeyTraits kTileTransitionKey{10000, EDegreePresets::Grow, 4.0f, 0.0f, true};
+inline constexpr CDegreeKeyTraits kTileKey{kTileEffectId, EDegreePresets::Grow, 4.0f, 0.0f, true};
+inline constexpr CDegreeKeyTraits kTileTransitionKey{kTileTransitionEffectId, EDegreePresets::Grow,
+                                                     4.0f, 0.0f, true};
 using CTileParam = CDegreeParam<kTileKey>;
 using CTileTransitionParam = CDegreeParam<kTileTransitionKey>;
 

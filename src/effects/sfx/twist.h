@@ -3,9 +3,11 @@
 // reaches Degree percent of the maximum angle.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/sfx/effect_3d.h"
 
-inline constexpr CDegreeKeyTraits kTwistKey{200, EDegreePresets::Shrink, 4.0f, 0.0f, true};
+inline constexpr CDegreeKeyTraits kTwistKey{kTwistEffectId, EDegreePresets::Shrink, 4.0f, 0.0f,
+                                            true};
 using CTwistParam = CDegreeParam<kTwistKey>;
 
 class CTwistMesh : public C3DEffectMesh {

@@ -30,6 +30,5 @@ public:
     int32_t verticalCount = 4;
 
     CBlockScaleFormEffect() : CFormFamilyEffect(kBlockScaleKey.id) {}
-    std::string GetName() const override { return "BlockScale Form"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };

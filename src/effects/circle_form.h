@@ -37,7 +37,6 @@ public:
 class CCircleFormEffect : public CFormFamilyEffect<CCircleFormParam, EStepKind::Wrap> {
 public:
     CCircleFormEffect() : CFormFamilyEffect(kCircleFormKey.id) {}
-    std::string GetName() const override { return "Circle Form"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };
 
@@ -49,6 +48,5 @@ public:
     float radius = 10.0f;
 
     CRotateCircleEffect() : CFormFamilyEffect(kRotateCircleKey.id) {}
-    std::string GetName() const override { return "Rotate Circle"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };

@@ -47,7 +47,6 @@ public:
     int32_t stripCount = 120;
 
     CFlyEffect() : CFormFamilyEffect(kFlyKey.id) {}
-    std::string GetName() const override { return "Fly"; }
     // The direction (int32), then the key.
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override;

@@ -16,7 +16,6 @@ public:
 
     CGridFormEffect();
 
-    std::string GetName() const override { return "Grid Form"; }
     // Maps the control grid and both point grids to the new rectangle
     // proportionally; builds the regular grid when there is none.
     void SetRect(const RECT& r) override;

@@ -36,13 +36,11 @@ private:
 class CSphereWaveEffect : public CFormFamilyEffect<CSphereWaveParam, EStepKind::Hold> {
 public:
     CSphereWaveEffect() : CFormFamilyEffect(kSphereWaveKey.id) {}
-    std::string GetName() const override { return "Sphere Wave"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };
 
 class CScaleLenEffect : public CFormFamilyEffect<CScaleLenParam, EStepKind::Hold> {
 public:
     CScaleLenEffect() : CFormFamilyEffect(kScaleLenKey.id) {}
-    std::string GetName() const override { return "Scale Len"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };

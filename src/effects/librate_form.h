@@ -27,7 +27,6 @@ public:
     CWaveParams wave = DefaultWave();
 
     CLibrateFormEffect() : CFormFamilyEffect(kLibrateKey.id) {}
-    std::string GetName() const override { return "Librate Form"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 
     static CWaveParams DefaultWave();

@@ -30,7 +30,6 @@ private:
 class CSkewEffect : public CFormEffectT<CSkewParam> {
 public:
     CSkewEffect() : CFormEffectT(kSkewEffectId) {}
-    std::string GetName() const override { return "Skew"; }
     int IsStayOnly() const override { return 0; }
     // A drag session (CSkewDrag) until the left button is released, the
     // right one pressed or the mouse lost; no timer steps the skew.

@@ -41,7 +41,6 @@ public:
     float maxAngle = 180.0f;
 
     CTwirlEffect() : CFormFamilyEffect(kTwirlKey.id) {}
-    std::string GetName() const override { return "Twirl"; }
     // maxAngle, then the key (id and value).
     void Serialize(CArchive& ar) override;
     // Copies the clipped mesh, built once per picture frame, turned to the

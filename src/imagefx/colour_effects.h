@@ -58,7 +58,6 @@ public:
 class CGrayEffect final : public CImageFxEffectT<CGrayParam> {
 public:
     CGrayEffect() : CImageFxEffectT(kGrayEffectId) {}
-    std::string GetName() const override { return "Gray"; }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 };
@@ -66,7 +65,6 @@ public:
 class CBrightContrastEffect final : public CImageFxEffectT<CBrightContrastParam> {
 public:
     CBrightContrastEffect() : CImageFxEffectT(kBrightContrastEffectId) {}
-    std::string GetName() const override { return "Bright Contrast"; }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 };
@@ -74,7 +72,6 @@ public:
 class CColorChangeEffect final : public CImageFxEffectT<CColorChangeParam> {
 public:
     CColorChangeEffect() : CImageFxEffectT(kColorChangeEffectId) {}
-    std::string GetName() const override { return "Color Change"; }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 };
@@ -85,7 +82,6 @@ public:
 class CNoiseEffect final : public CImageFxEffectT<CNoiseParam> {
 public:
     CNoiseEffect() : CImageFxEffectT(kNoiseEffectId) {}
-    std::string GetName() const override { return "Noise"; }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 
@@ -99,7 +95,6 @@ public:
     uint32_t colour = 0xFFFFFFFF;
 
     CFlareEffect() : CImageFxEffectT(kFlareEffectId) {}
-    std::string GetName() const override { return "Flare"; }
     void Serialize(CArchive& ar) override;
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;

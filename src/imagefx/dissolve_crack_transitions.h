@@ -26,7 +26,6 @@ public:
     int32_t direction = 0; // degrees
 
     CDissolveEffect() : CImageFxEffectT(kDissolveEffectId) {}
-    std::string GetName() const override { return "Dissolve"; }
     // Each opaque pixel takes the colour of a pixel up to (cx, cy) away
     // along the direction, where |(cx, cy)| is Degree percent of the
     // picture's diagonal; the picture's outermost pixels count as
@@ -58,7 +57,6 @@ public:
     };
 
     CCrackEffect() : CImageFxEffectT(kCrackEffectId) {}
-    std::string GetName() const override { return "Crack"; }
     // Radius counts pixels, and the pieces are cut down to pixels.
     bool MeasuresInPicturePixels() const override { return true; }
     void Serialize(CArchive& ar) override;

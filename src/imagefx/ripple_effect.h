@@ -42,7 +42,6 @@ public:
     };
 
     CRippleEffect() : CImageFxEffectT(kRippleEffectId) {}
-    std::string GetName() const override { return "Ripple"; }
     // Drops and waves are sized and move in pixels.
     bool MeasuresInPicturePixels() const override { return true; }
     void SetFrame(int frame) override { m_frame = frame > 0 ? frame : 0; }

@@ -58,7 +58,6 @@ public:
     int32_t blockSize = 1;
 
     CWipeTransition() : CImageFxEffectT(kWipeEffectId) {}
-    std::string GetName() const override { return "Wipe"; }
     // Random blocks are Block Size pixels wide; the gradients span the
     // picture.
     bool MeasuresInPicturePixels() const override { return type == kWipeRandom; }
@@ -94,7 +93,6 @@ public:
 
     // The mask path starts as "Wipe5.png" in the program's Wipe folder.
     CColorWipeEffect();
-    std::string GetName() const override { return "Color Wipe"; }
     // A stored path is looked for by name in the Wipe folder when it is not
     // where it was.
     void Serialize(CArchive& ar) override;

@@ -8,6 +8,21 @@
 
 #include <iterator>
 
+void CEffectRegistry::Register(int id, CEffectRegInfo info) {
+    CEffectRegInfo& entry = m_entries[id];
+    if (!info.createPage)
+        info.createPage = std::move(entry.createPage);
+    entry = std::move(info);
+}
+
+bool CEffectRegistry::AttachPage(int id, EffectPageCreator page) {
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return false;
+    it->second.createPage = std::move(page);
+    return true;
+}
+
 const CEffectRegInfo* CEffectRegistry::Find(int id) const {
     const auto it = m_entries.find(id);
     return it == m_entries.end() ? nullptr : &it->second;
@@ -55,6 +70,22 @@ CEffectRegistry& GetImageEffectRegistry() {
 
 CEffectRegistry& GetEffectRegistry(EEffectKind kind) {
     return kind == EEffectKind::Form ? GetFormEffectRegistry() : GetImageEffectRegistry();
+}
+
+CEffectRegInfo EffectEntryOf(EEffectKind kind, int id, const std::string& name) {
+    CEffectRegInfo info;
+    if (const CEffectRow* row = FindEffectRow(kind, id)) {
+        info.name = row->name;
+        info.family = row->family;
+    } else {
+        info.name = name;
+        info.family = kind == EEffectKind::Form ? EEffectFamily::Form2D : EEffectFamily::Image;
+    }
+    return info;
+}
+
+bool AttachEffectPage(EEffectKind kind, int id, EffectPageCreator page) {
+    return GetEffectRegistry(kind).AttachPage(id, std::move(page));
 }
 
 namespace {
@@ -149,16 +180,9 @@ std::unique_ptr<CEffectParam> LoadEffectParam(CArchive& ar, EEffectKind kind) {
 }
 
 std::vector<CEffectMenuItem> BuildEffectMenu(const CEffectRegistry& registry) {
-    static const char* const kFormPopups[] = {"2D Form Effect", "3D Form Effect", "Special Effect"};
     std::vector<CEffectMenuItem> items;
     int command = registry.GetFirstCommandId();
-    for (const CEffectRegistry::CEntry& entry : registry.List()) {
-        std::string popup = "Image Effect";
-        if (registry.Kind() == EEffectKind::Form) {
-            const int flag = entry.info->flag;
-            popup = flag >= 1 && flag <= 3 ? kFormPopups[flag - 1] : kFormPopups[0];
-        }
-        items.push_back(CEffectMenuItem{command++, entry.id, entry.info->name, popup});
-    }
+    for (const CEffectRegistry::CEntry& entry : registry.List())
+        items.push_back(CEffectMenuItem{command++, entry.id, entry.info->name, entry.info->family});
     return items;
 }

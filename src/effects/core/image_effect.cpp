@@ -1,7 +1,12 @@
 #include "effects/core/image_effect.h"
 
 #include "effects/core/effect_ids.h"
+#include "effects/core/effect_table.h"
 #include "foundation/raster/argb_image.h"
+
+std::string CImageEffect::GetName() const {
+    return std::string(EffectRowName(EEffectKind::Image, GetId()));
+}
 
 RECT GrowRectToSize(const RECT& r, CPixelSize size) {
     const int32_t dx = size.cx - RectWidth(r);

@@ -26,7 +26,6 @@ private:
 class CNoFormEffect : public CFormEffectT<CNoEffectParam> {
 public:
     CNoFormEffect() : CFormEffectT(kNoEffectId) {}
-    std::string GetName() const override { return "No Form FX"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 
 protected:
@@ -39,7 +38,6 @@ protected:
 class CNoImageEffect : public CImageEffectT<CNoEffectParam> {
 public:
     CNoImageEffect() : CImageEffectT(kNoEffectId) {}
-    std::string GetName() const override { return "No Image FX"; }
     int Prepare(const uint32_t* pixels, CPixelSize size, int flag) override;
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;

@@ -93,14 +93,12 @@ public:
 class CCylinderEffect : public C3DFormEffect<CCylinderParam> {
 public:
     CCylinderEffect() : C3DFormEffect(kCylinderKey.id) {}
-    std::string GetName() const override { return "Cylinder"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };
 
 class CSphereEffect : public C3DFormEffect<CSphereParam> {
 public:
     CSphereEffect() : C3DFormEffect(kSphereKey.id) {}
-    std::string GetName() const override { return "Sphere"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 
 protected:

@@ -54,7 +54,6 @@ public:
     float gravity = 3.0f;
 
     CExplodeEffect() : C3DFormEffect(kExplodeKey.id) {}
-    std::string GetName() const override { return "Explode"; }
     int IsStayOnly() const override { return 0; }
     void Step() override { key.degree = StepDegree(key.degree); }
     // Velocity, Accelerate, Gravity, then the key (id and Degree).

@@ -53,8 +53,6 @@ public:
     CFireEffect() : CFormEffectT(kFireEffectId) {}
     ~CFireEffect() override;
 
-    std::string GetName() const override { return "Fire"; }
-    int GetCategory() const override { return 3; }
     int IsStayOnly() const override { return 0; }
     void Render(int alpha, const CFrameRequest& frame) override;
     void Step() override {}

@@ -61,7 +61,6 @@ public:
     std::array<CLightParams, 3> lights = DefaultEffectLights();
 
     CFlagEffect() : C3DFormEffect(kFlagEffectId) {}
-    std::string GetName() const override { return "Flag"; }
     // Progress grows by 1 without limit.
     void Step() override { key.wave.progress += 1; }
     // The grid (spacing, rectangle, counts, points), the four wave values,

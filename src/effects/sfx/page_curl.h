@@ -59,7 +59,6 @@ public:
     std::array<CLightParams, 3> lights = DefaultEffectLights();
 
     CPageCurlEffect();
-    std::string GetName() const override { return "Page Curl"; }
     int IsStayOnly() const override { return 0; }
     // Adds 1 and starts again at 0 past 100.
     void Step() override;

@@ -60,8 +60,6 @@ public:
     ~CParticleEffect() override;
 
     int GetId() const override { return kParticleEffectId; }
-    std::string GetName() const override { return "Particle"; }
-    int GetCategory() const override { return 3; }
     int IsStayOnly() const override { return 1; }
     void Render(int alpha, const CFrameRequest& frame) override;
     // Sets the mouse-tracking timer to 30 ms and nothing else.

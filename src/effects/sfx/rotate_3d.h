@@ -86,7 +86,6 @@ public:
     CFPoint center{50, 50}; // percent of the width and height
 
     CRotate3DEffect() : C3DFormEffect(kRotate3DEffectId) {}
-    std::string GetName() const override { return "Rotate 3D"; }
     int IsStayOnly() const override { return 0; }
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
     // The centre, then the key.
@@ -101,7 +100,6 @@ public:
     float scrollLength = 50.0f; // percent
 
     CScrollRotate3DEffect() : C3DFormEffect(kScrollRotate3DEffectId) {}
-    std::string GetName() const override { return "Scroll With Rotate 3D"; }
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
     // The window's outline at the middle position, in red.
     void DrawOverlay() override;

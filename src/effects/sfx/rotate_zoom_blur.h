@@ -76,7 +76,6 @@ public:
 
     int GetId() const override { return m_id; }
     CEffectParam* GetParamKey() override { return key.get(); }
-    int GetCategory() const override { return 3; }
     void Render(int alpha, const CFrameRequest& drawing) override {
         RenderMeshList(alpha, drawing);
     }
@@ -114,7 +113,6 @@ private:
 class CRotateBlurEffect final : public CBlurCopiesEffect {
 public:
     CRotateBlurEffect();
-    std::string GetName() const override { return "Rotate Blur"; }
     // trunc(diagonal x 0.25 x Degree x 0.008726646), at least 1.
     int64_t CopyCount(const RECT& r) const override;
 
@@ -125,7 +123,6 @@ protected:
 class CZoomBlurEffect final : public CBlurCopiesEffect {
 public:
     CZoomBlurEffect();
-    std::string GetName() const override { return "Zoom Blur"; }
     // trunc(Degree), at least 1.
     int64_t CopyCount(const RECT& r) const override;
 

@@ -84,8 +84,6 @@ public:
 
     CSprayLightEffect() : CFormEffectT(kSprayLightEffectId) {}
 
-    std::string GetName() const override { return "Spray Light"; }
-    int GetCategory() const override { return 3; }
     int IsStayOnly() const override { return 0; }
     // Each press animates the next key value: latitude, length, longitude.
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;

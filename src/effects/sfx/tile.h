@@ -85,7 +85,6 @@ protected:
 
 class CTileEffect : public CTileEffectBase<kTileKey> {
 public:
-    std::string GetName() const override { return "Tile"; }
     // Style, blocks across, blocks down, then the key (id and Degree).
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override;
@@ -96,7 +95,6 @@ public:
     CTileTransitionEffect();
     ~CTileTransitionEffect() override;
 
-    std::string GetName() const override { return "Tile Transition"; }
     // Style, blocks across and down, the image path (read from document
     // version 37 on), then the key.
     void Serialize(CArchive& ar) override;

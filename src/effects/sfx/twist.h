@@ -27,7 +27,6 @@ public:
     float maxAngle = 360.0f; // degrees at Degree 100
 
     CTwistEffect() : C3DFormEffect(kTwistKey.id) {}
-    std::string GetName() const override { return "Twist"; }
     int IsStayOnly() const override { return 0; }
     void Step() override;
     // Max Angle, then the key (id and Degree).

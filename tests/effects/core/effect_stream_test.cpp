@@ -243,7 +243,7 @@ TEST_F(EffectStream, UnknownOrTruncatedKeysFailTheLoad) {
                                                      +[]() -> std::unique_ptr<CEffectParam> {
                                                          return std::make_unique<CTestImageKey>();
                                                      },
-                                                     "Flare", 0});
+                                                     "Flare", EEffectFamily::Image, {}});
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;

@@ -1,11 +1,11 @@
 #include "builtins/builtins.h"
 #include "effect_projects.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/effect_keys.h"
 #include "effects/core/effect_registry.h"
 #include "effects/core/effect_table.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
-#include "figures/kinds/star_object.h"
 #include "foundation/io/archive.h"
 #include "scene/scene_manager.h"
 
@@ -52,44 +52,46 @@ TEST(EffectTable, EveryRegisteredEffectHasItsRow) {
     EXPECT_EQ(registered, EffectTable().size());
 }
 
-// One star per row carrying that row's effect: the stored project loads
-// back with every figure's effect of the same kind, id and name, and stores
-// again to the same bytes.
+// The project read back from bytes: one figure, nothing left over.
+void LoadProject(const std::vector<uint8_t>& bytes, CSceneManager& into) {
+    CMemFile file(bytes.data(), bytes.size());
+    CArchive ar(&file, CArchive::load);
+    std::string error;
+    ASSERT_TRUE(into.SerializeProject(ar, error)) << error;
+    EXPECT_EQ(ar.BytesLeft(), 0u);
+    ASSERT_EQ(into.GetObjectCount(), 1);
+}
+
+// A star carrying each row's effect, stored: the project loads back with
+// the figure's effect of the same kind, id and name, and from then on
+// stores byte for byte (a Grid Form stored before its figure was drawn
+// fits its grid to the picture once, on the first load).
 TEST(EffectTable, EveryRowRoundTripsThroughAStoredProject) {
     RegisterBuiltins();
-    CSceneManager scene(SceneSettingsFiles::Ignore);
-    const CEffectTiming timing{10, 20, 10};
     for (const CEffectRow& row : EffectTable()) {
-        auto star = std::make_unique<CStarObject>();
-        star->radius = 16;
-        star->SetSpan(0, 40);
-        if (row.kind == EEffectKind::Form)
-            star->SetFormEffect(CreateFormEffect(row.id), &timing);
-        else
-            star->SetImageEffect(CreateImageEffect(row.id), &timing);
-        scene.AddObject(std::move(star));
-    }
-    const std::vector<uint8_t> stored = SavedProject(scene);
-
-    CSceneManager loaded(SceneSettingsFiles::Ignore);
-    CMemFile in(stored.data(), stored.size());
-    CArchive ar(&in, CArchive::load);
-    std::string error;
-    ASSERT_TRUE(loaded.SerializeProject(ar, error)) << error;
-    EXPECT_EQ(ar.BytesLeft(), 0u);
-    ASSERT_EQ(size_t(loaded.GetObjectCount()), EffectTable().size());
-    for (int i = 0; i < loaded.GetObjectCount(); ++i) {
-        const CEffectRow& row = EffectTable()[size_t(i)];
-        CGraph& figure = *loaded.GetObjectAt(i);
-        if (row.kind == EEffectKind::Form) {
-            EXPECT_EQ(figure.GetFormEffect()->GetId(), row.id) << row.name;
+        SCOPED_TRACE(std::string(KindName(row.kind)) + " effect " + std::string(row.name));
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        const bool form = row.kind == EEffectKind::Form;
+        AddEffectStar(scene, CreateFormEffect(form ? row.id : kNoEffectId), CFPoint(56, 56));
+        if (!form) {
+            const CEffectTiming timing{10, 20, 10};
+            scene.GetObjectAt(0)->SetImageEffect(CreateImageEffect(row.id), &timing);
+        }
+        CSceneManager loaded(SceneSettingsFiles::Ignore);
+        ASSERT_NO_FATAL_FAILURE(LoadProject(SavedProject(scene), loaded));
+        CGraph& figure = *loaded.GetObjectAt(0);
+        if (form) {
+            EXPECT_EQ(figure.GetFormEffect()->GetId(), row.id);
             EXPECT_EQ(figure.GetFormEffect()->GetName(), row.name);
         } else {
-            EXPECT_EQ(figure.GetImageEffect()->GetId(), row.id) << row.name;
+            EXPECT_EQ(figure.GetImageEffect()->GetId(), row.id);
             EXPECT_EQ(figure.GetImageEffect()->GetName(), row.name);
         }
+        const std::vector<uint8_t> stored = SavedProject(loaded);
+        CSceneManager again(SceneSettingsFiles::Ignore);
+        ASSERT_NO_FATAL_FAILURE(LoadProject(stored, again));
+        EXPECT_EQ(SavedProject(again), stored);
     }
-    EXPECT_EQ(SavedProject(loaded), stored);
 }
 
 } // namespace

@@ -12,7 +12,6 @@
 #include "scene/scene_manager.h"
 #include "ui/control_registry.h"
 #include "ui/effect_param_dialog.h"
-#include "ui/grid_form_panel.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -49,8 +48,7 @@ int main(int argc, char* argv[]) {
     RegisterBuiltins();
     // Before the first panel or dialog is built.
     RegisterCustomControls();
-    InstallEffectPageFactory();
-    RegisterGridFormPage();
+    RegisterEffectPages();
     int status = 0;
     {
         CSceneManager scene(SceneSettingsFiles::Use);

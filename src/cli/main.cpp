@@ -86,7 +86,7 @@ void PrintUsage(std::FILE* out) {
                       "                time each stage takes and the GL driver's threads\n"
                       "  --threads N   the GL driver draws on N threads (default: one per core)\n"
                       "  --format png  the output format (default: OUT's extension)\n");
-    std::fputs(OutputFormatUsage(), out);
+    std::fputs(OutputFormatUsage().c_str(), out);
     std::fputs("\n"
                "Exit status: 0 every frame written; 1 the project or a frame failed;\n"
                "2 a usage error; 3 every frame written, but a picture the project needs\n"

@@ -4,15 +4,13 @@
 #include "cli/stop_signals.h"
 #include "foundation/io/ascii_case.h"
 #include "foundation/io/report.h"
-#include "media/exe_package.h"
 #include "media/frame_export.h"
 #include "media/movie_decoder.h"
-#include "media/swf_writer.h"
+#include "media/movie_formats.h"
 #include "media/wave_file.h"
 #include "scene/scene_manager.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -20,38 +18,11 @@
 
 namespace {
 
-struct COutputFormat {
-    std::string_view name;
-    bool movie;
-    // What --quality takes; empty when the format has none.
-    std::string_view quality;
-    bool codec;
-};
-
-constexpr COutputFormat kFormats[] = {
-    {"png", false, "", false},
-    {"bmp", false, "", false},
-    {"tga", false, "", false},
-    {"jpg", false, "1 to 100", false},
-    {"mov", true, "normal, high or lossless", false},
-    {"avi", true, "", true},
-    {"flc", true, "", false},
-    {"gif", true, "", false},
-    {"swf", true, "1 to 100", false},
-    {"exe", true, "", false},
-};
-
-const COutputFormat* FindFormat(const std::string& name) {
-    for (const COutputFormat& format : kFormats)
-        if (format.name == name)
-            return &format;
-    return nullptr;
-}
-
-std::string FormatList() {
+// The formats' names joined by separator.
+std::string FormatList(const char* separator) {
     std::string list;
-    for (const COutputFormat& format : kFormats)
-        list += (list.empty() ? "" : ", ") + std::string(format.name);
+    for (const CMovieFormat& format : MovieFormats())
+        list += (list.empty() ? "" : separator) + std::string(format.name);
     return list;
 }
 
@@ -63,21 +34,15 @@ std::string Extension(const std::string& path) {
     return AsciiLower(path.substr(dot + 1));
 }
 
-bool ParseMovieQuality(const std::string& text, MovieQuality& quality) {
-    if (text == "normal")
-        quality = MovieQuality::Normal;
-    else if (text == "high")
-        quality = MovieQuality::High;
-    else if (text == "lossless")
-        quality = MovieQuality::Lossless;
-    else
-        return false;
-    return true;
-}
-
-bool ParseJpegQuality(const std::string& text, int& quality) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), quality);
-    return ec == std::errc() && end == text.data() + text.size() && quality >= 1 && quality <= 100;
+// The options of the movie: what the checks let through, or the defaults.
+CMovieOptions MovieOptions(const CRenderOptions& options) {
+    CMovieOptions movie;
+    if (!options.quality.empty()) {
+        ParseMovieQuality(options.quality, movie.movieQuality);
+        ParsePercentQuality(options.quality, movie.percentQuality);
+    }
+    movie.codec = options.codec;
+    return movie;
 }
 
 std::string CodecList() {
@@ -97,42 +62,44 @@ public:
 } // namespace
 
 bool IsMovieFormat(const std::string& format) {
-    const COutputFormat* found = FindFormat(format);
-    return found && found->movie;
+    const CMovieFormat* found = FindMovieFormat(format);
+    return found && found->oneFile;
 }
 
 bool CheckOutputFormat(CRenderOptions& options, std::string& error) {
     const std::string extension = Extension(options.output);
     if (options.format.empty())
         options.format = extension;
-    const COutputFormat* format = FindFormat(options.format);
+    const CMovieFormat* format = FindMovieFormat(options.format);
     // Movies are one file; frame files need their number in the name.
-    if (!(format && format->movie) && !options.pattern.Parse(options.output, error))
+    if (!(format && format->oneFile) && !options.pattern.Parse(options.output, error))
         return false;
     if (!format) {
-        error = options.format.empty()
-                    ? "-o " + options.output + ": no extension to take the format from (" +
-                          FormatList() + ")"
-                    : "format \"" + options.format + "\" is not supported (" + FormatList() + ")";
+        error =
+            options.format.empty()
+                ? "-o " + options.output + ": no extension to take the format from (" +
+                      FormatList(", ") + ")"
+                : "format \"" + options.format + "\" is not supported (" + FormatList(", ") + ")";
         return false;
     }
-    // A package is a program: its name needs no extension.
-    if (extension != options.format && options.format != "exe") {
+    if (extension != options.format && format->nameHasExtension) {
         error = "-o " + options.output + ": a " + options.format + " file name must end in ." +
                 options.format;
         return false;
     }
     if (!options.quality.empty()) {
-        int jpeg = 0;
+        int percent = 0;
         MovieQuality movie{};
-        if (format->quality.empty()) {
+        if (format->quality == EQualityChoice::None) {
             error = "--quality " + options.quality + ": " + options.format + " has no quality";
             return false;
         }
-        const bool ok = options.format == "mov" ? ParseMovieQuality(options.quality, movie)
-                                                : ParseJpegQuality(options.quality, jpeg);
+        const bool ok = format->quality == EQualityChoice::MovieQuality
+                            ? ParseMovieQuality(options.quality, movie)
+                            : ParsePercentQuality(options.quality, percent);
         if (!ok) {
-            error = "--quality " + options.quality + ": expected " + std::string(format->quality);
+            error =
+                "--quality " + options.quality + ": expected " + QualityChoiceText(format->quality);
             return false;
         }
     }
@@ -152,24 +119,12 @@ bool CheckOutputFormat(CRenderOptions& options, std::string& error) {
 }
 
 int FrameFileQuality(const CRenderOptions& options) {
-    int quality = 75;
-    if (!options.quality.empty())
-        ParseJpegQuality(options.quality, quality);
-    return quality;
+    return MovieOptions(options).percentQuality;
 }
 
 void MoviePictureSize(const CRenderOptions& options, int& width, int& height) {
-    if (options.format == "mov") {
-        CQuickTimeSettings settings;
-        if (!options.quality.empty())
-            ParseMovieQuality(options.quality, settings.quality);
-        QuickTimePictureSize(settings, width, height);
-    } else if (options.format == "avi") {
-        CAviSettings settings;
-        if (!options.codec.empty())
-            settings.codec = options.codec;
-        AviPictureSize(settings, width, height);
-    }
+    if (const CMovieFormat* format = FindMovieFormat(options.format))
+        MoviePictureSize(*format, MovieOptions(options), width, height);
 }
 
 namespace {
@@ -204,39 +159,10 @@ int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_
                      int32_t last) {
     CStopSignalProgress progress;
     CheckProjectSound(scene, options.format);
-    const CExportFrames frames{first, last + 1};
-    CExportResult result;
-    if (options.format == "mov") {
-        CQuickTimeSettings settings;
-        if (!options.quality.empty())
-            ParseMovieQuality(options.quality, settings.quality);
-        settings.frames = frames;
-        result = RenderQuickTimeMovie(scene, options.output, settings, progress);
-    } else if (options.format == "avi") {
-        CAviSettings settings;
-        if (!options.codec.empty())
-            settings.codec = options.codec;
-        settings.frames = frames;
-        result = RenderAviMovie(scene, options.output, settings, progress);
-    } else if (options.format == "gif") {
-        CGifSettings settings;
-        settings.frames = frames;
-        result = RenderGifAnimation(scene, options.output, settings, progress);
-    } else if (options.format == "swf") {
-        CSwfSettings settings;
-        settings.quality = FrameFileQuality(options);
-        settings.frames = frames;
-        result = RenderSwfMovie(scene, options.output, settings, progress);
-    } else if (options.format == "exe") {
-        CExePackageSettings settings;
-        settings.playerPath = FindPlayerProgram();
-        // The window takes the animation's own size.
-        settings.attrib.dimensionMode = 0;
-        settings.frames = frames;
-        result = RenderExePackage(scene, options.output, settings, progress);
-    } else {
-        result = RenderFlcMovie(scene, options.output, frames, progress);
-    }
+    CMovieOptions movie = MovieOptions(options);
+    movie.frames = CExportFrames{first, last + 1};
+    const CExportResult result =
+        MovieFormat(options.format).render(scene, options.output, movie, progress);
     if (result.status == ExportStatus::Cancelled) {
         // The movie is written whole or not at all: a file of its name that
         // was there before is kept.
@@ -254,16 +180,53 @@ int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_
     return 0;
 }
 
-const char* OutputFormatUsage() {
-    return "  -o OUT.mov|OUT.avi|OUT.flc|OUT.gif|OUT.swf\n"
+namespace {
+
+// The names of the rows that pass, joined by separator.
+template <class TPass> std::string NamesWhere(TPass pass, const char* separator) {
+    std::string list;
+    for (const CMovieFormat& format : MovieFormats())
+        if (pass(format))
+            list += (list.empty() ? "" : separator) + std::string(format.name);
+    return list;
+}
+
+std::string QualityUsage(EQualityChoice choice) {
+    std::string line =
+        NamesWhere([choice](const CMovieFormat& f) { return f.quality == choice; }, " and ") +
+        ": " + QualityChoiceText(choice);
+    if (choice == EQualityChoice::Percent)
+        line += " (" + std::to_string(kDefaultPercentQuality) + ")";
+    return line;
+}
+
+} // namespace
+
+std::string OutputFormatUsage() {
+    const std::string movies =
+        NamesWhere([](const CMovieFormat& f) { return f.oneFile && f.nameHasExtension; }, "|OUT.");
+    const std::string packages =
+        NamesWhere([](const CMovieFormat& f) { return f.oneFile && !f.nameHasExtension; }, "|");
+    const std::string codecs = NamesWhere([](const CMovieFormat& f) { return f.codec; }, ", ");
+    return "  -o OUT." + movies +
+           "\n"
            "                one movie file of the frames (.mov and .flc: the name is\n"
            "                written in lower case; .swf: with its HTML page OUT.htm)\n"
-           "  -o OUT --format exe\n"
+           "  -o OUT --format " +
+           packages +
+           "\n"
            "                a self-running package: quorvane-player with the frames\n"
            "                (taken beside this program, or from $QUORVANE_PLAYER)\n"
-           "  --format png|bmp|tga|jpg|mov|avi|flc|gif|swf|exe\n"
+           "  --format " +
+           FormatList("|") +
+           "\n"
            "                the output format (default: OUT's extension)\n"
-           "  --quality Q   jpg and swf: 1 to 100 (75); mov: normal, high or lossless\n"
-           "  --codec C     avi: raw, mjpeg (default), mpeg4, h264 or ffv1, as the\n"
+           "  --quality Q   " +
+           QualityUsage(EQualityChoice::Percent) + "; " +
+           QualityUsage(EQualityChoice::MovieQuality) +
+           "\n"
+           "  --codec C     " +
+           codecs +
+           ": raw, mjpeg (default), mpeg4, h264 or ffv1, as the\n"
            "                installed FFmpeg has them\n";
 }

@@ -1,7 +1,7 @@
-// The output formats of quorvane-render: numbered frame files (png, bmp,
-// tga, jpg) through a frame-number pattern, and the single-file exports
-// (mov, avi, flc, gif, swf and the exe package) through the media drivers,
-// with the options each takes.
+// The output formats of quorvane-render, read from the media library's
+// table (media/movie_formats.h): numbered frame files through a
+// frame-number pattern, and the single-file exports through the rows'
+// writers, with the options each takes.
 #pragma once
 
 #include <cstdint>
@@ -26,4 +26,4 @@ void MoviePictureSize(const CRenderOptions& options, int& width, int& height);
 int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,
                      int32_t last);
 // The options' lines of the usage text.
-const char* OutputFormatUsage();
+std::string OutputFormatUsage();

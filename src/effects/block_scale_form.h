@@ -3,9 +3,11 @@
 // point.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/form_family.h"
 
-inline constexpr CFloatKeyTraits kBlockScaleKey{3008, EKeyCompare::Exact, EPresetTable::Grow, 0};
+inline constexpr CFloatKeyTraits kBlockScaleKey{kBlockScaleFormEffectId, EKeyCompare::Exact,
+                                                EPresetTable::Grow, 0};
 using CBlockScaleFormParam = CFormFloatParam<kBlockScaleKey>;
 
 class CBlockScaleMesh : public CFamilyMesh {
@@ -28,6 +30,5 @@ public:
     int32_t verticalCount = 4;
 
     CBlockScaleFormEffect() : CFormFamilyEffect(kBlockScaleKey.id) {}
-    std::string GetName() const override { return "BlockScale Form"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };

@@ -4,11 +4,13 @@
 // inside the true circle.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/form_family.h"
 
-inline constexpr CFloatKeyTraits kCircleFormKey{3007, EKeyCompare::Exact, EPresetTable::Shrink, 0};
-inline constexpr CFloatKeyTraits kRotateCircleKey{3010, EKeyCompare::Exact, EPresetTable::Shrink,
-                                                  0};
+inline constexpr CFloatKeyTraits kCircleFormKey{kCircleFormEffectId, EKeyCompare::Exact,
+                                                EPresetTable::Shrink, 0};
+inline constexpr CFloatKeyTraits kRotateCircleKey{kRotateCircleEffectId, EKeyCompare::Exact,
+                                                  EPresetTable::Shrink, 0};
 using CCircleFormParam = CFormFloatParam<kCircleFormKey>;
 using CRotateCircleParam = CFormFloatParam<kRotateCircleKey>;
 
@@ -35,7 +37,6 @@ public:
 class CCircleFormEffect : public CFormFamilyEffect<CCircleFormParam, EStepKind::Wrap> {
 public:
     CCircleFormEffect() : CFormFamilyEffect(kCircleFormKey.id) {}
-    std::string GetName() const override { return "Circle Form"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };
 
@@ -47,6 +48,5 @@ public:
     float radius = 10.0f;
 
     CRotateCircleEffect() : CFormFamilyEffect(kRotateCircleKey.id) {}
-    std::string GetName() const override { return "Rotate Circle"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };

@@ -3,9 +3,10 @@
 // left is cut away while the rectangle stays where it is.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/form_family.h"
 
-inline constexpr CFloatKeyTraits kFlyKey{20, EKeyCompare::Exact, EPresetTable::Shrink, 0};
+inline constexpr CFloatKeyTraits kFlyKey{kFlyEffectId, EKeyCompare::Exact, EPresetTable::Shrink, 0};
 using CFlyParam = CFormFloatParam<kFlyKey>;
 
 // The directions in the order of the page's list.
@@ -46,7 +47,6 @@ public:
     int32_t stripCount = 120;
 
     CFlyEffect() : CFormFamilyEffect(kFlyKey.id) {}
-    std::string GetName() const override { return "Fly"; }
     // The direction (int32), then the key.
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override;

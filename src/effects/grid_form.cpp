@@ -1,11 +1,12 @@
 #include "effects/grid_form.h"
 
 #include "effects/core/canvas_window.h"
+#include "effects/core/effect_ids.h"
 #include "foundation/io/archive.h"
 
 #include <algorithm>
 
-CGridFormEffect::CGridFormEffect() : CMeshFormEffect(kId) {
+CGridFormEffect::CGridFormEffect() : CMeshFormEffect(kGridFormEffectId) {
     baseGrid.SetOwner(this);
     baseGrid.SetFreeMovement(0);
     baseGrid.SetBorderLock(1);

@@ -10,14 +10,12 @@
 
 class CGridFormEffect : public CMeshFormEffect {
 public:
-    static constexpr int32_t kId = 1;
     // The grid counts the panel offers per axis.
     static constexpr int kMinCount = 4;
     static constexpr int kMaxCount = 10;
 
     CGridFormEffect();
 
-    std::string GetName() const override { return "Grid Form"; }
     // Maps the control grid and both point grids to the new rectangle
     // proportionally; builds the regular grid when there is none.
     void SetRect(const RECT& r) override;

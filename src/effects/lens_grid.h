@@ -4,12 +4,13 @@
 // centre into a radial fold; Scale Len puts a magnifying lens on the centre.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/form_family.h"
 
-inline constexpr CFloatKeyTraits kSphereWaveKey{1200, EKeyCompare::Tolerant, EPresetTable::Shrink,
-                                                4.0f};
-inline constexpr CFloatKeyTraits kScaleLenKey{1201, EKeyCompare::Tolerant, EPresetTable::Shrink,
-                                              4.0f};
+inline constexpr CFloatKeyTraits kSphereWaveKey{kSphereWaveEffectId, EKeyCompare::Tolerant,
+                                                EPresetTable::Shrink, 4.0f};
+inline constexpr CFloatKeyTraits kScaleLenKey{kScaleLenEffectId, EKeyCompare::Tolerant,
+                                              EPresetTable::Shrink, 4.0f};
 using CSphereWaveParam = CFormFloatParam<kSphereWaveKey>;
 using CScaleLenParam = CFormFloatParam<kScaleLenKey>;
 
@@ -35,13 +36,11 @@ private:
 class CSphereWaveEffect : public CFormFamilyEffect<CSphereWaveParam, EStepKind::Hold> {
 public:
     CSphereWaveEffect() : CFormFamilyEffect(kSphereWaveKey.id) {}
-    std::string GetName() const override { return "Sphere Wave"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };
 
 class CScaleLenEffect : public CFormFamilyEffect<CScaleLenParam, EStepKind::Hold> {
 public:
     CScaleLenEffect() : CFormFamilyEffect(kScaleLenKey.id) {}
-    std::string GetName() const override { return "Scale Len"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };

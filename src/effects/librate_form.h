@@ -3,10 +3,12 @@
 // travels sideways as the progress rises.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/wave_params.h"
 #include "effects/form_family.h"
 
-inline constexpr CFloatKeyTraits kLibrateKey{3009, EKeyCompare::Exact, EPresetTable::Shrink, 0};
+inline constexpr CFloatKeyTraits kLibrateKey{kLibrateFormEffectId, EKeyCompare::Exact,
+                                             EPresetTable::Shrink, 0};
 using CLibrateFormParam = CFormFloatParam<kLibrateKey>;
 
 class CLibrateMesh : public CFamilyMesh {
@@ -25,7 +27,6 @@ public:
     CWaveParams wave = DefaultWave();
 
     CLibrateFormEffect() : CFormFamilyEffect(kLibrateKey.id) {}
-    std::string GetName() const override { return "Librate Form"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 
     static CWaveParams DefaultWave();

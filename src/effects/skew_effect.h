@@ -5,6 +5,7 @@
 #pragma once
 
 #include "effects/core/effect_key_fields.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 
 #include <tuple>
@@ -12,11 +13,9 @@
 // The horizontal and vertical skew in percent (a shear of 0.01 per percent).
 class CSkewParam : public CEffectKeyT<CSkewParam> {
 public:
-    static constexpr int32_t kId = 36;
-
     CFPoint skew{0, 0};
 
-    int GetId() const override { return kId; }
+    int GetId() const override { return kSkewEffectId; }
     // x, then y, compared exactly; enter (-80, -80), leave (80, 80), stay
     // (0, 0).
     static auto Fields() {
@@ -27,8 +26,7 @@ public:
 
 class CSkewEffect : public CFormEffectT<CSkewParam> {
 public:
-    CSkewEffect() : CFormEffectT(CSkewParam::kId) {}
-    std::string GetName() const override { return "Skew"; }
+    CSkewEffect() : CFormEffectT(kSkewEffectId) {}
     int IsStayOnly() const override { return 0; }
     // A drag session (CSkewDrag) until the left button is released, the
     // right one pressed or the mouse lost; no timer steps the skew.

@@ -4,9 +4,11 @@
 // the stored rest positions.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/form_family.h"
 
-inline constexpr CFloatKeyTraits kTwirlKey{204, EKeyCompare::Tolerant, EPresetTable::Shrink, 4.0f};
+inline constexpr CFloatKeyTraits kTwirlKey{kTwirlEffectId, EKeyCompare::Tolerant,
+                                           EPresetTable::Shrink, 4.0f};
 using CTwirlParam = CFormFloatParam<kTwirlKey>;
 
 class CTwirlMesh : public CFamilyMesh {
@@ -39,7 +41,6 @@ public:
     float maxAngle = 180.0f;
 
     CTwirlEffect() : CFormFamilyEffect(kTwirlKey.id) {}
-    std::string GetName() const override { return "Twirl"; }
     // maxAngle, then the key (id and value).
     void Serialize(CArchive& ar) override;
     // Copies the clipped mesh, built once per picture frame, turned to the

@@ -16,7 +16,6 @@ public:
     int32_t stepLimit = 100;
 
     CBlurEffect() : CImageFxEffectT(kBlurEffectId) {}
-    std::string GetName() const override { return "Blur"; }
     // Degree counts pixels.
     bool MeasuresInPicturePixels() const override { return true; }
     void Step() override { key.Step(float(stepLimit)); }

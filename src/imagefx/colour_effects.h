@@ -57,7 +57,6 @@ public:
 class CGrayEffect final : public CImageFxEffectT<CGrayParam> {
 public:
     CGrayEffect() : CImageFxEffectT(kGrayEffectId) {}
-    std::string GetName() const override { return "Gray"; }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 };
@@ -65,7 +64,6 @@ public:
 class CBrightContrastEffect final : public CImageFxEffectT<CBrightContrastParam> {
 public:
     CBrightContrastEffect() : CImageFxEffectT(kBrightContrastEffectId) {}
-    std::string GetName() const override { return "Bright Contrast"; }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 };
@@ -73,7 +71,6 @@ public:
 class CColorChangeEffect final : public CImageFxEffectT<CColorChangeParam> {
 public:
     CColorChangeEffect() : CImageFxEffectT(kColorChangeEffectId) {}
-    std::string GetName() const override { return "Color Change"; }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 };
@@ -84,7 +81,6 @@ public:
 class CNoiseEffect final : public CImageFxEffectT<CNoiseParam> {
 public:
     CNoiseEffect() : CImageFxEffectT(kNoiseEffectId) {}
-    std::string GetName() const override { return "Noise"; }
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;
 
@@ -98,7 +94,6 @@ public:
     uint32_t colour = 0xFFFFFFFF;
 
     CFlareEffect() : CImageFxEffectT(kFlareEffectId) {}
-    std::string GetName() const override { return "Flare"; }
     void Serialize(CArchive& ar) override;
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;

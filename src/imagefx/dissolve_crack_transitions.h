@@ -11,9 +11,6 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int32_t kCrackEffectId = 3000;
-inline constexpr int32_t kDissolveEffectId = 3002;
-
 inline constexpr CSingleValueRule kCrackRule{kCrackEffectId, 4.0f, 100.0f, 0.0f, 100.0f, 0.0f};
 inline constexpr CSingleValueRule kDissolveRule{
     kDissolveEffectId, 4.0f, 100.0f, 0.0f, 100.0f, 0.0f};
@@ -29,7 +26,6 @@ public:
     int32_t direction = 0; // degrees
 
     CDissolveEffect() : CImageFxEffectT(kDissolveEffectId) {}
-    std::string GetName() const override { return "Dissolve"; }
     // Each opaque pixel takes the colour of a pixel up to (cx, cy) away
     // along the direction, where |(cx, cy)| is Degree percent of the
     // picture's diagonal; the picture's outermost pixels count as
@@ -61,7 +57,6 @@ public:
     };
 
     CCrackEffect() : CImageFxEffectT(kCrackEffectId) {}
-    std::string GetName() const override { return "Crack"; }
     // Radius counts pixels, and the pieces are cut down to pixels.
     bool MeasuresInPicturePixels() const override { return true; }
     void Serialize(CArchive& ar) override;

@@ -22,7 +22,6 @@ public:
     uint32_t baseColour = 0xFF808080;
 
     CEmbossEffect();
-    std::string GetName() const override { return "Emboss"; }
     // The relief's Height and Softness count pixels.
     bool MeasuresInPicturePixels() const override { return true; }
     void Serialize(CArchive& ar) override;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "effects/core/effect_key_fields.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/image_effect.h"
 #include "foundation/raster/colour.h"
 
@@ -15,19 +16,6 @@
 #include <string>
 #include <tuple>
 
-// The registry ids of the image effects. Form effects use some of the same
-// numbers in their own registry.
-enum EImageEffectId : int32_t {
-    kLightEffectId = 100,
-    kBlurEffectId = 102,
-    kColorChangeEffectId = 103,
-    kGrayEffectId = 200,
-    kEmbossEffectId = 201,
-    kBrightContrastEffectId = 202,
-    kNoiseEffectId = 203,
-    kFlareEffectId = 205,
-    kMosaicEffectId = 300,
-};
 
 // How a key of one float moves: its default, its presets and its Step.
 struct CSingleValueRule {

@@ -43,7 +43,6 @@ public:
     int32_t style = kLightLeftTopToRightBottom;
 
     CLightEffect() : CImageFxEffectT(kLightEffectId) {}
-    std::string GetName() const override { return "Light"; }
     // The band's Width counts pixels.
     bool MeasuresInPicturePixels() const override { return true; }
     void Serialize(CArchive& ar) override;

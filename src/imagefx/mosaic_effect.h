@@ -11,7 +11,6 @@ class CMosaicParam final : public CSingleValueParamT<CMosaicParam, kMosaicRule> 
 class CMosaicEffect final : public CImageFxEffectT<CMosaicParam> {
 public:
     CMosaicEffect() : CImageFxEffectT(kMosaicEffectId) {}
-    std::string GetName() const override { return "Mosaic"; }
     // Tiles of n = trunc(c^3 min(W, H)) pixels from the top left, c the
     // Degree as a fraction; the last row and column of tiles take what is
     // left. Below 2 the picture is copied.

@@ -19,8 +19,6 @@
 #include <cstdint>
 #include <vector>
 
-inline constexpr int32_t kRippleEffectId = 3003;
-
 inline constexpr CSingleValueRule kRippleRule{kRippleEffectId, 4.0f, 100.0f, 0.0f, 100.0f, 0.0f};
 
 // Degree in percent: keyed and stored like any value; the ripples do not
@@ -44,7 +42,6 @@ public:
     };
 
     CRippleEffect() : CImageFxEffectT(kRippleEffectId) {}
-    std::string GetName() const override { return "Ripple"; }
     // Drops and waves are sized and move in pixels.
     bool MeasuresInPicturePixels() const override { return true; }
     void SetFrame(int frame) override { m_frame = frame > 0 ? frame : 0; }

@@ -16,9 +16,6 @@
 #include <string>
 #include <vector>
 
-inline constexpr int32_t kWipeEffectId = 101;
-inline constexpr int32_t kColorWipeEffectId = 3001;
-
 // What a mask value does at a progress: kWipeUntouched keeps the pixel,
 // kWipeWiped takes it away, 0..255 blends it with that weight.
 inline constexpr int32_t kWipeUntouched = 512;
@@ -61,7 +58,6 @@ public:
     int32_t blockSize = 1;
 
     CWipeTransition() : CImageFxEffectT(kWipeEffectId) {}
-    std::string GetName() const override { return "Wipe"; }
     // Random blocks are Block Size pixels wide; the gradients span the
     // picture.
     bool MeasuresInPicturePixels() const override { return type == kWipeRandom; }
@@ -97,7 +93,6 @@ public:
 
     // The mask path starts as "Wipe5.png" in the program's Wipe folder.
     CColorWipeEffect();
-    std::string GetName() const override { return "Color Wipe"; }
     // A stored path is looked for by name in the Wipe folder when it is not
     // where it was.
     void Serialize(CArchive& ar) override;

@@ -2,8 +2,8 @@
 // CEffectParamDialog, which is the model's CEffectParamDlg (the link to the
 // bound effect) and a child dialog: Enter reads the controls into the
 // page's variables, Esc puts the variables back into the controls, and
-// neither closes the page. Pages register by effect kind and id; the
-// factory the model asks is installed once at start-up.
+// neither closes the page. Each page is attached to the registered effect of
+// its kind and id, once at start-up after the effects are registered.
 #pragma once
 
 #include "effects/core/effect_param_dlg.h"
@@ -22,13 +22,11 @@ protected:
     void OnCancel() override { UpdateData(false); }
 };
 
-using EffectPageCreator = std::function<CEffectParamDialog*(QWidget* parent)>;
+using EffectPageWidgetCreator = std::function<CEffectParamDialog*(QWidget* parent)>;
 
-// A later registration of the same kind and id replaces the earlier one.
-void RegisterEffectPage(EEffectKind kind, int effectId, EffectPageCreator creator);
-// The registered page of an effect as a child of parent; null when the
-// effect has none yet.
-CEffectParamDialog* CreateEffectPage(EEffectKind kind, int effectId, QWidget* parent);
-// Registers the program's pages and makes the model's CreateEffectDialog
-// build the registered pages.
-void InstallEffectPageFactory();
+// Attaches the page to the registered effect of the kind and id, which the
+// model's CreateEffectDialog then builds; a later registration replaces the
+// earlier one. False when no such effect is registered.
+bool RegisterEffectPage(EEffectKind kind, int effectId, EffectPageWidgetCreator creator);
+// Attaches the program's pages, after RegisterBuiltins.
+void RegisterEffectPages();

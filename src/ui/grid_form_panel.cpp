@@ -1,5 +1,6 @@
 #include "ui/grid_form_panel.h"
 
+#include "effects/core/effect_ids.h"
 #include "effects/grid_form.h"
 #include "ui/value_edit.h"
 
@@ -132,6 +133,6 @@ void CGridFormPanel::OnCountChanged(int id, int code) {
 }
 
 void RegisterGridFormPage() {
-    RegisterEffectPage(EEffectKind::Form, CGridFormEffect::kId,
+    RegisterEffectPage(EEffectKind::Form, kGridFormEffectId,
                        [](QWidget* parent) { return new CGridFormPanel(parent); });
 }

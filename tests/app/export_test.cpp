@@ -24,6 +24,7 @@
 #include "media/exe_package.h"
 #include "media/flic_file.h"
 #include "media/movie_decoder.h"
+#include "media/movie_formats.h"
 #include "media/movie_frame_source.h"
 #include "media/movie_writer.h"
 #include "media/palette_frame.h"
@@ -58,6 +59,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -338,6 +343,35 @@ TEST_F(ExportCommandsTest, SaveDialogsKeepTheirFolderBlocks) {
                   chosen + "/" + (c.zeroWritten ? std::string(1, '\0') : std::string()));
         EXPECT_EQ(QDir(c.make()->directory()).absolutePath().toStdString(), chosen);
     }
+}
+
+// Each movie export's save dialog is the one of its row in the format
+// table the command-line renderer reads: its title, filter, extension and
+// the row whose writer the export runs; no row with a dialog goes without.
+TEST_F(ExportCommandsTest, MovieSaveDialogsComeFromTheFormatTable) {
+    const std::map<std::string, std::function<std::unique_ptr<CExportSaveDialog>()>> dialogs = {
+        {"mov", [this] { return std::make_unique<CMovieSaveFileDlg>(frame.get()); }},
+        {"flc", [this] { return std::make_unique<CFLCSaveFileDlg>(frame.get()); }},
+        {"gif", [this] { return std::make_unique<CGifSaveFileDlg>(frame.get()); }},
+        {"swf", [this] { return std::make_unique<CSwfSaveFileDlg>(frame.get()); }},
+    };
+    size_t withDialog = 0;
+    for (const CMovieFormat& format : MovieFormats()) {
+        if (format.saveTitle.empty())
+            continue;
+        ++withDialog;
+        const std::string name(format.name);
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(dialogs.count(name));
+        const std::unique_ptr<CExportSaveDialog> dialog = dialogs.at(name)();
+        EXPECT_EQ(dialog->Format(), &format);
+        ASSERT_NE(format.render, nullptr);
+        EXPECT_EQ(dialog->windowTitle().toStdString(), format.saveTitle);
+        EXPECT_EQ(dialog->nameFilters().join(QStringLiteral(";;")).toStdString(),
+                  format.saveFilter);
+        EXPECT_EQ(dialog->defaultSuffix().toStdString(), name);
+    }
+    EXPECT_EQ(withDialog, dialogs.size());
 }
 
 TEST_F(ExportCommandsTest, TheFrameDialogShowsTheOptionsOfTheChosenType) {

@@ -13,6 +13,7 @@
 #include "app/timeline/timeline_strip_window.h"
 #include "app/timeline/timeline_track_window.h"
 #include "effects/core/effect_registry.h"
+#include "effects/core/effect_table.h"
 #include "figures/animation/float_key_track.h"
 #include "figures/animation/key_track_set.h"
 #include "figures/decorations/adron_list.h"
@@ -62,6 +63,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -360,21 +362,29 @@ TEST_F(MainFrameTest, MenusShowEveryCommandOnceWithItsText) {
             EXPECT_TRUE(keys.emplace(key.toString(), id).second) << key.toString().toStdString();
 }
 
+// Each effect's command in the popup of its family.
 TEST_F(MainFrameTest, EffectMenuListsTheRegistriesInIdOrder) {
-    const std::vector<CEffectRegistry::CEntry> form = GetFormEffectRegistry().List();
-    ASSERT_FALSE(form.empty());
-    for (size_t i = 0; i < form.size(); ++i) {
-        const int command = kFormEffectFirstCommand + int(i);
-        QAction* action = frame->Commands().Action(command);
-        if (form[i].info->flag < 0 || form[i].info->flag > 3) {
-            EXPECT_EQ(action, nullptr);
-            continue;
+    for (const EEffectKind kind : {EEffectKind::Form, EEffectKind::Image}) {
+        const CEffectRegistry& registry = GetEffectRegistry(kind);
+        const int first =
+            kind == EEffectKind::Form ? kFormEffectFirstCommand : kImageEffectFirstCommand;
+        EXPECT_EQ(registry.GetFirstCommandId(), first);
+        const std::vector<CEffectRegistry::CEntry> entries = registry.List();
+        ASSERT_FALSE(entries.empty());
+        for (size_t i = 0; i < entries.size(); ++i) {
+            const int command = first + int(i);
+            QAction* action = frame->Commands().Action(command);
+            ASSERT_NE(action, nullptr) << command;
+            EXPECT_EQ(action->text().toStdString(), entries[i].info->name);
+            EXPECT_EQ(registry.CommandIdOf(entries[i].id), command);
+            const std::string_view title = EffectFamilyMenuTitle(entries[i].info->family);
+            bool inPopup = false;
+            for (QObject* owner : action->associatedObjects())
+                if (const auto* popup = qobject_cast<QMenu*>(owner))
+                    inPopup = inPopup || popup->title().toStdString() == title;
+            EXPECT_TRUE(inPopup) << entries[i].info->name;
         }
-        ASSERT_NE(action, nullptr) << command;
-        EXPECT_EQ(action->text().toStdString(), form[i].info->name);
-        EXPECT_EQ(GetFormEffectRegistry().CommandIdOf(form[i].id), command);
     }
-    EXPECT_EQ(GetImageEffectRegistry().GetFirstCommandId(), kImageEffectFirstCommand);
 }
 
 // Effect > Key Frame Effect asks for the presets and spans and lays them on

@@ -51,7 +51,7 @@ class PanelChange : public CAppTest {
 public:
     void SetUp() override {
         CAppTest::SetUp();
-        InstallEffectPageFactory();
+        RegisterEffectPages();
         page.Create(&dock);
         site = std::make_unique<CToolSite>(*scene);
         BuildTools(scene->GetToolManager(), *site);
@@ -66,7 +66,6 @@ public:
         media.reset();
         presenter.reset();
         scene->GetToolManager().RemoveAll();
-        SetEffectDialogFactory({});
         CAppTest::TearDown();
     }
 

@@ -1,6 +1,7 @@
 // quorvane-render's single-file outputs and the options of each format,
 // judged by ffprobe and ImageMagick.
 #include "command_runner.h"
+#include "media/movie_formats.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -93,6 +94,29 @@ TEST_F(RenderOutputs, OptionsThatDoNotFitTheFormatAreRefused) {
         const CCommandResult run = Run(c.args);
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    }
+    EXPECT_TRUE(fs::is_empty(home.Path())) << "nothing may be written";
+}
+
+// The renderer takes its formats from the media library's table, the one
+// the export commands' dialogs read: its help names every row, and each
+// row's quality choice is what --quality is checked against.
+TEST_F(RenderOutputs, FormatsAndTheirQualityComeFromTheFormatTable) {
+    const CCommandResult help = RunCommand({QUORVANE_RENDER_BIN, "--help"}, home.Path());
+    std::string names;
+    for (const CMovieFormat& format : MovieFormats())
+        names += (names.empty() ? "" : "|") + std::string(format.name);
+    EXPECT_NE(help.out.find("--format " + names + "\n"), std::string::npos) << help.out;
+
+    for (const CMovieFormat& format : MovieFormats()) {
+        const std::string name(format.name);
+        const std::string output = format.oneFile ? "out." + name : "out_%d." + name;
+        const CCommandResult run = Run({"-o", output, "--format", name, "--quality", "unheard-of"});
+        const std::string message = format.quality == EQualityChoice::None
+                                        ? name + " has no quality"
+                                        : "expected " + QualityChoiceText(format.quality);
+        EXPECT_EQ(run.status, 2) << name;
+        EXPECT_NE(run.err.find(message), std::string::npos) << name << ": " << run.err;
     }
     EXPECT_TRUE(fs::is_empty(home.Path())) << "nothing may be written";
 }

@@ -4,6 +4,7 @@
 #include "command_runner.h"
 #include "effect_projects.h"
 #include "effects/circle_form.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/effect_keys.h"
 #include "effects/core/effect_registry.h"
 #include "effects/fly_effect.h"
@@ -316,7 +317,7 @@ TEST_F(FormEffectProject, SmallerFramesKeepTheLayoutOfTheEffects) {
         effect->Key().value = 50;
         return effect;
     };
-    const auto circleFormRolled = [] { return CreateFormEffect(3007); };
+    const auto circleFormRolled = [] { return CreateFormEffect(kCircleFormEffectId); };
     const struct {
         const char* name;
         std::function<std::unique_ptr<CFormEffect>()> effect;

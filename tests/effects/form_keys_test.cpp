@@ -86,12 +86,12 @@ protected:
 
 } // namespace
 
-TEST_F(FormFamily, EveryMemberRegistersItsNameCategoryAndKey) {
+TEST_F(FormFamily, EveryMemberRegistersItsNameFamilyAndKey) {
     for (const CMember& m : kMembers) {
         const CEffectRegInfo* info = GetFormEffectRegistry().Find(m.id);
         ASSERT_NE(info, nullptr) << m.name;
         EXPECT_EQ(info->name, m.name);
-        EXPECT_EQ(info->flag, 1) << m.name;
+        EXPECT_EQ(info->family, EEffectFamily::Form2D) << m.name;
         const std::unique_ptr<CFormEffect> effect = CreateFormEffect(m.id);
         EXPECT_EQ(effect->GetId(), m.id);
         EXPECT_EQ(effect->GetName(), m.name);

@@ -3,6 +3,7 @@
 #include "builtins/builtins.h"
 #include "effect_pictures.h"
 #include "effect_projects.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/effect_registry.h"
 #include "effects/grid_form.h"
 #include "figures/animation/effect_key_track.h"
@@ -387,7 +388,7 @@ protected:
     // frame 20. The first frame is shown (or drawn) before the keys are
     // taken, so that the grid lies over the star's picture.
     CGraph& AddBentStar(CFrameRenderer* renderer) {
-        AddEffectStar(scene, CreateFormEffect(CGridFormEffect::kId), CFPoint(56, 56));
+        AddEffectStar(scene, CreateFormEffect(kGridFormEffectId), CFPoint(56, 56));
         CGraph& star = *scene.GetObjectAt(scene.GetObjectCount() - 1);
         auto& effect = dynamic_cast<CGridFormEffect&>(*star.GetFormEffect());
         if (renderer) {
@@ -460,7 +461,7 @@ TEST_F(GridFormProject, RendersTheBentFigureHeadless) {
 // Keys at 0 and 10, the second bending one point: the scene moved to any
 // frame between them shows the bend in proportion to the frame's place.
 TEST_F(GridFormProject, FramesBetweenKeysBlendTheBend) {
-    AddEffectStar(scene, CreateFormEffect(CGridFormEffect::kId), CFPoint(56, 56));
+    AddEffectStar(scene, CreateFormEffect(kGridFormEffectId), CFPoint(56, 56));
     CGraph& star = *scene.GetObjectAt(scene.GetObjectCount() - 1);
     auto& effect = dynamic_cast<CGridFormEffect&>(*star.GetFormEffect());
     scene.SetCurrentFrame(0, true);
@@ -494,7 +495,7 @@ TEST_F(GridFormProject, AFrameBetweenKeysTakenBeforeDrawingIsTheSameInAnyOrder) 
     scene.SetCanvasSize(POINT{112, 112});
     if (!scene.AttachWindow(nullptr, 112, 112))
         GTEST_SKIP() << "no off-screen OpenGL context";
-    AddEffectStar(scene, CreateFormEffect(CGridFormEffect::kId), CFPoint(56, 56));
+    AddEffectStar(scene, CreateFormEffect(kGridFormEffectId), CFPoint(56, 56));
     CGraph& star = *scene.GetObjectAt(scene.GetObjectCount() - 1);
     auto& effect = dynamic_cast<CGridFormEffect&>(*star.GetFormEffect());
     scene.SetCurrentFrame(0, false);
@@ -559,7 +560,7 @@ TEST(GridForm, KeysOverDifferentRectanglesCompareByTheirBend) {
 }
 
 TEST_F(GridFormProject, RecordingTheUnchangedEffectOverAnotherPictureAddsNoKey) {
-    AddEffectStar(scene, CreateFormEffect(CGridFormEffect::kId), CFPoint(56, 56));
+    AddEffectStar(scene, CreateFormEffect(kGridFormEffectId), CFPoint(56, 56));
     CGraph& star = *scene.GetObjectAt(scene.GetObjectCount() - 1);
     CEffectKeyTrack& track = *star.GetKeyTracks().GetFormEffectTrack();
     const int keys = track.GetKeyCount();
@@ -608,7 +609,7 @@ TEST_F(GridFormProject, FramesOfAnotherSizeKeepTheBend) {
     scene.SetCanvasSize(POINT{kPage, kPage});
     if (!scene.AttachWindow(nullptr, kPage, kPage))
         GTEST_SKIP() << "no off-screen OpenGL context";
-    AddEffectStar(scene, CreateFormEffect(CGridFormEffect::kId), CFPoint(56, 56), 30);
+    AddEffectStar(scene, CreateFormEffect(kGridFormEffectId), CFPoint(56, 56), 30);
     CGraph& star = *scene.GetObjectAt(0);
     auto& effect = dynamic_cast<CGridFormEffect&>(*star.GetFormEffect());
     CFrameRenderer& renderer = *scene.GetFrameRenderer();

@@ -43,7 +43,7 @@ TEST_F(ImageFxScheme, EveryEffectRegistersWithItsNameAndKeyAndCategoryZero) {
         const CEffectRegInfo* info = registry.Find(e.id);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->name, e.name);
-        EXPECT_EQ(info->flag, 0);
+        EXPECT_EQ(info->family, EEffectFamily::Image);
         const std::unique_ptr<CImageEffect> effect = CreateImageEffect(e.id);
         EXPECT_EQ(effect->GetId(), e.id);
         EXPECT_EQ(effect->GetName(), e.name);
@@ -304,7 +304,6 @@ TEST_F(ImageFxScheme, AKeyStreamNamingAnotherIdFailsTheArchive) {
 
 TEST_F(ImageFxScheme, AskingForAMissingParameterPageReportsIt) {
     CCapturingReportSink reports;
-    SetEffectDialogFactory(nullptr);
     for (const CRegisteredEffect& e : kEffects) {
         const std::unique_ptr<CImageEffect> effect = CreateImageEffect(e.id);
         EXPECT_EQ(effect->CreateParamDialog(nullptr), nullptr);
@@ -316,15 +315,15 @@ TEST_F(ImageFxScheme, AskingForAMissingParameterPageReportsIt) {
 TEST_F(ImageFxScheme, ABuiltPageIsBoundAndReportsNothing) {
     CCapturingReportSink reports;
     CEffectParamDlg page;
-    SetEffectDialogFactory([&](EEffectKind kind, int id, void*) -> CEffectParamDlg* {
-        return kind == EEffectKind::Image && id == 200 ? &page : nullptr;
-    });
+    const CEffectRegistry before = GetImageEffectRegistry();
+    ASSERT_TRUE(
+        AttachEffectPage(EEffectKind::Image, kGrayEffectId, [&page](void*) { return &page; }));
     CGrayEffect gray;
     EXPECT_EQ(gray.CreateParamDialog(nullptr), &page);
     EXPECT_EQ(page.GetImageEffect(), &gray);
     EXPECT_EQ(page.GetEffectId(), 200);
     EXPECT_TRUE(reports.entries.empty());
-    SetEffectDialogFactory(nullptr);
+    GetImageEffectRegistry() = before;
 }
 
 // Scene services that hold one current figure and log the undo snapshots.

@@ -14,7 +14,6 @@ namespace {
 class GridFormPage : public testing::Test {
 protected:
     void SetUp() override {
-        InstallEffectPageFactory();
         RegisterGridFormPage();
         effect.SetRect(RECT{0, 0, 300, 300});
         page.reset(dynamic_cast<CGridFormPanel*>(effect.CreateParamDialog(nullptr)));
@@ -22,13 +21,13 @@ protected:
         QObject::connect(page.get(), &CGridFormPanel::EffectNotify,
                          [this](int code) { notices.push_back(code); });
     }
-    void TearDown() override { SetEffectDialogFactory(nullptr); }
 
     void Type(CValueEditCtrl* edit, double value) {
         edit->SetValue(value);
         emit edit->Command(edit->ControlId(), kNotifyChangeComplete);
     }
 
+    CScopedEffectPages pages;
     CGridFormEffect effect;
     std::unique_ptr<CGridFormPanel> page;
     std::vector<int> notices;

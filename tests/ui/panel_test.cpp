@@ -1,5 +1,6 @@
 // The option panel base, the tool option page and the effect parameter page
 // base.
+#include "effects/core/effect_ids.h"
 #include "figures/kinds/figure_factory.h"
 #include "scene/scene_manager.h"
 #include "scene/tool_manager.h"
@@ -165,19 +166,23 @@ TEST_F(Panels, EffectPageEnterReadsEscRestoresAndNeitherCloses) {
 }
 
 TEST_F(Panels, EffectPagesAreFoundByKindAndId) {
-    RegisterEffectPage(EEffectKind::Form, 9001,
-                       [](QWidget* parent) { return new CSpeedPage(parent); });
-    InstallEffectPageFactory();
+    CScopedEffectPages pages;
+    const auto speedPage = [](QWidget* parent) -> CEffectParamDialog* {
+        return new CSpeedPage(parent);
+    };
+    ASSERT_TRUE(RegisterEffectPage(EEffectKind::Form, kTwistEffectId, speedPage));
+    EXPECT_FALSE(RegisterEffectPage(EEffectKind::Form, 9001, speedPage))
+        << "a page needs a registered effect to attach to";
     QWidget panel;
-    CEffectParamDlg* page = CreateEffectDialog(EEffectKind::Form, 9001, &panel);
+    CEffectParamDlg* page = CreateEffectDialog(EEffectKind::Form, kTwistEffectId, &panel);
     ASSERT_NE(page, nullptr);
     EXPECT_NE(dynamic_cast<CSpeedPage*>(page), nullptr);
     EXPECT_EQ(dynamic_cast<CSpeedPage*>(page)->parentWidget(), &panel);
-    EXPECT_EQ(CreateEffectDialog(EEffectKind::Image, 9001, &panel), nullptr)
+    EXPECT_EQ(CreateEffectDialog(EEffectKind::Image, kTwistEffectId, &panel), nullptr)
         << "the other registry's id is another effect";
-    EXPECT_EQ(CreateEffectDialog(EEffectKind::Form, 9002, &panel), nullptr)
+    EXPECT_EQ(CreateEffectDialog(EEffectKind::Form, kFlyEffectId, &panel), nullptr)
         << "an effect whose page is not built has none";
-    SetEffectDialogFactory({});
+    EXPECT_EQ(CreateEffectDialog(EEffectKind::Form, 9001, &panel), nullptr);
 }
 
 } // namespace

@@ -27,7 +27,7 @@ namespace {
 class TransitionPages : public ::testing::Test {
 protected:
     void SetUp() override {
-        InstallEffectPageFactory();
+        RegisterEffectPages();
         scene.SetFrameRange(0, 40);
         auto figure = std::make_unique<CElipseObject>();
         const RECT rect{0, 0, 40, 30};
@@ -36,7 +36,6 @@ protected:
         scene.AddObject(std::move(figure));
         scene.SetCurrentFrame(12, true);
     }
-    void TearDown() override { SetEffectDialogFactory({}); }
 
     CGraph& Figure() { return *scene.GetObjectAt(0); }
     // The figure's effect of the kind with its page, a child of the panel.
@@ -69,6 +68,7 @@ protected:
         emit slider->Command(slider->ControlId(), kNotifyChangeComplete);
     }
 
+    CScopedEffectPages pages;
     CTempHome home;
     CSceneManager scene{SceneSettingsFiles::Ignore};
     QWidget panel;

@@ -3,6 +3,7 @@
 // straight to a widget.
 #pragma once
 
+#include "effects/core/effect_registry.h"
 #include "ui/control_timer.h"
 #include "ui/custom_control.h"
 
@@ -13,6 +14,23 @@
 
 #include <memory>
 #include <vector>
+
+// Puts the effect registries back as they were when the test ends, so
+// that the pages a test attaches do not outlive it.
+class CScopedEffectPages {
+public:
+    CScopedEffectPages() = default;
+    ~CScopedEffectPages() {
+        GetFormEffectRegistry() = m_form;
+        GetImageEffectRegistry() = m_image;
+    }
+    CScopedEffectPages(const CScopedEffectPages&) = delete;
+    CScopedEffectPages& operator=(const CScopedEffectPages&) = delete;
+
+private:
+    CEffectRegistry m_form = GetFormEffectRegistry();
+    CEffectRegistry m_image = GetImageEffectRegistry();
+};
 
 // Timers that run on a clock the test advances.
 class CFakeClock {

@@ -81,41 +81,38 @@ void CExportCommands::RunMovieDriver(const std::function<CExportResult(IRenderPr
     FinishExport();
 }
 
-void CExportCommands::ExportMovie(
-    CExportSaveDialog& dialog,
-    const std::function<CExportResult(const std::string&, IRenderProgress&)>& driver) {
+void CExportCommands::ExportMovie(CExportSaveDialog& dialog,
+                                  const std::function<CMovieOptions()>& options) {
     const QString path = AskSavePath(dialog);
-    if (path.isEmpty())
+    if (path.isEmpty() || !dialog.Format() || !dialog.Format()->render)
         return;
-    RunMovieDriver([&](IRenderProgress& progress) { return driver(path.toStdString(), progress); });
+    const CMovieOptions chosen = options();
+    RunMovieDriver([&](IRenderProgress& progress) {
+        return dialog.Format()->render(m_window.Scene(), path.toStdString(), chosen, progress);
+    });
 }
 
 void CExportCommands::ExportQuickTime() {
     CMovieSaveFileDlg dialog(m_window.Window());
-    CSceneManager& scene = m_window.Scene();
-    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
-        CQuickTimeSettings settings;
-        settings.quality = dialog.Quality();
-        return RenderQuickTimeMovie(scene, path, settings, progress);
+    ExportMovie(dialog, [&] {
+        CMovieOptions options;
+        options.movieQuality = dialog.Quality();
+        return options;
     });
 }
 
 void CExportCommands::ExportFlc() {
     CFLCSaveFileDlg dialog(m_window.Window());
-    CSceneManager& scene = m_window.Scene();
-    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
-        return RenderFlcMovie(scene, path, CExportFrames{}, progress);
-    });
+    ExportMovie(dialog, [] { return CMovieOptions{}; });
 }
 
 void CExportCommands::ExportGif() {
     CGifSaveFileDlg dialog(m_window.Window());
-    CSceneManager& scene = m_window.Scene();
-    CGifSettings settings;
-    if (const CFrameRenderer* renderer = scene.GetFrameRenderer())
-        settings.colours = std::clamp(renderer->params.paletteColors, 2, 256);
-    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
-        return RenderGifAnimation(scene, path, settings, progress);
+    ExportMovie(dialog, [this] {
+        CMovieOptions options;
+        if (const CFrameRenderer* renderer = m_window.Scene().GetFrameRenderer())
+            options.gifColours = std::clamp(renderer->params.paletteColors, 2, 256);
+        return options;
     });
 }
 
@@ -123,11 +120,11 @@ void CExportCommands::ExportSwf() {
     CSwfSaveFileDlg dialog(m_window.Window());
     CSceneManager& scene = m_window.Scene();
     dialog.SetFrameRate(int(scene.GetProjectSettings()[ProjectWord::FrameRate]));
-    ExportMovie(dialog, [&](const std::string& path, IRenderProgress& progress) {
-        CSwfSettings settings;
-        settings.quality = dialog.Quality();
-        settings.bitrate = dialog.Bitrate();
-        return RenderSwfMovie(scene, path, settings, progress);
+    ExportMovie(dialog, [&] {
+        CMovieOptions options;
+        options.percentQuality = dialog.Quality();
+        options.swfBitrate = dialog.Bitrate();
+        return options;
     });
     // The page shows the movie in the browser; not while tests answer.
     if (m_last.status == ExportStatus::Done && !m_saveAnswer)

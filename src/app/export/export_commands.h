@@ -10,6 +10,7 @@
 #pragma once
 
 #include "media/frame_export.h"
+#include "media/movie_formats.h"
 
 #include <QString>
 
@@ -65,10 +66,9 @@ private:
     // The path chosen in the dialog (empty when cancelled); the folder is
     // remembered.
     QString AskSavePath(CExportSaveDialog& dialog);
-    // Asks for the file in the dialog and runs the driver on it.
-    void
-    ExportMovie(CExportSaveDialog& dialog,
-                const std::function<CExportResult(const std::string&, IRenderProgress&)>& driver);
+    // Asks for the file in the dialog of a movie format's row and writes the
+    // movie there with the options the dialog then gives.
+    void ExportMovie(CExportSaveDialog& dialog, const std::function<CMovieOptions()>& options);
     // Runs a movie driver under the progress dialog; failures are reported.
     void RunMovieDriver(const std::function<CExportResult(IRenderProgress&)>& driver);
     // Runs work with the frame renderer ready to render output frames from

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -35,12 +36,8 @@ const QStringList& FrameImageFilters() {
 
 const char* const kFrameSuffixes[] = {"BMP", "JPG", "TGA", "GIF", "PNG"};
 
-// The movie exports write the chosen name in lower case with their
-// extension made sure of.
-std::function<QString(const QString&)> CompletedWith(const char* extension) {
-    return [extension](const QString& path) {
-        return QString::fromStdString(CompleteExportPath(path.toStdString(), extension));
-    };
+QString FromView(std::string_view text) {
+    return QString::fromUtf8(text.data(), qsizetype(text.size()));
 }
 
 } // namespace
@@ -57,6 +54,18 @@ CExportSaveDialog::CExportSaveDialog(QWidget* parent, const QString& title, cons
     setNameFilter(filter);
     setDefaultSuffix(defaultSuffix);
     setDirectory(RememberedFolder());
+}
+
+CExportSaveDialog::CExportSaveDialog(QWidget* parent, const CMovieFormat& format)
+    : CExportSaveDialog(parent, FromView(format.saveTitle), FromView(format.saveFilter),
+                        FromView(format.name), std::string(format.folderBlock)) {
+    m_format = &format;
+    // Such a movie export writes the chosen name in lower case with its
+    // extension made sure of.
+    if (format.completesName)
+        SetWrittenPath([extension = "." + std::string(format.name)](const QString& path) {
+            return QString::fromStdString(CompleteExportPath(path.toStdString(), extension));
+        });
 }
 
 QString CExportSaveDialog::Ask(const std::function<QString(CExportSaveDialog&)>& answer) {
@@ -106,22 +115,18 @@ void CExportSaveDialog::AddOptions(QWidget* options) {
 }
 
 CMovieSaveFileDlg::CMovieSaveFileDlg(QWidget* parent)
-    : CExportSaveDialog(parent, QStringLiteral("Save as Quicktime movie(mov)"),
-                        QStringLiteral("Files(*.mov) (*.mov *.MOV)"), QStringLiteral("mov"),
-                        "MOVIFilePath"),
-      m_quality(new QButtonGroup(this)) {
+    : CExportSaveDialog(parent, MovieFormat("mov")), m_quality(new QButtonGroup(this)) {
     auto* box = new QGroupBox(QStringLiteral("Code qulity:"));
     auto* row = new QHBoxLayout(box);
-    const char* const names[] = {"Normal", "High", "Lossless"};
-    for (int i = 0; i < 3; ++i) {
-        auto* button = new QRadioButton(QString::fromLatin1(names[i]), box);
-        m_quality->addButton(button, i);
+    int id = 0;
+    for (const std::string_view name : kMovieQualityNames) {
+        auto* button = new QRadioButton(FromView(name), box);
+        m_quality->addButton(button, id++);
         row->addWidget(button);
     }
     row->addStretch();
     SetQuality(MovieQuality::Normal);
     AddOptions(box);
-    SetWrittenPath(CompletedWith(".mov"));
 }
 
 MovieQuality CMovieSaveFileDlg::Quality() const {
@@ -132,23 +137,16 @@ void CMovieSaveFileDlg::SetQuality(MovieQuality quality) {
     m_quality->button(int(quality))->setChecked(true);
 }
 
-CFLCSaveFileDlg::CFLCSaveFileDlg(QWidget* parent)
-    : CExportSaveDialog(parent, QStringLiteral("Save as AutoDesk Animation(flc)"),
-                        QStringLiteral("Files(*.flc) (*.flc *.FLC)"), QStringLiteral("flc"),
-                        "FLCIFilePath") {
-    SetWrittenPath(CompletedWith(".flc"));
-}
+CFLCSaveFileDlg::CFLCSaveFileDlg(QWidget* parent) : CExportSaveDialog(parent, MovieFormat("flc")) {}
 
 CSwfSaveFileDlg::CSwfSaveFileDlg(QWidget* parent)
-    : CExportSaveDialog(parent, QStringLiteral("Save as flash(swf)  animation"),
-                        QStringLiteral("Files(*.swf) (*.swf *.SWF)"), QStringLiteral("swf"),
-                        "SWFFilePath"),
-      m_frameRate(new QSpinBox), m_quality(new QSpinBox),
-      m_jpeg(new QCheckBox(QStringLiteral("Jpeg Compress"))), m_bitrate(new QComboBox) {
+    : CExportSaveDialog(parent, MovieFormat("swf")), m_frameRate(new QSpinBox),
+      m_quality(new QSpinBox), m_jpeg(new QCheckBox(QStringLiteral("Jpeg Compress"))),
+      m_bitrate(new QComboBox) {
     m_frameRate->setRange(1, 100);
     m_frameRate->setValue(30);
-    m_quality->setRange(1, 100);
-    m_quality->setValue(75);
+    m_quality->setRange(kMinPercentQuality, kMaxPercentQuality);
+    m_quality->setValue(kDefaultPercentQuality);
     m_jpeg->setChecked(true);
     for (int rate : kMp3Bitrates)
         m_bitrate->addItem(QStringLiteral("%1 kbps").arg(rate));
@@ -186,10 +184,7 @@ int CSwfSaveFileDlg::Bitrate() const {
     return kMp3Bitrates[std::clamp(m_bitrate->currentIndex(), 0, int(std::size(kMp3Bitrates)) - 1)];
 }
 
-CGifSaveFileDlg::CGifSaveFileDlg(QWidget* parent)
-    : CExportSaveDialog(parent, QStringLiteral("Save as GIF animation(gif)"),
-                        QStringLiteral("Files(*.gif) (*.gif *.GIF)"), QStringLiteral("gif"),
-                        "GIFFilePath") {}
+CGifSaveFileDlg::CGifSaveFileDlg(QWidget* parent) : CExportSaveDialog(parent, MovieFormat("gif")) {}
 
 CFrameSaveFileDlg::CFrameSaveFileDlg(QWidget* parent)
     : CExportSaveDialog(parent, QStringLiteral("Select Image File"),
@@ -198,8 +193,8 @@ CFrameSaveFileDlg::CFrameSaveFileDlg(QWidget* parent)
       m_quality(new QSpinBox), m_qualityLabel(new QLabel(QStringLiteral("JPEG Compress quality"))),
       m_trueColour(new QCheckBox(QStringLiteral("Save True Color Bitmap "))) {
     SetFolderZeroEnded();
-    m_quality->setRange(1, 100);
-    m_quality->setValue(75);
+    m_quality->setRange(kMinPercentQuality, kMaxPercentQuality);
+    m_quality->setValue(kDefaultPercentQuality);
     auto* strip = new QWidget;
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "media/frame_export.h"
+#include "media/movie_formats.h"
 
 #include <QFileDialog>
 #include <QString>
@@ -26,6 +27,12 @@ public:
     // data block that keeps the folder.
     CExportSaveDialog(QWidget* parent, const QString& title, const QString& filter,
                       const QString& defaultSuffix, std::string folderBlock);
+    // The save dialog of a movie format's row: its title, filter, extension
+    // and folder block, and the name it writes.
+    CExportSaveDialog(QWidget* parent, const CMovieFormat& format);
+
+    // The row of the dialog's format; null for a dialog of frame images.
+    const CMovieFormat* Format() const { return m_format; }
 
     // Runs the dialog, or asks answer in its place when there is one (tests
     // answer so), and remembers the chosen file's folder. The path, empty
@@ -51,6 +58,7 @@ protected:
     void SetFolderZeroEnded() { m_zeroEnded = true; }
 
 private:
+    const CMovieFormat* m_format = nullptr;
     std::string m_folderBlock;
     bool m_zeroEnded = false;
     std::function<QString(const QString&)> m_writtenPath;

@@ -21,6 +21,7 @@
 #include "app/timeline/timeline_strip_window.h"
 #include "app/timeline/timeline_track_window.h"
 #include "effects/core/effect_registry.h"
+#include "effects/core/effect_table.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/editing/tool_ids.h"
 #include "foundation/geometry/transform.h"
@@ -55,6 +56,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
+#include <string_view>
 
 namespace {
 
@@ -320,34 +323,28 @@ void CMainFrame::BuildMenus() {
 }
 
 void CMainFrame::BuildEffectMenu(QMenu* menu) {
-    // Form effects: category 0 in the Effect menu itself, 1 to 3 in its
-    // popups; image effects in "Image Effect". A position is used up by
-    // every entry, shown or not, so that a command names the effect at
-    // that place of the ascending-id order.
-    QMenu* form[4] = {menu, menu->addMenu(QStringLiteral("2D Form Effect")),
-                      menu->addMenu(QStringLiteral("3D Form Effect")),
-                      menu->addMenu(QStringLiteral("Special Effect"))};
-    menu->addSeparator();
-    QMenu* image = menu->addMenu(QStringLiteral("Image Effect"));
-    auto fill = [this](CEffectRegistry& registry, int32_t first, QMenu* const* popups,
-                       int popupCount) {
+    // One popup per effect family, the image effects' after a separator; a
+    // command names the effect at its place of the ascending-id order.
+    std::map<EEffectFamily, QMenu*> popups;
+    for (const EEffectFamily family : {EEffectFamily::Form2D, EEffectFamily::Form3D,
+                                       EEffectFamily::Special, EEffectFamily::Image}) {
+        if (family == EEffectFamily::Image)
+            menu->addSeparator();
+        const std::string_view title = EffectFamilyMenuTitle(family);
+        popups[family] = menu->addMenu(QString::fromUtf8(title.data(), qsizetype(title.size())));
+    }
+    auto fill = [this, &popups](CEffectRegistry& registry, int32_t first) {
         registry.SetFirstCommandId(first);
-        int position = 0;
-        for (const CEffectRegistry::CEntry& entry : registry.List()) {
-            const int category = entry.info->flag;
-            const int id = first + position++;
-            if (category < 0 || category >= popupCount)
-                continue;
+        for (const CEffectMenuItem& item : ::BuildEffectMenu(registry)) {
             // The effect panel selects the effect; it comes with the panels.
             CCommandEntry command;
-            command.id = id;
-            command.text = QString::fromStdString(entry.info->name);
-            QAction* action = m_commands.Add(std::move(command));
-            popups[category]->addAction(action);
+            command.id = item.command;
+            command.text = QString::fromStdString(item.name);
+            popups[item.family]->addAction(m_commands.Add(std::move(command)));
         }
     };
-    fill(GetFormEffectRegistry(), kFormEffectFirstCommand, form, 4);
-    fill(GetImageEffectRegistry(), kImageEffectFirstCommand, &image, 1);
+    fill(GetFormEffectRegistry(), kFormEffectFirstCommand);
+    fill(GetImageEffectRegistry(), kImageEffectFirstCommand);
 }
 
 void CMainFrame::BuildViewToolBar() {

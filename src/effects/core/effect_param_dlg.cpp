@@ -1,15 +1,6 @@
 #include "effects/core/effect_param_dlg.h"
 
-#include <utility>
-
-namespace {
-
-EffectDialogFactory& DialogFactory() {
-    static EffectDialogFactory factory;
-    return factory;
-}
-
-} // namespace
+#include "effects/core/effect_registry.h"
 
 void CEffectParamDlg::SetEffect(std::nullptr_t) {
     if (m_slot)
@@ -36,11 +27,7 @@ void CEffectDialogSlot::Release() {
         m_dlg->SetEffect(nullptr);
 }
 
-void SetEffectDialogFactory(EffectDialogFactory factory) {
-    DialogFactory() = std::move(factory);
-}
-
 CEffectParamDlg* CreateEffectDialog(EEffectKind kind, int effectId, void* parent) {
-    const EffectDialogFactory& factory = DialogFactory();
-    return factory ? factory(kind, effectId, parent) : nullptr;
+    const CEffectRegInfo* info = GetEffectRegistry(kind).Find(effectId);
+    return info && info->createPage ? info->createPage(parent) : nullptr;
 }

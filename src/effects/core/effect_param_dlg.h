@@ -1,12 +1,11 @@
 // The binding between an effect and the parameter page that edits it. The
 // pages themselves belong to the window layer, which derives them from
-// CEffectParamDlg and installs the factory that builds them; the model keeps
-// only the link, which either side clears when it goes.
+// CEffectParamDlg and attaches each to its effect's registry entry
+// (AttachEffectPage, effect_registry.h); the model keeps only the link,
+// which either side clears when it goes.
 #pragma once
 
 #include "effects/core/effect_param.h"
-
-#include <functional>
 
 class CFormEffect;
 class CImageEffect;
@@ -58,10 +57,6 @@ private:
     CEffectParamDlg* m_dlg = nullptr;
 };
 
-// Builds the page of an effect as a child of parent (the window layer's
-// widget), or returns null when there is none. Installed by the window layer.
-using EffectDialogFactory =
-    std::function<CEffectParamDlg*(EEffectKind kind, int effectId, void* parent)>;
-void SetEffectDialogFactory(EffectDialogFactory factory);
-// Builds the page through the installed factory; null without one.
+// Builds the page attached to the registered effect of the kind and id as a
+// child of parent (the window layer's widget); null when it has none.
 CEffectParamDlg* CreateEffectDialog(EEffectKind kind, int effectId, void* parent);

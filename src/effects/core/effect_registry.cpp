@@ -1,11 +1,27 @@
 #include "effects/core/effect_registry.h"
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
 #include "effects/core/no_effect.h"
 #include "foundation/io/archive.h"
 
 #include <iterator>
+
+void CEffectRegistry::Register(int id, CEffectRegInfo info) {
+    CEffectRegInfo& entry = m_entries[id];
+    if (!info.createPage)
+        info.createPage = std::move(entry.createPage);
+    entry = std::move(info);
+}
+
+bool CEffectRegistry::AttachPage(int id, EffectPageCreator page) {
+    const auto it = m_entries.find(id);
+    if (it == m_entries.end())
+        return false;
+    it->second.createPage = std::move(page);
+    return true;
+}
 
 const CEffectRegInfo* CEffectRegistry::Find(int id) const {
     const auto it = m_entries.find(id);
@@ -56,6 +72,22 @@ CEffectRegistry& GetEffectRegistry(EEffectKind kind) {
     return kind == EEffectKind::Form ? GetFormEffectRegistry() : GetImageEffectRegistry();
 }
 
+CEffectRegInfo EffectEntryOf(EEffectKind kind, int id, const std::string& name) {
+    CEffectRegInfo info;
+    if (const CEffectRow* row = FindEffectRow(kind, id)) {
+        info.name = row->name;
+        info.family = row->family;
+    } else {
+        info.name = name;
+        info.family = kind == EEffectKind::Form ? EEffectFamily::Form2D : EEffectFamily::Image;
+    }
+    return info;
+}
+
+bool AttachEffectPage(EEffectKind kind, int id, EffectPageCreator page) {
+    return GetEffectRegistry(kind).AttachPage(id, std::move(page));
+}
+
 namespace {
 
 const char* KindName(EEffectKind kind) {
@@ -81,7 +113,7 @@ std::unique_ptr<CImageEffect> CreateRegisteredImageEffect(int id) {
 std::unique_ptr<CFormEffect> CreateFormEffect(int id) {
     if (auto effect = CreateRegisteredFormEffect(id))
         return effect;
-    if (auto effect = CreateRegisteredFormEffect(-1))
+    if (auto effect = CreateRegisteredFormEffect(kNoEffectId))
         return effect;
     // Before registration: the figure still needs an effect.
     return std::make_unique<CNoFormEffect>();
@@ -90,7 +122,7 @@ std::unique_ptr<CFormEffect> CreateFormEffect(int id) {
 std::unique_ptr<CImageEffect> CreateImageEffect(int id) {
     if (auto effect = CreateRegisteredImageEffect(id))
         return effect;
-    if (auto effect = CreateRegisteredImageEffect(-1))
+    if (auto effect = CreateRegisteredImageEffect(kNoEffectId))
         return effect;
     return std::make_unique<CNoImageEffect>();
 }
@@ -148,16 +180,9 @@ std::unique_ptr<CEffectParam> LoadEffectParam(CArchive& ar, EEffectKind kind) {
 }
 
 std::vector<CEffectMenuItem> BuildEffectMenu(const CEffectRegistry& registry) {
-    static const char* const kFormPopups[] = {"2D Form Effect", "3D Form Effect", "Special Effect"};
     std::vector<CEffectMenuItem> items;
     int command = registry.GetFirstCommandId();
-    for (const CEffectRegistry::CEntry& entry : registry.List()) {
-        std::string popup = "Image Effect";
-        if (registry.Kind() == EEffectKind::Form) {
-            const int flag = entry.info->flag;
-            popup = flag >= 1 && flag <= 3 ? kFormPopups[flag - 1] : kFormPopups[0];
-        }
-        items.push_back(CEffectMenuItem{command++, entry.id, entry.info->name, popup});
-    }
+    for (const CEffectRegistry::CEntry& entry : registry.List())
+        items.push_back(CEffectMenuItem{command++, entry.id, entry.info->name, entry.info->family});
     return items;
 }

@@ -1,21 +1,30 @@
-// The two effect registries: effect id -> the functions that create the
-// effect and its parameter key, the display name and the category. They
-// feed the figure loader, the effect key tracks, the effect panel's list and
-// the Effect menu. Both are filled at start-up by RegisterBuiltinEffects
-// (builtin_effects.h), before the first figure is made.
+// The two effect registries: the rows of the effect table
+// (effects/core/effect_table.h) that the program can make, each with the
+// functions that create the effect, its parameter key and its parameter
+// page. They feed the figure loader, the effect key tracks, the effect
+// panel's list, the Effect menu and the effect pages. Both are filled at
+// start-up by RegisterBuiltinEffects (builtin_effects.h), before the first
+// figure is made; the window layer then attaches the pages.
 #pragma once
 
 #include "effects/core/effect_param.h"
+#include "effects/core/effect_table.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 class CArchive;
+class CEffectParamDlg;
 class CFormEffect;
 class CImageEffect;
+
+// Builds an effect's parameter page as a child of parent (the window
+// layer's widget).
+using EffectPageCreator = std::function<CEffectParamDlg*(void* parent)>;
 
 struct CEffectRegInfo {
     // Exactly one of the two effect creators is set, after the registry.
@@ -23,9 +32,11 @@ struct CEffectRegInfo {
     std::unique_ptr<CImageEffect> (*createImageEffect)() = nullptr;
     std::unique_ptr<CEffectParam> (*createKey)() = nullptr;
     std::string name;
-    // 1 2-D form effect, 2 3-D form effect, 3 special effect; 0 for every
-    // image effect. Chooses the popup of the Effect menu.
-    int32_t flag = 0;
+    // Chooses the popup of the Effect menu.
+    EEffectFamily family = EEffectFamily::Form2D;
+    // Empty until the window layer attaches the effect's page, and in a
+    // program without windows.
+    EffectPageCreator createPage;
 };
 
 class CEffectRegistry {
@@ -33,8 +44,11 @@ public:
     explicit CEffectRegistry(EEffectKind kind) : m_kind(kind) {}
 
     EEffectKind Kind() const { return m_kind; }
-    // A later registration under the same id replaces the earlier one.
-    void Register(int id, const CEffectRegInfo& info) { m_entries[id] = info; }
+    // A later registration under the same id replaces the earlier one; a
+    // page already attached stays when the new entry brings none.
+    void Register(int id, CEffectRegInfo info);
+    // Attaches the page of a registered effect; false when id is not.
+    bool AttachPage(int id, EffectPageCreator page);
     // The entry of id, or null.
     const CEffectRegInfo* Find(int id) const;
 
@@ -70,31 +84,35 @@ CEffectRegistry& GetFormEffectRegistry();
 CEffectRegistry& GetImageEffectRegistry();
 CEffectRegistry& GetEffectRegistry(EEffectKind kind);
 
-// Registers an effect class: a temporary instance gives the id, the name and
-// (form effects) the category.
+// The registry entry of an effect of the kind with the id: the name and the
+// family of its table row; an id without a row (an effect made by a test)
+// takes the given name and the first family of its kind.
+CEffectRegInfo EffectEntryOf(EEffectKind kind, int id, const std::string& name);
+
+// Registers an effect class under the id a temporary instance gives.
 template <class TEffect, class TKey> void RegisterFormEffect() {
     const TEffect sample;
-    CEffectRegInfo info;
+    CEffectRegInfo info = EffectEntryOf(EEffectKind::Form, sample.GetId(), sample.GetName());
     info.createFormEffect = []() -> std::unique_ptr<CFormEffect> {
         return std::make_unique<TEffect>();
     };
     info.createKey = []() -> std::unique_ptr<CEffectParam> { return std::make_unique<TKey>(); };
-    info.name = sample.GetName();
-    info.flag = sample.GetCategory();
-    GetFormEffectRegistry().Register(sample.GetId(), info);
+    GetFormEffectRegistry().Register(sample.GetId(), std::move(info));
 }
 
 template <class TEffect, class TKey> void RegisterImageEffect() {
     const TEffect sample;
-    CEffectRegInfo info;
+    CEffectRegInfo info = EffectEntryOf(EEffectKind::Image, sample.GetId(), sample.GetName());
     info.createImageEffect = []() -> std::unique_ptr<CImageEffect> {
         return std::make_unique<TEffect>();
     };
     info.createKey = []() -> std::unique_ptr<CEffectParam> { return std::make_unique<TKey>(); };
-    info.name = sample.GetName();
-    info.flag = 0;
-    GetImageEffectRegistry().Register(sample.GetId(), info);
+    GetImageEffectRegistry().Register(sample.GetId(), std::move(info));
 }
+
+// Attaches the page of the kind's effect id; false when the effect is not
+// registered. CreateEffectDialog (effect_param_dlg.h) builds it.
+bool AttachEffectPage(EEffectKind kind, int id, EffectPageCreator page);
 
 // Creates the effect of id; the effect registered under -1 ("No Form FX",
 // "No Image FX") when the id is not registered or its creator gives none.
@@ -125,7 +143,7 @@ struct CEffectMenuItem {
     int command;
     int id;
     std::string name;
-    std::string popup; // "2D Form Effect", "3D Form Effect", "Special Effect", "Image Effect"
+    EEffectFamily family;
 };
-// The registry's effects in menu order with their commands and popups.
+// The registry's effects in menu order with their commands and families.
 std::vector<CEffectMenuItem> BuildEffectMenu(const CEffectRegistry& registry);

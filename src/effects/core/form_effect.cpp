@@ -1,10 +1,15 @@
 #include "effects/core/form_effect.h"
 
 #include "effects/core/canvas_window.h"
+#include "effects/core/effect_table.h"
 #include "effects/core/view_matrix.h"
 #include "foundation/gl/gl_renderer.h"
 
 #include <GL/gl.h>
+
+std::string CFormEffect::GetName() const {
+    return std::string(EffectRowName(EEffectKind::Form, GetId()));
+}
 
 RECT CFormEffect::GetBounds(const CTransform2D& t) {
     if (!mesh)

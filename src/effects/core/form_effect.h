@@ -48,13 +48,12 @@ public:
 
     // The registry id; -1 for "No Form FX".
     virtual int GetId() const = 0;
-    // The display name, the same text as the registry name.
-    virtual std::string GetName() const = 0;
+    // The name of the effect table's row of the id; an effect without a row
+    // (one a test makes) names itself.
+    virtual std::string GetName() const;
     // Bounds of the deformed picture in canvas pixels through the transform;
     // builds the mesh when there is none.
     virtual RECT GetBounds(const CTransform2D& t);
-    // 1 2-D form effect, 2 3-D form effect, 3 special effect.
-    virtual int GetCategory() const { return 1; }
     // The owner's picture rectangle in canvas pixels, set before every draw.
     virtual void SetRect(const RECT& r) { rect = r; }
     virtual void SetTexCoordRange(float u0, float u1, float v0, float v1);

@@ -1,6 +1,12 @@
 #include "effects/core/image_effect.h"
 
+#include "effects/core/effect_ids.h"
+#include "effects/core/effect_table.h"
 #include "foundation/raster/argb_image.h"
+
+std::string CImageEffect::GetName() const {
+    return std::string(EffectRowName(EEffectKind::Image, GetId()));
+}
 
 RECT GrowRectToSize(const RECT& r, CPixelSize size) {
     const int32_t dx = size.cx - RectWidth(r);
@@ -9,7 +15,7 @@ RECT GrowRectToSize(const RECT& r, CPixelSize size) {
 }
 
 bool RunImageEffectPass(CImageEffect& effect, CArgbImage& picture) {
-    if (effect.GetId() == -1 || !picture.HasPixels() || picture.PixelCount() == 0)
+    if (effect.GetId() == kNoEffectId || !picture.HasPixels() || picture.PixelCount() == 0)
         return false;
     const CPixelSize sourceSize{picture.Width(), picture.Height()};
     effect.Prepare(picture.Pixels(), sourceSize, 0);

@@ -31,10 +31,10 @@ public:
 
     // -1 means no image effect: the figure skips the whole pass.
     virtual int GetId() const = 0;
-    virtual std::string GetName() const = 0;
+    // The name of the effect table's row of the id; an effect without a row
+    // (one a test makes) names itself.
+    virtual std::string GetName() const;
     virtual int IsStayOnly() const { return 1; }
-    // 0 for every image effect (the registry flag).
-    virtual int GetCategory() const { return 0; }
     virtual CEffectParamDlg* CreateParamDialog(void* parent) = 0;
     // The effect's own leading fields, then its key's stream.
     virtual void Serialize(CArchive& ar) = 0;

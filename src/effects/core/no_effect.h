@@ -4,6 +4,7 @@
 #pragma once
 
 #include "effects/core/effect_key_fields.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/effect_param.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
@@ -14,14 +15,13 @@
 // no stream.
 class CNoEffectParam : public CEffectKeyT<CNoEffectParam> {
 public:
-    int GetId() const override { return -1; }
+    int GetId() const override { return kNoEffectId; }
     static std::tuple<> Fields() { return {}; }
 };
 
 class CNoFormEffect : public CFormEffectT<CNoEffectParam> {
 public:
-    CNoFormEffect() : CFormEffectT(-1) {}
-    std::string GetName() const override { return "No Form FX"; }
+    CNoFormEffect() : CFormEffectT(kNoEffectId) {}
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 
 protected:
@@ -33,8 +33,7 @@ protected:
 
 class CNoImageEffect : public CImageEffectT<CNoEffectParam> {
 public:
-    CNoImageEffect() : CImageEffectT(-1) {}
-    std::string GetName() const override { return "No Image FX"; }
+    CNoImageEffect() : CImageEffectT(kNoEffectId) {}
     int Prepare(const uint32_t* pixels, CPixelSize size, int flag) override;
     void Process(const uint32_t* source, CPixelSize sourceSize, uint32_t* destination,
                  CPixelSize destinationSize) override;

@@ -3,6 +3,7 @@
 // by three angles. Both are keyed during their stay alone.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/sfx/effect_3d.h"
 
 #include <tuple>
@@ -44,8 +45,8 @@ private:
     int32_t id = T.id;
 };
 
-inline constexpr CWrapKeyTraits kCylinderKey{302, {50, 45, 360, 0}, {30, 45, 0, 0}};
-inline constexpr CWrapKeyTraits kSphereKey{303, {30, 0, 360, 0}, {30, 0, 0, 0}};
+inline constexpr CWrapKeyTraits kCylinderKey{kCylinderEffectId, {50, 45, 360, 0}, {30, 45, 0, 0}};
+inline constexpr CWrapKeyTraits kSphereKey{kSphereEffectId, {30, 0, 360, 0}, {30, 0, 0, 0}};
 using CCylinderParam = CWrapParam<kCylinderKey>;
 using CSphereParam = CWrapParam<kSphereKey>;
 
@@ -83,14 +84,12 @@ public:
 class CCylinderEffect : public C3DFormEffect<CCylinderParam> {
 public:
     CCylinderEffect() : C3DFormEffect(kCylinderKey.id) {}
-    std::string GetName() const override { return "Cylinder"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 };
 
 class CSphereEffect : public C3DFormEffect<CSphereParam> {
 public:
     CSphereEffect() : C3DFormEffect(kSphereKey.id) {}
-    std::string GetName() const override { return "Sphere"; }
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 
 protected:

@@ -154,7 +154,6 @@ void EnableLights(const std::array<CLightParams, 3>& lights, float w, float h, i
 // mesh set-up for the frame being drawn.
 template <class TKey> class C3DFormEffect : public CFormEffectT<TKey> {
 public:
-    int GetCategory() const override { return 2; }
     void Render(int alpha, const CFrameRequest& drawing) override {
         this->frame = drawing;
         this->EnableScissor(true, this->frame);

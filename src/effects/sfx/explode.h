@@ -5,13 +5,15 @@
 // same pieces in the canvas, in every export and after every reload.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/sfx/effect_3d.h"
 
 #include <array>
 #include <cstdint>
 #include <vector>
 
-inline constexpr CDegreeKeyTraits kExplodeKey{203, EDegreePresets::Shrink, 4.0f, 0.0f, true};
+inline constexpr CDegreeKeyTraits kExplodeKey{kExplodeEffectId, EDegreePresets::Shrink, 4.0f, 0.0f,
+                                              true};
 using CExplodeParam = CDegreeParam<kExplodeKey>;
 
 class CExplodeMesh : public C3DEffectMesh {
@@ -52,7 +54,6 @@ public:
     float gravity = 3.0f;
 
     CExplodeEffect() : C3DFormEffect(kExplodeKey.id) {}
-    std::string GetName() const override { return "Explode"; }
     int IsStayOnly() const override { return 0; }
     void Step() override { key.degree = StepDegree(key.degree); }
     // Velocity, Accelerate, Gravity, then the key (id and Degree).

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "effects/core/effect_key_fields.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/flame_emitter.h"
 #include "effects/sfx/particle_replay.h"
@@ -21,7 +22,6 @@
 #include <tuple>
 #include <vector>
 
-inline constexpr int32_t kFireEffectId = 10001;
 // The document version from which the key stores Alpha.
 constexpr uint16_t kFireAlphaSince = 40;
 
@@ -55,8 +55,6 @@ public:
     CFireEffect() : CFormEffectT(kFireEffectId) {}
     ~CFireEffect() override;
 
-    std::string GetName() const override { return "Fire"; }
-    int GetCategory() const override { return 3; }
     int IsStayOnly() const override { return 0; }
     void Render(int alpha, const CFrameRequest& frame) override;
     void Step() override {}

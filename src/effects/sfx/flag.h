@@ -4,6 +4,7 @@
 // lights shade it. Keyed during its stay alone.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/flag_mesh.h"
 #include "effects/core/wave_params.h"
 #include "effects/sfx/effect_3d.h"
@@ -22,7 +23,7 @@ public:
     CWaveParams wave = DefaultWave();
 
     // The Flag's own id, so that its key tracks load back through it.
-    int GetId() const override { return 5; }
+    int GetId() const override { return kFlagEffectId; }
     // The four floats, compared exactly and blended as the water effects
     // blend them.
     static auto Fields() {
@@ -66,8 +67,7 @@ public:
     int32_t lightOn = 1;
     std::array<CLightParams, 3> lights = DefaultEffectLights();
 
-    CFlagEffect() : C3DFormEffect(5) {}
-    std::string GetName() const override { return "Flag"; }
+    CFlagEffect() : C3DFormEffect(kFlagEffectId) {}
     // Progress grows by 1 without limit.
     void Step() override { key.wave.progress += 1; }
     // The grid (spacing, rectangle, counts, points), the four wave values,

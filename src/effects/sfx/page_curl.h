@@ -3,12 +3,14 @@
 // round a cylinder and then lies flat behind the rest, optionally lit.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/sfx/effect_3d.h"
 
 #include <array>
 #include <vector>
 
-inline constexpr CDegreeKeyTraits kPageCurlKey{15, EDegreePresets::Shrink, 0.0f, 0.002f, false};
+inline constexpr CDegreeKeyTraits kPageCurlKey{kPageCurlEffectId, EDegreePresets::Shrink, 0.0f,
+                                               0.002f, false};
 using CPageCurlParam = CDegreeParam<kPageCurlKey>;
 
 class CPageCurlMesh : public C3DEffectMesh {
@@ -57,7 +59,6 @@ public:
     std::array<CLightParams, 3> lights = DefaultEffectLights();
 
     CPageCurlEffect();
-    std::string GetName() const override { return "Page Curl"; }
     int IsStayOnly() const override { return 0; }
     // Adds 1 and starts again at 0 past 100.
     void Step() override;

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "effects/core/effect_key_fields.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/particle_replay.h"
 #include "effects/sfx/particle_set.h"
@@ -21,7 +22,6 @@
 #include <tuple>
 #include <vector>
 
-inline constexpr int32_t kParticleEffectId = 35;
 // The document version from which the stream holds the hide-object flag.
 constexpr uint16_t kParticleHideObjectSince = 8;
 
@@ -50,8 +50,6 @@ public:
     ~CParticleEffect() override;
 
     int GetId() const override { return kParticleEffectId; }
-    std::string GetName() const override { return "Particle"; }
-    int GetCategory() const override { return 3; }
     int IsStayOnly() const override { return 1; }
     void Render(int alpha, const CFrameRequest& frame) override;
     // Sets the mouse-tracking timer to 30 ms and nothing else.

@@ -4,6 +4,7 @@
 // turn the picture when the user drags on the canvas.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/sfx/effect_3d.h"
 
 #include <tuple>
@@ -28,7 +29,7 @@ class CRotate3DParam : public CEffectKeyT<CRotate3DParam> {
 public:
     CVector3 rotation{0, 0, 0};
 
-    int GetId() const override { return 10; }
+    int GetId() const override { return kRotate3DEffectId; }
     static auto Fields() { return RotationFields({180.0f, 180.0f, 0.0f}); }
 };
 
@@ -40,7 +41,7 @@ public:
     CVector3 rotation{0, 0, 0};
     float position = 50.0f;
 
-    int GetId() const override { return 30; }
+    int GetId() const override { return kScrollRotate3DEffectId; }
     static auto Fields() {
         return std::tuple_cat(RotationFields(), std::tuple{KeyField(&CScrollRotate3DParam::position)
                                                                .Within(0.0001f)
@@ -94,8 +95,7 @@ class CRotate3DEffect : public C3DFormEffect<CRotate3DParam> {
 public:
     CFPoint center{50, 50}; // percent of the width and height
 
-    CRotate3DEffect() : C3DFormEffect(10) {}
-    std::string GetName() const override { return "Rotate 3D"; }
+    CRotate3DEffect() : C3DFormEffect(kRotate3DEffectId) {}
     int IsStayOnly() const override { return 0; }
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
     // The centre, then the key.
@@ -109,8 +109,7 @@ public:
     int32_t direction = kScrollLeftToRight;
     float scrollLength = 50.0f; // percent
 
-    CScrollRotate3DEffect() : C3DFormEffect(30) {}
-    std::string GetName() const override { return "Scroll With Rotate 3D"; }
+    CScrollRotate3DEffect() : C3DFormEffect(kScrollRotate3DEffectId) {}
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
     // The window's outline at the middle position, in red.
     void DrawOverlay() override;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "effects/core/effect_key_fields.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 
 #include <cstdint>
@@ -13,8 +14,6 @@
 #include <tuple>
 #include <vector>
 
-inline constexpr int32_t kRotateBlurEffectId = 5000;
-inline constexpr int32_t kZoomBlurEffectId = 5001;
 
 // The key of both: Degree, one float; its stream is the value alone.
 class CBlurDegreeParam : public CEffectParam {
@@ -67,7 +66,6 @@ public:
 
     int GetId() const override { return m_id; }
     CEffectParam* GetParamKey() override { return key.get(); }
-    int GetCategory() const override { return 3; }
     void Render(int alpha, const CFrameRequest& drawing) override {
         RenderMeshList(alpha, drawing);
     }
@@ -108,7 +106,6 @@ private:
 class CRotateBlurEffect final : public CBlurCopiesEffect {
 public:
     CRotateBlurEffect();
-    std::string GetName() const override { return "Rotate Blur"; }
     // trunc(diagonal x 0.25 x Degree x 0.008726646), at least 1.
     int64_t CopyCount(const RECT& r) const override;
 
@@ -119,7 +116,6 @@ protected:
 class CZoomBlurEffect final : public CBlurCopiesEffect {
 public:
     CZoomBlurEffect();
-    std::string GetName() const override { return "Zoom Blur"; }
     // trunc(Degree), at least 1.
     int64_t CopyCount(const RECT& r) const override;
 

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "effects/core/effect_key_fields.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/effect_3d.h"
 
@@ -24,7 +25,6 @@
 
 class CShape;
 
-inline constexpr int32_t kSprayLightEffectId = 22;
 
 class CSprayLightParam : public CEffectKeyT<CSprayLightParam> {
 public:
@@ -84,8 +84,6 @@ public:
 
     CSprayLightEffect() : CFormEffectT(kSprayLightEffectId) {}
 
-    std::string GetName() const override { return "Spray Light"; }
-    int GetCategory() const override { return 3; }
     int IsStayOnly() const override { return 0; }
     // Each press animates the next key value: latitude, length, longitude.
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;

@@ -4,6 +4,7 @@
 // image file.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/sfx/effect_3d.h"
 #include "foundation/gl/gl_texture.h"
 #include "foundation/raster/argb_image.h"
@@ -12,8 +13,9 @@
 #include <string>
 #include <vector>
 
-inline constexpr CDegreeKeyTraits kTileKey{1001, EDegreePresets::Grow, 4.0f, 0.0f, true};
-inline constexpr CDegreeKeyTraits kTileTransitionKey{10000, EDegreePresets::Grow, 4.0f, 0.0f, true};
+inline constexpr CDegreeKeyTraits kTileKey{kTileEffectId, EDegreePresets::Grow, 4.0f, 0.0f, true};
+inline constexpr CDegreeKeyTraits kTileTransitionKey{kTileTransitionEffectId, EDegreePresets::Grow,
+                                                     4.0f, 0.0f, true};
 using CTileParam = CDegreeParam<kTileKey>;
 using CTileTransitionParam = CDegreeParam<kTileTransitionKey>;
 
@@ -83,7 +85,6 @@ protected:
 
 class CTileEffect : public CTileEffectBase<kTileKey> {
 public:
-    std::string GetName() const override { return "Tile"; }
     // Style, blocks across, blocks down, then the key (id and Degree).
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override;
@@ -94,7 +95,6 @@ public:
     CTileTransitionEffect();
     ~CTileTransitionEffect() override;
 
-    std::string GetName() const override { return "Tile Transition"; }
     // Style, blocks across and down, the image path (read from document
     // version 37 on), then the key.
     void Serialize(CArchive& ar) override;

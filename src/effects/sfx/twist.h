@@ -3,9 +3,11 @@
 // reaches Degree percent of the maximum angle.
 #pragma once
 
+#include "effects/core/effect_ids.h"
 #include "effects/sfx/effect_3d.h"
 
-inline constexpr CDegreeKeyTraits kTwistKey{200, EDegreePresets::Shrink, 4.0f, 0.0f, true};
+inline constexpr CDegreeKeyTraits kTwistKey{kTwistEffectId, EDegreePresets::Shrink, 4.0f, 0.0f,
+                                            true};
 using CTwistParam = CDegreeParam<kTwistKey>;
 
 class CTwistMesh : public C3DEffectMesh {
@@ -25,7 +27,6 @@ public:
     float maxAngle = 360.0f; // degrees at Degree 100
 
     CTwistEffect() : C3DFormEffect(kTwistKey.id) {}
-    std::string GetName() const override { return "Twist"; }
     int IsStayOnly() const override { return 0; }
     void Step() override;
     // Max Angle, then the key (id and Degree).

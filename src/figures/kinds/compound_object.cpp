@@ -1,5 +1,6 @@
 #include "figures/kinds/compound_object.h"
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
 #include "figures/animation/float_key_track.h"
 #include "figures/animation/motion_path_track.h"
@@ -89,7 +90,7 @@ RECT PictureSceneBounds(CGraph& figure) {
 // the children in the group's picture, stays where it was.
 RECT FittingBounds(CGraph& figure) {
     const CFormEffect* effect = figure.GetFormEffect();
-    if (effect && effect->GetId() == -1)
+    if (effect && effect->GetId() == kNoEffectId)
         return PictureSceneBounds(figure);
     // An effect that lays its mesh out through the camera of the frame it
     // draws in has no mesh before its first draw (a figure read from a

@@ -1,5 +1,6 @@
 #include "figures/kinds/graph.h"
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/effect_registry.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
@@ -269,8 +270,8 @@ CGraph::CGraph() {
                                          std::numeric_limits<int32_t>::max()));
     if (const CAdronList* current = scene.GetCurrentAdronList())
         decorations->Copy(*current);
-    formEffect = CreateFormEffect(-1);
-    imageEffect = CreateImageEffect(-1);
+    formEffect = CreateFormEffect(kNoEffectId);
+    imageEffect = CreateImageEffect(kNoEffectId);
     formEffect->SetChangeCallback(&CFigureEditState::NotifyEffectChanged);
     keyTracks.BuildTracks(this);
     BindEditState();
@@ -404,7 +405,8 @@ void CGraph::RenderImageIfModified(const CFrameRequest& frame) {
         scale = 1.0f;
     // An image effect that counts picture pixels would draw a narrower
     // blur, band or margin on a larger picture.
-    if (imageEffect && imageEffect->GetId() != -1 && imageEffect->MeasuresInPicturePixels())
+    if (imageEffect && imageEffect->GetId() != kNoEffectId &&
+        imageEffect->MeasuresInPicturePixels())
         scale = 1.0f;
     if (scale != pictureScale) {
         // Only the uploaded copy of a canvas-size picture changes.
@@ -456,14 +458,15 @@ int CGraph::UpdateTexture(const CFrameRequest&) {
     if (!reRender && !textureModified) {
         if (!imageEffect)
             return 0;
-        if (imageEffect->GetId() == -1)
+        if (imageEffect->GetId() == kNoEffectId)
             return -1;
     }
     shrunkPicture.reset();
     if (!RastersAtScale() && pictureScale < 1.0f && picture && picture->HasPixels())
         shrunkPicture = ShrinkPicture(*picture, pictureScale);
     CArgbImage* shown = ShownPicture();
-    const bool processed = imageEffect && imageEffect->GetId() != -1 && shown && shown->HasPixels();
+    const bool processed =
+        imageEffect && imageEffect->GetId() != kNoEffectId && shown && shown->HasPixels();
     // A changed part of the picture is marked in its own pixels: an effect's
     // output or a shrunk copy places them elsewhere, so it goes whole.
     if (processed || shrunkPicture)
@@ -667,8 +670,8 @@ void CGraph::Serialize(CArchive& ar) {
         ar << selected << startFrame << endFrame << opacity;
         mask.Serialize(ar);
         ar << int32_t(IsVisible()) << renderMode;
-        ar << int32_t(formEffect ? formEffect->GetId() : -1);
-        ar << int32_t(imageEffect ? imageEffect->GetId() : -1);
+        ar << int32_t(formEffect ? formEffect->GetId() : kNoEffectId);
+        ar << int32_t(imageEffect ? imageEffect->GetId() : kNoEffectId);
         ar << perspective << shear;
         transform.Serialize(ar);
         if (formEffect)

@@ -1,4 +1,6 @@
 #include "effects/core/canvas_window.h"
+#include "effects/core/effect_ids.h"
+#include "effects/core/effect_registry.h"
 #include "effects/core/gl_display_lists.h"
 #include "effects/core/image_effect.h"
 #include "effects/core/no_effect.h"
@@ -81,7 +83,6 @@ TEST(NoImageEffect, Values) {
     EXPECT_EQ(effect.GetId(), -1);
     EXPECT_EQ(effect.GetName(), "No Image FX");
     EXPECT_EQ(effect.IsStayOnly(), 1);
-    EXPECT_EQ(effect.GetCategory(), 0);
     EXPECT_EQ(effect.GetOutputSize(), (CPixelSize{0, 0}));
     EXPECT_EQ(effect.Prepare(nullptr, {0, 0}, 0), 1);
     EXPECT_EQ(effect.GetParamKey()->GetId(), -1);
@@ -95,21 +96,27 @@ public:
     void Refresh() override { ++refreshes; }
 };
 
+// The test effects and the placeholders of both kinds, each with the
+// fixture's page attached.
 class ParamDialog : public ::testing::Test {
 protected:
     void SetUp() override {
-        SetEffectDialogFactory([this](EEffectKind kind, int id, void* parent) {
-            m_requests.push_back({kind, id, parent});
-            return &m_dlg;
-        });
+        RegisterNoEffectPlaceholders();
+        RegisterTestEffects();
+        for (const EEffectKind kind : {EEffectKind::Form, EEffectKind::Image})
+            for (const int id : {kNoEffectId, 200})
+                ASSERT_TRUE(AttachEffectPage(kind, id, [this, kind, id](void* parent) {
+                    m_requests.push_back({kind, id, parent});
+                    return &m_dlg;
+                }));
     }
-    void TearDown() override { SetEffectDialogFactory(nullptr); }
 
     struct Request {
         EEffectKind kind;
         int id;
         void* parent;
     };
+    CScopedRegistries m_scope{CScopedRegistries::kEmpty};
     CTestDlg m_dlg;
     std::vector<Request> m_requests;
 };
@@ -147,14 +154,16 @@ TEST_F(ParamDialog, EitherSideMayGoFirst) {
     CNoImageEffect effect;
     {
         CTestDlg own;
-        SetEffectDialogFactory([&own](EEffectKind, int, void*) { return &own; });
+        AttachEffectPage(EEffectKind::Image, kNoEffectId, [&own](void*) { return &own; });
         effect.CreateParamDialog(nullptr);
         EXPECT_EQ(effect.GetParamDlg(), &own);
     }
     EXPECT_EQ(effect.GetParamDlg(), nullptr);
 }
 
-TEST(ParamDialogFactory, NoFactoryGivesNoPage) {
+TEST(ParamDialogPages, NoAttachedPageGivesNoPage) {
+    CScopedRegistries scope(CScopedRegistries::kEmpty);
+    RegisterNoEffectPlaceholders();
     CNoFormEffect effect;
     EXPECT_EQ(effect.CreateParamDialog(nullptr), nullptr);
     EXPECT_EQ(effect.GetParamDlg(), nullptr);
@@ -214,7 +223,6 @@ TEST(FormEffectTracking, DefaultsAnswerNothing) {
     EXPECT_EQ(effect.OnMouseMove(window, POINT{1, 1}), 0);
     EXPECT_EQ(effect.OnSetCursor(window, POINT{1, 1}), 0);
     EXPECT_EQ(effect.IsStayOnly(), 1);
-    EXPECT_EQ(effect.GetCategory(), 1);
     EXPECT_EQ(effect.RenderFlagBits(), 1);
 }
 

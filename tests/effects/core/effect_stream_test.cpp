@@ -238,12 +238,13 @@ TEST_F(EffectStream, KeyRecordLayout) {
 }
 
 TEST_F(EffectStream, UnknownOrTruncatedKeysFailTheLoad) {
-    GetImageEffectRegistry().Register(205,
-                                      CEffectRegInfo{nullptr, nullptr,
-                                                     +[]() -> std::unique_ptr<CEffectParam> {
-                                                         return std::make_unique<CTestImageKey>();
-                                                     },
-                                                     "Flare", 0});
+    CEffectRegInfo flare;
+    flare.createKey = []() -> std::unique_ptr<CEffectParam> {
+        return std::make_unique<CTestImageKey>();
+    };
+    flare.name = "Flare";
+    flare.family = EEffectFamily::Image;
+    GetImageEffectRegistry().Register(205, flare);
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;

@@ -1,5 +1,7 @@
 #include "builtins/builtin_effects.h"
+#include "effects/core/effect_param_dlg.h"
 #include "effects/core/effect_registry.h"
+#include "effects/core/effect_table.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
 #include "effects/core/no_effect.h"
@@ -16,55 +18,67 @@ namespace {
 struct CRegistered {
     int id;
     std::string name;
-    int flag;
+    EEffectFamily family;
 };
+
+constexpr EEffectFamily k2D = EEffectFamily::Form2D;
+constexpr EEffectFamily k3D = EEffectFamily::Form3D;
+constexpr EEffectFamily kSfx = EEffectFamily::Special;
+constexpr EEffectFamily kImg = EEffectFamily::Image;
 
 std::vector<CRegistered> Entries(const CEffectRegistry& registry) {
     std::vector<CRegistered> out;
     for (const CEffectRegistry::CEntry& e : registry.List())
-        out.push_back({e.id, e.info->name, e.info->flag});
+        out.push_back({e.id, e.info->name, e.info->family});
     return out;
 }
 
+CEffectRegInfo Entry(const std::string& name, EEffectFamily family) {
+    CEffectRegInfo info;
+    info.name = name;
+    info.family = family;
+    return info;
+}
+
 bool operator==(const CRegistered& a, const CRegistered& b) {
-    return a.id == b.id && a.name == b.name && a.flag == b.flag;
+    return a.id == b.id && a.name == b.name && a.family == b.family;
 }
 
 TEST(EffectRegistry, BuiltinTables) {
     CScopedRegistries scope;
     RegisterBuiltinEffects();
-    const std::vector<CRegistered> form = {{-1, "No Form FX", 1},
-                                           {1, "Grid Form", 1},
-                                           {5, "Flag", 2},
-                                           {10, "Rotate 3D", 2},
-                                           {15, "Page Curl", 2},
-                                           {20, "Fly", 1},
-                                           {22, "Spray Light", 3},
-                                           {30, "Scroll With Rotate 3D", 2},
-                                           {35, "Particle", 3},
-                                           {36, "Skew", 1},
-                                           {200, "Twist", 2},
-                                           {203, "Explode", 2},
-                                           {204, "Twirl", 1},
-                                           {302, "Cylinder", 2},
-                                           {303, "Sphere", 2},
-                                           {1001, "Tile", 2},
-                                           {1200, "Sphere Wave", 1},
-                                           {1201, "Scale Len", 1},
-                                           {3007, "Circle Form", 1},
-                                           {3008, "BlockScale Form", 1},
-                                           {3009, "Librate Form", 1},
-                                           {3010, "Rotate Circle", 1},
-                                           {5000, "Rotate Blur", 3},
-                                           {5001, "Zoom Blur", 3},
-                                           {10000, "Tile Transition", 2},
-                                           {10001, "Fire", 3}};
+    const std::vector<CRegistered> form = {{-1, "No Form FX", k2D},
+                                           {1, "Grid Form", k2D},
+                                           {5, "Flag", k3D},
+                                           {10, "Rotate 3D", k3D},
+                                           {15, "Page Curl", k3D},
+                                           {20, "Fly", k2D},
+                                           {22, "Spray Light", kSfx},
+                                           {30, "Scroll With Rotate 3D", k3D},
+                                           {35, "Particle", kSfx},
+                                           {36, "Skew", k2D},
+                                           {200, "Twist", k3D},
+                                           {203, "Explode", k3D},
+                                           {204, "Twirl", k2D},
+                                           {302, "Cylinder", k3D},
+                                           {303, "Sphere", k3D},
+                                           {1001, "Tile", k3D},
+                                           {1200, "Sphere Wave", k2D},
+                                           {1201, "Scale Len", k2D},
+                                           {3007, "Circle Form", k2D},
+                                           {3008, "BlockScale Form", k2D},
+                                           {3009, "Librate Form", k2D},
+                                           {3010, "Rotate Circle", k2D},
+                                           {5000, "Rotate Blur", kSfx},
+                                           {5001, "Zoom Blur", kSfx},
+                                           {10000, "Tile Transition", k3D},
+                                           {10001, "Fire", kSfx}};
     const std::vector<CRegistered> image = {
-        {-1, "No Image FX", 0},  {100, "Light", 0},           {101, "Wipe", 0},
-        {102, "Blur", 0},        {103, "Color Change", 0},    {200, "Gray", 0},
-        {201, "Emboss", 0},      {202, "Bright Contrast", 0}, {203, "Noise", 0},
-        {205, "Flare", 0},       {300, "Mosaic", 0},          {3000, "Crack", 0},
-        {3001, "Color Wipe", 0}, {3002, "Dissolve", 0},       {3003, "Ripple", 0}};
+        {-1, "No Image FX", kImg},  {100, "Light", kImg},           {101, "Wipe", kImg},
+        {102, "Blur", kImg},        {103, "Color Change", kImg},    {200, "Gray", kImg},
+        {201, "Emboss", kImg},      {202, "Bright Contrast", kImg}, {203, "Noise", kImg},
+        {205, "Flare", kImg},       {300, "Mosaic", kImg},          {3000, "Crack", kImg},
+        {3001, "Color Wipe", kImg}, {3002, "Dissolve", kImg},       {3003, "Ripple", kImg}};
     EXPECT_EQ(Entries(GetFormEffectRegistry()), form);
     EXPECT_EQ(Entries(GetImageEffectRegistry()), image);
     // Registering again replaces each entry by an equal one.
@@ -81,7 +95,6 @@ TEST(EffectRegistry, RegisteredNamesMatchTheEffects) {
         ASSERT_TRUE(effect);
         EXPECT_EQ(effect->GetId(), e.id);
         EXPECT_EQ(effect->GetName(), e.info->name);
-        EXPECT_EQ(effect->GetCategory(), e.info->flag);
         EXPECT_EQ(e.info->createKey()->GetId(), effect->GetParamKey()->GetId());
     }
     for (const CEffectRegistry::CEntry& e : GetImageEffectRegistry().List()) {
@@ -89,7 +102,6 @@ TEST(EffectRegistry, RegisteredNamesMatchTheEffects) {
         ASSERT_TRUE(effect);
         EXPECT_EQ(effect->GetId(), e.id);
         EXPECT_EQ(effect->GetName(), e.info->name);
-        EXPECT_EQ(effect->GetCategory(), 0);
         EXPECT_EQ(e.info->createKey()->GetId(), effect->GetParamKey()->GetId());
     }
 }
@@ -104,10 +116,10 @@ TEST(EffectRegistry, MenuOrderAndCommandIds) {
                             202,  203, 205, 300, 3000, 3001, 3002};
     CEffectRegistry form(EEffectKind::Form);
     for (int id : formIds)
-        form.Register(id, CEffectRegInfo{nullptr, nullptr, nullptr, "f" + std::to_string(id), 1});
+        form.Register(id, Entry("f" + std::to_string(id), k2D));
     CEffectRegistry image(EEffectKind::Image);
     for (int id : imageIds)
-        image.Register(id, CEffectRegInfo{nullptr, nullptr, nullptr, "i" + std::to_string(id), 0});
+        image.Register(id, Entry("i" + std::to_string(id), kImg));
     form.SetFirstCommandId(kFormEffectFirstCommand);
     image.SetFirstCommandId(kImageEffectFirstCommand);
 
@@ -137,39 +149,57 @@ TEST(EffectRegistry, MenuOrderAndCommandIds) {
     EXPECT_EQ(form.FindByCommand(31035), nullptr);
 }
 
-TEST(EffectRegistry, MenuPopupsFollowTheCategory) {
+TEST(EffectRegistry, MenuPopupsFollowTheFamily) {
     CEffectRegistry form(EEffectKind::Form);
-    form.Register(36, CEffectRegInfo{nullptr, nullptr, nullptr, "Skew", 1});
-    form.Register(5, CEffectRegInfo{nullptr, nullptr, nullptr, "Flag", 2});
-    form.Register(22, CEffectRegInfo{nullptr, nullptr, nullptr, "Spray Light", 3});
+    form.Register(36, Entry("Skew", k2D));
+    form.Register(5, Entry("Flag", k3D));
+    form.Register(22, Entry("Spray Light", kSfx));
     form.SetFirstCommandId(kFormEffectFirstCommand);
     CEffectRegistry image(EEffectKind::Image);
-    image.Register(102, CEffectRegInfo{nullptr, nullptr, nullptr, "Blur", 0});
+    image.Register(102, Entry("Blur", kImg));
     image.SetFirstCommandId(kImageEffectFirstCommand);
 
     const std::vector<CEffectMenuItem> formMenu = BuildEffectMenu(form);
     ASSERT_EQ(formMenu.size(), 3u);
-    EXPECT_EQ(formMenu[0].popup, "3D Form Effect");
+    EXPECT_EQ(EffectFamilyMenuTitle(formMenu[0].family), "3D Form Effect");
     EXPECT_EQ(formMenu[0].name, "Flag");
     EXPECT_EQ(formMenu[0].command, 31000);
-    EXPECT_EQ(formMenu[1].popup, "Special Effect");
+    EXPECT_EQ(EffectFamilyMenuTitle(formMenu[1].family), "Special Effect");
     EXPECT_EQ(formMenu[1].command, 31001);
-    EXPECT_EQ(formMenu[2].popup, "2D Form Effect");
+    EXPECT_EQ(EffectFamilyMenuTitle(formMenu[2].family), "2D Form Effect");
     EXPECT_EQ(formMenu[2].id, 36);
     const std::vector<CEffectMenuItem> imageMenu = BuildEffectMenu(image);
     ASSERT_EQ(imageMenu.size(), 1u);
-    EXPECT_EQ(imageMenu[0].popup, "Image Effect");
+    EXPECT_EQ(EffectFamilyMenuTitle(imageMenu[0].family), "Image Effect");
     EXPECT_EQ(imageMenu[0].command, 32000);
 }
 
 TEST(EffectRegistry, LaterRegistrationReplacesEarlier) {
     CEffectRegistry registry(EEffectKind::Form);
-    registry.Register(4, CEffectRegInfo{nullptr, nullptr, nullptr, "first", 1});
-    registry.Register(4, CEffectRegInfo{nullptr, nullptr, nullptr, "second", 2});
+    registry.Register(4, Entry("first", k2D));
+    registry.Register(4, Entry("second", k3D));
     ASSERT_EQ(registry.List().size(), 1u);
     EXPECT_EQ(registry.Find(4)->name, "second");
-    EXPECT_EQ(registry.Find(4)->flag, 2);
+    EXPECT_EQ(registry.Find(4)->family, k3D);
     EXPECT_EQ(registry.Find(5), nullptr);
+}
+
+// A page goes only to a registered effect, and registering the effect again
+// (RegisterBuiltins run twice) keeps it unless the new entry brings one.
+TEST(EffectRegistry, PagesAttachToRegisteredEffects) {
+    CEffectRegistry registry(EEffectKind::Form);
+    CEffectParamDlg first;
+    CEffectParamDlg second;
+    EXPECT_FALSE(registry.AttachPage(4, [&first](void*) { return &first; }));
+    registry.Register(4, Entry("effect", k2D));
+    ASSERT_TRUE(registry.AttachPage(4, [&first](void*) { return &first; }));
+    registry.Register(4, Entry("again", k2D));
+    ASSERT_TRUE(registry.Find(4)->createPage);
+    EXPECT_EQ(registry.Find(4)->createPage(nullptr), &first);
+    CEffectRegInfo withPage = Entry("own page", k2D);
+    withPage.createPage = [&second](void*) { return &second; };
+    registry.Register(4, withPage);
+    EXPECT_EQ(registry.Find(4)->createPage(nullptr), &second);
 }
 
 TEST(EffectRegistry, UnknownIdsFallBackToThePlaceholders) {

@@ -62,7 +62,6 @@ public:
 
     CTestFormEffect() : CFormEffectT(200) {}
     std::string GetName() const override { return "Test Twist"; }
-    int GetCategory() const override { return 2; }
     void Step() override { ++steps; }
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override;

@@ -34,7 +34,7 @@ TEST_F(BlurCopies, RegisterAsSpecialEffectsWithPresetsAndInOutTimes) {
         const CEffectRegInfo* info = GetFormEffectRegistry().Find(e.id);
         ASSERT_NE(info, nullptr);
         EXPECT_EQ(info->name, e.name);
-        EXPECT_EQ(info->flag, 3);
+        EXPECT_EQ(info->family, EEffectFamily::Special);
         const std::unique_ptr<CFormEffect> effect = CreateFormEffect(e.id);
         EXPECT_EQ(effect->GetId(), e.id);
         EXPECT_EQ(effect->IsStayOnly(), 0);

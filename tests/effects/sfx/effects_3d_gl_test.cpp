@@ -141,7 +141,7 @@ TEST_F(Effects3DPictures, EachEffectAtItsMidpoint) {
 
 TEST_F(Effects3DPictures, EveryEffectLeavesTheGLStateAsItFoundIt) {
     for (const CEffectRegistry::CEntry& entry : GetFormEffectRegistry().List()) {
-        if (entry.info->flag != 2)
+        if (entry.info->family != EEffectFamily::Form3D)
             continue;
         std::unique_ptr<CFormEffect> effect = CreateFormEffect(entry.id);
         SetKeyMidpoint(*effect->GetParamKey());

@@ -5,6 +5,7 @@
 #include "builtins/builtins.h"
 #include "command_runner.h"
 #include "effect_projects.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/effect_keys.h"
 #include "effects/core/effect_registry.h"
 #include "effects/sfx/tile.h"
@@ -283,8 +284,8 @@ TEST_F(Effects3DProject, LargerFramesKeepWhatIsDrawnBeforeA3DEffect) {
     page.SetCanvasSize(POINT{kPage, kPage});
     if (!page.AttachWindow(nullptr, kPage, kPage))
         GTEST_SKIP() << "no off-screen OpenGL context";
-    AddEffectStar(page, CreateFormEffect(-1), CFPoint(30, 56));
-    AddEffectStar(page, CreateFormEffect(10), CFPoint(82, 56));
+    AddEffectStar(page, CreateFormEffect(kNoEffectId), CFPoint(30, 56));
+    AddEffectStar(page, CreateFormEffect(kRotate3DEffectId), CFPoint(82, 56));
     CArgbImage one(RECT{0, 0, kPage, kPage});
     ASSERT_TRUE(page.GetFrameRenderer()->RenderFrame(20, one));
     for (int factor : {2, 3}) {

@@ -181,7 +181,7 @@ TEST_F(FireEffect, StreamKeepsTheOptionsButNotMixAdd) {
     const CEffectRegInfo* info = GetFormEffectRegistry().Find(kFireEffectId);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->name, "Fire");
-    EXPECT_EQ(info->flag, 3);
+    EXPECT_EQ(info->family, EEffectFamily::Special);
 }
 
 std::vector<uint8_t> Bytes(const CFlameSimulation& s) {

@@ -49,10 +49,9 @@ TEST(Effects3DRegistry, EveryEffectIsRegisteredAsA3DFormEffect) {
         const CEffectRegInfo* info = GetFormEffectRegistry().Find(c.id);
         ASSERT_NE(info, nullptr) << c.id;
         EXPECT_EQ(info->name, c.name);
-        EXPECT_EQ(info->flag, 2) << c.name;
+        EXPECT_EQ(info->family, EEffectFamily::Form3D) << c.name;
         std::unique_ptr<CFormEffect> effect = CreateFormEffect(c.id);
         EXPECT_EQ(effect->GetId(), c.id);
-        EXPECT_EQ(effect->GetCategory(), 2) << c.name;
         EXPECT_EQ(effect->IsStayOnly(), c.stayOnly) << c.name;
         // The registry's key is the effect's key class, under the key's id.
         const std::unique_ptr<CEffectParam> key = info->createKey();

@@ -306,7 +306,7 @@ TEST_F(ParticleEffectTime, RegistersAsASpecialEffect) {
     const CEffectRegInfo* info = GetFormEffectRegistry().Find(kParticleEffectId);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->name, "Particle");
-    EXPECT_EQ(info->flag, 3);
+    EXPECT_EQ(info->family, EEffectFamily::Special);
     EXPECT_EQ(CreateFormEffect(kParticleEffectId)->GetId(), kParticleEffectId);
 }
 

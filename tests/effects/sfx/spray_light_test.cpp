@@ -123,7 +123,7 @@ TEST(SprayLightEffect, DefaultsAndRegistration) {
     const CEffectRegInfo* info = GetFormEffectRegistry().Find(kSprayLightEffectId);
     ASSERT_NE(info, nullptr);
     EXPECT_EQ(info->name, "Spray Light");
-    EXPECT_EQ(info->flag, 3);
+    EXPECT_EQ(info->family, EEffectFamily::Special);
     const std::unique_ptr<CFormEffect> created = CreateFormEffect(kSprayLightEffectId);
     auto* effect = dynamic_cast<CSprayLightEffect*>(created.get());
     ASSERT_NE(effect, nullptr);

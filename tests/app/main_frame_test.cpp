@@ -900,7 +900,7 @@ TEST_F(MainFrameTest, TextToolRecalculateChoiceOutlivesTheWindow) {
 
     frame.reset();
     EXPECT_EQ(QSettings(ProfilePath(), QSettings::IniFormat).value(key, -1).toInt(), 1);
-    frame = std::make_unique<CMainFrame>(*scene);
+    frame = std::make_unique<CMainFrame>(*scene, context);
     ASSERT_NE(textTool(), nullptr);
     EXPECT_TRUE(textTool()->GetRecalcFontSize());
 }
@@ -942,7 +942,7 @@ TEST_F(MainFrameTest, DefaultLayoutAndRestartBringBackClosedPanes) {
         frame->SaveLayout(profile);
     }
     frame.reset();
-    frame = std::make_unique<CMainFrame>(*scene);
+    frame = std::make_unique<CMainFrame>(*scene, context);
     QSettings profile(ProfilePath(), QSettings::IniFormat);
     frame->RestoreLayout(profile);
     EXPECT_FALSE(dock("ToolboxDock")->isHidden());

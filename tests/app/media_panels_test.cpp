@@ -38,7 +38,7 @@ protected:
         CAppTest::SetUp();
         g_stillMovie = CStillMovieShape{48, 36, kVideoFrames};
         SetMovieFramesOpener(&OpenStillMovie);
-        site = std::make_unique<CToolSite>(*scene);
+        site = std::make_unique<CToolSite>(*scene, context.tools);
         BuildTools(scene->GetToolManager(), *site);
         picture = TempPath("still.png");
         const std::vector<uint32_t> pixels(10 * 7, 0xFF336699u);
@@ -202,7 +202,7 @@ TEST_F(MediaPanels, TheMovieToolAsksForItsFileThenCreates) {
     CToolOptionPage page(*scene);
     page.Create(nullptr);
     page.resize(200, 300);
-    CMediaToolPanels panels(*scene);
+    CMediaToolPanels panels(*scene, context.tools);
     scene->GetToolManager().SelectToolById(kToolVideo);
     auto* panel = qobject_cast<CMoviePropertyPanel*>(panels.Panel());
     ASSERT_NE(panel, nullptr);

@@ -28,11 +28,11 @@ protected:
         CAppTest::SetUp();
         RegisterBuiltins();
         ObjectsWizardSuppressed() = false;
-        site = std::make_unique<CToolSite>(*scene);
+        site = std::make_unique<CToolSite>(*scene, context.tools);
         BuildTools(scene->GetToolManager(), *site);
         scene->SetCanvasSize(POINT{400, 300});
         scene->SetFrameRange(0, 60);
-        SetNextActionOffer([this] { ShowObjectsWizard(*scene); });
+        context.tools.offerNextAction = [this] { ShowObjectsWizard(*scene); };
         SetModalRunner([this](QDialog& dialog) {
             shown.push_back(dialog.metaObject()->className());
             return answer ? answer(dialog) : 0;
@@ -40,7 +40,6 @@ protected:
     }
     void TearDown() override {
         SetModalRunner(nullptr);
-        SetNextActionOffer(nullptr);
         ObjectsWizardSuppressed() = false;
         scene->GetToolManager().RemoveAll();
         site.reset();

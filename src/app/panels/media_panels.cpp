@@ -332,14 +332,14 @@ void CMoviePropertyPanel::OnRestoreSize() {
     ChangeRecorded(Scene(), *movie, [movie] { movie->ResetToVideoSize(); });
 }
 
-CMediaToolPanels::CMediaToolPanels(CSceneManager& scene, QObject* parent)
-    : QObject(parent), m_scene(scene) {
-    SetMediaToolPanels(this);
+CMediaToolPanels::CMediaToolPanels(CSceneManager& scene, CToolServices& services, QObject* parent)
+    : QObject(parent), m_scene(scene), m_services(services) {
+    m_services.mediaPanels = this;
 }
 
 CMediaToolPanels::~CMediaToolPanels() {
-    if (GetMediaToolPanels() == this)
-        SetMediaToolPanels(nullptr);
+    if (m_services.mediaPanels == this)
+        m_services.mediaPanels = nullptr;
     delete m_panel.data();
 }
 

@@ -113,10 +113,10 @@ private:
 
 // The window layer's side of the media tools: a tool's panel on the tool
 // option page while the tool is current, and the panel's file choice. It
-// serves the tools from its construction to its end.
+// serves the tools of services from its construction to its end.
 class CMediaToolPanels : public QObject, public IMediaToolPanels {
 public:
-    explicit CMediaToolPanels(CSceneManager& scene, QObject* parent = nullptr);
+    CMediaToolPanels(CSceneManager& scene, CToolServices& services, QObject* parent = nullptr);
     ~CMediaToolPanels() override;
     void ShowPanel(CTool& tool) override;
     void HidePanel(CTool& tool) override;
@@ -129,6 +129,7 @@ private:
     COptionPanel* PanelFor(CTool& tool);
 
     CSceneManager& m_scene;
+    CToolServices& m_services;
     QPointer<COptionPanel> m_panel;
     int32_t m_toolId = 0;
 };

@@ -28,8 +28,10 @@ public:
     // The member menu's command ids: kMemberCommandBase + member index.
     static constexpr int kMemberCommandBase = 40000;
 
-    // host: the canvas the tools draw and scroll through (may be null).
-    CToolboxDlg(CSceneManager& scene, ICanvasHost* host, int profileIndex,
+    // host: the canvas the tools draw and scroll through (may be null);
+    // services: what the tools ask of the program, which outlives the
+    // toolbox.
+    CToolboxDlg(CSceneManager& scene, CToolServices& services, ICanvasHost* host, int profileIndex,
                 QWidget* parent = nullptr);
     ~CToolboxDlg() override;
 

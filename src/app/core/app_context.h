@@ -1,0 +1,14 @@
+// The services the program's windows give the model and the commands to
+// call outwards. Each program's main owns one and hands it by reference to
+// the main window, which hands its parts to the toolbox, the panels and the
+// commands it builds; a window that answers a request puts itself into its
+// slot while it lives. Two contexts in one process (two test windows) keep
+// apart: nothing here is process-wide.
+#pragma once
+
+#include "tools/tool_services.h"
+
+struct CAppContext {
+    // What the canvas tools of the main window's toolbox ask for.
+    CToolServices tools;
+};

@@ -391,14 +391,14 @@ TEST_F(MainFrameTest, KeyFrameEffectCommandLaysTheChosenPresetsOnTheCurrentFigur
 
     bool accept = false;
     int asked = 0;
-    SetModalRunner([&](QDialog& dialog) {
+    context.runModal = [&](QDialog& dialog) {
         EXPECT_NE(qobject_cast<CKeyFrameEffectSetupDlg*>(&dialog), nullptr);
         ++asked;
         if (!accept)
             return int(QDialog::Rejected);
         dialog.accept();
         return int(QDialog::Accepted);
-    });
+    };
     EXPECT_TRUE(frame->Commands().Run(kKeyFrameEffect));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(scene->GetUndoManager().CanUndo()) << "cancelled";
@@ -407,7 +407,7 @@ TEST_F(MainFrameTest, KeyFrameEffectCommandLaysTheChosenPresetsOnTheCurrentFigur
     // over 6.
     accept = true;
     EXPECT_TRUE(frame->Commands().Run(kKeyFrameEffect));
-    SetModalRunner(nullptr);
+    context.runModal = nullptr;
     EXPECT_EQ(asked, 2);
     const int start = figure.GetStartFrame();
     const CFloatKeyTrack* opacity = figure.GetKeyTracks().GetOpacityTrack();

@@ -8,7 +8,20 @@
 
 #include "tools/tool_services.h"
 
+#include <QDialog>
+
+#include <functional>
+
 struct CAppContext {
     // What the canvas tools of the main window's toolbox ask for.
     CToolServices tools;
+    // Runs a modal dialog and gives its result; empty: the dialog's own
+    // exec(). Tests answer in place of the user.
+    std::function<int(QDialog& dialog)> runModal;
+    // "Not Ask me Next Time" in the objects wizard: it stays silent until
+    // the program starts again; not stored.
+    bool objectsWizardSuppressed = false;
+
+    // The dialog through runModal, else exec().
+    int RunModal(QDialog& dialog) const { return runModal ? runModal(dialog) : dialog.exec(); }
 };

@@ -236,7 +236,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     connect(&m_doc, &CVornixDoc::projectReplaced, this, [this] { m_status->SetStatusText({}); });
 
     // After a creation tool made a figure, the objects wizard asks what next.
-    m_context.tools.offerNextAction = [this] { ShowObjectsWizard(m_scene, this); };
+    m_context.tools.offerNextAction = [this] { ShowObjectsWizard(m_scene, m_context, this); };
 
     FillCommandTable();
     // A command key pressed in the middle of a canvas or timeline drag

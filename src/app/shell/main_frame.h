@@ -50,6 +50,7 @@ public:
 
     CSceneManager& Scene() const override { return m_scene; }
     CVornixDoc& Document() override { return m_doc; }
+    CAppContext& Context() override { return m_context; }
     QWidget* Window() override { return this; }
     CCommandTable& Commands() { return m_commands; }
     CSceneWnd* Canvas() const;

@@ -9,6 +9,7 @@
 #include "tools/tool_services.h"
 
 #include <QDialog>
+#include <QString>
 
 #include <functional>
 
@@ -21,6 +22,11 @@ struct CAppContext {
     // "Not Ask me Next Time" in the objects wizard: it stays silent until
     // the program starts again; not stored.
     bool objectsWizardSuppressed = false;
+    // The open-file dialog of the image and movie panels: title, filter and
+    // start folder in, the chosen path out (empty: cancelled); empty: the
+    // system's file dialog. Tests answer in place of the user.
+    std::function<QString(const QString& title, const QString& filter, const QString& folder)>
+        chooseOpenFile;
 
     // The dialog through runModal, else exec().
     int RunModal(QDialog& dialog) const { return runModal ? runModal(dialog) : dialog.exec(); }

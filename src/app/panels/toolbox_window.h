@@ -5,6 +5,7 @@
 // canvas's double click) press the matching button.
 #pragma once
 
+#include "app/core/app_context.h"
 #include "scene/scene_observer.h"
 #include "tools/tool.h"
 
@@ -29,9 +30,9 @@ public:
     static constexpr int kMemberCommandBase = 40000;
 
     // host: the canvas the tools draw and scroll through (may be null);
-    // services: what the tools ask of the program, which outlives the
-    // toolbox.
-    CToolboxDlg(CSceneManager& scene, CToolServices& services, ICanvasHost* host, int profileIndex,
+    // context: what the tools and their panels ask of the program, which
+    // outlives the toolbox.
+    CToolboxDlg(CSceneManager& scene, CAppContext& context, ICanvasHost* host, int profileIndex,
                 QWidget* parent = nullptr);
     ~CToolboxDlg() override;
 

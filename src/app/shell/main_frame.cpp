@@ -209,7 +209,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     const int toolIndex = QSettings(ProfilePath(), QSettings::IniFormat)
                               .value(QStringLiteral("Tool/Current Tool"), kDefaultToolIndex)
                               .toInt();
-    m_toolbox = new CToolboxDlg(scene, context.tools, m_canvasArea, toolIndex, toolboxDock);
+    m_toolbox = new CToolboxDlg(scene, context, m_canvasArea, toolIndex, toolboxDock);
     toolboxDock->setWidget(m_toolbox);
     addDockWidget(Qt::LeftDockWidgetArea, toolboxDock);
     InstallToolOptionDock(*this, scene, context.tools);

@@ -22,8 +22,8 @@ namespace {
 
 const char* const kSample = QUORVANE_SAMPLE_PROJECT;
 
-std::unique_ptr<CMainFrame> OpenShownWindow(CSceneManager& scene) {
-    auto frame = std::make_unique<CMainFrame>(scene);
+std::unique_ptr<CMainFrame> OpenShownWindow(CSceneManager& scene, CAppContext& context) {
+    auto frame = std::make_unique<CMainFrame>(scene, context);
     frame->resize(1200, 980);
     frame->OpenDocumentFile(QString::fromLatin1(kSample));
     frame->show();
@@ -35,8 +35,9 @@ std::unique_ptr<CMainFrame> OpenShownWindow(CSceneManager& scene) {
 void BM_StartUpToShownSample(benchmark::State& state) {
     for (auto _ : state) {
         GetViewTransform() = CViewTransform{};
+        CAppContext context;
         auto scene = std::make_unique<CSceneManager>(SceneSettingsFiles::Ignore);
-        std::unique_ptr<CMainFrame> frame = OpenShownWindow(*scene);
+        std::unique_ptr<CMainFrame> frame = OpenShownWindow(*scene, context);
         QApplication::processEvents();
         state.PauseTiming();
         frame.reset();
@@ -48,8 +49,9 @@ BENCHMARK(BM_StartUpToShownSample)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 void BM_CanvasRedrawSample(benchmark::State& state) {
     GetViewTransform() = CViewTransform{};
+    CAppContext context;
     CSceneManager scene(SceneSettingsFiles::Ignore);
-    std::unique_ptr<CMainFrame> frame = OpenShownWindow(scene);
+    std::unique_ptr<CMainFrame> frame = OpenShownWindow(scene, context);
     frame->CanvasArea()->SetActualSize();
     CSceneWnd* canvas = frame->Canvas();
     for (auto _ : state) {

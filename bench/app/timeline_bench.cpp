@@ -48,8 +48,9 @@ BENCHMARK(BM_TimelineRepaint200Figures)->Unit(benchmark::kMillisecond);
 
 void BM_PlaySample(benchmark::State& state) {
     GetViewTransform() = CViewTransform{};
+    CAppContext context;
     CSceneManager scene(SceneSettingsFiles::Ignore);
-    auto frame = std::make_unique<CMainFrame>(scene);
+    auto frame = std::make_unique<CMainFrame>(scene, context);
     frame->resize(1200, 980);
     frame->OpenDocumentFile(QString::fromLatin1(QUORVANE_SAMPLE_PROJECT));
     frame->show();

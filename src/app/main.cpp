@@ -1,5 +1,6 @@
 // quorvane [FILE]: the desktop program.
 #include "app/canvas/canvas_window.h"
+#include "app/core/app_context.h"
 #include "app/core/app_paths.h"
 #include "app/core/report_sink.h"
 #include "app/shell/main_frame.h"
@@ -52,7 +53,8 @@ int main(int argc, char* argv[]) {
     int status = 0;
     {
         CSceneManager scene(SceneSettingsFiles::Use);
-        CMainFrame frame(scene);
+        CAppContext context;
+        CMainFrame frame(scene, context);
         reports.SetParent(&frame);
         QSettings profile(ProfilePath(), QSettings::IniFormat);
         frame.RestoreLayout(profile);

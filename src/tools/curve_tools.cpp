@@ -8,7 +8,6 @@
 #include "foundation/io/report.h"
 #include "foundation/raster/shape.h"
 #include "scene/scene_manager.h"
-#include "tools/tool_panel_link.h"
 
 namespace {
 
@@ -40,9 +39,8 @@ CBezierNodeArray FitFreehandStroke(const std::vector<CFPoint>& points) {
 }
 
 CCurveTool::CCurveTool(CToolSite& site)
-    : CCreationTool(kToolCurve, "CURVE", "Create or edit curve object",
-                    "Create or edit curve object"),
-      m_site(site) {}
+    : CCreationTool(site, kToolCurve, "CURVE", "Create or edit curve object",
+                    "Create or edit curve object") {}
 
 CGraph* CCurveTool::CurrentCurver() const {
     CGraph* figure = m_site.Scene().GetCurrentObject();
@@ -211,8 +209,8 @@ const CBezierPath* CCurveTool::PreviewPath() const {
 
 CFreeHandTool::CFreeHandTool(CToolSite& site, int32_t id, std::string toolId,
                              std::string displayName, std::string helpText, int closedFlag)
-    : CCreationTool(id, std::move(toolId), std::move(displayName), std::move(helpText)),
-      closed(closedFlag), m_site(site) {}
+    : CCreationTool(site, id, std::move(toolId), std::move(displayName), std::move(helpText)),
+      closed(closedFlag) {}
 
 bool CFreeHandTool::OnButtonDown(const CToolEvent& event) {
     m_stroking = true;
@@ -274,10 +272,9 @@ CFreeHandShapeTool::CFreeHandShapeTool(CToolSite& site)
                     "draw Free Hand shape selection Area", 1) {}
 
 CMaskTool::CMaskTool(CToolSite& site)
-    : CCreationTool(kToolMask, "MASK", "Object Mask Tool",
+    : CCreationTool(site, kToolMask, "MASK", "Object Mask Tool",
                     "Draw mask of the selected object - Drag and drop the curve on the "
-                    "object,double click to end,SHIFT+Left mouse double click to edit"),
-      m_site(site) {
+                    "object,double click to end,SHIFT+Left mouse double click to edit") {
     // Its group is one of the pixel groups.
     m_pixelTool = true;
 }

@@ -54,7 +54,6 @@ private:
     void EndEdit();
     void FinishDrawing();
 
-    CToolSite& m_site;
     int m_editMode = 0;
     bool m_drawing = false;
     CPathEditor m_path;
@@ -79,7 +78,6 @@ protected:
     const CBezierPath* PreviewPath() const override;
 
 private:
-    CToolSite& m_site;
     bool m_stroking = false;
     std::vector<CFPoint> m_points;
     CBezierPath m_trail;
@@ -128,7 +126,6 @@ private:
     void EndEdit();
     void FinishDrawing();
 
-    CToolSite& m_site;
     int m_editMode = 0;
     bool m_drawing = false;
     CGraph* m_figure = nullptr;

@@ -9,8 +9,6 @@
 
 namespace {
 
-IMediaToolPanels* g_panels = nullptr;
-
 void MakeClosedRectangle(CBezierPath& path, const RECT& rect) {
     path.CreateShape(0, &rect, 0.0f);
     path.SetClosed(1);
@@ -66,25 +64,17 @@ CGraph* CreateImageFigure(CSceneManager& scene, const std::string& path, int sta
     return PlaceNewFigure(scene, std::move(image), start, end);
 }
 
-void SetMediaToolPanels(IMediaToolPanels* panels) {
-    g_panels = panels;
-}
-
-IMediaToolPanels* GetMediaToolPanels() {
-    return g_panels;
-}
-
 CFigureDragTool::CFigureDragTool(CToolSite& site, int32_t id, std::string toolId, std::string name)
     : CNamedTool(id, std::move(toolId), name, name), m_site(site) {}
 
 void CFigureDragTool::Activate() {
-    if (g_panels)
-        g_panels->ShowPanel(*this);
+    if (IMediaToolPanels* panels = m_site.Services().mediaPanels)
+        panels->ShowPanel(*this);
 }
 
 void CFigureDragTool::Deactivate() {
-    if (g_panels)
-        g_panels->HidePanel(*this);
+    if (IMediaToolPanels* panels = m_site.Services().mediaPanels)
+        panels->HidePanel(*this);
 }
 
 POINT CFigureDragTool::DragPoint(const CToolEvent& event) const {
@@ -163,8 +153,9 @@ std::unique_ptr<CGraph> CImageObjectTool::MakeFigure(const CBezierPath& path) {
 }
 
 void CImageObjectTool::AfterCreate() {
-    if (m_fileName.empty() && GetMediaToolPanels())
-        GetMediaToolPanels()->ChooseFile(*this);
+    IMediaToolPanels* panels = Site().Services().mediaPanels;
+    if (m_fileName.empty() && panels)
+        panels->ChooseFile(*this);
 }
 
 CMovieTool::CMovieTool(CToolSite& site)
@@ -172,8 +163,8 @@ CMovieTool::CMovieTool(CToolSite& site)
 
 bool CMovieTool::OnButtonDown(const CToolEvent& event) {
     if (m_fileName.empty()) {
-        if (GetMediaToolPanels())
-            GetMediaToolPanels()->ChooseFile(*this);
+        if (IMediaToolPanels* panels = Site().Services().mediaPanels)
+            panels->ChooseFile(*this);
         return true;
     }
     return CFigureDragTool::OnButtonDown(event);

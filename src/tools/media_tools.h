@@ -31,8 +31,9 @@ CGraph* CreateMovieFigure(CSceneManager& scene, const std::string& path, int sta
 CGraph* CreateImageFigure(CSceneManager& scene, const std::string& path, int start, int end,
                           const RECT& clip);
 
-// What the window layer does for the media tools. Without it (no window,
-// tests) no panel shows and no file is chosen.
+// What the window layer does for the media tools, reached through the
+// site's tool services. Without it (no window, tests) no panel shows and no
+// file is chosen.
 class IMediaToolPanels {
 public:
     virtual ~IMediaToolPanels() = default;
@@ -43,9 +44,6 @@ public:
     // The panel's open-file command: the user may choose the tool's file.
     virtual void ChooseFile(CTool& tool) = 0;
 };
-// Null removes them.
-void SetMediaToolPanels(IMediaToolPanels* panels);
-IMediaToolPanels* GetMediaToolPanels();
 
 // A tool that creates its figure by dragging a rectangle on the canvas
 // (Shift makes it a square). A press and release without a drag of more

@@ -8,7 +8,6 @@
 #include "foundation/geometry/angles.h"
 #include "foundation/geometry/transform.h"
 #include "scene/scene_manager.h"
-#include "tools/tool_panel_link.h"
 
 #include <algorithm>
 #include <cmath>
@@ -50,28 +49,14 @@ void Flatten(const CBezierPath& path, std::vector<CFPoint>& out) {
     }
 }
 
-std::function<void()>& NextActionOffer() {
-    static std::function<void()> offer;
-    return offer;
-}
-
 } // namespace
 
-void SetNextActionOffer(std::function<void()> offer) {
-    NextActionOffer() = std::move(offer);
-}
-
-void OfferNextAction() {
-    if (NextActionOffer())
-        NextActionOffer()();
-}
-
 void CCreationTool::Activate() {
-    ShowToolOptionPanel(*this);
+    m_site.ShowOptionPanel(*this);
 }
 
 void CCreationTool::Deactivate() {
-    HideToolOptionPanel(*this);
+    m_site.HideOptionPanel(*this);
 }
 
 bool CCreationTool::GetPreview(std::vector<CFPoint>& polyline, bool& closed) const {
@@ -133,9 +118,8 @@ bool CShapeDrag::End() {
 }
 
 CRectangleTool::CRectangleTool(CToolSite& site)
-    : CCreationTool(kToolRect, "RECT", "Create Rectangle Object",
-                    "Create rectangle object,press shift key to create square"),
-      m_site(site) {}
+    : CCreationTool(site, kToolRect, "RECT", "Create Rectangle Object",
+                    "Create rectangle object,press shift key to create square") {}
 
 bool CRectangleTool::OnButtonDown(const CToolEvent& event) {
     m_drag.Begin(POINT{event.x, event.y}, shapeKind, cornerValue);
@@ -169,7 +153,7 @@ bool CRectangleTool::OnButtonUp(const CToolEvent& event) {
     figure->CenterPath();
     figure->SetModified(1);
     CommitNewFigure(m_site, std::move(figure));
-    OfferNextAction();
+    m_site.OfferNextAction();
     return true;
 }
 
@@ -186,9 +170,8 @@ const CBezierPath* CRectangleTool::PreviewPath() const {
 }
 
 CElipseTool::CElipseTool(CToolSite& site)
-    : CCreationTool(kToolEllipse, "ELIPSE", "Create Elipse Object",
-                    "Create elipse object,Prees Shift key to create circle"),
-      m_site(site) {}
+    : CCreationTool(site, kToolEllipse, "ELIPSE", "Create Elipse Object",
+                    "Create elipse object,Prees Shift key to create circle") {}
 
 RECT CElipseTool::DraggedRect(const POINT& to, uint32_t flags) const {
     const POINT c = DragCorner(m_start, to, circle || (flags & CToolEvent::kShift));
@@ -269,10 +252,9 @@ float BuildStarPath(const CFPoint& centre, float outerRadius, CBezierPath& path,
 }
 
 CStarTool::CStarTool(CToolSite& site)
-    : CCreationTool(kToolStar, "STAR", "Star",
+    : CCreationTool(site, kToolStar, "STAR", "Star",
                     "Create Star Object,need two steps of drag,first drag outer angle,second "
-                    "drag inner angle"),
-      m_site(site) {}
+                    "drag inner angle") {}
 
 void CStarTool::Deactivate() {
     OnCancel();

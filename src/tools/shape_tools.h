@@ -12,16 +12,14 @@
 #include <functional>
 #include <vector>
 
-// What the window layer does after a creation tool put a new figure into
-// the scene: the objects wizard offers the next action. Null: nothing.
-void SetNextActionOffer(std::function<void()> offer);
-void OfferNextAction();
-
 // A tool that shows its option panel while current and, during a drag, the
 // outline it is about to create.
 class CCreationTool : public CNamedTool {
 public:
-    using CNamedTool::CNamedTool;
+    CCreationTool(CToolSite& site, int32_t id, std::string toolId, std::string displayName,
+                  std::string helpText)
+        : CNamedTool(id, std::move(toolId), std::move(displayName), std::move(helpText)),
+          m_site(site) {}
 
     void Activate() override;
     void Deactivate() override;
@@ -39,6 +37,8 @@ protected:
         if (m_listener)
             m_listener();
     }
+
+    CToolSite& m_site;
 
 private:
     std::function<void()> m_listener;
@@ -91,7 +91,6 @@ protected:
     const CBezierPath* PreviewPath() const override;
 
 private:
-    CToolSite& m_site;
     CShapeDrag m_drag;
 };
 
@@ -118,7 +117,6 @@ private:
     // The dragged rectangle, squared by Shift or circle.
     RECT DraggedRect(const POINT& to, uint32_t flags) const;
 
-    CToolSite& m_site;
     bool m_dragging = false;
     POINT m_start{0, 0};
     RECT m_rect{0, 0, 0, 0};
@@ -163,7 +161,6 @@ private:
     void Track(const POINT& mouse);
     void Finish(const CToolEvent& event);
 
-    CToolSite& m_site;
     Stage m_stage = Stage::None;
     POINT m_start{0, 0};
     POINT m_end{0, 0}; // the first drag's last point

@@ -8,7 +8,6 @@
 #include "foundation/geometry/transform.h"
 #include "foundation/io/report.h"
 #include "scene/scene_manager.h"
-#include "tools/tool_panel_link.h"
 
 #include <algorithm>
 #include <cmath>
@@ -64,11 +63,11 @@ CTextTool::CTextTool(CToolSite& site)
 }
 
 void CTextTool::Activate() {
-    ShowToolOptionPanel(*this);
+    m_site.ShowOptionPanel(*this);
 }
 
 void CTextTool::Deactivate() {
-    HideToolOptionPanel(*this);
+    m_site.HideOptionPanel(*this);
 }
 
 bool CTextTool::OnButtonDown(const CToolEvent& event) {
@@ -151,13 +150,13 @@ CGraph* CTextArrangeTool::ArrangedText() const {
 }
 
 void CTextArrangeTool::Activate() {
-    ShowToolOptionPanel(*this);
+    m_site.ShowOptionPanel(*this);
     if (CGraph* text = ArrangedText())
         text->GetEditState()->LoadTextPath(true);
 }
 
 void CTextArrangeTool::Deactivate() {
-    HideToolOptionPanel(*this);
+    m_site.HideOptionPanel(*this);
 }
 
 void CTextArrangeTool::ApplyOptionPanel(CGraph* figure) {
@@ -238,11 +237,11 @@ CFigureTextTool::CFigureTextTool(CToolSite& site)
       m_site(site) {}
 
 void CFigureTextTool::Activate() {
-    ShowToolOptionPanel(*this);
+    m_site.ShowOptionPanel(*this);
 }
 
 void CFigureTextTool::Deactivate() {
-    HideToolOptionPanel(*this);
+    m_site.HideOptionPanel(*this);
 }
 
 bool CFigureTextTool::OnSetCursor(const CToolEvent& event) {

@@ -4,6 +4,7 @@
 #include "figures/kinds/graph.h"
 #include "scene/scene_manager.h"
 #include "scene/undo_commands.h"
+#include "tools/tool_panel_link.h"
 
 #include <algorithm>
 
@@ -46,6 +47,21 @@ void CToolSite::ShowStatusText(const std::string& text) const {
 void CToolSite::Notify(int hint) const {
     m_scene.NotifyObservers(hint);
     Redraw();
+}
+
+void CToolSite::ShowOptionPanel(CTool& tool) const {
+    if (m_services.panelPresenter)
+        m_services.panelPresenter->ShowPanel(tool);
+}
+
+void CToolSite::HideOptionPanel(CTool& tool) const {
+    if (m_services.panelPresenter)
+        m_services.panelPresenter->HidePanel(tool);
+}
+
+void CToolSite::OfferNextAction() const {
+    if (m_services.offerNextAction)
+        m_services.offerNextAction();
 }
 
 CUnbuiltTool::CUnbuiltTool(int32_t id, std::string toolId, std::string displayName, bool pixelTool)

@@ -12,6 +12,7 @@
 #include "figures/editing/edit_input.h"
 #include "foundation/geometry/geometry.h"
 #include "scene/tool_manager.h"
+#include "tools/tool_services.h"
 
 #include <memory>
 #include <string>
@@ -39,12 +40,15 @@ public:
     virtual void ShowStatusText(const std::string& text) = 0;
 };
 
-// The scene and canvas the tools of one toolbox work on.
+// The scene and canvas the tools of one toolbox work on, and the services
+// of the program they run in.
 class CToolSite {
 public:
-    explicit CToolSite(CSceneManager& scene) : m_scene(scene) {}
+    CToolSite(CSceneManager& scene, CToolServices& services)
+        : m_scene(scene), m_services(services) {}
 
     CSceneManager& Scene() const { return m_scene; }
+    CToolServices& Services() const { return m_services; }
     void SetHost(ICanvasHost* host) { m_host = host; }
     ICanvasHost* Host() const { return m_host; }
     // The host's client size, else 640 x 480.
@@ -57,9 +61,16 @@ public:
     // The scene's observers hear of the change (no sender); the canvas
     // redraws.
     void Notify(int hint) const;
+    // The tool became current: its option panel replaces the one shown.
+    void ShowOptionPanel(CTool& tool) const;
+    // The tool stops being current: its panel goes if it is the one shown.
+    void HideOptionPanel(CTool& tool) const;
+    // A creation tool put a new figure into the scene.
+    void OfferNextAction() const;
 
 private:
     CSceneManager& m_scene;
+    CToolServices& m_services;
     ICanvasHost* m_host = nullptr;
 };
 

@@ -1,8 +1,8 @@
 // How the canvas tools reach their option panels. The panels are windows:
-// the window layer installs a presenter at start-up that builds a tool's
-// panel on the tool option page. Without one (the headless renderer, the
-// model tests) showing and hiding do nothing, and each tool works with the
-// values it holds.
+// the window layer puts a presenter into the tool services of its sites
+// (tools/tool_services.h) that builds a tool's panel on the tool option
+// page. Without one (the headless renderer, the model tests) showing and
+// hiding do nothing, and each tool works with the values it holds.
 #pragma once
 
 #include "figures/editing/tool_settings.h"
@@ -18,8 +18,3 @@ public:
     // Removes the tool's panel when it is the one shown.
     virtual void HidePanel(CTool& tool) = 0;
 };
-
-// The presenter is not owned; null removes it.
-void SetToolPanelPresenter(IToolPanelPresenter* presenter);
-void ShowToolOptionPanel(CTool& tool);
-void HideToolOptionPanel(CTool& tool);

@@ -2,6 +2,7 @@
 // window-layer test.
 #pragma once
 
+#include "app/core/app_context.h"
 #include "foundation/geometry/transform.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
@@ -19,6 +20,9 @@ protected:
 
     CTempHome home;
     CCapturingReportSink reports;
+    // The services a test's main window fills and its tools call, as the
+    // program's main owns them.
+    CAppContext context;
     // A new scene for each test; the panels and windows under test take it.
     std::unique_ptr<CSceneManager> ownedScene =
         std::make_unique<CSceneManager>(SceneSettingsFiles::Ignore);

@@ -286,7 +286,7 @@ TEST_F(AudioPanelTest, RecordingWithoutAnInputDeviceIsReported) {
         GTEST_SKIP() << "this machine has an input device";
     BuildSampleProject(*scene);
     scene->SetAudioPath(TempPath("take.wav"));
-    CMainFrame frame(*scene);
+    CMainFrame frame(*scene, context);
     frame.RecordSound();
     EXPECT_FALSE(frame.IsPlaying());
     EXPECT_EQ(frame.AudioPanel()->Recorder(), nullptr);
@@ -301,7 +301,7 @@ TEST_F(AudioPanelTest, RecordingWithoutAnInputDeviceIsReported) {
 // closed, and choosing the tool again brings it back.
 TEST_F(AudioPanelTest, ChoosingTheAudioToolShowsTheAudioPage) {
     BuildSampleProject(*scene);
-    CMainFrame frame(*scene);
+    CMainFrame frame(*scene, context);
     auto* dock = qobject_cast<QDockWidget*>(frame.AudioPanel()->parentWidget());
     ASSERT_NE(dock, nullptr);
     ASSERT_TRUE(dock->isHidden());
@@ -347,7 +347,7 @@ TEST_F(AudioPanelTest, PlaybackSaysWhenItsSoundDoesNotPlay) {
     ASSERT_TRUE(wave.Write(data.data(), data.size(), done));
     ASSERT_TRUE(wave.Close());
     scene->SetAudioPath(TempPath("deep.wav"));
-    CMainFrame frame(*scene);
+    CMainFrame frame(*scene, context);
     frame.AudioPanel()->UpdateData(false);
     frame.Play();
     ASSERT_TRUE(frame.IsPlaying());

@@ -89,7 +89,7 @@ protected:
         scene->GetProjectSettings()[ProjectWord::FrameCount] = kFrames;
         if (!scene->AttachWindow(nullptr, kWidth, kHeight))
             GTEST_SKIP() << "no off-screen OpenGL context";
-        frame = std::make_unique<CMainFrame>(*scene);
+        frame = std::make_unique<CMainFrame>(*scene, context);
     }
     void TearDown() override {
         frame.reset();
@@ -761,7 +761,7 @@ class GlExport : public CAppTest {
 protected:
     void SetUp() override {
         CAppTest::SetUp();
-        frame = std::make_unique<CMainFrame>(*scene);
+        frame = std::make_unique<CMainFrame>(*scene, context);
         frame->resize(900, 700);
         ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
         scene->GetProjectSettings()[ProjectWord::OutputWidth] = 80;

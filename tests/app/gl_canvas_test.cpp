@@ -70,7 +70,7 @@ protected:
         // The page filled with the project's colour, as the headless frame
         // is, rather than under the grid.
         scene->GetSystemSettings()[SystemWord::ShowGrid] = 0;
-        frame = std::make_unique<CMainFrame>(*scene);
+        frame = std::make_unique<CMainFrame>(*scene, context);
         frame->resize(1200, 980);
         ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
         frame->show();
@@ -494,7 +494,7 @@ protected:
 };
 
 TEST_F(GlViewRestore, StoredViewComesBackWithBarsWhereTheViewIs) {
-    frame = std::make_unique<CMainFrame>(*scene);
+    frame = std::make_unique<CMainFrame>(*scene, context);
     frame->resize(1200, 980);
     frame->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));

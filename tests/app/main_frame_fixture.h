@@ -13,7 +13,7 @@ class CMainFrameTest : public CAppTest {
 protected:
     void SetUp() override {
         CAppTest::SetUp();
-        frame = std::make_unique<CMainFrame>(*scene);
+        frame = std::make_unique<CMainFrame>(*scene, context);
     }
     void TearDown() override {
         frame.reset();

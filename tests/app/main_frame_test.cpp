@@ -401,14 +401,14 @@ TEST_F(MainFrameTest, KeyFrameEffectCommandLaysTheChosenPresetsOnTheCurrentFigur
 
     bool accept = false;
     int asked = 0;
-    SetModalRunner([&](QDialog& dialog) {
+    context.runModal = [&](QDialog& dialog) {
         EXPECT_NE(qobject_cast<CKeyFrameEffectSetupDlg*>(&dialog), nullptr);
         ++asked;
         if (!accept)
             return int(QDialog::Rejected);
         dialog.accept();
         return int(QDialog::Accepted);
-    });
+    };
     EXPECT_TRUE(frame->Commands().Run(kKeyFrameEffect));
     EXPECT_EQ(asked, 1);
     EXPECT_FALSE(scene->GetUndoManager().CanUndo()) << "cancelled";
@@ -417,7 +417,7 @@ TEST_F(MainFrameTest, KeyFrameEffectCommandLaysTheChosenPresetsOnTheCurrentFigur
     // over 6.
     accept = true;
     EXPECT_TRUE(frame->Commands().Run(kKeyFrameEffect));
-    SetModalRunner(nullptr);
+    context.runModal = nullptr;
     EXPECT_EQ(asked, 2);
     const int start = figure.GetStartFrame();
     const CFloatKeyTrack* opacity = figure.GetKeyTracks().GetOpacityTrack();
@@ -910,7 +910,7 @@ TEST_F(MainFrameTest, TextToolRecalculateChoiceOutlivesTheWindow) {
 
     frame.reset();
     EXPECT_EQ(QSettings(ProfilePath(), QSettings::IniFormat).value(key, -1).toInt(), 1);
-    frame = std::make_unique<CMainFrame>(*scene);
+    frame = std::make_unique<CMainFrame>(*scene, context);
     ASSERT_NE(textTool(), nullptr);
     EXPECT_TRUE(textTool()->GetRecalcFontSize());
 }
@@ -952,7 +952,7 @@ TEST_F(MainFrameTest, DefaultLayoutAndRestartBringBackClosedPanes) {
         frame->SaveLayout(profile);
     }
     frame.reset();
-    frame = std::make_unique<CMainFrame>(*scene);
+    frame = std::make_unique<CMainFrame>(*scene, context);
     QSettings profile(ProfilePath(), QSettings::IniFormat);
     frame->RestoreLayout(profile);
     EXPECT_FALSE(dock("ToolboxDock")->isHidden());

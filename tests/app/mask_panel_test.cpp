@@ -30,9 +30,9 @@ protected:
     void SetUp() override {
         CAppTest::SetUp();
         page.Create(&dock);
-        site = std::make_unique<CToolSite>(*scene);
+        site = std::make_unique<CToolSite>(*scene, context.tools);
         BuildTools(scene->GetToolManager(), *site);
-        presenter = std::make_unique<CToolPanelPresenter>(*scene);
+        presenter = std::make_unique<CToolPanelPresenter>(*scene, context.tools);
     }
     void TearDown() override {
         presenter.reset();

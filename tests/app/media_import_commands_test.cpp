@@ -54,7 +54,7 @@ protected:
         CAppTest::SetUp();
         if (!s_files)
             GTEST_SKIP() << "ImageMagick or FFmpeg is not installed";
-        frame = std::make_unique<CMainFrame>(*scene);
+        frame = std::make_unique<CMainFrame>(*scene, context);
         frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
         imports = frame->findChild<CMediaImportCommands*>();
         ASSERT_NE(imports, nullptr);

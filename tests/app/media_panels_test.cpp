@@ -38,7 +38,7 @@ protected:
         CAppTest::SetUp();
         g_stillMovie = CStillMovieShape{48, 36, kVideoFrames};
         SetMovieFramesOpener(&OpenStillMovie);
-        site = std::make_unique<CToolSite>(*scene);
+        site = std::make_unique<CToolSite>(*scene, context.tools);
         BuildTools(scene->GetToolManager(), *site);
         picture = TempPath("still.png");
         const std::vector<uint32_t> pixels(10 * 7, 0xFF336699u);
@@ -48,13 +48,12 @@ protected:
         ASSERT_TRUE(WriteImageFile(picture, png, error)) << error;
         video = TempPath("clip.avi");
         WriteFileBytes(video, {0});
-        SetMediaFileChooser([this](const QString&, const QString&, const QString&) {
+        context.chooseOpenFile = [this](const QString&, const QString&, const QString&) {
             ++choices;
             return QString::fromStdString(chosen);
-        });
+        };
     }
     void TearDown() override {
-        SetMediaFileChooser(nullptr);
         RegisterMovieFrameSources();
         CAppTest::TearDown();
     }
@@ -103,7 +102,7 @@ TEST_F(MediaPanels, EachClipEditIsOneUndoStep) {
     auto image = std::make_unique<CImageObject>();
     image->SetFileName(picture);
     AddCurrent(std::move(image));
-    CImageObjectDlg panel(*scene);
+    CImageObjectDlg panel(*scene, context);
     panel.Observer().Attach(scene);
     panel.OnSceneUpdate();
     panel.show();
@@ -144,7 +143,7 @@ TEST_F(MediaPanels, RestoringThePicturesSizeIsOneUndoStep) {
     image->SetFileName(picture);
     image->SetCropRect(RECT{1, 1, 4, 4});
     AddCurrent(std::move(image));
-    CImageObjectDlg panel(*scene);
+    CImageObjectDlg panel(*scene, context);
     panel.OnSceneUpdate();
     Click(panel, "RestoreImageSize");
     CImageObject& restored = Current<CImageObject>();
@@ -161,7 +160,7 @@ TEST_F(MediaPanels, AChosenVideoBecomesTheFiguresInOneUndoStep) {
     auto movie = std::make_unique<CMovieObject>();
     movie->SetMoviePath("first.avi");
     AddCurrent(std::move(movie));
-    CMoviePropertyPanel panel(*scene);
+    CMoviePropertyPanel panel(*scene, context);
     panel.Observer().Attach(scene);
     panel.OnSceneUpdate();
     panel.show();
@@ -202,7 +201,7 @@ TEST_F(MediaPanels, TheMovieToolAsksForItsFileThenCreates) {
     CToolOptionPage page(*scene);
     page.Create(nullptr);
     page.resize(200, 300);
-    CMediaToolPanels panels(*scene);
+    CMediaToolPanels panels(*scene, context);
     scene->GetToolManager().SelectToolById(kToolVideo);
     auto* panel = qobject_cast<CMoviePropertyPanel*>(panels.Panel());
     ASSERT_NE(panel, nullptr);

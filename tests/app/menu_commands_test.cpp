@@ -26,6 +26,7 @@ public:
 
     CSceneManager& Scene() const override { return m_scene; }
     CVornixDoc& Document() override { return m_doc; }
+    CAppContext& Context() override { return context; }
     QWidget* Window() override { return nullptr; }
     CCanvasStatusBar* StatusBar() const override { return nullptr; }
     void UpdateFrame() override {}
@@ -61,6 +62,7 @@ public:
     }
 
     CMemoryClipboard clipboard;
+    CAppContext context;
     bool timelineFocus = false;
     bool playing = false;
     std::vector<std::string> calls;

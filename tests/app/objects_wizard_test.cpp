@@ -27,21 +27,19 @@ protected:
     void SetUp() override {
         CAppTest::SetUp();
         RegisterBuiltins();
-        ObjectsWizardSuppressed() = false;
-        site = std::make_unique<CToolSite>(*scene);
+        context.objectsWizardSuppressed = false;
+        site = std::make_unique<CToolSite>(*scene, context.tools);
         BuildTools(scene->GetToolManager(), *site);
         scene->SetCanvasSize(POINT{400, 300});
         scene->SetFrameRange(0, 60);
-        SetNextActionOffer([this] { ShowObjectsWizard(*scene); });
-        SetModalRunner([this](QDialog& dialog) {
+        context.tools.offerNextAction = [this] { ShowObjectsWizard(*scene, context); };
+        context.runModal = [this](QDialog& dialog) {
             shown.push_back(dialog.metaObject()->className());
             return answer ? answer(dialog) : 0;
-        });
+        };
     }
     void TearDown() override {
-        SetModalRunner(nullptr);
-        SetNextActionOffer(nullptr);
-        ObjectsWizardSuppressed() = false;
+        context.objectsWizardSuppressed = false;
         scene->GetToolManager().RemoveAll();
         site.reset();
         CAppTest::TearDown();
@@ -103,16 +101,16 @@ TEST_F(ObjectsWizard, EachChoiceMakesItsToolCurrentAndIsRemembered) {
         {0, kToolSelection}, {1, kToolSkirl}, {3, kToolFormEffectEdit}, {4, kToolImageEffectEdit}};
     for (const auto& [choice, tool] : cases) {
         answer = Choose(choice);
-        ShowObjectsWizard(*scene);
+        ShowObjectsWizard(*scene, context);
         EXPECT_EQ(ActingToolId(), tool) << choice;
-        CObjectsWizardDlg next(*scene);
+        CObjectsWizardDlg next(*scene, context);
         EXPECT_EQ(next.GetChoice(), choice) << "the next wizard opens with the last choice";
     }
 }
 
 TEST_F(ObjectsWizard, CancelStoresNothingAndRunsNothing) {
     answer = Choose(3);
-    ShowObjectsWizard(*scene);
+    ShowObjectsWizard(*scene, context);
     answer = [](QDialog& dialog) {
         auto* wizard = qobject_cast<CObjectsWizardDlg*>(&dialog);
         wizard->ChoiceButton(1)->setChecked(true);
@@ -121,30 +119,46 @@ TEST_F(ObjectsWizard, CancelStoresNothingAndRunsNothing) {
         return 0;
     };
     scene->GetToolManager().SelectToolById(kToolSelection);
-    ShowObjectsWizard(*scene);
+    ShowObjectsWizard(*scene, context);
     EXPECT_EQ(ActingToolId(), kToolSelection);
-    EXPECT_EQ(CObjectsWizardDlg(*scene).GetChoice(), 3);
-    ShowObjectsWizard(*scene);
+    EXPECT_EQ(CObjectsWizardDlg(*scene, context).GetChoice(), 3);
+    ShowObjectsWizard(*scene, context);
     EXPECT_EQ(shown.size(), 3u) << "never-ask was cancelled";
 }
 
 TEST_F(ObjectsWizard, NotNextTimeLastsTheRunAndNeverAskLastsForGood) {
     answer = Choose(0, true, false);
-    ShowObjectsWizard(*scene);
-    ShowObjectsWizard(*scene);
+    ShowObjectsWizard(*scene, context);
+    ShowObjectsWizard(*scene, context);
     EXPECT_EQ(shown.size(), 1u);
-    ObjectsWizardSuppressed() = false; // a restart
+    context.objectsWizardSuppressed = false; // a restart
     answer = Choose(0, false, true);
-    ShowObjectsWizard(*scene);
+    ShowObjectsWizard(*scene, context);
     EXPECT_EQ(shown.size(), 2u);
-    ObjectsWizardSuppressed() = false;
-    ShowObjectsWizard(*scene);
+    context.objectsWizardSuppressed = false;
+    ShowObjectsWizard(*scene, context);
     EXPECT_EQ(shown.size(), 2u) << "never again, after a restart too";
+}
+
+TEST_F(ObjectsWizard, NotNextTimeSilencesOnlyItsOwnProgram) {
+    CAppContext other;
+    int otherShown = 0;
+    other.runModal = [&otherShown](QDialog&) {
+        ++otherShown;
+        return 0;
+    };
+    answer = Choose(0, true, false);
+    ShowObjectsWizard(*scene, context);
+    ShowObjectsWizard(*scene, other);
+    ShowObjectsWizard(*scene, context);
+    EXPECT_EQ(shown.size(), 1u) << "silenced for the rest of the run";
+    EXPECT_EQ(otherShown, 1) << "the other program asks, through its own runner";
+    EXPECT_FALSE(other.objectsWizardSuppressed);
 }
 
 TEST_F(ObjectsWizard, KeyFrameEffectsNeedAFigureAndOfferTheProgramsPresets) {
     answer = Choose(2);
-    ShowObjectsWizard(*scene);
+    ShowObjectsWizard(*scene, context);
     EXPECT_EQ(shown, std::vector<std::string>{"CObjectsWizardDlg"}) << "no figure: nothing opens";
 
     size_t inCount = 0;

@@ -272,9 +272,9 @@ TEST_F(TextPanels, TheTextToolCreatesWithThePanelsAttributes) {
     QWidget dock;
     CToolOptionPage page(*scene);
     page.Create(&dock);
-    CToolSite site(*scene);
+    CToolSite site(*scene, context.tools);
     BuildTools(scene->GetToolManager(), site);
-    CToolPanelPresenter presenter(*scene);
+    CToolPanelPresenter presenter(*scene, context.tools);
     scene->GetToolManager().SelectToolById(kToolText);
     auto* panel = qobject_cast<CTextInputPanel*>(presenter.Panel());
     ASSERT_NE(panel, nullptr) << "the text tool shows its panel on the page";
@@ -369,9 +369,9 @@ TEST_F(TextPanels, TheFigureTextToolPanelSetsTheModeAndDeletesPointsInOneUndoSte
     QWidget dock;
     CToolOptionPage page(*scene);
     page.Create(&dock);
-    CToolSite site(*scene);
+    CToolSite site(*scene, context.tools);
     BuildTools(scene->GetToolManager(), site);
-    CToolPanelPresenter presenter(*scene);
+    CToolPanelPresenter presenter(*scene, context.tools);
     CGraph* converted = ConvertTextToFigureText(AddText("O"));
     ASSERT_NE(converted, nullptr);
     auto& figure = dynamic_cast<CFigureTextObject&>(*converted);

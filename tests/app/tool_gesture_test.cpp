@@ -28,7 +28,7 @@ class GlToolGesture : public CAppTest {
 protected:
     void SetUp() override {
         CAppTest::SetUp();
-        frame = std::make_unique<CMainFrame>(*scene);
+        frame = std::make_unique<CMainFrame>(*scene, context);
         frame->resize(1200, 980);
         ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
         frame->show();

@@ -22,7 +22,7 @@ TEST_F(CAppTest, LineWidthsSurviveARestartThroughTheProfile) {
     };
     {
         CSceneManager first(SceneSettingsFiles::Ignore);
-        CToolSite site(first);
+        CToolSite site(first, context.tools);
         BuildTools(first.GetToolManager(), site);
         dynamic_cast<CCurveTool*>(first.GetToolManager().FindTool(kToolCurve))->lineWidth = 5;
         dynamic_cast<CFreeHandTool*>(first.GetToolManager().FindTool(kToolArbLine))->lineWidth = 9;
@@ -32,7 +32,7 @@ TEST_F(CAppTest, LineWidthsSurviveARestartThroughTheProfile) {
         first.GetToolManager().RemoveAll();
     }
     CSceneManager second(SceneSettingsFiles::Ignore);
-    CToolSite site(second);
+    CToolSite site(second, context.tools);
     BuildTools(second.GetToolManager(), site);
     EXPECT_EQ(widthOf(second.GetToolManager(), kToolCurve), 2) << "the default before loading";
     QSettings profile(path, QSettings::IniFormat);
@@ -69,7 +69,7 @@ TEST_F(CAppTest, DamagedLineWidthsInTheProfileStayInThePanelRange) {
             profile.setValue(QStringLiteral("Paint/Curve"), QString::fromLatin1(c.stored));
         }
         CSceneManager scene(SceneSettingsFiles::Ignore);
-        CToolSite site(scene);
+        CToolSite site(scene, context.tools);
         BuildTools(scene.GetToolManager(), site);
         QSettings profile(path, QSettings::IniFormat);
         LoadToolLineWidths(scene.GetToolManager(), profile);

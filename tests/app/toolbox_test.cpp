@@ -17,7 +17,7 @@ class ToolboxTest : public CAppTest {
 protected:
     void SetUp() override {
         CAppTest::SetUp();
-        toolbox = std::make_unique<CToolboxDlg>(*scene, nullptr, 9);
+        toolbox = std::make_unique<CToolboxDlg>(*scene, context, nullptr, 9);
         toolbox->show();
     }
     void TearDown() override {

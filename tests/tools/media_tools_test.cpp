@@ -15,26 +15,15 @@ namespace {
 
 constexpr int kVideoFrames = 40;
 
-class CRecordingPanels : public IMediaToolPanels {
-public:
-    void ShowPanel(CTool& tool) override { shown.push_back(tool.GetId()); }
-    void HidePanel(CTool& tool) override { hidden.push_back(tool.GetId()); }
-    void ChooseFile(CTool& tool) override { choices.push_back(tool.GetId()); }
-    std::vector<int32_t> hidden;
-    std::vector<int32_t> shown;
-    std::vector<int32_t> choices;
-};
-
 class MediaTools : public ToolTest {
 protected:
     void SetUp() override {
         ToolTest::SetUp();
         g_stillMovie = CStillMovieShape{32, 24, kVideoFrames};
         SetMovieFramesOpener(&OpenStillMovie);
-        SetMediaToolPanels(&panels);
+        services.mediaPanels = &panels;
     }
     void TearDown() override {
-        SetMediaToolPanels(nullptr);
         SetMovieFramesOpener(nullptr);
         ToolTest::TearDown();
     }

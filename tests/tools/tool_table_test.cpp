@@ -116,7 +116,8 @@ TEST(ToolTableProfile, AnyProfileIndexStartsWithTheSelectionTool) {
     RegisterBuiltins();
     for (int profile : {kDefaultToolIndex, 6, 99, -3}) {
         CSceneManager scene(SceneSettingsFiles::Ignore);
-        CToolSite site(scene);
+        CToolServices services;
+        CToolSite site(scene, services);
         BuildTools(scene.GetToolManager(), site, profile);
         EXPECT_EQ(scene.GetToolManager().GetCurrentIndex(), 10) << profile;
     }

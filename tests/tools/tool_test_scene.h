@@ -9,6 +9,8 @@
 #include "foundation/geometry/transform.h"
 #include "scene/scene_manager.h"
 #include "tools/canvas_input.h"
+#include "tools/media_tools.h"
+#include "tools/tool_panel_link.h"
 #include "tools/tool_table.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +31,18 @@ class CRecordingCursorSink : public ICursorSink {
 public:
     void SetCursor(CursorShape shape) override { shapes.push_back(shape); }
     std::vector<CursorShape> shapes;
+};
+
+// The window layer's panels as a test sees them: the ids of the tools whose
+// panels were shown and hidden, and of those that asked for a file.
+class CRecordingPanels : public IToolPanelPresenter, public IMediaToolPanels {
+public:
+    void ShowPanel(CTool& tool) override { shown.push_back(tool.GetId()); }
+    void HidePanel(CTool& tool) override { hidden.push_back(tool.GetId()); }
+    void ChooseFile(CTool& tool) override { choices.push_back(tool.GetId()); }
+    std::vector<int32_t> hidden;
+    std::vector<int32_t> shown;
+    std::vector<int32_t> choices;
 };
 
 class ToolTest : public ::testing::Test {
@@ -95,6 +109,7 @@ protected:
     CToolManager& Tools() { return scene.GetToolManager(); }
 
     CSceneManager scene{SceneSettingsFiles::Ignore};
-    CToolSite site{scene};
+    CToolServices services;
+    CToolSite site{scene, services};
     CCanvasInput input{scene};
 };

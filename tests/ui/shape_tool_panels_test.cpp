@@ -29,7 +29,7 @@ namespace {
 
 class ShapePanels : public testing::Test {
 protected:
-    void SetUp() override { site = std::make_unique<CToolSite>(*scene); }
+    void SetUp() override { site = std::make_unique<CToolSite>(*scene, services); }
     void TearDown() override {
         scene->GetToolManager().RemoveAll();
         site.reset();
@@ -60,6 +60,7 @@ protected:
     std::unique_ptr<CSceneManager> ownedScene =
         std::make_unique<CSceneManager>(SceneSettingsFiles::Ignore);
     CSceneManager* scene = ownedScene.get();
+    CToolServices services;
     std::unique_ptr<CToolSite> site;
 };
 

@@ -596,7 +596,9 @@ CCanvasArea::CCanvasArea(CSceneManager& scene, QWidget* parent)
     connect(m_canvas, &CSceneWnd::pointerPosition, this, &CCanvasArea::statusText);
     // The wheel steps the zoom as the zoom tools do.
     connect(m_canvas, &CSceneWnd::zoomStepped, this, [this](bool in) {
-        CToolSite site(m_scene);
+        // Zooming asks nothing of the program: no panel, no file.
+        CToolServices noServices;
+        CToolSite site(m_scene, noServices);
         site.SetHost(this);
         StepCanvasZoom(site, in);
     });

@@ -2,6 +2,7 @@
 // groups, aligns and orders the figures.
 #include "app/commands/menu_commands.h"
 #include "app/commands/objects_wizard.h"
+#include "app/core/app_context.h"
 #include "app/core/app_window.h"
 #include "app/core/command_ids.h"
 #include "app/timeline/align_time_dialog.h"
@@ -56,7 +57,7 @@ void AddEffectCommands(CCommandTable& table, IAppWindow& window) {
                                     if (!figure)
                                         return;
                                     CKeyFrameEffectSetupDlg dialog(scene, window.Window());
-                                    if (RunModal(dialog) == QDialog::Accepted)
+                                    if (window.Context().RunModal(dialog) == QDialog::Accepted)
                                         dialog.ApplyToObject(*figure, figure->GetStartFrame());
                                 }),
                [&scene] { return scene.GetCurrentObject() != nullptr; });

@@ -1,5 +1,6 @@
 #include "app/commands/objects_wizard.h"
 
+#include "app/core/app_context.h"
 #include "app/core/app_paths.h"
 #include "figures/kinds/graph.h"
 #include "scene/key_frame_presets.h"
@@ -23,11 +24,6 @@ const QString kNeverAskKey = QStringLiteral("After Create Wizard/Never Ask");
 constexpr int32_t kChoiceTools[CObjectsWizardDlg::kChoiceCount] = {
     kToolSelection, kToolSkirl, 0, kToolFormEffectEdit, kToolImageEffectEdit};
 
-ModalRunner& Runner() {
-    static ModalRunner runner;
-    return runner;
-}
-
 QDialogButtonBox* OkCancel(QDialog* dialog) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
@@ -42,21 +38,8 @@ void FillPresets(QComboBox* list, EPresetKind kind) {
 
 } // namespace
 
-bool& ObjectsWizardSuppressed() {
-    static bool suppressed = false;
-    return suppressed;
-}
-
-int RunModal(QDialog& dialog) {
-    return Runner() ? Runner()(dialog) : dialog.exec();
-}
-
-void SetModalRunner(ModalRunner runner) {
-    Runner() = std::move(runner);
-}
-
-CObjectsWizardDlg::CObjectsWizardDlg(CSceneManager& scene, QWidget* parent)
-    : QDialog(parent), m_scene(scene) {
+CObjectsWizardDlg::CObjectsWizardDlg(CSceneManager& scene, CAppContext& context, QWidget* parent)
+    : QDialog(parent), m_scene(scene), m_context(context) {
     setWindowTitle(QStringLiteral("Objects Wizared"));
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Select the Next Action"), this);
@@ -78,7 +61,7 @@ CObjectsWizardDlg::CObjectsWizardDlg(CSceneManager& scene, QWidget* parent)
 
     const int choice = QSettings(ProfilePath(), QSettings::IniFormat).value(kSelectKey, 0).toInt();
     m_choices[choice >= 0 && choice < kChoiceCount ? choice : 0]->setChecked(true);
-    m_notNextTime->setChecked(ObjectsWizardSuppressed());
+    m_notNextTime->setChecked(m_context.objectsWizardSuppressed);
 }
 
 int CObjectsWizardDlg::GetChoice() const {
@@ -91,7 +74,7 @@ int CObjectsWizardDlg::GetChoice() const {
 
 void CObjectsWizardDlg::accept() {
     const int choice = GetChoice();
-    ObjectsWizardSuppressed() = m_notNextTime->isChecked();
+    m_context.objectsWizardSuppressed = m_notNextTime->isChecked();
     QDialog::accept();
     {
         QSettings profile(ProfilePath(), QSettings::IniFormat);
@@ -105,7 +88,7 @@ void CObjectsWizardDlg::accept() {
     if (!m_scene.GetCurrentObject())
         return;
     CKeyFramePresetChoiceDlg presets(m_scene, parentWidget());
-    RunModal(presets);
+    m_context.RunModal(presets);
 }
 
 CKeyFramePresetChoiceDlg::CKeyFramePresetChoiceDlg(CSceneManager& scene, QWidget* parent)
@@ -135,11 +118,11 @@ void CKeyFramePresetChoiceDlg::accept() {
     ApplyKeyFramePresets(m_scene, *figure, figure->GetStartFrame(), setup);
 }
 
-void ShowObjectsWizard(CSceneManager& scene, QWidget* parent) {
+void ShowObjectsWizard(CSceneManager& scene, CAppContext& context, QWidget* parent) {
     const int neverAsk =
         QSettings(ProfilePath(), QSettings::IniFormat).value(kNeverAskKey, -1).toInt();
-    if ((neverAsk != -1 && neverAsk != 0) || ObjectsWizardSuppressed())
+    if ((neverAsk != -1 && neverAsk != 0) || context.objectsWizardSuppressed)
         return;
-    CObjectsWizardDlg wizard(scene, parent);
-    RunModal(wizard);
+    CObjectsWizardDlg wizard(scene, context, parent);
+    context.RunModal(wizard);
 }

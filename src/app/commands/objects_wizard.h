@@ -7,8 +7,7 @@
 
 #include <QDialog>
 
-#include <functional>
-
+struct CAppContext;
 class CSceneManager;
 class QCheckBox;
 class QComboBox;
@@ -23,17 +22,16 @@ enum class NextAction : int {
     ImageEffect = 4
 };
 
-// Set for the rest of the run by "Not Ask me Next Time"; not stored.
-bool& ObjectsWizardSuppressed();
-
 class CObjectsWizardDlg : public QDialog {
     Q_OBJECT
 
 public:
     static constexpr int kChoiceCount = 5;
 
-    // The choice starts as the last one confirmed.
-    explicit CObjectsWizardDlg(CSceneManager& scene, QWidget* parent = nullptr);
+    // The choice starts as the last one confirmed; "Not Ask me Next Time"
+    // as context holds it. The key-frame effects' dialog runs through
+    // context.
+    CObjectsWizardDlg(CSceneManager& scene, CAppContext& context, QWidget* parent = nullptr);
 
     QRadioButton* ChoiceButton(int index) const { return m_choices[index]; }
     QCheckBox* NotNextTimeBox() const { return m_notNextTime; }
@@ -45,6 +43,7 @@ public:
 
 private:
     CSceneManager& m_scene;
+    CAppContext& m_context;
     QRadioButton* m_choices[kChoiceCount];
     QCheckBox* m_notNextTime;
     QCheckBox* m_neverAsk;
@@ -68,14 +67,7 @@ private:
     QComboBox* m_out;
 };
 
-// Runs a modal dialog; tests answer in place of the user. Returns the
-// dialog's result.
-using ModalRunner = std::function<int(QDialog& dialog)>;
-// null restores exec().
-void SetModalRunner(ModalRunner runner);
-// Runs the dialog through the runner set, else with exec().
-int RunModal(QDialog& dialog);
-
-// Shows the wizard unless it was silenced for the run or for good (the
-// profile's "Never Ask" is set to anything but 0).
-void ShowObjectsWizard(CSceneManager& scene, QWidget* parent = nullptr);
+// Shows the wizard through context unless it was silenced for the run
+// (context's) or for good (the profile's "Never Ask" is set to anything
+// but 0).
+void ShowObjectsWizard(CSceneManager& scene, CAppContext& context, QWidget* parent = nullptr);

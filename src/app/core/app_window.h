@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+struct CAppContext;
 class CCanvasStatusBar;
 class CSceneManager;
 class CVornixDoc;
@@ -19,6 +20,8 @@ public:
 
     virtual CSceneManager& Scene() const = 0;
     virtual CVornixDoc& Document() = 0;
+    // The program's services, owned by its main.
+    virtual CAppContext& Context() = 0;
     // The parent of the commands' dialogs and message boxes.
     virtual QWidget* Window() = 0;
     virtual CCanvasStatusBar* StatusBar() const = 0;

@@ -1,5 +1,6 @@
 #include "app/panels/media_panels.h"
 
+#include "app/core/app_context.h"
 #include "app/core/remembered_folder.h"
 #include "figures/kinds/image_object.h"
 #include "figures/kinds/movie_object.h"
@@ -20,20 +21,17 @@
 
 namespace {
 
-MediaFileChooser& Chooser() {
-    static MediaFileChooser chooser;
-    return chooser;
-}
-
 const char kImageFolderBlock[] = "ImageFilePath";
 const char kMovieFolderBlock[] = "MovieFilePath";
 
 // The chosen existing file, or empty; the chosen file's folder is where the
 // next choice starts.
-QString ChooseExistingFile(const QString& title, const QString& filter, const char* folderBlock) {
+QString ChooseExistingFile(const CAppContext& context, const QString& title, const QString& filter,
+                           const char* folderBlock) {
     const QString folder = LoadRememberedFolder(folderBlock);
-    const QString path = Chooser() ? Chooser()(title, filter, folder)
-                                   : QFileDialog::getOpenFileName(nullptr, title, folder, filter);
+    const QString path = context.chooseOpenFile
+                             ? context.chooseOpenFile(title, filter, folder)
+                             : QFileDialog::getOpenFileName(nullptr, title, folder, filter);
     if (path.isEmpty())
         return {};
     RememberFolderOf(folderBlock, path);
@@ -78,12 +76,8 @@ template <class Tool> Tool* FindMediaTool(CSceneManager& scene, int32_t id) {
 
 } // namespace
 
-void SetMediaFileChooser(MediaFileChooser chooser) {
-    Chooser() = std::move(chooser);
-}
-
-CImageObjectDlg::CImageObjectDlg(CSceneManager& scene, QWidget* parent)
-    : COptionPanel(scene, kTemplateId, parent) {
+CImageObjectDlg::CImageObjectDlg(CSceneManager& scene, const CAppContext& context, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_context(context) {
     setObjectName(QStringLiteral("ImageObjectPanel"));
     auto* layout = new QVBoxLayout(this);
     auto* fileBox = new QGroupBox(QStringLiteral("Image File"), this);
@@ -190,7 +184,7 @@ void CImageObjectDlg::OnRestoreSize() {
 
 void CImageObjectDlg::OnOpenImageFile() {
     const QString path = ChooseExistingFile(
-        QStringLiteral("Image File"),
+        m_context, QStringLiteral("Image File"),
         QStringLiteral("All Formats (*.jpg *.JPG *.gif *.GIF *.tga *.TGA *.bmp *.BMP *.pcx *.PCX "
                        "*.ico *.ICO *.png *.PNG *.psd *.PSD *.tif *.TIF *.tiff *.wbmp *.WBMP);;"
                        "JPG (*.jpg);;GIF (*.gif);;BMP (*.bmp);;TGA (*.tga);;PCX (*.pcx);;"
@@ -216,8 +210,9 @@ void CImageObjectDlg::OnOpenImageFile() {
     ApplyToTool();
 }
 
-CMoviePropertyPanel::CMoviePropertyPanel(CSceneManager& scene, QWidget* parent)
-    : COptionPanel(scene, kTemplateId, parent) {
+CMoviePropertyPanel::CMoviePropertyPanel(CSceneManager& scene, const CAppContext& context,
+                                         QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_context(context) {
     setObjectName(QStringLiteral("MoviePropertyPanel"));
     auto* layout = new QVBoxLayout(this);
     auto* fileBox = new QGroupBox(QStringLiteral("Video File"), this);
@@ -287,7 +282,7 @@ void CMoviePropertyPanel::LoadFromFigure(CGraph* figure) {
 
 void CMoviePropertyPanel::OnOpenVideoFile() {
     const QString path =
-        ChooseExistingFile(QStringLiteral("Movie File"),
+        ChooseExistingFile(m_context, QStringLiteral("Movie File"),
                            QStringLiteral("Files(*.Gif) (*.gif *.GIF *.Gif);;"
                                           "Files(*.avi) (*.avi *.AVI);;"
                                           "Files(*.FLC) (*.flc *.FLC *.fli *.FLI);;"
@@ -333,14 +328,14 @@ void CMoviePropertyPanel::OnRestoreSize() {
     });
 }
 
-CMediaToolPanels::CMediaToolPanels(CSceneManager& scene, QObject* parent)
-    : QObject(parent), m_scene(scene) {
-    SetMediaToolPanels(this);
+CMediaToolPanels::CMediaToolPanels(CSceneManager& scene, CAppContext& context, QObject* parent)
+    : QObject(parent), m_scene(scene), m_context(context) {
+    m_context.tools.mediaPanels = this;
 }
 
 CMediaToolPanels::~CMediaToolPanels() {
-    if (GetMediaToolPanels() == this)
-        SetMediaToolPanels(nullptr);
+    if (m_context.tools.mediaPanels == this)
+        m_context.tools.mediaPanels = nullptr;
     delete m_panel.data();
 }
 
@@ -351,11 +346,11 @@ COptionPanel* CMediaToolPanels::PanelFor(CTool& tool) {
     m_toolId = tool.GetId();
     CToolOptionPage* host = GetToolOptionHost();
     if (auto* image = dynamic_cast<CImageObjectTool*>(&tool)) {
-        auto* panel = new CImageObjectDlg(m_scene, host);
+        auto* panel = new CImageObjectDlg(m_scene, m_context, host);
         panel->SetFileName(QString::fromStdString(image->GetFileName()));
         m_panel = panel;
     } else if (auto* movie = dynamic_cast<CMovieTool*>(&tool)) {
-        auto* panel = new CMoviePropertyPanel(m_scene, host);
+        auto* panel = new CMoviePropertyPanel(m_scene, m_context, host);
         panel->SetPath(QString::fromStdString(movie->GetFileName()));
         panel->SetStartFrame(movie->GetStartFrame());
         m_panel = panel;

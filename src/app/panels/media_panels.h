@@ -12,18 +12,10 @@
 #include <QPointer>
 #include <QString>
 
-#include <functional>
-
+struct CAppContext;
 class QLineEdit;
 class CImageObject;
 class CMovieObject;
-
-// The open-file dialog the panels run: title, filter and start folder in,
-// the chosen path out (empty: cancelled). Tests install their own; null
-// restores the file dialog.
-using MediaFileChooser =
-    std::function<QString(const QString& title, const QString& filter, const QString& folder)>;
-void SetMediaFileChooser(MediaFileChooser chooser);
 
 class CImageObjectDlg : public COptionPanel {
     Q_OBJECT
@@ -40,7 +32,8 @@ public:
         kRestoreSize = 1166,
     };
 
-    explicit CImageObjectDlg(CSceneManager& scene, QWidget* parent = nullptr);
+    // The open-file button runs context's file chooser.
+    CImageObjectDlg(CSceneManager& scene, const CAppContext& context, QWidget* parent = nullptr);
 
     // For an "Image" figure: its file name and clip rectangle; the Image
     // tool takes them.
@@ -63,6 +56,7 @@ protected:
 private:
     void ApplyToTool() const;
 
+    const CAppContext& m_context;
     QLineEdit* m_fileEdit = nullptr;
     QString m_fileName;
     RECT m_clip{0, 0, 0, 0};
@@ -82,7 +76,9 @@ public:
         kRestoreSize = 1166,
     };
 
-    explicit CMoviePropertyPanel(CSceneManager& scene, QWidget* parent = nullptr);
+    // The open-file button runs context's file chooser.
+    CMoviePropertyPanel(CSceneManager& scene, const CAppContext& context,
+                        QWidget* parent = nullptr);
 
     // For a "Movie" figure: its video start frame, frame count and path;
     // the video tool takes them.
@@ -104,6 +100,7 @@ protected:
 private:
     void ApplyToTool() const;
 
+    const CAppContext& m_context;
     QLineEdit* m_pathEdit = nullptr;
     QLineEdit* m_totalEdit = nullptr;
     QString m_path;
@@ -113,10 +110,10 @@ private:
 
 // The window layer's side of the media tools: a tool's panel on the tool
 // option page while the tool is current, and the panel's file choice. It
-// serves the tools from its construction to its end.
+// serves the tools of context from its construction to its end.
 class CMediaToolPanels : public QObject, public IMediaToolPanels {
 public:
-    explicit CMediaToolPanels(CSceneManager& scene, QObject* parent = nullptr);
+    CMediaToolPanels(CSceneManager& scene, CAppContext& context, QObject* parent = nullptr);
     ~CMediaToolPanels() override;
     void ShowPanel(CTool& tool) override;
     void HidePanel(CTool& tool) override;
@@ -129,6 +126,7 @@ private:
     COptionPanel* PanelFor(CTool& tool);
 
     CSceneManager& m_scene;
+    CAppContext& m_context;
     QPointer<COptionPanel> m_panel;
     int32_t m_toolId = 0;
 };

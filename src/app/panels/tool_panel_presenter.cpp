@@ -20,8 +20,9 @@ const QString kRecalcFontSizeKey = QStringLiteral("Text Tool/Recaclulate Font Si
 // The presenter lives as long as the page that hosts its panels.
 class CPresenterHolder : public QObject {
 public:
-    CPresenterHolder(QObject* parent, CSceneManager& scene, CTextTool* textTool)
-        : QObject(parent), presenter(scene), m_textTool(textTool) {}
+    CPresenterHolder(QObject* parent, CSceneManager& scene, CToolServices& services,
+                     CTextTool* textTool)
+        : QObject(parent), presenter(scene, services), m_textTool(textTool) {}
     ~CPresenterHolder() override {
         if (m_textTool)
             QSettings(ProfilePath(), QSettings::IniFormat)
@@ -35,12 +36,14 @@ private:
 
 } // namespace
 
-CToolPanelPresenter::CToolPanelPresenter(CSceneManager& scene) : m_scene(scene) {
-    SetToolPanelPresenter(this);
+CToolPanelPresenter::CToolPanelPresenter(CSceneManager& scene, CToolServices& services)
+    : m_scene(scene), m_services(services) {
+    m_services.panelPresenter = this;
 }
 
 CToolPanelPresenter::~CToolPanelPresenter() {
-    SetToolPanelPresenter(nullptr);
+    if (m_services.panelPresenter == this)
+        m_services.panelPresenter = nullptr;
 }
 
 void CToolPanelPresenter::ShowPanel(CTool& tool) {
@@ -84,7 +87,7 @@ COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool) {
     return nullptr;
 }
 
-void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene) {
+void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene, CToolServices& services) {
     CToolManager& tools = scene.GetToolManager();
     auto* dock = new QDockWidget(QStringLiteral("Tool Option"), &frame);
     dock->setObjectName(QStringLiteral("ToolOptionDock"));
@@ -98,11 +101,11 @@ void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene) {
         textTool->SetRecalcFontSize(
             QSettings(ProfilePath(), QSettings::IniFormat).value(kRecalcFontSizeKey, 0).toInt() !=
             0);
-    new CPresenterHolder(page, scene, textTool);
+    auto* holder = new CPresenterHolder(page, scene, services, textTool);
     // The tool made current before the page existed shows its panel now.
     CTool* current = tools.GetCurrentTool();
     if (auto* group = dynamic_cast<CToolGroup*>(current))
         current = group->GetActiveMember();
     if (current)
-        ShowToolOptionPanel(*current);
+        holder->presenter.ShowPanel(*current);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tools/tool_panel_link.h"
+#include "tools/tool_services.h"
 #include "ui/option_panel.h"
 
 #include <QPointer>
@@ -13,9 +14,9 @@ class QMainWindow;
 
 class CToolPanelPresenter : public IToolPanelPresenter {
 public:
-    // Installs itself as the tools' presenter; the panels show and change
-    // the figures of scene.
-    explicit CToolPanelPresenter(CSceneManager& scene);
+    // Serves the tools of services as their presenter while it lives; the
+    // panels show and change the figures of scene.
+    CToolPanelPresenter(CSceneManager& scene, CToolServices& services);
     ~CToolPanelPresenter() override;
     CToolPanelPresenter(const CToolPanelPresenter&) = delete;
     CToolPanelPresenter& operator=(const CToolPanelPresenter&) = delete;
@@ -27,6 +28,7 @@ public:
 
 private:
     CSceneManager& m_scene;
+    CToolServices& m_services;
     QPointer<COptionPanel> m_panel;
     CTool* m_owner = nullptr;
 };
@@ -35,7 +37,7 @@ private:
 COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool);
 
 // Docks a "Tool Option" page under the frame's left docks, makes it the
-// tool option host and shows the current tool's panel on it. The text
-// tool's font-size choice is read from the profile now and written back
-// when the page goes.
-void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene);
+// tool option host, makes its presenter the one of services and shows the
+// current tool's panel on it. The text tool's font-size choice is read from
+// the profile now and written back when the page goes.
+void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene, CToolServices& services);

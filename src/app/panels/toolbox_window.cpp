@@ -94,13 +94,14 @@ QString ToolButtonText(int32_t id) {
     return {};
 }
 
-CToolboxDlg::CToolboxDlg(CSceneManager& scene, ICanvasHost* host, int profileIndex, QWidget* parent)
-    : QWidget(parent), m_scene(scene), m_site(std::make_unique<CToolSite>(scene)) {
+CToolboxDlg::CToolboxDlg(CSceneManager& scene, CAppContext& context, ICanvasHost* host,
+                         int profileIndex, QWidget* parent)
+    : QWidget(parent), m_scene(scene), m_site(std::make_unique<CToolSite>(scene, context.tools)) {
     setObjectName(QStringLiteral("Toolbox"));
     m_site->SetHost(host);
     CToolManager& tools = m_scene.GetToolManager();
     BuildTools(tools, *m_site, profileIndex);
-    new CMediaToolPanels(m_scene, this);
+    new CMediaToolPanels(m_scene, context, this);
 
     for (int index = 0; index < tools.GetToolCount(); ++index) {
         const CTool& entry = *tools.GetAt(index);

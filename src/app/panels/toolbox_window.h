@@ -5,6 +5,7 @@
 // canvas's double click) press the matching button.
 #pragma once
 
+#include "app/core/app_context.h"
 #include "scene/scene_observer.h"
 #include "tools/tool.h"
 
@@ -28,8 +29,10 @@ public:
     // The member menu's command ids: kMemberCommandBase + member index.
     static constexpr int kMemberCommandBase = 40000;
 
-    // host: the canvas the tools draw and scroll through (may be null).
-    CToolboxDlg(CSceneManager& scene, ICanvasHost* host, int profileIndex,
+    // host: the canvas the tools draw and scroll through (may be null);
+    // context: what the tools and their panels ask of the program, which
+    // outlives the toolbox.
+    CToolboxDlg(CSceneManager& scene, CAppContext& context, ICanvasHost* host, int profileIndex,
                 QWidget* parent = nullptr);
     ~CToolboxDlg() override;
 

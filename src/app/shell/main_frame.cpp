@@ -32,7 +32,6 @@
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
 #include "scene/undo_manager.h"
-#include "tools/shape_tools.h"
 #include "tools/tool_table.h"
 
 #include <QAction>
@@ -163,8 +162,8 @@ void SaveWindowRect(const QRect& rect) {
     SaveDataFile(kWindowRectBlock, words, sizeof(words));
 }
 
-CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
-    : QMainWindow(parent), m_scene(scene), m_doc(scene), m_commands(this),
+CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* parent)
+    : QMainWindow(parent), m_scene(scene), m_context(context), m_doc(scene), m_commands(this),
       m_observer(std::make_unique<CFrameObserver>(*this)),
       m_exports(std::make_unique<CExportCommands>(*this)) {
     setObjectName(QStringLiteral("MainFrame"));
@@ -213,10 +212,10 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     const int toolIndex = QSettings(ProfilePath(), QSettings::IniFormat)
                               .value(QStringLiteral("Tool/Current Tool"), kDefaultToolIndex)
                               .toInt();
-    m_toolbox = new CToolboxDlg(scene, m_canvasArea, toolIndex, toolboxDock);
+    m_toolbox = new CToolboxDlg(scene, context, m_canvasArea, toolIndex, toolboxDock);
     toolboxDock->setWidget(m_toolbox);
     addDockWidget(Qt::LeftDockWidgetArea, toolboxDock);
-    InstallToolOptionDock(*this, scene);
+    InstallToolOptionDock(*this, scene, context.tools);
     connect(m_canvasArea, &CCanvasArea::statusText, m_status, &CCanvasStatusBar::SetStatusText);
 
     // The audio page, hidden until asked for.
@@ -240,7 +239,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
     connect(&m_doc, &CVornixDoc::projectReplaced, this, [this] { m_status->SetStatusText({}); });
 
     // After a creation tool made a figure, the objects wizard asks what next.
-    SetNextActionOffer([this] { ShowObjectsWizard(m_scene, this); });
+    m_context.tools.offerNextAction = [this] { ShowObjectsWizard(m_scene, m_context, this); };
 
     FillCommandTable();
     // A command key pressed in the middle of a canvas or timeline drag
@@ -284,7 +283,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, QWidget* parent)
 }
 
 CMainFrame::~CMainFrame() {
-    SetNextActionOffer(nullptr);
+    m_context.tools.offerNextAction = nullptr;
     m_player->Stop();
     m_soundClock->End();
     m_audioPanel->EndRecording();

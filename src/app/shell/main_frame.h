@@ -4,6 +4,7 @@
 // rectangle kept from one run to the next ("VX Rect").
 #pragma once
 
+#include "app/core/app_context.h"
 #include "app/core/app_window.h"
 #include "app/core/command_ids.h"
 #include "app/core/command_table.h"
@@ -42,11 +43,14 @@ class CMainFrame : public QMainWindow, public IAppWindow {
     Q_OBJECT
 
 public:
-    explicit CMainFrame(CSceneManager& scene, QWidget* parent = nullptr);
+    // context: the program's services, which outlive the window; the
+    // window fills the slots its toolbox and panels answer.
+    CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* parent = nullptr);
     ~CMainFrame() override;
 
     CSceneManager& Scene() const override { return m_scene; }
     CVornixDoc& Document() override { return m_doc; }
+    CAppContext& Context() override { return m_context; }
     QWidget* Window() override { return this; }
     CCommandTable& Commands() { return m_commands; }
     CSceneWnd* Canvas() const;
@@ -164,6 +168,7 @@ private:
     void OnFrameNotice(int value);
 
     CSceneManager& m_scene;
+    CAppContext& m_context;
     CVornixDoc m_doc;
     CQtClipboard m_clipboard;
     CCommandTable m_commands;

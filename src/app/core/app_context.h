@@ -1,0 +1,33 @@
+// The services the program's windows give the model and the commands to
+// call outwards. Each program's main owns one and hands it by reference to
+// the main window, which hands its parts to the toolbox, the panels and the
+// commands it builds; a window that answers a request puts itself into its
+// slot while it lives. Two contexts in one process (two test windows) keep
+// apart: nothing here is process-wide.
+#pragma once
+
+#include "tools/tool_services.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+struct CAppContext {
+    // What the canvas tools of the main window's toolbox ask for.
+    CToolServices tools;
+    // Runs a modal dialog and gives its result; empty: the dialog's own
+    // exec(). Tests answer in place of the user.
+    std::function<int(QDialog& dialog)> runModal;
+    // "Not Ask me Next Time" in the objects wizard: it stays silent until
+    // the program starts again; not stored.
+    bool objectsWizardSuppressed = false;
+    // The open-file dialog of the image and movie panels: title, filter and
+    // start folder in, the chosen path out (empty: cancelled); empty: the
+    // system's file dialog. Tests answer in place of the user.
+    std::function<QString(const QString& title, const QString& filter, const QString& folder)>
+        chooseOpenFile;
+
+    // The dialog through runModal, else exec().
+    int RunModal(QDialog& dialog) const { return runModal ? runModal(dialog) : dialog.exec(); }
+};

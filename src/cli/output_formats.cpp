@@ -201,10 +201,10 @@ void CheckProjectSound(const CSceneManager& scene, const std::string& format) {
 } // namespace
 
 int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,
-                     int32_t last) {
+                     int32_t last, POINT size) {
     CStopSignalProgress progress;
     CheckProjectSound(scene, options.format);
-    const CExportFrames frames{first, last + 1};
+    const CExportFrames frames{first, last + 1, size};
     CExportResult result;
     if (options.format == "mov") {
         CQuickTimeSettings settings;

@@ -18,6 +18,7 @@
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
+#include "scene/settings_records.h"
 
 #include <algorithm>
 #include <chrono>
@@ -180,15 +181,17 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     const POINT outputSize = scene.GetOutputSize();
     const int32_t width = options.hasSize ? options.width : outputSize.x;
     const int32_t height = options.hasSize ? options.height : outputSize.y;
+    // The size a movie's frames are rendered at, before its encoder pads them.
+    POINT movieFrames = outputSize;
     if (IsMovieFormat(options.format) && options.hasSize) {
-        // The export drivers render at the project's output size, which
-        // takes its height from the canvas' proportions, and some encoders
+        // A movie keeps the project's proportions, its height following from
+        // its width as the project's output height does, and some encoders
         // pad the pictures: a size the movie would not hold is refused.
-        scene.GetProjectSettings()[ProjectWord::OutputWidth] = width;
-        scene.GetProjectSettings()[ProjectWord::OutputHeight] = height;
-        const POINT rendered = scene.GetOutputSize();
-        int movieWidth = rendered.x;
-        int movieHeight = rendered.y;
+        CProjectSettings proportions = scene.GetProjectSettings();
+        proportions[ProjectWord::OutputWidth] = width;
+        movieFrames = POINT{width, int32_t(ProjectOutputHeight(proportions))};
+        int movieWidth = movieFrames.x;
+        int movieHeight = movieFrames.y;
         MoviePictureSize(options, movieWidth, movieHeight);
         if (movieWidth != width || movieHeight != height) {
             std::fprintf(stderr,
@@ -223,7 +226,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     if (IsMovieFormat(options.format)) {
         ResetRenderStageTimes();
         const auto start = std::chrono::steady_clock::now();
-        const int status = WriteMovieOutput(scene, options, first, last);
+        const int status = WriteMovieOutput(scene, options, first, last, movieFrames);
         if (status == 0 && options.stats)
             PrintStats(first, last, width, height, SecondsSince(start), -1, driver);
         return status == 0 ? written() : status;

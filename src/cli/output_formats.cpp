@@ -156,11 +156,11 @@ void CheckProjectSound(const CSceneManager& scene, const std::string& format) {
 } // namespace
 
 int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,
-                     int32_t last) {
+                     int32_t last, POINT size) {
     CStopSignalProgress progress;
     CheckProjectSound(scene, options.format);
     CMovieOptions movie = MovieOptions(options);
-    movie.frames = CExportFrames{first, last + 1};
+    movie.frames = CExportFrames{first, last + 1, size};
     const CExportResult result =
         MovieFormat(options.format).render(scene, options.output, movie, progress);
     if (result.status == ExportStatus::Cancelled) {

@@ -4,6 +4,8 @@
 // writers, with the options each takes.
 #pragma once
 
+#include "foundation/geometry/geometry.h"
+
 #include <cstdint>
 #include <string>
 
@@ -21,9 +23,10 @@ int FrameFileQuality(const CRenderOptions& options);
 // The picture size the movie file holds for frames of width x height
 // (some encoders pad them).
 void MoviePictureSize(const CRenderOptions& options, int& width, int& height);
-// Renders frames first to last into the movie file; the process's exit
-// status (0, or 1 with the reason printed).
+// Renders frames first to last, each of size pixels (before the encoder
+// pads them), into the movie file; the process's exit status (0, or 1 with
+// the reason printed).
 int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,
-                     int32_t last);
+                     int32_t last, POINT size);
 // The options' lines of the usage text.
 std::string OutputFormatUsage();

@@ -143,7 +143,7 @@ CExportResult RenderAnimationBlock(CSceneManager& scene, const CExportFrames& fr
         result.error = "a package needs at least one frame";
         return result;
     }
-    const POINT size = scene.GetOutputSize();
+    const POINT size = range.size;
     std::vector<std::unique_ptr<CPaletteImage>> pictures;
     RunFrames(
         scene, range, size.x, size.y, progress, FrameAlpha::OverBlack,

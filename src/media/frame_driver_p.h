@@ -9,16 +9,22 @@
 #include <functional>
 
 class CArgbImage;
+class CFrameRenderer;
 struct CWaveFormat;
 
 struct CFrameRange {
     int first = 0;
     int end = 0;
+    POINT size{0, 0}; // of each frame, pixels
     int Count() const { return end - first; }
 };
 
-// The settings' frames checked against the project's; false with the reason
-// in result.error (also when the scene has no renderer).
+// The size the frames are rendered at: the settings' own, or the project's
+// output size when they give none.
+POINT ExportFrameSize(const CSceneManager& scene, const CExportFrames& frames);
+// The settings' frames checked against the project's, and the size they are
+// rendered at; false with the reason in result.error (also when the scene
+// has no renderer).
 bool ResolveRange(CSceneManager& scene, const CExportFrames& frames, CFrameRange& range,
                   CExportResult& result);
 // True, with the export failed and the reason in result.error, when path is
@@ -30,15 +36,18 @@ bool RefuseProjectInput(const CSceneManager& scene, const std::string& path, CEx
 // strength).
 enum class FrameAlpha { Kept, OverBlack };
 
+// The frame into image at the scale and on the page of an output of the
+// drawn size, which may be smaller than the image (the image's added
+// columns and rows show what lies beyond).
+bool RenderExportFrame(CFrameRenderer& renderer, int frame, CArgbImage& image, POINT drawn);
 // Renders the range's frames in turn at width x height and hands each to
 // add, which returns false (with result.error set) when it failed; sets
-// result.status. A movie whose encoder needs sides larger than the output's
-// gives the output size as drawn: its figures then keep the output's scale
-// and place, and the added columns and rows show what lies beyond.
+// result.status. The frames are drawn at the scale and on the page of an
+// output of the range's size: a movie whose encoder needs larger sides shows
+// what lies beyond in the added columns and rows.
 void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int height,
                IRenderProgress& progress, FrameAlpha alpha,
-               const std::function<bool(int, const CArgbImage&)>& add, CExportResult& result,
-               POINT drawn = POINT{0, 0});
+               const std::function<bool(int, const CArgbImage&)>& add, CExportResult& result);
 // The project's frame rate, at least 1.
 int ProjectFramesPerSecond(const CSceneManager& scene);
 // The bytes of the sound before frame first of frames shown at

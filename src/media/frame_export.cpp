@@ -39,10 +39,20 @@ bool RefuseProjectInput(const CSceneManager& scene, const std::string& path,
     return true;
 }
 
+POINT ExportFrameSize(const CSceneManager& scene, const CExportFrames& frames) {
+    return frames.size == POINT{0, 0} ? scene.GetOutputSize() : frames.size;
+}
+
 bool ResolveRange(CSceneManager& scene, const CExportFrames& frames, CFrameRange& range,
                   CExportResult& result) {
     if (!scene.GetFrameRenderer()) {
         result.error = "no renderer: the scene has no window or off-screen context";
+        return false;
+    }
+    range.size = ExportFrameSize(scene, frames);
+    if (range.size.x < 1 || range.size.y < 1) {
+        result.error = "frames of " + std::to_string(range.size.x) + "x" +
+                       std::to_string(range.size.y) + " pixels: a frame needs at least one";
         return false;
     }
     const int count = scene.GetFrameCount();
@@ -65,27 +75,19 @@ bool ResolveRange(CSceneManager& scene, const CExportFrames& frames, CFrameRange
     return true;
 }
 
-namespace {
-
-// The frame into image at the scale and on the page of an output of the
-// drawn size, which may be smaller than the image.
-bool RenderDrawn(CFrameRenderer& renderer, int frame, CArgbImage& image, POINT drawn) {
-    if (drawn.x < 1 || drawn.y < 1 || (drawn.x == image.Width() && drawn.y == image.Height()))
-        return renderer.RenderFrame(frame, image);
+bool RenderExportFrame(CFrameRenderer& renderer, int frame, CArgbImage& image, POINT drawn) {
     CFrameRequest request = renderer.OutputRequest(frame, drawn.x, drawn.y);
+    request.outputPage = drawn;
     request.width = image.Width();
     request.height = image.Height();
     return renderer.Render(request, &image);
 }
 
-} // namespace
-
 // Renders the range's frames in turn at width x height and hands each to
 // add, which returns false (with result.error set) when it failed.
 void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int height,
                IRenderProgress& progress, FrameAlpha alpha,
-               const std::function<bool(int, const CArgbImage&)>& add, CExportResult& result,
-               POINT drawn) {
+               const std::function<bool(int, const CArgbImage&)>& add, CExportResult& result) {
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
     CArgbImage image(RECT{0, 0, width, height});
     for (int i = range.first; i < range.end; ++i) {
@@ -93,7 +95,7 @@ void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int he
         bool rendered = false;
         const auto start = std::chrono::steady_clock::now();
         try {
-            rendered = RenderDrawn(renderer, i, image, drawn);
+            rendered = RenderExportFrame(renderer, i, image, range.size);
         } catch (const std::bad_alloc&) {
             result.error =
                 "frame " + std::to_string(i) + " could not be rendered: not enough memory";
@@ -296,7 +298,7 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
             result.error = writer.GetError();
             return false;
         },
-        result, scene.GetOutputSize());
+        result);
     if (result.status != ExportStatus::Done)
         return result; // the writer's temporary goes with it
     if (format && sound && !CopySound(wave, soundSink)) {
@@ -390,7 +392,7 @@ void AviPictureSize(const CAviSettings& settings, int& width, int& height) {
 
 CExportResult RenderQuickTimeMovie(CSceneManager& scene, const std::string& path,
                                    const CQuickTimeSettings& settings, IRenderProgress& progress) {
-    const POINT size = scene.GetOutputSize();
+    const POINT size = ExportFrameSize(scene, settings.frames);
     CVideoEncoding video;
     video.width = size.x;
     video.height = size.y;
@@ -446,7 +448,7 @@ CExportResult RenderAviMovie(CSceneManager& scene, const std::string& path,
         result.error = "AVI codec \"" + settings.codec + "\" is not available";
         return result;
     }
-    const POINT size = scene.GetOutputSize();
+    const POINT size = ExportFrameSize(scene, settings.frames);
     CVideoEncoding video;
     video.encoder = codec->encoder;
     video.width = size.x;
@@ -474,7 +476,7 @@ CExportResult RenderFlcMovie(CSceneManager& scene, const std::string& path,
     if (!ResolveRange(scene, frames, range, result) ||
         RefuseProjectInput(scene, result.path, result))
         return result;
-    const POINT size = scene.GetOutputSize();
+    const POINT size = range.size;
     if (size.x > 0xFFFF || size.y > 0xFFFF || range.Count() > 0x7FFF) {
         result.error = result.path + ": FLC holds at most 65535x65535 pixels and 32767 frames";
         return result;
@@ -516,7 +518,7 @@ CExportResult RenderFrameSequence(CSceneManager& scene, const CSequenceSettings&
     for (int i = range.first; i < range.end; ++i)
         if (RefuseProjectInput(scene, settings.frameName(i), result))
             return result;
-    const POINT size = scene.GetOutputSize();
+    const POINT size = range.size;
     const CImageFormat* format = ImageFormatOfPath(settings.frameName(range.first));
     const FrameAlpha alpha =
         format && format->writesAlpha ? FrameAlpha::Kept : FrameAlpha::OverBlack;
@@ -547,7 +549,7 @@ CExportResult RenderGifAnimation(CSceneManager& scene, const std::string& path,
     if (!ResolveRange(scene, settings.frames, range, result) ||
         RefuseProjectInput(scene, path, result))
         return result;
-    const POINT size = scene.GetOutputSize();
+    const POINT size = range.size;
     CGifAnimationWriter gif;
     if (!gif.Open(path, size.x, size.y, settings.loop)) {
         result.error = gif.GetError();

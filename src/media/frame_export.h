@@ -1,14 +1,17 @@
 // The export drivers: each renders a range of the project's frames off
-// screen at the output size and hands them to one encoder (QuickTime movie,
-// FLC animation, AVI movie, numbered image files, animated GIF). The
-// application's progress dialog and the command-line renderer both run
-// them; they report through IRenderProgress, which also says when to stop.
+// screen at the size its settings give and hands them to one encoder
+// (QuickTime movie, FLC animation, AVI movie, numbered image files, animated
+// GIF). The application's progress dialog and the command-line renderer
+// both run them; they report through IRenderProgress, which also says when
+// to stop.
 //
 // Every driver writes through a temporary file renamed into place at the
 // end, so a cancelled or failed export leaves nothing under the target's
 // name. Rendering never moves the scene's current frame, so there is no
 // frame to restore afterwards.
 #pragma once
+
+#include "foundation/geometry/geometry.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,10 +59,13 @@ struct CExportResult {
     CExportTimes times;
 };
 
-// Frames first .. end - 1; end -1 for up to the project's last frame.
+// Frames first .. end - 1; end -1 for up to the project's last frame. Each
+// is rendered at size, in pixels, which the caller chooses (the command
+// line's --size); (0, 0) for the project's output size.
 struct CExportFrames {
     int first = 0;
     int end = -1;
+    POINT size{0, 0};
 };
 
 // The "Normal", "High" and "Lossless" choices of the QuickTime save dialog.

@@ -7,6 +7,7 @@
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/colour_reduction.h"
 #include "media/byte_order_p.h"
+#include "media/frame_driver_p.h"
 #include "media/frame_export.h"
 #include "media/gif_animation.h"
 #include "media/temp_output.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 CPaletteFrame CreatePaletteFrameImage(const CFrameImageParams& params, const uint32_t* pixels,
@@ -92,18 +94,22 @@ void EncodePaletteBmp(const CPaletteImage& image, std::vector<uint8_t>& out) {
     out = std::move(bmp.data);
 }
 
-bool ExportFrameImage(CSceneManager& scene, int frame, const std::string& path, bool trueColour,
-                      int quality, std::string& error) {
+bool ExportFrameImage(CSceneManager& scene, int frame, POINT size, const std::string& path,
+                      bool trueColour, int quality, std::string& error) {
     const size_t dot = path.rfind('.');
     const std::string extension = AsciiLower(dot == std::string::npos ? "" : path.substr(dot));
     if (path.empty() || ImageTypeFromExtension(path) < 0) {
         error = path + ": no image type of that name";
         return false;
     }
+    if (size.x < 1 || size.y < 1) {
+        error = "a frame of " + std::to_string(size.x) + "x" + std::to_string(size.y) +
+                " pixels: a frame needs at least one";
+        return false;
+    }
     CFrameRenderer* renderer = scene.GetFrameRenderer();
-    const POINT size = scene.GetOutputSize();
     CArgbImage image(RECT{0, 0, size.x, size.y});
-    if (!renderer || !renderer->RenderFrame(frame, image)) {
+    if (!renderer || !RenderExportFrame(*renderer, frame, image, size)) {
         error = "frame " + std::to_string(frame) + " could not be rendered";
         return false;
     }

@@ -33,10 +33,10 @@ CPaletteFrame CreatePaletteFrameImage(const CFrameImageParams& params, const uin
 // picture's depth, its palette, rows bottom up padded to 4 bytes.
 void EncodePaletteBmp(const CPaletteImage& image, std::vector<uint8_t>& out);
 
-// The current-frame export: the frame rendered at the output size and
+// The current-frame export: the frame rendered at size (pixels) and
 // written by the path's extension: ".bmp" as a palette bitmap of the
 // system's colour count unless trueColour (then 24 bits), ".gif" as a
 // one-frame palette GIF, any other image type (".jpg" with the quality,
 // ".tga", ".png") in 32 bits. False with the reason in error.
-bool ExportFrameImage(CSceneManager& scene, int frame, const std::string& path, bool trueColour,
-                      int quality, std::string& error);
+bool ExportFrameImage(CSceneManager& scene, int frame, POINT size, const std::string& path,
+                      bool trueColour, int quality, std::string& error);

@@ -476,7 +476,7 @@ CExportResult RenderSwfMovie(CSceneManager& scene, const std::string& path,
         RefuseProjectInput(scene, path, result) ||
         RefuseProjectInput(scene, SwfHtmlPagePath(path), result))
         return result;
-    const POINT size = scene.GetOutputSize();
+    const POINT size = range.size;
     if (WriteSwfHtmlPage(path, size.x, size.y, result.error).empty())
         return result;
     CSwfWriter movie;

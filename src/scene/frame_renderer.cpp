@@ -222,7 +222,7 @@ void CFrameRenderer::DrawFrame(const CFrameRequest& request, bool playing) {
     const CRenderStageScope stage(RenderStage::Draw);
     ApplyDrawState();
     // The background movie lies under every figure.
-    m_scene.GetMovieTrack().Draw(request, m_scene.GetProjectSettings(), m_scene.GetOutputSize(),
+    m_scene.GetMovieTrack().Draw(request, m_scene.GetProjectSettings(), request.outputPage,
                                  m_renderer->GetCurrentContext());
     for (int i = 0; i < count; ++i) {
         CGraph& figure = *m_scene.GetObjectAt(i);

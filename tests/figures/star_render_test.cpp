@@ -15,7 +15,9 @@
 #include "star_shape.h"
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -215,6 +217,88 @@ TEST_F(StarRender, OpenOutlineKeepsItsLineWidthAtLargerScales) {
         ASSERT_GT(canvas, 300.0);
         curve.RenderImageIfModified(StarRequest(float(scale)));
         EXPECT_NEAR(area(*curve.picture) / (scale * scale), canvas, canvas * 0.1) << scale;
+    }
+}
+
+// The figures drawn at several scales below: every size that grows with the
+// raster scale (decoration widths, blurs, distances, border depths, the
+// mask's feather, an open line's width) and the distortions.
+void MakeDecoratedStar(CStarObject& star) {
+    ShapePlainStar(star);
+    star.perspective = CFPoint(12.0f, 0.0f);
+    star.shear = CFPoint(0.0f, 7.0f);
+    BuildStarPath(star.GetMaskPath(), 36.0f, 20.0f, CFPoint(3.0f, 2.0f));
+    star.mask.feather = 3;
+    CAdronList& list = *star.decorations;
+    list.DeleteAll();
+    CFaceAdron& face = AddDecoration<CFaceAdron>(list, kRed);
+    face.blur = 2;
+    face.part = std::make_unique<CLightPart>();
+    CEdgeAdron& edge = AddDecoration<CEdgeAdron>(list, kBlue);
+    edge.blur = 1;
+    edge.part = std::make_unique<CConcaveConvexPart>();
+    CShadowAdron& shadow = AddDecoration<CShadowAdron>(list, 0xFF000000);
+    shadow.mode = 2;
+    shadow.distance = 5.0f;
+    shadow.castPoint = CVector3(0.3f, 0.5f, 2.0f);
+    AddDecoration<CBrushAdron>(list, 0xFF00FF00).brush.size = 4.0f;
+    AddDecoration<CPipeAdron>(list, 0xFF808080).part =
+        std::make_unique<CReliefPart>(CAdronPart::kStyle3D);
+    AddDecoration<CFrameAdron>(list, 0xFF9F6F00).blur = 2;
+}
+
+void MakeOpenLine(CCurverObject& curve) {
+    CBezierPath path;
+    path.AddNode(0, 0);
+    path.AddNode(50, 20);
+    path.AddNode(90, 0);
+    path.SetClosed(0);
+    curve.SetOutlinePath(path);
+    curve.outline->contours.front()->lineWidth = 6.0f;
+    curve.decorations->DeleteAll();
+    AddDecoration<CFaceAdron>(*curve.decorations, kRed);
+    AddDecoration<CEdgeAdron>(*curve.decorations, kBlue).width = 2.0f;
+}
+
+struct ScaledFigureCase {
+    const char* name;
+    std::unique_ptr<CGraph> (*make)();
+};
+
+std::unique_ptr<CGraph> DecoratedStar() {
+    auto star = std::make_unique<CStarObject>();
+    MakeDecoratedStar(*star);
+    return star;
+}
+std::unique_ptr<CGraph> OpenLine() {
+    auto curve = std::make_unique<CCurverObject>();
+    MakeOpenLine(*curve);
+    return curve;
+}
+
+// Drawing a figure's picture only reads its geometry, which is stored with
+// it: at every scale the figure's record keeps its bytes, and the picture
+// is the one a fresh copy of the figure draws at that scale, whatever
+// scales the figure was drawn at before.
+TEST_F(StarRender, DrawingAtAnyScaleOnlyReadsTheGeometry) {
+    const ScaledFigureCase cases[] = {{"decorated star", DecoratedStar}, {"open line", OpenLine}};
+    for (const ScaledFigureCase& c : cases) {
+        const std::unique_ptr<CGraph> figure = c.make();
+        const std::vector<uint8_t> stored = StoreToBytes(*figure);
+        for (float scale : {1.0f, 2.0f, 0.5f, 1.0f, 2.0f}) {
+            figure->RenderImageIfModified(StarRequest(scale));
+            EXPECT_EQ(StoreToBytes(*figure), stored) << c.name << " at " << scale;
+            const std::unique_ptr<CGraph> fresh = c.make();
+            fresh->RenderImageIfModified(StarRequest(scale));
+            ASSERT_TRUE(figure->picture && fresh->picture) << c.name;
+            const CArgbImage& drawn = *figure->picture;
+            const CArgbImage& expected = *fresh->picture;
+            ASSERT_EQ(drawn.rect, expected.rect) << c.name << " at " << scale;
+            ASSERT_GT(drawn.PixelCount(), 0u) << c.name << " at " << scale;
+            EXPECT_TRUE(
+                std::equal(drawn.Pixels(), drawn.Pixels() + drawn.PixelCount(), expected.Pixels()))
+                << c.name << " at " << scale;
+        }
     }
 }
 

@@ -672,6 +672,37 @@ TEST_F(FrameExport, FlcAnimationReadsBackFrameForFrame) {
     EXPECT_FALSE(fs::exists(Path("one.flc")));
 }
 
+// An export renders its frames at the size its settings give, not the
+// project's output size: the frames are those of a project whose output is
+// that size, and the project keeps its settings.
+TEST_F(FrameExport, AnExportTakesItsFramesSizeFromItsSettings) {
+    for (const POINT size : {POINT{2 * kWidth, 2 * kHeight}, POINT{kWidth / 2, kHeight / 2}}) {
+        SCOPED_TRACE(std::to_string(size.x) + "x" + std::to_string(size.y));
+        const CProjectSettings before = scene.GetProjectSettings();
+        const CExportResult result =
+            RenderFlcMovie(scene, Path("sized.flc"), CExportFrames{10, 12, size}, silent);
+        ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
+        EXPECT_TRUE(scene.GetProjectSettings() == before);
+        CFlicFile flic;
+        CFlicHeader header;
+        ASSERT_TRUE(flic.Open(result.path, &header, true)) << flic.GetError();
+        ASSERT_EQ(header.Width(), size.x);
+        ASSERT_EQ(header.Height(), size.y);
+        // The same frames from a project whose output is that size.
+        scene.GetProjectSettings()[ProjectWord::OutputWidth] = size.x;
+        scene.GetProjectSettings()[ProjectWord::OutputHeight] = size.y;
+        ASSERT_EQ(scene.GetOutputSize(), size);
+        CArgbImage frame(RECT{0, 0, size.x, size.y});
+        CArgbImage expected(RECT{0, 0, size.x, size.y});
+        for (const int i : {0, 1}) {
+            ASSERT_TRUE(flic.GetFrame(i, frame.Pixels(), size.x)) << flic.GetError();
+            ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(10 + i, expected));
+            EXPECT_TRUE(frame.ComparePixels(expected)) << "frame " << i;
+        }
+        scene.GetProjectSettings() = before;
+    }
+}
+
 TEST_F(FrameExport, NumberedFramesMatchThePngRender) {
     if (!HaveTool("compare"))
         GTEST_SKIP() << "ImageMagick is not installed";
@@ -794,7 +825,9 @@ TEST_F(FrameExport, CurrentFrameImagesTakeAPaletteOrTrueColour) {
         SCOPED_TRACE(c.name);
         scene.GetSystemSettings()[SystemWord::PaletteColors] = c.colours;
         std::string error;
-        ASSERT_TRUE(ExportFrameImage(scene, 30, Path(c.name), c.trueColour, 90, error)) << error;
+        ASSERT_TRUE(ExportFrameImage(scene, 30, scene.GetOutputSize(), Path(c.name), c.trueColour,
+                                     90, error))
+            << error;
         if (c.bmpBits) {
             const std::vector<uint8_t> bytes = ReadFileBytes(Path(c.name));
             ASSERT_GT(bytes.size(), 30u);
@@ -806,7 +839,8 @@ TEST_F(FrameExport, CurrentFrameImagesTakeAPaletteOrTrueColour) {
         EXPECT_GE(std::atof(compare.err.c_str()), c.psnr) << compare.err;
     }
     std::string error;
-    EXPECT_FALSE(ExportFrameImage(scene, 30, Path("frame.xyz"), false, 75, error));
+    EXPECT_FALSE(
+        ExportFrameImage(scene, 30, scene.GetOutputSize(), Path("frame.xyz"), false, 75, error));
     EXPECT_NE(error.find("no image type"), std::string::npos) << error;
 }
 
@@ -889,7 +923,8 @@ TEST_F(FrameExport, PicturesWithoutAlphaShowTheFrameOverBlack) {
         ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
         const std::string single = Path(std::string("one") + c.extension);
         std::string error;
-        ASSERT_TRUE(ExportFrameImage(scene, 1, single, true, 95, error)) << error;
+        ASSERT_TRUE(ExportFrameImage(scene, 1, scene.GetOutputSize(), single, true, 95, error))
+            << error;
         for (const std::string& file : {SequenceFrameName(base, 1), single}) {
             const std::vector<int> pixel = JudgedPixel(file);
             ASSERT_EQ(pixel.size(), 4u) << file;

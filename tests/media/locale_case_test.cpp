@@ -111,7 +111,8 @@ TEST_F(TurkishLocaleExport, AFrameSavedAsAGifInCapitalsIsAGif) {
         const CTurkishLocale turkish;
         if (!turkish.Active())
             GTEST_SKIP() << "no Turkish locale is installed";
-        written = ExportFrameImage(scene, 10, Path("FRAME.GIF"), false, 75, error);
+        written =
+            ExportFrameImage(scene, 10, scene.GetOutputSize(), Path("FRAME.GIF"), false, 75, error);
     }
     ASSERT_TRUE(written) << error;
     CGifAnimation animation;

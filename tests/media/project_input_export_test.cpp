@@ -97,7 +97,7 @@ TEST_F(ProjectInputExport, ExportsOverTheProjectsFilesAreRefusedAndKeepThem) {
     };
     const Export frameImage = [&](const std::string& path) {
         CExportResult result;
-        if (ExportFrameImage(scene, 0, path, true, 75, result.error))
+        if (ExportFrameImage(scene, 0, scene.GetOutputSize(), path, true, 75, result.error))
             result.status = ExportStatus::Done;
         return result;
     };

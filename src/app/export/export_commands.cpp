@@ -190,8 +190,9 @@ void CExportCommands::ExportCurrentFrame() {
     std::string error;
     bool written = false;
     RenderForOutput([&] {
-        written = ExportFrameImage(scene, scene.GetCurrentFrame(), path.toStdString(),
-                                   dialog.TrueColour(), dialog.JpegQuality(), error);
+        written =
+            ExportFrameImage(scene, scene.GetCurrentFrame(), scene.GetOutputSize(),
+                             path.toStdString(), dialog.TrueColour(), dialog.JpegQuality(), error);
     });
     if (!written)
         ReportMessage(kSaveImageErrorText, ReportKind::Error, error);

@@ -4,8 +4,10 @@
 #include "figures/decorations/adron_part.h"
 #include "figures/decorations/fill_render.h"
 #include "figures/decorations/graph_object_p.h"
+#include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/matrix.h"
 #include "foundation/gl/gl_renderer.h"
+#include "foundation/raster/byte_mask.h"
 
 #include <cmath>
 
@@ -23,20 +25,55 @@ void CGraphObject::SetPath(const CBezierPath& path) {
     mask.maskPath.Copy(path);
 }
 
-void CGraphObject::BuildDistorted(CShape& target) const {
+void CGraphObject::PlaceOutline(CShape& target, const CPictureRaster& raster) const {
     if (outline)
         target.Copy(*outline);
     else
         target.RemoveAllContours();
+    if (raster.KeepsGeometry())
+        return;
+    // Only the nodes move (the stored bounds stay): a raster the outline
+    // keeps (a glyph outline's) is not what the picture is rasterised from.
+    const CMatrix3& m = raster.transform;
+    for (const auto& contour : target.contours) {
+        for (CBezierNode& n : contour->nodes) {
+            n.anchor = m.MapPoint(n.anchor);
+            n.inHandle = m.MapPoint(n.inHandle);
+            n.outHandle = m.MapPoint(n.outHandle);
+        }
+        // An open contour's line width is pixels of the picture.
+        contour->lineWidth *= raster.scale;
+    }
+}
+
+void CGraphObject::Distort(CShape& target) const {
     target.ApplyPerspective(perspective * 0.01f);
     CMatrix3 m;
     m.SetShear(shear * 0.01f);
     target.Transform(m);
 }
 
+void CGraphObject::BuildRasterShape(CShape& target, const CPictureRaster& raster) const {
+    PlaceOutline(target, raster);
+    Distort(target);
+}
+
 CShape& CGraphObject::GetDistortedShape() {
-    BuildDistorted(*distortedOutline);
+    BuildRasterShape(*distortedOutline, CPictureRaster());
     return *distortedOutline;
+}
+
+std::unique_ptr<CByteMask> CGraphObject::CreateMaskClip(const RECT& bounds,
+                                                        const CPictureRaster& raster) const {
+    if (raster.KeepsGeometry())
+        return CreatePathMask(mask.maskPath, bounds, mask.feather);
+    CBezierPath placed;
+    placed.Copy(mask.maskPath);
+    placed.Transform(raster.transform);
+    const int32_t feather = raster.scale == 1.0f
+                                ? mask.feather
+                                : int32_t(std::lround(float(mask.feather) * raster.scale));
+    return CreatePathMask(placed, bounds, feather);
 }
 
 namespace {
@@ -239,7 +276,7 @@ bool CGraphObject::CheckStoredGeometry(std::string& why) const {
         return false;
     if (perspective != CFPoint(0, 0) || shear != CFPoint(0, 0)) {
         CShape distorted;
-        BuildDistorted(distorted);
+        BuildRasterShape(distorted, CPictureRaster());
         const RECT reach = distorted.CalcBounds();
         for (int32_t edge : {reach.left, reach.top, reach.right, reach.bottom}) {
             if (!InReach(float(edge), kMaxDistortedCoordinate)) {
@@ -259,26 +296,46 @@ bool CGraphObject::CheckStoredGeometry(std::string& why) const {
     return true;
 }
 
-void CGraphObject::GetDecoratedBounds(RECT& out) const {
-    CShape shape;
-    BuildDistorted(shape);
-    shape.BuildRaster();
-    const RECT base = shape.CalcBounds();
+RECT CGraphObject::DecoratedBoundsOf(CShape& placed, const CAdronList& list,
+                                     const CPictureRaster& raster) const {
+    Distort(placed);
+    placed.BuildRaster();
+    const RECT base = placed.CalcBounds();
     if (renderMode == kRenderBrush) {
         RECT dab;
-        brush.GetDabRect(dab);
+        if (raster.scale == 1.0f) {
+            brush.GetDabRect(dab);
+        } else {
+            CPaintBrush scaled(brush);
+            scaled.size *= raster.scale;
+            scaled.GetDabRect(dab);
+        }
         const int dx = RectWidth(dab) / 2 + 1, dy = RectHeight(dab) / 2 + 1;
-        out = InflateBy(base, dx, dy);
+        return InflateBy(base, dx, dy);
+    }
+    return WalkDecoratedBounds(base, list, nullptr);
+}
+
+void CGraphObject::GetDecoratedBounds(RECT& out, const CPictureRaster& raster) const {
+    CShape shape;
+    PlaceOutline(shape, raster);
+    if (raster.scale == 1.0f) {
+        out = DecoratedBoundsOf(shape, *decorations, raster);
         return;
     }
-    out = WalkDecoratedBounds(base, *decorations, nullptr);
+    out = DecoratedBoundsOf(shape, *ScaledDecorations(*decorations, raster.scale), raster);
 }
 
 void CGraphObject::GetShadowSourceRect(RECT& out, const CAdron& decoration) const {
+    GetShadowSourceRect(out, decoration, *decorations, CPictureRaster());
+}
+
+void CGraphObject::GetShadowSourceRect(RECT& out, const CAdron& decoration, const CAdronList& list,
+                                       const CPictureRaster& raster) const {
     CShape shape;
-    BuildDistorted(shape);
+    BuildRasterShape(shape, raster);
     const RECT base = shape.CalcBounds();
-    out = WalkDecoratedBounds(base, *decorations, &decoration);
+    out = WalkDecoratedBounds(base, list, &decoration);
 }
 
 void CGraphObject::Interpolate(const CGraphObject& from, const CGraphObject& to, float t,
@@ -291,12 +348,18 @@ void CGraphObject::Interpolate(const CGraphObject& from, const CGraphObject& to,
     shear = from.shear * (1.0f - t) + to.shear * t;
 }
 
-int CGraphObject::RenderImage() {
+int CGraphObject::DrawImage(const CPictureRaster& raster) {
+    if (raster.scale == 1.0f)
+        return DrawImageWith(*decorations, raster);
+    return DrawImageWith(*ScaledDecorations(*decorations, raster.scale), raster);
+}
+
+int CGraphObject::DrawImageWith(const CAdronList& list, const CPictureRaster& raster) {
     if (renderMode == kRenderLayers) {
-        RenderLayers();
+        RenderLayers(list, raster);
         RECT bounds;
-        GetDecoratedBounds(bounds);
-        std::unique_ptr<CByteMask> clip = CreatePathMask(mask.maskPath, bounds, mask.feather);
+        GetDecoratedBounds(bounds, raster);
+        std::unique_ptr<CByteMask> clip = CreateMaskClip(bounds, raster);
         if (!clip)
             return 0;
         picture->ApplyMaskToAlpha(*clip, 0, 0);
@@ -305,21 +368,27 @@ int CGraphObject::RenderImage() {
     if (renderMode != kRenderBrush)
         return 0;
 
+    // The brush strokes the outline in the picture's pixels: the outline
+    // moved by the picture's top-left corner, on a picture of the bounds of
+    // the moved outline.
+    CShape moved;
+    PlaceOutline(moved, raster);
     RECT before;
-    GetDecoratedBounds(before);
-    if (!outline)
-        outline = std::make_unique<CShape>();
+    {
+        CShape shape;
+        shape.Copy(moved);
+        before = DecoratedBoundsOf(shape, list, raster);
+    }
     CMatrix3 m;
     m.SetTranslation(CFPoint(float(-before.left), float(-before.top)));
-    outline->Transform(m);
-    RECT bounds;
-    GetDecoratedBounds(bounds);
-    picture = std::make_unique<CArgbImage>(bounds);
+    moved.Transform(m);
+    CShape shape;
+    shape.Copy(moved);
+    picture = std::make_unique<CArgbImage>(DecoratedBoundsOf(shape, list, raster));
     picture->Fill(0);
+    // The stroke sets the fill's colour, which the figure keeps.
     CPaintBrush stroke;
-    RenderBrushOutline(*outline, stroke, fill, *picture);
-    m.SetTranslation(CFPoint(float(before.left), float(before.top)));
-    outline->Transform(m);
+    RenderBrushOutline(moved, stroke, fill, *picture);
     return 0;
 }
 

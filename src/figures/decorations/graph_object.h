@@ -7,6 +7,7 @@
 
 #include "figures/decorations/adron_list.h"
 #include "figures/decorations/object_attr.h"
+#include "figures/decorations/picture_raster.h"
 #include "foundation/fill/fill_style.h"
 #include "foundation/gl/gl_texture.h"
 #include "foundation/raster/argb_image.h"
@@ -44,9 +45,10 @@ public:
     virtual void SetAttr(const CObjectAttr& attr);
     // Copies only the mask path.
     virtual void SetPath(const CBezierPath& path);
-    // Renders the picture by the render mode. Returns 1 when the picture
-    // was clipped by a mask, 0 otherwise.
-    virtual int RenderImage();
+    // Renders the picture by the render mode, the geometry laid on it by
+    // raster (as it is stored by default). The geometry is only read.
+    // Returns 1 when the picture was clipped by a mask, 0 otherwise.
+    int RenderImage(const CPictureRaster& raster = CPictureRaster()) { return DrawImage(raster); }
     // Uploads the picture into the texture, scaled down when it is larger
     // than the largest texture. 0 without a picture or a current context.
     int UploadPicture();
@@ -58,8 +60,22 @@ public:
     // Rebuilds the outline with perspective and shear and returns it.
     CShape& GetDistortedShape();
     // The picture's rectangle: the distorted outline's bounds grown by what
-    // the decorations draw around it (or by the brush in brush mode).
-    void GetDecoratedBounds(RECT& out) const;
+    // the decorations draw around it (or by the brush in brush mode), the
+    // geometry laid on the picture by raster.
+    void GetDecoratedBounds(RECT& out, const CPictureRaster& raster = CPictureRaster()) const;
+    // The outline laid on the picture by raster (an open contour's line
+    // width grown by its scale), then given perspective and shear; the
+    // stored outline's bounds are kept, and the perspective tapers inside
+    // them.
+    void BuildRasterShape(CShape& target, const CPictureRaster& raster) const;
+    // The outline laid on the picture by raster, without perspective and
+    // shear.
+    void PlaceOutline(CShape& target, const CPictureRaster& raster) const;
+    // The mask path laid on the picture by raster, rasterised with the
+    // feather grown by its scale and cut to bounds; null without a mask
+    // path.
+    std::unique_ptr<CByteMask> CreateMaskClip(const RECT& bounds,
+                                              const CPictureRaster& raster) const;
     // False, with the field and its value in why, when a stored value would
     // make a picture no canvas can show, or overflow its arithmetic: an
     // outline or mask point beyond kMaxFigureCoordinate or not a number, a
@@ -70,13 +86,14 @@ public:
     // layer its decoration shadows. Empty when the decoration is not a cast
     // shadow of this object's list.
     void GetShadowSourceRect(RECT& out, const CAdron& decoration) const;
+    // The same for a decoration of list, drawn in place of the object's,
+    // with the outline laid on the picture by raster.
+    void GetShadowSourceRect(RECT& out, const CAdron& decoration, const CAdronList& list,
+                             const CPictureRaster& raster) const;
     // This object becomes the blend of two at t: mask, decorations,
     // perspective, shear and, when asked, the outline. Fill and brush stay.
     void Interpolate(const CGraphObject& from, const CGraphObject& to, float t, int withOutline);
 
-    // Replaces the picture by the layered picture of the fill and the
-    // decorations (render mode 0), not yet clipped by the mask.
-    void RenderLayers();
     // Fills the mask (a mask over the decorated bounds) with the band of the
     // Frame decoration at the index, and the clip mask, when given, with its
     // outer shape. 0 (both cleared) for a frame without thickness.
@@ -93,21 +110,23 @@ public:
     CFPoint shear{0, 0};       // percent
     std::unique_ptr<CShape> distortedOutline;
     std::unique_ptr<CArgbImage> picture; // bound to its rectangle in object coordinates
-    // How the picture being rendered lies over the canvas-size one: its
-    // pixels per canvas unit and the canvas-size picture's rectangle. Set
-    // by a figure that rasterises its picture for an output of another
-    // size, so that textures and tiled pictures keep their canvas size and
-    // place; an empty rectangle stands for the picture itself. Never stored.
-    float rasterScale = 1.0f;
-    RECT canvasPicture{0, 0, 0, 0};
-    // With them, each decoration's cast shadow source rectangle at scale 1
-    // (GetShadowSourceRect; empty for the other decorations), which a cast
-    // shadow lays down at the raster scale.
-    std::vector<RECT> canvasShadowSources;
-    // The texture layout of an image on the picture's rectangle.
-    CTextureLayout TextureLayoutOn(const RECT& imageRect) const;
+
+protected:
+    // The kind's picture render (RenderImage).
+    virtual int DrawImage(const CPictureRaster& raster);
+    // The picture of the render mode drawn with the list in place of the
+    // figure's decorations, as it is (already at the raster's scale).
+    int DrawImageWith(const CAdronList& list, const CPictureRaster& raster);
 
 private:
-    // The outline with perspective and shear into target.
-    void BuildDistorted(CShape& target) const;
+    // The outline's perspective and shear applied to target.
+    void Distort(CShape& target) const;
+    // The decorated bounds of placed (the outline laid on the picture by
+    // raster, which is distorted and rasterised in place) with the list's
+    // decorations.
+    RECT DecoratedBoundsOf(CShape& placed, const CAdronList& list,
+                           const CPictureRaster& raster) const;
+    // Replaces the picture by the layered picture of the fill and the list's
+    // decorations (render mode 0), not yet clipped by the mask.
+    void RenderLayers(const CAdronList& list, const CPictureRaster& raster);
 };

@@ -41,3 +41,10 @@ inline POINT ShadowShift(const CShadowAdron& shadow) {
 }
 
 RECT WalkDecoratedBounds(const RECT& base, const CAdronList& list, const CAdron* stop, bool* found);
+
+class CByteMask;
+
+// CGraphObject::RenderFrameMask for the list of decorations on the
+// decorated bounds they make.
+int RenderFrameMaskOf(const CAdronList& decorations, const RECT& bounds, CByteMask& frameMask,
+                      CByteMask* clipMask, int index);

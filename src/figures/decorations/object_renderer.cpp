@@ -29,11 +29,13 @@ bool IsOutlineGradient(const CFillStyle& fill) {
     return gradient.shapeKind >= 3 && gradient.shapeKind <= 6;
 }
 
-// Everything one render works with, on the decorated bounds D.
+// Everything one render works with, on the decorated bounds D: the list's
+// decorations over the outline shape, both laid on the picture by raster.
 class CLayerRenderer {
 public:
-    CLayerRenderer(CGraphObject& object, const RECT& bounds, CShape& shape)
-        : m_object(object), m_list(*object.decorations), m_bounds(bounds), m_shape(shape),
+    CLayerRenderer(const CGraphObject& object, const CAdronList& list, const CPictureRaster& raster,
+                   const RECT& bounds, CShape& shape)
+        : m_object(object), m_list(list), m_raster(raster), m_bounds(bounds), m_shape(shape),
           m_mode(m_list.rasterMode), m_result(bounds), m_base(NewMask()) {
         m_result.Fill(0);
         m_shape.RasterizeToMask(m_base, m_mode, 0.0f, 0.0f, 0.0f);
@@ -138,7 +140,7 @@ private:
             break;
         case 2: {
             RECT source;
-            m_object.GetShadowSourceRect(source, shadow);
+            m_object.GetShadowSourceRect(source, shadow, m_list, m_raster);
             source = OffsetBy(source, POINT{-m_bounds.left, -m_bounds.top});
             CByteMask cast = NewMask();
             const std::optional<CShadowGround> ground = CanvasShadowGround(index);
@@ -158,8 +160,8 @@ private:
     // The canvas-size source rectangle of the cast shadow at index laid on
     // this picture, while it is rasterised at another scale.
     std::optional<CShadowGround> CanvasShadowGround(int index) const {
-        const float s = m_object.rasterScale;
-        const std::vector<RECT>& sources = m_object.canvasShadowSources;
+        const float s = m_raster.scale;
+        const std::vector<RECT>& sources = m_raster.canvasShadowSources;
         if (s == 1.0f || !(s > 0.0f) || index < 0 || size_t(index) >= sources.size())
             return std::nullopt;
         const RECT& c = sources[size_t(index)];
@@ -173,7 +175,7 @@ private:
         return ground;
     }
 
-    CByteMask BrushLayer(CBrushAdron& brushAdron, CArgbImage& layer) {
+    CByteMask BrushLayer(const CBrushAdron& brushAdron, CArgbImage& layer) {
         CByteMask mask = NewMask();
         if (brushAdron.strokeMode == 2) {
             mask.Fill(255);
@@ -185,13 +187,16 @@ private:
         layer.Fill(0);
         const CFPoint at(float(int(float(-m_bounds.left) + m_offset.x)),
                          float(int(float(-m_bounds.top) + m_offset.y)));
-        StrokeShapeWithBrush(m_shape, brushAdron.brush, layer, 0, at);
+        // The stroke prepares the brush's tips on a copy: the decoration is
+        // only read.
+        CPaintBrush brush(brushAdron.brush);
+        StrokeShapeWithBrush(m_shape, brush, layer, 0, at);
         ApplyLayerMaterial(layer);
         return mask;
     }
 
     void DrawDecoration(int index) {
-        CAdron& d = *m_list.decorations[size_t(index)];
+        const CAdron& d = *m_list.decorations[size_t(index)];
         CArgbImage layer(m_bounds);
         layer.Fill(0);
         CByteMask mask;
@@ -199,7 +204,7 @@ private:
         const bool deferred = d.kind != CAdron::kBrush && IsOutlineGradient(d.fill) &&
                               partKind != CAdronPart::kDrill && partKind != CAdronPart::kEmboss;
         if (d.kind != CAdron::kBrush && !deferred)
-            RenderFill(d.fill, layer, false, nullptr, nullptr, m_object.TextureLayoutOn(m_bounds));
+            RenderFill(d.fill, layer, false, nullptr, nullptr, m_raster.TextureLayoutOn(m_bounds));
 
         switch (d.kind) {
         case CAdron::kFace:
@@ -219,11 +224,11 @@ private:
             const auto& frame = static_cast<const CFrameAdron&>(d);
             if (frame.clip && !m_frameClip.HasData())
                 m_frameClip = NewMask();
-            m_object.RenderFrameMask(mask, frame.clip ? &m_frameClip : nullptr, index);
+            RenderFrameMaskOf(m_list, m_bounds, mask, frame.clip ? &m_frameClip : nullptr, index);
             break;
         }
         case CAdron::kBrush:
-            mask = BrushLayer(static_cast<CBrushAdron&>(d), layer);
+            mask = BrushLayer(static_cast<const CBrushAdron&>(d), layer);
             break;
         case CAdron::kPipe:
             ApplyLayerMaterial(layer);
@@ -242,7 +247,7 @@ private:
                 SmoothBytes3x3(mask.Data(), Size());
             }
             // The blur spreads as far on the canvas at any raster scale.
-            const float scale = m_object.rasterScale;
+            const float scale = m_raster.scale;
             const int gaussian =
                 GaussianRadiusAtScale(int(std::lround(float(blur) / scale)), scale);
             GaussianBlurMask(mask.Data(), Size(), gaussian);
@@ -255,10 +260,10 @@ private:
             if (d.kind == CAdron::kPipe) {
                 const CByteMask soft =
                     SoftStroke(100, static_cast<const CPipeAdron&>(d).width * 0.5f);
-                RenderFill(d.fill, layer, false, &mask, &soft, m_object.TextureLayoutOn(m_bounds));
+                RenderFill(d.fill, layer, false, &mask, &soft, m_raster.TextureLayoutOn(m_bounds));
             } else {
                 RenderFill(d.fill, layer, false, &mask, nullptr,
-                           m_object.TextureLayoutOn(m_bounds));
+                           m_raster.TextureLayoutOn(m_bounds));
             }
         }
 
@@ -302,10 +307,9 @@ private:
             if (d.kind == CAdron::kPipe) {
                 const CByteMask heights = SoftStroke(
                     int(relief.softness), static_cast<const CPipeAdron&>(d).width * 0.5f);
-                RenderBevelFromHeights(relief, layer, mask, heights, m_result,
-                                       m_object.rasterScale);
+                RenderBevelFromHeights(relief, layer, mask, heights, m_result, m_raster.scale);
             } else {
-                RenderBevelFromMask(relief, layer, mask, m_result, m_object.rasterScale);
+                RenderBevelFromMask(relief, layer, mask, m_result, m_raster.scale);
             }
             break;
         }
@@ -337,8 +341,9 @@ private:
             m_frameClipSet = true;
     }
 
-    CGraphObject& m_object;
-    CAdronList& m_list;
+    const CGraphObject& m_object;
+    const CAdronList& m_list;
+    const CPictureRaster& m_raster;
     RECT m_bounds;
     CShape& m_shape;
     int m_mode;
@@ -379,33 +384,31 @@ int ClampRadius(int radius, const RECT& r) {
 
 } // namespace
 
-CTextureLayout CGraphObject::TextureLayoutOn(const RECT& imageRect) const {
-    CTextureLayout layout;
-    if (RectWidth(canvasPicture) <= 0 || RectHeight(canvasPicture) <= 0 || !(rasterScale > 0.0f))
-        return layout;
-    layout.scale = rasterScale;
-    layout.originX = float(canvasPicture.left) * rasterScale - float(imageRect.left);
-    layout.originY = float(canvasPicture.top) * rasterScale - float(imageRect.top);
-    layout.width = RectWidth(canvasPicture);
-    layout.height = RectHeight(canvasPicture);
-    return layout;
-}
-
-void CGraphObject::RenderLayers() {
+void CGraphObject::RenderLayers(const CAdronList& list, const CPictureRaster& raster) {
+    CShape shape;
+    BuildRasterShape(shape, raster);
     RECT bounds;
-    GetDecoratedBounds(bounds);
-    CShape& shape = GetDistortedShape();
+    {
+        CShape placed;
+        PlaceOutline(placed, raster);
+        bounds = DecoratedBoundsOf(placed, list, raster);
+    }
     picture = std::make_unique<CArgbImage>(bounds);
     picture->Fill(0);
-    RenderFill(decorations->fill, *picture, false, nullptr, nullptr, TextureLayoutOn(bounds));
-    CLayerRenderer(*this, bounds, shape).Run(*picture);
+    RenderFill(list.fill, *picture, false, nullptr, nullptr, raster.TextureLayoutOn(bounds));
+    CLayerRenderer(*this, list, raster, bounds, shape).Run(*picture);
 }
 
 int CGraphObject::RenderFrameMask(CByteMask& frameMask, CByteMask* clipMask, int index) const {
     RECT bounds;
     GetDecoratedBounds(bounds);
+    return RenderFrameMaskOf(*decorations, bounds, frameMask, clipMask, index);
+}
+
+int RenderFrameMaskOf(const CAdronList& decorations, const RECT& bounds, CByteMask& frameMask,
+                      CByteMask* clipMask, int index) {
     RECT r{0, 0, RectWidth(bounds), RectHeight(bounds)};
-    const auto& list = decorations->decorations;
+    const auto& list = decorations.decorations;
     for (int i = 0; i < index && i < int(list.size()); ++i) {
         if (list[size_t(i)]->kind != CAdron::kFrame)
             continue;
@@ -428,7 +431,7 @@ int CGraphObject::RenderFrameMask(CByteMask& frameMask, CByteMask* clipMask, int
         return 0;
     const int reach = frame.blur * 3 / 2;
     r = InflateBy(InflateBy(r, -reach, -reach), -2, -2);
-    const int mode = decorations->rasterMode;
+    const int mode = decorations.rasterMode;
 
     CByteMask hole(frameMask.width, frameMask.height);
     if (frame.cornerRadius == 0 || RectWidth(r) < 2 * t || RectHeight(r) < 2 * t) {

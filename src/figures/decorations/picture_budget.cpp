@@ -23,9 +23,10 @@ bool FitsFigurePictureBudget(const RECT& bounds, POINT page, std::string& why) {
     return false;
 }
 
-bool PreparePictureWithinBudget(CGraphObject& figure, POINT page, const std::string& name) {
+bool PreparePictureWithinBudget(CGraphObject& figure, const CPictureRaster& raster, POINT page,
+                                const std::string& name) {
     RECT bounds;
-    figure.GetDecoratedBounds(bounds);
+    figure.GetDecoratedBounds(bounds, raster);
     std::string why;
     if (FitsFigurePictureBudget(bounds, page, why))
         return true;

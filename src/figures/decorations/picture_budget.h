@@ -22,6 +22,7 @@
 #include <string>
 
 class CGraphObject;
+struct CPictureRaster;
 
 inline constexpr int64_t kPicturePagesBudget = 16;
 inline constexpr int64_t kMinFigurePicturePixels = int64_t(1) << 24;
@@ -34,8 +35,9 @@ int64_t FigurePictureBudget(POINT page);
 // the rectangle holds more pixels than FigurePictureBudget(page).
 bool FitsFigurePictureBudget(const RECT& bounds, POINT page, std::string& why);
 
-// Checks the figure's decorated bounds against the budget before its
-// picture is rendered. Over the budget the figure keeps no picture and no
-// texture (it draws nothing), an error naming the figure is reported, and
-// false is returned.
-bool PreparePictureWithinBudget(CGraphObject& figure, POINT page, const std::string& name);
+// Checks the figure's decorated bounds, laid on its picture by raster,
+// against the budget before its picture is rendered. Over the budget the
+// figure keeps no picture and no texture (it draws nothing), an error
+// naming the figure is reported, and false is returned.
+bool PreparePictureWithinBudget(CGraphObject& figure, const CPictureRaster& raster, POINT page,
+                                const std::string& name);

@@ -227,7 +227,7 @@ int CCompoundObject::PostLoad() {
     return 1;
 }
 
-int CCompoundObject::RenderPicture(const CFrameRequest& request) {
+int CCompoundObject::RenderPicture(const CFrameRequest& request, const CPictureRaster&) {
     if (!outline)
         return 0;
     const RECT local = outline->GetBounds();

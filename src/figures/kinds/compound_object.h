@@ -45,10 +45,10 @@ public:
     // The children drawn off screen through their form effects, with the
     // request's page, smoothing and mesh tolerances, in one pass in the
     // frame's premultiplied state.
-    int RenderPicture(const CFrameRequest& frame) override;
+    int RenderPicture(const CFrameRequest& frame, const CPictureRaster& raster) override;
     // A group's picture needs the frame its children draw in
     // (RenderPicture): without one it draws nothing. 0.
-    int RenderImage() override { return 0; }
+    int DrawImage(const CPictureRaster&) override { return 0; }
     // The children draw at canvas size: the picture is one pixel per
     // canvas unit whatever the output's scale.
     bool RastersAtScale() const override { return false; }

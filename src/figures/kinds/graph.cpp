@@ -9,7 +9,6 @@
 #include "figures/animation/timeline_item.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
-#include "figures/decorations/adron_part.h"
 #include "figures/decorations/picture_budget.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/editing/path_hit.h"
@@ -23,7 +22,6 @@
 #include "foundation/io/doc_version.h"
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
-#include "foundation/raster/byte_mask.h"
 
 #include <GL/gl.h>
 
@@ -46,127 +44,6 @@ int OpacityAlpha(float opacity) {
         return 255;
     return int(opacity * 255.0f);
 }
-
-// Decoration sizes are pixels of the picture: at another raster scale they
-// grow with it, so that a picture rasterised larger shows the same figure.
-void ScaleDecorations(CAdronList& list, float scale) {
-    const auto scaled = [scale](int32_t v) { return int32_t(std::lround(float(v) * scale)); };
-    for (const auto& owned : list.decorations) {
-        CAdron& d = *owned;
-        d.blur = scaled(d.blur);
-        switch (d.kind) {
-        case CAdron::kEdge:
-            static_cast<CEdgeAdron&>(d).width *= scale;
-            break;
-        case CAdron::kShadow:
-            static_cast<CShadowAdron&>(d).distance *= scale;
-            break;
-        case CAdron::kFrame: {
-            auto& frame = static_cast<CFrameAdron&>(d);
-            frame.margins = RECT{scaled(frame.margins.left), scaled(frame.margins.top),
-                                 scaled(frame.margins.right), scaled(frame.margins.bottom)};
-            frame.thickness = scaled(frame.thickness);
-            frame.cornerRadius = scaled(frame.cornerRadius);
-            break;
-        }
-        case CAdron::kBrush:
-            static_cast<CBrushAdron&>(d).brush.size *= scale;
-            break;
-        case CAdron::kPipe:
-            static_cast<CPipeAdron&>(d).width *= scale;
-            break;
-        default:
-            break;
-        }
-        // A border part's depth and blur are pixels too.
-        if (!d.part)
-            continue;
-        switch (d.part->kind) {
-        case CAdronPart::kConcaveConvex:
-        case CAdronPart::kConcaveConvexAlt: {
-            auto& part = static_cast<CConcaveConvexPart&>(*d.part);
-            part.depth = scaled(part.depth);
-            part.blur = GaussianRadiusAtScale(part.blur, scale);
-            break;
-        }
-        case CAdronPart::kLight:
-            static_cast<CLightPart&>(*d.part).depth *= scale;
-            break;
-        default:
-            break;
-        }
-    }
-}
-
-// The figure's geometry as its picture is rasterised, put back exactly as
-// it was afterwards (it is stored with the figure):
-// - scaled by the raster scale (output pixels per canvas unit), outline,
-//   mask path and decoration sizes alike, so that an output larger than the
-//   canvas is rasterised at its own size rather than magnified;
-// - moved half a picture pixel up and to the left: the outline rasteriser
-//   samples a pixel at its integer coordinate (pixel p covers p - 0.5 ..
-//   p + 0.5), while a picture's pixel p is drawn over frame units p .. p + 1.
-class CPictureRasterScope {
-public:
-    // canvasPicture: the rectangle of the picture at scale 1, on which
-    // textures and tiles are laid (empty at scale 1: the picture itself).
-    CPictureRasterScope(CGraphObject& figure, float scale, const RECT& canvasPicture = {})
-        : m_figure(figure) {
-        CMatrix3 m = ScaleMatrix(CFPoint(scale, scale));
-        m.Multiply(TranslationMatrix(CFPoint(-0.5f, -0.5f)));
-        if (m_figure.outline) {
-            m_outline.Copy(*m_figure.outline);
-            // Only the nodes move: a raster the outline keeps (a glyph
-            // outline's) is not what the picture is rasterised from.
-            CShape moved;
-            moved.Copy(m_outline);
-            moved.Transform(m);
-            // An open contour's line width is pixels too.
-            for (const auto& contour : moved.contours)
-                contour->lineWidth *= scale;
-            m_figure.outline->Copy(moved);
-        }
-        m_mask.Copy(m_figure.GetMaskPath());
-        m_figure.GetMaskPath().Transform(m);
-        m_feather = m_figure.mask.feather;
-        m_brushSize = m_figure.brush.size;
-        m_rasterScale = m_figure.rasterScale;
-        m_canvasPicture = m_figure.canvasPicture;
-        m_figure.rasterScale = scale;
-        m_figure.canvasPicture = canvasPicture;
-        if (scale == 1.0f)
-            return;
-        m_figure.mask.feather = int32_t(std::lround(float(m_feather) * scale));
-        m_figure.brush.size *= scale;
-        m_decorations = std::move(m_figure.decorations);
-        m_figure.decorations = std::make_unique<CAdronList>();
-        m_figure.decorations->Copy(*m_decorations);
-        ScaleDecorations(*m_figure.decorations, scale);
-    }
-    ~CPictureRasterScope() {
-        if (m_figure.outline)
-            m_figure.outline->Copy(m_outline);
-        m_figure.GetMaskPath().Copy(m_mask);
-        m_figure.mask.feather = m_feather;
-        m_figure.brush.size = m_brushSize;
-        m_figure.rasterScale = m_rasterScale;
-        m_figure.canvasPicture = m_canvasPicture;
-        if (m_decorations)
-            m_figure.decorations = std::move(m_decorations);
-    }
-    CPictureRasterScope(const CPictureRasterScope&) = delete;
-    CPictureRasterScope& operator=(const CPictureRasterScope&) = delete;
-
-private:
-    CGraphObject& m_figure;
-    CShape m_outline;
-    CBezierPath m_mask;
-    int32_t m_feather = 0;
-    float m_brushSize = 0;
-    float m_rasterScale = 1.0f;
-    RECT m_canvasPicture{0, 0, 0, 0};
-    std::unique_ptr<CAdronList> m_decorations;
-};
 
 // Source pixels [first, first + weights.size()) and their shares of one
 // target pixel.
@@ -418,40 +295,39 @@ void CGraph::RenderImageIfModified(const CFrameRequest& frame) {
     if (!reRender)
         return;
     const float rasterScale = rasters ? scale : 1.0f;
-    RECT canvasPicture{0, 0, 0, 0};
-    canvasShadowSources.clear();
+    CPictureRaster raster = CPictureRaster::AtScale(rasterScale);
     if (rasterScale != 1.0f) {
-        GetPictureRect(canvasPicture);
-        const CPictureRasterScope canvas(*this, 1.0f);
+        // Textures, tiles and cast shadows are laid as on the picture at
+        // scale 1.
+        const CPictureRaster canvas = CPictureRaster::AtScale(1.0f);
+        GetDecoratedBounds(raster.canvasPicture, canvas);
         for (const auto& d : decorations->decorations) {
             RECT source{0, 0, 0, 0};
             if (d->kind == CAdron::kShadow)
-                GetShadowSourceRect(source, *d);
-            canvasShadowSources.push_back(source);
+                GetShadowSourceRect(source, *d, *decorations, canvas);
+            raster.canvasShadowSources.push_back(source);
         }
     }
-    canvasPictureRect = canvasPicture;
-    const CPictureRasterScope raster(*this, rasterScale, canvasPicture);
+    canvasPictureRect = raster.canvasPicture;
     // The page in picture pixels.
     const POINT page{int32_t(std::lround(float(frame.outputPage.x) * rasterScale)),
                      int32_t(std::lround(float(frame.outputPage.y) * rasterScale))};
-    if (!PreparePictureWithinBudget(*this, page, typeName)) {
+    if (!PreparePictureWithinBudget(*this, raster, page, typeName)) {
         // Not tried again, nor reported again, until the figure changes.
         reRender = 0;
         textureModified = 0;
         return;
     }
-    RenderPicture(frame);
+    RenderPicture(frame, raster);
 }
 
-int CGraph::RenderPicture(const CFrameRequest& frame) {
+int CGraph::RenderPicture(const CFrameRequest& frame, const CPictureRaster& raster) {
     (void)frame;
-    return RenderImage();
+    return RenderImage(raster);
 }
 
-void CGraph::GetPictureRect(RECT& out) {
-    const CPictureRasterScope raster(*this, 1.0f);
-    GetDecoratedBounds(out);
+void CGraph::GetPictureRect(RECT& out) const {
+    GetDecoratedBounds(out, CPictureRaster::AtScale(1.0f));
 }
 
 int CGraph::UpdateTexture(const CFrameRequest&) {

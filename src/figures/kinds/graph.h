@@ -158,13 +158,14 @@ public:
     // (output frames larger than the canvas rasterise at their own size),
     // its page bounding the picture's size.
     void RenderImageIfModified(const CFrameRequest& frame);
-    // The picture itself, rendered for the request's frame (RenderImage
-    // for the kinds that need nothing of it). 1 when a mask clipped it.
-    virtual int RenderPicture(const CFrameRequest& frame);
+    // The picture itself, rendered for the request's frame with the
+    // geometry laid on it by raster (RenderImage for the kinds that need
+    // nothing of the frame). 1 when a mask clipped it.
+    virtual int RenderPicture(const CFrameRequest& frame, const CPictureRaster& raster);
     // The rectangle the picture is made on at scale 1: the decorated bounds
     // of the geometry as it is rasterised, which can differ by a pixel from
     // those of the stored geometry.
-    void GetPictureRect(RECT& out);
+    void GetPictureRect(RECT& out) const;
     // False for a kind whose picture is a fixed block of pixels, one per
     // canvas unit, that no scale renders again: it is rasterised at scale 1,
     // and for an output smaller than the canvas an area-averaged copy at the

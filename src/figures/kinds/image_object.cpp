@@ -72,7 +72,7 @@ bool CImageObject::ResetToImageSize() {
     return true;
 }
 
-bool CImageObject::ShowAtOwnSize(const std::string& path) {
+bool CImageObject::ShowAtOwnSize(const std::string& path, const CPictureRaster& raster) {
     CImageFileReader reader;
     int x = 0, y = 0, width = 0, height = 0;
     if (!outline || !reader.Open(path) || !reader.GetInfo(x, y, width, height) || width <= 0 ||
@@ -80,7 +80,9 @@ bool CImageObject::ShowAtOwnSize(const std::string& path) {
         return false;
     if (!IsEmptyRect(clipRect) && !(clipRect == RECT{0, 0, width, height}))
         return false;
-    const CFRect own = outline->GetControlBounds();
+    CShape placed;
+    PlaceOutline(placed, raster);
+    const CFRect own = placed.GetControlBounds();
     if (own.right - own.left != float(width) || own.bottom - own.top != float(height))
         return false;
     // Through the image cache, as the image fill reads it; a failure is
@@ -90,8 +92,10 @@ bool CImageObject::ShowAtOwnSize(const std::string& path) {
         pixels.Height() != height)
         return false;
     RECT bounds;
-    GetDecoratedBounds(bounds);
-    const RECT box = PixelBox(GetDistortedShape().GetControlBounds());
+    GetDecoratedBounds(bounds, raster);
+    CShape shape;
+    BuildRasterShape(shape, raster);
+    const RECT box = PixelBox(shape.GetControlBounds());
     const int left = box.left, top = box.top;
     if (left < bounds.left || top < bounds.top || left + width > bounds.right ||
         top + height > bounds.bottom)
@@ -104,18 +108,18 @@ bool CImageObject::ShowAtOwnSize(const std::string& path) {
         std::copy_n(pixels.Row(row), width,
                     picture->Row(top - bounds.top + row) + (left - bounds.left));
     // The figure's mask cuts the picture as it cuts any figure's.
-    if (std::unique_ptr<CByteMask> cut = CreatePathMask(mask.maskPath, bounds, mask.feather))
+    if (std::unique_ptr<CByteMask> cut = CreateMaskClip(bounds, raster))
         picture->ApplyMaskToAlpha(*cut, 0, 0);
     return true;
 }
 
-int CImageObject::RenderImage() {
+int CImageObject::DrawImage(const CPictureRaster& raster) {
     perspective = CFPoint(0, 0);
     shear = CFPoint(0, 0);
     auto face = std::make_unique<CFaceAdron>();
     const std::string path = ResolveImagePath(fileName);
     if (!path.empty() && ImageTypeFromExtension(path) > 0) {
-        if (ShowAtOwnSize(path))
+        if (ShowAtOwnSize(path, raster))
             return 1;
         face->fill.kind = 2;
         face->fill.SetImageFile(path);
@@ -123,7 +127,9 @@ int CImageObject::RenderImage() {
             part->crop = IsEmptyRect(clipRect) ? RECT{0, 0, 0, 0} : clipRect;
             // The picture spans the outline's box, not the decorations'
             // wider bounds the face is filled over.
-            part->target = PixelBox(GetDistortedShape().GetControlBounds());
+            CShape shape;
+            BuildRasterShape(shape, raster);
+            part->target = PixelBox(shape.GetControlBounds());
         }
     } else {
         // A missing picture or a file of no picture type: the default fill.
@@ -131,13 +137,12 @@ int CImageObject::RenderImage() {
             NoteMissingPicture(fileName);
         face->fill = CFillStyle();
     }
-    auto shown = std::make_unique<CAdronList>();
-    shown->rasterMode = decorations->rasterMode;
-    shown->decorations.push_back(std::move(face));
-    std::swap(decorations, shown);
-    const int clipped = CGraphObject::RenderImage();
-    std::swap(decorations, shown);
-    return clipped;
+    // The face alone is drawn, in the raster mode of the figure's own
+    // decorations.
+    CAdronList shown;
+    shown.rasterMode = decorations->rasterMode;
+    shown.decorations.push_back(std::move(face));
+    return DrawImageWith(shown, raster);
 }
 
 void CImageObject::Serialize(CArchive& ar) {

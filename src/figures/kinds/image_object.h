@@ -32,20 +32,23 @@ public:
     // changed) when the picture's size cannot be read.
     bool ResetToImageSize();
 
-    // The picture scaled into the outline through an image fill; a whole
-    // picture on an outline of its own size shows pixel for pixel.
-    int RenderImage() override;
     // CString file name, the clip rectangle as four int32 (left, top, right,
     // bottom), then the figure's base record. A clip rectangle that is
     // inverted or has a coordinate outside 0 to kMaxImageSide fails the
     // archive.
     void Serialize(CArchive& ar) override;
 
+protected:
+    // The picture scaled into the outline through an image fill; a whole
+    // picture on an outline of its own size shows pixel for pixel.
+    int DrawImage(const CPictureRaster& raster) override;
+
 private:
-    // The whole picture at path on an outline of its size, copied over the
-    // outline's box as it is. False, with nothing changed, when the picture
-    // is cut, of another size or cannot be read.
-    bool ShowAtOwnSize(const std::string& path);
+    // The whole picture at path on an outline of its size (laid on the
+    // picture by raster), copied over the outline's box as it is. False,
+    // with nothing changed, when the picture is cut, of another size or
+    // cannot be read.
+    bool ShowAtOwnSize(const std::string& path, const CPictureRaster& raster);
 
     std::string fileName;
     RECT clipRect{0, 0, 0, 0};

@@ -126,21 +126,24 @@ int CMovieObject::PostLoad() {
     return CCurverObject::PostLoad();
 }
 
-void CMovieObject::ShowFrame(const CArgbImage* frame) {
+void CMovieObject::ShowFrame(const CArgbImage* frame, const CPictureRaster& raster) {
     RECT bounds;
-    GetDecoratedBounds(bounds);
+    GetDecoratedBounds(bounds, raster);
     if (!picture || picture->rect.left != bounds.left || picture->rect.top != bounds.top ||
         picture->rect.right != bounds.right || picture->rect.bottom != bounds.bottom)
         picture = std::make_unique<CArgbImage>(bounds);
     if (!picture->HasPixels() || picture->PixelCount() == 0)
         return;
-    if (frame && frame->HasPixels())
-        ScaleOverArea(*frame, *picture, GetDistortedShape().GetControlBounds());
-    else
+    if (!frame || !frame->HasPixels()) {
         DrawPlaceholder(*picture);
+        return;
+    }
+    CShape shape;
+    BuildRasterShape(shape, raster);
+    ScaleOverArea(*frame, *picture, shape.GetControlBounds());
 }
 
-int CMovieObject::RenderImage() {
+int CMovieObject::DrawImage(const CPictureRaster& raster) {
     const int index = VideoIndexAt(shownFrame);
     // A frame that cannot be decoded shows the placeholder, as it does when
     // nothing was drawn before it: what a frame shows does not depend on the
@@ -156,7 +159,7 @@ int CMovieObject::RenderImage() {
                       why.empty() ? "frame " + std::to_string(wrapped) + " cannot be decoded"
                                   : why);
     }
-    ShowFrame(frame);
+    ShowFrame(frame, raster);
     renderedIndex = index;
     return 0;
 }
@@ -164,7 +167,8 @@ int CMovieObject::RenderImage() {
 int CMovieObject::UpdateTexture(const CFrameRequest& frame) {
     if (playing && player) {
         if (const CArgbImage* frame = player->TakeNextFrame()) {
-            ShowFrame(frame);
+            // A streamed frame goes onto the stored geometry as it is.
+            ShowFrame(frame, CPictureRaster());
             textureModified = 1;
         }
     }

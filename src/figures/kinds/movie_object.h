@@ -45,8 +45,6 @@ public:
     // that cannot be opened is reported as a warning and leaves the
     // placeholder; the figure stays. The Curver's answer.
     int PostLoad() override;
-    // The video frame (or the placeholder) scaled over the outline's bounds.
-    int RenderImage() override;
     // While playing: the next streamed frame when one is ready.
     int UpdateTexture(const CFrameRequest& frame) override;
     // Playback streams from the video index of the request's frame.
@@ -57,11 +55,17 @@ public:
     // CString movie path, then the figure's base record.
     void Serialize(CArchive& ar) override;
 
+protected:
+    // The video frame (or the placeholder) scaled over the outline's bounds.
+    int DrawImage(const CPictureRaster& raster) override;
+
 private:
     // The picture is rendered again when the frame shows another video
     // frame.
     void FollowFrame(int frame);
-    void ShowFrame(const CArgbImage* frame);
+    // The frame (the placeholder when null) as the picture, over the
+    // outline laid on it by raster.
+    void ShowFrame(const CArgbImage* frame, const CPictureRaster& raster);
 
     std::string moviePath;
     int32_t videoStartFrame = 0;

@@ -216,12 +216,12 @@ CByteMask* CPainterObject::GetSelectionMask() {
     return selectionMask.get();
 }
 
-int CPainterObject::RenderImage() {
+int CPainterObject::DrawImage(const CPictureRaster& raster) {
     attributeMask.reset();
     RECT bounds = GetBlockRect();
     if (!picture)
-        GetDecoratedBounds(bounds);
-    attributeMask = CreatePathMask(mask.maskPath, bounds, mask.feather);
+        GetDecoratedBounds(bounds, raster);
+    attributeMask = CreateMaskClip(bounds, raster);
     reRender = 0;
     return attributeMask ? 1 : 0;
 }

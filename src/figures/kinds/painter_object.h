@@ -102,7 +102,7 @@ public:
     CPaintEdit* afterRecord = nullptr;
 
     // The block is the picture: only the mask path's mask is rebuilt.
-    int RenderImage() override;
+    int DrawImage(const CPictureRaster& raster) override;
     // The block keeps its pixels whatever the output's scale.
     bool RastersAtScale() const override { return false; }
     // The block, cut by the mask path's mask when there is one.

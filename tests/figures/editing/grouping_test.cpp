@@ -1,6 +1,7 @@
 #include "builtins/builtins.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
+#include "figures/decorations/picture_raster.h"
 #include "figures/kinds/compound_object.h"
 #include "figures/kinds/figure_factory.h"
 #include "figures/kinds/star_object.h"
@@ -293,7 +294,9 @@ TEST_F(Grouping, AGroupWiderThanTheWindowIsNotClipped) {
     children.push_back(MakeStar(380, 20, 0xff00ff00u, 15));
     CCompoundObject group;
     group.SetChildren(std::move(children));
-    ASSERT_EQ(group.RenderPicture(scene.GetFrameRenderer()->CanvasRequest()), 1);
+    ASSERT_EQ(group.RenderPicture(scene.GetFrameRenderer()->CanvasRequest(),
+                                  CPictureRaster::AtScale(1.0f)),
+              1);
     const CArgbImage& picture = *group.picture;
     ASSERT_GT(picture.Width(), 380);
     // The centre of the far star, 380 - 20 to the right of the near one's.

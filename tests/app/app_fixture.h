@@ -2,7 +2,6 @@
 // window-layer test.
 #pragma once
 
-#include "foundation/geometry/transform.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
@@ -13,8 +12,6 @@
 
 class CAppTest : public testing::Test {
 protected:
-    void SetUp() override { GetViewTransform() = CViewTransform{}; }
-
     std::string TempPath(const std::string& name) const { return home.Path() + "/" + name; }
 
     CTempHome home;

@@ -103,7 +103,7 @@ public:
     std::string GetName() const override { return "Scroll With Rotate 3D"; }
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
     // The window's outline at the middle position, in red.
-    void DrawOverlay() override;
+    void DrawOverlay(const CViewTransform& view) override;
     // The centre, the direction, Scroll Length, then the key.
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override;

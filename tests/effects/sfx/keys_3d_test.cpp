@@ -247,6 +247,8 @@ public:
         return e;
     }
     void EndTracking() override {}
+    const CViewTransform& GetView() const override { return view; }
+    CViewTransform view;
 };
 
 int g_changes = 0;

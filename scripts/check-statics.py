@@ -13,7 +13,7 @@ class).
 
 Every variable found must be in scripts/statics-allowed.txt, one per line as
 `<path> <name>` with `<name>` qualified by its class or function
-(`GetViewTransform::view`, `CDocument::s_printPlacement`), and every entry
+(`GetRecordSetup::setup`, `CDocument::s_printPlacement`), and every entry
 there must still be found: the list only shrinks. `#` starts a comment.
 
 The reader is a tokenizer with a scope stack, not a compiler: it strips

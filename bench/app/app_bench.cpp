@@ -7,7 +7,6 @@
 #include "app/canvas/canvas_window.h"
 #include "app/shell/main_frame.h"
 #include "builtins/builtins.h"
-#include "foundation/geometry/transform.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 
@@ -34,7 +33,6 @@ std::unique_ptr<CMainFrame> OpenShownWindow(CSceneManager& scene, CAppContext& c
 
 void BM_StartUpToShownSample(benchmark::State& state) {
     for (auto _ : state) {
-        GetViewTransform() = CViewTransform{};
         CAppContext context;
         auto scene = std::make_unique<CSceneManager>(SceneSettingsFiles::Ignore);
         std::unique_ptr<CMainFrame> frame = OpenShownWindow(*scene, context);
@@ -48,7 +46,6 @@ void BM_StartUpToShownSample(benchmark::State& state) {
 BENCHMARK(BM_StartUpToShownSample)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_CanvasRedrawSample(benchmark::State& state) {
-    GetViewTransform() = CViewTransform{};
     CAppContext context;
     CSceneManager scene(SceneSettingsFiles::Ignore);
     std::unique_ptr<CMainFrame> frame = OpenShownWindow(scene, context);

@@ -10,7 +10,6 @@
 #include "app/timeline/timeline_pane.h"
 #include "figures/animation/float_key_track.h"
 #include "figures/kinds/star_object.h"
-#include "foundation/geometry/transform.h"
 #include "scene/clipboard.h"
 #include "scene/scene_manager.h"
 
@@ -47,7 +46,6 @@ void BM_TimelineRepaint200Figures(benchmark::State& state) {
 BENCHMARK(BM_TimelineRepaint200Figures)->Unit(benchmark::kMillisecond);
 
 void BM_PlaySample(benchmark::State& state) {
-    GetViewTransform() = CViewTransform{};
     CAppContext context;
     CSceneManager scene(SceneSettingsFiles::Ignore);
     auto frame = std::make_unique<CMainFrame>(scene, context);

@@ -54,15 +54,15 @@ int CGridFormEffect::TrackMouse(uint32_t flags, ICanvasWindow& window, const POI
 }
 
 int CGridFormEffect::OnSetCursor(ICanvasWindow& window, const POINT& point) {
-    (void)window;
     int row = 0, column = 0;
-    const EGridHit hit = modifyGrid.HitTest(modifyGrid.ToGrid(point), row, column);
+    const EGridHit hit =
+        modifyGrid.HitTest(modifyGrid.ToGrid(point, window.GetView()), row, column);
     return hit == EGridHit::Point || hit == EGridHit::Pivot ? 1 : 0;
 }
 
-void CGridFormEffect::DrawOverlay() {
+void CGridFormEffect::DrawOverlay(const CViewTransform& view) {
     EnsureGrid();
-    modifyGrid.Draw();
+    modifyGrid.Draw(view);
 }
 
 void CGridFormEffect::OnStateRestored() {
@@ -72,10 +72,10 @@ void CGridFormEffect::OnStateRestored() {
     SetGridPoints(p.data(), c, r);
 }
 
-void CGridFormEffect::SaveGridPoints(const CTransform2D& t) {
+void CGridFormEffect::SaveGridPoints(const CTransform2D& t, const CViewTransform& view) {
     if (!HasPoints())
         RebuildGrid();
-    CMeshFormEffect::SaveGridPoints(t);
+    CMeshFormEffect::SaveGridPoints(t, view);
 }
 
 void CGridFormEffect::SetGridSize(int c, int r) {

@@ -25,7 +25,7 @@ public:
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
     // 1 over a point or the pivot of the modify grid.
     int OnSetCursor(ICanvasWindow& window, const POINT& point) override;
-    void DrawOverlay() override;
+    void DrawOverlay(const CViewTransform& view) override;
     // The mesh-form base, then the base grid, then the modify grid.
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override { return CreateWarpMesh(); }
@@ -34,7 +34,7 @@ public:
     float GetGridScale() const override { return baseGrid.GetScale(); }
     // The control grid becomes the modify grid's points.
     void OnStateRestored() override;
-    void SaveGridPoints(const CTransform2D& t) override;
+    void SaveGridPoints(const CTransform2D& t, const CViewTransform& view) override;
     void SetGridSpacing(float s) override { (void)s; }
     // The regular grid of c x r points (held to kMinCount..kMaxCount)
     // replaces every point edit.

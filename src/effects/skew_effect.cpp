@@ -22,7 +22,7 @@ void CSkewEffect::DragBy(float dx, float dy) {
 int CSkewEffect::TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) {
     (void)flags;
     window.BeginTracking(trackPeriod);
-    CSkewDrag drag(*this, point);
+    CSkewDrag drag(*this, window.GetView(), point);
     for (;;) {
         const ICanvasWindow::CTrackEvent event = window.NextTrackEvent();
         if (event.kind == ICanvasWindow::ETrackEvent::MouseMove) {
@@ -37,12 +37,12 @@ int CSkewEffect::TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& 
     return 1;
 }
 
-CSkewDrag::CSkewDrag(CSkewEffect& effect, const POINT& press)
-    : m_effect(effect), m_last(ToFigure(press)) {}
+CSkewDrag::CSkewDrag(CSkewEffect& effect, const CViewTransform& view, const POINT& press)
+    : m_effect(effect), m_view(view), m_last(ToFigure(press)) {}
 
 POINT CSkewDrag::ToFigure(const POINT& point) const {
     POINT out{0, 0};
-    m_effect.GetTransform().MapPointToScreen(out, point, 1);
+    m_effect.GetTransform().MapPointToScreen(out, point, 1, m_view);
     return out;
 }
 

@@ -44,13 +44,15 @@ public:
 // the figure's own frame, moves the skew by 1 percent.
 class CSkewDrag {
 public:
-    // press: the canvas-window point of the left button press.
-    CSkewDrag(CSkewEffect& effect, const POINT& press);
+    // press: the point of the left button press on a canvas window that
+    // shows the figure through view; the moves are points of that window.
+    CSkewDrag(CSkewEffect& effect, const CViewTransform& view, const POINT& press);
     void MoveTo(const POINT& point);
 
 private:
     POINT ToFigure(const POINT& point) const;
 
     CSkewEffect& m_effect;
+    CViewTransform m_view;
     POINT m_last;
 };

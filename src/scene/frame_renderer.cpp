@@ -68,8 +68,6 @@ bool CFrameRenderer::Attach(std::unique_ptr<CGLContext> canvasContext, int clien
         return false;
     m_renderer = std::move(renderer);
     SetGLRenderer(m_renderer.get());
-    const POINT canvas = m_scene.GetCanvasSize();
-    GetViewTransform().SetZoomCenter(CFPoint(float(canvas.x) / 2, float(canvas.y) / 2));
     return true;
 }
 
@@ -81,9 +79,9 @@ bool CFrameRenderer::ShowCanvasGrid() const {
     return m_scene.GetSystemSettings()[SystemWord::ShowGrid] != 0;
 }
 
-RECT CFrameRenderer::CanvasPage(const POINT& size) const {
+RECT CFrameRenderer::CanvasPage(const POINT& size, const CViewTransform& view) {
     RECT page;
-    GetViewTransform().MapRectToScreen(page, RECT{0, 0, size.x, size.y});
+    view.MapRectToScreen(page, RECT{0, 0, size.x, size.y});
     return page;
 }
 
@@ -104,15 +102,15 @@ CFrameRequest CFrameRenderer::OutputRequest(int frame, int width, int height) co
     return request;
 }
 
-CFrameRequest CFrameRenderer::CanvasRequest() const {
+CFrameRequest CFrameRenderer::CanvasRequest(const CViewTransform& view) const {
     CFrameRequest request;
     request.frame = m_scene.GetCurrentFrame();
     request.width = m_clientSize.x;
     request.height = m_clientSize.y;
     request.mode = FrameMode::Canvas;
     request.background = m_scene.GetBackgroundColor();
-    request.page = CanvasPage(m_scene.GetCanvasSize());
-    request.view = GetViewTransform();
+    request.page = CanvasPage(m_scene.GetCanvasSize(), view);
+    request.view = view;
     request.tolerances = MeshTolerancesForQuality(m_scene.GetQuality());
     request.outputPage = m_scene.GetOutputSize();
     request.smoothing = m_scene.GetSmoothing() != 0;
@@ -170,7 +168,7 @@ void CFrameRenderer::DrawFrame(const CFrameRequest& request, bool playing) {
         for (int i = 0; i < count; ++i) {
             CGraph& figure = *m_scene.GetObjectAt(i);
             if (IsShownAt(figure, request.frame) && !figure.IsPrepared())
-                PrepareFigure(figure, request.frame);
+                PrepareFigure(figure, request.frame, request.view);
         }
         const CRenderStageScope stage(RenderStage::Draw);
         m_renderer->SetupFrame(request);
@@ -250,15 +248,15 @@ bool CFrameRenderer::RenderFrame(int frame, CArgbImage& target) {
     return Render(OutputRequest(frame, target.Width(), target.Height()), &target);
 }
 
-bool CFrameRenderer::RenderCanvas() {
-    return Render(CanvasRequest(), nullptr);
+bool CFrameRenderer::RenderCanvas(const CViewTransform& view) {
+    return Render(CanvasRequest(view), nullptr);
 }
 
-void CFrameRenderer::PrepareFigure(CGraph& figure, int frame) {
+void CFrameRenderer::PrepareFigure(CGraph& figure, int frame, const CViewTransform& view) {
     if (!figure.IsVisible())
         return;
     // Playback's pictures are the canvas' (scale 1), of the frame played.
-    CFrameRequest picture = CanvasRequest();
+    CFrameRequest picture = CanvasRequest(view);
     picture.frame = frame;
     if (!m_renderer) {
         figure.PreparePicture(picture);
@@ -270,8 +268,8 @@ void CFrameRenderer::PrepareFigure(CGraph& figure, int frame) {
     figure.PreparePicture(picture);
     m_renderer->SelectContext(screen);
     // The upload happens on the canvas, whose page is the project's output.
-    CFrameRequest canvas = CanvasRequest();
-    canvas.page = CanvasPage(m_scene.GetOutputSize());
+    CFrameRequest canvas = CanvasRequest(view);
+    canvas.page = CanvasPage(m_scene.GetOutputSize(), view);
     m_renderer->SetupFrame(canvas);
     const bool smooth = canvas.smoothing && figure.texture.GetMipmaps();
     const GLint filter = smooth ? GL_LINEAR : GL_NEAREST;
@@ -280,12 +278,12 @@ void CFrameRenderer::PrepareFigure(CGraph& figure, int frame) {
     figure.FinishPrepare(picture);
 }
 
-void CFrameRenderer::BeginPlayback(int frame) {
+void CFrameRenderer::BeginPlayback(int frame, const CViewTransform& view) {
     m_scene.BeginPlayback();
     for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
         CGraph& figure = *m_scene.GetObjectAt(i);
         if (figure.IsVisible() && !figure.IsPrepared())
-            PrepareFigure(figure, frame);
+            PrepareFigure(figure, frame, view);
     }
 }
 
@@ -299,9 +297,9 @@ void CFrameRenderer::StepPlayback(int frame) {
     }
 }
 
-void CFrameRenderer::ShowPlaybackFrame(int frame) {
+void CFrameRenderer::ShowPlaybackFrame(int frame, const CViewTransform& view) {
     StepPlayback(frame);
-    if (RenderCanvas())
+    if (RenderCanvas(view))
         m_renderer->SwapBuffers();
 }
 

@@ -65,8 +65,9 @@ public:
     // output: the figures drawn at width / canvas width, cleared to the
     // project's fill colour.
     CFrameRequest OutputRequest(int frame, int width, int height) const;
-    // The request of the canvas window at the scene's current frame.
-    CFrameRequest CanvasRequest() const;
+    // The request of a canvas window that shows the scene through view, at
+    // the scene's current frame.
+    CFrameRequest CanvasRequest(const CViewTransform& view) const;
 
     // Renders the request's frame: an output frame into target (its size is
     // the request's) as top-down 0xAARRGGBB rows, a canvas frame onto the
@@ -80,8 +81,8 @@ public:
     // The frame into target, whose size may differ from the output size:
     // the figures are drawn at target width / canvas width.
     bool RenderFrame(int frame, CArgbImage& target);
-    // The scene's current frame onto the canvas context.
-    bool RenderCanvas();
+    // The scene's current frame onto the canvas context, through view.
+    bool RenderCanvas(const CViewTransform& view);
     const CArgbImage* GetPicture() const { return m_picture.get(); }
     // -1 before the first render, 0 after one onto the canvas, 1 after one
     // into a picture.
@@ -92,9 +93,10 @@ public:
     // span holds it; the frame drawn next prepares the figures that entered
     // their span. StepPlayback draws nothing (a window draws at its next
     // paint); ShowPlaybackFrame also draws the frame on the canvas context.
-    void BeginPlayback(int frame);
+    // view: that of the canvas played on.
+    void BeginPlayback(int frame, const CViewTransform& view);
     void StepPlayback(int frame);
-    void ShowPlaybackFrame(int frame);
+    void ShowPlaybackFrame(int frame, const CViewTransform& view);
     void EndPlayback();
 
     void SetCurrentFrame(int frame);
@@ -112,14 +114,14 @@ public:
 private:
     // The figure's picture and texture for playback, off screen first and
     // then uploaded in the canvas context.
-    void PrepareFigure(CGraph& figure, int frame);
+    void PrepareFigure(CGraph& figure, int frame, const CViewTransform& view);
     // Passes 2 to 6 of the request's frame.
     void DrawFrame(const CFrameRequest& request, bool playing);
     // The texture filter of the project's smoothing, on the texture bound.
     void SetTextureFilters() const;
     // The canvas rectangle of the scene's page of the given size, through
-    // the canvas view.
-    RECT CanvasPage(const POINT& size) const;
+    // the canvas's view.
+    static RECT CanvasPage(const POINT& size, const CViewTransform& view);
 
     CSceneManager& m_scene;
     std::unique_ptr<CGLRenderer> m_renderer;

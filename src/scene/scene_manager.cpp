@@ -298,7 +298,8 @@ int CSceneManager::CountVisibleSelected() const {
     }));
 }
 
-CGraph* CSceneManager::ObjectFromPoint(const POINT& point, int* hitCode) {
+CGraph* CSceneManager::ObjectFromPoint(const POINT& point, const CViewTransform& view,
+                                       int* hitCode) {
     auto hittable = [this](const CGraph& figure) {
         return figure.IsVisible() && IsObjectVisible(&figure);
     };
@@ -307,7 +308,7 @@ CGraph* CSceneManager::ObjectFromPoint(const POINT& point, int* hitCode) {
         CGraph& figure = **it;
         if (!hittable(figure) || !figure.IsSelected())
             continue;
-        const int code = figure.HitTestHandles(point, index);
+        const int code = figure.HitTestHandles(point, view, index);
         if (code != kFigureHitOutside && code != kFigureHitBody) {
             if (hitCode)
                 *hitCode = code;
@@ -318,9 +319,9 @@ CGraph* CSceneManager::ObjectFromPoint(const POINT& point, int* hitCode) {
         CGraph& figure = **it;
         if (!hittable(figure))
             continue;
-        if (!figure.IsSelected() && !figure.HitTest(point))
+        if (!figure.IsSelected() && !figure.HitTest(point, view))
             continue;
-        const int code = figure.HitTestHandles(point, index);
+        const int code = figure.HitTestHandles(point, view, index);
         if (figure.IsSelected() && code == kFigureHitOutside)
             continue;
         if (hitCode)
@@ -845,13 +846,13 @@ bool SpanMeetsBand(int lo, int hi, int from, int to) {
 
 } // namespace
 
-void CSceneManager::SelectObjectsInRect(const RECT& rect) {
+void CSceneManager::SelectObjectsInRect(const RECT& rect, const CViewTransform& view) {
     bool any = false;
     for (auto& figure : m_figures) {
         if (!figure->IsVisible() || !IsObjectVisible(figure.get()))
             continue;
         RECT canvas, overlap;
-        GetViewTransform().MapRectToScreen(canvas, GetSceneBounds(*figure));
+        view.MapRectToScreen(canvas, GetSceneBounds(*figure));
         bool meets = IntersectRect(overlap, canvas, rect);
         // Bounds of no width or height, which IntersectRect takes for empty.
         if (canvas.left == canvas.right || canvas.top == canvas.bottom)

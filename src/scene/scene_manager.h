@@ -101,13 +101,14 @@ public:
     // an empty one changes nothing.
     void SetCurrentAdronList(const CAdronList& list);
     int CountVisibleSelected() const;
-    // The figure under a canvas-window point, from the top of the z-order,
+    // The figure under a point of a canvas window that shows the scene
+    // through view, from the top of the z-order,
     // among figures shown and visible at the current frame: first a
     // selected figure whose handles are hit (a code other than outside and
     // body), then a selected figure hit anywhere or an unselected one whose
     // body is hit. Null when none; hitCode gets CGraph::HitTestHandles's
     // code.
-    CGraph* ObjectFromPoint(const POINT& point, int* hitCode);
+    CGraph* ObjectFromPoint(const POINT& point, const CViewTransform& view, int* hitCode);
     // True for the current figure while a selection tool (other than the
     // mask tool's own member) is current and neither playback nor an export
     // runs: its edit handles show.
@@ -128,9 +129,9 @@ public:
     // current frame; one undo step restores the selected figures' places.
     void AlignSelection(int code);
     // Selects the figures visible at the current frame whose canvas bounds
-    // meet the canvas rectangle; others keep their selection. Hint 4 when
-    // any was selected.
-    void SelectObjectsInRect(const RECT& rect);
+    // through view meet the canvas rectangle; others keep their selection.
+    // Hint 4 when any was selected.
+    void SelectObjectsInRect(const RECT& rect, const CViewTransform& view);
 
     // --- Frames ---
     int GetCurrentFrame() const override { return m_currentFrame; }

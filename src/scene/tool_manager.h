@@ -6,6 +6,7 @@
 
 #include "figures/editing/tool_ids.h"
 #include "figures/editing/tool_settings.h"
+#include "foundation/geometry/transform.h"
 
 #include <cstdint>
 #include <functional>
@@ -17,7 +18,8 @@ class CGraph;
 
 // One input event of the canvas window, as the current tool receives it:
 // the point in canvas-window pixels, the modifier keys and buttons held, the
-// pen's pressure (1 for a mouse) and, for keys, the key code.
+// pen's pressure (1 for a mouse), for keys, the key code, and the view of
+// the canvas it happened on, through which the point maps to the scene.
 struct CToolEvent {
     enum : uint32_t {
         kShift = 1,
@@ -31,6 +33,7 @@ struct CToolEvent {
     uint32_t flags = 0;
     float pressure = 1.0f;
     int32_t key = 0;
+    CViewTransform view{};
 };
 
 // Every canvas tool and every tool group. The operations follow the order

@@ -1,7 +1,9 @@
 #include "tools/canvas_input.h"
 
+#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/graph.h"
 #include "scene/scene_manager.h"
+#include "tools/curve_tools.h"
 
 namespace {
 
@@ -33,9 +35,34 @@ bool KeepsToolOnDoubleClick(const CTool& tool) {
 
 } // namespace
 
+void CCanvasInput::FollowView(const CViewTransform& view, EditorReload reload) {
+    if (m_dragTool)
+        return;
+    const CTool* tool = m_scene.GetCurrentTool();
+    if (const auto* group = dynamic_cast<const CToolGroup*>(tool);
+        group && group->GetActiveMember())
+        tool = group->GetActiveMember();
+    if (const auto* mask = dynamic_cast<const CMaskTool*>(tool); mask && mask->IsDrawing())
+        return;
+    for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
+        CGraph* figure = m_scene.GetObjectAt(i);
+        CFigureEditState* state = figure->GetEditState();
+        if (!state)
+            continue;
+        const bool viewChanged = state->GetView() != view;
+        state->SetView(view);
+        if (!figure->IsSelected())
+            continue;
+        if (viewChanged ||
+            (reload == EditorReload::ScreenChanged && !state->IsLoadedUnderCurrentScreen()))
+            figure->SetSelected(1);
+    }
+}
+
 bool CCanvasInput::Press(const CToolEvent& event) {
     if (m_dragTool)
         Cancel();
+    FollowView(event.view);
     CTool* tool = m_scene.GetCurrentTool();
     if (!tool || !tool->OnButtonDown(event))
         return false;
@@ -46,6 +73,7 @@ bool CCanvasInput::Press(const CToolEvent& event) {
 bool CCanvasInput::PenPress(const CToolEvent& event, PenButton button) {
     if (m_dragTool)
         Cancel();
+    FollowView(event.view);
     CTool* tool = nullptr;
     bool took = false;
     switch (button) {
@@ -71,6 +99,7 @@ bool CCanvasInput::PenPress(const CToolEvent& event, PenButton button) {
 }
 
 bool CCanvasInput::Move(const CToolEvent& event) {
+    FollowView(event.view);
     CTool* tool = m_dragTool ? m_dragTool : m_scene.GetCurrentTool();
     return tool && tool->OnMouseMove(event);
 }
@@ -82,12 +111,14 @@ bool CCanvasInput::Release(const CToolEvent& event) {
 }
 
 bool CCanvasInput::DoubleClick(const CToolEvent& event) {
+    FollowView(event.view);
     if (CTool* tool = m_scene.GetCurrentTool(); tool && tool->OnDoubleClick(event))
         return true;
     return SwitchToolByFigure(event);
 }
 
 bool CCanvasInput::Key(const CToolEvent& event) {
+    FollowView(event.view);
     CTool* tool = m_scene.GetCurrentTool();
     return tool && tool->OnKeyDown(event);
 }
@@ -99,6 +130,7 @@ bool CCanvasInput::Cancel() {
 }
 
 bool CCanvasInput::SetCursor(const CToolEvent& event) {
+    FollowView(event.view);
     CTool* tool = m_dragTool ? m_dragTool : m_scene.GetCurrentTool();
     return tool && tool->OnSetCursor(event);
 }

@@ -2,8 +2,9 @@
 // and cursor query of the canvas window goes to the current tool here. A
 // press that a tool takes makes it the drag's tool: the moves and the
 // release go to it alone, whatever becomes current meanwhile. The window
-// layer turns its events into CToolEvents and calls this; tests replay
-// gestures through it without a window.
+// layer turns its events into CToolEvents, each with the view of the canvas
+// it happened on, and calls this; tests replay gestures through it without a
+// window.
 #pragma once
 
 #include "scene/tool_manager.h"
@@ -11,6 +12,10 @@
 class CSceneManager;
 
 enum class PenButton { Tip, Eraser, Barrel };
+// Which selected figures load their editors again as the view is followed:
+// those whose view changed, or also those whose screen matrix is no longer
+// the one their editors were loaded under (a keyed figure at another frame).
+enum class EditorReload { ViewChanged, ScreenChanged };
 
 class CCanvasInput {
 public:
@@ -33,6 +38,13 @@ public:
     // window's own cursor stand.
     bool SetCursor(const CToolEvent& event);
     bool IsDragging() const { return m_dragTool != nullptr; }
+    // The figures' editors count in the pixels of the view the events come
+    // through: every edit state takes the view, and the selected figures
+    // the reload names load their editors again. A drag, and a mask being
+    // drawn, keep the editors they started with. Every event but a drag's
+    // moves and release does this first; the canvas does before it draws
+    // the handles.
+    void FollowView(const CViewTransform& view, EditorReload reload = EditorReload::ViewChanged);
 
 private:
     // The double-click tool switch; true when it switched.

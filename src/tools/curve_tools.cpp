@@ -11,13 +11,14 @@
 
 namespace {
 
-// A drawn path (canvas-window pixels) as a new Curver, committed to the
-// scene.
-CGraph* CommitCurver(const CToolSite& site, const CBezierPath& drawn, int lineWidth) {
+// A drawn path (canvas-window pixels of the view it was drawn in) as a new
+// Curver, committed to the scene.
+CGraph* CommitCurver(const CToolSite& site, const CViewTransform& view, const CBezierPath& drawn,
+                     int lineWidth) {
     CBezierPath path;
     path.Copy(drawn);
     CMatrix3 inverse;
-    GetViewTransform().BuildInverseMatrix(inverse);
+    view.BuildInverseMatrix(inverse);
     path.Transform(inverse);
     site.Scene().DeselectAll();
     auto figure = std::make_unique<CCurverObject>(path, lineWidth);
@@ -165,16 +166,16 @@ bool CCurveTool::OnDoubleClick(const CToolEvent& event) {
     if (!m_drawing)
         return false;
     m_path.DoubleClick(ToEditEvent(event));
-    FinishDrawing();
+    FinishDrawing(event.view);
     return true;
 }
 
-void CCurveTool::FinishDrawing() {
+void CCurveTool::FinishDrawing(const CViewTransform& view) {
     m_drawing = false;
     m_path.SetClosed(closed);
     // A curve needs a segment.
     if (m_path.GetNodeCount() >= 2) {
-        CommitCurver(m_site, m_path, lineWidth);
+        CommitCurver(m_site, view, m_path, lineWidth);
         SettingsChanged();
     }
     m_path.Reset();
@@ -235,7 +236,6 @@ bool CFreeHandTool::OnMouseMove(const CToolEvent& event) {
 }
 
 bool CFreeHandTool::OnButtonUp(const CToolEvent& event) {
-    (void)event;
     if (!m_stroking)
         return false;
     m_stroking = false;
@@ -245,7 +245,7 @@ bool CFreeHandTool::OnButtonUp(const CToolEvent& event) {
     m_points.clear();
     m_trail.Reset();
     if (path.GetNodeCount() > 1)
-        CommitCurver(m_site, path, lineWidth);
+        CommitCurver(m_site, event.view, path, lineWidth);
     m_site.Redraw();
     return true;
 }

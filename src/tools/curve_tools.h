@@ -52,7 +52,8 @@ private:
     // The Curver panel's shared values take the tool's.
     void PublishSettings();
     void EndEdit();
-    void FinishDrawing();
+    // The drawn path joins the scene through the view it was drawn in.
+    void FinishDrawing(const CViewTransform& view);
 
     int m_editMode = 0;
     bool m_drawing = false;

@@ -113,7 +113,7 @@ bool CFigureDragTool::OnButtonUp(const CToolEvent& event) {
         SelectFigureAtPoint(m_site, click);
         return true;
     }
-    Create(rect);
+    Create(rect, event.view);
     return true;
 }
 
@@ -124,9 +124,9 @@ bool CFigureDragTool::OnCancel() {
     return true;
 }
 
-void CFigureDragTool::Create(const RECT& windowRect) {
+void CFigureDragTool::Create(const RECT& windowRect, const CViewTransform& view) {
     RECT sceneRect;
-    GetViewTransform().MapRectToScene(sceneRect, windowRect);
+    view.MapRectToScene(sceneRect, windowRect);
     CBezierPath path;
     MakeClosedRectangle(path, sceneRect);
     std::unique_ptr<CGraph> figure = MakeFigure(path);

@@ -75,7 +75,7 @@ protected:
 
 private:
     POINT DragPoint(const CToolEvent& event) const;
-    void Create(const RECT& windowRect);
+    void Create(const RECT& windowRect, const CViewTransform& view);
 
     CToolSite& m_site;
     CRubberBand m_band;

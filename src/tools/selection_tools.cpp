@@ -70,8 +70,9 @@ bool CArrowTool::OnButtonDown(const CToolEvent& event) {
         OnCancel();
     CSceneManager& scene = m_site.Scene();
     const POINT at{event.x, event.y};
+    m_view = event.view;
     int code = kFigureHitOutside;
-    CGraph* figure = scene.ObjectFromPoint(at, &code);
+    CGraph* figure = scene.ObjectFromPoint(at, m_view, &code);
     if (!figure) {
         scene.DeselectAll();
         m_band.Begin(m_site, at);
@@ -80,7 +81,7 @@ bool CArrowTool::OnButtonDown(const CToolEvent& event) {
         return true;
     }
     int handle = -1;
-    figure->HitTestHandles(at, handle);
+    figure->HitTestHandles(at, m_view, handle);
     const bool onPath = code == kFigureHitMotionAnchor || code == kFigureHitMotionHandle;
     if (onPath && figure->IsSelected()) {
         CFigureEditState* state = figure->GetEditState();
@@ -151,11 +152,11 @@ void CArrowTool::DragTo(const CToolEvent& event) {
         if (dx != 0 || dy != 0)
             RecordBeforeChange();
         if (m_handle == CTransformHandles::kRotationHandle)
-            state->RotateObject(p, c);
+            state->RotateObject(p, c, m_view);
         else if (m_handle == kPivotHandle)
-            state->MovePivot(p, c);
+            state->MovePivot(p, c, m_view);
         else
-            state->ScaleObject(m_handle, p, c);
+            state->ScaleObject(m_handle, p, c, m_view);
         m_figure->SetModified(1);
     } else if (m_code == kFigureHitBody) {
         c = ApplyAxisLock(m_lock, p, c);
@@ -165,7 +166,7 @@ void CArrowTool::DragTo(const CToolEvent& event) {
             CGraph* figure = scene.GetObjectAt(index);
             if (!figure || !figure->GetEditState())
                 continue;
-            figure->GetEditState()->MoveObject(p, c);
+            figure->GetEditState()->MoveObject(p, c, m_view);
             figure->SetModified(1);
         }
         m_moved = true;
@@ -221,7 +222,7 @@ bool CArrowTool::OnButtonUp(const CToolEvent& event) {
     case Mode::Band: {
         m_band.Move(m_site, POINT{event.x, event.y});
         m_mode = Mode::None;
-        scene.SelectObjectsInRect(NormalizedRect(m_band.End(m_site)));
+        scene.SelectObjectsInRect(NormalizedRect(m_band.End(m_site)), m_view);
         m_site.Notify(kHintProject);
         return true;
     }
@@ -248,7 +249,7 @@ bool CArrowTool::OnCancel() {
         return false;
     case Mode::Band:
         m_mode = Mode::None;
-        m_site.Scene().SelectObjectsInRect(NormalizedRect(m_band.End(m_site)));
+        m_site.Scene().SelectObjectsInRect(NormalizedRect(m_band.End(m_site)), m_view);
         m_site.Notify(kHintProject);
         return true;
     case Mode::MotionPath:
@@ -268,7 +269,7 @@ bool CArrowTool::OnCancel() {
 bool CArrowTool::OnSetCursor(const CToolEvent& event) {
     const POINT at{event.x, event.y};
     int code = kFigureHitOutside;
-    CGraph* figure = m_site.Scene().ObjectFromPoint(at, &code);
+    CGraph* figure = m_site.Scene().ObjectFromPoint(at, event.view, &code);
     if (!figure || !figure->IsSelected() || code == kFigureHitOutside)
         return false;
     const float angle = figure->GetTransform().angle;
@@ -288,7 +289,7 @@ bool CArrowTool::OnSetCursor(const CToolEvent& event) {
         return false;
     }
     int handle = -1;
-    figure->HitTestHandles(at, handle);
+    figure->HitTestHandles(at, event.view, handle);
     switch (handle) {
     case 0:
     case 2:
@@ -323,12 +324,13 @@ std::string BoundsStatusText(CGraph& figure) {
            " W:" + std::to_string(r.right - r.left) + " H:" + std::to_string(r.bottom - r.top);
 }
 
-std::string PicturePositionText(CSceneManager& scene, const CFPoint& canvasPoint) {
+std::string PicturePositionText(CSceneManager& scene, const CViewTransform& view,
+                                const CFPoint& canvasPoint) {
     CGraph* figure = scene.GetCurrentObject();
     if (!figure || !scene.IsEditingObject(figure) || !figure->picture)
         return {};
     CFPoint p;
-    figure->GetTransform().MapFPointToScreen(p, canvasPoint, 1);
+    figure->GetTransform().MapFPointToScreen(p, canvasPoint, 1, view);
     const RECT& r = figure->picture->rect;
     return "Position:(" + std::to_string(TruncToInt32(p.x - float(r.left))) + "," +
            std::to_string(TruncToInt32(p.y - float(r.top))) + ")";
@@ -355,7 +357,7 @@ bool CSkirlTool::OnButtonDown(const CToolEvent& event) {
         End();
     CSceneManager& scene = m_site.Scene();
     int code = kFigureHitOutside;
-    CGraph* figure = scene.ObjectFromPoint(POINT{event.x, event.y}, &code);
+    CGraph* figure = scene.ObjectFromPoint(POINT{event.x, event.y}, event.view, &code);
     if (!figure)
         return true;
     if (!figure->IsSelected()) {
@@ -379,7 +381,7 @@ bool CSkirlTool::OnButtonDown(const CToolEvent& event) {
 bool CSkirlTool::OnMouseMove(const CToolEvent& event) {
     if (!m_figure)
         return false;
-    const float zoom = GetViewTransform().GetZoom();
+    const float zoom = event.view.GetZoom();
     CFPoint v{float(m_last.x - event.x) / zoom, float(m_last.y - event.y) / zoom};
     // The size the percentages refer to is the undistorted one.
     const CFPoint perspective = m_figure->perspective, shear = m_figure->shear;
@@ -439,7 +441,7 @@ void CSkirlTool::End() {
 
 bool CSkirlTool::OnSetCursor(const CToolEvent& event) {
     int code = kFigureHitOutside;
-    CGraph* figure = m_site.Scene().ObjectFromPoint(POINT{event.x, event.y}, &code);
+    CGraph* figure = m_site.Scene().ObjectFromPoint(POINT{event.x, event.y}, event.view, &code);
     if (!figure || !figure->IsSelected() || code == kFigureHitOutside)
         return false;
     ShowCursorShape((event.flags & CToolEvent::kShift) ? CursorShape::Trapezia

@@ -24,10 +24,11 @@ POINT ApplyAxisLock(AxisLock lock, const POINT& p, const POINT& c);
 // "X:left Y:top W:width H:height".
 std::string BoundsStatusText(CGraph& figure);
 // The status bar's readout of the pointer over the figure being edited:
-// the canvas point taken back through the figure's transform into its
-// picture, "Position:(x,y)"; empty when the scene edits no figure or the
-// figure has no picture yet.
-std::string PicturePositionText(CSceneManager& scene, const CFPoint& canvasPoint);
+// the point of a canvas that shows the scene through view taken back
+// through the figure's transform into its picture, "Position:(x,y)"; empty
+// when the scene edits no figure or the figure has no picture yet.
+std::string PicturePositionText(CSceneManager& scene, const CViewTransform& view,
+                                const CFPoint& canvasPoint);
 
 class CArrowTool : public CTool {
 public:
@@ -62,6 +63,8 @@ private:
     int m_handle = -1;
     std::vector<int> m_indices;
     POINT m_last{0, 0};
+    // The view of the press: the gesture's points are that canvas's.
+    CViewTransform m_view;
     AxisLock m_lock = AxisLock::None;
     bool m_moved = false;
     // The undo step's before-half is recorded: the drag changed something.

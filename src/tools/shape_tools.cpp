@@ -30,9 +30,9 @@ POINT DragCorner(const POINT& s, const POINT& c, bool square) {
     return POINT{int32_t(s.x + side), int32_t(s.y + side)};
 }
 
-void MapToScene(CBezierPath& path) {
+void MapToScene(CBezierPath& path, const CViewTransform& view) {
     CMatrix3 inverse;
-    GetViewTransform().BuildInverseMatrix(inverse);
+    view.BuildInverseMatrix(inverse);
     path.Transform(inverse);
 }
 
@@ -110,9 +110,9 @@ void CShapeDrag::Move(const CToolEvent& event) {
     m_path.SetClosed(1);
 }
 
-bool CShapeDrag::End() {
+bool CShapeDrag::End(const CViewTransform& view) {
     m_active = false;
-    MapToScene(m_path);
+    MapToScene(m_path, view);
     const RECT r = NormalizedRect(RECT{m_start.x, m_start.y, m_last.x, m_last.y});
     return int64_t(r.right) - r.left <= 1 && int64_t(r.bottom) - r.top <= 1;
 }
@@ -139,7 +139,7 @@ bool CRectangleTool::OnButtonUp(const CToolEvent& event) {
     if (!m_drag.IsActive())
         return false;
     m_drag.Move(event);
-    if (m_drag.End()) {
+    if (m_drag.End(event.view)) {
         SelectFigureAtPoint(m_site, event);
         return true;
     }
@@ -208,7 +208,7 @@ bool CElipseTool::OnButtonUp(const CToolEvent& event) {
         return true;
     }
     RECT scene;
-    GetViewTransform().MapRectToScene(scene, r);
+    event.view.MapRectToScene(scene, r);
     scene = NormalizedRect(scene);
     m_site.Scene().DeselectAll();
     auto figure = std::make_unique<CElipseObject>();
@@ -333,10 +333,10 @@ void CStarTool::Finish(const CToolEvent& event) {
         SelectFigureAtPoint(m_site, event);
         return;
     }
-    MapToScene(m_path);
+    MapToScene(m_path, event.view);
     m_site.Scene().DeselectAll();
     auto figure = std::make_unique<CStarObject>(m_path);
-    figure->radius = m_outer / GetViewTransform().GetZoom();
+    figure->radius = m_outer / event.view.GetZoom();
     figure->PostLoad();
     figure->CenterPath();
     figure->SetStarParams(ratio, edgeCount, roundness, direction, 0);

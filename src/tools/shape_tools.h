@@ -60,8 +60,8 @@ public:
     // The preview outline, in canvas-window pixels.
     const CBezierPath& Path() const { return m_path; }
     // Ends the drag; true when it was a click (neither side above 1 pixel).
-    // The path is then mapped into the scene.
-    bool End();
+    // The path is then mapped into the scene through the view.
+    bool End(const CViewTransform& view);
     void Cancel() { m_active = false; }
 
 private:

@@ -88,7 +88,7 @@ bool CTextTool::OnButtonUp(const CToolEvent& event) {
         return false;
     m_band.Move(m_site, POINT{event.x, event.y});
     RECT sceneRect;
-    GetViewTransform().MapRectToScene(sceneRect, NormalizedRect(m_band.End(m_site)));
+    event.view.MapRectToScene(sceneRect, NormalizedRect(m_band.End(m_site)));
     if (sceneRect.right - sceneRect.left <= 1)
         SelectFigureAtPoint(m_site, m_press);
     else
@@ -248,8 +248,8 @@ bool CFigureTextTool::OnSetCursor(const CToolEvent& event) {
     CGraph* current = m_site.Scene().GetCurrentObject();
     if (!IsKind(current, "Figure Text") || !current->GetEditState())
         return false;
-    return current->GetEditState()->pointEditor.UpdateCursor(POINT{event.x, event.y},
-                                                             current->GetTransform()) != 0;
+    return current->GetEditState()->pointEditor.UpdateCursor(
+               POINT{event.x, event.y}, current->GetTransform(), event.view) != 0;
 }
 
 bool CFigureTextTool::OnButtonDown(const CToolEvent& event) {

@@ -19,6 +19,10 @@ POINT CToolSite::GetClientSize() const {
     return m_host ? m_host->GetClientSize() : kDefaultClientSize;
 }
 
+CViewTransform& CToolSite::View() {
+    return m_host ? m_host->View() : m_view;
+}
+
 void CToolSite::Redraw() const {
     if (m_host)
         m_host->Redraw();
@@ -114,13 +118,14 @@ CEditEvent ToEditEvent(const CToolEvent& event) {
     edit.point = POINT{event.x, event.y};
     edit.keys.leftShift = (event.flags & CToolEvent::kShift) != 0;
     edit.keys.control = (event.flags & CToolEvent::kControl) != 0;
+    edit.view = event.view;
     return edit;
 }
 
 CGraph* SelectFigureAtPoint(const CToolSite& site, const CToolEvent& event) {
     CSceneManager& scene = site.Scene();
     int code = kFigureHitOutside;
-    CGraph* figure = scene.ObjectFromPoint(POINT{event.x, event.y}, &code);
+    CGraph* figure = scene.ObjectFromPoint(POINT{event.x, event.y}, event.view, &code);
     if (!figure) {
         scene.DeselectAll();
         scene.NotifyObservers(kHintProject);

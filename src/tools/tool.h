@@ -28,6 +28,8 @@ public:
     virtual ~ICanvasHost() = default;
     // The client area in pixels.
     virtual POINT GetClientSize() const = 0;
+    // The view the window shows the scene through; the view tools change it.
+    virtual CViewTransform& View() = 0;
     virtual void Redraw() = 0;
     // Lays the scroll bars out for the view; keepPan: the pan offset stays,
     // else the bars keep their positions.
@@ -53,6 +55,9 @@ public:
     ICanvasHost* Host() const { return m_host; }
     // The host's client size, else 640 x 480.
     POINT GetClientSize() const;
+    // The host's view, else the site's own (zoom 1, no pan), which a
+    // headless caller hands its events.
+    CViewTransform& View();
     void Redraw() const;
     void UpdateScrollBars(bool keepPan) const;
     void ZoomChanged() const;
@@ -72,6 +77,7 @@ private:
     CSceneManager& m_scene;
     CToolServices& m_services;
     ICanvasHost* m_host = nullptr;
+    CViewTransform m_view;
 };
 
 // Nearly every tool: a short upper-case ID word (also the stem of its
@@ -136,7 +142,7 @@ private:
 // left <= right, top <= bottom.
 RECT NormalizedRect(const RECT& r);
 // A tool event as the path and point editors take it: the point, Shift as
-// the left Shift, and Control.
+// the left Shift, Control, and the canvas's view.
 CEditEvent ToEditEvent(const CToolEvent& event);
 
 // A click of a tool that selects: no figure at the point deselects all; a

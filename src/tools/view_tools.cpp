@@ -11,12 +11,12 @@
 namespace {
 
 // Puts the zoom centre on the canvas centre.
-void CentreZoom(const CToolSite& site) {
+void CentreZoom(CToolSite& site) {
     const POINT canvas = site.Scene().GetCanvasSize();
-    GetViewTransform().SetZoomCenter(CFPoint{float(canvas.x) * 0.5f, float(canvas.y) * 0.5f});
+    site.View().SetZoomCenter(CFPoint{float(canvas.x) * 0.5f, float(canvas.y) * 0.5f});
 }
 
-void FinishZoom(const CToolSite& site, bool keepPan) {
+void FinishZoom(CToolSite& site, bool keepPan) {
     CentreZoom(site);
     site.UpdateScrollBars(keepPan);
     site.ZoomChanged();
@@ -46,8 +46,8 @@ float ZoomStepOut(float zoom) {
     return at == std::begin(kZoomSteps) ? kZoomSteps[0] : *(at - 1);
 }
 
-void StepCanvasZoom(const CToolSite& site, bool in) {
-    CViewTransform& view = GetViewTransform();
+void StepCanvasZoom(CToolSite& site, bool in) {
+    CViewTransform& view = site.View();
     view.SetZoom(in ? ZoomStepIn(view.GetZoom()) : ZoomStepOut(view.GetZoom()));
     FinishZoom(site, true);
 }
@@ -60,7 +60,8 @@ CZoomInTool::CZoomInTool(CToolSite& site)
 bool CZoomInTool::OnButtonDown(const CToolEvent& event) {
     // Only a rectangle zoom sets the pan; a step keeps the bars' places.
     if (event.flags & CToolEvent::kControl) {
-        GetViewTransform().SetZoom(ZoomStepOut(GetViewTransform().GetZoom()));
+        CViewTransform& view = m_site.View();
+        view.SetZoom(ZoomStepOut(view.GetZoom()));
         FinishZoom(m_site, false);
         return true;
     }
@@ -85,7 +86,7 @@ bool CZoomInTool::OnButtonUp(const CToolEvent& event) {
         FinishZoom(m_site, true);
         return true;
     }
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = m_site.View();
     view.SetZoom(ZoomStepIn(view.GetZoom()));
     FinishZoom(m_site, false);
     return true;
@@ -105,7 +106,7 @@ bool CZoomInTool::OnSetCursor(const CToolEvent& event) {
 }
 
 void CZoomInTool::ZoomToRect(const RECT& band) {
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = m_site.View();
     const POINT canvas = m_site.Scene().GetCanvasSize();
     if (canvas.x <= 0 || canvas.y <= 0)
         return;
@@ -139,7 +140,7 @@ CZoomOutTool::CZoomOutTool(CToolSite& site)
 
 bool CZoomOutTool::OnButtonDown(const CToolEvent& event) {
     (void)event;
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = m_site.View();
     view.SetZoom(ZoomStepOut(view.GetZoom()));
     FinishZoom(m_site, true);
     return true;
@@ -154,7 +155,7 @@ bool CZoomOutTool::OnSetCursor(const CToolEvent& event) {
 bool CPanTool::CanvasFits() const {
     const POINT canvas = m_site.Scene().GetCanvasSize();
     RECT shown;
-    GetViewTransform().MapRectToScreen(shown, RECT{0, 0, canvas.x, canvas.y});
+    m_site.View().MapRectToScreen(shown, RECT{0, 0, canvas.x, canvas.y});
     const POINT client = m_site.GetClientSize();
     return shown.right - shown.left < client.x && shown.bottom - shown.top < client.y;
 }
@@ -170,7 +171,7 @@ bool CPanTool::OnButtonDown(const CToolEvent& event) {
 bool CPanTool::OnMouseMove(const CToolEvent& event) {
     if (!m_dragging)
         return false;
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = m_site.View();
     CFPoint pan = view.GetPanOffset();
     pan.x += float(event.x - m_last.x);
     pan.y += float(event.y - m_last.y);

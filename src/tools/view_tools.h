@@ -17,7 +17,7 @@ float ZoomStepIn(float zoom);
 float ZoomStepOut(float zoom);
 // One step in or out, then the view zooms about the canvas centre and the
 // scroll bars follow, keeping the pan; the status bar shows the zoom.
-void StepCanvasZoom(const CToolSite& site, bool in);
+void StepCanvasZoom(CToolSite& site, bool in);
 
 // "ZOOMIN": a click zooms one step in, Control + click one step out, a
 // dragged rectangle fills the window.

@@ -14,8 +14,6 @@
 
 class CAppTest : public testing::Test {
 protected:
-    void SetUp() override { GetViewTransform() = CViewTransform{}; }
-
     std::string TempPath(const std::string& name) const { return home.Path() + "/" + name; }
 
     CTempHome home;

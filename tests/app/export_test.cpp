@@ -872,7 +872,7 @@ TEST_F(GlExport, TheCanvasShowsTheBackgroundMovieUnderTheFigures) {
     QTest::qWait(50);
     const QImage canvas = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
     RECT page;
-    GetViewTransform().MapRectToScreen(page, RECT{0, 0, size.x, size.y});
+    frame->Canvas()->View().MapRectToScreen(page, RECT{0, 0, size.x, size.y});
     // The page's corner shows the movie; the page's fill shows nowhere.
     const QPoint corner(std::max(page.left, 0) + 3, std::max(page.top, 0) + 3);
     ASSERT_TRUE(canvas.rect().contains(corner));

@@ -91,7 +91,7 @@ protected:
     QRect Page() const {
         const POINT size = scene->GetCanvasSize();
         RECT page;
-        GetViewTransform().MapRectToScreen(page, RECT{0, 0, size.x, size.y});
+        frame->Canvas()->View().MapRectToScreen(page, RECT{0, 0, size.x, size.y});
         return QRect(QPoint(page.left, page.top), QPoint(page.right - 1, page.bottom - 1));
     }
 
@@ -120,7 +120,7 @@ protected:
         for (int y = page.top(); y < page.bottom(); y += 4)
             for (int x = page.left(); x < page.right(); x += 4) {
                 int code = 0;
-                if (scene->ObjectFromPoint(POINT{x, y}, &code) == wanted)
+                if (scene->ObjectFromPoint(POINT{x, y}, frame->Canvas()->View(), &code) == wanted)
                     return QPoint(x, y);
             }
         return QPoint(-1, -1);
@@ -238,7 +238,8 @@ TEST_F(GlMainWindow, ThePointerOverTheSelectedFigureReadsInItsPicture) {
     QTest::mouseMove(frame->Canvas(), over);
     const std::string shown = frame->StatusBar()->StatusText().toStdString();
     EXPECT_EQ(shown.rfind("Position:(", 0), 0u) << shown;
-    EXPECT_EQ(shown, PicturePositionText(*scene, CFPoint(float(over.x()), float(over.y()))));
+    EXPECT_EQ(shown, PicturePositionText(*scene, frame->Canvas()->View(),
+                                         CFPoint(float(over.x()), float(over.y()))));
 }
 
 // A text made longer away from the canvas, as typing into the text panel
@@ -315,9 +316,9 @@ CGraph& AddSelectedCurve(CSceneManager& scene) {
     return added;
 }
 
-void ExpectNodesOnTheCurve(CGraph& curve, const std::string& where) {
+void ExpectNodesOnTheCurve(CGraph& curve, const CViewTransform& view, const std::string& where) {
     CMatrix3 screen;
-    curve.GetTransform().BuildScreenMatrix(screen);
+    curve.GetTransform().BuildScreenMatrix(screen, view);
     const CBezierNodeArray& nodes = curve.outline->contours.front()->nodes;
     const CPathEditor& editor = curve.GetEditState()->outlineEditor;
     ASSERT_EQ(editor.GetNodeCount(), int(nodes.size())) << where;
@@ -337,7 +338,7 @@ TEST_F(GlMainWindow, ArrowsNudgeACurveWithItsNodes) {
     QTest::keyClick(frame->Canvas(), Qt::Key_Right);
     QTest::keyClick(frame->Canvas(), Qt::Key_Down);
     ASSERT_FLOAT_EQ(curve.GetTransform().position.x, 201);
-    ExpectNodesOnTheCurve(curve, "nudged");
+    ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "nudged");
 }
 
 // Zooming with the wheel redraws the canvas at another scale; the selected
@@ -346,14 +347,14 @@ TEST_F(GlMainWindow, ZoomingKeepsTheNodesOnTheCurve) {
     CGraph& curve = AddSelectedCurve(*scene);
     frame->Canvas()->update();
     QTest::qWait(50);
-    const float before = GetViewTransform().GetZoom();
+    const float before = frame->Canvas()->View().GetZoom();
     QWheelEvent wheel(QPointF(50, 50), frame->Canvas()->mapToGlobal(QPointF(50, 50)), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(frame->Canvas(), &wheel);
-    ASSERT_NE(GetViewTransform().GetZoom(), before);
+    ASSERT_NE(frame->Canvas()->View().GetZoom(), before);
     frame->Canvas()->repaint();
     QTest::qWait(50);
-    ExpectNodesOnTheCurve(curve, "zoomed");
+    ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "zoomed");
 }
 
 // The edit handles follow the view as soon as it zooms or scrolls, before
@@ -362,19 +363,19 @@ TEST_F(GlMainWindow, ZoomingKeepsTheNodesOnTheCurve) {
 TEST_F(GlMainWindow, NodesFollowTheViewBeforeTheCanvasPaints) {
     CGraph& curve = AddSelectedCurve(*scene);
     frame->Canvas()->repaint();
-    ExpectNodesOnTheCurve(curve, "shown");
+    ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "shown");
     QWheelEvent wheel(QPointF(50, 50), frame->Canvas()->mapToGlobal(QPointF(50, 50)), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(frame->Canvas(), &wheel);
-    ExpectNodesOnTheCurve(curve, "zoomed");
+    ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "zoomed");
     QScrollBar* hbar = frame->CanvasArea()->HorizontalBar();
     ASSERT_TRUE(hbar->isVisible());
     hbar->setValue(hbar->value() + 30);
-    ExpectNodesOnTheCurve(curve, "scrolled");
+    ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "scrolled");
     frame->Commands().Run(kCmdFullCanvas);
-    ExpectNodesOnTheCurve(curve, "fitted");
+    ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "fitted");
     frame->Commands().Run(kCmdActualSize);
-    ExpectNodesOnTheCurve(curve, "actual size");
+    ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "actual size");
 }
 
 // A curve whose place, size and angle are keyed: at each new current frame
@@ -390,14 +391,14 @@ TEST_F(GlMainWindow, CurveNodesFollowTheCurveToAnotherFrame) {
     scene->SetCurrentFrame(0, true);
     scene->SelectOnly(curve);
     frame->Canvas()->repaint();
-    ExpectNodesOnTheCurve(curve, "frame 0");
+    ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "frame 0");
     for (const int at : {40, 20, 0}) {
         const CFPoint before = curve.GetTransform().position;
         scene->SetCurrentFrame(at, true);
         ASSERT_NE(curve.GetTransform().position.x, before.x) << at;
         frame->Canvas()->repaint();
         QTest::qWait(20);
-        ExpectNodesOnTheCurve(curve, "frame " + std::to_string(at));
+        ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "frame " + std::to_string(at));
     }
 }
 
@@ -411,7 +412,7 @@ TEST_F(GlMainWindow, DeleteKeyDeletesOnce) {
 
 TEST_F(GlMainWindow, ZoomCommandsAndWheelScaleTheCanvas) {
     frame->Commands().Run(kCmdFullCanvas);
-    const float fit = GetViewTransform().GetZoom();
+    const float fit = frame->Canvas()->View().GetZoom();
     const QRect page = Page();
     const QSize area = frame->Canvas()->size();
     EXPECT_TRUE(page.width() == area.width() || page.height() == area.height() ||
@@ -419,7 +420,7 @@ TEST_F(GlMainWindow, ZoomCommandsAndWheelScaleTheCanvas) {
                 std::abs(page.height() - area.height()) <= 1);
     EXPECT_GT(fit, 0.0f);
     frame->Commands().Run(kCmdActualSize);
-    EXPECT_FLOAT_EQ(GetViewTransform().GetZoom(), 1.0f);
+    EXPECT_FLOAT_EQ(frame->Canvas()->View().GetZoom(), 1.0f);
 
     // Zoomed in, the page is larger than the window: the bars scroll it.
     for (int i = 0; i < 4; ++i) {
@@ -427,7 +428,7 @@ TEST_F(GlMainWindow, ZoomCommandsAndWheelScaleTheCanvas) {
                           QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(frame->Canvas(), &wheel);
     }
-    EXPECT_FLOAT_EQ(GetViewTransform().GetZoom(), 5.0f);
+    EXPECT_FLOAT_EQ(frame->Canvas()->View().GetZoom(), 5.0f);
     EXPECT_TRUE(frame->CanvasArea()->HorizontalBar()->isVisible());
     EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 500% )"));
 }
@@ -441,7 +442,7 @@ TEST_F(GlMainWindow, WheelStepsTheZoomAboutThePageCentre) {
                           QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(frame->Canvas(), &event);
     };
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = frame->Canvas()->View();
     const POINT canvas = scene->GetCanvasSize();
     const auto pageCentre = [&view, canvas] {
         CMatrix3 m;
@@ -518,7 +519,7 @@ TEST_F(GlViewRestore, StoredViewComesBackWithBarsWhereTheViewIs) {
     QTest::qWait(50);
     ASSERT_TRUE(frame->Canvas()->IsAttached());
 
-    const CViewTransform& view = GetViewTransform();
+    const CViewTransform& view = frame->Canvas()->View();
     EXPECT_FLOAT_EQ(view.GetZoom(), kZoom);
     EXPECT_EQ(view.GetZoomCenter(), centre);
     EXPECT_EQ(view.GetPanOffset(), pan);
@@ -568,10 +569,10 @@ TEST_F(GlMainWindow, ScaledScreenClickWhereAFigureIsDrawnSelectsIt) {
     EXPECT_EQ(GetHandleScale(), ratio);
     ASSERT_NE(top->GetEditState(), nullptr);
     CFPoint handles[kHandlePointCount];
-    top->GetEditState()->GetAllHandlePoints(handles);
+    top->GetEditState()->GetAllHandlePoints(handles, frame->Canvas()->View());
     const POINT offCorner{int(handles[2].x) + 3, int(handles[2].y) + 3};
     int handle = -1;
-    EXPECT_EQ(top->HitTestHandles(offCorner, handle), kFigureHitHandle);
+    EXPECT_EQ(top->HitTestHandles(offCorner, frame->Canvas()->View(), handle), kFigureHitHandle);
     EXPECT_EQ(handle, 2);
     const QPoint size =
         QPoint(frame->CanvasArea()->GetClientSize().x, frame->CanvasArea()->GetClientSize().y);
@@ -835,7 +836,8 @@ TEST_F(GlMainWindow, FractionallyScaledScreenDrawsAndHitsWhereTheViewPutsThePage
         for (int dy = -2; dy <= 2; ++dy)
             for (int dx = -2; dx <= 2; ++dx) {
                 int code = 0;
-                if (scene->ObjectFromPoint(POINT{p.x() + dx, p.y() + dy}, &code) != top)
+                if (scene->ObjectFromPoint(POINT{p.x() + dx, p.y() + dy}, frame->Canvas()->View(),
+                                           &code) != top)
                     return false;
             }
         return true;

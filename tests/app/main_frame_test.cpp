@@ -1023,9 +1023,9 @@ TEST_F(MainFrameTest, RestoredZoomKeepsEveryZoomTheToolsReach) {
     for (const Case& c : cases) {
         const float block[4] = {c.zoom, 1.0f, c.panX, 7.0f};
         ASSERT_TRUE(SaveDataFile("Scene Form", block, sizeof block));
-        GetViewTransform() = CViewTransform{};
+        frame->Canvas()->View() = CViewTransform{};
         frame->CanvasArea()->RestoreView();
-        const CViewTransform& view = GetViewTransform();
+        const CViewTransform& view = frame->Canvas()->View();
         EXPECT_FLOAT_EQ(view.GetZoom(), c.expected) << c.zoom << " " << c.panX;
         EXPECT_TRUE(std::isfinite(view.GetPanOffset().x) && std::isfinite(view.GetPanOffset().y))
             << c.zoom << " " << c.panX;

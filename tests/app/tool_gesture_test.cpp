@@ -49,7 +49,8 @@ protected:
         for (int y = 0; y < area.height(); y += 3)
             for (int x = 0; x < area.width(); x += 3) {
                 int code = 0;
-                if (scene->ObjectFromPoint(POINT{x, y}, &code) == wanted && code == kFigureHitBody)
+                if (scene->ObjectFromPoint(POINT{x, y}, frame->Canvas()->View(), &code) == wanted &&
+                    code == kFigureHitBody)
                     return QPoint(x, y);
             }
         return QPoint(-1, -1);
@@ -57,7 +58,7 @@ protected:
 
     QPoint HandlePoint(CGraph& figure, int index) {
         CFPoint points[kHandlePointCount];
-        figure.GetEditState()->GetAllHandlePoints(points);
+        figure.GetEditState()->GetAllHandlePoints(points, frame->Canvas()->View());
         return QPoint(int(std::lround(points[index].x)), int(std::lround(points[index].y)));
     }
 
@@ -114,23 +115,23 @@ TEST_F(GlToolGesture, TheZoomToolZoomsAndThePanToolScrolls) {
     ASSERT_NE(toolbox, nullptr);
     scene->GetToolManager().SelectToolById(kToolZoomIn);
     QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-    EXPECT_FLOAT_EQ(GetViewTransform().GetZoom(), 2.0f);
+    EXPECT_FLOAT_EQ(frame->Canvas()->View().GetZoom(), 2.0f);
     EXPECT_EQ(frame->StatusBar()->ZoomText(), QStringLiteral("Canvas Zoom ( 200% )"));
 
     // Large enough that the canvas no longer fits the window.
-    GetViewTransform().SetZoom(8.0f);
+    frame->Canvas()->View().SetZoom(8.0f);
     frame->CanvasArea()->UpdateCanvasScrollBars(true);
     scene->GetToolManager().SelectToolById(kToolPan);
-    const CFPoint pan = GetViewTransform().GetPanOffset();
+    const CFPoint pan = frame->Canvas()->View().GetPanOffset();
     Drag(QPoint(300, 300), QPoint(340, 320));
-    EXPECT_NE(GetViewTransform().GetPanOffset().x, pan.x);
+    EXPECT_NE(frame->Canvas()->View().GetPanOffset().x, pan.x);
 }
 
 // Which part of the page a zoom shows: a click of the zoom-in tool, in or
 // out with Control, leaves the scroll bars where they stand; the zoom-out
 // tool keeps the page's centre where it is on the screen.
 TEST_F(GlToolGesture, ZoomClicksKeepTheBarsAndTheZoomOutToolThePageCentre) {
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = frame->Canvas()->View();
     const POINT canvas = scene->GetCanvasSize();
     const auto pageCentre = [&view, canvas] {
         CMatrix3 m;

@@ -247,7 +247,7 @@ TEST_F(FigureFrames, OutlineIsDrawnThroughTheCanvasMatrix) {
     std::vector<GLfloat> buffer(4096);
     glFeedbackBuffer(GLsizei(buffer.size()), GL_2D, buffer.data());
     glRenderMode(GL_FEEDBACK);
-    figure.DrawOutline();
+    figure.DrawOutline(CViewTransform{});
     const GLint count = glRenderMode(GL_RENDER);
     // Line tokens carry two window points (y up).
     std::vector<CFPoint> ends;

@@ -29,12 +29,9 @@ namespace {
 
 class GraphTest : public ::testing::Test {
 protected:
-    // Hit tests map through the canvas view: a default one maps nothing.
-    void SetUp() override {
-        RegisterFigureTestEffects();
-        GetViewTransform() = CViewTransform();
-    }
-    void TearDown() override { GetViewTransform() = CViewTransform(); }
+    // Hit tests map through the canvas view they are given: a default one
+    // maps nothing.
+    void SetUp() override { RegisterFigureTestEffects(); }
 
     CTestScene scene;
 };
@@ -490,7 +487,8 @@ TEST_F(GraphTest, HandleHitsFollowTheTransformedOutline) {
     };
     for (const Case& c : cases) {
         int index = 99;
-        EXPECT_EQ(figure->HitTestHandles(c.p, index), c.code) << c.p.x << ", " << c.p.y;
+        EXPECT_EQ(figure->HitTestHandles(c.p, CViewTransform{}, index), c.code)
+            << c.p.x << ", " << c.p.y;
         EXPECT_EQ(index, c.index) << c.p.x << ", " << c.p.y;
     }
     struct BodyCase {
@@ -500,7 +498,7 @@ TEST_F(GraphTest, HandleHitsFollowTheTransformedOutline) {
     for (const BodyCase c :
          {BodyCase{{210, 150}, true}, BodyCase{{151, 126}, true}, BodyCase{{249, 174}, true},
           BodyCase{{147, 125}, false}, BodyCase{{200, 177}, false}, BodyCase{{400, 400}, false}})
-        EXPECT_EQ(figure->HitTest(c.p), c.inside) << c.p.x << ", " << c.p.y;
+        EXPECT_EQ(figure->HitTest(c.p, CViewTransform{}), c.inside) << c.p.x << ", " << c.p.y;
 }
 
 TEST_F(GraphTest, HandleHitReachFollowsTheHandleScale) {
@@ -530,7 +528,7 @@ TEST_F(GraphTest, HandleHitReachFollowsTheHandleScale) {
     for (const Case& c : cases) {
         SetHandleScale(c.scale);
         int index = 99;
-        const int code = figure->HitTestHandles(c.p, index);
+        const int code = figure->HitTestHandles(c.p, CViewTransform{}, index);
         SetHandleScale(1);
         EXPECT_EQ(code, c.code) << c.scale << ": " << c.p.x << ", " << c.p.y;
         EXPECT_EQ(index, c.index) << c.scale << ": " << c.p.x << ", " << c.p.y;
@@ -544,10 +542,10 @@ TEST_F(GraphTest, HandleHitsTurnWithTheFigure) {
     int index = -1;
     // Turned a quarter (clockwise on the canvas), the left-top corner lies
     // at the right-top.
-    EXPECT_EQ(figure->HitTestHandles(POINT{225, 100}, index), kFigureHitHandle);
+    EXPECT_EQ(figure->HitTestHandles(POINT{225, 100}, CViewTransform{}, index), kFigureHitHandle);
     EXPECT_EQ(index, 0);
-    EXPECT_TRUE(figure->HitTest(POINT{210, 190}));
-    EXPECT_FALSE(figure->HitTest(POINT{240, 150}));
+    EXPECT_TRUE(figure->HitTest(POINT{210, 190}, CViewTransform{}));
+    EXPECT_FALSE(figure->HitTest(POINT{240, 150}, CViewTransform{}));
 }
 
 TEST_F(GraphTest, MotionPathNodesComeBeforeTheHandles) {
@@ -557,19 +555,21 @@ TEST_F(GraphTest, MotionPathNodesComeBeforeTheHandles) {
     RecordAt(*figure, 10, {400, 300}, 0, 1);
     figure->ApplyKeys(0, KeyMode::Evaluate);
     int index = -1;
-    EXPECT_EQ(figure->HitTestHandles(POINT{200, 150}, index), kFigureHitMotionAnchor);
+    EXPECT_EQ(figure->HitTestHandles(POINT{200, 150}, CViewTransform{}, index),
+              kFigureHitMotionAnchor);
     EXPECT_EQ(index, 0);
-    EXPECT_EQ(figure->HitTestHandles(POINT{402, 297}, index), kFigureHitMotionAnchor);
+    EXPECT_EQ(figure->HitTestHandles(POINT{402, 297}, CViewTransform{}, index),
+              kFigureHitMotionAnchor);
     EXPECT_EQ(index, 1);
     // Zoomed views map the path to the canvas.
-    GetViewTransform().SetZoom(2.0f);
-    CMatrix3 view;
-    GetViewTransform().BuildMatrix(view);
-    const POINT onCanvas = FPointToPoint(view.MapPoint(CFPoint(400, 300)));
-    EXPECT_EQ(figure->HitTestHandles(onCanvas, index), kFigureHitMotionAnchor);
+    CViewTransform zoomed;
+    zoomed.SetZoom(2.0f);
+    CMatrix3 toWindow;
+    zoomed.BuildMatrix(toWindow);
+    const POINT onCanvas = FPointToPoint(toWindow.MapPoint(CFPoint(400, 300)));
+    EXPECT_EQ(figure->HitTestHandles(onCanvas, zoomed, index), kFigureHitMotionAnchor);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(figure->GetMotionPath()->nodes[1].anchor, CFPoint(400, 300));
-    GetViewTransform().SetZoom(1.0f);
 }
 
 TEST_F(GraphTest, FactoryMakesTheRegisteredKinds) {

@@ -13,17 +13,10 @@
 
 namespace {
 
+// Each test's own canvas view: zoom 1, no pan.
 class ViewReset : public ::testing::Test {
 protected:
-    void SetUp() override { Reset(); }
-    void TearDown() override { Reset(); }
-    static void Reset() {
-        CViewTransform& v = GetViewTransform();
-        v.SetZoom(1);
-        v.SetZoomCenter(CFPoint(0, 0));
-        v.SetPanOffset(CFPoint(0, 0));
-        v.SetScale(1);
-    }
+    CViewTransform view;
 };
 
 void ExpectPoint(const CFPoint& p, float x, float y, float tolerance = 1e-4f) {
@@ -138,7 +131,7 @@ TEST_F(ViewReset, TransformMapsWorkedExample) {
 }
 
 TEST_F(ViewReset, ViewMapsWorkedExample) {
-    CViewTransform& v = GetViewTransform();
+    CViewTransform& v = view;
     v.SetZoom(2);
     v.SetZoomCenter(CFPoint(100, 100));
     v.SetPanOffset(CFPoint(10, 0));
@@ -153,7 +146,6 @@ TEST_F(ViewReset, ViewMapsWorkedExample) {
 // Output frames draw with a default view: it maps every point to itself,
 // wherever its zoom centre is.
 TEST_F(ViewReset, DefaultViewActsAsIdentity) {
-    CViewTransform view;
     view.SetZoomCenter(CFPoint(320, 240));
     CMatrix3 m;
     view.BuildMatrix(m);
@@ -162,13 +154,12 @@ TEST_F(ViewReset, DefaultViewActsAsIdentity) {
     RECT out;
     view.MapRectToScreen(out, RECT{1, 2, 640, 480});
     EXPECT_EQ(out, (RECT{1, 2, 640, 480}));
-    GetViewTransform() = view;
     CTransform2D t;
     t.position = CFPoint(3, 4);
     t.angle = 30;
     CMatrix3 scene, screen;
     t.BuildMatrix(scene);
-    t.BuildScreenMatrix(screen);
+    t.BuildScreenMatrix(screen, view);
     EXPECT_EQ(0, std::memcmp(scene.m, screen.m, sizeof scene.m));
 }
 
@@ -202,20 +193,20 @@ TEST(Transform2D, DefaultArchiveForm) {
 }
 
 TEST_F(ViewReset, DragEditsUnderZoom) {
-    GetViewTransform().SetZoom(2);
+    view.SetZoom(2);
     CTransform2D t;
     t.position = CFPoint(50, 50);
-    t.TranslateByDrag(POINT{0, 0}, POINT{20, 10});
+    t.TranslateByDrag(POINT{0, 0}, POINT{20, 10}, view);
     ExpectPoint(t.position, 60, 55);
 
     // A quarter turn around the position.
-    GetViewTransform().SetZoom(1);
+    view.SetZoom(1);
     CTransform2D r;
     r.position = CFPoint(100, 100);
-    r.RotateByDrag(POINT{200, 100}, POINT{100, 200});
+    r.RotateByDrag(POINT{200, 100}, POINT{100, 200}, view);
     EXPECT_NEAR(r.angle, 90, 0.01);
     // Through the centre: no turn, no NaN.
-    r.RotateByDrag(POINT{100, 100}, POINT{150, 100});
+    r.RotateByDrag(POINT{100, 100}, POINT{150, 100}, view);
     EXPECT_NEAR(r.angle, 90, 0.01);
 }
 
@@ -226,7 +217,7 @@ TEST_F(ViewReset, MovePivotKeepsFigureInPlace) {
     t.scale = CFPoint(2, 1.5f);
     CMatrix3 before;
     t.BuildMatrix(before);
-    t.MovePivotByDrag(POINT{0, 0}, POINT{12, -7});
+    t.MovePivotByDrag(POINT{0, 0}, POINT{12, -7}, view);
     CMatrix3 after;
     t.BuildMatrix(after);
     for (CFPoint p : {CFPoint(0, 0), CFPoint(10, 5), CFPoint(-3, 8)}) {
@@ -252,7 +243,7 @@ TEST_F(ViewReset, ResizeByCornerKeepsOppositeCorner) {
     CFPoint corners[5];
     FrameCorners(t, corners);
     // Drag corner 2 from (110, 60) to (210, 110): the frame doubles.
-    t.ResizeByHandle(corners, 2, POINT{110, 60}, POINT{210, 110});
+    t.ResizeByHandle(corners, 2, POINT{110, 60}, POINT{210, 110}, view);
     EXPECT_NEAR(t.scale.x, 2, 1e-4);
     EXPECT_NEAR(t.scale.y, 2, 1e-4);
     CFPoint after[5];
@@ -266,7 +257,7 @@ TEST_F(ViewReset, ResizeBySideHandleChangesOneFactor) {
     CFPoint corners[5];
     FrameCorners(t, corners);
     const float sx = t.scale.x;
-    t.ResizeByHandle(corners, 5, POINT{50, 0}, POINT{80, -50});
+    t.ResizeByHandle(corners, 5, POINT{50, 0}, POINT{80, -50}, view);
     EXPECT_EQ(t.scale.x, sx);
     EXPECT_NEAR(t.scale.y, 2, 1e-4);
 }
@@ -310,7 +301,7 @@ TEST_F(ViewReset, ResizeBySideHandleFollowsTheTurnedAxis) {
             const CFPoint other =
                 side.handle % 2 == 1 ? corners[1] - corners[0] : corners[3] - corners[0];
 
-            t.ResizeByHandle(corners, side.handle, from, to);
+            t.ResizeByHandle(corners, side.handle, from, to, view);
             EXPECT_FLOAT_EQ(t.angle, 30) << what;
             CFPoint after[5];
             FrameCorners(t, after);
@@ -335,13 +326,13 @@ TEST_F(ViewReset, ResizeTinyFactorIsGuarded) {
     // A frame 10000 wide dragged to 4 units gives 0.0004, held at 0.001.
     CTransform2D t;
     CFPoint corners[5] = {{0, 0}, {10000, 0}, {10000, 50}, {0, 50}, {0, 0}};
-    t.ResizeByHandle(corners, 6, POINT{10000, 25}, POINT{4, 25});
+    t.ResizeByHandle(corners, 6, POINT{10000, 25}, POINT{4, 25}, view);
     EXPECT_FLOAT_EQ(t.scale.x, 0.001f);
 }
 
 TEST_F(ViewReset, SceneFormPersistsZoomAndPan) {
     CTempHome home;
-    CViewTransform& v = GetViewTransform();
+    CViewTransform& v = view;
     v.SetZoom(1.5f);
     v.SetPanOffset(CFPoint(-20, 30));
     v.SetScale(2);
@@ -366,7 +357,7 @@ TEST_F(ViewReset, SceneFormPersistsZoomAndPan) {
 
 TEST_F(ViewReset, SceneFormMissingOrShortUsesDefaultPan) {
     CTempHome home;
-    CViewTransform& v = GetViewTransform();
+    CViewTransform& v = view;
     v.LoadSceneForm(CFPoint(5, 6));
     EXPECT_EQ(v.GetPanOffset(), CFPoint(5, 6));
     EXPECT_EQ(v.GetZoom(), 1.0f);

@@ -64,7 +64,7 @@ TEST(TransformHandles, SetRectTurnsBackButKeepsTheMatrix) {
 TEST(TransformHandles, HandlePointsOfAnUnturnedBox) {
     const CTransformHandles h = Box(0, 0, 100, 40);
     CFPoint p[9];
-    h.ComputeHandlePoints(p, 0);
+    h.ComputeHandlePoints(p, nullptr);
     const CFPoint want[9] = {{0, 0},  {100, 0},  {100, 40}, {0, 40}, {115, 20},
                              {50, 0}, {100, 20}, {50, 40},  {0, 20}};
     for (int i = 0; i < 9; ++i)
@@ -72,14 +72,11 @@ TEST(TransformHandles, HandlePointsOfAnUnturnedBox) {
 }
 
 TEST(TransformHandles, RotationHandleKeepsFifteenScreenPixels) {
-    CViewTransform& view = GetViewTransform();
+    CViewTransform view;
     view.SetZoom(2);
-    view.SetZoomCenter(CFPoint(0, 0));
-    view.SetPanOffset(CFPoint(0, 0));
     const CTransformHandles h = Box(0, 0, 100, 40);
     CFPoint p[9];
-    h.ComputeHandlePoints(p, 1);
-    view.SetZoom(1);
+    h.ComputeHandlePoints(p, &view);
     ExpectNear(p[4], CFPoint(107.5f, 20), 1e-3f, "zoomed rotation handle");
 }
 
@@ -106,7 +103,7 @@ TEST(TransformHandles, HitTestFindsHandlesThenTheInside) {
         };
     for (const Case& c : cases) {
         int handle = 99;
-        EXPECT_EQ(h.HitTest(identity, c.p, handle, 0), c.result) << c.p.x << "," << c.p.y;
+        EXPECT_EQ(h.HitTest(identity, c.p, handle, nullptr), c.result) << c.p.x << "," << c.p.y;
         EXPECT_EQ(handle, c.result ? c.handle : -1) << c.p.x << "," << c.p.y;
     }
 }
@@ -128,17 +125,14 @@ TEST(TransformHandles, HandleScaleDoublesTheSquaresAndTheRotationHandleDistance)
     for (const Case& c : cases) {
         SetHandleScale(c.scale);
         int handle = 99;
-        h.HitTest(CMatrix3(), c.p, handle, 0);
+        h.HitTest(CMatrix3(), c.p, handle, nullptr);
         EXPECT_EQ(handle, c.handle) << c.scale << ": " << c.p.x << "," << c.p.y;
     }
     // Zoomed in by 2 the canvas distance, 30 pixels at scale 2, is 15 units.
-    CViewTransform& view = GetViewTransform();
+    CViewTransform view;
     view.SetZoom(2);
-    view.SetZoomCenter(CFPoint(0, 0));
-    view.SetPanOffset(CFPoint(0, 0));
     CFPoint p[9];
-    h.ComputeHandlePoints(p, 1);
-    view.SetZoom(1);
+    h.ComputeHandlePoints(p, &view);
     SetHandleScale(1);
     ExpectNear(p[4], CFPoint(115, 20), 1e-3f, "zoomed rotation handle at scale 2");
 }
@@ -149,15 +143,15 @@ TEST(TransformHandles, HitTestFollowsTheTurnAndTheWindowMatrix) {
     CMatrix3 toWindow;
     toWindow.SetTranslation(CFPoint(1000, 0));
     int handle = 0;
-    EXPECT_EQ(h.HitTest(toWindow, POINT{1050, 50 - 70}, handle, 0), 1); // turned top-left
+    EXPECT_EQ(h.HitTest(toWindow, POINT{1050, 50 - 70}, handle, nullptr), 1); // turned top-left
     EXPECT_EQ(handle, 0);
-    EXPECT_EQ(h.HitTest(toWindow, POINT{1050 + 65, 50}, handle, 0), 1);
+    EXPECT_EQ(h.HitTest(toWindow, POINT{1050 + 65, 50}, handle, nullptr), 1);
     EXPECT_EQ(handle, -1);
     // Inside the unturned square but outside the diamond.
-    EXPECT_EQ(h.HitTest(toWindow, POINT{1005, 5}, handle, 0), 0);
+    EXPECT_EQ(h.HitTest(toWindow, POINT{1005, 5}, handle, nullptr), 0);
     // Without the window matrix the box sits at its scene place.
-    EXPECT_EQ(h.HitTest(CMatrix3(), POINT{1050, 50}, handle, 0), 0);
-    EXPECT_EQ(h.HitTest(CMatrix3(), POINT{50, 50}, handle, 0), 1);
+    EXPECT_EQ(h.HitTest(CMatrix3(), POINT{1050, 50}, handle, nullptr), 0);
+    EXPECT_EQ(h.HitTest(CMatrix3(), POINT{50, 50}, handle, nullptr), 1);
     EXPECT_EQ(handle, -1);
 }
 
@@ -235,9 +229,9 @@ TEST(TransformHandles, ContentFollowsTheBoxAtAnyAngle) {
         for (int handle : {0, 1, 2, 3, 5, 6, 7, 8}) {
             CTransformHandles h = Box(20, 10, 120, 70, angle);
             CFPoint before[9], after[9];
-            h.ComputeHandlePoints(before, 0);
+            h.ComputeHandlePoints(before, nullptr);
             h.DragHandle(handle, POINT{0, 0}, POINT{7, -4}, CMatrix3());
-            h.ComputeHandlePoints(after, 0);
+            h.ComputeHandlePoints(after, nullptr);
             EXPECT_NEAR(h.angle, angle, 1e-6);
             for (int i = 0; i < 4; ++i) {
                 CFPoint moved;

@@ -63,6 +63,7 @@ protected:
         if (!scene.AttachWindow(nullptr, 128, 96))
             GTEST_SKIP() << "no off-screen OpenGL context";
         renderer = scene.GetFrameRenderer();
+        view.SetZoomCenter(CFPoint(64, 48));
     }
 
     CCountingStar& AddStar() {
@@ -89,6 +90,9 @@ protected:
     CTempHome home;
     CSceneManager scene{SceneSettingsFiles::Ignore};
     CFrameRenderer* renderer = nullptr;
+    // The canvas's view as a window starts with it: zoom 1 about the page's
+    // centre.
+    CViewTransform view;
 };
 
 } // namespace
@@ -186,7 +190,7 @@ TEST(FrameRenderWithoutRenderer, RendersNothing) {
     CFrameRenderer renderer(scene);
     CArgbImage frame(RECT{0, 0, 4, 4});
     EXPECT_FALSE(renderer.RenderFrame(0, frame));
-    EXPECT_FALSE(renderer.RenderCanvas());
+    EXPECT_FALSE(renderer.RenderCanvas(CViewTransform{}));
     EXPECT_EQ(scene.GetFrameRenderer(), nullptr);
 }
 
@@ -313,7 +317,7 @@ TEST_F(FrameRender, TexturesUploadOncePerTargetKind) {
     ASSERT_TRUE(renderer->RenderFrame(1, picture));
     EXPECT_EQ(star.uploads, 1);
     EXPECT_EQ(renderer->GetLastRenderTarget(), 1);
-    ASSERT_TRUE(renderer->RenderCanvas());
+    ASSERT_TRUE(renderer->RenderCanvas(view));
     EXPECT_EQ(renderer->GetLastRenderTarget(), 0);
     EXPECT_EQ(star.uploads, 2);
     ASSERT_TRUE(renderer->RenderFrame(2, picture));
@@ -332,7 +336,7 @@ TEST_F(FrameRender, TheQualitySetsTheMeshTolerances) {
     for (const Case& c : cases) {
         scene.SetQuality(c.quality);
         for (const CFrameRequest& request :
-             {renderer->OutputRequest(0, 16, 12), renderer->CanvasRequest()}) {
+             {renderer->OutputRequest(0, 16, 12), renderer->CanvasRequest(view)}) {
             EXPECT_FLOAT_EQ(request.tolerances.split, c.split) << c.quality;
             EXPECT_FLOAT_EQ(request.tolerances.split2, c.split2) << c.quality;
             EXPECT_FLOAT_EQ(request.tolerances.minimum, c.minimum) << c.quality;
@@ -357,12 +361,11 @@ TEST_F(FrameRender, EffectsDrawTheFrameTheyAreAskedFor) {
     star.SetFormEffect(std::move(effect), nullptr);
     scene.SetFrameRange(0, 50);
     scene.SetCurrentFrame(3, false);
-    GetViewTransform().SetZoom(1.5f);
+    view.SetZoom(1.5f);
 
     CArgbImage picture(RECT{0, 0, 256, 192});
     ASSERT_TRUE(renderer->RenderFrame(17, picture));
-    ASSERT_TRUE(renderer->RenderCanvas());
-    GetViewTransform().SetZoom(1.0f);
+    ASSERT_TRUE(renderer->RenderCanvas(view));
     ASSERT_EQ(recorded.drawn.size(), 2u);
     const CFrameRequest& output = recorded.drawn[0];
     EXPECT_EQ(output.frame, 17);
@@ -385,21 +388,21 @@ TEST_F(FrameRender, PlaybackPreparesOnceAndStepsTheCurrentFrame) {
     CCountingStar& hidden = AddStar();
     hidden.SetVisible(0);
     scene.SetFrameRange(0, 50);
-    renderer->BeginPlayback(0);
+    renderer->BeginPlayback(0, view);
     EXPECT_TRUE(scene.IsPlaying());
     EXPECT_TRUE(star.IsPrepared());
     EXPECT_EQ(star.uploads, 1);
     // A figure whose row is off is neither prepared nor drawn.
     EXPECT_FALSE(hidden.IsPrepared());
     EXPECT_EQ(hidden.IsModified(), 1);
-    renderer->ShowPlaybackFrame(10);
+    renderer->ShowPlaybackFrame(10, view);
     EXPECT_EQ(scene.GetCurrentFrame(), 10);
     EXPECT_NEAR(star.GetOpacity(), 0.5f, 1e-4);
     // The texture goes up again on the canvas, once; the steps after it
     // draw what is there.
     const int uploads = star.uploads;
-    renderer->ShowPlaybackFrame(11);
-    renderer->ShowPlaybackFrame(12);
+    renderer->ShowPlaybackFrame(11, view);
+    renderer->ShowPlaybackFrame(12, view);
     EXPECT_EQ(star.uploads, uploads);
     EXPECT_EQ(hidden.uploads, 0);
     renderer->EndPlayback();
@@ -414,12 +417,12 @@ TEST_F(FrameRender, PlaybackDrawsTheCanvasWhereEditingDoes) {
     scene.SetCanvasSize(POINT{64, 48});
     const auto canvasPixels = [this] {
         CArgbImage picture(RECT{0, 0, 128, 96});
-        EXPECT_TRUE(renderer->RenderCanvas());
+        EXPECT_TRUE(renderer->RenderCanvas(view));
         EXPECT_TRUE(ReadFramePixels(picture));
         return std::vector<uint32_t>(picture.Pixels(), picture.Pixels() + picture.PixelCount());
     };
     const std::vector<uint32_t> editing = canvasPixels();
-    renderer->BeginPlayback(0);
+    renderer->BeginPlayback(0, view);
     const std::vector<uint32_t> playing = canvasPixels();
     renderer->EndPlayback();
     ASSERT_EQ(playing.size(), editing.size());
@@ -835,7 +838,7 @@ TEST_F(FrameRender, PicturesThatAreAwayAreToldOnceEach) {
 
     scene.MarkAllModified();
     ASSERT_TRUE(renderer->RenderFrame(1, frame));
-    ASSERT_TRUE(renderer->RenderCanvas());
+    ASSERT_TRUE(renderer->RenderCanvas(view));
     EXPECT_EQ(reports.entries.size(), 1u);
 
     const std::string path = home.Path() + "/p.QRV";
@@ -874,7 +877,7 @@ public:
                       const std::string& detail) override {
         CCapturingReportSink::Show(kind, text, detail);
         if (entries.size() < 4 && renderer)
-            renderer->RenderCanvas();
+            renderer->RenderCanvas(CViewTransform{});
         return ReportAnswer::Ok;
     }
     CFrameRenderer* renderer = nullptr;
@@ -914,7 +917,7 @@ TEST_F(FrameRender, ATextWiderThanTheLargestTextureIsToldOnce) {
 
     scene.MarkAllModified();
     ASSERT_TRUE(renderer->RenderFrame(2, frame));
-    ASSERT_TRUE(renderer->RenderCanvas());
+    ASSERT_TRUE(renderer->RenderCanvas(view));
     EXPECT_EQ(reports.entries.size(), 1u);
 
     attrib.text = "Short again";
@@ -936,7 +939,7 @@ TEST_F(FrameRender, AScaledTextureToldWhileTheCanvasPaintsAgainIsToldOnce) {
 
     CCanvasPaintingSink reports;
     reports.renderer = renderer;
-    ASSERT_TRUE(renderer->RenderCanvas());
+    ASSERT_TRUE(renderer->RenderCanvas(view));
     EXPECT_EQ(reports.entries.size(), 1u);
 }
 
@@ -949,7 +952,7 @@ TEST_F(FrameRender, APictureTooLargeOnlyForTheOutputIsToldOnce) {
     // Measured on the canvas: a line three quarters of the largest texture.
     CTextAttrib attrib;
     CTextObject& text = AddWhiteText(scene, attrib, "WWWWWWWWWW");
-    ASSERT_TRUE(renderer->RenderCanvas());
+    ASSERT_TRUE(renderer->RenderCanvas(view));
     RECT ten;
     text.GetPictureRect(ten);
     ASSERT_GT(RectWidth(ten), 0);
@@ -959,7 +962,7 @@ TEST_F(FrameRender, APictureTooLargeOnlyForTheOutputIsToldOnce) {
 
     CCanvasPaintingSink reports;
     reports.renderer = renderer;
-    ASSERT_TRUE(renderer->RenderCanvas());
+    ASSERT_TRUE(renderer->RenderCanvas(view));
     RECT canvas;
     text.GetPictureRect(canvas);
     ASSERT_LT(RectWidth(canvas), largest);
@@ -975,12 +978,12 @@ TEST_F(FrameRender, APictureTooLargeOnlyForTheOutputIsToldOnce) {
     attrib.text += attrib.text;
     text.SetTextAttrib(attrib);
     text.SetModified(1);
-    ASSERT_TRUE(renderer->RenderCanvas());
+    ASSERT_TRUE(renderer->RenderCanvas(view));
     text.GetPictureRect(canvas);
     ASSERT_GT(RectWidth(canvas), largest);
     EXPECT_EQ(reports.entries.size(), 2u);
     // Painted again, and the output frames: nothing more to tell.
-    ASSERT_TRUE(renderer->RenderCanvas());
+    ASSERT_TRUE(renderer->RenderCanvas(view));
     ASSERT_TRUE(renderer->RenderFrame(3, frame));
     EXPECT_EQ(reports.entries.size(), 2u);
 }

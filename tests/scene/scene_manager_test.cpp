@@ -278,29 +278,29 @@ TEST_F(SceneManager, HitsGoToTheTopmostShownFigureAndSelectedHandlesFirst) {
     CGraph* back = scene.GetObjectAt(0);
     CGraph* top = scene.GetObjectAt(1);
     int code = -1;
-    EXPECT_EQ(scene.ObjectFromPoint(POINT{60, 50}, &code), top);
+    EXPECT_EQ(scene.ObjectFromPoint(POINT{60, 50}, CViewTransform{}, &code), top);
     EXPECT_NE(code, kFigureHitOutside);
-    EXPECT_EQ(scene.ObjectFromPoint(POINT{28, 50}, &code), back);
-    EXPECT_EQ(scene.ObjectFromPoint(POINT{200, 200}, &code), nullptr);
+    EXPECT_EQ(scene.ObjectFromPoint(POINT{28, 50}, CViewTransform{}, &code), back);
+    EXPECT_EQ(scene.ObjectFromPoint(POINT{200, 200}, CViewTransform{}, &code), nullptr);
 
     // A selected figure's handle wins over a figure above it.
     back->SetSelected(1);
     CFPoint handles[kHandlePointCount];
-    back->GetEditState()->GetAllHandlePoints(handles);
+    back->GetEditState()->GetAllHandlePoints(handles, CViewTransform{});
     // The middle of its right edge.
     const POINT handle{int(std::lround(handles[6].x)), int(std::lround(handles[6].y))};
-    ASSERT_TRUE(top->HitTest(handle));
-    EXPECT_EQ(scene.ObjectFromPoint(handle, &code), back);
+    ASSERT_TRUE(top->HitTest(handle, CViewTransform{}));
+    EXPECT_EQ(scene.ObjectFromPoint(handle, CViewTransform{}, &code), back);
     EXPECT_EQ(code, kFigureHitHandle);
     back->SetSelected(0);
 
     // Hidden rows and figures outside their span at the current frame are
     // not hit.
     top->SetVisible(0);
-    EXPECT_EQ(scene.ObjectFromPoint(POINT{60, 50}, &code), back);
+    EXPECT_EQ(scene.ObjectFromPoint(POINT{60, 50}, CViewTransform{}, &code), back);
     scene.SetFrameRange(0, 100);
     scene.SetCurrentFrame(60, false);
-    EXPECT_EQ(scene.ObjectFromPoint(POINT{60, 50}, &code), nullptr);
+    EXPECT_EQ(scene.ObjectFromPoint(POINT{60, 50}, CViewTransform{}, &code), nullptr);
 }
 
 namespace {

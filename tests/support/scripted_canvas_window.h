@@ -27,6 +27,9 @@ public:
         return e;
     }
     void EndTracking() override { ++ended; }
+    const CViewTransform& GetView() const override { return view; }
+    // The view the script's points are in; zoom 1 unless a test sets another.
+    CViewTransform view;
 };
 
 // A drag from wherever the press was: moves through the points, then the

@@ -40,12 +40,51 @@ TEST_F(CanvasInput, TheDragStaysWithTheToolThatTookThePress) {
     EXPECT_FALSE(input.Press(At(10, 10)));
 }
 
+// Two canvases on one scene, one at zoom 1 and one zoomed about the page's
+// centre and panned, each handing its view with its events: the same window
+// drag takes the figure under it in that canvas and moves it by the drag
+// over that canvas's zoom.
+TEST_F(CanvasInput, EachCanvasTakesTheSamePointThroughItsOwnView) {
+    const CViewTransform plain;
+    CViewTransform zoomed;
+    zoomed.SetZoom(2);
+    zoomed.SetZoomCenter(CFPoint(200, 150));
+    zoomed.SetPanOffset(CFPoint(-30, 10));
+    // zoomed: window = 2 scene - (200, 150) + (-30, 10), so the window point
+    // (100, 112) is the scene's (165, 126): a body point of the star at
+    // (165, 114), as it is of the star at (100, 100) through plain.
+    CGraph& left = AddStar(100, 100);
+    CGraph& right = AddStar(165, 114);
+    const POINT at = Body(100, 100);
+    const POINT to{at.x + 40, at.y + 20};
+    struct Case {
+        const char* canvas;
+        const CViewTransform& view;
+        CFPoint left, right; // the stars' places after the drag
+    };
+    const Case cases[] = {{"plain", plain, {140, 120}, {165, 114}},
+                          {"zoomed", zoomed, {140, 120}, {185, 124}}};
+    for (const Case& c : cases) {
+        DragOn(c.view, at, to);
+        EXPECT_EQ(left.GetTransform().position, c.left) << c.canvas;
+        EXPECT_EQ(right.GetTransform().position, c.right) << c.canvas;
+    }
+    // The zoomed drag left its star selected alone; its motion path's anchor
+    // (at its centre) is hit on the plain canvas where plain puts it, not
+    // where the zoomed view had it.
+    EXPECT_FALSE(left.IsSelected());
+    ASSERT_TRUE(right.IsSelected());
+    int code = kFigureHitOutside;
+    EXPECT_EQ(scene.ObjectFromPoint(POINT{185, 124}, plain, &code), &right);
+    EXPECT_EQ(code, kFigureHitMotionAnchor);
+}
+
 TEST_F(CanvasInput, ThePensBarrelButtonPansWhateverToolIsCurrent) {
-    GetViewTransform().SetZoom(4.0f);
+    site.View().SetZoom(4.0f);
     ASSERT_TRUE(input.PenPress(At(10, 10), PenButton::Barrel));
     input.Move(At(30, 15));
     input.Release(At(30, 15));
-    EXPECT_FLOAT_EQ(GetViewTransform().GetPanOffset().x, 20.0f);
+    EXPECT_FLOAT_EQ(site.View().GetPanOffset().x, 20.0f);
     EXPECT_EQ(Tools().GetCurrentTool()->GetId(), kToolSelection);
     // The eraser is not built yet: its press goes nowhere.
     EXPECT_FALSE(input.PenPress(At(10, 10), PenButton::Eraser));

@@ -116,6 +116,36 @@ TEST_F(CreationTool, ShiftMakesASquareOfTheMeanSide) {
     EXPECT_FLOAT_EQ(box.top, 100.0f);
 }
 
+// The same drag on two canvases of one scene, one at zoom 1 and one zoomed
+// about the page's centre and panned: each rectangle is the dragged one
+// taken into the scene through the view its canvas handed with the events.
+TEST_F(CreationTool, ARectangleIsTakenIntoTheSceneThroughItsCanvasView) {
+    Use<CRectangleTool>(kToolRect).shapeKind = kShapeRectangle;
+    const CViewTransform plain;
+    CViewTransform zoomed;
+    zoomed.SetZoom(2);
+    zoomed.SetZoomCenter(CFPoint(200, 150));
+    zoomed.SetPanOffset(CFPoint(-30, 10));
+    // zoomed: window = 2 scene - (200, 150) + (-30, 10).
+    struct Case {
+        const char* canvas;
+        const CViewTransform& view;
+        float left, top, right, bottom;
+    };
+    const Case cases[] = {{"plain", plain, 40, 30, 140, 90},
+                          {"zoomed", zoomed, 135, 85, 185, 115},
+                          {"plain again", plain, 40, 30, 140, 90}};
+    for (const Case& c : cases) {
+        DragOn(c.view, POINT{40, 30}, POINT{140, 90});
+        const CFRect box = AnchorBox(*Last());
+        EXPECT_FLOAT_EQ(box.left, c.left) << c.canvas;
+        EXPECT_FLOAT_EQ(box.top, c.top) << c.canvas;
+        EXPECT_FLOAT_EQ(box.right, c.right) << c.canvas;
+        EXPECT_FLOAT_EQ(box.bottom, c.bottom) << c.canvas;
+    }
+    EXPECT_EQ(scene.GetObjectCount(), 3);
+}
+
 TEST_F(CreationTool, AClickOfAtMostOnePixelSelectsInsteadOfCreating) {
     CGraph& star = AddStar(200, 150);
     const POINT body = Body(200, 150);

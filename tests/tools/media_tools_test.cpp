@@ -122,7 +122,7 @@ TEST_F(MediaTools, AClickSelectsAndShiftMakesASquare) {
 }
 
 TEST_F(MediaTools, TheDraggedRectangleIsMappedIntoTheScene) {
-    GetViewTransform().SetZoom(2.0f);
+    site.View().SetZoom(2.0f);
     ImageTool().SetCropRect(RECT{1, 2, 3, 4});
     Drag(POINT{20, 20}, POINT{120, 60});
     ASSERT_EQ(scene.GetObjectCount(), 1);

@@ -18,7 +18,7 @@ using SelectionTool = ToolTest;
 
 POINT Handle(CGraph& figure, int index) {
     CFPoint points[kHandlePointCount];
-    figure.GetEditState()->GetAllHandlePoints(points);
+    figure.GetEditState()->GetAllHandlePoints(points, CViewTransform{});
     return POINT{int(std::lround(points[index].x)), int(std::lround(points[index].y))};
 }
 
@@ -220,7 +220,8 @@ TEST_F(SelectionTool, CursorsFollowTheHandleTurnedByTheFigureAngle) {
 // corner, truncated.
 TEST_F(SelectionTool, ThePointerReadsInThePictureOfTheEditedFigure) {
     CGraph& star = AddStar(100, 100);
-    EXPECT_EQ(PicturePositionText(scene, CFPoint(100, 100)), "") << "nothing is selected";
+    EXPECT_EQ(PicturePositionText(scene, site.View(), CFPoint(100, 100)), "")
+        << "nothing is selected";
     Replay({{CGestureStep::Press, 100, 112}, {CGestureStep::Release, 100, 112}});
     ASSERT_EQ(scene.GetCurrentObject(), &star);
     star.RenderImageIfModified(PictureRequest(scene));
@@ -241,15 +242,15 @@ TEST_F(SelectionTool, ThePointerReadsInThePictureOfTheEditedFigure) {
     for (const Case& c : cases) {
         star.GetTransform().scale = CFPoint(c.scale, c.scale);
         star.GetTransform().angle = c.angle;
-        GetViewTransform().SetZoom(c.zoom);
+        site.View().SetZoom(c.zoom);
         const std::string expected = "Position:(" + std::to_string(int(c.objectX - float(r.left))) +
                                      "," + std::to_string(int(c.objectY - float(r.top))) + ")";
-        EXPECT_EQ(PicturePositionText(scene, c.at), expected)
+        EXPECT_EQ(PicturePositionText(scene, site.View(), c.at), expected)
             << c.scale << " " << c.angle << " " << c.zoom;
     }
     // Only the selection tools edit the figure.
     Tools().SelectToolById(kToolStar);
-    EXPECT_EQ(PicturePositionText(scene, CFPoint(100, 100)), "");
+    EXPECT_EQ(PicturePositionText(scene, site.View(), CFPoint(100, 100)), "");
 }
 
 // A skirl press that skews nothing (a click, a move of no length, a drag

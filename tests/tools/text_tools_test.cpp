@@ -20,12 +20,14 @@ namespace {
 class CStatusHost : public ICanvasHost {
 public:
     POINT GetClientSize() const override { return POINT{400, 300}; }
+    CViewTransform& View() override { return view; }
     void Redraw() override {}
     void UpdateScrollBars(bool) override {}
     void ZoomChanged() override {}
     void ShowRubberBand(const RECT*) override {}
     void ShowStatusText(const std::string& text) override { status.push_back(text); }
     std::vector<std::string> status;
+    CViewTransform view;
 };
 
 class CAnsweringSink : public IReportSink {

@@ -1,6 +1,7 @@
 // A scene with the toolbox's tools for the tool tests: star figures that
-// hit-test without OpenGL, the canvas input routing, a view reset to zoom 1,
-// and gestures replayed through the routing.
+// hit-test without OpenGL, the canvas input routing, and gestures replayed
+// through the routing with the site's view (zoom 1 until a test or a view
+// tool changes it), as a canvas hands its view with its events.
 #pragma once
 
 #include "builtins/builtins.h"
@@ -49,12 +50,10 @@ class ToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterBuiltins();
-        GetViewTransform() = CViewTransform{};
         scene.SetCanvasSize(POINT{400, 300});
         scene.SetFrameRange(0, 100);
         BuildTools(scene.GetToolManager(), site);
     }
-    void TearDown() override { GetViewTransform() = CViewTransform{}; }
 
     // A star of radius 40 centred at (x, y), living over frames 0..100.
     CGraph& AddStar(float x, float y) {
@@ -69,9 +68,12 @@ protected:
         return added;
     }
 
-    void Replay(const std::vector<CGestureStep>& steps) {
+    void Replay(const std::vector<CGestureStep>& steps) { ReplayOn(site.View(), steps); }
+    // The steps as a canvas that shows the scene through view hands them.
+    void ReplayOn(const CViewTransform& view, const std::vector<CGestureStep>& steps) {
         for (const CGestureStep& step : steps) {
             CToolEvent event;
+            event.view = view;
             event.x = step.x;
             event.y = step.y;
             event.flags = step.flags;
@@ -92,14 +94,15 @@ protected:
     }
 
     // A press at from, moves in steps of at most 4 pixels to to, a release.
-    void Drag(POINT from, POINT to, uint32_t flags = 0) {
+    void Drag(POINT from, POINT to, uint32_t flags = 0) { DragOn(site.View(), from, to, flags); }
+    void DragOn(const CViewTransform& view, POINT from, POINT to, uint32_t flags = 0) {
         std::vector<CGestureStep> steps{{CGestureStep::Press, from.x, from.y, flags}};
         const int n = std::max({1, std::abs(to.x - from.x) / 4, std::abs(to.y - from.y) / 4});
         for (int i = 1; i <= n; ++i)
             steps.push_back({CGestureStep::Move, from.x + (to.x - from.x) * i / n,
                              from.y + (to.y - from.y) * i / n, flags});
         steps.push_back({CGestureStep::Release, to.x, to.y, flags});
-        Replay(steps);
+        ReplayOn(view, steps);
     }
 
     // A point inside a star centred at (x, y), clear of its pivot and its

@@ -26,7 +26,7 @@ TEST(ZoomSteps, StepInAndOutThroughTheTableAndWholeNumbers) {
 
 TEST_F(ViewTools, AClickZoomsInAndControlClickZoomsOutAboutTheCanvasCentre) {
     Tools().SelectToolById(kToolZoomIn);
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = site.View();
     Replay({{CGestureStep::Press, 50, 50}, {CGestureStep::Release, 50, 50}});
     EXPECT_FLOAT_EQ(view.GetZoom(), 2.0f) << "a band without size is a click";
     EXPECT_FLOAT_EQ(view.GetZoomCenter().x, 200.0f);
@@ -42,7 +42,7 @@ TEST_F(ViewTools, AClickZoomsInAndControlClickZoomsOutAboutTheCanvasCentre) {
 TEST_F(ViewTools, ARectangleFillsTheWindowWithItsCornerAtTheTopLeft) {
     Tools().SelectToolById(kToolZoomIn);
     Drag(POINT{100, 60}, POINT{260, 180}); // 160 + 120 against 640 + 480
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = site.View();
     EXPECT_FLOAT_EQ(view.GetZoom(), 4.0f);
     CMatrix3 toWindow;
     view.BuildMatrix(toWindow);
@@ -57,7 +57,7 @@ TEST_F(ViewTools, ARectangleFillsTheWindowWithItsCornerAtTheTopLeft) {
 
 TEST_F(ViewTools, PanningMovesTheViewOnlyWhenTheCanvasDoesNotFit) {
     Tools().SelectToolById(kToolPan);
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = site.View();
     Drag(POINT{10, 10}, POINT{50, 30});
     EXPECT_FLOAT_EQ(view.GetPanOffset().x, 0.0f) << "400 x 300 fits into 640 x 480";
     view.SetZoom(3.0f);

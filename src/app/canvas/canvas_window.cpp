@@ -61,9 +61,11 @@ uint32_t ButtonFlags(Qt::MouseButtons buttons) {
     return flags;
 }
 
-CToolEvent ToolEvent(const QPointF& position, Qt::KeyboardModifiers modifiers,
-                     Qt::MouseButtons buttons, float pressure = 1.0f) {
+CToolEvent ToolEvent(const CViewTransform& view, const QPointF& position,
+                     Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons,
+                     float pressure = 1.0f) {
     CToolEvent event;
+    event.view = view;
     event.x = int32_t(std::floor(position.x()));
     event.y = int32_t(std::floor(position.y()));
     event.flags = ModifierFlags(modifiers) | ButtonFlags(buttons);
@@ -210,6 +212,11 @@ void CSceneWnd::initializeGL() {
         return;
     const POINT size = FrameSize();
     m_attached = m_scene.AttachWindow(std::make_unique<CWidgetGLContext>(this), size.x, size.y);
+    // The zoom tools zoom about the page's centre.
+    if (m_attached) {
+        const POINT canvas = m_scene.GetCanvasSize();
+        m_view.SetZoomCenter(CFPoint(float(canvas.x) / 2, float(canvas.y) / 2));
+    }
 }
 
 void CSceneWnd::paintGL() {
@@ -225,7 +232,7 @@ void CSceneWnd::paintGL() {
     }
     // The canvas frame is the widget's size now, whatever it was when the
     // renderer was made.
-    CFrameRequest request = renderer->CanvasRequest();
+    CFrameRequest request = renderer->CanvasRequest(m_view);
     const POINT size = FrameSize();
     request.width = size.x;
     request.height = size.y;
@@ -298,21 +305,7 @@ void CSceneWnd::DrawOverlay() {
 }
 
 void CSceneWnd::ReloadHandles() {
-    if (m_input.IsDragging())
-        return;
-    // A mask being drawn keeps the editors it started with.
-    const CTool* tool = m_scene.GetToolManager().GetCurrentTool();
-    if (const auto* group = dynamic_cast<const CToolGroup*>(tool);
-        group && group->GetActiveMember())
-        tool = group->GetActiveMember();
-    if (const auto* mask = dynamic_cast<const CMaskTool*>(tool); mask && mask->IsDrawing())
-        return;
-    for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
-        CGraph* figure = m_scene.GetObjectAt(i);
-        if (figure->IsSelected() && figure->GetEditState() &&
-            !figure->GetEditState()->IsLoadedUnderCurrentScreen())
-            figure->SetSelected(1);
-    }
+    m_input.FollowView(m_view, EditorReload::ScreenChanged);
 }
 
 void CSceneWnd::DrawCreationPreview() {
@@ -376,7 +369,7 @@ void CSceneWnd::Changed(int hint) {
 
 void CSceneWnd::SelectAt(const CToolEvent& event) {
     int code = 0;
-    CGraph* hit = m_scene.ObjectFromPoint(POINT{event.x, event.y}, &code);
+    CGraph* hit = m_scene.ObjectFromPoint(POINT{event.x, event.y}, event.view, &code);
     if (!hit) {
         m_scene.DeselectAll();
     } else if (event.flags & CToolEvent::kShift) {
@@ -430,7 +423,7 @@ bool CSceneWnd::NudgeSelection(int key) {
 void CSceneWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const CToolEvent input =
-        ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons());
+        ToolEvent(m_view, FramePoint(event->position()), event->modifiers(), event->buttons());
     if (event->button() == Qt::RightButton) {
         // The right button ends a drag, as it ends the tools' drags.
         if (m_input.IsDragging()) {
@@ -438,7 +431,7 @@ void CSceneWnd::mousePressEvent(QMouseEvent* event) {
             return;
         }
         int code = 0;
-        if (m_scene.ObjectFromPoint(POINT{input.x, input.y}, &code))
+        if (m_scene.ObjectFromPoint(POINT{input.x, input.y}, input.view, &code))
             emit contextMenuRequested(event->globalPosition().toPoint());
         return;
     }
@@ -451,10 +444,10 @@ void CSceneWnd::mousePressEvent(QMouseEvent* event) {
 
 void CSceneWnd::mouseMoveEvent(QMouseEvent* event) {
     const CToolEvent input =
-        ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons());
+        ToolEvent(m_view, FramePoint(event->position()), event->modifiers(), event->buttons());
     // The readout comes first: a drag's own status text then replaces it.
     const std::string position =
-        PicturePositionText(m_scene, CFPoint(float(input.x), float(input.y)));
+        PicturePositionText(m_scene, m_view, CFPoint(float(input.x), float(input.y)));
     if (!position.empty())
         emit pointerPosition(QString::fromStdString(position));
     m_input.Move(input);
@@ -467,14 +460,15 @@ void CSceneWnd::mouseMoveEvent(QMouseEvent* event) {
 void CSceneWnd::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
-    m_input.Release(ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons()));
+    m_input.Release(
+        ToolEvent(m_view, FramePoint(event->position()), event->modifiers(), event->buttons()));
 }
 
 void CSceneWnd::mouseDoubleClickEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     if (m_input.DoubleClick(
-            ToolEvent(FramePoint(event->position()), event->modifiers(), event->buttons())))
+            ToolEvent(m_view, FramePoint(event->position()), event->modifiers(), event->buttons())))
         Changed(kHintTool);
 }
 
@@ -498,6 +492,7 @@ void CSceneWnd::keyPressEvent(QKeyEvent* event) {
         return;
     }
     CToolEvent input;
+    input.view = m_view;
     input.flags = ModifierFlags(event->modifiers());
     input.key = event->key();
     if (m_input.Key(input))
@@ -529,7 +524,7 @@ void CSceneWnd::tabletEvent(QTabletEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    const CToolEvent input = ToolEvent(FramePoint(event->position()), event->modifiers(),
+    const CToolEvent input = ToolEvent(m_view, FramePoint(event->position()), event->modifiers(),
                                        event->buttons(), float(event->pressure()));
     PenButton button = PenButton::Tip;
     if (event->pointerType() == QPointingDevice::PointerType::Eraser)
@@ -649,7 +644,7 @@ void CCanvasArea::UpdateCanvasScrollBars(bool recentre) {
     if (m_laying)
         return;
     m_laying = true;
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = m_canvas->View();
     const POINT canvas = m_scene.GetCanvasSize();
     RECT shown;
     view.MapRectToScreen(shown, RECT{0, 0, canvas.x, canvas.y});
@@ -692,7 +687,7 @@ void CCanvasArea::UpdateCanvasScrollBars(bool recentre) {
 }
 
 void CCanvasArea::Scrolled() {
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = m_canvas->View();
     const CFPoint centre = view.GetZoomCenter();
     const float zoom = view.GetZoom();
     CFPoint pan = view.GetPanOffset();
@@ -706,7 +701,7 @@ void CCanvasArea::Scrolled() {
 }
 
 void CCanvasArea::SetActualSize() {
-    GetViewTransform().SetZoom(1.0f);
+    m_canvas->View().SetZoom(1.0f);
     UpdateCanvasScrollBars(true);
     emit zoomChanged();
 }
@@ -718,13 +713,13 @@ void CCanvasArea::FitCanvas() {
     if (canvas.x <= 0 || canvas.y <= 0 || w <= 0 || h <= 0)
         return;
     const float zoom = std::min(w / float(canvas.x), h / float(canvas.y));
-    GetViewTransform().SetZoom(zoom);
+    m_canvas->View().SetZoom(zoom);
     UpdateCanvasScrollBars(true);
     emit zoomChanged();
 }
 
 void CCanvasArea::RestoreView() {
-    CViewTransform& view = GetViewTransform();
+    CViewTransform& view = m_canvas->View();
     const POINT canvas = m_scene.GetCanvasSize();
     const CFPoint centre{float(canvas.x) * 0.5f, float(canvas.y) * 0.5f};
     // Without a stored view the page's centre comes to the window's.

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "foundation/geometry/geometry.h"
+#include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_context.h"
 #include "scene/scene_observer.h"
 #include "tools/canvas_input.h"
@@ -84,6 +85,10 @@ public:
     POINT FrameSize() const;
     std::optional<RECT> GetRubberBand() const { return m_band; }
     CCanvasInput& Input() { return m_input; }
+    // The view this canvas shows the scene through (zoom, zoom centre, pan):
+    // its frames are drawn through it and its events carry it.
+    CViewTransform& View() { return m_view; }
+    const CViewTransform& View() const { return m_view; }
     // The editors hold window pixels: a selected figure whose screen matrix
     // changed since they were loaded (a zoom, a scroll, a keyed figure at
     // another frame) loads them again, unless an edit is under way.
@@ -132,6 +137,7 @@ private:
     void Changed(int hint);
 
     CSceneManager& m_scene;
+    CViewTransform m_view;
     bool m_attached = false;
     CCanvasInput m_input;
     std::optional<RECT> m_band;
@@ -149,6 +155,7 @@ public:
 
     // ICanvasHost
     POINT GetClientSize() const override;
+    CViewTransform& View() override { return m_canvas->View(); }
     void Redraw() override;
     void UpdateScrollBars(bool keepPan) override { UpdateCanvasScrollBars(keepPan); }
     void ZoomChanged() override { emit zoomChanged(); }

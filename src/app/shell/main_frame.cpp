@@ -256,7 +256,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     connect(canvas, &CSceneWnd::openRequested, this, &CMainFrame::OpenDocumentFile);
     connect(canvas, &CSceneWnd::contextMenuRequested, this, &CMainFrame::ShowContextMenu);
     connect(m_canvasArea, &CCanvasArea::zoomChanged, this,
-            [this] { m_status->ShowCanvasZoom(GetViewTransform().GetZoom()); });
+            [this] { m_status->ShowCanvasZoom(m_canvasArea->View().GetZoom()); });
 
     m_observer->Attach(&m_scene);
     m_idleTimer.setInterval(kIdleUpdateMs);
@@ -418,7 +418,7 @@ void CMainFrame::UpdateFrame() {
     setWindowModified(m_doc.IsModified());
     m_canvasArea->FollowShownBounds(m_status->StatusText());
     m_commands.UpdateActions();
-    m_status->ShowCanvasZoom(GetViewTransform().GetZoom());
+    m_status->ShowCanvasZoom(m_canvasArea->View().GetZoom());
 }
 
 bool CMainFrame::SaveModified() {
@@ -750,7 +750,7 @@ void CMainFrame::SaveLayout(QSettings& profile) {
                      m_scene.GetToolManager().GetCurrentIndex());
     SaveToolLineWidths(m_scene.GetToolManager(), profile);
     SaveWindowRect(geometry());
-    GetViewTransform().SaveSceneForm();
+    m_canvasArea->View().SaveSceneForm();
 }
 
 void CMainFrame::OnLoadDefaultLayout() {

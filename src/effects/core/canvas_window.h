@@ -4,6 +4,7 @@
 #pragma once
 
 #include "foundation/geometry/geometry.h"
+#include "foundation/geometry/transform.h"
 
 class ICanvasWindow {
 public:
@@ -28,4 +29,7 @@ public:
     virtual CTrackEvent NextTrackEvent() = 0;
     // Releases the capture and stops the timer.
     virtual void EndTracking() = 0;
+    // The view the window shows the scene through: its points map to the
+    // scene by it.
+    virtual const CViewTransform& GetView() const = 0;
 };

@@ -73,8 +73,9 @@ public:
     virtual int OnMouseMove(ICanvasWindow& window, const POINT& point);
     // Nonzero when the effect set a cursor of its own.
     virtual int OnSetCursor(ICanvasWindow& window, const POINT& point);
-    // The effect's handles, drawn while the edit tool is current.
-    virtual void DrawOverlay() {}
+    // The effect's handles, drawn while the edit tool is current on a canvas
+    // that shows the scene through view.
+    virtual void DrawOverlay(const CViewTransform& view) { (void)view; }
     // Draws the effect into the frame with the owner's opacity (0..255).
     virtual void Render(int alpha, const CFrameRequest& frame) = 0;
     // Advances an internal animation phase by one step.

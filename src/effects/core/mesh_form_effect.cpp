@@ -130,10 +130,10 @@ void CMeshFormEffect::SetGridPoints(const CFPoint* p, int c, int r) {
         modified = 1;
 }
 
-void CMeshFormEffect::SaveGridPoints(const CTransform2D& t) {
+void CMeshFormEffect::SaveGridPoints(const CTransform2D& t, const CViewTransform& view) {
     EnsureGrid();
     CMatrix3 m;
-    t.BuildScreenMatrix(m);
+    t.BuildScreenMatrix(m, view);
     savedPoints.resize(points.size());
     for (size_t i = 0; i < points.size(); ++i)
         savedPoints[i] = m.MapPoint(points[i]);

@@ -56,9 +56,9 @@ public:
     // After an undo of the effect's state: refresh what depends on it.
     virtual void OnStateRestored() = 0;
     // Keeps every grid point mapped object-to-window through the transform
-    // (building the grid first when it has none); RestoreGridPoints puts the
-    // kept points back as they are.
-    virtual void SaveGridPoints(const CTransform2D& t);
+    // and the window's view (building the grid first when it has none);
+    // RestoreGridPoints puts the kept points back as they are.
+    virtual void SaveGridPoints(const CTransform2D& t, const CViewTransform& view);
     virtual void RestoreGridPoints();
     // New counts from a spacing in canvas pixels: at least 4, at most
     // kMaxCount per axis; spacings that are not positive numbers are ignored.

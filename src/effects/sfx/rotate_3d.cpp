@@ -84,8 +84,9 @@ void CRotate3DMesh::PlaceRotated() {
 
 int CRotateDrag::Track(ICanvasWindow& window, const POINT& press, const CTransform2D& transform,
                        CVector3& rotation, EffectChangeCallback changed) {
+    const CViewTransform& view = window.GetView();
     POINT last;
-    transform.MapPointToScreen(last, press, 1);
+    transform.MapPointToScreen(last, press, 1, view);
     window.BeginTracking(0);
     for (;;) {
         const ICanvasWindow::CTrackEvent event = window.NextTrackEvent();
@@ -94,7 +95,7 @@ int CRotateDrag::Track(ICanvasWindow& window, const POINT& press, const CTransfo
         if (event.kind != ICanvasWindow::ETrackEvent::MouseMove)
             break;
         POINT now;
-        transform.MapPointToScreen(now, event.point, 1);
+        transform.MapPointToScreen(now, event.point, 1, view);
         rotation.y += float(now.x - last.x);
         rotation.x += float(now.y - last.y);
         last = now;
@@ -152,7 +153,9 @@ std::unique_ptr<CFormMesh> CScrollRotate3DEffect::CreateRenderer() {
     return MakeMesh(key.position * 0.01f);
 }
 
-void CScrollRotate3DEffect::DrawOverlay() {
+void CScrollRotate3DEffect::DrawOverlay(const CViewTransform& view) {
+    // The wire is drawn by the frame's camera, not through the view.
+    (void)view;
     const std::unique_ptr<CRotate3DMesh> outline = MakeMesh(0.5f);
     const C3DDrawScope scope(CameraForFrame(frame));
     glDisable(GL_TEXTURE_2D);

@@ -112,7 +112,7 @@ public:
     CScrollRotate3DEffect() : C3DFormEffect(kScrollRotate3DEffectId) {}
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
     // The window's outline at the middle position, in red.
-    void DrawOverlay() override;
+    void DrawOverlay(const CViewTransform& view) override;
     // The centre, the direction, Scroll Length, then the key.
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override;

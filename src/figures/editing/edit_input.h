@@ -1,9 +1,12 @@
 // The input of one mouse event as the canvas hands it to an editor: the
-// point in canvas-window coordinates and the keys held with it. Editors
-// never ask the system for key state; a replayed gesture carries its own.
+// point in canvas-window coordinates, the keys held with it and the view of
+// that canvas, which maps the point to the scene. Editors never ask the
+// system for key state or the window for its view; a replayed gesture
+// carries its own.
 #pragma once
 
 #include "foundation/geometry/geometry.h"
+#include "foundation/geometry/transform.h"
 
 struct CEditKeys {
     bool leftShift = false;  // locks y of a dragged path point
@@ -18,4 +21,5 @@ struct CEditKeys {
 struct CEditEvent {
     POINT point{0, 0};
     CEditKeys keys;
+    CViewTransform view{};
 };

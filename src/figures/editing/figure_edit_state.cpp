@@ -45,9 +45,9 @@ void RedrawCanvas() {
     GetScene().RedrawCanvas();
 }
 
-CMatrix3 ScreenMatrix(const CGraph& figure) {
+CMatrix3 ScreenMatrix(const CGraph& figure, const CViewTransform& view) {
     CMatrix3 m;
-    const_cast<CGraph&>(figure).GetTransform().BuildScreenMatrix(m);
+    const_cast<CGraph&>(figure).GetTransform().BuildScreenMatrix(m, view);
     return m;
 }
 
@@ -56,8 +56,8 @@ CMatrix3 ScreenMatrix(const CGraph& figure) {
 // turn has as well as a figure shrunk to nothing, and the path would come
 // back moved or flattened. False when the matrix has no inverse: a figure
 // scaled to 0 on an axis keeps its path, which the canvas copy has lost.
-bool InverseScreenMatrix(const CGraph& figure, CMatrix3& inverse) {
-    const CMatrix3 m = ScreenMatrix(figure);
+bool InverseScreenMatrix(const CGraph& figure, const CViewTransform& view, CMatrix3& inverse) {
+    const CMatrix3 m = ScreenMatrix(figure, view);
     double in[9], out[9];
     for (int i = 0; i < 9; ++i)
         in[i] = m.m[i];
@@ -136,7 +136,7 @@ void CFigureEditState::LoadCurverPath(bool refresh) {
     const CContour& first = *figure.outline->contours.front();
     outlineEditor.SetRelativeNodes(first.nodes);
     outlineEditor.SetClosed(first.closed);
-    outlineEditor.Transform(ScreenMatrix(figure));
+    outlineEditor.Transform(ScreenMatrix(figure, view));
     RefitTransformBox(outlineEditor, refresh);
 }
 
@@ -144,7 +144,7 @@ void CFigureEditState::ApplyCurverPath() {
     if (!figure.outline)
         return;
     CMatrix3 inverse;
-    if (!InverseScreenMatrix(figure, inverse))
+    if (!InverseScreenMatrix(figure, view, inverse))
         return;
     CPathEditor path;
     path.Copy(outlineEditor);
@@ -156,14 +156,14 @@ void CFigureEditState::ApplyCurverPath() {
 
 void CFigureEditState::LoadMaskPath(bool refresh) {
     maskEditor.Copy(figure.GetMaskPath());
-    maskEditor.Transform(ScreenMatrix(figure));
+    maskEditor.Transform(ScreenMatrix(figure, view));
     RefitTransformBox(maskEditor, refresh);
 }
 
 void CFigureEditState::ApplyMaskPath() {
     CMatrix3 inverse;
     // An empty mask needs no mapping back.
-    if (!InverseScreenMatrix(figure, inverse) && maskEditor.GetNodeCount() > 0)
+    if (!InverseScreenMatrix(figure, view, inverse) && maskEditor.GetNodeCount() > 0)
         return;
     CPathEditor path;
     path.Copy(maskEditor);
@@ -179,7 +179,7 @@ void CFigureEditState::LoadTextPath(bool refresh) {
     baselineEditor.SetRelativeNodes(attrib.baseline);
     baselineEditor.SetClosed(0);
     baselineEditor.SetShapeType(attrib.arrangement == kArrangeCircle ? kShapeArc : kShapeFreePath);
-    baselineEditor.Transform(ScreenMatrix(figure));
+    baselineEditor.Transform(ScreenMatrix(figure, view));
     RefitTransformBox(baselineEditor, refresh);
 }
 
@@ -188,7 +188,7 @@ void CFigureEditState::ApplyTextPath() {
     if (!text)
         return;
     CMatrix3 inverse;
-    if (!InverseScreenMatrix(figure, inverse))
+    if (!InverseScreenMatrix(figure, view, inverse))
         return;
     CPathEditor path;
     path.Copy(baselineEditor);
@@ -202,13 +202,13 @@ void CFigureEditState::LoadFigureTextPoints() {
 }
 
 void CFigureEditState::NoteLoadedScreen() {
-    const CMatrix3 screen = ScreenMatrix(figure);
+    const CMatrix3 screen = ScreenMatrix(figure, view);
     loadedScreen.emplace();
     std::copy(screen.m, screen.m + 9, loadedScreen->begin());
 }
 
 bool CFigureEditState::IsLoadedUnderCurrentScreen() const {
-    const CMatrix3 screen = ScreenMatrix(figure);
+    const CMatrix3 screen = ScreenMatrix(figure, view);
     return loadedScreen && std::equal(screen.m, screen.m + 9, loadedScreen->begin());
 }
 
@@ -230,27 +230,29 @@ void CFigureEditState::RefreshKind() {
     SetSceneModified(1);
 }
 
-void CFigureEditState::MoveObject(const POINT& from, const POINT& to) {
-    figure.GetTransform().TranslateByDrag(from, to);
+void CFigureEditState::MoveObject(const POINT& from, const POINT& to, const CViewTransform& shown) {
+    figure.GetTransform().TranslateByDrag(from, to, shown);
     RefreshKind();
 }
 
-void CFigureEditState::MovePivot(const POINT& from, const POINT& to) {
-    figure.GetTransform().MovePivotByDrag(from, to);
+void CFigureEditState::MovePivot(const POINT& from, const POINT& to, const CViewTransform& shown) {
+    figure.GetTransform().MovePivotByDrag(from, to, shown);
     RefreshKind();
 }
 
-void CFigureEditState::RotateObject(const POINT& from, const POINT& to) {
-    figure.GetTransform().RotateByDrag(from, to);
+void CFigureEditState::RotateObject(const POINT& from, const POINT& to,
+                                    const CViewTransform& shown) {
+    figure.GetTransform().RotateByDrag(from, to, shown);
     RefreshKind();
 }
 
-void CFigureEditState::ScaleObject(int handle, const POINT& from, const POINT& to) {
+void CFigureEditState::ScaleObject(int handle, const POINT& from, const POINT& to,
+                                   const CViewTransform& shown) {
     CFPoint points[5];
-    GetHandlePoints(points);
+    GetHandlePoints(points, shown);
     CFPoint corners[4];
     FrameCorners(figure, corners);
-    figure.GetTransform().ResizeByHandle(points, handle, from, to, corners);
+    figure.GetTransform().ResizeByHandle(points, handle, from, to, shown, corners);
     RefreshKind();
 }
 
@@ -266,16 +268,16 @@ void CFigureEditState::MoveFigureDrag(const POINT& to) {
         return;
     switch (*figureDrag) {
     case FigureDragKind::Move:
-        MoveObject(figureDragLast, to);
+        MoveObject(figureDragLast, to, view);
         break;
     case FigureDragKind::Pivot:
-        MovePivot(figureDragLast, to);
+        MovePivot(figureDragLast, to, view);
         break;
     case FigureDragKind::Rotate:
-        RotateObject(figureDragLast, to);
+        RotateObject(figureDragLast, to, view);
         break;
     case FigureDragKind::Scale:
-        ScaleObject(figureDragHandle, figureDragLast, to);
+        ScaleObject(figureDragHandle, figureDragLast, to, view);
         break;
     }
     figureDragLast = to;
@@ -295,9 +297,10 @@ int CFigureEditState::PressMotionPath(const CEditEvent& event) {
     figure.motionPathEditing = 1;
     motionDragging = true;
     motionNodesAtPress = motionPathEditor.nodes;
-    CMatrix3 view;
-    GetViewTransform().BuildMatrix(view);
-    motionPathEditor.Transform(view);
+    motionView = event.view;
+    CMatrix3 toWindow;
+    motionView.BuildMatrix(toWindow);
+    motionPathEditor.Transform(toWindow);
     motionNodesOnCanvas = motionPathEditor.nodes;
     const int result = motionPathEditor.Press(event);
     if (!motionPathEditor.IsDragging())
@@ -340,7 +343,7 @@ void CFigureEditState::CancelMotionPath() {
     // The figure is as the press found it until the path is written back.
     CObjectChangeCmd before(figure, 0, 0);
     CMatrix3 inverse;
-    GetViewTransform().BuildInverseMatrix(inverse);
+    motionView.BuildInverseMatrix(inverse);
     motionPathEditor.Transform(inverse);
     if (CMotionPathTrack* track = figure.GetKeyTracks().GetPositionTrack())
         ApplyMotionPath(*track, motionPathEditor, figure.GetTransform().pivot);
@@ -405,10 +408,10 @@ void CFigureEditState::DeleteFigureTextPoints() {
     figure.SetModified(1);
 }
 
-void CFigureEditState::GetHandlePoints(CFPoint points[5]) const {
+void CFigureEditState::GetHandlePoints(CFPoint points[5], const CViewTransform& shown) const {
     CFPoint corners[4];
     FrameCorners(figure, corners);
-    const CMatrix3 screen = ScreenMatrix(figure);
+    const CMatrix3 screen = ScreenMatrix(figure, shown);
     for (int i = 0; i < 4; ++i)
         points[i] = screen.MapPoint(corners[i]);
     const CFPoint middle((points[1].x + points[2].x) * 0.5f, (points[1].y + points[2].y) * 0.5f);
@@ -418,22 +421,23 @@ void CFigureEditState::GetHandlePoints(CFPoint points[5]) const {
     points[4] = middle + CFPoint(along.x * lever, along.y * lever);
 }
 
-void CFigureEditState::GetAllHandlePoints(CFPoint points[kHandlePointCount]) const {
-    GetHandlePoints(points);
+void CFigureEditState::GetAllHandlePoints(CFPoint points[kHandlePointCount],
+                                          const CViewTransform& shown) const {
+    GetHandlePoints(points, shown);
     for (int i = 0; i < 4; ++i) {
         const CFPoint& a = points[i];
         const CFPoint& b = points[(i + 1) % 4];
         points[5 + i] = CFPoint((a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f);
     }
     const CTransform2D& t = figure.GetTransform();
-    CMatrix3 view;
-    GetViewTransform().BuildMatrix(view);
-    points[kPivotHandle] = view.MapPoint(t.position + t.pivot);
+    CMatrix3 toWindow;
+    shown.BuildMatrix(toWindow);
+    points[kPivotHandle] = toWindow.MapPoint(t.position + t.pivot);
 }
 
 void CFigureEditState::DrawTransformHandles(const CEditOverlayContext& context) {
     CFPoint p[kHandlePointCount];
-    GetAllHandlePoints(p);
+    GetAllHandlePoints(p, view);
     glEnable(GL_BLEND);
     const int half = ScaledHandleSize(2);
     std::vector<RECT> boxes;
@@ -456,7 +460,7 @@ void CFigureEditState::DrawTweenMarks(const CEditOverlayContext& context, bool i
     if (!context.isTweenStart && !context.isTweenEnd)
         return;
     CFPoint p[5];
-    GetHandlePoints(p);
+    GetHandlePoints(p, view);
     // A point of the frame at fractions (u, v) of its width and height.
     const auto at = [&](float u, float v) {
         const CFPoint top = p[0] + (p[1] - p[0]) * u;
@@ -485,7 +489,7 @@ void CFigureEditState::DrawTweenMarks(const CEditOverlayContext& context, bool i
 
 void CFigureEditState::DrawCornerTicks() {
     CFPoint p[5];
-    GetHandlePoints(p);
+    GetHandlePoints(p, view);
     for (int i = 0; i < 4; ++i) {
         const CFPoint& a = p[i];
         const CFPoint& b = p[(i + 1) % 4];
@@ -504,10 +508,10 @@ void CFigureEditState::DrawMotionPath() {
     const CMotionPathTrack* track = figure.GetKeyTracks().GetPositionTrack();
     if (!track || motionPathEditor.GetNodeCount() == 0)
         return;
-    CMatrix3 view, inverse;
-    GetViewTransform().BuildMatrix(view);
-    GetViewTransform().BuildInverseMatrix(inverse);
-    motionPathEditor.Transform(view);
+    CMatrix3 toWindow, inverse;
+    view.BuildMatrix(toWindow);
+    view.BuildInverseMatrix(inverse);
+    motionPathEditor.Transform(toWindow);
     DrawPathEditGL(motionPathEditor, true);
     motionPathEditor.Transform(inverse);
 }
@@ -525,7 +529,7 @@ void CFigureEditState::DrawTextPath() {
 
 void CFigureEditState::DrawFigureTextPoints() {
     if (IsKind("Figure Text"))
-        pointEditor.Draw(figure.GetTransform());
+        pointEditor.Draw(figure.GetTransform(), view);
 }
 
 void CFigureEditState::DrawMaskPath() {
@@ -574,7 +578,7 @@ void CFigureEditState::DrawHandles(const CEditOverlayContext& context) {
         return;
     case kToolSkirl:
         if (selected && context.leftButtonDown && context.toolDragging)
-            figure.DrawOutline();
+            figure.DrawOutline(view);
         if (selected)
             DrawCornerTicks();
         return;

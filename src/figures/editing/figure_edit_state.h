@@ -5,10 +5,12 @@
 // copy each editor from and back into the figure.
 //
 // Editor paths live in canvas-window coordinates: a load maps the figure's
-// data through the figure's screen matrix, an apply maps it back. The
-// motion path stays in scene coordinates and is mapped through the view
-// only while it is drawn or dragged. The editors are stale between edits:
-// whoever changes the figure by other means calls the matching load.
+// data through the figure's screen matrix under the state's view (the view
+// of the canvas the figure is edited on, which the canvas input hands in),
+// an apply maps it back. The motion path stays in scene coordinates and is
+// mapped through the view only while it is drawn or dragged. The editors
+// are stale between edits: whoever changes the figure by other means calls
+// the matching load.
 #pragma once
 
 #include "figures/editing/edit_input.h"
@@ -16,6 +18,7 @@
 #include "figures/editing/path_editor.h"
 #include "figures/editing/tool_ids.h"
 #include "foundation/geometry/geometry.h"
+#include "foundation/geometry/transform.h"
 
 #include <array>
 #include <optional>
@@ -73,19 +76,21 @@ public:
     // loaded again from it.
     void ApplyFigureTextPoints();
 
-    // --- Drags (canvas-window points), each followed by the kind refresh ---
-    void MoveObject(const POINT& from, const POINT& to);
-    void MovePivot(const POINT& from, const POINT& to);
-    void RotateObject(const POINT& from, const POINT& to);
-    void ScaleObject(int handle, const POINT& from, const POINT& to);
-    // A drag session of the above.
+    // --- Drags, each followed by the kind refresh: from and to are points
+    // of a canvas window that shows the scene through shown ---
+    void MoveObject(const POINT& from, const POINT& to, const CViewTransform& shown);
+    void MovePivot(const POINT& from, const POINT& to, const CViewTransform& shown);
+    void RotateObject(const POINT& from, const POINT& to, const CViewTransform& shown);
+    void ScaleObject(int handle, const POINT& from, const POINT& to, const CViewTransform& shown);
+    // A drag session of the above, in the pixels of the state's view.
     void BeginFigureDrag(FigureDragKind kind, int handle, const POINT& at);
     void MoveFigureDrag(const POINT& to);
     void EndFigureDrag();
 
     // The motion-path drag: the path is mapped to the canvas for the
-    // gesture, the path editor drags its nodes and handles, and the end
-    // writes the path into the position track. Recorded as one undo step.
+    // gesture through the press's view, the path editor drags its nodes and
+    // handles, and the end maps it back through that same view and writes
+    // it into the position track. Recorded as one undo step.
     // Press answers what the path editor answers.
     int PressMotionPath(const CEditEvent& event);
     void MoveMotionPath(const CEditEvent& event);
@@ -105,10 +110,11 @@ public:
     void DeleteFigureTextPoints();
 
     // --- Handles ---
-    // Points 0 to 4.
-    void GetHandlePoints(CFPoint points[5]) const;
+    // Points 0 to 4, in the pixels of a canvas that shows the figure
+    // through view.
+    void GetHandlePoints(CFPoint points[5], const CViewTransform& view) const;
     // All ten points.
-    void GetAllHandlePoints(CFPoint points[kHandlePointCount]) const;
+    void GetAllHandlePoints(CFPoint points[kHandlePointCount], const CViewTransform& view) const;
 
     // --- Drawing into the GL canvas (window pixels) ---
     void DrawHandles(const CEditOverlayContext& context);
@@ -131,6 +137,12 @@ public:
     CPathEditor baselineEditor;
     CFigureTextPointEditor pointEditor; // object coordinates
 
+    // The view of the canvas whose pixels the editors, the handles and the
+    // figure drags count in. Setting it loads nothing: the canvas input then
+    // finds the editors loaded under another screen and loads them again.
+    void SetView(const CViewTransform& shown) { view = shown; }
+    const CViewTransform& GetView() const { return view; }
+
     // The editors hold canvas pixels: the figure notes the screen matrix it
     // loaded them under, and the canvas loads them again when the figure's
     // matrix is another one now (a zoom, a scroll, a keyed figure at another
@@ -145,6 +157,7 @@ private:
     bool IsCurrentFigure() const;
     void DrawTweenMarks(const CEditOverlayContext& context, bool inverting);
 
+    CViewTransform view;
     bool motionDragging = false;
     std::optional<std::array<float, 9>> loadedScreen;
     // The motion path as the press found it, in scene coordinates and
@@ -152,6 +165,8 @@ private:
     // and its keys as they were.
     CBezierNodeArray motionNodesAtPress;
     CBezierNodeArray motionNodesOnCanvas;
+    // The view the press mapped the path to the canvas with.
+    CViewTransform motionView;
     std::optional<FigureDragKind> figureDrag;
     int figureDragHandle = -1;
     POINT figureDragLast{0, 0};

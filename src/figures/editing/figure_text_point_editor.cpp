@@ -32,15 +32,15 @@ int IndexOf(int id) {
     return id % kFigureTextPointsPerSegment;
 }
 
-POINT ToCanvas(const CFPoint& pos, const CTransform2D& transform) {
+POINT ToCanvas(const CFPoint& pos, const CTransform2D& transform, const CViewTransform& view) {
     POINT out;
-    transform.MapFPointToScreenInt(out, pos, 0);
+    transform.MapFPointToScreenInt(out, pos, 0, view);
     return out;
 }
 
-POINT ToObject(const POINT& canvas, const CTransform2D& transform) {
+POINT ToObject(const POINT& canvas, const CTransform2D& transform, const CViewTransform& view) {
     CFPoint out;
-    transform.MapFPointToScreen(out, PointToFPoint(canvas), 1);
+    transform.MapFPointToScreen(out, PointToFPoint(canvas), 1, view);
     return POINT{TruncToInt32(out.x), TruncToInt32(out.y)};
 }
 
@@ -83,19 +83,20 @@ CFigureTextPoint* CFigureTextPointEditor::Point(int id) {
     return &outline[s][i];
 }
 
-int CFigureTextPointEditor::HitTest(const POINT& p, int& hit, const CTransform2D& transform) const {
+int CFigureTextPointEditor::HitTest(const POINT& p, int& hit, const CTransform2D& transform,
+                                    const CViewTransform& view) const {
     if (HasArea(transformHandles)) {
-        CMatrix3 view;
-        GetViewTransform().BuildMatrix(view);
+        CMatrix3 toWindow;
+        view.BuildMatrix(toWindow);
         int handle = -1;
-        if (transformHandles.HitTest(view, p, handle, 1)) {
+        if (transformHandles.HitTest(toWindow, p, handle, &view)) {
             hit = handle;
             return kFigureTextHitBox;
         }
     }
     for (size_t s = 0; s < outline.size(); ++s) {
         for (size_t i = 0; i < outline[s].size(); ++i) {
-            const POINT c = ToCanvas(outline[s][i].pos, transform);
+            const POINT c = ToCanvas(outline[s][i].pos, transform, view);
             const int reach = ScaledHandleSize(kPointHitReach);
             const RECT box{c.x - reach, c.y - reach, c.x + reach + 1, c.y + reach + 1};
             if (PtInRect(box, p)) {
@@ -170,10 +171,11 @@ int CFigureTextPointEditor::HasDeletableSelection() const {
 }
 
 void CFigureTextPointEditor::MoveSelectedPoints(const POINT& from, const POINT& to,
-                                                const CTransform2D& transform) {
+                                                const CTransform2D& transform,
+                                                const CViewTransform& view) {
     CFPoint a, b;
-    transform.MapFPointToScreen(a, PointToFPoint(from), 1);
-    transform.MapFPointToScreen(b, PointToFPoint(to), 1);
+    transform.MapFPointToScreen(a, PointToFPoint(from), 1, view);
+    transform.MapFPointToScreen(b, PointToFPoint(to), 1, view);
     const CFPoint d = b - a;
     for (CFigureTextSegment& segment : outline) {
         for (CFigureTextPoint& point : segment) {
@@ -219,7 +221,7 @@ bool CFigureTextPointEditor::ApplyClickMode(int mode, int id) {
 void CFigureTextPointEditor::Press(const CEditEvent& event, const CTransform2D& transform) {
     drag.reset();
     int hit = -1;
-    const int code = HitTest(event.point, hit, transform);
+    const int code = HitTest(event.point, hit, transform, event.view);
     const int mode = GetScene().GetToolSettings().figureTextEditMode;
     if (code == kFigureTextHitPoint) {
         if (!event.keys.control) {
@@ -236,16 +238,19 @@ void CFigureTextPointEditor::Press(const CEditEvent& event, const CTransform2D& 
         if (ApplyClickMode(mode, hit))
             return;
         drag = CDragState{DragKind::Points, hit, -1, event.point};
+        drag->view = event.view;
         return;
     }
     if (code == kFigureTextHitBox) {
-        drag = CDragState{DragKind::Box, -1, hit, ToObject(event.point, transform)};
+        drag = CDragState{DragKind::Box, -1, hit, ToObject(event.point, transform, event.view)};
+        drag->view = event.view;
         return;
     }
     if (!event.keys.control)
         DeselectAll();
     drag = CDragState{DragKind::RubberBand, -1, -1, event.point};
     drag->band = RECT{event.point.x, event.point.y, event.point.x, event.point.y};
+    drag->view = event.view;
 }
 
 void CFigureTextPointEditor::Move(const CEditEvent& event, const CTransform2D& transform) {
@@ -257,7 +262,7 @@ void CFigureTextPointEditor::Move(const CEditEvent& event, const CTransform2D& t
             drag.reset();
             return;
         }
-        MoveSelectedPoints(drag->last, event.point, transform);
+        MoveSelectedPoints(drag->last, event.point, transform, drag->view);
         drag->last = event.point;
         Changed();
         return;
@@ -272,7 +277,7 @@ void CFigureTextPointEditor::Move(const CEditEvent& event, const CTransform2D& t
 }
 
 void CFigureTextPointEditor::MoveBox(const POINT& to, const CTransform2D& transform) {
-    const POINT cur = ToObject(to, transform);
+    const POINT cur = ToObject(to, transform, drag->view);
     const POINT last = drag->last;
     CMatrix3 m;
     transform.BuildMatrix(m);
@@ -324,7 +329,7 @@ void CFigureTextPointEditor::Cancel(const CTransform2D& transform) {
     if (ended.kind != DragKind::RubberBand)
         return;
     RECT scene;
-    GetViewTransform().MapRectToScene(scene, ended.band);
+    ended.view.MapRectToScene(scene, ended.band);
     scene = Normalized(scene);
     transformHandles.SetRect(CFRect(scene));
     SelectInRect(scene, transform);
@@ -337,9 +342,10 @@ bool CFigureTextPointEditor::GetRubberBand(RECT& band) const {
     return true;
 }
 
-int CFigureTextPointEditor::UpdateCursor(const POINT& p, const CTransform2D& transform) const {
+int CFigureTextPointEditor::UpdateCursor(const POINT& p, const CTransform2D& transform,
+                                         const CViewTransform& view) const {
     int hit = -1;
-    const int code = HitTest(p, hit, transform);
+    const int code = HitTest(p, hit, transform, view);
     if (code == kFigureTextHitBox)
         return transformHandles.SetHandleCursor(1, hit);
     if (code == kFigureTextHitPoint) {
@@ -349,13 +355,13 @@ int CFigureTextPointEditor::UpdateCursor(const POINT& p, const CTransform2D& tra
     return 0;
 }
 
-void CFigureTextPointEditor::Draw(const CTransform2D& transform) const {
-    CMatrix3 view;
-    GetViewTransform().BuildMatrix(view);
+void CFigureTextPointEditor::Draw(const CTransform2D& transform, const CViewTransform& view) const {
+    CMatrix3 toWindow;
+    view.BuildMatrix(toWindow);
     if (HasArea(transformHandles))
-        GLDrawTransformHandles(transformHandles, view, POINT{0, 0}, 1);
+        GLDrawTransformHandles(transformHandles, toWindow, POINT{0, 0}, &view);
     CMatrix3 screen;
-    transform.BuildScreenMatrix(screen);
+    transform.BuildScreenMatrix(screen, view);
     glEnable(GL_BLEND);
     for (const CFigureTextSegment& segment : outline) {
         for (const CFigureTextPoint& point : segment) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "figures/editing/edit_input.h"
+#include "foundation/geometry/transform.h"
 #include "foundation/geometry/transform_handles.h"
 #include "foundation/raster/figure_text_outline.h"
 
@@ -49,10 +50,12 @@ public:
     const CFigureTextOutline& GetOutline() const { return outline; }
     void SetChangeCallback(ChangeCallback callback, int value);
 
-    // p in canvas-window pixels. The box (when it has an area) first: 1
-    // with hit the handle, -1 inside. Then the points' 13 x 13 pixel
-    // boxes: 2 with hit the point id. Else 0.
-    int HitTest(const POINT& p, int& hit, const CTransform2D& transform) const;
+    // p in pixels of the canvas window that shows the figure through view.
+    // The box (when it has an area) first: 1 with hit the handle, -1
+    // inside. Then the points' 13 x 13 pixel boxes: 2 with hit the point id.
+    // Else 0.
+    int HitTest(const POINT& p, int& hit, const CTransform2D& transform,
+                const CViewTransform& view) const;
     void DeselectAll();
     // Ids the outline does not hold change nothing.
     void SelectPoint(int id);
@@ -67,14 +70,17 @@ public:
     // last while the segment keeps more than 3 points.
     void DeleteSelectedPoints();
     int HasDeletableSelection() const;
-    // Moves the selected points by the drag from -> to (canvas pixels).
-    void MoveSelectedPoints(const POINT& from, const POINT& to, const CTransform2D& transform);
+    // Moves the selected points by the drag from -> to (pixels of the
+    // canvas that shows the figure through view).
+    void MoveSelectedPoints(const POINT& from, const POINT& to, const CTransform2D& transform,
+                            const CViewTransform& view);
     // Selects the points inside the scene rectangle.
     void SelectInRect(const RECT& sceneRect, const CTransform2D& transform);
 
     // A left-button press under the current edit mode (keys: Shift selects
     // the whole segment, Control keeps the selection). Modes 1 to 3 edit at
-    // once; the others start a session.
+    // once; the others start a session, which maps its points through the
+    // press's view until it ends.
     void Press(const CEditEvent& event, const CTransform2D& transform);
     // The mode is read again at every move: a change to 1, 2 or 3 applies
     // to the pressed point and ends the session.
@@ -86,10 +92,11 @@ public:
     // The rubber band being dragged, canvas pixels, unnormalised.
     bool GetRubberBand(RECT& band) const;
     // 1 when it showed a cursor for the point.
-    int UpdateCursor(const POINT& p, const CTransform2D& transform) const;
-    // Into the current GL canvas frame: the box, the point boxes (selected
-    // ones filled) and the outline.
-    void Draw(const CTransform2D& transform) const;
+    int UpdateCursor(const POINT& p, const CTransform2D& transform,
+                     const CViewTransform& view) const;
+    // Into the current GL canvas frame, drawn through its view: the box, the
+    // point boxes (selected ones filled) and the outline.
+    void Draw(const CTransform2D& transform, const CViewTransform& view) const;
 
     CTransformHandles transformHandles; // scene coordinates; empty until a rubber band
 
@@ -101,6 +108,7 @@ private:
         int handle = -1; // the box handle, -1 inside
         POINT last{0, 0};
         RECT band{0, 0, 0, 0};
+        CViewTransform view{}; // the press's
     };
 
     CFigureTextPoint* Point(int id);

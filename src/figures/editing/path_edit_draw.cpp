@@ -100,7 +100,7 @@ void DrawPathEditGL(const CBezierPath& path, bool drawNodes) {
         return;
     const uint32_t lineColour = GetPathLineColor();
     if (path.GetEditMode() == 3) {
-        GLDrawTransformHandles(*path.transformHandles, CMatrix3(), POINT{0, 0}, 0);
+        GLDrawTransformHandles(*path.transformHandles, CMatrix3(), POINT{0, 0}, nullptr);
         glEnable(GL_BLEND);
         const std::vector<POINT> points = SegmentPolygon(path);
         GLDrawBezierStrip(points.data(), int(points.size()), lineColour, 0);

@@ -97,7 +97,7 @@ int CPathEditor::Press(const CEditEvent& event) {
     if (editMode == 3 && surface == PathEditSurface::Canvas) {
         Changed();
         int handle = -1;
-        transformHandles->HitTest(CMatrix3(), event.point, handle, 0);
+        transformHandles->HitTest(CMatrix3(), event.point, handle, nullptr);
         drag = CDragState{DragKind::Transform, event.point, event.point, 1};
         drag->transformHandle = handle;
         result = 1;
@@ -394,7 +394,7 @@ int CPathEditor::UpdateCursor(const POINT& point) {
     std::optional<CursorShape> wanted;
     if (editMode == 3) {
         int handle = -1;
-        const int hit = transformHandles->HitTest(CMatrix3(), point, handle, 0);
+        const int hit = transformHandles->HitTest(CMatrix3(), point, handle, nullptr);
         return transformHandles->SetHandleCursor(hit, handle);
     }
     CPathHit hit;

@@ -141,7 +141,7 @@ int HitTestPath(const CBezierPath& path, const POINT& point, CPathHit& hit) {
         return kPathHitOutside;
     if (path.GetEditMode() == 3) {
         int handle = -1;
-        const int result = path.transformHandles->HitTest(CMatrix3(), point, handle, 0);
+        const int result = path.transformHandles->HitTest(CMatrix3(), point, handle, nullptr);
         hit.index = handle;
         return result;
     }

@@ -146,15 +146,15 @@ void CGridFormGrid::Select(int row, int column) {
             r[size_t(column)].selected = 1;
 }
 
-CFPoint CGridFormGrid::ToGrid(const POINT& window) const {
+CFPoint CGridFormGrid::ToGrid(const POINT& window, const CViewTransform& view) const {
     CFPoint out;
-    transform.MapFPointToScreen(out, PointToFPoint(window), 1);
+    transform.MapFPointToScreen(out, PointToFPoint(window), 1, view);
     return out + CFPoint(float(offset.x), float(offset.y));
 }
 
-CFPoint CGridFormGrid::ToWindow(const CFPoint& grid) const {
+CFPoint CGridFormGrid::ToWindow(const CFPoint& grid, const CViewTransform& view) const {
     CFPoint out;
-    transform.MapFPointToScreen(out, grid, 0);
+    transform.MapFPointToScreen(out, grid, 0, view);
     return out - CFPoint(float(offset.x), float(offset.y));
 }
 
@@ -199,7 +199,7 @@ void CGridFormGrid::KeepInside(GridCell& cell) const {
 }
 
 int CGridFormGrid::OnMouseDown(uint32_t flags, ICanvasWindow& window, const POINT& point) {
-    const CFPoint at = ToGrid(point);
+    const CFPoint at = ToGrid(point, window.GetView());
     int row = -1, column = -1;
     switch (HitTest(at, row, column)) {
     case EGridHit::Nothing:
@@ -234,7 +234,7 @@ void CGridFormGrid::RubberBand(ICanvasWindow& window, const POINT& press) {
             break;
     }
     window.EndTracking();
-    const CFPoint a = ToGrid(press), b = ToGrid(end);
+    const CFPoint a = ToGrid(press, window.GetView()), b = ToGrid(end, window.GetView());
     const RECT band{TruncToInt32(std::fmin(a.x, b.x)), TruncToInt32(std::fmin(a.y, b.y)),
                     TruncToInt32(std::fmax(a.x, b.x)), TruncToInt32(std::fmax(a.y, b.y))};
     for (std::vector<GridCell>& r : cells)
@@ -248,7 +248,7 @@ void CGridFormGrid::DragPivot(ICanvasWindow& window) {
     for (;;) {
         const ICanvasWindow::CTrackEvent event = window.NextTrackEvent();
         if (event.kind == ICanvasWindow::ETrackEvent::MouseMove) {
-            const CFPoint p = ToGrid(event.point);
+            const CFPoint p = ToGrid(event.point, window.GetView());
             pivot = POINT{TruncToInt32(p.x), TruncToInt32(p.y)};
             Changed();
         }
@@ -264,7 +264,7 @@ void CGridFormGrid::DragSelected(ICanvasWindow& window, const CFPoint& press, EG
     for (;;) {
         const ICanvasWindow::CTrackEvent event = window.NextTrackEvent();
         if (event.kind == ICanvasWindow::ETrackEvent::MouseMove) {
-            const CFPoint p = ToGrid(event.point);
+            const CFPoint p = ToGrid(event.point, window.GetView());
             if (hit == EGridHit::Point) {
                 ApplyTool(previous, p);
                 Changed();
@@ -426,7 +426,7 @@ void CGridFormGrid::Serialize(CArchive& ar) {
             ar >> cell.selected >> cell.x >> cell.y;
 }
 
-void CGridFormGrid::Draw() const {
+void CGridFormGrid::Draw(const CViewTransform& view) const {
     if (cells.empty())
         return;
     glEnable(GL_BLEND);
@@ -434,7 +434,7 @@ void CGridFormGrid::Draw() const {
     const int half = ScaledHandleSize(3);
     for (const std::vector<GridCell>& row : cells) {
         for (const GridCell& cell : row) {
-            const POINT p = WindowPixel(ToWindow(CFPoint(cell.x, cell.y)));
+            const POINT p = WindowPixel(ToWindow(CFPoint(cell.x, cell.y), view));
             const RECT box{p.x - half, p.y - half, p.x + half, p.y + half};
             if (cell.selected)
                 GLFillRect(box, selected, 0);
@@ -454,7 +454,7 @@ void CGridFormGrid::Draw() const {
         const auto draw = [&](int first, int count, int step) {
             strip.clear();
             for (int k = 0; k < count; ++k)
-                strip.push_back(WindowPixel(ToWindow(smooth[size_t(first + k * step)])));
+                strip.push_back(WindowPixel(ToWindow(smooth[size_t(first + k * step)], view)));
             GLDrawBezierStrip(strip.data(), int(strip.size()), line, 0);
         };
         for (int j = 0; j < height; j += 3)
@@ -462,7 +462,7 @@ void CGridFormGrid::Draw() const {
         for (int i = 0; i < width; i += 3)
             draw(i, height, width);
     }
-    const POINT centre = WindowPixel(ToWindow(CFPoint(float(pivot.x), float(pivot.y))));
+    const POINT centre = WindowPixel(ToWindow(CFPoint(float(pivot.x), float(pivot.y)), view));
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     SetGLColor(selected);
     glBegin(GL_LINES);

@@ -31,7 +31,8 @@ public:
     virtual void SetTransform(const CTransform2D& t) { transform = t; }
     // The press at point (canvas-window pixels); returns after the drag.
     virtual int OnMouseDown(uint32_t flags, ICanvasWindow& window, const POINT& point) = 0;
-    virtual void Draw() const = 0;
+    // Onto a canvas that shows the scene through view.
+    virtual void Draw(const CViewTransform& view) const = 0;
     // The rectangle (16 bytes), then the offset (8 bytes).
     virtual void Serialize(CArchive& ar);
 
@@ -82,7 +83,7 @@ public:
     float GetScale() const { return scale; }
 
     int OnMouseDown(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
-    void Draw() const override;
+    void Draw(const CViewTransform& view) const override;
     // Rectangle, offset, selection mode, tool, free movement, border lock,
     // scale, row count, cells per row (when there are rows), the cells.
     void Serialize(CArchive& ar) override;
@@ -109,10 +110,10 @@ public:
     // with its row and column), else the pivot within 3, else inside the
     // rectangle or nothing. Both reaches grow with the handle scale.
     EGridHit HitTest(const CFPoint& p, int& row, int& column) const;
-    // A window point in grid coordinates (through the transform, plus the
-    // offset), and back.
-    CFPoint ToGrid(const POINT& window) const;
-    CFPoint ToWindow(const CFPoint& grid) const;
+    // A point of a window that shows the scene through view in grid
+    // coordinates (through the transform, plus the offset), and back.
+    CFPoint ToGrid(const POINT& window, const CViewTransform& view) const;
+    CFPoint ToWindow(const CFPoint& grid, const CViewTransform& view) const;
 
     int Columns() const { return cells.empty() ? 0 : int(cells.front().size()); }
     int Rows() const { return int(cells.size()); }

@@ -634,10 +634,10 @@ bool CGraph::CopyFrom(CGraph& other) {
     return ok;
 }
 
-bool CGraph::HitTest(const POINT& point) {
+bool CGraph::HitTest(const POINT& point, const CViewTransform& view) {
     if (editState) {
         CFPoint handles[kHandlePointCount];
-        editState->GetAllHandlePoints(handles);
+        editState->GetAllHandlePoints(handles, view);
         const CFPoint p = PointToFPoint(point);
         if (IsPointInTriangle(handles[0], handles[1], handles[2], p) ||
             IsPointInTriangle(handles[0], handles[2], handles[3], p))
@@ -646,21 +646,21 @@ bool CGraph::HitTest(const POINT& point) {
     if (!formEffect)
         return false;
     RECT canvas;
-    GetViewTransform().MapRectToScreen(canvas, formEffect->GetBounds(transform));
+    view.MapRectToScreen(canvas, formEffect->GetBounds(transform));
     return PtInRect(canvas, point);
 }
 
-int CGraph::HitTestHandles(const POINT& point, int& index) {
+int CGraph::HitTestHandles(const POINT& point, const CViewTransform& view, int& index) {
     index = -1;
     if (!editState)
-        return HitTest(point) ? kFigureHitBody : kFigureHitOutside;
+        return HitTest(point, view) ? kFigureHitBody : kFigureHitOutside;
     // A copy mapped to the canvas, so that the path itself keeps its scene
     // coordinates exactly.
     CBezierPath onCanvas;
     onCanvas.Copy(editState->motionPathEditor);
-    CMatrix3 view;
-    GetViewTransform().BuildMatrix(view);
-    onCanvas.Transform(view);
+    CMatrix3 toWindow;
+    view.BuildMatrix(toWindow);
+    onCanvas.Transform(toWindow);
     int node = -1;
     const int pathHit = HitTestPathNodes(onCanvas, point, node);
     if (pathHit == kPathHitAnchor || pathHit == kPathHitHandle) {
@@ -668,7 +668,7 @@ int CGraph::HitTestHandles(const POINT& point, int& index) {
         return pathHit;
     }
     CFPoint handles[kHandlePointCount];
-    editState->GetAllHandlePoints(handles);
+    editState->GetAllHandlePoints(handles, view);
     for (int i = 0; i < kHandlePointCount; ++i) {
         const int reach = i == kPivotHandle ? kPivotReach : kHandleReach;
         if (IsInSquare(handles[i], reach, point)) {
@@ -676,14 +676,14 @@ int CGraph::HitTestHandles(const POINT& point, int& index) {
             return kFigureHitHandle;
         }
     }
-    return HitTest(point) ? kFigureHitBody : kFigureHitOutside;
+    return HitTest(point, view) ? kFigureHitBody : kFigureHitOutside;
 }
 
-void CGraph::DrawOutline() {
+void CGraph::DrawOutline(const CViewTransform& view) {
     if (!outline)
         return;
     CMatrix3 canvas;
-    transform.BuildScreenMatrix(canvas);
+    transform.BuildScreenMatrix(canvas, view);
     const CShape& shape = GetDistortedShape();
     std::vector<CFPoint> points;
     for (const auto& contour : shape.contours) {

@@ -184,14 +184,16 @@ public:
     // not be read back.
     bool CopyFrom(CGraph& other);
 
-    // Canvas-window points. On the figure: inside the transformed bounds of
-    // the outline or of the form effect's mesh.
-    bool HitTest(const POINT& point);
+    // Points of a canvas window that shows the scene through view. On the
+    // figure: inside the transformed bounds of the outline or of the form
+    // effect's mesh.
+    bool HitTest(const POINT& point, const CViewTransform& view);
     // kFigureHit...: the motion path's anchors and handles first, then the
     // ten handle points, then the figure. index: the node or handle, -1.
-    int HitTestHandles(const POINT& point, int& index);
-    // The distorted outline's contours under the canvas matrix, as lines.
-    void DrawOutline();
+    int HitTestHandles(const POINT& point, const CViewTransform& view, int& index);
+    // The distorted outline's contours under the canvas matrix of the view,
+    // as lines.
+    void DrawOutline(const CViewTransform& view);
 
     CFigureEditState* GetEditState() const { return editState.get(); }
     CKeyTrackSet& GetKeyTracks() { return keyTracks; }

@@ -14,9 +14,9 @@ void MultiplyBy(CMatrix3& m, const CMatrix3& step) {
 }
 
 // Canvas-window point to integer scene point through the inverted view.
-POINT WindowToScene(const POINT& p) {
+POINT WindowToScene(const POINT& p, const CViewTransform& view) {
     CMatrix3 inverse;
-    GetViewTransform().BuildInverseMatrix(inverse);
+    view.BuildInverseMatrix(inverse);
     POINT out;
     inverse.TransformIntPoint(p, out);
     return out;
@@ -36,20 +36,22 @@ void CTransform2D::BuildMatrix(CMatrix3& m) const {
     MultiplyBy(m, TranslationMatrix(position));
 }
 
-void CTransform2D::BuildScreenMatrix(CMatrix3& m) const {
+void CTransform2D::BuildScreenMatrix(CMatrix3& m, const CViewTransform& view) const {
     BuildMatrix(m);
-    CMatrix3 view;
-    GetViewTransform().BuildMatrix(view);
-    m.Multiply(view);
+    CMatrix3 viewMatrix;
+    view.BuildMatrix(viewMatrix);
+    m.Multiply(viewMatrix);
 }
 
-void CTransform2D::MapPointToScreen(POINT& out, const POINT& in, int inverse) const {
-    MapFPointToScreenInt(out, PointToFPoint(in), inverse);
+void CTransform2D::MapPointToScreen(POINT& out, const POINT& in, int inverse,
+                                    const CViewTransform& view) const {
+    MapFPointToScreenInt(out, PointToFPoint(in), inverse, view);
 }
 
-void CTransform2D::MapFPointToScreenInt(POINT& out, const CFPoint& in, int inverse) const {
+void CTransform2D::MapFPointToScreenInt(POINT& out, const CFPoint& in, int inverse,
+                                        const CViewTransform& view) const {
     CFPoint p;
-    MapFPointToScreen(p, in, inverse);
+    MapFPointToScreen(p, in, inverse, view);
     out = FPointToPoint(p);
 }
 
@@ -61,9 +63,10 @@ void CTransform2D::MapFPointToSceneInt(POINT& out, const CFPoint& in, int invers
     out = FPointToPoint(m.MapPoint(in));
 }
 
-void CTransform2D::MapFPointToScreen(CFPoint& out, const CFPoint& in, int inverse) const {
+void CTransform2D::MapFPointToScreen(CFPoint& out, const CFPoint& in, int inverse,
+                                     const CViewTransform& view) const {
     CMatrix3 m;
-    BuildScreenMatrix(m);
+    BuildScreenMatrix(m, view);
     if (inverse)
         m.Invert();
     out = m.MapPoint(in);
@@ -84,17 +87,17 @@ void CTransform2D::Interpolate(const CTransform2D& a, const CTransform2D& b, flo
     angle = s * a.angle + t * b.angle;
 }
 
-void CTransform2D::TranslateByDrag(const POINT& from, const POINT& to) {
-    const POINT f = WindowToScene(from), t = WindowToScene(to);
+void CTransform2D::TranslateByDrag(const POINT& from, const POINT& to, const CViewTransform& view) {
+    const POINT f = WindowToScene(from, view), t = WindowToScene(to, view);
     position.x += float(t.x - f.x);
     position.y += float(t.y - f.y);
 }
 
-void CTransform2D::MovePivotByDrag(const POINT& from, const POINT& to) {
+void CTransform2D::MovePivotByDrag(const POINT& from, const POINT& to, const CViewTransform& view) {
     CMatrix3 m;
     BuildMatrix(m);
     const CFPoint translation(m.m[6], m.m[7]);
-    const POINT f = WindowToScene(from), t = WindowToScene(to);
+    const POINT f = WindowToScene(from, view), t = WindowToScene(to, view);
     const float a = -angle * kDegToRad;
     const float dx = float(t.x - f.x), dy = float(t.y - f.y);
     pivot.x += dx * std::cos(a) - dy * std::sin(a);
@@ -104,8 +107,8 @@ void CTransform2D::MovePivotByDrag(const POINT& from, const POINT& to) {
     position.y = pivot.y * (c - 1) + pivot.x * s + translation.y;
 }
 
-void CTransform2D::RotateByDrag(const POINT& from, const POINT& to) {
-    const POINT f = WindowToScene(from), t = WindowToScene(to);
+void CTransform2D::RotateByDrag(const POINT& from, const POINT& to, const CViewTransform& view) {
+    const POINT f = WindowToScene(from, view), t = WindowToScene(to, view);
     const CFPoint u(float(f.x) - position.x, float(f.y) - position.y);
     const CFPoint v(float(t.x) - position.x, float(t.y) - position.y);
     const float lengths = u.Length() * v.Length();
@@ -118,13 +121,13 @@ void CTransform2D::RotateByDrag(const POINT& from, const POINT& to) {
 }
 
 void CTransform2D::ResizeByHandle(CFPoint* points, int handle, const POINT& from, const POINT& to,
-                                  const CFPoint* objectCorners) {
+                                  const CViewTransform& view, const CFPoint* objectCorners) {
     CMatrix3 viewInverse;
-    GetViewTransform().BuildInverseMatrix(viewInverse);
+    view.BuildInverseMatrix(viewInverse);
     for (int i = 0; i < 4; ++i)
         points[i] = viewInverse.MapPoint(points[i]);
 
-    POINT target = WindowToScene(to);
+    POINT target = WindowToScene(to, view);
     (void)from;
     CFPoint o[4];
     if (objectCorners) {
@@ -255,11 +258,6 @@ void CViewTransform::LoadSceneForm(const CFPoint& defaultPan) {
 void CViewTransform::SaveSceneForm() const {
     const float block[4] = {m_zoom, m_outputScale, m_panOffset.x, m_panOffset.y};
     SaveDataFile("Scene Form", block, sizeof block);
-}
-
-CViewTransform& GetViewTransform() {
-    static CViewTransform view;
-    return view;
 }
 
 // --- CPerspectiveWarp -------------------------------------------------------

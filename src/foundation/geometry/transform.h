@@ -5,6 +5,7 @@
 #include "foundation/geometry/matrix.h"
 
 class CArchive;
+class CViewTransform;
 
 class CTransform2D {
 public:
@@ -21,13 +22,17 @@ public:
 
     // M = M x (scale, -pivot, rotate, +pivot, position).
     void BuildMatrix(CMatrix3& m) const;
-    // The same chain followed by the view matrix: object to canvas window.
-    void BuildScreenMatrix(CMatrix3& m) const;
+    // The same chain followed by the view's matrix: object to the canvas
+    // window that shows it through that view.
+    void BuildScreenMatrix(CMatrix3& m, const CViewTransform& view) const;
 
-    void MapPointToScreen(POINT& out, const POINT& in, int inverse) const;
-    void MapFPointToScreenInt(POINT& out, const CFPoint& in, int inverse) const;
+    void MapPointToScreen(POINT& out, const POINT& in, int inverse,
+                          const CViewTransform& view) const;
+    void MapFPointToScreenInt(POINT& out, const CFPoint& in, int inverse,
+                              const CViewTransform& view) const;
     void MapFPointToSceneInt(POINT& out, const CFPoint& in, int inverse) const;
-    void MapFPointToScreen(CFPoint& out, const CFPoint& in, int inverse) const;
+    void MapFPointToScreen(CFPoint& out, const CFPoint& in, int inverse,
+                           const CViewTransform& view) const;
 
     // Eleven floats: position, reserved2, reserved1, scale, angle, pivot.
     void Serialize(CArchive& ar);
@@ -35,23 +40,30 @@ public:
     // (1 - t) a + t b for position, scale, pivot and angle.
     void Interpolate(const CTransform2D& a, const CTransform2D& b, float t);
 
-    // Edits by dragging; from and to are canvas-window points.
-    void TranslateByDrag(const POINT& from, const POINT& to);
-    void MovePivotByDrag(const POINT& from, const POINT& to);
-    void RotateByDrag(const POINT& from, const POINT& to);
+    // Edits by dragging; from and to are points of a canvas window that
+    // shows the scene through view.
+    void TranslateByDrag(const POINT& from, const POINT& to, const CViewTransform& view);
+    void MovePivotByDrag(const POINT& from, const POINT& to, const CViewTransform& view);
+    void RotateByDrag(const POINT& from, const POINT& to, const CViewTransform& view);
     // points: the four corners of the transformed frame and the rotation
     // handle, canvas-window coordinates; converted to scene ones in place.
     // objectCorners, when given, are the same four corners in the figure's
     // own space: a frame scaled to 0 on an axis cannot be mapped back to
     // them, and the drag then sizes it from them all the same.
     void ResizeByHandle(CFPoint* points, int handle, const POINT& from, const POINT& to,
-                        const CFPoint* objectCorners = nullptr);
+                        const CViewTransform& view, const CFPoint* objectCorners = nullptr);
 };
 
 // The canvas view: zoom about a centre, then pan. A default view is the
 // identity, which is what every output frame draws with.
 class CViewTransform {
 public:
+    bool operator==(const CViewTransform& o) const {
+        return m_zoom == o.m_zoom && m_zoomCenter == o.m_zoomCenter &&
+               m_panOffset == o.m_panOffset && m_outputScale == o.m_outputScale;
+    }
+    bool operator!=(const CViewTransform& o) const { return !(*this == o); }
+
     void SetZoom(float zoom) { m_zoom = zoom; }
     float GetZoom() const { return m_zoom; }
     void SetZoomCenter(const CFPoint& c) { m_zoomCenter = c; }
@@ -79,11 +91,6 @@ private:
     CFPoint m_panOffset{0, 0};
     float m_outputScale = 1.0f;
 };
-
-// The view of the program's canvas window. It belongs to the window layer:
-// editing maps mouse points through it, and the frame renderer copies it
-// into the requests of canvas frames. Rendering reads it nowhere else.
-CViewTransform& GetViewTransform();
 
 // Tapers a shape inside its bounding rectangle.
 class CPerspectiveWarp {

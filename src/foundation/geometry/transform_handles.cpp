@@ -68,7 +68,7 @@ void CTransformHandles::MapPoint(const CFPoint& in, CFPoint& out) const {
     matrix.TransformPoint(in, out);
 }
 
-void CTransformHandles::ComputeHandlePoints(CFPoint* p, int viewScaled) const {
+void CTransformHandles::ComputeHandlePoints(CFPoint* p, const CViewTransform* view) const {
     const CMatrix3 turn = RotationAbout(rect.CenterPoint(), angle);
     const CFPoint corners[4] = {{rect.left, rect.top},
                                 {rect.right, rect.top},
@@ -78,9 +78,9 @@ void CTransformHandles::ComputeHandlePoints(CFPoint* p, int viewScaled) const {
         turn.TransformPoint(corners[i], p[i]);
 
     float distance = ScaledHandleSize(kRotationHandleDistance);
-    if (viewScaled) {
+    if (view) {
         CMatrix3 toScene;
-        GetViewTransform().BuildInverseMatrix(toScene);
+        view->BuildInverseMatrix(toScene);
         distance = toScene.MapPoint(CFPoint(distance, 0)).x - toScene.MapPoint(CFPoint(0, 0)).x;
     }
     CFPoint along = p[1] - p[0];
@@ -91,10 +91,10 @@ void CTransformHandles::ComputeHandlePoints(CFPoint* p, int viewScaled) const {
 }
 
 int CTransformHandles::HitTest(const CMatrix3& toWindow, const POINT& point, int& handle,
-                               int viewScaled) const {
+                               const CViewTransform* view) const {
     handle = -1;
     CFPoint p[kHandleCount];
-    ComputeHandlePoints(p, viewScaled);
+    ComputeHandlePoints(p, view);
     for (CFPoint& q : p)
         toWindow.TransformPoint(q, q);
     const float x = float(point.x), y = float(point.y);

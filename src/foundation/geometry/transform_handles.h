@@ -6,6 +6,8 @@
 
 #include "foundation/geometry/matrix.h"
 
+class CViewTransform;
+
 // Handles: corners 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left;
 // 4 the rotation handle outside the right edge; edge middles 5 top, 6 right,
 // 7 bottom, 8 left.
@@ -23,15 +25,17 @@ public:
     void MapPoint(const CFPoint& in, CFPoint& out) const;
 
     // The nine handle points in scene coordinates. The rotation handle sits
-    // 15 units beyond the right edge, or 15 canvas pixels when viewScaled;
-    // either distance grows with the handle scale.
-    void ComputeHandlePoints(CFPoint* points, int viewScaled) const;
+    // 15 units beyond the right edge, or 15 pixels of the canvas that shows
+    // the box through view when one is given; either distance grows with
+    // the handle scale.
+    void ComputeHandlePoints(CFPoint* points, const CViewTransform* view) const;
 
     // toWindow maps scene points to the coordinates of point. handle gets
     // the first handle whose square (handleWidth x handleHeight times the
     // handle scale) holds the point, -1 for none. Returns 1
     // for a handle or a point inside the turned box, else 0.
-    int HitTest(const CMatrix3& toWindow, const POINT& point, int& handle, int viewScaled) const;
+    int HitTest(const CMatrix3& toWindow, const POINT& point, int& handle,
+                const CViewTransform* view) const;
     // Shows the cursor for a hit: the sizing cursor of the handle's
     // direction turned by the box angle, the turning cursor for handle 4,
     // the move cursor inside the box. Returns 1 when it showed one.

@@ -222,12 +222,12 @@ void GLDrawMarchingAntsOpen(const std::vector<CFPoint>& points, int animate, int
 }
 
 void GLDrawTransformHandles(const CTransformHandles& handles, const CMatrix3& toWindow,
-                            const POINT& origin, int viewScaled) {
+                            const POINT& origin, const CViewTransform* view) {
     const CFRect& rect = handles.rect;
     if (rect.Width() == 0 || rect.Height() == 0)
         return;
     CFPoint p[CTransformHandles::kHandleCount];
-    handles.ComputeHandlePoints(p, viewScaled);
+    handles.ComputeHandlePoints(p, view);
     const CFPoint shift = PointToFPoint(origin);
     for (CFPoint& q : p)
         q = toWindow.MapPoint(q) + shift;

@@ -17,6 +17,7 @@
 
 class CMatrix3;
 class CTransformHandles;
+class CViewTransform;
 
 // One quad over the rect grown by one pixel at the top and at the right:
 // (left, top - 1) to (right + 1, bottom).
@@ -55,5 +56,7 @@ void GLDrawMarchingAntsOpen(const std::vector<CFPoint>& points, int animate, int
 
 // The box's outline and handle squares, inverting what lies below. toWindow
 // maps the box's scene points to frame coordinates; origin is added after it.
+// view: the canvas's, whose pixels set the rotation handle's distance (null:
+// scene units, see CTransformHandles::ComputeHandlePoints).
 void GLDrawTransformHandles(const CTransformHandles& handles, const CMatrix3& toWindow,
-                            const POINT& origin, int viewScaled);
+                            const POINT& origin, const CViewTransform* view);

@@ -116,9 +116,10 @@ void CFormMesh2D::Clear() {
     m_indices.clear();
 }
 
-void CFormMesh2D::DrawOutline(uint32_t argb, const CTransform2D& transform) const {
+void CFormMesh2D::DrawOutline(uint32_t argb, const CTransform2D& transform,
+                              const CViewTransform& view) const {
     CMatrix3 m;
-    transform.BuildScreenMatrix(m);
+    transform.BuildScreenMatrix(m, view);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     SetGLColor(argb);
     for (size_t t = 0; t < m_indices.size() / 3; ++t) {

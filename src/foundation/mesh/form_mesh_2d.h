@@ -11,6 +11,7 @@
 
 class CMatrix3;
 class CTransform2D;
+class CViewTransform;
 
 class CFormMesh {
 public:
@@ -60,8 +61,9 @@ public:
     void Clear();
 
     // Draws every triangle as a closed line strip through the transform's
-    // screen matrix, blended by source alpha.
-    void DrawOutline(uint32_t argb, const CTransform2D& transform) const;
+    // screen matrix under view, blended by source alpha.
+    void DrawOutline(uint32_t argb, const CTransform2D& transform,
+                     const CViewTransform& view) const;
 
     int VertexCount() const { return int(m_vertices.size()); }
     int TriangleCount() const { return int(m_indices.size() / 3); }

@@ -190,6 +190,8 @@ public:
         return {e, {1, 2}};
     }
     void EndTracking() override { ++ended; }
+    const CViewTransform& GetView() const override { return view; }
+    CViewTransform view;
 };
 
 TEST(FormEffectTracking, StepsUntilTheDragEnds) {

@@ -199,6 +199,8 @@ public:
         return CTrackEvent{kind, POINT{0, 0}};
     }
     void EndTracking() override {}
+    const CViewTransform& GetView() const override { return view; }
+    CViewTransform view;
 };
 
 TEST_F(BlurCopies, DraggingAddsOnePerMoveAndWrapsPastTheLimit) {

@@ -246,6 +246,8 @@ public:
         return e;
     }
     void EndTracking() override {}
+    const CViewTransform& GetView() const override { return view; }
+    CViewTransform view;
 };
 
 int g_changes = 0;

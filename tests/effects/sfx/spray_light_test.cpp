@@ -162,6 +162,8 @@ public:
         return {ETrackEvent::LeftButtonUp, POINT{0, 0}};
     }
     void EndTracking() override {}
+    const CViewTransform& GetView() const override { return view; }
+    CViewTransform view;
 
 private:
     int m_ticks;

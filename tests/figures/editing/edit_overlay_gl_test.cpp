@@ -146,7 +146,7 @@ TEST_F(EditOverlayGL, HandlesAreDrawnTwiceAsLargeAtHandleScaleTwo) {
     figure.GetTransform().position = CFPoint(12, 28);
     figure.SetSelected(1);
     CFPoint h[kHandlePointCount];
-    figure.GetEditState()->GetAllHandlePoints(h);
+    figure.GetEditState()->GetAllHandlePoints(h, CViewTransform{});
     // The top-right corner, away from the pivot circle.
     const POINT corner = FPointToPoint(h[1]), pivot = FPointToPoint(h[kPivotHandle]);
 
@@ -192,9 +192,9 @@ TEST_F(EditOverlayGL, HandlesAreDrawnTwiceAsLargeAtHandleScaleTwo) {
         {"corner tick", [&] { ticked.GetEditState()->DrawCornerTicks(); }, {24, 20}, false},
         {"curve handle box", [&] { DrawPathEditGL(curve, true); }, {16, 22}, true},
         {"curve anchor box", [&] { DrawPathEditGL(curve, true); }, {12, 44}, true},
-        {"text point", [&] { points.Draw(CTransform2D()); }, {34, 33}, true},
-        {"grid point", [&] { grid.Draw(); }, {24, 13}, true},
-        {"grid pivot cross", [&] { grid.Draw(); }, {5, 30}, true},
+        {"text point", [&] { points.Draw(CTransform2D(), CViewTransform{}); }, {34, 33}, true},
+        {"grid point", [&] { grid.Draw(CViewTransform{}); }, {24, 13}, true},
+        {"grid pivot cross", [&] { grid.Draw(CViewTransform{}); }, {5, 30}, true},
     };
     const auto lit = [](const CArgbImage& frame, POINT p, bool vertical) {
         const POINT q = vertical ? POINT{p.x - 1, p.y} : POINT{p.x, p.y - 1};
@@ -214,7 +214,7 @@ TEST_F(EditOverlayGL, HandlesAreDrawnTwiceAsLargeAtHandleScaleTwo) {
     // The rotation lever is twice as long.
     SetHandleScale(2);
     CFPoint doubled[kHandlePointCount];
-    figure.GetEditState()->GetAllHandlePoints(doubled);
+    figure.GetEditState()->GetAllHandlePoints(doubled, CViewTransform{});
     SetHandleScale(1);
     EXPECT_NEAR(doubled[4].x - doubled[6].x, 2 * (h[4].x - h[6].x), 1e-3f);
     EXPECT_NEAR(doubled[4].y, h[4].y, 1e-3f);

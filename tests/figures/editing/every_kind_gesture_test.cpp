@@ -124,11 +124,11 @@ TEST_F(EveryKind, TheTransformHandlesMoveTurnAndScaleIt) {
         EXPECT_FLOAT_EQ(figure->GetTransform().position.y, 90) << kind.name;
 
         CFPoint handles[kHandlePointCount];
-        state.GetAllHandlePoints(handles);
+        state.GetAllHandlePoints(handles, CViewTransform{});
         const float width = handles[1].x - handles[0].x;
         Drag(state, FigureDragKind::Scale, 2, Truncated(handles[2]),
              POINT{int(handles[2].x) + 20, int(handles[2].y)});
-        state.GetAllHandlePoints(handles);
+        state.GetAllHandlePoints(handles, CViewTransform{});
         EXPECT_GT(handles[1].x - handles[0].x, width + 5) << kind.name;
 
         const CFPoint centre = figure->GetTransform().position + figure->GetTransform().pivot;

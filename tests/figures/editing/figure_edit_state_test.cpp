@@ -48,7 +48,7 @@ TEST_F(FigureEditState, RotationHandleSitsFifteenPixelsBeyondTheRightEdge) {
     // Anchors 2 inside (0, 0, 100, 50): the outline's bounds widen them by 2.
     auto figure = MakeCurver({Corner(2, 2), Corner(98, 2), Corner(98, 48), Corner(2, 48)});
     CFPoint p[kHandlePointCount];
-    figure->GetEditState()->GetAllHandlePoints(p);
+    figure->GetEditState()->GetAllHandlePoints(p, CViewTransform{});
     EXPECT_FLOAT_EQ(p[0].x, 0);
     EXPECT_FLOAT_EQ(p[2].y, 50);
     EXPECT_FLOAT_EQ(p[4].x, 115);
@@ -67,7 +67,7 @@ TEST_F(FigureEditState, CurverPathLoadAndApplyRoundTripUnderTheTransform) {
     ASSERT_EQ(state.outlineEditor.GetNodeCount(), 4);
     // The editor works on the canvas: the first node is mapped.
     CMatrix3 screen;
-    t.BuildScreenMatrix(screen);
+    t.BuildScreenMatrix(screen, CViewTransform{});
     const CFPoint expected = screen.MapPoint(CFPoint(-40, -20));
     EXPECT_NEAR(state.outlineEditor.nodes[0].anchor.x, expected.x, 1e-3f);
     // A drag of node 2 on the canvas, applied back, lands in object space.
@@ -187,8 +187,7 @@ TEST_F(FigureEditState, AFigureDragIsOneUndoStepAndFollowsTheMouse) {
 TEST_F(FigureEditState, APressOnTheMotionPathThatMovesNothingLeavesPathAndKeysAsTheyWere) {
     // A zoomed, panned canvas: the path mapped there and back is not the
     // path it was.
-    CViewTransform& view = GetViewTransform();
-    const CViewTransform saved = view;
+    CViewTransform view;
     view.SetZoom(1.37f);
     view.SetZoomCenter(CFPoint(313.3f, 241.7f));
     view.SetPanOffset(CFPoint(-17.3f, 9.1f));
@@ -206,8 +205,8 @@ TEST_F(FigureEditState, APressOnTheMotionPathThatMovesNothingLeavesPathAndKeysAs
     CFPoint node;
     toCanvas.TransformPoint(path[1].anchor, node);
     const POINT at{int(std::lround(node.x)), int(std::lround(node.y))};
-    ASSERT_EQ(state.PressMotionPath({at, {}}), 1);
-    state.ReleaseMotionPath({at, {}});
+    ASSERT_EQ(state.PressMotionPath({at, {}, view}), 1);
+    state.ReleaseMotionPath({at, {}, view});
     EXPECT_FALSE(state.IsDraggingMotionPath());
     EXPECT_TRUE(scene.undo.empty());
     const CBezierNodeArray& now = figure->GetKeyTracks().GetPositionTrack()->GetPath()->nodes;
@@ -216,7 +215,6 @@ TEST_F(FigureEditState, APressOnTheMotionPathThatMovesNothingLeavesPathAndKeysAs
         EXPECT_EQ(now[i].anchor, keys[i].anchor) << "key " << i;
         EXPECT_EQ(state.motionPathEditor.nodes[i].anchor, path[i].anchor) << "node " << i;
     }
-    view = saved;
 }
 
 TEST_F(FigureEditState, MotionPathDragWritesThePositionKeys) {
@@ -261,16 +259,16 @@ TEST_F(FigureEditState, ACornerDragSizesAFigureShrunkToNothing) {
         t.scale = c.scale;
         CFigureEditState& state = *figure->GetEditState();
         CFPoint before[kHandlePointCount];
-        state.GetAllHandlePoints(before);
+        state.GetAllHandlePoints(before, CViewTransform{});
         // Corner 2 goes to a point off the fixed corner 0 along the turned
         // frame: the frame becomes 60 x 30 there.
         const CFPoint aim = before[0] + RotationMatrix(c.angle).MapPoint(CFPoint(60, 30));
         const POINT from{int(std::lround(before[2].x)), int(std::lround(before[2].y))};
         const POINT to{int(std::lround(aim.x)), int(std::lround(aim.y))};
-        state.ScaleObject(2, from, to);
+        state.ScaleObject(2, from, to, CViewTransform{});
         EXPECT_TRUE(std::isfinite(t.scale.x) && std::isfinite(t.scale.y)) << what;
         CFPoint after[kHandlePointCount];
-        state.GetAllHandlePoints(after);
+        state.GetAllHandlePoints(after, CViewTransform{});
         EXPECT_NEAR(after[0].x, before[0].x, 0.05f) << what;
         EXPECT_NEAR(after[0].y, before[0].y, 0.05f) << what;
         EXPECT_NEAR(after[2].x, float(to.x), 0.05f) << what;

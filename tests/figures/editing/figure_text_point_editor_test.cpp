@@ -62,6 +62,7 @@ protected:
 
     CFigureTextPointEditor editor;
     CTransform2D transform; // identity: object = scene = canvas
+    CViewTransform view;
     int changes = 0;
 };
 
@@ -72,9 +73,9 @@ TEST_F(FigureTextPoints, IdsNameSegmentAndPoint) {
     outline[2] = Segment({{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}, {5, 5}, {6, 6}, {70, 80}});
     editor.SetOutline(outline);
     int hit = -1;
-    EXPECT_EQ(editor.HitTest(POINT{74, 84}, hit, transform), kFigureTextHitPoint);
+    EXPECT_EQ(editor.HitTest(POINT{74, 84}, hit, transform, view), kFigureTextHitPoint);
     EXPECT_EQ(hit, 2 * 100000 + 7);
-    EXPECT_EQ(editor.HitTest(POINT{77, 80}, hit, transform), kFigureTextHitNothing);
+    EXPECT_EQ(editor.HitTest(POINT{77, 80}, hit, transform, view), kFigureTextHitNothing);
     // Ids beyond the outline change nothing.
     editor.SelectPoint(Id(3, 0));
     editor.SelectPoint(Id(0, 0));
@@ -171,7 +172,7 @@ TEST_F(FigureTextPoints, RubberBandSelectsAndBoxDragsMoveTheSelection) {
     EXPECT_FLOAT_EQ(editor.transformHandles.rect.left, 45);
     // Inside the box (away from handles and points) the selection moves.
     int hit = 0;
-    ASSERT_EQ(editor.HitTest(POINT{80, 150}, hit, transform), kFigureTextHitBox);
+    ASSERT_EQ(editor.HitTest(POINT{80, 150}, hit, transform, view), kFigureTextHitBox);
     EXPECT_EQ(hit, -1);
     editor.Press({{80, 150}, {}}, transform);
     editor.Move({{90, 145}, {}}, transform);
@@ -184,7 +185,7 @@ TEST_F(FigureTextPoints, RubberBandSelectsAndBoxDragsMoveTheSelection) {
 TEST_F(FigureTextPoints, AnEmptyBoxIsNeverHit) {
     int hit = 0;
     // The box starts as the empty rectangle at the origin.
-    EXPECT_EQ(editor.HitTest(POINT{0, 0}, hit, transform), kFigureTextHitNothing);
+    EXPECT_EQ(editor.HitTest(POINT{0, 0}, hit, transform, view), kFigureTextHitNothing);
 }
 
 TEST_F(FigureTextPoints, PointReachFollowsTheHandleScale) {
@@ -201,7 +202,7 @@ TEST_F(FigureTextPoints, PointReachFollowsTheHandleScale) {
     for (const Case& c : cases) {
         SetHandleScale(c.scale);
         int hit = -1;
-        const int code = editor.HitTest(c.p, hit, transform);
+        const int code = editor.HitTest(c.p, hit, transform, view);
         SetHandleScale(1);
         EXPECT_EQ(code == kFigureTextHitPoint && hit == Id(0, 2), c.hits)
             << c.scale << ": " << c.p.x << ", " << c.p.y;

@@ -183,7 +183,7 @@ TEST_F(Grouping, AligningALoneFigureCentresItOnTheCanvas) {
 TEST_F(Grouping, RubberBandSelectsTheFiguresItMeets) {
     AddStars(5);
     stars[4]->SetSelected(1);
-    scene.SelectObjectsInRect(RECT{15, 30, 32, 50});
+    scene.SelectObjectsInRect(RECT{15, 30, 32, 50}, CViewTransform{});
     std::vector<int> selected;
     for (int i = 0; i < 5; ++i)
         selected.push_back(stars[size_t(i)]->IsSelected());
@@ -294,7 +294,7 @@ TEST_F(Grouping, AGroupWiderThanTheWindowIsNotClipped) {
     children.push_back(MakeStar(380, 20, 0xff00ff00u, 15));
     CCompoundObject group;
     group.SetChildren(std::move(children));
-    ASSERT_EQ(group.RenderPicture(scene.GetFrameRenderer()->CanvasRequest(),
+    ASSERT_EQ(group.RenderPicture(scene.GetFrameRenderer()->CanvasRequest(CViewTransform{}),
                                   CPictureRaster::AtScale(1.0f)),
               1);
     const CArgbImage& picture = *group.picture;
@@ -499,7 +499,7 @@ TEST_F(Grouping, RubberBandTakesAFigureShrunkToAPointOrALine) {
         star->GetTransform().scale = c.scale;
         CGraph* figure = star.get();
         local.AddObject(std::move(star));
-        local.SelectObjectsInRect(c.band);
+        local.SelectObjectsInRect(c.band, CViewTransform{});
         const RECT b = GetSceneBounds(*figure);
         EXPECT_EQ(figure->IsSelected(), c.selected)
             << c.scale.x << " x " << c.scale.y << " bounds " << b.left << "," << b.top << ","

@@ -311,7 +311,7 @@ TEST(PathEditorGesture, FreeTransformMovesAndScalesTheNodes) {
     // The right edge's handle widens the box (its widened bounds, 120 wide)
     // and the nodes with it.
     CFPoint handles[CTransformHandles::kHandleCount];
-    editor.transformHandles->ComputeHandlePoints(handles, 0);
+    editor.transformHandles->ComputeHandlePoints(handles, nullptr);
     const CFPoint right = (handles[1] + handles[2]) * 0.5f;
     const POINT from{int(right.x), int(right.y)};
     Replay(editor, {{Step::Press, from},

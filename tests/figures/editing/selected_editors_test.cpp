@@ -55,7 +55,7 @@ std::unique_ptr<CCurverObject> MakeCurver(float x, float y) {
 // canvas as its editors hold them.
 std::vector<CFPoint> OnCanvas(CGraph& figure, const CBezierNodeArray& nodes) {
     CMatrix3 screen;
-    figure.GetTransform().BuildScreenMatrix(screen);
+    figure.GetTransform().BuildScreenMatrix(screen, CViewTransform{});
     std::vector<CFPoint> out;
     for (const CBezierNode& node : nodes)
         out.push_back(screen.MapPoint(node.anchor));

@@ -75,7 +75,8 @@ TEST_F(FormMeshGL, OutlineFollowsTheTransform) {
     const CFormMesh2D mesh = Square(0, 0, 10, 10);
     CTransform2D t;
     t.position = CFPoint(20, 5);
-    const std::vector<CFPoint> lines = FeedbackLines([&] { mesh.DrawOutline(0xFFFFFFFF, t); });
+    const std::vector<CFPoint> lines =
+        FeedbackLines([&] { mesh.DrawOutline(0xFFFFFFFF, t, CViewTransform{}); });
     // Two closed strips of three edges each.
     ASSERT_EQ(lines.size(), 12u);
     float left = 1e9f, right = -1e9f;

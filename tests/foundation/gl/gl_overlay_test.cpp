@@ -198,7 +198,7 @@ TEST_F(OverlayGL, TransformHandleSquaresGrowWithTheHandleScale) {
     for (double scale : {1.0, 2.0}) {
         SetHandleScale(scale);
         const std::vector<CFPoint> lines = FeedbackLines([&] {
-            GLDrawTransformHandles(handles, CMatrix3(), POINT{0, 0}, 0);
+            GLDrawTransformHandles(handles, CMatrix3(), POINT{0, 0}, nullptr);
         });
         SetHandleScale(1);
         // Nine squares of four lines; the first is the top-left corner's,

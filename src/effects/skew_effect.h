@@ -4,8 +4,8 @@
 // edit tool.
 #pragma once
 
-#include "effects/core/effect_key_fields.h"
 #include "effects/core/effect_ids.h"
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/form_effect.h"
 
 #include <tuple>

@@ -4,8 +4,8 @@
 // protocol with its undo snapshots, and the small pixel helpers.
 #pragma once
 
-#include "effects/core/effect_key_fields.h"
 #include "effects/core/effect_ids.h"
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/image_effect.h"
 #include "foundation/raster/colour.h"
 
@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <tuple>
-
 
 // How a key of one float moves: its default, its presets and its Step.
 struct CSingleValueRule {

@@ -3,8 +3,8 @@
 // placeholder still draws the picture, as one flat textured quad.
 #pragma once
 
-#include "effects/core/effect_key_fields.h"
 #include "effects/core/effect_ids.h"
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/effect_param.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"

@@ -11,8 +11,8 @@
 // made again and the flames replayed.
 #pragma once
 
-#include "effects/core/effect_key_fields.h"
 #include "effects/core/effect_ids.h"
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/flame_emitter.h"
 #include "effects/sfx/particle_replay.h"

@@ -12,8 +12,8 @@
 // key tracks), as a run does.
 #pragma once
 
-#include "effects/core/effect_key_fields.h"
 #include "effects/core/effect_ids.h"
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/particle_replay.h"
 #include "effects/sfx/particle_set.h"

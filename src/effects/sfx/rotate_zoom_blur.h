@@ -4,8 +4,8 @@
 // (Rotate Blur) or scaled a little larger (Zoom Blur).
 #pragma once
 
-#include "effects/core/effect_key_fields.h"
 #include "effects/core/effect_ids.h"
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/form_effect.h"
 
 #include <cstdint>
@@ -13,7 +13,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
 
 // The key of both: Degree, one float; its stream is the value alone.
 class CBlurDegreeParam : public CEffectParam {

@@ -11,8 +11,8 @@
 // whatever order they are drawn in.
 #pragma once
 
-#include "effects/core/effect_key_fields.h"
 #include "effects/core/effect_ids.h"
+#include "effects/core/effect_key_fields.h"
 #include "effects/core/form_effect.h"
 #include "effects/sfx/effect_3d.h"
 
@@ -24,7 +24,6 @@
 #include <vector>
 
 class CShape;
-
 
 class CSprayLightParam : public CEffectKeyT<CSprayLightParam> {
 public:

@@ -38,11 +38,13 @@ function(quorvane_add_library name)
     quorvane_set_warnings(${name})
 endfunction()
 
-# quorvane_add_test_dir(<name> DEPS <targets...>)
-# One test executable per tests/<folder>, registered with CTest as a whole and
-# run from the source tree's data folder.
+# quorvane_add_test_dir(<name> DEPS <targets...> [LABELS <labels...>]
+#                       [FILTER <gtest filter>])
+# One test executable per tests/<folder>, registered with CTest as a whole
+# (or, with FILTER, as the tests the filter picks) and run from the source
+# tree's data folder.
 function(quorvane_add_test_dir name)
-    cmake_parse_arguments(ARG "" "" "DEPS;LABELS" ${ARGN})
+    cmake_parse_arguments(ARG "" "FILTER" "DEPS;LABELS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
     add_executable(${name} ${sources})
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} quorvane_testsupport GTest::gtest_main
@@ -50,7 +52,11 @@ function(quorvane_add_test_dir name)
     target_compile_definitions(${name} PRIVATE
         QUORVANE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     quorvane_set_warnings(${name})
-    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set(filter "")
+    if(ARG_FILTER)
+        set(filter "--gtest_filter=${ARG_FILTER}")
+    endif()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1 ${filter})
     set_tests_properties(${name} PROPERTIES
         ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         LABELS "${ARG_LABELS}")

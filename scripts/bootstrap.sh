@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs every Debian package that Quorvane's build, tests and benchmarks
-# need. Idempotent: packages already present are left alone, and apt-get
-# update runs only when something is missing. Nothing else is downloaded.
+# need, and generates the locales the tests switch to. Idempotent: packages
+# and locales already present are left alone, and apt-get update runs only
+# when a package is missing. Nothing else is downloaded.
 set -euo pipefail
 
 packages=(
@@ -30,7 +31,14 @@ packages=(
     # the fuzz build: clang with its libFuzzer and sanitizer runtimes, which
     # clang only recommends
     git clang-format python3 clang libclang-rt-14-dev
+    # the locales the tests switch to (below)
+    locales
 )
+
+# Locales the tests switch to, as "name charset" for localedef: a one-byte
+# character set (export names keep their bytes) and Turkish (file endings
+# in capitals still lower to the ones the program knows).
+test_locales=("de_DE ISO-8859-1" "tr_TR UTF-8")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -39,7 +47,20 @@ for p in "${packages[@]}"; do
     fi
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
+# "de_DE ISO-8859-1" is listed by locale -a as de_DE.iso88591.
+locale_name() {
+    local charset="${2,,}"
+    echo "$1.${charset//-/}"
+}
+missing_locales=()
+for entry in "${test_locales[@]}"; do
+    read -r name charset <<<"$entry"
+    if ! locale -a 2>/dev/null | grep -qixF "$(locale_name "$name" "$charset")"; then
+        missing_locales+=("$entry")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ] && [ ${#missing_locales[@]} -eq 0 ]; then
     exit 0
 fi
 
@@ -48,11 +69,20 @@ if [ "$(id -u)" -eq 0 ]; then
 elif command -v sudo >/dev/null 2>&1; then
     sudo=(sudo)
 else
-    echo "bootstrap: missing packages and no root rights: ${missing[*]}" >&2
+    echo "bootstrap: missing packages or locales and no root rights:" \
+        "${missing[*]} ${missing_locales[*]}" >&2
     exit 1
 fi
 
-echo "bootstrap: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${sudo[@]}" apt-get update -qq
-"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "bootstrap: installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    "${sudo[@]}" apt-get update -qq
+    "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+for entry in "${missing_locales[@]}"; do
+    read -r name charset <<<"$entry"
+    echo "bootstrap: generating the locale $name.$charset"
+    "${sudo[@]}" localedef -i "$name" -f "$charset" "$name.$charset"
+done

@@ -539,11 +539,10 @@ TEST_F(GlViewRestore, StoredViewComesBackWithBarsWhereTheViewIs) {
 // On a screen whose pixels Qt scales (a high-density screen), the frame is
 // drawn in device pixels: a click where a figure is drawn selects it, and
 // its handles are drawn where it is. Only meaningful at a scale above 1:
-// the test below runs it in a second process with the scale set.
+// CTest runs it alone with the scale set (tests/app/CMakeLists.txt).
 TEST_F(GlMainWindow, ScaledScreenClickWhereAFigureIsDrawnSelectsIt) {
     const qreal ratio = frame->Canvas()->devicePixelRatioF();
-    if (ratio == 1.0)
-        GTEST_SKIP() << "the screen is not scaled";
+    ASSERT_GT(ratio, 1.0) << "the screen is not scaled: run with QT_SCALE_FACTOR=2";
     scene->DeselectAll();
     CGraph* top = scene->GetObjectAt(scene->GetObjectCount() - 1);
     // A point inside the top figure in the frame's pixels, and the pixel of
@@ -577,16 +576,6 @@ TEST_F(GlMainWindow, ScaledScreenClickWhereAFigureIsDrawnSelectsIt) {
     const QPoint size =
         QPoint(frame->CanvasArea()->GetClientSize().x, frame->CanvasArea()->GetClientSize().y);
     EXPECT_EQ(size, QPoint(drawn.width(), drawn.height()));
-}
-
-// The test above on a screen scaled by 2, in a process of its own.
-TEST_F(GlMainWindow, TheCanvasWorksOnAScaledScreen) {
-    const CCommandResult run = RunCommand(
-        {"env", "QT_SCALE_FACTOR=2", QCoreApplication::applicationFilePath().toStdString(),
-         "--gtest_filter=GlMainWindow.ScaledScreenClickWhereAFigureIsDrawnSelectsIt"});
-    EXPECT_EQ(run.status, 0) << run.out << run.err;
-    EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << run.out;
-    EXPECT_EQ(run.out.find("SKIPPED"), std::string::npos) << run.out;
 }
 
 // The rubber band a tool drags is a dotted frame that inverts what lies
@@ -759,12 +748,12 @@ TEST_F(GlMainWindow, MarchingAntsShowAllFourSides) {
 // in Qt's pixels falls on half a device pixel: the frame takes the whole
 // framebuffer Qt gives the widget, the page is drawn where the view puts it
 // (not a row lower), and a click lands on the figure drawn under it. Only
-// meaningful at such a scale: the test below runs it in processes of their
-// own with the scale set.
+// meaningful at such a scale: CTest runs it alone at each of them
+// (tests/app/CMakeLists.txt).
 TEST_F(GlMainWindow, FractionallyScaledScreenDrawsAndHitsWhereTheViewPutsThePage) {
     const qreal ratio = frame->Canvas()->devicePixelRatioF();
-    if (ratio == std::floor(ratio))
-        GTEST_SKIP() << "the screen is not scaled by a fraction";
+    ASSERT_NE(ratio, std::floor(ratio))
+        << "the screen is not scaled by a fraction: run with QT_SCALE_FACTOR=1.5";
     const auto halfPixel = [ratio](int length) {
         const qreal device = length * ratio;
         return device != std::floor(device);
@@ -851,21 +840,6 @@ TEST_F(GlMainWindow, FractionallyScaledScreenDrawsAndHitsWhereTheViewPutsThePage
     QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier,
                       (QPointF(at) / ratio).toPoint());
     EXPECT_EQ(scene->GetCurrentObject(), top);
-}
-
-// The test above on screens scaled by fractions, each in a process of its
-// own.
-TEST_F(GlMainWindow, TheCanvasWorksOnFractionallyScaledScreens) {
-    for (const char* scale :
-         {"QT_SCALE_FACTOR=1.5", "QT_SCALE_FACTOR=1.25", "QT_SCALE_FACTOR=1.75"}) {
-        const CCommandResult run =
-            RunCommand({"env", scale, QCoreApplication::applicationFilePath().toStdString(),
-                        "--gtest_filter=GlMainWindow."
-                        "FractionallyScaledScreenDrawsAndHitsWhereTheViewPutsThePage"});
-        EXPECT_EQ(run.status, 0) << scale << "\n" << run.out << run.err;
-        EXPECT_NE(run.out.find("[  PASSED  ] 1 test"), std::string::npos) << scale << run.out;
-        EXPECT_EQ(run.out.find("SKIPPED"), std::string::npos) << scale << run.out;
-    }
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 // Runs quorvane-render as a user would and judges what it writes.
+#include "address_space.h"
 #include "builtins/builtins.h"
 #include "command_runner.h"
 #include "figures/decorations/adron.h"
@@ -482,10 +483,8 @@ TEST_F(RenderCli, ProjectsThatCannotBeReadFailWithTheSystemsMessage) {
 // within the memory limit, and the exit status tells the frame incomplete.
 // (The address sanitizer reserves far more address space than the limit
 // leaves, so the run needs a build without it.)
+#if QUORVANE_ADDRESS_SPACE_CAPS_HOLD
 TEST_F(RenderCli, AFigureTooLargeForTheMemoryIsLeftOutWithinTheLimit) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "needs a build without the address sanitizer";
-#endif
     RegisterBuiltins();
     const std::string path = Path("huge.QRV");
     {
@@ -507,6 +506,7 @@ TEST_F(RenderCli, AFigureTooLargeForTheMemoryIsLeftOutWithinTheLimit) {
     EXPECT_NE(run.err.find("exceeds the budget"), std::string::npos) << run.err;
     EXPECT_TRUE(fs::exists(Path("f_0.png")));
 }
+#endif
 
 TEST_F(RenderCli, AnUnwritableOutputFailsWithThePath) {
     const CCommandResult run =

@@ -534,9 +534,8 @@ TEST_F(FillRender, ScalingAPictureWithClearPixelsLeavesNoDarkFringe) {
 // (1 GB a copy), so they render with a few hundred megabytes to spare. The
 // tiles are still averaged: each pixel covers whole tiles, so it shows
 // their mean.
+#if QUORVANE_ADDRESS_SPACE_CAPS_HOLD
 TEST(FillRenderDeathTest, ThumbnailOfAHugeFigureNeedsNoCanvasSizePicture) {
-    if (!kAddressSpaceCapsHold)
-        GTEST_SKIP() << "needs a build without the address or thread sanitizer";
     if (AddressSpaceNow() == 0)
         GTEST_SKIP() << "no /proc/self/statm";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -573,3 +572,4 @@ TEST(FillRenderDeathTest, ThumbnailOfAHugeFigureNeedsNoCanvasSizePicture) {
             << "style " << style;
     }
 }
+#endif

@@ -281,10 +281,24 @@ TEST_P(ImageReaderFailure, TruncatedFile) {
     }
 }
 
-TEST_P(ImageReaderFailure, UnwritableOutput) {
-    const FormatCase& format = GetParam();
-    if (!format.format->write)
-        GTEST_SKIP() << "the program does not write " << format.Name() << " files";
+INSTANTIATE_TEST_SUITE_P(AllFormats, ImageReaderFailure, testing::ValuesIn(AllCases()),
+                         [](const testing::TestParamInfo<FormatCase>& info) {
+                             return info.param.Name();
+                         });
+
+// Every format the program writes, once.
+std::vector<const CImageFormat*> ImageWriters() {
+    std::vector<const CImageFormat*> writers;
+    for (const CImageFormat* format : ImageReaders())
+        if (format->write)
+            writers.push_back(format);
+    return writers;
+}
+
+class ImageWriterFailure : public testing::TestWithParam<const CImageFormat*> {};
+
+TEST_P(ImageWriterFailure, UnwritableOutput) {
+    const FormatCase format{GetParam(), std::nullopt};
     CTempFolder folder;
     const CArgbImage picture = MakePicture(4, 3, true);
     const std::string targets[] = {folder.File("missing/out" + format.Extension()),
@@ -301,9 +315,12 @@ TEST_P(ImageReaderFailure, UnwritableOutput) {
     EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(AllFormats, ImageReaderFailure, testing::ValuesIn(AllCases()),
-                         [](const testing::TestParamInfo<FormatCase>& info) {
-                             return info.param.Name();
-                         });
+std::string WriterName(const testing::TestParamInfo<const CImageFormat*>& info) {
+    const FormatCase format{info.param, std::nullopt};
+    return format.Name();
+}
+
+INSTANTIATE_TEST_SUITE_P(AllWriters, ImageWriterFailure, testing::ValuesIn(ImageWriters()),
+                         WriterName);
 
 } // namespace

@@ -87,9 +87,8 @@ TEST(FrameFileWriter, AFailedWriteStopsTheExportAndNamesTheFile) {
 // process. Run in a child process whose address space is capped just above
 // what it holds once the frame is drawn. (The sanitizers reserve address
 // space of their own as they go, so the run needs a build without them.)
+#if QUORVANE_ADDRESS_SPACE_CAPS_HOLD
 TEST(FrameFileWriter, AFrameTheMemoryCannotHoldFailsTheExportAndNamesTheFile) {
-    if (!kAddressSpaceCapsHold)
-        GTEST_SKIP() << "needs a build without the address or thread sanitizer";
     if (AddressSpaceNow() == 0)
         GTEST_SKIP() << "no /proc/self/statm";
     CTempFolder folder;
@@ -131,5 +130,6 @@ TEST(FrameFileWriter, AFrameTheMemoryCannotHoldFailsTheExportAndNamesTheFile) {
         EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
     }
 }
+#endif
 
 } // namespace

@@ -186,8 +186,11 @@ namespace {
 template <class TPass> std::string NamesWhere(TPass pass, const char* separator) {
     std::string list;
     for (const CMovieFormat& format : MovieFormats())
-        if (pass(format))
-            list += (list.empty() ? "" : separator) + std::string(format.name);
+        if (pass(format)) {
+            if (!list.empty())
+                list += separator;
+            list += format.name;
+        }
     return list;
 }
 

@@ -53,10 +53,10 @@ public:
         CAppTest::SetUp();
         RegisterEffectPages();
         page.Create(&dock);
-        site = std::make_unique<CToolSite>(*scene);
+        site = std::make_unique<CToolSite>(*scene, context.tools);
         BuildTools(scene->GetToolManager(), *site);
-        presenter = std::make_unique<CToolPanelPresenter>(*scene);
-        media = std::make_unique<CMediaToolPanels>(*scene);
+        presenter = std::make_unique<CToolPanelPresenter>(*scene, context.tools);
+        media = std::make_unique<CMediaToolPanels>(*scene, context);
         picture = TempPath("still.png");
         const std::vector<uint8_t> rgba(10 * 7 * 4, 0xC0);
         ASSERT_TRUE(WriteRgbaPng(picture, rgba.data(), 10, 7));

@@ -28,19 +28,8 @@ private:
     std::function<void()> m_tick;
 };
 
-ControlTimerFactory& Factory() {
-    static ControlTimerFactory factory;
-    return factory;
-}
-
 } // namespace
 
-void SetControlTimerFactory(ControlTimerFactory factory) {
-    Factory() = std::move(factory);
-}
-
 std::unique_ptr<IControlTimer> CreateControlTimer() {
-    if (Factory())
-        return Factory()();
     return std::make_unique<CQtControlTimer>();
 }

@@ -1,6 +1,6 @@
 // The periodic timer of the controls that repeat while a button is held. The
-// window layer runs them on QTimer; tests install a factory of timers they
-// fire themselves, so that repeat timing is checked without waiting.
+// window layer runs them on QTimer; a test gives the control it drives a timer
+// it fires itself, so that repeat timing is checked without waiting.
 #pragma once
 
 #include <functional>
@@ -15,8 +15,5 @@ public:
     virtual bool IsActive() const = 0;
 };
 
-using ControlTimerFactory = std::function<std::unique_ptr<IControlTimer>()>;
-
-// Null restores the QTimer-based timers. Controls made afterwards use it.
-void SetControlTimerFactory(ControlTimerFactory factory);
+// The QTimer-based timer every control starts with.
 std::unique_ptr<IControlTimer> CreateControlTimer();

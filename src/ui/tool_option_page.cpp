@@ -5,22 +5,6 @@
 
 #include <QFrame>
 
-#include <utility>
-
-namespace {
-
-CToolOptionPage*& Host() {
-    static CToolOptionPage* host = nullptr;
-    return host;
-}
-
-PanelApplyHandler& ApplyHandler() {
-    static PanelApplyHandler handler;
-    return handler;
-}
-
-} // namespace
-
 CToolOptionPage::CToolOptionPage(CSceneManager& scene, QWidget* parent)
     : COptionPanel(scene, kTemplateId, parent), m_frame(new QFrame(this)) {
     m_frame->setObjectName(QStringLiteral("ToolOptionFrame"));
@@ -28,15 +12,9 @@ CToolOptionPage::CToolOptionPage(CSceneManager& scene, QWidget* parent)
     setObjectName(QStringLiteral("ToolOptionPage"));
 }
 
-CToolOptionPage::~CToolOptionPage() {
-    if (Host() == this)
-        Host() = nullptr;
-}
-
 bool CToolOptionPage::Create(QWidget* parent) {
     if (parent)
         setParent(parent, Qt::Widget);
-    SetToolOptionHost(this);
     return true;
 }
 
@@ -54,23 +32,7 @@ void CToolOptionPage::PlacePanel(COptionPanel* panel) {
     panel->show();
 }
 
-CToolOptionPage* GetToolOptionHost() {
-    return Host();
-}
-
-void SetToolOptionHost(CToolOptionPage* page) {
-    Host() = page;
-}
-
-void SetPanelApplyHandler(PanelApplyHandler handler) {
-    ApplyHandler() = std::move(handler);
-}
-
 void ApplyPanelToCurrentObject(CSceneManager& scene) {
-    if (ApplyHandler()) {
-        ApplyHandler()();
-        return;
-    }
     if (CTool* tool = scene.GetToolManager().GetCurrentTool())
         tool->ApplyOptionPanel(scene.GetCurrentObject());
     scene.NotifyObservers(nullptr, kHintTool);

@@ -1,12 +1,11 @@
 // The "Tool Option" page: an empty option panel whose one control is a
-// hidden frame covering the page. Once created it is the tool option host:
-// every canvas tool with options builds its option panel as a child of this
-// page and places it over the frame.
+// hidden frame covering the page. Every canvas tool with options builds its
+// option panel as a child of this page and places it over the frame; the
+// window that docks the page hands it to the tools' presenters (through the
+// program's application context).
 #pragma once
 
 #include "ui/option_panel.h"
-
-#include <functional>
 
 class CToolOptionPage : public COptionPanel {
     Q_OBJECT
@@ -16,10 +15,8 @@ public:
     static constexpr int kFrameId = 414;
 
     explicit CToolOptionPage(CSceneManager& scene, QWidget* parent = nullptr);
-    // Stops being the host.
-    ~CToolOptionPage() override;
 
-    // Puts the page under parent and makes it the tool option host.
+    // Puts the page under parent.
     bool Create(QWidget* parent);
     // The hidden frame the tools' panels cover.
     QWidget* Frame() const { return m_frame; }
@@ -34,14 +31,7 @@ private:
     QWidget* m_frame;
 };
 
-// The page tools place their panels on; null before the page is created.
-CToolOptionPage* GetToolOptionHost();
-void SetToolOptionHost(CToolOptionPage* page);
-
 // What a tool option panel calls whenever one of its values changes: the
 // current tool applies its panel to the current figure, and the scene's
-// observers hear the tool hint. The tool framework may install its own way
-// of doing this; null restores the default.
-using PanelApplyHandler = std::function<void()>;
-void SetPanelApplyHandler(PanelApplyHandler handler);
+// observers hear the tool hint.
 void ApplyPanelToCurrentObject(CSceneManager& scene);

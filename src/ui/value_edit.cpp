@@ -18,6 +18,7 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -413,6 +414,10 @@ int CValueEditCtrl::GetNotifyFlags() const {
 
 void CValueEditCtrl::FocusEdit() {
     m_edit->setFocus(Qt::OtherFocusReason);
+}
+
+void CValueEditCtrl::SetRepeatTimer(std::unique_ptr<IControlTimer> timer) {
+    m_timer = std::move(timer);
 }
 
 void CValueEditCtrl::focusInEvent(QFocusEvent* event) {

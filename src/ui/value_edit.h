@@ -154,6 +154,9 @@ public:
     void SetNotifyFlags(int flags);
     int GetNotifyFlags() const;
     void FocusEdit();
+    // Replaces the spin buttons' repeat timer, which runs on QTimer: a test
+    // drives the repeats with a clock of its own.
+    void SetRepeatTimer(std::unique_ptr<IControlTimer> timer);
 
     CValueEdit* Edit() const { return m_edit; }
     CValueArrowButton* FirstButton() const { return m_first; }

@@ -30,9 +30,10 @@ protected:
     void SetUp() override {
         CAppTest::SetUp();
         page.Create(&dock);
+        context.toolOptionPage = &page;
         site = std::make_unique<CToolSite>(*scene, context.tools);
         BuildTools(scene->GetToolManager(), *site);
-        presenter = std::make_unique<CToolPanelPresenter>(*scene, context.tools);
+        presenter = std::make_unique<CToolPanelPresenter>(*scene, context);
     }
     void TearDown() override {
         presenter.reset();

@@ -200,6 +200,7 @@ TEST_F(MediaPanels, AChosenVideoBecomesTheFiguresInOneUndoStep) {
 TEST_F(MediaPanels, TheMovieToolAsksForItsFileThenCreates) {
     CToolOptionPage page(*scene);
     page.Create(nullptr);
+    context.toolOptionPage = &page;
     page.resize(200, 300);
     CMediaToolPanels panels(*scene, context);
     scene->GetToolManager().SelectToolById(kToolVideo);

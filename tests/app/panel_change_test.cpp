@@ -53,9 +53,10 @@ public:
         CAppTest::SetUp();
         RegisterEffectPages();
         page.Create(&dock);
+        context.toolOptionPage = &page;
         site = std::make_unique<CToolSite>(*scene, context.tools);
         BuildTools(scene->GetToolManager(), *site);
-        presenter = std::make_unique<CToolPanelPresenter>(*scene, context.tools);
+        presenter = std::make_unique<CToolPanelPresenter>(*scene, context);
         media = std::make_unique<CMediaToolPanels>(*scene, context);
         picture = TempPath("still.png");
         const std::vector<uint8_t> rgba(10 * 7 * 4, 0xC0);

@@ -272,9 +272,10 @@ TEST_F(TextPanels, TheTextToolCreatesWithThePanelsAttributes) {
     QWidget dock;
     CToolOptionPage page(*scene);
     page.Create(&dock);
+    context.toolOptionPage = &page;
     CToolSite site(*scene, context.tools);
     BuildTools(scene->GetToolManager(), site);
-    CToolPanelPresenter presenter(*scene, context.tools);
+    CToolPanelPresenter presenter(*scene, context);
     scene->GetToolManager().SelectToolById(kToolText);
     auto* panel = qobject_cast<CTextInputPanel*>(presenter.Panel());
     ASSERT_NE(panel, nullptr) << "the text tool shows its panel on the page";
@@ -295,6 +296,37 @@ TEST_F(TextPanels, TheTextToolCreatesWithThePanelsAttributes) {
 
     scene->GetToolManager().SelectToolById(kToolSelection);
     EXPECT_EQ(presenter.Panel(), nullptr) << "the panel goes with its tool";
+}
+
+TEST_F(TextPanels, EachProgramShowsItsToolsPanelsOnItsOwnPage) {
+    QWidget dock;
+    CToolOptionPage page(*scene);
+    page.Create(&dock);
+    context.toolOptionPage = &page;
+    CAppContext other;
+    auto otherPage = std::make_unique<CToolOptionPage>(*scene);
+    otherPage->Create(&dock);
+    other.toolOptionPage = otherPage.get();
+    CToolSite site(*scene, context.tools);
+    BuildTools(scene->GetToolManager(), site);
+    CToolPanelPresenter presenter(*scene, context);
+    CToolPanelPresenter otherPresenter(*scene, other);
+
+    scene->GetToolManager().SelectToolById(kToolText);
+    ASSERT_NE(presenter.Panel(), nullptr);
+    EXPECT_EQ(presenter.Panel()->parentWidget(), &page);
+    EXPECT_EQ(otherPresenter.Panel(), nullptr) << "the tools of the other program were not told";
+
+    CTool& text = *scene->GetToolManager().FindTool(kToolText);
+    otherPresenter.ShowPanel(text);
+    ASSERT_NE(otherPresenter.Panel(), nullptr);
+    EXPECT_EQ(otherPresenter.Panel()->parentWidget(), otherPage.get());
+    EXPECT_EQ(presenter.Panel()->parentWidget(), &page);
+
+    otherPage.reset();
+    otherPresenter.ShowPanel(text);
+    EXPECT_EQ(otherPresenter.Panel(), nullptr) << "a page that is gone shows nothing";
+    EXPECT_EQ(presenter.Panel()->parentWidget(), &page);
 }
 
 TEST_F(TextPanels, TheCurverPanelClosesTheCurveInOneUndoStep) {
@@ -369,9 +401,10 @@ TEST_F(TextPanels, TheFigureTextToolPanelSetsTheModeAndDeletesPointsInOneUndoSte
     QWidget dock;
     CToolOptionPage page(*scene);
     page.Create(&dock);
+    context.toolOptionPage = &page;
     CToolSite site(*scene, context.tools);
     BuildTools(scene->GetToolManager(), site);
-    CToolPanelPresenter presenter(*scene, context.tools);
+    CToolPanelPresenter presenter(*scene, context);
     CGraph* converted = ConvertTextToFigureText(AddText("O"));
     ASSERT_NE(converted, nullptr);
     auto& figure = dynamic_cast<CFigureTextObject&>(*converted);

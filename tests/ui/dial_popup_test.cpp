@@ -77,6 +77,7 @@ TEST(PopupSlider, ArrowOpensASliderThatFollowsTheMouseUntilAClick) {
     CFakeClock clock;
     QWidget dialog;
     auto* control = new CValueEditCtrl(&dialog, 4, 0x500);
+    control->SetRepeatTimer(clock.MakeTimer());
     control->setGeometry(0, 0, 120, 30);
     control->SetRange(0, 10);
     control->SetFormat(10, 1);

@@ -95,27 +95,21 @@ TEST_F(Panels, ReloadFollowsAttachmentAndHintList) {
 }
 
 TEST_F(Panels, ToolOptionPageHostsThePanels) {
-    EXPECT_EQ(GetToolOptionHost(), nullptr);
     QWidget dock;
     dock.resize(240, 480);
-    {
-        CToolOptionPage page(*scene);
-        EXPECT_EQ(GetToolOptionHost(), nullptr) << "not a host before it is created";
-        ASSERT_TRUE(page.Create(&dock));
-        EXPECT_EQ(GetToolOptionHost(), &page);
-        EXPECT_EQ(page.parentWidget(), &dock);
-        page.setGeometry(0, 0, 232, 469);
-        dock.show();
-        EXPECT_FALSE(page.Frame()->isVisible());
-        EXPECT_EQ(page.Frame()->geometry(), page.rect());
-        auto* panel = new CRecordingPanel(*scene);
-        GetToolOptionHost()->PlacePanel(panel);
-        EXPECT_EQ(panel->parentWidget(), &page);
-        EXPECT_EQ(panel->geometry(), page.Frame()->geometry());
-        EXPECT_TRUE(panel->isVisible());
-        EXPECT_FALSE(panel->isWindow());
-    }
-    EXPECT_EQ(GetToolOptionHost(), nullptr) << "a destroyed page is no host";
+    CToolOptionPage page(*scene);
+    ASSERT_TRUE(page.Create(&dock));
+    EXPECT_EQ(page.parentWidget(), &dock);
+    page.setGeometry(0, 0, 232, 469);
+    dock.show();
+    EXPECT_FALSE(page.Frame()->isVisible());
+    EXPECT_EQ(page.Frame()->geometry(), page.rect());
+    auto* panel = new CRecordingPanel(*scene);
+    page.PlacePanel(panel);
+    EXPECT_EQ(panel->parentWidget(), &page);
+    EXPECT_EQ(panel->geometry(), page.Frame()->geometry());
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_FALSE(panel->isWindow());
 }
 
 TEST_F(Panels, PanelValuesGoBackThroughTheCurrentTool) {
@@ -129,13 +123,6 @@ TEST_F(Panels, PanelValuesGoBackThroughTheCurrentTool) {
     ApplyPanelToCurrentObject(*scene);
     EXPECT_EQ(raw->applied, std::vector<CGraph*>{figure});
     EXPECT_EQ(toolbox.updates, 1);
-
-    int handled = 0;
-    SetPanelApplyHandler([&handled] { ++handled; });
-    ApplyPanelToCurrentObject(*scene);
-    SetPanelApplyHandler(nullptr);
-    EXPECT_EQ(handled, 1);
-    EXPECT_EQ(raw->applied.size(), 1u) << "an installed road replaces the default";
 }
 
 class CSpeedPage : public CEffectParamDialog {

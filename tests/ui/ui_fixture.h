@@ -32,13 +32,11 @@ private:
     CEffectRegistry m_image = GetImageEffectRegistry();
 };
 
-// Timers that run on a clock the test advances.
+// Timers that run on a clock the test advances. The clock outlives the
+// timers it made.
 class CFakeClock {
 public:
-    CFakeClock() {
-        SetControlTimerFactory([this] { return std::make_unique<CTimer>(*this); });
-    }
-    ~CFakeClock() { SetControlTimerFactory(nullptr); }
+    std::unique_ptr<IControlTimer> MakeTimer() { return std::make_unique<CTimer>(*this); }
 
     // Fires every due tick, in time order, up to now + ms.
     void Advance(int ms) {

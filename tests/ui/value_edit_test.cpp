@@ -19,6 +19,7 @@ protected:
         dialog = std::make_unique<QWidget>();
         dialog->resize(200, 100);
         control = new CValueEditCtrl(dialog.get(), 7, style);
+        control->SetRepeatTimer(clock.MakeTimer());
         control->setGeometry(10, 10, 120, 30);
         dialog->show();
         QApplication::setActiveWindow(dialog.get());

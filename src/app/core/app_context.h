@@ -9,13 +9,19 @@
 #include "tools/tool_services.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
 
+class CToolOptionPage;
+
 struct CAppContext {
     // What the canvas tools of the main window's toolbox ask for.
     CToolServices tools;
+    // The docked page the tools' option panels show on; null until the main
+    // window docks it, and again once it is gone.
+    QPointer<CToolOptionPage> toolOptionPage;
     // Runs a modal dialog and gives its result; empty: the dialog's own
     // exec(). Tests answer in place of the user.
     std::function<int(QDialog& dialog)> runModal;

@@ -344,7 +344,7 @@ COptionPanel* CMediaToolPanels::PanelFor(CTool& tool) {
         return m_panel;
     delete m_panel.data();
     m_toolId = tool.GetId();
-    CToolOptionPage* host = GetToolOptionHost();
+    CToolOptionPage* host = m_context.toolOptionPage;
     if (auto* image = dynamic_cast<CImageObjectTool*>(&tool)) {
         auto* panel = new CImageObjectDlg(m_scene, m_context, host);
         panel->SetFileName(QString::fromStdString(image->GetFileName()));
@@ -365,7 +365,7 @@ COptionPanel* CMediaToolPanels::PanelFor(CTool& tool) {
 
 void CMediaToolPanels::ShowPanel(CTool& tool) {
     COptionPanel* panel = PanelFor(tool);
-    if (CToolOptionPage* host = GetToolOptionHost(); panel && host)
+    if (CToolOptionPage* host = m_context.toolOptionPage; panel && host)
         host->PlacePanel(panel);
 }
 

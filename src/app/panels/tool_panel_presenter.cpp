@@ -1,5 +1,6 @@
 #include "app/panels/tool_panel_presenter.h"
 
+#include "app/core/app_context.h"
 #include "app/core/app_paths.h"
 #include "app/panels/path_tool_panels.h"
 #include "app/panels/text_input_panel.h"
@@ -20,9 +21,9 @@ const QString kRecalcFontSizeKey = QStringLiteral("Text Tool/Recaclulate Font Si
 // The presenter lives as long as the page that hosts its panels.
 class CPresenterHolder : public QObject {
 public:
-    CPresenterHolder(QObject* parent, CSceneManager& scene, CToolServices& services,
+    CPresenterHolder(QObject* parent, CSceneManager& scene, CAppContext& context,
                      CTextTool* textTool)
-        : QObject(parent), presenter(scene, services), m_textTool(textTool) {}
+        : QObject(parent), presenter(scene, context), m_textTool(textTool) {}
     ~CPresenterHolder() override {
         if (m_textTool)
             QSettings(ProfilePath(), QSettings::IniFormat)
@@ -36,18 +37,18 @@ private:
 
 } // namespace
 
-CToolPanelPresenter::CToolPanelPresenter(CSceneManager& scene, CToolServices& services)
-    : m_scene(scene), m_services(services) {
-    m_services.panelPresenter = this;
+CToolPanelPresenter::CToolPanelPresenter(CSceneManager& scene, CAppContext& context)
+    : m_scene(scene), m_context(context) {
+    m_context.tools.panelPresenter = this;
 }
 
 CToolPanelPresenter::~CToolPanelPresenter() {
-    if (m_services.panelPresenter == this)
-        m_services.panelPresenter = nullptr;
+    if (m_context.tools.panelPresenter == this)
+        m_context.tools.panelPresenter = nullptr;
 }
 
 void CToolPanelPresenter::ShowPanel(CTool& tool) {
-    CToolOptionPage* host = GetToolOptionHost();
+    CToolOptionPage* host = m_context.toolOptionPage;
     if (!host)
         return;
     delete m_panel;
@@ -87,12 +88,13 @@ COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool) {
     return nullptr;
 }
 
-void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene, CToolServices& services) {
+void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene, CAppContext& context) {
     CToolManager& tools = scene.GetToolManager();
     auto* dock = new QDockWidget(QStringLiteral("Tool Option"), &frame);
     dock->setObjectName(QStringLiteral("ToolOptionDock"));
     auto* page = new CToolOptionPage(scene);
     page->Create(dock);
+    context.toolOptionPage = page;
     page->setMinimumSize(224, 469);
     dock->setWidget(page);
     frame.addDockWidget(Qt::LeftDockWidgetArea, dock);
@@ -101,7 +103,7 @@ void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene, CToolServic
         textTool->SetRecalcFontSize(
             QSettings(ProfilePath(), QSettings::IniFormat).value(kRecalcFontSizeKey, 0).toInt() !=
             0);
-    auto* holder = new CPresenterHolder(page, scene, services, textTool);
+    auto* holder = new CPresenterHolder(page, scene, context, textTool);
     // The tool made current before the page existed shows its panel now.
     CTool* current = tools.GetCurrentTool();
     if (auto* group = dynamic_cast<CToolGroup*>(current))

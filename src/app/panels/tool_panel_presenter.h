@@ -11,12 +11,14 @@
 
 class CSceneManager;
 class QMainWindow;
+struct CAppContext;
 
 class CToolPanelPresenter : public IToolPanelPresenter {
 public:
-    // Serves the tools of services as their presenter while it lives; the
-    // panels show and change the figures of scene.
-    CToolPanelPresenter(CSceneManager& scene, CToolServices& services);
+    // Serves the tools of the context as their presenter while it lives,
+    // showing their panels on the context's tool option page; the panels
+    // show and change the figures of scene.
+    CToolPanelPresenter(CSceneManager& scene, CAppContext& context);
     ~CToolPanelPresenter() override;
     CToolPanelPresenter(const CToolPanelPresenter&) = delete;
     CToolPanelPresenter& operator=(const CToolPanelPresenter&) = delete;
@@ -28,7 +30,7 @@ public:
 
 private:
     CSceneManager& m_scene;
-    CToolServices& m_services;
+    CAppContext& m_context;
     QPointer<COptionPanel> m_panel;
     CTool* m_owner = nullptr;
 };
@@ -37,7 +39,7 @@ private:
 COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool);
 
 // Docks a "Tool Option" page under the frame's left docks, makes it the
-// tool option host, makes its presenter the one of services and shows the
-// current tool's panel on it. The text tool's font-size choice is read from
-// the profile now and written back when the page goes.
-void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene, CToolServices& services);
+// context's tool option page, makes its presenter the one of the context's
+// tools and shows the current tool's panel on it. The text tool's font-size
+// choice is read from the profile now and written back when the page goes.
+void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene, CAppContext& context);

@@ -215,7 +215,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     m_toolbox = new CToolboxDlg(scene, context, m_canvasArea, toolIndex, toolboxDock);
     toolboxDock->setWidget(m_toolbox);
     addDockWidget(Qt::LeftDockWidgetArea, toolboxDock);
-    InstallToolOptionDock(*this, scene, context.tools);
+    InstallToolOptionDock(*this, scene, context);
     connect(m_canvasArea, &CCanvasArea::statusText, m_status, &CCanvasStatusBar::SetStatusText);
 
     // The audio page, hidden until asked for.

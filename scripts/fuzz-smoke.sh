@@ -30,7 +30,12 @@ mkdir -p "$crashes"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
+# intercept_tls_get_addr=0: clang 14's runtime takes some of the dynamic TLS
+# blocks Mesa's driver allocates for blocks of an old glibc layout, and its
+# leak checker's thread then crashes at exit now and again ("Tracer caught
+# signal 11") although nothing leaked. The sanitizer tests set it too
+# (CMakePresets.json).
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
 
 passed=0

@@ -4,7 +4,8 @@
 A file may include headers of its own folder and of folders on lower levels
 of the table below, nothing else. Folders on one line are one level and may
 not include each other; folders joined with '+' are one unit and include each
-other freely. "effects" is the files directly in src/effects/. A header named
+other freely. A folder named in ONLY reaches just the lower folders listed for
+it. "effects" is the files directly in src/effects/. A header named
 *_p.h belongs to its folder alone. Every quoted include names its folder from
 src/ ("foundation/gl/gl_renderer.h", never a bare "gl_renderer.h").
 tests/ and bench/ may include anything and are not checked.
@@ -39,10 +40,23 @@ app/shell
 cli  app  player
 """
 
+# Folders that may include only some of the folders below them: the control
+# kit knows the foundation and the scene its option panel base observes,
+# never a figure kind, a tool or an effect; the program's panels and pages
+# that do are in app/panels.
+ONLY = {
+    "ui": ("foundation/io", "foundation/geometry", "foundation/raster", "foundation/mesh",
+           "foundation/fill", "foundation/text", "foundation/imagefile", "foundation/gl", "scene"),
+}
+
 # Includes that break a rule and wait for their fix, as (file, header). Each
 # is printed as a warning; an entry whose include has gone is an error, so
 # the list only shrinks.
-KNOWN: set[tuple[str, str]] = set()
+KNOWN: set[tuple[str, str]] = {
+    # The curve editor of the particle channels edits the over-life curve,
+    # which lives with the particle effect.
+    ("src/ui/graph_table_ctrl.h", "effects/sfx/over_life_curve.h"),
+}
 
 SOURCE_SUFFIXES = (".h", ".hpp", ".cpp", ".cc", ".inl")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -70,7 +84,11 @@ def why_not(table, origin, target, header):
         return None
     origin_level, origin_unit = table[origin]
     target_level, target_unit = table[target]
-    if target_unit == origin_unit or target_level < origin_level:
+    if target_unit == origin_unit:
+        return None
+    if target_level < origin_level:
+        if origin in ONLY and target not in ONLY[origin]:
+            return f"{origin} may include only {', '.join(ONLY[origin])}"
         return None
     if target_level == origin_level:
         return f"{target} is on the same level as {origin}"

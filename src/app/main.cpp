@@ -3,6 +3,7 @@
 #include "app/core/app_context.h"
 #include "app/core/app_paths.h"
 #include "app/core/report_sink.h"
+#include "app/panels/effect_param_dialog.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/single_instance.h"
 #include "builtins/builtins.h"
@@ -12,7 +13,6 @@
 #include "quorvane/version.h"
 #include "scene/scene_manager.h"
 #include "ui/control_registry.h"
-#include "ui/effect_param_dialog.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

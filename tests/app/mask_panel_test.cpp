@@ -4,6 +4,7 @@
 // and deletes points, the whole mask or changes the softness as one undo
 // step each.
 #include "app/panels/path_tool_panels.h"
+#include "app/panels/tool_option_page.h"
 #include "app/panels/tool_panel_presenter.h"
 #include "app_fixture.h"
 #include "figures/decorations/object_attr.h"
@@ -17,7 +18,6 @@
 #include "tools/tool_table.h"
 #include "ui/picture_button.h"
 #include "ui/tool_button_strip.h"
-#include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 
 #include <QApplication>

@@ -3,6 +3,7 @@
 // in one undo step each and keep the tools in step; the movie tool asks for
 // its file through its panel and then creates the figure.
 #include "app/panels/media_panels.h"
+#include "app/panels/tool_option_page.h"
 #include "app_fixture.h"
 #include "figures/kinds/image_object.h"
 #include "figures/kinds/movie_object.h"
@@ -13,7 +14,6 @@
 #include "still_movie_frames.h"
 #include "tools/canvas_input.h"
 #include "tools/tool_table.h"
-#include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 
 #include <QPushButton>

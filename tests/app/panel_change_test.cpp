@@ -2,10 +2,14 @@
 // platform: the change is exactly one undo step, undo gives the figure its
 // stored bytes back, redo brings the change again, the project is marked
 // modified and the observers hear of the change once.
+#include "app/panels/effect_param_dialog.h"
 #include "app/panels/media_panels.h"
 #include "app/panels/path_tool_panels.h"
+#include "app/panels/shape_tool_panels.h"
 #include "app/panels/text_input_panel.h"
+#include "app/panels/tool_option_page.h"
 #include "app/panels/tool_panel_presenter.h"
+#include "app/panels/transition_pages.h"
 #include "app_fixture.h"
 #include "effects/core/effect_registry.h"
 #include "figure_bytes.h"
@@ -20,11 +24,7 @@
 #include "scene/undo_manager.h"
 #include "tools/media_tools.h"
 #include "tools/tool_table.h"
-#include "ui/effect_param_dialog.h"
-#include "ui/shape_tool_panels.h"
 #include "ui/slider_bar.h"
-#include "ui/tool_option_page.h"
-#include "ui/transition_pages.h"
 #include "ui/value_edit.h"
 
 #include <QCheckBox>

@@ -4,6 +4,7 @@
 // show and hide as the mode asks.
 #include "app/panels/path_tool_panels.h"
 #include "app/panels/text_input_panel.h"
+#include "app/panels/tool_option_page.h"
 #include "app/panels/tool_panel_presenter.h"
 #include "app_fixture.h"
 #include "figures/editing/figure_edit_state.h"
@@ -20,7 +21,6 @@
 #include "ui/picture_button.h"
 #include "ui/slider_bar.h"
 #include "ui/tool_button_strip.h"
-#include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Grid Form's page bound to an effect: counts, tools and the reset.
+#include "app/panels/grid_form_panel.h"
 #include "effects/grid_form.h"
-#include "ui/grid_form_panel.h"
 #include "ui/value_edit.h"
 #include "ui_fixture.h"
 

@@ -1,12 +1,12 @@
 // The option panel base, the tool option page and the effect parameter page
 // base.
+#include "app/panels/effect_param_dialog.h"
+#include "app/panels/tool_option_page.h"
 #include "effects/core/effect_ids.h"
 #include "figures/kinds/figure_factory.h"
 #include "scene/scene_manager.h"
 #include "scene/tool_manager.h"
 #include "test_support.h"
-#include "ui/effect_param_dialog.h"
-#include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 #include "ui_fixture.h"
 

@@ -2,6 +2,8 @@
 // in one undo step, the arc panel's angle rule, the shape-kind panel's
 // buttons and shared corner value, and the host that builds a tool's panel
 // on the tool option page.
+#include "app/panels/shape_tool_panels.h"
+#include "app/panels/tool_option_page.h"
 #include "figures/kinds/elipse_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/raster/shape.h"
@@ -12,8 +14,6 @@
 #include "tools/shape_tools.h"
 #include "tools/tool_table.h"
 #include "ui/angle_dial.h"
-#include "ui/shape_tool_panels.h"
-#include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 #include "ui_fixture.h"
 

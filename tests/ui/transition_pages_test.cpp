@@ -1,6 +1,7 @@
 // The transitions' parameter pages on a figure in a scene: a value changed
 // on a page reaches the effect and its key track, and the whole change is
 // one undo step; the Wipe page shows the controls of its type.
+#include "app/panels/transition_pages.h"
 #include "effects/core/effect_registry.h"
 #include "effects/sfx/rotate_zoom_blur.h"
 #include "figures/animation/effect_key_track.h"
@@ -13,7 +14,6 @@
 #include "scene/scene_manager.h"
 #include "test_support.h"
 #include "ui/slider_bar.h"
-#include "ui/transition_pages.h"
 #include "ui/value_edit.h"
 #include "ui_fixture.h"
 

@@ -2,11 +2,11 @@
 
 #include "app/core/app_context.h"
 #include "app/core/remembered_folder.h"
+#include "app/panels/tool_option_page.h"
 #include "figures/kinds/image_object.h"
 #include "figures/kinds/movie_object.h"
 #include "scene/figure_change.h"
 #include "scene/scene_manager.h"
-#include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 
 #include <QFileDialog>

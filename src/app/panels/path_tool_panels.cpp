@@ -1,5 +1,6 @@
 #include "app/panels/path_tool_panels.h"
 
+#include "app/panels/tool_option_page.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/editing/figure_text_point_editor.h"
 #include "figures/editing/path_node_edit.h"
@@ -13,7 +14,6 @@
 #include "ui/picture_button.h"
 #include "ui/slider_bar.h"
 #include "ui/tool_button_strip.h"
-#include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 
 #include <QLabel>

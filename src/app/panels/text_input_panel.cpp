@@ -1,5 +1,6 @@
 #include "app/panels/text_input_panel.h"
 
+#include "app/panels/tool_option_page.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/text_object.h"
 #include "figures/text/text_model.h"
@@ -9,7 +10,6 @@
 #include "scene/undo_manager.h"
 #include "tools/text_tools.h"
 #include "ui/picture_button.h"
-#include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 
 #include <QApplication>

@@ -3,12 +3,12 @@
 #include "app/core/app_context.h"
 #include "app/core/app_paths.h"
 #include "app/panels/path_tool_panels.h"
+#include "app/panels/shape_tool_panels.h"
 #include "app/panels/text_input_panel.h"
+#include "app/panels/tool_option_page.h"
 #include "scene/scene_manager.h"
 #include "tools/curve_tools.h"
 #include "tools/text_tools.h"
-#include "ui/shape_tool_panels.h"
-#include "ui/tool_option_page.h"
 
 #include <QDockWidget>
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "ui/tool_option_page.h"
+#include "app/panels/tool_option_page.h"
 
 #include "scene/scene_manager.h"
 #include "scene/tool_manager.h"

@@ -1,5 +1,6 @@
-#include "ui/shape_tool_panels.h"
+#include "app/panels/shape_tool_panels.h"
 
+#include "app/panels/tool_option_page.h"
 #include "figures/kinds/elipse_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/bezier_path.h"
@@ -7,7 +8,6 @@
 #include "scene/scene_manager.h"
 #include "tools/curve_tools.h"
 #include "tools/shape_tools.h"
-#include "ui/tool_option_page.h"
 #include "ui/value_edit.h"
 
 #include <QButtonGroup>

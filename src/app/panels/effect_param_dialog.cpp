@@ -1,8 +1,8 @@
-#include "ui/effect_param_dialog.h"
+#include "app/panels/effect_param_dialog.h"
 
+#include "app/panels/grid_form_panel.h"
+#include "app/panels/transition_pages.h"
 #include "effects/core/effect_registry.h"
-#include "ui/grid_form_panel.h"
-#include "ui/transition_pages.h"
 
 #include <utility>
 

@@ -5,7 +5,7 @@
 // at the current frame.
 #pragma once
 
-#include "ui/effect_param_dialog.h"
+#include "app/panels/effect_param_dialog.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // per axis (4 to 10), the three point tools and "Remove All Changes".
 #pragma once
 
-#include "ui/effect_param_dialog.h"
+#include "app/panels/effect_param_dialog.h"
 
 class CGridFormEffect;
 class CValueEditCtrl;

@@ -1,4 +1,4 @@
-#include "ui/grid_form_panel.h"
+#include "app/panels/grid_form_panel.h"
 
 #include "effects/core/effect_ids.h"
 #include "effects/grid_form.h"

@@ -1,4 +1,4 @@
-#include "ui/transition_pages.h"
+#include "app/panels/transition_pages.h"
 
 #include "effects/core/image_effect.h"
 #include "effects/sfx/rotate_zoom_blur.h"

@@ -6,7 +6,6 @@
 
 #include "builtins/builtins.h"
 #include "figures/kinds/star_object.h"
-#include "foundation/geometry/cursor.h"
 #include "foundation/geometry/transform.h"
 #include "scene/scene_manager.h"
 #include "tools/canvas_input.h"
@@ -26,12 +25,6 @@ struct CGestureStep {
     int x;
     int y;
     uint32_t flags = 0;
-};
-
-class CRecordingCursorSink : public ICursorSink {
-public:
-    void SetCursor(CursorShape shape) override { shapes.push_back(shape); }
-    std::vector<CursorShape> shapes;
 };
 
 // The window layer's panels as a test sees them: the ids of the tools whose

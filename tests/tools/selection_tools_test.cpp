@@ -16,12 +16,6 @@ namespace {
 
 using SelectionTool = ToolTest;
 
-POINT Handle(CGraph& figure, int index) {
-    CFPoint points[kHandlePointCount];
-    figure.GetEditState()->GetAllHandlePoints(points, CViewTransform{});
-    return POINT{int(std::lround(points[index].x)), int(std::lround(points[index].y))};
-}
-
 int KeyCount(CGraph& figure) {
     int keys = 0;
     for (int track = CKeyTrackSet::kPositionTrack; track <= CKeyTrackSet::kAngleTrack; ++track)

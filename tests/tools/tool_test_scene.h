@@ -5,6 +5,7 @@
 #pragma once
 
 #include "builtins/builtins.h"
+#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/transform.h"
 #include "scene/scene_manager.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -101,6 +103,12 @@ protected:
     // A point inside a star centred at (x, y), clear of its pivot and its
     // motion path's anchor at the centre.
     static POINT Body(int x, int y) { return POINT{x, y + 12}; }
+    // The window point of a selected figure's handle at zoom 1.
+    static POINT Handle(CGraph& figure, int index) {
+        CFPoint points[kHandlePointCount];
+        figure.GetEditState()->GetAllHandlePoints(points, CViewTransform{});
+        return POINT{int(std::lround(points[index].x)), int(std::lround(points[index].y))};
+    }
 
     CToolManager& Tools() { return scene.GetToolManager(); }
 

@@ -1,10 +1,7 @@
 #include "scene/tool_manager.h"
 
-#include "foundation/geometry/cursor.h"
-
 bool CTool::OnSetCursor(const CToolEvent& event) {
-    (void)event;
-    ShowCursorShape(CursorShape::Arrow);
+    event.cursor = CursorShape::Arrow;
     return true;
 }
 

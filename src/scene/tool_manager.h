@@ -6,11 +6,13 @@
 
 #include "figures/editing/tool_ids.h"
 #include "figures/editing/tool_settings.h"
+#include "foundation/geometry/cursor.h"
 #include "foundation/geometry/transform.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,8 @@ class CGraph;
 // the point in canvas-window pixels, the modifier keys and buttons held, the
 // pen's pressure (1 for a mouse), for keys, the key code, and the view of
 // the canvas it happened on, through which the point maps to the scene.
+// The tool that handles it leaves the cursor it wants in it, which the
+// canvas shows once the event is handled.
 struct CToolEvent {
     enum : uint32_t {
         kShift = 1,
@@ -34,6 +38,10 @@ struct CToolEvent {
     float pressure = 1.0f;
     int32_t key = 0;
     CViewTransform view{};
+    // Filled in by the tool that handles the event: the cursor the canvas
+    // shows from now on; none leaves the one shown. Mutable because tools
+    // take their input read-only.
+    mutable std::optional<CursorShape> cursor{};
 };
 
 // Every canvas tool and every tool group. The operations follow the order
@@ -76,8 +84,10 @@ public:
     virtual bool OnPenButtonDown(const CToolEvent& event) { return Ignore(event); }
     // Hands the tool's option panel settings to the figure (null for none).
     virtual void ApplyOptionPanel(CGraph* figure) { (void)figure; }
-    // Shows the cursor for a point of the canvas with no button down; false
-    // lets the window's own cursor stand. The default shows the arrow.
+    // The cursor for a point of the canvas with no button down, left in
+    // event.cursor; false lets the window's own cursor stand. A tool may
+    // answer true and leave the cursor as it is. The default asks for the
+    // arrow.
     virtual bool OnSetCursor(const CToolEvent& event);
     // A move with or without a button down; during a drag, the drag's move.
     virtual bool OnMouseMove(const CToolEvent& event) { return Ignore(event); }

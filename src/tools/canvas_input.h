@@ -23,8 +23,9 @@ public:
 
     // Each returns whether a tool took the event.
     bool Press(const CToolEvent& event);
-    // The eraser end goes to the eraser, the barrel button to the pan tool,
-    // the tip to the current tool with its pressure.
+    // The eraser end goes to the eraser, which leaves its cursor in the
+    // event, the barrel button to the pan tool, the tip to the current tool
+    // with its pressure.
     bool PenPress(const CToolEvent& event, PenButton button);
     bool Move(const CToolEvent& event);
     bool Release(const CToolEvent& event);
@@ -34,8 +35,8 @@ public:
     bool Key(const CToolEvent& event);
     // Ends a drag without its release (Escape, lost capture).
     bool Cancel();
-    // With no button down: the current tool shows its cursor; false lets the
-    // window's own cursor stand.
+    // With no button down: the current tool leaves the cursor for the point
+    // in event.cursor; false lets the window's own cursor stand.
     bool SetCursor(const CToolEvent& event);
     bool IsDragging() const { return m_dragTool != nullptr; }
     // The figures' editors count in the pixels of the view the events come

@@ -98,7 +98,7 @@ void CCurveTool::SetEditMode(int mode) {
 
 bool CCurveTool::OnButtonDown(const CToolEvent& event) {
     if (m_drawing) {
-        m_path.Press(ToEditEvent(event));
+        PressPathEditor(m_path, event);
         m_site.Redraw();
         return true;
     }
@@ -113,7 +113,7 @@ bool CCurveTool::OnButtonDown(const CToolEvent& event) {
         CObjectChangeCmd(*curver, 0, 0);
         state.outlineEditor.SetEditMode(m_editMode);
         m_editing = curver;
-        state.outlineEditor.Press(ToEditEvent(event));
+        PressPathEditor(state.outlineEditor, event);
         m_site.Redraw();
         return true;
     }
@@ -121,7 +121,7 @@ bool CCurveTool::OnButtonDown(const CToolEvent& event) {
     m_path.Reset();
     m_path.SetEditMode(0);
     m_path.SetClosed(1);
-    m_path.Press(ToEditEvent(event));
+    PressPathEditor(m_path, event);
     m_drawing = true;
     m_site.Redraw();
     return true;
@@ -186,7 +186,8 @@ bool CCurveTool::OnSetCursor(const CToolEvent& event) {
     CGraph* curver = CurrentCurver();
     if (!curver || m_editMode == 0)
         return false;
-    return curver->GetEditState()->outlineEditor.UpdateCursor(POINT{event.x, event.y}) != 0;
+    CPathEditor& editor = curver->GetEditState()->outlineEditor;
+    return editor.UpdateCursor(POINT{event.x, event.y}, event.cursor) != 0;
 }
 
 bool CCurveTool::OnCancel() {
@@ -315,7 +316,7 @@ bool CMaskTool::HasFigure() {
 bool CMaskTool::OnButtonDown(const CToolEvent& event) {
     HasFigure();
     if (m_drawing) {
-        m_figure->GetEditState()->maskEditor.Press(ToEditEvent(event));
+        PressPathEditor(m_figure->GetEditState()->maskEditor, event);
         m_site.Redraw();
         return true;
     }
@@ -347,7 +348,7 @@ bool CMaskTool::OnButtonDown(const CToolEvent& event) {
         m_site.Notify(kHintProject);
     }
     editor.SetEditMode(m_editMode);
-    editor.Press(ToEditEvent(event));
+    PressPathEditor(editor, event);
     m_site.Redraw();
     return true;
 }
@@ -412,7 +413,8 @@ bool CMaskTool::OnSetCursor(const CToolEvent& event) {
         return false;
     if (!HasFigure())
         figure->GetEditState()->LoadMaskPath(false);
-    return figure->GetEditState()->maskEditor.UpdateCursor(POINT{event.x, event.y}) != 0;
+    CPathEditor& editor = figure->GetEditState()->maskEditor;
+    return editor.UpdateCursor(POINT{event.x, event.y}, event.cursor) != 0;
 }
 
 bool CMaskTool::OnCancel() {

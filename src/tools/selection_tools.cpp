@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -25,6 +26,48 @@ void KeyAtFrame(CGraph& figure, int frame) {
 
 int SignedHalf(int half, int sign) {
     return sign < 0 ? -half : half;
+}
+
+// The cursor over a part of a selected figure (a FigureHit code): the
+// motion path's cursors, the move cursor over the body, the handles' own;
+// none for a part that has no cursor of its own.
+std::optional<CursorShape> CursorOverSelected(CGraph& figure, int code, const POINT& at,
+                                              const CViewTransform& view) {
+    switch (code) {
+    case kFigureHitMotionAnchor:
+        return CursorShape::MotionAnchor;
+    case kFigureHitMotionHandle:
+        return CursorShape::MotionHandle;
+    case kFigureHitBody:
+        return CursorShape::SizeAll;
+    case kFigureHitHandle:
+        break;
+    default:
+        return std::nullopt;
+    }
+    const float angle = figure.GetTransform().angle;
+    int handle = -1;
+    figure.HitTestHandles(at, view, handle);
+    switch (handle) {
+    case 0:
+    case 2:
+        return GetSizeCursorForAngle(135 - angle);
+    case 1:
+    case 3:
+        return GetSizeCursorForAngle(45 - angle);
+    case CTransformHandles::kRotationHandle:
+        return CursorShape::Rotate;
+    case 5:
+    case 7:
+        return GetSizeCursorForAngle(90 - angle);
+    case 6:
+    case 8:
+        return GetSizeCursorForAngle(-angle);
+    case kPivotHandle:
+        return CursorShape::Pivot;
+    default:
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -272,50 +315,8 @@ bool CArrowTool::OnSetCursor(const CToolEvent& event) {
     CGraph* figure = m_site.Scene().ObjectFromPoint(at, event.view, &code);
     if (!figure || !figure->IsSelected() || code == kFigureHitOutside)
         return false;
-    const float angle = figure->GetTransform().angle;
-    switch (code) {
-    case kFigureHitMotionAnchor:
-        ShowCursorShape(CursorShape::MotionAnchor);
-        return true;
-    case kFigureHitMotionHandle:
-        ShowCursorShape(CursorShape::MotionHandle);
-        return true;
-    case kFigureHitBody:
-        ShowCursorShape(CursorShape::SizeAll);
-        return true;
-    case kFigureHitHandle:
-        break;
-    default:
-        return false;
-    }
-    int handle = -1;
-    figure->HitTestHandles(at, event.view, handle);
-    switch (handle) {
-    case 0:
-    case 2:
-        ShowCursorShape(GetSizeCursorForAngle(135 - angle));
-        return true;
-    case 1:
-    case 3:
-        ShowCursorShape(GetSizeCursorForAngle(45 - angle));
-        return true;
-    case CTransformHandles::kRotationHandle:
-        ShowCursorShape(CursorShape::Rotate);
-        return true;
-    case 5:
-    case 7:
-        ShowCursorShape(GetSizeCursorForAngle(90 - angle));
-        return true;
-    case 6:
-    case 8:
-        ShowCursorShape(GetSizeCursorForAngle(-angle));
-        return true;
-    case kPivotHandle:
-        ShowCursorShape(CursorShape::Pivot);
-        return true;
-    default:
-        return false;
-    }
+    event.cursor = CursorOverSelected(*figure, code, at, event.view);
+    return event.cursor.has_value();
 }
 
 std::string BoundsStatusText(CGraph& figure) {
@@ -444,7 +445,6 @@ bool CSkirlTool::OnSetCursor(const CToolEvent& event) {
     CGraph* figure = m_site.Scene().ObjectFromPoint(POINT{event.x, event.y}, event.view, &code);
     if (!figure || !figure->IsSelected() || code == kFigureHitOutside)
         return false;
-    ShowCursorShape((event.flags & CToolEvent::kShift) ? CursorShape::Trapezia
-                                                       : CursorShape::Skirl);
+    event.cursor = (event.flags & CToolEvent::kShift) ? CursorShape::Trapezia : CursorShape::Skirl;
     return true;
 }

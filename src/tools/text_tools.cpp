@@ -176,7 +176,7 @@ bool CTextArrangeTool::OnSetCursor(const CToolEvent& event) {
         return false;
     CPathEditor& editor = text->GetEditState()->baselineEditor;
     editor.SetEditMode(m_editMode);
-    return editor.UpdateCursor(POINT{event.x, event.y}) != 0;
+    return editor.UpdateCursor(POINT{event.x, event.y}, event.cursor) != 0;
 }
 
 bool CTextArrangeTool::OnButtonDown(const CToolEvent& event) {
@@ -192,7 +192,7 @@ bool CTextArrangeTool::OnButtonDown(const CToolEvent& event) {
     editor.SetEditMode(m_editMode);
     editor.SetClosed(0);
     m_figure = text;
-    editor.Press(ToEditEvent(event));
+    PressPathEditor(editor, event);
     m_site.Redraw();
     return true;
 }
@@ -248,8 +248,9 @@ bool CFigureTextTool::OnSetCursor(const CToolEvent& event) {
     CGraph* current = m_site.Scene().GetCurrentObject();
     if (!IsKind(current, "Figure Text") || !current->GetEditState())
         return false;
-    return current->GetEditState()->pointEditor.UpdateCursor(
-               POINT{event.x, event.y}, current->GetTransform(), event.view) != 0;
+    event.cursor = current->GetEditState()->pointEditor.CursorAt(
+        POINT{event.x, event.y}, current->GetTransform(), event.view);
+    return event.cursor.has_value();
 }
 
 bool CFigureTextTool::OnButtonDown(const CToolEvent& event) {

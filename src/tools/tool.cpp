@@ -1,6 +1,7 @@
 #include "tools/tool.h"
 
 #include "figures/animation/key_mode.h"
+#include "figures/editing/path_editor.h"
 #include "figures/kinds/graph.h"
 #include "scene/scene_manager.h"
 #include "scene/undo_commands.h"
@@ -120,6 +121,14 @@ CEditEvent ToEditEvent(const CToolEvent& event) {
     edit.keys.control = (event.flags & CToolEvent::kControl) != 0;
     edit.view = event.view;
     return edit;
+}
+
+int PressPathEditor(CPathEditor& editor, const CToolEvent& event) {
+    const CEditEvent edit = ToEditEvent(event);
+    const int result = editor.Press(edit);
+    if (edit.cursor)
+        event.cursor = edit.cursor;
+    return result;
 }
 
 CGraph* SelectFigureAtPoint(const CToolSite& site, const CToolEvent& event) {

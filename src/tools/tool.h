@@ -18,6 +18,7 @@
 #include <string>
 
 class CGraph;
+class CPathEditor;
 class CSceneManager;
 
 // What the tools ask of the canvas window. The window layer implements it;
@@ -144,6 +145,9 @@ RECT NormalizedRect(const RECT& r);
 // A tool event as the path and point editors take it: the point, Shift as
 // the left Shift, Control, and the canvas's view.
 CEditEvent ToEditEvent(const CToolEvent& event);
+// Hands a press to a path editor as ToEditEvent makes it; the cursor the
+// editor asks for goes out with the tool event. Returns the editor's answer.
+int PressPathEditor(CPathEditor& editor, const CToolEvent& event);
 
 // A click of a tool that selects: no figure at the point deselects all; a
 // figure not yet selected becomes selected (alone, unless Control is held)

@@ -100,8 +100,8 @@ bool CZoomInTool::OnCancel() {
 }
 
 bool CZoomInTool::OnSetCursor(const CToolEvent& event) {
-    ShowCursorShape((event.flags & CToolEvent::kControl) ? CursorShape::ZoomOut
-                                                         : CursorShape::ZoomIn);
+    event.cursor =
+        (event.flags & CToolEvent::kControl) ? CursorShape::ZoomOut : CursorShape::ZoomIn;
     return true;
 }
 
@@ -147,8 +147,7 @@ bool CZoomOutTool::OnButtonDown(const CToolEvent& event) {
 }
 
 bool CZoomOutTool::OnSetCursor(const CToolEvent& event) {
-    (void)event;
-    ShowCursorShape(CursorShape::ZoomOut);
+    event.cursor = CursorShape::ZoomOut;
     return true;
 }
 
@@ -197,7 +196,6 @@ bool CPanTool::OnCancel() {
 }
 
 bool CPanTool::OnSetCursor(const CToolEvent& event) {
-    (void)event;
-    ShowCursorShape(CursorShape::Pan);
+    event.cursor = CursorShape::Pan;
     return true;
 }

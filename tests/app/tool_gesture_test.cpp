@@ -1,6 +1,8 @@
 // The selection tool in the shown main window, on a virtual X display: mouse
 // gestures on the canvas select, move, turn and scale a figure of the
 // sample, each drag one undo step; a screenshot with the handles is kept.
+// The canvas shows the cursor the current tool asks for as the pointer
+// passes.
 #include "app/canvas/canvas_window.h"
 #include "app/core/status_bar.h"
 #include "app/panels/toolbox_window.h"
@@ -11,14 +13,17 @@
 #include "foundation/io/archive.h"
 #include "scene/undo_manager.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +65,14 @@ protected:
         CFPoint points[kHandlePointCount];
         figure.GetEditState()->GetAllHandlePoints(points, frame->Canvas()->View());
         return QPoint(int(std::lround(points[index].x)), int(std::lround(points[index].y)));
+    }
+
+    // A move with no button down and the keys held, as the pointer passes.
+    void Hover(QPoint at, Qt::KeyboardModifiers keys = Qt::NoModifier) {
+        QWidget* canvas = frame->Canvas();
+        QMouseEvent move(QEvent::MouseMove, QPointF(at), canvas->mapToGlobal(QPointF(at)),
+                         Qt::NoButton, Qt::NoButton, keys);
+        QCoreApplication::sendEvent(canvas, &move);
     }
 
     void Drag(QPoint from, QPoint to) {
@@ -295,5 +308,43 @@ TEST_F(GlToolGesture, AMoveBetweenKeysIsUndoneWithTheKeyItAdded) {
         ASSERT_EQ(scene->GetUndoManager().Redo(), 1);
         EXPECT_EQ(projectBytes(), moved);
         ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    }
+}
+
+// The cursor the canvas shows as the pointer passes is the one the current
+// tool asked for: the move cursor over the selected figure's body, the view
+// tools' own; where the tool has no say the canvas drops the cursor it had
+// set and the window's own shows.
+TEST_F(GlToolGesture, ThePassingPointerShowsTheCursorTheToolAsksFor) {
+    CGraph* figure = scene->GetObjectAt(scene->GetObjectCount() - 1);
+    scene->SelectOnly(*figure);
+    const QPoint body = BodyPoint(figure);
+    ASSERT_GE(body.x(), 0) << "the top figure's body is nowhere on the canvas";
+    const QPoint away = QPoint(frame->Canvas()->width() - 3, frame->Canvas()->height() - 3);
+    int code = kFigureHitOutside;
+    ASSERT_NE(scene->ObjectFromPoint(POINT{away.x(), away.y()}, frame->Canvas()->View(), &code),
+              figure);
+    struct Case {
+        const char* name;
+        int32_t tool;
+        QPoint at;
+        Qt::KeyboardModifiers keys;
+        std::optional<Qt::CursorShape> cursor; // none: no cursor of the canvas's own
+    };
+    const Case cases[] = {
+        {"selection over the body", kToolSelection, body, Qt::NoModifier, Qt::SizeAllCursor},
+        {"selection off the figure", kToolSelection, away, Qt::NoModifier, std::nullopt},
+        {"zoom with Control", kToolZoomIn, away, Qt::ControlModifier, Qt::CrossCursor},
+        {"pan", kToolPan, body, Qt::NoModifier, Qt::OpenHandCursor},
+        {"selection again", kToolSelection, body, Qt::NoModifier, Qt::SizeAllCursor},
+    };
+    QWidget* canvas = frame->Canvas();
+    for (const Case& c : cases) {
+        scene->GetToolManager().SelectToolById(c.tool);
+        Hover(c.at, c.keys);
+        EXPECT_EQ(canvas->testAttribute(Qt::WA_SetCursor), c.cursor.has_value()) << c.name;
+        if (c.cursor) {
+            EXPECT_EQ(canvas->cursor().shape(), *c.cursor) << c.name;
+        }
     }
 }

@@ -8,17 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <vector>
+#include <optional>
 
 namespace {
-
-class CRecordingCursorSink : public ICursorSink {
-public:
-    CRecordingCursorSink() { SetCursorSink(this); }
-    ~CRecordingCursorSink() override { SetCursorSink(nullptr); }
-    void SetCursor(CursorShape shape) override { shapes.push_back(shape); }
-    std::vector<CursorShape> shapes;
-};
 
 CTransformHandles Box(float l, float t, float r, float b, float angle = 0) {
     CTransformHandles h;
@@ -156,34 +148,26 @@ TEST(TransformHandles, HitTestFollowsTheTurnAndTheWindowMatrix) {
 }
 
 TEST(TransformHandles, CursorsFollowHandleAndAngle) {
-    CRecordingCursorSink sink;
     struct Case {
         float angle;
         int result, handle;
-        int set;
-        CursorShape shape;
+        std::optional<CursorShape> shape;
     };
     const Case cases[] = {
-        {0, 1, 0, 1, CursorShape::SizeNorthWestSouthEast},
-        {0, 1, 1, 1, CursorShape::SizeNorthEastSouthWest},
-        {0, 1, 5, 1, CursorShape::SizeNorthSouth},
-        {0, 1, 8, 1, CursorShape::SizeWestEast},
-        {45, 1, 6, 1, CursorShape::SizeNorthWestSouthEast},
-        {90, 1, 6, 1, CursorShape::SizeNorthSouth},
-        {30, 1, 4, 1, CursorShape::Rotate},
-        {0, 1, -1, 1, CursorShape::SizeAll},
-        {0, 0, -1, 0, CursorShape::Arrow},
+        {0, 1, 0, CursorShape::SizeNorthWestSouthEast},
+        {0, 1, 1, CursorShape::SizeNorthEastSouthWest},
+        {0, 1, 5, CursorShape::SizeNorthSouth},
+        {0, 1, 8, CursorShape::SizeWestEast},
+        {45, 1, 6, CursorShape::SizeNorthWestSouthEast},
+        {90, 1, 6, CursorShape::SizeNorthSouth},
+        {30, 1, 4, CursorShape::Rotate},
+        {0, 1, -1, CursorShape::SizeAll},
+        // Off the box: no cursor of its own.
+        {0, 0, -1, std::nullopt},
     };
     for (const Case& c : cases) {
         const CTransformHandles h = Box(0, 0, 10, 10, c.angle);
-        sink.shapes.clear();
-        EXPECT_EQ(h.SetHandleCursor(c.result, c.handle), c.set) << c.handle;
-        if (c.set) {
-            ASSERT_EQ(sink.shapes.size(), 1u) << c.handle;
-            EXPECT_EQ(sink.shapes[0], c.shape) << c.handle << " at " << c.angle;
-        } else {
-            EXPECT_TRUE(sink.shapes.empty());
-        }
+        EXPECT_EQ(h.HandleCursor(c.result, c.handle), c.shape) << c.handle << " at " << c.angle;
     }
 }
 

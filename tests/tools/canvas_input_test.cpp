@@ -1,9 +1,12 @@
 // The canvas input routing: drags stay with the tool that took the press,
-// the pen's ends pick their tools, and a double click switches tools by the
-// current figure.
+// the pen's ends pick their tools, a double click switches tools by the
+// current figure, and the cursor a point wants comes back with the event.
 #include "figures/kinds/curver_object.h"
 #include "foundation/geometry/bezier_path.h"
 #include "tool_test_scene.h"
+#include "tools/curve_tools.h"
+
+#include <optional>
 
 namespace {
 
@@ -115,4 +118,73 @@ TEST_F(CanvasInput, ADoubleClickTogglesTheCurrentFiguresTool) {
     Tools().SelectToolById(kToolSelection);
     scene.DeselectAll();
     EXPECT_FALSE(input.DoubleClick(At(5, 5)));
+}
+
+// What the window shows over a point is what the routed event brings back:
+// the selection tool's handle cursors, the skew tool's, the view tools',
+// the Curver's pen editing, and the arrow of a tool without a cursor of its
+// own, which a change of tool brings back. A tool with no say over the point
+// answers false and leaves the event's cursor empty, so the window's own
+// cursor stands.
+TEST_F(CanvasInput, TheCursorAPointWantsComesBackWithTheEvent) {
+    Tools().SelectToolById(kToolCurve);
+    auto* curveTool = dynamic_cast<CCurveTool*>(Tools().FindTool(kToolCurve));
+    ASSERT_NE(curveTool, nullptr);
+    // The press that starts drawing asks for the arrow; those that add the
+    // later nodes leave the cursor as it is.
+    const struct {
+        POINT at;
+        std::optional<CursorShape> cursor;
+    } presses[] = {
+        {{40, 40}, CursorShape::Arrow}, {{120, 40}, std::nullopt}, {{120, 100}, std::nullopt}};
+    for (const auto& p : presses) {
+        const CToolEvent press = At(p.at.x, p.at.y, CToolEvent::kLeftButton);
+        ASSERT_TRUE(input.Press(press));
+        EXPECT_EQ(press.cursor, p.cursor) << p.at.x << "," << p.at.y;
+        input.Release(At(p.at.x, p.at.y));
+    }
+    input.DoubleClick(At(120, 100));
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    CGraph& curver = *scene.GetObjectAt(0);
+    ASSERT_EQ(curver.GetTypeName(), "Curver");
+    curveTool->SetEditMode(2);
+
+    CGraph& star = AddStar(300, 200);
+    star.SetSelected(1);
+    struct Case {
+        const char* name;
+        int32_t tool;
+        CGraph& selected; // alone
+        POINT at;
+        uint32_t flags;
+        std::optional<CursorShape> cursor;
+    };
+    const Case cases[] = {
+        {"right edge handle", kToolSelection, star, Handle(star, 6), 0, CursorShape::SizeWestEast},
+        {"top-left corner", kToolSelection, star, Handle(star, 0), 0,
+         CursorShape::SizeNorthWestSouthEast},
+        {"rotation handle", kToolSelection, star, Handle(star, CTransformHandles::kRotationHandle),
+         0, CursorShape::Rotate},
+        {"body", kToolSelection, star, Body(300, 200), 0, CursorShape::SizeAll},
+        {"off every figure", kToolSelection, star, POINT{10, 280}, 0, std::nullopt},
+        {"skew", kToolSkirl, star, Body(300, 200), 0, CursorShape::Skirl},
+        {"skew with Shift", kToolSkirl, star, Body(300, 200), CToolEvent::kShift,
+         CursorShape::Trapezia},
+        {"zoom in", kToolZoomIn, star, POINT{10, 10}, 0, CursorShape::ZoomIn},
+        {"zoom in with Control", kToolZoomIn, star, POINT{10, 10}, CToolEvent::kControl,
+         CursorShape::ZoomOut},
+        {"rectangle after zoom", kToolRect, star, POINT{10, 10}, 0, CursorShape::Arrow},
+        {"zoom out", kToolZoomOut, star, POINT{10, 10}, 0, CursorShape::ZoomOut},
+        {"pan", kToolPan, star, POINT{10, 10}, 0, CursorShape::Pan},
+        {"pen editing over a segment", kToolCurve, curver, POINT{80, 40}, 0, CursorShape::AddNode},
+        {"pen editing over a node", kToolCurve, curver, POINT{120, 40}, 0, CursorShape::Arrow},
+    };
+    for (const Case& c : cases) {
+        scene.DeselectAll();
+        c.selected.SetSelected(1);
+        Tools().SelectToolById(c.tool);
+        const CToolEvent event = At(c.at.x, c.at.y, c.flags);
+        EXPECT_EQ(input.SetCursor(event), c.cursor.has_value()) << c.name;
+        EXPECT_EQ(event.cursor, c.cursor) << c.name;
+    }
 }

@@ -16,12 +16,6 @@ namespace {
 
 using SelectionTool = ToolTest;
 
-POINT Handle(CGraph& figure, int index) {
-    CFPoint points[kHandlePointCount];
-    figure.GetEditState()->GetAllHandlePoints(points, CViewTransform{});
-    return POINT{int(std::lround(points[index].x)), int(std::lround(points[index].y))};
-}
-
 int KeyCount(CGraph& figure) {
     int keys = 0;
     for (int track = CKeyTrackSet::kPositionTrack; track <= CKeyTrackSet::kAngleTrack; ++track)
@@ -185,8 +179,6 @@ TEST_F(SelectionTool, RecordingMovesTheFrameOnAfterEachDrag) {
 TEST_F(SelectionTool, CursorsFollowTheHandleTurnedByTheFigureAngle) {
     CGraph& a = AddStar(100, 100);
     a.SetSelected(1);
-    CRecordingCursorSink sink;
-    SetCursorSink(&sink);
     struct Case {
         float angle;
         int handle;
@@ -204,15 +196,12 @@ TEST_F(SelectionTool, CursorsFollowTheHandleTurnedByTheFigureAngle) {
     for (const Case& c : cases) {
         a.GetTransform().angle = c.angle;
         const POINT at = Handle(a, c.handle);
-        sink.shapes.clear();
         CToolEvent event;
         event.x = at.x;
         event.y = at.y;
         EXPECT_TRUE(input.SetCursor(event)) << c.angle << " " << c.handle;
-        ASSERT_EQ(sink.shapes.size(), 1u);
-        EXPECT_EQ(sink.shapes[0], c.shape) << c.angle << " " << c.handle;
+        EXPECT_EQ(event.cursor, c.shape) << c.angle << " " << c.handle;
     }
-    SetCursorSink(nullptr);
 }
 
 // The pointer over the figure being edited reads in the figure's picture:

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "builtins/builtins.h"
+#include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/star_object.h"
-#include "foundation/geometry/cursor.h"
 #include "foundation/geometry/transform.h"
 #include "scene/scene_manager.h"
 #include "tools/canvas_input.h"
@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -26,12 +27,6 @@ struct CGestureStep {
     int x;
     int y;
     uint32_t flags = 0;
-};
-
-class CRecordingCursorSink : public ICursorSink {
-public:
-    void SetCursor(CursorShape shape) override { shapes.push_back(shape); }
-    std::vector<CursorShape> shapes;
 };
 
 // The window layer's panels as a test sees them: the ids of the tools whose
@@ -108,6 +103,12 @@ protected:
     // A point inside a star centred at (x, y), clear of its pivot and its
     // motion path's anchor at the centre.
     static POINT Body(int x, int y) { return POINT{x, y + 12}; }
+    // The window point of a selected figure's handle at zoom 1.
+    static POINT Handle(CGraph& figure, int index) {
+        CFPoint points[kHandlePointCount];
+        figure.GetEditState()->GetAllHandlePoints(points, CViewTransform{});
+        return POINT{int(std::lround(points[index].x)), int(std::lround(points[index].y))};
+    }
 
     CToolManager& Tools() { return scene.GetToolManager(); }
 

@@ -106,6 +106,40 @@ std::vector<POINT> FramePixels(const RECT& rect) {
     return pixels;
 }
 
+// The Qt cursor that stands for a shape the tools ask for.
+QCursor QtCursor(CursorShape shape) {
+    switch (shape) {
+    case CursorShape::Arrow:
+        return Qt::ArrowCursor;
+    case CursorShape::SizeWestEast:
+        return Qt::SizeHorCursor;
+    case CursorShape::SizeNorthSouth:
+        return Qt::SizeVerCursor;
+    case CursorShape::SizeNorthEastSouthWest:
+        return Qt::SizeBDiagCursor;
+    case CursorShape::SizeNorthWestSouthEast:
+        return Qt::SizeFDiagCursor;
+    case CursorShape::SizeAll:
+        return Qt::SizeAllCursor;
+    case CursorShape::Rotate:
+    case CursorShape::Skirl:
+    case CursorShape::Trapezia:
+        return Qt::CrossCursor;
+    case CursorShape::AddNode:
+    case CursorShape::EditPoint:
+    case CursorShape::MotionAnchor:
+    case CursorShape::MotionHandle:
+    case CursorShape::Pivot:
+        return Qt::PointingHandCursor;
+    case CursorShape::ZoomIn:
+    case CursorShape::ZoomOut:
+        return Qt::CrossCursor;
+    case CursorShape::Pan:
+        return Qt::OpenHandCursor;
+    }
+    return Qt::ArrowCursor;
+}
+
 } // namespace
 
 POINT CWidgetGLContext::GetSurfaceSize() const {
@@ -138,52 +172,8 @@ void SetCanvasSurfaceFormat() {
     QSurfaceFormat::setDefaultFormat(format);
 }
 
-// The model's cursor requests become the canvas's cursor.
-class CSceneWnd::CCursorSink : public ICursorSink {
-public:
-    explicit CCursorSink(QWidget& widget) : m_widget(widget) {}
-    void SetCursor(CursorShape shape) override { m_widget.setCursor(QtCursor(shape)); }
-
-private:
-    static QCursor QtCursor(CursorShape shape) {
-        switch (shape) {
-        case CursorShape::Arrow:
-            return Qt::ArrowCursor;
-        case CursorShape::SizeWestEast:
-            return Qt::SizeHorCursor;
-        case CursorShape::SizeNorthSouth:
-            return Qt::SizeVerCursor;
-        case CursorShape::SizeNorthEastSouthWest:
-            return Qt::SizeBDiagCursor;
-        case CursorShape::SizeNorthWestSouthEast:
-            return Qt::SizeFDiagCursor;
-        case CursorShape::SizeAll:
-            return Qt::SizeAllCursor;
-        case CursorShape::Rotate:
-        case CursorShape::Skirl:
-        case CursorShape::Trapezia:
-            return Qt::CrossCursor;
-        case CursorShape::AddNode:
-        case CursorShape::EditPoint:
-        case CursorShape::MotionAnchor:
-        case CursorShape::MotionHandle:
-        case CursorShape::Pivot:
-            return Qt::PointingHandCursor;
-        case CursorShape::ZoomIn:
-        case CursorShape::ZoomOut:
-            return Qt::CrossCursor;
-        case CursorShape::Pan:
-            return Qt::OpenHandCursor;
-        }
-        return Qt::ArrowCursor;
-    }
-
-    QWidget& m_widget;
-};
-
 CSceneWnd::CSceneWnd(CSceneManager& scene, QWidget* parent)
-    : QOpenGLWidget(parent), m_scene(scene), m_input(scene),
-      m_cursorSink(std::make_unique<CCursorSink>(*this)) {
+    : QOpenGLWidget(parent), m_scene(scene), m_input(scene) {
     setWindowTitle(QStringLiteral("Scene"));
     setObjectName(QStringLiteral("Scene"));
     setFocusPolicy(Qt::StrongFocus);
@@ -191,12 +181,9 @@ CSceneWnd::CSceneWnd(CSceneManager& scene, QWidget* parent)
     setAcceptDrops(true);
     setMinimumSize(100, 100);
     Attach(&m_scene);
-    SetCursorSink(m_cursorSink.get());
 }
 
 CSceneWnd::~CSceneWnd() {
-    if (GetCursorSink() == m_cursorSink.get())
-        SetCursorSink(nullptr);
     // The renderer's canvas context is this widget's: the renderer goes
     // first, while the context can still be made current to free its names.
     if (m_attached && m_scene.GetFrameRenderer()) {
@@ -420,6 +407,11 @@ bool CSceneWnd::NudgeSelection(int key) {
     return true;
 }
 
+void CSceneWnd::ShowCursor(const std::optional<CursorShape>& cursor) {
+    if (cursor)
+        setCursor(QtCursor(*cursor));
+}
+
 void CSceneWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
     const CToolEvent input =
@@ -437,7 +429,9 @@ void CSceneWnd::mousePressEvent(QMouseEvent* event) {
     }
     if (event->button() != Qt::LeftButton)
         return;
-    if (m_input.Press(input))
+    const bool taken = m_input.Press(input);
+    ShowCursor(input.cursor);
+    if (taken)
         return;
     SelectAt(input);
 }
@@ -451,10 +445,11 @@ void CSceneWnd::mouseMoveEvent(QMouseEvent* event) {
     if (!position.empty())
         emit pointerPosition(QString::fromStdString(position));
     m_input.Move(input);
-    if (m_input.IsDragging())
-        return;
-    if (!m_input.SetCursor(input))
+    if (!m_input.IsDragging() && !m_input.SetCursor(input)) {
         unsetCursor();
+        return;
+    }
+    ShowCursor(input.cursor);
 }
 
 void CSceneWnd::mouseReleaseEvent(QMouseEvent* event) {
@@ -531,7 +526,9 @@ void CSceneWnd::tabletEvent(QTabletEvent* event) {
         button = PenButton::Eraser;
     else if (event->buttons() & Qt::MiddleButton)
         button = PenButton::Barrel;
-    if (m_input.PenPress(input, button)) {
+    const bool taken = m_input.PenPress(input, button);
+    ShowCursor(input.cursor);
+    if (taken) {
         event->accept();
         return;
     }

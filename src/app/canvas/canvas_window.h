@@ -7,6 +7,7 @@
 // CCanvasArea puts the scroll bars around it and is the tools' canvas host.
 #pragma once
 
+#include "foundation/geometry/cursor.h"
 #include "foundation/geometry/geometry.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_context.h"
@@ -122,8 +123,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    class CCursorSink;
-
     // The edit handles of the selected figures and the rubber band, in
     // window pixels over the frame just drawn.
     void DrawOverlay();
@@ -131,6 +130,8 @@ private:
     void DrawCreationPreview();
     // The figure selection of a press no tool took.
     void SelectAt(const CToolEvent& event);
+    // The cursor a handled event asked for; none keeps the one shown.
+    void ShowCursor(const std::optional<CursorShape>& cursor);
     // Arrow keys no tool took: every selected figure in the frame moves one
     // canvas unit and keeps its place as a key at the current frame.
     bool NudgeSelection(int key);
@@ -141,7 +142,6 @@ private:
     bool m_attached = false;
     CCanvasInput m_input;
     std::optional<RECT> m_band;
-    std::unique_ptr<CCursorSink> m_cursorSink;
 };
 
 // The canvas with its scroll bars, which follow the canvas size, the zoom

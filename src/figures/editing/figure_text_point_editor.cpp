@@ -3,7 +3,6 @@
 #include "figures/editing/tool_settings.h"
 #include "figures/kinds/scene_services.h"
 #include "foundation/geometry/bezier_curve.h"
-#include "foundation/geometry/cursor.h"
 #include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/int_conversions.h"
 #include "foundation/geometry/path_colours.h"
@@ -342,17 +341,16 @@ bool CFigureTextPointEditor::GetRubberBand(RECT& band) const {
     return true;
 }
 
-int CFigureTextPointEditor::UpdateCursor(const POINT& p, const CTransform2D& transform,
-                                         const CViewTransform& view) const {
+std::optional<CursorShape> CFigureTextPointEditor::CursorAt(const POINT& p,
+                                                            const CTransform2D& transform,
+                                                            const CViewTransform& view) const {
     int hit = -1;
     const int code = HitTest(p, hit, transform, view);
     if (code == kFigureTextHitBox)
-        return transformHandles.SetHandleCursor(1, hit);
-    if (code == kFigureTextHitPoint) {
-        ShowCursorShape(CursorShape::EditPoint);
-        return 1;
-    }
-    return 0;
+        return transformHandles.HandleCursor(1, hit);
+    if (code == kFigureTextHitPoint)
+        return CursorShape::EditPoint;
+    return std::nullopt;
 }
 
 void CFigureTextPointEditor::Draw(const CTransform2D& transform, const CViewTransform& view) const {

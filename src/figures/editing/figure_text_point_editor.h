@@ -91,9 +91,10 @@ public:
     bool IsDragging() const { return drag.has_value(); }
     // The rubber band being dragged, canvas pixels, unnormalised.
     bool GetRubberBand(RECT& band) const;
-    // 1 when it showed a cursor for the point.
-    int UpdateCursor(const POINT& p, const CTransform2D& transform,
-                     const CViewTransform& view) const;
+    // The cursor the point wants: the box's cursors over the box, the point
+    // cursor over a point; none elsewhere.
+    std::optional<CursorShape> CursorAt(const POINT& p, const CTransform2D& transform,
+                                        const CViewTransform& view) const;
     // Into the current GL canvas frame, drawn through its view: the box, the
     // point boxes (selected ones filled) and the outline.
     void Draw(const CTransform2D& transform, const CViewTransform& view) const;

@@ -117,7 +117,7 @@ int CPathEditor::Press(const CEditEvent& event) {
         RecomputeBounds();
         StartDrawingNode(event.point);
         drag = CDragState{DragKind::Drawing, event.point, event.point, 1};
-        ShowCursorShape(CursorShape::Arrow);
+        event.cursor = CursorShape::Arrow;
         result = 1;
     }
     if (drag)
@@ -390,12 +390,16 @@ void CPathEditor::DragSegment(int s, float t, const CFPoint* start, const POINT&
     MoveHandle(*this, (s + 1) % n, 0, in.x, in.y);
 }
 
-int CPathEditor::UpdateCursor(const POINT& point) {
+int CPathEditor::UpdateCursor(const POINT& point, std::optional<CursorShape>& cursor) {
     std::optional<CursorShape> wanted;
     if (editMode == 3) {
         int handle = -1;
         const int hit = transformHandles->HitTest(CMatrix3(), point, handle, nullptr);
-        return transformHandles->SetHandleCursor(hit, handle);
+        const std::optional<CursorShape> shape = transformHandles->HandleCursor(hit, handle);
+        if (!shape)
+            return 0;
+        cursor = shape;
+        return 1;
     }
     CPathHit hit;
     switch (HitTestPath(*this, point, hit)) {
@@ -417,7 +421,7 @@ int CPathEditor::UpdateCursor(const POINT& point) {
     if (!wanted)
         return 0;
     if (shownCursor != wanted) {
-        ShowCursorShape(*wanted);
+        cursor = wanted;
         shownCursor = wanted;
     }
     return 1;

@@ -43,7 +43,8 @@ public:
 
     // A left-button press. Answers 1 when the press was handled as a node,
     // handle, transform or drawing gesture, 0 for a box-mode drag, a node
-    // insertion or a press on nothing. A press while drawing adds a node.
+    // insertion or a press on nothing. A press while drawing adds a node;
+    // the press that starts drawing (edit mode 0) asks for the arrow cursor.
     int Press(const CEditEvent& event);
     // A mouse move. Drawing follows the mouse only with the left button down.
     void Move(const CEditEvent& event, bool leftButton = true);
@@ -59,8 +60,10 @@ public:
     // The rubber band of a node selection being dragged, unnormalised.
     bool GetRubberBand(RECT& band) const;
 
-    // Shows the cursor the point wants; 1 when it decided one.
-    int UpdateCursor(const POINT& point);
+    // The cursor the point wants; 1 when the editor decided one. cursor gets
+    // the shape unless it is the one this editor asked for last time, so a
+    // still pointer does not set the same cursor again and again.
+    int UpdateCursor(const POINT& point, std::optional<CursorShape>& cursor);
     // Bends segment s so that its point at t, which was at "from" when the
     // drag began with the control points start[0..3], follows to "to". At
     // t = 0.5 each handle moves by 4/3 of the mouse movement. A t within

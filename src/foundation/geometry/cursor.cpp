@@ -2,22 +2,6 @@
 
 #include <cmath>
 
-namespace {
-ICursorSink* g_cursorSink = nullptr;
-}
-
-void SetCursorSink(ICursorSink* sink) {
-    g_cursorSink = sink;
-}
-ICursorSink* GetCursorSink() {
-    return g_cursorSink;
-}
-
-void ShowCursorShape(CursorShape shape) {
-    if (g_cursorSink)
-        g_cursorSink->SetCursor(shape);
-}
-
 CursorShape GetSizeCursorForAngle(float degrees) {
     // fmod instead of stepping by 360, so a huge angle costs nothing; NaN
     // falls through every range to the last cursor.

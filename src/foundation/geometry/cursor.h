@@ -1,7 +1,7 @@
-// The mouse cursor as the model asks for it. Editors decide which cursor a
-// point of the canvas wants; the window layer installs a sink that turns the
-// shape into a real cursor. Without a sink (the headless renderer, tests)
-// requests go nowhere.
+// The mouse cursor as the model asks for it. Editors and tools decide which
+// cursor a point of the canvas wants and hand the shape back with the event
+// they handled; the canvas window turns it into a real cursor. Headless
+// callers (the renderer, tests) read the shape or ignore it.
 #pragma once
 
 enum class CursorShape {
@@ -23,17 +23,6 @@ enum class CursorShape {
     Skirl,        // the skew tool: the skirl point
     Trapezia,     // the skew tool with Shift: the trapezia point
 };
-
-class ICursorSink {
-public:
-    virtual ~ICursorSink() = default;
-    virtual void SetCursor(CursorShape shape) = 0;
-};
-
-// nullptr removes the sink.
-void SetCursorSink(ICursorSink* sink);
-ICursorSink* GetCursorSink();
-void ShowCursorShape(CursorShape shape);
 
 // The sizing cursor for a direction in degrees: each cursor serves the 45
 // degrees centred on its own direction and on the opposite one.

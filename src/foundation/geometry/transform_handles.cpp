@@ -1,7 +1,6 @@
 #include "foundation/geometry/transform_handles.h"
 
 #include "foundation/geometry/angles.h"
-#include "foundation/geometry/cursor.h"
 #include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/transform.h"
 
@@ -110,7 +109,7 @@ int CTransformHandles::HitTest(const CMatrix3& toWindow, const POINT& point, int
     return IsInsideTurnedBox(p, x, y) ? 1 : 0;
 }
 
-int CTransformHandles::SetHandleCursor(int hitResult, int handle) const {
+std::optional<CursorShape> CTransformHandles::HandleCursor(int hitResult, int handle) const {
     float base = 0;
     switch (handle) {
     case 0:
@@ -130,16 +129,13 @@ int CTransformHandles::SetHandleCursor(int hitResult, int handle) const {
         base = 0;
         break;
     case kRotationHandle:
-        ShowCursorShape(CursorShape::Rotate);
-        return 1;
+        return CursorShape::Rotate;
     default:
         if (hitResult != 1)
-            return 0;
-        ShowCursorShape(CursorShape::SizeAll);
-        return 1;
+            return std::nullopt;
+        return CursorShape::SizeAll;
     }
-    ShowCursorShape(GetSizeCursorForAngle(base - angle));
-    return 1;
+    return GetSizeCursorForAngle(base - angle);
 }
 
 void CTransformHandles::DragHandle(int handle, const POINT& from, const POINT& to,

@@ -4,7 +4,10 @@
 // own points through MapPoint. The box itself transforms nothing.
 #pragma once
 
+#include "foundation/geometry/cursor.h"
 #include "foundation/geometry/matrix.h"
+
+#include <optional>
 
 class CViewTransform;
 
@@ -36,10 +39,10 @@ public:
     // for a handle or a point inside the turned box, else 0.
     int HitTest(const CMatrix3& toWindow, const POINT& point, int& handle,
                 const CViewTransform* view) const;
-    // Shows the cursor for a hit: the sizing cursor of the handle's
+    // The cursor for a HitTest result: the sizing cursor of the handle's
     // direction turned by the box angle, the turning cursor for handle 4,
-    // the move cursor inside the box. Returns 1 when it showed one.
-    int SetHandleCursor(int hitResult, int handle) const;
+    // the move cursor inside the box; none for a point off the box.
+    std::optional<CursorShape> HandleCursor(int hitResult, int handle) const;
 
     // Moves the edges that belong to the handle by the drag, taken in the
     // box's unturned frame, and leaves in the matrix the scaling in that

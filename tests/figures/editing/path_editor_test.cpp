@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -517,32 +518,37 @@ TEST(PathEditDraw, PainterGetsBoxesSegmentsAndTheCurrentNodesHandles) {
     EXPECT_TRUE(arcPainter.bezier.empty());
 }
 
-namespace {
-
-class CRecordingCursor : public ICursorSink {
-public:
-    CRecordingCursor() { SetCursorSink(this); }
-    ~CRecordingCursor() override { SetCursorSink(nullptr); }
-    void SetCursor(CursorShape shape) override { shown.push_back(shape); }
-    std::vector<CursorShape> shown;
-};
-
-} // namespace
-
 TEST(PathEditorCursor, SegmentsOfferNodeInsertionOnlyInPenEditing) {
-    CRecordingCursor cursor;
     CPathEditor editor;
     Square(editor, 2);
-    EXPECT_EQ(editor.UpdateCursor(POINT{150, 100}), 1);
-    EXPECT_EQ(editor.UpdateCursor(POINT{150, 101}), 1);
-    // The same cursor is not set twice.
-    ASSERT_EQ(cursor.shown.size(), 1u);
-    EXPECT_EQ(cursor.shown[0], CursorShape::AddNode);
+    std::optional<CursorShape> cursor;
+    EXPECT_EQ(editor.UpdateCursor(POINT{150, 100}, cursor), 1);
+    EXPECT_EQ(cursor, CursorShape::AddNode);
+    // The same cursor is not asked for twice.
+    cursor.reset();
+    EXPECT_EQ(editor.UpdateCursor(POINT{150, 101}, cursor), 1);
+    EXPECT_EQ(cursor, std::nullopt);
     editor.SetEditMode(1);
-    editor.UpdateCursor(POINT{150, 100});
-    EXPECT_EQ(cursor.shown.back(), CursorShape::Arrow);
+    EXPECT_EQ(editor.UpdateCursor(POINT{150, 100}, cursor), 1);
+    EXPECT_EQ(cursor, CursorShape::Arrow);
     // Free transform: the box's own cursors.
     editor.SetEditMode(3);
-    EXPECT_EQ(editor.UpdateCursor(POINT{150, 150}), 1);
-    EXPECT_EQ(cursor.shown.back(), CursorShape::SizeAll);
+    cursor.reset();
+    EXPECT_EQ(editor.UpdateCursor(POINT{150, 150}, cursor), 1);
+    EXPECT_EQ(cursor, CursorShape::SizeAll);
+}
+
+TEST(PathEditorCursor, OnlyAPressThatDrawsAsksForTheArrow) {
+    struct Case {
+        int editMode;
+        std::optional<CursorShape> cursor;
+    };
+    const Case cases[] = {{0, CursorShape::Arrow}, {1, std::nullopt}, {2, std::nullopt}};
+    for (const Case& c : cases) {
+        CPathEditor editor;
+        Square(editor, c.editMode);
+        const CEditEvent press{{150, 150}, {}};
+        editor.Press(press);
+        EXPECT_EQ(press.cursor, c.cursor) << "edit mode " << c.editMode;
+    }
 }

@@ -84,6 +84,10 @@ struct CMovieFormat {
     std::string_view saveTitle;
     std::string_view saveFilter;
     std::string_view folderBlock;
+    // The filter of the output file in the Export Animation dialog, whose
+    // files are named in capitals; empty for a format the dialog does not
+    // offer.
+    std::string_view animationFilter;
     // Writes the movie; null for frame files.
     MovieRenderer render;
 };

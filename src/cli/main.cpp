@@ -15,6 +15,7 @@
 #include "foundation/raster/argb_image.h"
 #include "media/frame_export.h"
 #include "media/media_import.h"
+#include "media/movie_formats.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
@@ -198,7 +199,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
                          "quorvane-render: --size %dx%d: a %s of this project would be %dx%d "
                          "(it keeps the project's proportions%s; frame files take any size)\n",
                          width, height, options.format.c_str(), movieWidth, movieHeight,
-                         options.format == "mov" || options.format == "avi"
+                         MovieFormat(options.format).size != EMovieSizeRule::AsRendered
                              ? " and the sides its encoder needs"
                              : "");
             return kExitUsage;

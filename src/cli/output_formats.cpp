@@ -129,28 +129,33 @@ void MoviePictureSize(const CRenderOptions& options, int& width, int& height) {
 
 namespace {
 
-// The QuickTime and AVI exports leave out a wave they cannot read without a
-// word, and the SWF and package exports a sound file that is not there: the
+// The writers leave out a sound they cannot use without a word: the
 // renderer tells it, so that the run ends incomplete.
-void CheckProjectSound(const CSceneManager& scene, const std::string& format) {
+void CheckProjectSound(const CSceneManager& scene, const CMovieFormat& format) {
     const std::string& path = scene.GetAudioPath();
     if (path.empty())
         return;
-    if (format == "swf" || format == "exe") {
+    switch (format.sound) {
+    case EMovieSoundRule::None:
+        return;
+    case EMovieSoundRule::FileMustExist:
         if (std::error_code error; !std::filesystem::is_regular_file(path, error))
             ReportMessage("Open File " + path + " Error", ReportKind::Warning,
-                          path + ": no such file; the " + format + " has no sound");
+                          path + ": no such file; the " + std::string(format.name) +
+                              " has no sound");
+        return;
+    case EMovieSoundRule::WaveMustDecode: {
+        CWaveMmioFile wave;
+        CWaveFormat decoded;
+        if (!wave.Open(path, nullptr, WaveMode::Read))
+            ReportMessage("Open File " + path + " Error", ReportKind::Warning, wave.GetError());
+        else if (wave.GetFormat().formatTag != CWaveFormat::kPcm &&
+                 !MovieSoundFormat(path, decoded))
+            ReportMessage("Open File " + path + " Error", ReportKind::Warning,
+                          path + ": the sound cannot be decoded");
         return;
     }
-    if (format != "mov" && format != "avi")
-        return;
-    CWaveMmioFile wave;
-    CWaveFormat decoded;
-    if (!wave.Open(path, nullptr, WaveMode::Read))
-        ReportMessage("Open File " + path + " Error", ReportKind::Warning, wave.GetError());
-    else if (wave.GetFormat().formatTag != CWaveFormat::kPcm && !MovieSoundFormat(path, decoded))
-        ReportMessage("Open File " + path + " Error", ReportKind::Warning,
-                      path + ": the sound cannot be decoded");
+    }
 }
 
 } // namespace
@@ -158,11 +163,11 @@ void CheckProjectSound(const CSceneManager& scene, const std::string& format) {
 int WriteMovieOutput(CSceneManager& scene, const CRenderOptions& options, int32_t first,
                      int32_t last, POINT size) {
     CStopSignalProgress progress;
-    CheckProjectSound(scene, options.format);
+    const CMovieFormat& format = MovieFormat(options.format);
+    CheckProjectSound(scene, format);
     CMovieOptions movie = MovieOptions(options);
     movie.frames = CExportFrames{first, last + 1, size};
-    const CExportResult result =
-        MovieFormat(options.format).render(scene, options.output, movie, progress);
+    const CExportResult result = format.render(scene, options.output, movie, progress);
     if (result.status == ExportStatus::Cancelled) {
         // The movie is written whole or not at all: a file of its name that
         // was there before is kept.

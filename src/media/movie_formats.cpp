@@ -66,24 +66,32 @@ CExportResult RenderExe(CSceneManager& scene, const std::string& path, const CMo
 
 using EQ = EQualityChoice;
 using ES = EMovieSizeRule;
+using EA = EMovieSoundRule;
 
-// name, one file, quality, codec, size, name has extension, completes name,
-// save title, save filter, folder block, render.
+// name, one file, quality, codec, size, sound, name has extension,
+// completes name, save title, save filter, folder block, animation filter,
+// render.
 constexpr CMovieFormat kMovieFormats[] = {
-    {"png", false, EQ::None, false, ES::AsRendered, true, false, "", "", "", nullptr},
-    {"bmp", false, EQ::None, false, ES::AsRendered, true, false, "", "", "", nullptr},
-    {"tga", false, EQ::None, false, ES::AsRendered, true, false, "", "", "", nullptr},
-    {"jpg", false, EQ::Percent, false, ES::AsRendered, true, false, "", "", "", nullptr},
-    {"mov", true, EQ::MovieQuality, false, ES::QuickTime, true, true,
-     "Save as Quicktime movie(mov)", "Files(*.mov) (*.mov *.MOV)", "MOVIFilePath", RenderMov},
-    {"avi", true, EQ::None, true, ES::Avi, true, false, "", "", "", RenderAvi},
-    {"flc", true, EQ::None, false, ES::AsRendered, true, true, "Save as AutoDesk Animation(flc)",
-     "Files(*.flc) (*.flc *.FLC)", "FLCIFilePath", RenderFlc},
-    {"gif", true, EQ::None, false, ES::AsRendered, true, false, "Save as GIF animation(gif)",
-     "Files(*.gif) (*.gif *.GIF)", "GIFFilePath", RenderGif},
-    {"swf", true, EQ::Percent, false, ES::AsRendered, true, false, "Save as flash(swf)  animation",
-     "Files(*.swf) (*.swf *.SWF)", "SWFFilePath", RenderSwf},
-    {"exe", true, EQ::None, false, ES::AsRendered, false, false, "", "", "", RenderExe},
+    {"png", false, EQ::None, false, ES::AsRendered, EA::None, true, false, "", "", "", "", nullptr},
+    {"bmp", false, EQ::None, false, ES::AsRendered, EA::None, true, false, "", "", "",
+     "Files(*.BMP) (*.BMP *.bmp)", nullptr},
+    {"tga", false, EQ::None, false, ES::AsRendered, EA::None, true, false, "", "", "",
+     "Files(*.TGA) (*.TGA *.tga)", nullptr},
+    {"jpg", false, EQ::Percent, false, ES::AsRendered, EA::None, true, false, "", "", "",
+     "Files(*.JPG) (*.JPG *.jpg)", nullptr},
+    {"mov", true, EQ::MovieQuality, false, ES::QuickTime, EA::WaveMustDecode, true, true,
+     "Save as Quicktime movie(mov)", "Files(*.mov) (*.mov *.MOV)", "MOVIFilePath", "", RenderMov},
+    {"avi", true, EQ::None, true, ES::Avi, EA::WaveMustDecode, true, false, "", "", "",
+     "Files(*.AVI) (*.AVI *.avi)", RenderAvi},
+    {"flc", true, EQ::None, false, ES::AsRendered, EA::None, true, true,
+     "Save as AutoDesk Animation(flc)", "Files(*.flc) (*.flc *.FLC)", "FLCIFilePath", "",
+     RenderFlc},
+    {"gif", true, EQ::None, false, ES::AsRendered, EA::None, true, false,
+     "Save as GIF animation(gif)", "Files(*.gif) (*.gif *.GIF)", "GIFFilePath", "", RenderGif},
+    {"swf", true, EQ::Percent, false, ES::AsRendered, EA::FileMustExist, true, false,
+     "Save as flash(swf)  animation", "Files(*.swf) (*.swf *.SWF)", "SWFFilePath", "", RenderSwf},
+    {"exe", true, EQ::None, false, ES::AsRendered, EA::FileMustExist, false, false, "", "", "", "",
+     RenderExe},
 };
 
 } // namespace

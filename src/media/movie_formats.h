@@ -32,6 +32,20 @@ inline constexpr std::string_view kMovieQualityNames[] = {"Normal", "High", "Los
 // How a movie's picture size follows the frames' (some encoders pad it).
 enum class EMovieSizeRule { AsRendered, QuickTime, Avi };
 
+// What a format does with the project's sound file. The writers leave out a
+// sound they cannot use without a word, so the renderer checks beforehand
+// what the format needs of it and tells the user.
+enum class EMovieSoundRule {
+    // The format holds no sound.
+    None,
+    // The file is taken as it is found (made into MP3, or carried inside a
+    // package): one that is not there is told.
+    FileMustExist,
+    // The wave is opened and, when not PCM, decoded: one that does not open
+    // or decode is told.
+    WaveMustDecode,
+};
+
 // What a movie is written with; each format reads the fields it takes.
 struct CMovieOptions {
     CExportFrames frames;
@@ -58,6 +72,7 @@ struct CMovieFormat {
     // Whether an encoder is chosen (AvailableAviCodecs).
     bool codec;
     EMovieSizeRule size;
+    EMovieSoundRule sound;
     // False when the file's name need not end in the extension (a package
     // is a program).
     bool nameHasExtension;
@@ -69,6 +84,10 @@ struct CMovieFormat {
     std::string_view saveTitle;
     std::string_view saveFilter;
     std::string_view folderBlock;
+    // The filter of the output file in the Export Animation dialog, whose
+    // files are named in capitals; empty for a format the dialog does not
+    // offer.
+    std::string_view animationFilter;
     // Writes the movie; null for frame files.
     MovieRenderer render;
 };

@@ -62,6 +62,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -497,6 +498,74 @@ TEST_F(ExportCommandsTest, ExportAnimationWritesTheNumberedFramesOfItsRange) {
     // The format is kept for the next time.
     QSettings profile(ProfilePath(), QSettings::IniFormat);
     EXPECT_EQ(profile.value(QStringLiteral("Video Render/Format")).toInt(), 3);
+}
+
+// Each choice offers its own files, named in capitals; the file chosen, in
+// either case, says what is written: frames of an image type the dialog
+// offers, the AVI movie, or nothing for a type it does not offer.
+// ImageMagick and ffprobe judge what the files hold.
+TEST_F(ExportCommandsTest, ExportAnimationWritesWhatTheChosenFilesExtensionNames) {
+    using Format = CExportAnimationDlg::Format;
+    const std::vector<std::string> identify{"identify", "-format", "%m"};
+    const std::vector<std::string> probe{
+        "ffprobe",          "-v", "error", "-show_entries", "format=format_name", "-of",
+        "default=nw=1:nk=1"};
+    const struct {
+        Format choice;
+        const char* filter;
+        const char* chosen;
+        std::set<std::string> written;
+        // The reader and what it must call each file written.
+        const std::vector<std::string>* judge;
+        const char* kind;
+    } cases[] = {
+        {Format::Jpeg,
+         "Files(*.JPG) (*.JPG *.jpg)",
+         "caps.JPG",
+         {"caps1.JPG", "caps2.JPG"},
+         &identify,
+         "JPEG"},
+        {Format::Bmp,
+         "Files(*.BMP) (*.BMP *.bmp)",
+         "other.tga",
+         {"other1.tga", "other2.tga"},
+         &identify,
+         "TGA"},
+        {Format::Tga, "Files(*.TGA) (*.TGA *.tga)", "clip.AVI", {"clip.AVI"}, &probe, "avi"},
+        {Format::Avi, "Files(*.AVI) (*.AVI *.avi)", "still.png", {}, nullptr, ""},
+        {Format::Avi, "Files(*.AVI) (*.AVI *.avi)", "still.gif", {}, nullptr, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        QString offered;
+        Exports().SetAnimationDialogRunner([&](CExportAnimationDlg& dialog) {
+            dialog.SetFormat(c.choice);
+            dialog.StartEdit()->setValue(1);
+            dialog.EndEdit()->setValue(3);
+            dialog.SetChooseFile([&](const QString& filter) {
+                offered = filter;
+                return QString::fromStdString(TempPath(c.chosen));
+            });
+            dialog.OnRender();
+        });
+        ASSERT_TRUE(Run(32771));
+        EXPECT_EQ(offered.toStdString(), c.filter);
+        const std::string stem = fs::path(c.chosen).stem().string();
+        std::set<std::string> written;
+        for (const auto& entry : fs::directory_iterator(TempPath("")))
+            if (entry.path().filename().string().rfind(stem, 0) == 0)
+                written.insert(entry.path().filename().string());
+        EXPECT_EQ(written, c.written);
+        for (const std::string& name : c.written) {
+            std::vector<std::string> command = *c.judge;
+            command.push_back(TempPath(name));
+            const CCommandResult judged = RunCommand(command);
+            if (judged.status == -1)
+                GTEST_SKIP() << command[0] << " is not installed: " << judged.err;
+            ASSERT_EQ(judged.status, 0) << name << ": " << judged.err;
+            EXPECT_EQ(judged.out.substr(0, judged.out.find_last_not_of('\n') + 1), c.kind) << name;
+        }
+    }
 }
 
 // The dialog asks about the name chosen, the frames go to names made from

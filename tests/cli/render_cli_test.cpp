@@ -11,6 +11,7 @@
 #include "foundation/io/data_files.h"
 #include "foundation/io/string_array.h"
 #include "foundation/raster/argb_image.h"
+#include "media/movie_formats.h"
 #include "quorvane/version.h"
 #include "scene/project_file.h"
 #include "scene/scene_manager.h"
@@ -65,16 +66,19 @@ protected:
     }
 
     // A project file holding no figures, or one figure record of the type
-    // whose body is one int32.
+    // whose body is one int32; its sound file is audioPath.
     std::string WriteProject(int32_t width, int32_t height, int32_t frames, uint32_t fill,
-                             const std::string& figureType = "") {
+                             const std::string& figureType = "",
+                             const std::string& audioPath = "") {
         // Output at half the canvas size.
         return WriteProjectOnCanvas(POINT{2 * width, 2 * height}, width, height, frames, fill,
-                                    figureType);
+                                    figureType, audioPath);
     }
     std::string WriteProjectOnCanvas(POINT canvas, int32_t width, int32_t height, int32_t frames,
-                                     uint32_t fill, const std::string& figureType = "") {
+                                     uint32_t fill, const std::string& figureType = "",
+                                     const std::string& audioPath = "") {
         CProjectRecord record;
+        record.audioPath = audioPath;
         ProjectSettingsDefaults(record.settings);
         record.settings[ProjectWord::CanvasWidth] = canvas.x;
         record.settings[ProjectWord::CanvasHeight] = canvas.y;
@@ -834,6 +838,54 @@ TEST_F(RenderCli, AProjectWhoseSoundIsAwayEndsIncompleteForOutputsWithSound) {
         EXPECT_EQ(run.status, c.status) << c.output << ": " << run.err;
         EXPECT_TRUE(fs::exists(Path(c.output))) << c.output;
         EXPECT_NE(run.err.find(Path("away.wav")), std::string::npos) << c.output << ": " << run.err;
+    }
+}
+
+// Each format checks the project's sound as its row says, since the writers
+// leave a sound they cannot use out without a word: a format without sound
+// renders complete whatever the file is; one that takes the file as found
+// tells of a file that is not there; one that decodes the wave tells of a
+// wave that does not open or decode. What is told ends the run incomplete.
+TEST_F(RenderCli, EachFormatChecksTheProjectsSoundAsItsRowSays) {
+    WriteFileBytes(Path("damaged.wav"), {'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'});
+    const struct {
+        const char* name;
+        bool away;
+    } sounds[] = {{"away", true}, {"damaged", false}};
+    for (const auto& sound : sounds) {
+        const std::string wave = Path(sound.name + std::string(".wav"));
+        const std::string project = WriteProject(16, 12, 2, 0xFF336699, "", wave);
+        for (const CMovieFormat& format : MovieFormats()) {
+            const std::string name(format.name);
+            SCOPED_TRACE(name + ", sound " + sound.name);
+            const std::string stem = Path(std::string(sound.name) + "_" + name);
+            std::vector<std::string> args{project, "--format", name, "-o"};
+            args.push_back(!format.oneFile           ? stem + "_%d." + name
+                           : format.nameHasExtension ? stem + "." + name
+                                                     : stem);
+            const CCommandResult run = Run(args);
+            const bool told = run.err.find("Open File " + wave + " Error") != std::string::npos;
+            switch (format.sound) {
+            case EMovieSoundRule::None:
+                EXPECT_FALSE(told) << run.err;
+                EXPECT_EQ(run.status, 0) << run.err;
+                break;
+            case EMovieSoundRule::FileMustExist:
+                // A file that is there is the writer's to judge.
+                EXPECT_EQ(run.err.find(wave + ": no such file; the " + name + " has no sound") !=
+                              std::string::npos,
+                          sound.away)
+                    << run.err;
+                if (sound.away) {
+                    EXPECT_EQ(run.status, 3) << run.err;
+                }
+                break;
+            case EMovieSoundRule::WaveMustDecode:
+                EXPECT_TRUE(told) << run.err;
+                EXPECT_EQ(run.status, 3) << run.err;
+                break;
+            }
+        }
     }
 }
 

@@ -4,7 +4,9 @@
 #include "app/core/status_bar.h"
 #include "app/export/export_save_dialogs.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/ascii_case.h"
 #include "foundation/io/report.h"
+#include "media/movie_formats.h"
 #include "scene/scene_manager.h"
 
 #include <QButtonGroup>
@@ -23,6 +25,8 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -30,22 +34,30 @@ const QString kProfileSection = QStringLiteral("Video Render");
 const QString kFormatKey = QStringLiteral("Format");
 const QString kCodecKey = QStringLiteral("Codec");
 
-// Filter and extension of each format, in Format order.
-struct CFormatFile {
-    const char* filter;
-    const char* suffix;
-};
-const CFormatFile kFormatFiles[] = {
-    {"Files(*.AVI) (*.AVI *.avi)", "AVI"},
-    {"Files(*.BMP) (*.BMP *.bmp)", "BMP"},
-    {"Files(*.TGA) (*.TGA *.tga)", "TGA"},
-    {"Files(*.JPG) (*.JPG *.jpg)", "JPG"},
-};
+using Format = CExportAnimationDlg::Format;
 
-// The image type numbers of ImageTypeFromExtension the dialog writes.
-constexpr int kAviType = 0;
-constexpr int kTgaType = 2;
-constexpr int kJpgType = 4;
+// The format table's row of each choice.
+const CMovieFormat& FormatRow(Format format) {
+    switch (format) {
+    case Format::Avi:
+        return MovieFormat("avi");
+    case Format::Bmp:
+        return MovieFormat("bmp");
+    case Format::Tga:
+        return MovieFormat("tga");
+    case Format::Jpeg:
+        return MovieFormat("jpg");
+    }
+    return MovieFormat("jpg");
+}
+
+// The row of the format the dialog writes for the chosen file, by its
+// extension in any case; null for a file it writes nothing to.
+const CMovieFormat* WrittenFormat(const QString& path) {
+    const CMovieFormat* format =
+        FindMovieFormat(AsciiLower(QFileInfo(path).suffix().toStdString()));
+    return format && !format->animationFilter.empty() ? format : nullptr;
+}
 
 // The message of a failed AVI.
 constexpr const char* kCreateAviErrorText = "Create AVI File Error!";
@@ -177,21 +189,23 @@ void CExportAnimationDlg::reject() {
 }
 
 void CExportAnimationDlg::OnRender() {
-    const CFormatFile& file = kFormatFiles[int(GetFormat())];
     if (m_rendering) {
         EndRender();
         return;
     }
-    if (!ChooseOutputFile(QString::fromLatin1(file.filter)) || !ConfirmReplacingFrameFiles())
+    const std::string_view filter = FormatRow(GetFormat()).animationFilter;
+    if (!ChooseOutputFile(QString::fromLatin1(filter.data(), qsizetype(filter.size()))) ||
+        !ConfirmReplacingFrameFiles())
         return;
     BeginRender();
     m_scene.MarkAllModified();
     const QString shown = m_statusBar ? m_statusBar->StatusText() : QString();
-    const int type = ImageTypeFromExtension(OutputPath().toStdString());
-    const auto render = [this, type] {
-        if (type == kAviType)
+    const CMovieFormat* written = WrittenFormat(OutputPath());
+    const auto render = [this, written] {
+        // The one movie the dialog offers is the AVI.
+        if (written && written->oneFile)
             RenderAvi();
-        else if (type >= kTgaType && type <= kJpgType)
+        else if (written)
             RenderSequence();
     };
     if (m_scope)
@@ -211,7 +225,9 @@ void CExportAnimationDlg::OnRender() {
 }
 
 bool CExportAnimationDlg::ChooseOutputFile(const QString& filter) {
-    const QString suffix = QString::fromLatin1(kFormatFiles[int(GetFormat())].suffix);
+    // A name typed without an extension gets the format's in capitals.
+    const QString suffix =
+        QString::fromStdString(AsciiUpper(std::string(FormatRow(GetFormat()).name)));
     CExportSaveDialog dialog(this, QStringLiteral("Select Output File"), filter, suffix,
                              "RenderFilePath");
     QString path;
@@ -230,10 +246,10 @@ bool CExportAnimationDlg::ChooseOutputFile(const QString& filter) {
 bool CExportAnimationDlg::ConfirmReplacingFrameFiles() {
     // The save dialog asked about the name chosen; the frames go to names
     // made from it.
-    const std::string path = OutputPath().toStdString();
-    const int type = ImageTypeFromExtension(path);
-    if (type < kTgaType || type > kJpgType)
+    const CMovieFormat* written = WrittenFormat(OutputPath());
+    if (!written || written->oneFile)
         return true;
+    const std::string path = OutputPath().toStdString();
     QString first;
     int existing = 0;
     for (int i = m_start->value(); i < m_end->value(); ++i) {

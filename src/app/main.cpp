@@ -9,6 +9,7 @@
 #include "builtins/builtins.h"
 #include "foundation/io/file_watcher.h"
 #include "foundation/io/report.h"
+#include "media/movie_frame_source.h"
 #include "media/record_setup.h"
 #include "quorvane/version.h"
 #include "scene/scene_manager.h"
@@ -52,7 +53,7 @@ int main(int argc, char* argv[]) {
     RegisterEffectPages();
     int status = 0;
     {
-        CSceneManager scene(SceneSettingsFiles::Use);
+        CSceneManager scene(SceneSettingsFiles::Use, &OpenMovieFrameSource);
         CAppContext context;
         CMainFrame frame(scene, context);
         reports.SetParent(&frame);

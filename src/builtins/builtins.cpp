@@ -4,12 +4,10 @@
 #include "figures/decorations/brush_services.h"
 #include "figures/kinds/figure_factory.h"
 #include "imagefx/texture_base.h"
-#include "media/movie_frame_source.h"
 
 void RegisterBuiltins() {
     RegisterBuiltinEffects();
     RegisterBuiltinTextures();
     RegisterFigureBrushServices();
     RegisterBuiltinFigures();
-    RegisterMovieFrameSources();
 }

@@ -4,6 +4,7 @@
 #include "foundation/io/archive.h"
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
+#include "media/movie_frame_source.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 
@@ -11,7 +12,7 @@
 
 bool ReadProjectBytes(const uint8_t* data, size_t size, std::string& error) {
     RegisterBuiltins();
-    CSceneManager scene(SceneSettingsFiles::Ignore);
+    CSceneManager scene(SceneSettingsFiles::Ignore, &OpenMovieFrameSource);
     CMemFile file(data, size);
     CArchive ar(&file, CArchive::load);
     if (!scene.SerializeProject(ar, error))
@@ -51,7 +52,7 @@ private:
 bool RenderProjectBytes(const uint8_t* data, size_t size, std::string& error) {
     RegisterBuiltins();
     const CNoUserDataFiles headless;
-    CSceneManager scene(SceneSettingsFiles::Ignore);
+    CSceneManager scene(SceneSettingsFiles::Ignore, &OpenMovieFrameSource);
     CMemFile file(data, size);
     CArchive ar(&file, CArchive::load);
     if (!scene.SerializeProject(ar, error))

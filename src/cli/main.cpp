@@ -16,6 +16,7 @@
 #include "media/frame_export.h"
 #include "media/media_import.h"
 #include "media/movie_formats.h"
+#include "media/movie_frame_source.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
@@ -310,7 +311,7 @@ int Render(const CRenderOptions& options) {
     SetUserDataFilesEnabled(false);
     // Figures and textures go with the scene, while their GL contexts are
     // still there.
-    CSceneManager scene(SceneSettingsFiles::Ignore);
+    CSceneManager scene(SceneSettingsFiles::Ignore, &OpenMovieFrameSource);
     return RenderFrames(scene, options);
 }
 

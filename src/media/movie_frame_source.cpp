@@ -274,7 +274,3 @@ std::unique_ptr<IMovieFrames> OpenMovieFrameSource(const std::string& path, std:
         return nullptr;
     return std::make_unique<CMovieFrameSource>(std::move(decoder));
 }
-
-void RegisterMovieFrameSources() {
-    SetMovieFramesOpener(&OpenMovieFrameSource);
-}

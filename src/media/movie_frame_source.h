@@ -109,7 +109,5 @@ private:
 };
 
 // The movie frame source of the file; null with the reason when it cannot
-// be opened. The opener the figures use.
+// be opened. The movie reader each program's main gives its scene.
 std::unique_ptr<IMovieFrames> OpenMovieFrameSource(const std::string& path, std::string& error);
-// Installs OpenMovieFrameSource as the figures' opener.
-void RegisterMovieFrameSources();

@@ -97,10 +97,10 @@ void CQuickTimeTrack::Serialize(CArchive& ar) {
     ar.ReadString(m_path, kMaxStoredPathBytes, "path");
 }
 
-bool CQuickTimeTrack::Open(const std::string& path, std::string& error) {
+bool CQuickTimeTrack::Open(const std::string& path, MovieFramesOpener opener, std::string& error) {
     Close();
     m_path = path;
-    std::unique_ptr<IMovieFrames> movie = OpenMovieFrames(path, error);
+    std::unique_ptr<IMovieFrames> movie = OpenMovieFrames(opener, path, error);
     if (!movie)
         return false;
     if (movie->Width() <= 0 || movie->Height() <= 0 || movie->FrameCount() <= 0) {

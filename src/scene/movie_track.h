@@ -2,9 +2,10 @@
 // frame of the same number behind the figures. The project stream stores
 // only the movie's path; the scene opens a loaded path once the whole
 // project has been read (CSceneManager::OpenFile). Decoding comes through
-// the movie frames the media library installs (figures/kinds/movie_frames.h).
+// the movie reader the scene was given (figures/kinds/movie_frames.h).
 #pragma once
 
+#include "figures/kinds/movie_frames.h"
 #include "foundation/geometry/geometry.h"
 #include "foundation/gl/gl_context.h"
 #include "foundation/io/archive.h"
@@ -36,10 +37,10 @@ public:
     // The path as an archive string, both directions.
     void Serialize(CArchive& ar) override;
 
-    // Opens the movie at path as the track's. The path is kept even when the
-    // movie does not open (the project still names it); false with the
-    // reason in error then, and no movie shows.
-    bool Open(const std::string& path, std::string& error);
+    // Opens the movie at path through opener as the track's. The path is
+    // kept even when the movie does not open (the project still names it);
+    // false with the reason in error then, and no movie shows.
+    bool Open(const std::string& path, MovieFramesOpener opener, std::string& error);
     void Close();
     bool IsOpen() const { return m_shown != nullptr; }
     int FrameCount() const;

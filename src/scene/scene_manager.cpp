@@ -76,7 +76,8 @@ private:
     CSceneManager& m_scene;
 };
 
-CSceneManager::CSceneManager(SceneSettingsFiles files) : m_settingsFiles(files) {
+CSceneManager::CSceneManager(SceneSettingsFiles files, MovieFramesOpener movies)
+    : m_settingsFiles(files), m_movieOpener(movies) {
     SystemSettingsDefaults(m_system);
     ProjectSettingsDefaults(m_project);
     if (files == SceneSettingsFiles::Use) {
@@ -635,7 +636,7 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
         if (std::string beside = FindBesideProject(movie); !beside.empty())
             movie = std::move(beside);
         std::string movieDetail;
-        if (!m_movieTrack.Open(movie, movieDetail))
+        if (!m_movieTrack.Open(movie, m_movieOpener, movieDetail))
             ReportMessage(kOpenMovieErrorText, ReportKind::Error, movieDetail);
     }
     if (std::string beside = FindBesideProject(m_audioPath); !beside.empty())
@@ -653,9 +654,14 @@ bool CSceneManager::OpenFile(const std::string& path, const RECT& crop) {
     return true;
 }
 
+std::unique_ptr<IMovieFrames> CSceneManager::OpenMovie(const std::string& path,
+                                                       std::string& error) {
+    return OpenMovieFrames(m_movieOpener, path, error);
+}
+
 bool CSceneManager::OpenBackgroundMovie(const std::string& path, bool resize) {
     std::string detail;
-    if (!m_movieTrack.Open(path, detail)) {
+    if (!m_movieTrack.Open(path, m_movieOpener, detail)) {
         ReportMessage(kOpenMovieErrorText, ReportKind::Error, detail);
         return false;
     }

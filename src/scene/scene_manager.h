@@ -4,7 +4,9 @@
 // It makes no GL call: its frame renderer (AttachWindow) draws it.
 //
 // The manager is also the scene the figures see (ISceneServices): it
-// installs itself when it is built and takes itself out when it goes.
+// installs itself when it is built and takes itself out when it goes. The
+// movie reader comes from whoever makes it (the program's main, a test): the
+// model cannot reach the media library that decodes movies.
 #pragma once
 
 #include "figures/kinds/graph.h"
@@ -35,7 +37,10 @@ enum class SceneSettingsFiles { Use, Ignore };
 
 class CSceneManager : public CSceneObservers, public ISceneServices {
 public:
-    explicit CSceneManager(SceneSettingsFiles files = SceneSettingsFiles::Use);
+    // movies opens the background movie and the Movie figures' videos; null
+    // reports each of them missing.
+    explicit CSceneManager(SceneSettingsFiles files = SceneSettingsFiles::Use,
+                           MovieFramesOpener movies = nullptr);
     ~CSceneManager() override;
     CSceneManager(const CSceneManager&) = delete;
     CSceneManager& operator=(const CSceneManager&) = delete;
@@ -192,6 +197,12 @@ public:
     // modified. A movie that does not open is reported ("Open File Error!")
     // and changes nothing but the path the project names.
     bool OpenBackgroundMovie(const std::string& path, bool resize = false);
+    // The movie reader of the movies opened from now on; null reports each
+    // of them missing.
+    void SetMovieOpener(MovieFramesOpener movies) { m_movieOpener = movies; }
+    MovieFramesOpener GetMovieOpener() const { return m_movieOpener; }
+    // A Movie figure's video, through the scene's movie reader.
+    std::unique_ptr<IMovieFrames> OpenMovie(const std::string& path, std::string& error) override;
 
     void SetModified(int flag) override { m_modified = flag != 0; }
     bool IsModified() const { return m_modified; }
@@ -289,6 +300,7 @@ private:
     bool m_exporting = false;
     CQuickTimeTrack m_movieTrack;
     SceneSettingsFiles m_settingsFiles;
+    MovieFramesOpener m_movieOpener;
     ISceneServices* m_previousServices = nullptr;
     std::unique_ptr<CAdronList> m_currentAdrons;
     std::unique_ptr<CComandmanger> m_undo;

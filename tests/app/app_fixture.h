@@ -4,6 +4,7 @@
 
 #include "app/core/app_context.h"
 #include "foundation/geometry/transform.h"
+#include "media/movie_frame_source.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
 
@@ -23,7 +24,7 @@ protected:
     CAppContext context;
     // A new scene for each test; the panels and windows under test take it.
     std::unique_ptr<CSceneManager> ownedScene =
-        std::make_unique<CSceneManager>(SceneSettingsFiles::Ignore);
+        std::make_unique<CSceneManager>(SceneSettingsFiles::Ignore, &OpenMovieFrameSource);
     CSceneManager* scene = ownedScene.get();
 };
 

@@ -918,7 +918,6 @@ TEST_F(GlExport, ExportedFramesLeaveNoTexturesBehindOnceTheCanvasDrawsAgain) {
 }
 
 TEST_F(GlExport, TheCanvasShowsTheBackgroundMovieUnderTheFigures) {
-    RegisterMovieFrameSources();
     constexpr uint32_t kMovieColour = 0xFF30C050u;
     const POINT size = scene->GetCanvasSize();
     const std::string path = TempPath("background.mov");

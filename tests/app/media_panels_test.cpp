@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         CAppTest::SetUp();
         g_stillMovie = CStillMovieShape{48, 36, kVideoFrames};
-        SetMovieFramesOpener(&OpenStillMovie);
+        scene->SetMovieOpener(&OpenStillMovie);
         site = std::make_unique<CToolSite>(*scene, context.tools);
         BuildTools(scene->GetToolManager(), *site);
         picture = TempPath("still.png");
@@ -52,10 +52,6 @@ protected:
             ++choices;
             return QString::fromStdString(chosen);
         };
-    }
-    void TearDown() override {
-        RegisterMovieFrameSources();
-        CAppTest::TearDown();
     }
 
     template <class Figure> Figure& AddCurrent(std::unique_ptr<Figure> figure) {

@@ -39,6 +39,10 @@ public:
     const CPaintBrush* GetBrushToolBrush() const override { return brushToolBrush; }
     void RedrawCanvas() override { ++redraws; }
     void RecordObjectChange(CGraph&, int, int) override { ++snapshots; }
+    // Through movieOpener; without one, as a scene given no movie reader.
+    std::unique_ptr<IMovieFrames> OpenMovie(const std::string& path, std::string& error) override {
+        return movieOpener ? movieOpener(path, error) : ISceneServices::OpenMovie(path, error);
+    }
 
     // The request the figures' pictures are made for on this scene: its
     // output page and smoothing, at scale picture pixels per canvas unit.
@@ -61,6 +65,7 @@ public:
     int smoothing = 0;
     const CAdronList* currentAdrons = nullptr;
     const CPaintBrush* brushToolBrush = nullptr;
+    MovieFramesOpener movieOpener = nullptr;
     int modifiedMarks = 0;
     int redraws = 0;
     int snapshots = 0;

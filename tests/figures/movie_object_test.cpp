@@ -72,7 +72,7 @@ class MovieFigure : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterNoEffectPlaceholders();
-        SetMovieFramesOpener(&OpenFake);
+        scene.movieOpener = &OpenFake;
         CFakeVideo::log.clear();
         CFakeVideo::ready = false;
         CFakeVideo::pattern = false;
@@ -81,8 +81,6 @@ protected:
         g_videoWidth = 4;
         g_videoHeight = 2;
     }
-    void TearDown() override { SetMovieFramesOpener(nullptr); }
-
     // A 20 x 10 rectangle figure living from start.
     std::unique_ptr<CMovieObject> MakeMovie(const std::string& path, int start) {
         auto movie = std::make_unique<CMovieObject>();
@@ -269,11 +267,13 @@ TEST_F(MovieFigure, AMissingVideoKeepsTheFigureWithAPlaceholder) {
     movie->Unprepare();
     EXPECT_EQ(CFakeVideo::log, "");
 
-    // Without an installed opener every movie is missing.
-    SetMovieFramesOpener(nullptr);
-    std::string error;
-    EXPECT_FALSE(OpenMovieFrames("clip.avi", error));
-    EXPECT_NE(error.find("no movie reader"), std::string::npos);
+    // A scene given no movie reader reports every movie missing, and says why.
+    scene.movieOpener = nullptr;
+    auto unread = MakeMovie("clip.avi", 0);
+    EXPECT_NE(unread->PostLoad(), 0);
+    EXPECT_FALSE(unread->HasVideo());
+    ASSERT_EQ(sink.entries.size(), 2u);
+    EXPECT_NE(sink.entries[1].detail.find("no movie reader"), std::string::npos);
 }
 
 TEST_F(MovieFigure, RestoresTheVideosSizeFromTheOutlinesFirstCorner) {

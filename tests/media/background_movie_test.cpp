@@ -66,7 +66,6 @@ class BackgroundMovie : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterBuiltins();
-        RegisterMovieFrameSources();
         scene.SetCanvasSize(POINT{kWidth, kHeight});
         scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(kFillColour);
         scene.GetProjectSettings()[ProjectWord::FrameCount] = 10;
@@ -109,7 +108,7 @@ protected:
     std::string Path(const std::string& name) const { return home.Path() + "/" + name; }
 
     CTempHome home;
-    CSceneManager scene{SceneSettingsFiles::Ignore};
+    CSceneManager scene{SceneSettingsFiles::Ignore, &OpenMovieFrameSource};
     std::string movie;
 };
 
@@ -173,7 +172,7 @@ TEST_F(BackgroundMovie, OpensWithTheProjectFile) {
     ASSERT_TRUE(scene.OpenBackgroundMovie(movie));
     ASSERT_TRUE(scene.SaveFile(Path("with-movie.qrv")));
 
-    CSceneManager loaded{SceneSettingsFiles::Ignore};
+    CSceneManager loaded{SceneSettingsFiles::Ignore, &OpenMovieFrameSource};
     ASSERT_TRUE(loaded.OpenFile(Path("with-movie.qrv"), RECT{0, 0, 0, 0}));
     EXPECT_TRUE(loaded.GetMovieTrack().IsOpen());
     EXPECT_EQ(loaded.GetFrameCount(), kMovieFrames);
@@ -198,7 +197,7 @@ TEST_F(BackgroundMovie, ReopeningKeepsTheProjectsLengthAndRate) {
             ASSERT_TRUE(writer.AddFrame(pixels.data()));
             ASSERT_TRUE(writer.Finish());
         }
-        CSceneManager loaded{SceneSettingsFiles::Ignore};
+        CSceneManager loaded{SceneSettingsFiles::Ignore, &OpenMovieFrameSource};
         ASSERT_TRUE(loaded.OpenFile(Path("longer.qrv"), RECT{0, 0, 0, 0}));
         EXPECT_TRUE(loaded.GetMovieTrack().IsOpen());
         EXPECT_EQ(loaded.GetMovieTrack().FrameCount(), shortened ? 1 : kMovieFrames);
@@ -216,7 +215,7 @@ TEST_F(BackgroundMovie, AMissingMovieIsReportedOnceAndTheProjectStillLoads) {
     std::filesystem::remove(movie);
 
     CCapturingReportSink reports;
-    CSceneManager loaded{SceneSettingsFiles::Ignore};
+    CSceneManager loaded{SceneSettingsFiles::Ignore, &OpenMovieFrameSource};
     ASSERT_TRUE(loaded.OpenFile(Path("moved.qrv"), RECT{0, 0, 0, 0}));
     ASSERT_EQ(reports.entries.size(), 1u);
     EXPECT_EQ(reports.entries[0].text, "Open File Error!");
@@ -245,7 +244,7 @@ TEST_F(BackgroundMovie, AProjectMovedWithItsFilesFindsThemBesideIt) {
     std::filesystem::rename(before, Path("after"));
 
     CCapturingReportSink reports;
-    CSceneManager loaded{SceneSettingsFiles::Ignore};
+    CSceneManager loaded{SceneSettingsFiles::Ignore, &OpenMovieFrameSource};
     ASSERT_TRUE(loaded.OpenFile(Path("after/p.QRV"), RECT{0, 0, 0, 0}));
     for (const auto& entry : reports.entries)
         ADD_FAILURE() << entry.text << " " << entry.detail;

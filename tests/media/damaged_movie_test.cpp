@@ -26,7 +26,6 @@ class DamagedMovie : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterBuiltins();
-        RegisterMovieFrameSources();
         if (!MovieEncoderAvailable("avi", "rawvideo"))
             GTEST_SKIP() << "no raw AVI encoder";
     }
@@ -64,7 +63,7 @@ protected:
     // A project holding the movie as a figure over the page, or as its
     // background movie.
     std::string WriteProject(const std::string& name, const std::string& movie, bool background) {
-        CSceneManager scene(SceneSettingsFiles::Ignore);
+        CSceneManager scene(SceneSettingsFiles::Ignore, &OpenMovieFrameSource);
         scene.SetCanvasSize(POINT{kSide * 2, kSide * 2});
         scene.GetProjectSettings()[ProjectWord::FrameCount] = kFrames;
         if (background) {

@@ -88,7 +88,7 @@ TEST(TurkishLocale, AGifNamedInCapitalsOpensAsItsFrames) {
     WriteFileBytes(gif, MakeTestGif(6, 5, {0x000000, 0xFF0000, 0x00FF00, 0x0000FF},
                                     {SolidFrame(0, 0, 6, 5, 1), SolidFrame(1, 1, 3, 2, 2),
                                      SolidFrame(2, 2, 2, 2, 3)}));
-    CSceneManager scene{SceneSettingsFiles::Ignore};
+    CSceneManager scene{SceneSettingsFiles::Ignore, &OpenMovieFrameSource};
     const CTurkishLocale turkish;
     if (!turkish.Active())
         GTEST_SKIP() << "no Turkish locale is installed";

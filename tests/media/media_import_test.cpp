@@ -8,6 +8,7 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "media/media_import.h"
 #include "media/media_import_gif.h"
+#include "media/movie_frame_source.h"
 #include "media_test_files.h"
 #include "png_file.h"
 #include "scene/scene_manager.h"
@@ -60,7 +61,7 @@ protected:
     }
 
     CTempHome home;
-    CSceneManager scene{SceneSettingsFiles::Ignore};
+    CSceneManager scene{SceneSettingsFiles::Ignore, &OpenMovieFrameSource};
 };
 
 TEST_F(MediaImport, GifFramesAreImageMagicksCoalescedFrames) {
@@ -250,7 +251,7 @@ TEST_F(MediaImport, APictureLongerThanACanvasMakesAProjectThatOpensAgain) {
         EXPECT_EQ(scene.GetCanvasSize(), c.canvas) << c.width << " x " << c.height;
         EXPECT_EQ(FigurePixels(), std::vector<std::vector<uint32_t>>{pixels});
         ASSERT_TRUE(scene.SaveFile(Path("long.QRV")));
-        CSceneManager other(SceneSettingsFiles::Ignore);
+        CSceneManager other(SceneSettingsFiles::Ignore, &OpenMovieFrameSource);
         CCapturingReportSink reports;
         ASSERT_TRUE(other.OpenFile(Path("long.QRV"), RECT{0, 0, 0, 0}))
             << c.width << " x " << c.height << ": "

@@ -256,12 +256,9 @@ public:
 // length: the figure's span may run past it, the project's length stays
 // the movie's, and taking the step back or doing it again leaves it too.
 TEST_F(KeyFramePresetSetup, ABackgroundMovieWithSoundKeepsItsLengthThroughUndo) {
-    SetMovieFramesOpener([](const std::string&, std::string&) -> std::unique_ptr<IMovieFrames> {
+    scene->SetMovieOpener([](const std::string&, std::string&) -> std::unique_ptr<IMovieFrames> {
         return std::make_unique<CSoundingStillMovie>();
     });
-    struct Uninstall {
-        ~Uninstall() { SetMovieFramesOpener(nullptr); }
-    } uninstall;
     g_stillMovie = CStillMovieShape{};
     ASSERT_TRUE(scene->OpenBackgroundMovie("back.mov"));
     ASSERT_EQ(scene->GetFrameCount(), 40);

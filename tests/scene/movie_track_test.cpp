@@ -1,8 +1,9 @@
 // The background movie track in the scene, over movie frames the test
-// installs in place of a decoder: what opening a movie does to the project,
-// and what a movie with sound fixes.
+// gives its scene in place of a decoder: what opening a movie does to the
+// project, and what a movie with sound fixes.
 #include "builtins/builtins.h"
 #include "figures/kinds/movie_frames.h"
+#include "figures/kinds/movie_object.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/movie_track.h"
 #include "scene/scene_manager.h"
@@ -46,16 +47,13 @@ class MovieTrack : public ::testing::Test {
 protected:
     void SetUp() override {
         RegisterBuiltins();
-        SetMovieFramesOpener(&OpenFake);
         g_withSound = false;
         g_frameRate = 29.97;
         scene.GetProjectSettings()[ProjectWord::FrameCount] = 50;
         scene.GetProjectSettings()[ProjectWord::FrameRate] = 12;
     }
-    void TearDown() override { SetMovieFramesOpener(nullptr); }
-
     CCapturingReportSink reports;
-    CSceneManager scene{SceneSettingsFiles::Ignore};
+    CSceneManager scene{SceneSettingsFiles::Ignore, &OpenFake};
 };
 
 TEST_F(MovieTrack, OpeningTakesTheMoviesLengthAndRoundedRate) {
@@ -104,7 +102,7 @@ TEST_F(MovieTrack, AMoviesRateIsHeldToOneTheProjectCanKeep) {
         // The project saved with that rate opens again.
         const std::string path = home.Path() + "/movie.qrv";
         ASSERT_TRUE(scene.SaveFile(path));
-        CSceneManager other(SceneSettingsFiles::Ignore);
+        CSceneManager other(SceneSettingsFiles::Ignore, &OpenFake);
         EXPECT_TRUE(other.OpenFile(path, RECT{0, 0, 0, 0})) << c.movieRate;
         EXPECT_EQ(other.GetProjectSettings()[ProjectWord::FrameRate], c.projectRate) << c.movieRate;
     }
@@ -120,11 +118,34 @@ TEST_F(MovieTrack, AMovieThatDoesNotOpenChangesNothingButThePath) {
     EXPECT_EQ(scene.GetProjectSettings()[ProjectWord::FrameRate], 12);
     EXPECT_EQ(scene.GetMovieTrack().GetPath(), "other.mov");
 
-    // Without a decoder installed nothing opens, and the reason says so.
-    SetMovieFramesOpener(nullptr);
+    // A scene given no decoder opens nothing, and the reason says so.
+    scene.SetMovieOpener(nullptr);
     EXPECT_FALSE(scene.OpenBackgroundMovie("fake.mov"));
     ASSERT_EQ(reports.entries.size(), 2u);
     EXPECT_NE(reports.entries[1].detail.find("decoder"), std::string::npos);
+}
+
+// Two scenes in one process keep their own readers: a scene given none
+// opens neither its background movie nor the Movie figures read while it
+// is the figures' scene, and the scene beside it still opens both.
+TEST_F(MovieTrack, EachSceneOpensMoviesWithTheReaderItWasGiven) {
+    const auto figureOpens = [] {
+        CMovieObject figure;
+        figure.SetMoviePath("fake.mov");
+        figure.PostLoad();
+        return figure.HasVideo();
+    };
+    {
+        CSceneManager bare(SceneSettingsFiles::Ignore);
+        EXPECT_FALSE(bare.OpenBackgroundMovie("fake.mov"));
+        EXPECT_FALSE(figureOpens());
+        EXPECT_TRUE(scene.OpenBackgroundMovie("fake.mov"));
+        ASSERT_EQ(reports.entries.size(), 2u);
+        for (const CCapturingReportSink::Entry& entry : reports.entries)
+            EXPECT_NE(entry.detail.find("no movie reader"), std::string::npos) << entry.detail;
+    }
+    EXPECT_TRUE(figureOpens());
+    EXPECT_EQ(reports.entries.size(), 2u);
 }
 
 TEST_F(MovieTrack, AMovieWithKeptSoundFixesTheLength) {

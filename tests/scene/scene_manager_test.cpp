@@ -799,12 +799,9 @@ TEST_F(SceneManager, AFileThatCannotBeReadLeavesTheOpenProjectUntouched) {
 // to its video's length; a failed open must not leave that growth on the
 // project that stays open.
 TEST_F(SceneManager, AFailedOpenKeepsTheLengthOfTheOpenProject) {
-    SetMovieFramesOpener(OpenStillMovie);
+    scene.SetMovieOpener(OpenStillMovie);
     struct Uninstall {
-        ~Uninstall() {
-            SetMovieFramesOpener(nullptr);
-            g_stillMovie = CStillMovieShape{};
-        }
+        ~Uninstall() { g_stillMovie = CStillMovieShape{}; }
     } uninstall;
     g_stillMovie = CStillMovieShape{32, 24, 200};
     auto movie = std::make_unique<CMovieObject>();

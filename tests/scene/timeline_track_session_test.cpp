@@ -217,10 +217,7 @@ std::unique_ptr<IMovieFrames> OpenSoundingStillMovie(const std::string&, std::st
 // length: the root's right handle, chosen before the movie came, does not
 // move with the other spans dragged with it.
 TEST_F(TrackSession, ASoundingBackgroundMovieKeepsTheLengthWhenSpansAreDragged) {
-    SetMovieFramesOpener(OpenSoundingStillMovie);
-    struct Uninstall {
-        ~Uninstall() { SetMovieFramesOpener(nullptr); }
-    } uninstall;
+    scene->SetMovieOpener(OpenSoundingStillMovie);
     CGraph& figure = AddFigure(10, 30);
     tree->Layout(9, 9);
     // The root's right handle chosen (a click: nothing moves).

@@ -153,12 +153,9 @@ TEST_F(TimelineTree, RootLabelShowsTheProjectLength) {
 // A background movie whose sound the project keeps fixes the project's
 // length: the root's right handle cannot be grabbed then.
 TEST_F(TimelineTree, ABackgroundMovieWithItsSoundLocksTheRootHandle) {
-    SetMovieFramesOpener(OpenSoundingMovie);
+    scene->SetMovieOpener(OpenSoundingMovie);
     struct Uninstall {
-        ~Uninstall() {
-            SetMovieFramesOpener(nullptr);
-            g_movieSound = false;
-        }
+        ~Uninstall() { g_movieSound = false; }
     } uninstall;
     g_stillMovie = CStillMovieShape{};
     struct Case {

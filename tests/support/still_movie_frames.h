@@ -37,7 +37,7 @@ private:
     CArgbImage m_frame;
 };
 
-// The opener to install with SetMovieFramesOpener.
+// The movie reader to give a scene.
 inline std::unique_ptr<IMovieFrames> OpenStillMovie(const std::string& path, std::string& error) {
     if (path.find("missing") != std::string::npos) {
         error = path + ": no such file";

@@ -20,12 +20,8 @@ protected:
     void SetUp() override {
         ToolTest::SetUp();
         g_stillMovie = CStillMovieShape{32, 24, kVideoFrames};
-        SetMovieFramesOpener(&OpenStillMovie);
+        scene.SetMovieOpener(&OpenStillMovie);
         services.mediaPanels = &panels;
-    }
-    void TearDown() override {
-        SetMovieFramesOpener(nullptr);
-        ToolTest::TearDown();
     }
 
     CMovieTool& MovieTool() {

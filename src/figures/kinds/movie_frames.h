@@ -1,8 +1,9 @@
 // How the model reaches the frames of a movie file: the Movie figures and
 // the project's background movie track. The model sits below the media
-// library that decodes movies, so media installs an opener at start-up
-// (RegisterBuiltins) and the model asks it for a player; without one, every
-// movie is reported missing (a Movie figure shows its placeholder).
+// library that decodes movies, so each program's main hands the media
+// library's opener to the scene it makes, and the figures ask their scene
+// (ISceneServices::OpenMovie); a scene given none reports every movie
+// missing (a Movie figure shows its placeholder).
 #pragma once
 
 #include "foundation/raster/argb_image.h"
@@ -50,8 +51,8 @@ inline std::string UndecodableMovieText(const std::string& path) {
 using MovieFramesOpener = std::unique_ptr<IMovieFrames> (*)(const std::string& path,
                                                             std::string& error);
 
-// Null removes it.
-void SetMovieFramesOpener(MovieFramesOpener opener);
-// Null, with the reason in error, when no opener is installed or the file
+// The video at path through opener; null, with the reason in error, when
+// opener is null (the program was started without its decoder) or the file
 // cannot be opened.
-std::unique_ptr<IMovieFrames> OpenMovieFrames(const std::string& path, std::string& error);
+std::unique_ptr<IMovieFrames> OpenMovieFrames(MovieFramesOpener opener, const std::string& path,
+                                              std::string& error);

@@ -109,7 +109,7 @@ int CMovieObject::PostLoad() {
     // A project moved together with its movies finds them beside it; the
     // figure keeps the path it has.
     const std::string beside = FindBesideProject(moviePath);
-    player = OpenMovieFrames(beside.empty() ? moviePath : beside, error);
+    player = GetScene().OpenMovie(beside.empty() ? moviePath : beside, error);
     reportedUndecodable = false;
     renderedIndex = -1;
     reRender = 1;

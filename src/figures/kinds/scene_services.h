@@ -4,10 +4,12 @@
 // figures and every request that changes something goes nowhere.
 #pragma once
 
+#include "figures/kinds/movie_frames.h"
 #include "foundation/geometry/geometry.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 class CAdronList;
 class CGraph;
@@ -75,6 +77,13 @@ public:
     // Repaints the canvas window (the change callback of the figures' form
     // effects and editors).
     virtual void RedrawCanvas() {}
+
+    // Opens the video at path with the movie reader the scene was given;
+    // null, with the reason in error, when it cannot. The default has no
+    // reader and says so.
+    virtual std::unique_ptr<IMovieFrames> OpenMovie(const std::string& path, std::string& error) {
+        return OpenMovieFrames(nullptr, path, error);
+    }
 
     // Records the undo snapshot of a figure (type 10): its state, its index
     // in the list and extra; keepRedo 0 empties the redo stack.

@@ -135,15 +135,10 @@ void EraseSelection(CPainterObject& painter) {
     painter.SetTextureModified(1);
 }
 
-bool HasPaintSelection() {
-    const IPaintSelectionArea* area = GetPaintSelectionArea();
-    return area && !area->IsEmpty();
-}
-
 // The first figure that is a Painter, selected and visible at the current
 // frame, while the scene has a selection area.
 CPainterObject* SelectedPainter(CSceneManager& scene) {
-    if (!HasPaintSelection())
+    if (!scene.HasPaintSelection())
         return nullptr;
     for (int i = 0; i < scene.GetObjectCount(); ++i) {
         auto* painter = dynamic_cast<CPainterObject*>(scene.GetObjectAt(i));
@@ -198,13 +193,13 @@ std::vector<uint8_t> FigureListRecord(CSceneManager& scene, CGraph*& first) {
     return file.Detach();
 }
 
-std::vector<uint8_t> PainterSelectionRecord(CPainterObject& painter) {
+std::vector<uint8_t> PainterSelectionRecord(CSceneManager& scene, CPainterObject& painter) {
     const CProgramVersionScope version;
     CMemFile file;
     CArchive ar(&file, CArchive::store);
     ar << kPainterSelectionMark;
     StoreFigureSnapshot(ar, painter);
-    SerializePaintSelection(ar);
+    SerializePaintSelection(ar, scene.GetPaintSelectionArea());
     return file.Detach();
 }
 
@@ -215,7 +210,7 @@ void PasteSelectedPixels(CSceneManager& scene, CFigureClipboardRecord& record) {
         // The pasted selection replaces the scene's.
         CMemFile file(record.selection.data(), record.selection.size());
         CArchive ar(&file, CArchive::load);
-        SerializePaintSelection(ar);
+        SerializePaintSelection(ar, scene.GetPaintSelectionArea());
     }
     pasted->BuildSelectionMask();
     const std::unique_ptr<CArgbImage> pixels = SelectedPixels(*pasted);
@@ -255,7 +250,7 @@ bool CopyObjects(CSceneManager& scene, IClipboard& clipboard, bool cut, bool asB
         return true;
     }
     if (painter) {
-        std::vector<uint8_t> bytes = PainterSelectionRecord(*painter);
+        std::vector<uint8_t> bytes = PainterSelectionRecord(scene, *painter);
         if (cut) {
             scene.RecordObjectChange(*painter, 0, 0);
             painter->BuildSelectionMask();
@@ -320,7 +315,7 @@ int PasteObjects(CSceneManager& scene, IClipboard& clipboard) {
 
 void DeleteSelected(CSceneManager& scene, bool figuresOnly) {
     auto* painter = dynamic_cast<CPainterObject*>(scene.GetCurrentObject());
-    if (!figuresOnly && painter && HasPaintSelection()) {
+    if (!figuresOnly && painter && scene.HasPaintSelection()) {
         scene.RecordObjectChange(*painter, 0, 0);
         painter->BuildSelectionMask();
         EraseSelection(*painter);
@@ -349,7 +344,7 @@ POINT GetClipboardPictureSize(CSceneManager& scene, IClipboard& clipboard) {
                 auto& painter = static_cast<CPainterObject&>(first);
                 CMemFile file(record.selection.data(), record.selection.size());
                 CArchive ar(&file, CArchive::load);
-                SerializePaintSelection(ar);
+                SerializePaintSelection(ar, scene.GetPaintSelectionArea());
                 painter.BuildSelectionMask();
                 if (const auto pixels = SelectedPixels(painter))
                     size = POINT{pixels->Width(), pixels->Height()};

@@ -450,6 +450,10 @@ bool CSceneManager::IsLengthFixedByMovie() const {
     return m_movieTrack.HasSound() && m_project[ProjectWord::MovieAudioRemoved] == 0;
 }
 
+bool CSceneManager::HasPaintSelection() const {
+    return m_paintSelectionArea && !m_paintSelectionArea->IsEmpty();
+}
+
 // --- Settings ----------------------------------------------------------------
 
 POINT CSceneManager::GetCanvasSize() const {

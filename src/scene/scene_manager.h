@@ -186,6 +186,13 @@ public:
     CToolManager& GetToolManager() { return m_tools; }
     CToolSettings& GetToolSettings() override { return m_tools.GetSettings(); }
     CTool* GetCurrentTool() const { return m_tools.GetCurrentTool(); }
+    // The paint tools' selection area, which the clipboard's selected pixels
+    // and the Painter figures read. The scene does not own it: whoever sets
+    // it keeps it alive until it sets another or nullptr.
+    void SetPaintSelectionArea(IPaintSelectionArea* area) { m_paintSelectionArea = area; }
+    IPaintSelectionArea* GetPaintSelectionArea() const override { return m_paintSelectionArea; }
+    // A selection area is set and holds something.
+    bool HasPaintSelection() const;
     const std::string& GetAudioPath() const { return m_audioPath; }
     void SetAudioPath(std::string path) { m_audioPath = std::move(path); }
     CQuickTimeTrack& GetMovieTrack() { return m_movieTrack; }
@@ -290,6 +297,7 @@ private:
     std::vector<std::unique_ptr<CGraph>> m_figures;
     std::unique_ptr<CFrameRenderer> m_frameRenderer;
     CToolManager m_tools;
+    IPaintSelectionArea* m_paintSelectionArea = nullptr;
     std::vector<CSceneObserver*> m_frameListeners;
     int m_currentFrame = 0;
     CSystemSettings m_system;

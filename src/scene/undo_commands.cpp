@@ -724,13 +724,15 @@ void CSelectionAreaCmd::Serialize(CArchive& ar) {
         m_state = ReadRest(ar);
         return;
     }
-    SerializePaintSelection(ar);
+    SerializePaintSelection(ar, m_scene.GetPaintSelectionArea());
 }
 
 bool CSelectionAreaCmd::Restore() {
     if (!ReadBack(m_state, [](CArchive& ar) { SkipPaintSelection(ar); }))
         return false;
-    ReadBack(m_state, [](CArchive& ar) { SerializePaintSelection(ar); });
+    ReadBack(m_state, [this](CArchive& ar) {
+        SerializePaintSelection(ar, m_scene.GetPaintSelectionArea());
+    });
     if (auto* painter = dynamic_cast<CPainterObject*>(m_scene.GetCurrentObject()))
         painter->BuildSelectionMask();
     m_scene.RedrawCanvas();

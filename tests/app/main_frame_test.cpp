@@ -236,7 +236,7 @@ TEST_F(MainFrameTest, CopyAsBitmapNeedsAPainterWithASelectionArea) {
     scene->SetCurrentFrame(0, true);
     SelectFirstFigure();
     CFixedArea area;
-    SetPaintSelectionArea(&area);
+    scene->SetPaintSelectionArea(&area);
     struct Case {
         bool painter, empty, enabled;
     };
@@ -252,7 +252,7 @@ TEST_F(MainFrameTest, CopyAsBitmapNeedsAPainterWithASelectionArea) {
         EXPECT_EQ(Enabled(kCmdCopyAsBitmap), c.enabled)
             << "painter " << c.painter << ", empty selection " << c.empty;
     }
-    SetPaintSelectionArea(nullptr);
+    scene->SetPaintSelectionArea(nullptr);
     EXPECT_FALSE(Enabled(kCmdCopyAsBitmap));
 }
 

@@ -190,7 +190,7 @@ TEST_F(Clipboard, SelectedPixelsTravelInTheirOwnLayoutOrAsAPicture) {
     scene->AddObject(PainterOf(10, 10, 2)); // block (-5, -5, 5, 5) at (5, 5)
     scene->SelectAll();
     CRectSelection selection(RECT{2, 3, 6, 5});
-    SetPaintSelectionArea(&selection);
+    scene->SetPaintSelectionArea(&selection);
 
     ASSERT_TRUE(CopyObjects(*scene, clipboard, false, true, false));
     std::vector<uint8_t> bytes;
@@ -233,7 +233,7 @@ TEST_F(Clipboard, SelectedPixelsTravelInTheirOwnLayoutOrAsAPicture) {
     EXPECT_EQ(scene->GetObjectCount(), 2);
     painter = dynamic_cast<const CPainterObject*>(scene->GetObjectAt(0));
     EXPECT_EQ(painter->GetBlock()->Row(3)[2] >> 24, 0u);
-    SetPaintSelectionArea(nullptr);
+    scene->SetPaintSelectionArea(nullptr);
 }
 
 TEST_F(Clipboard, DamagedDataPastesNothing) {

@@ -56,6 +56,31 @@ std::unique_ptr<CPainterObject> NumberedPainter(int w, int h) {
     return painter;
 }
 
+// A selection area over one canvas rectangle that stores itself as one
+// polygon of one point, the rectangle's top left corner, and counts the
+// streams read into it.
+class CCornerArea : public IPaintSelectionArea {
+public:
+    explicit CCornerArea(const RECT& r) : m_mask(r.left, r.top, r.right, r.bottom) {
+        m_mask.Fill(255);
+    }
+    void Serialize(CArchive& ar) override {
+        if (ar.IsStoring()) {
+            ar << int32_t(1) << int32_t(1) << float(m_mask.left) << float(m_mask.top);
+            return;
+        }
+        SkipPaintSelection(ar);
+        ++reads;
+    }
+    bool IsEmpty() const override { return false; }
+    const CByteMask* GetMask() override { return &m_mask; }
+
+    int reads = 0;
+
+private:
+    CByteMask m_mask;
+};
+
 } // namespace
 
 using Painter = UndoScene;
@@ -108,6 +133,44 @@ TEST_F(Painter, ThePaintAreaKeepsThePixelsItOverlaps) {
     EXPECT_EQ(pixels[2], 0u);
     EXPECT_EQ(pixels[3], old[2 * 4 + 2]);
     EXPECT_EQ(painter->GetTransform().position.x, 2.0f);
+}
+
+TEST_F(Painter, TheSelectionAndTheRecordFollowTheAreaItsSceneHolds) {
+    const auto painter = NumberedPainter(4, 4); // block (-2, -2, 2, 2) at (2, 2)
+    CCornerArea area(RECT{1, 2, 3, 4});
+    std::vector<uint8_t> cornerStream;
+    AppendInt32(cornerStream, 1);
+    AppendInt32(cornerStream, 1);
+    AppendFloat32(cornerStream, 1.0f);
+    AppendFloat32(cornerStream, 2.0f);
+    std::vector<uint8_t> emptyStream;
+    AppendInt32(emptyStream, 0);
+    struct Case {
+        CCornerArea* area;
+        int built;
+        std::vector<uint8_t> mask; // block rows, top first
+        std::vector<uint8_t> stream;
+    };
+    const Case cases[] = {
+        {nullptr, -1, std::vector<uint8_t>(16, 255), emptyStream},
+        {&area, 0, {0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 255, 0, 0, 255, 255, 0}, cornerStream},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.area ? "area set" : "no area");
+        scene->SetPaintSelectionArea(c.area);
+        EXPECT_EQ(painter->BuildSelectionMask(), c.built);
+        const CByteMask& mask = *painter->GetSelectionMask();
+        EXPECT_EQ(std::vector<uint8_t>(mask.Data(), mask.Data() + mask.ByteCount()), c.mask);
+        // Outside project files the record ends with the scene's area, and
+        // reading the record back reads into it.
+        const std::vector<uint8_t> bytes = StoreToBytes(*painter);
+        ASSERT_GT(bytes.size(), c.stream.size());
+        EXPECT_EQ(std::vector<uint8_t>(bytes.end() - long(c.stream.size()), bytes.end()), c.stream);
+        CPainterObject copy;
+        EXPECT_TRUE(LoadFromBytes(bytes, copy, kProgramDocumentVersion));
+    }
+    EXPECT_EQ(area.reads, 1);
+    scene->SetPaintSelectionArea(nullptr);
 }
 
 TEST_F(Painter, WithoutASelectionAreaEveryPixelIsSelected) {

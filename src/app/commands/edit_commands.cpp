@@ -6,7 +6,6 @@
 #include "figures/editing/tool_ids.h"
 #include "figures/kinds/compound_object.h"
 #include "figures/kinds/figure_text_object.h"
-#include "figures/kinds/painter_object.h"
 #include "scene/clipboard.h"
 #include "scene/scene_manager.h"
 #include "scene/tween.h"
@@ -18,12 +17,6 @@ namespace {
 
 bool HasType(const CGraph* figure, const char* type) {
     return figure && figure->GetTypeName() == type;
-}
-
-// The scene's selection area for Painter figures holds something.
-bool HasPaintSelection() {
-    const IPaintSelectionArea* area = GetPaintSelectionArea();
-    return area && !area->IsEmpty();
 }
 
 // The canvas, and the output with it, takes the size of the current
@@ -93,9 +86,10 @@ void AddEditCommands(CCommandTable& table, IAppWindow& window) {
     edit.Add(kCmdCutFigures, "Cut Graphic Objects", copy(true, false, true), hasCurrent);
     edit.Add(kCmdEditCopy, "&Copy\t Ctrl+C", copy(false, false, false), hasCurrent);
     edit.Add(kCmdCopyFigures, "Copy Graphic Objects", copy(false, false, true), hasCurrent);
-    edit.Add(
-        kCmdCopyBitmap, "&Copy As Bitmap to Clipbord\t Shift+C", copy(false, true, false),
-        [&scene] { return HasType(scene.GetCurrentObject(), "Painter") && HasPaintSelection(); });
+    edit.Add(kCmdCopyBitmap, "&Copy As Bitmap to Clipbord\t Shift+C", copy(false, true, false),
+             [&scene] {
+                 return HasType(scene.GetCurrentObject(), "Painter") && scene.HasPaintSelection();
+             });
     edit.Add(kCmdTrimPainter, "&Trim Painter Object\t Ctrl+T", {},
              [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
     edit.Add(kCmdEditPaste, "&Paste\t Ctrl+V", stopping([&window, &scene] {

@@ -3,6 +3,7 @@
 #include "effects/core/form_effect.h"
 #include "figures/animation/timeline_item.h"
 #include "figures/decorations/fill_render.h"
+#include "figures/kinds/scene_services.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
@@ -16,11 +17,6 @@
 #include <new>
 
 namespace {
-
-IPaintSelectionArea*& InstalledArea() {
-    static IPaintSelectionArea* area = nullptr;
-    return area;
-}
 
 // zlib cannot expand its input by more than this factor; a packed block
 // claiming more pixels than that is damaged, and is refused before the
@@ -56,14 +52,6 @@ std::unique_ptr<CArgbImage> AllocatePixelBlock(const RECT& rect) {
     return block;
 }
 
-void SetPaintSelectionArea(IPaintSelectionArea* area) {
-    InstalledArea() = area;
-}
-
-IPaintSelectionArea* GetPaintSelectionArea() {
-    return InstalledArea();
-}
-
 void SkipPaintSelection(CArchive& ar) {
     int32_t polygons = 0;
     ar >> polygons;
@@ -80,8 +68,8 @@ void SkipPaintSelection(CArchive& ar) {
     }
 }
 
-void SerializePaintSelection(CArchive& ar) {
-    if (IPaintSelectionArea* area = InstalledArea()) {
+void SerializePaintSelection(CArchive& ar, IPaintSelectionArea* area) {
+    if (area) {
         area->Serialize(ar);
         return;
     }
@@ -194,7 +182,7 @@ bool CPainterObject::IsUntransformed() const {
 int CPainterObject::BuildSelectionMask() {
     const RECT block = GetBlockRect();
     selectionMask = std::make_unique<CByteMask>(block.left, block.top, block.right, block.bottom);
-    IPaintSelectionArea* area = InstalledArea();
+    IPaintSelectionArea* area = GetScene().GetPaintSelectionArea();
     const CByteMask* mask = area && !area->IsEmpty() ? area->GetMask() : nullptr;
     if (!mask || !mask->HasData()) {
         selectionMask->Fill(255);
@@ -394,7 +382,7 @@ void CPainterObject::SerializeLayer(CArchive& ar) {
             floatingLayer->Serialize(ar);
             backdrop->Serialize(ar);
         }
-        SerializePaintSelection(ar);
+        SerializePaintSelection(ar, GetScene().GetPaintSelectionArea());
         return;
     }
     int32_t present = 0;
@@ -416,5 +404,5 @@ void CPainterObject::SerializeLayer(CArchive& ar) {
         }
     }
     if (ar.IsOk())
-        SerializePaintSelection(ar);
+        SerializePaintSelection(ar, GetScene().GetPaintSelectionArea());
 }

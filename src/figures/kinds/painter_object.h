@@ -5,7 +5,7 @@
 // other kind can be turned into one.
 //
 // The scene's selection area for Painter figures lives with the tools; the
-// Painter stores it through IPaintSelectionArea, which the tools install.
+// Painter reaches it through its scene (ISceneServices).
 #pragma once
 
 #include "figures/decorations/picture_budget.h"
@@ -45,12 +45,9 @@ public:
     virtual const CByteMask* GetMask() = 0;
 };
 
-// nullptr removes it.
-void SetPaintSelectionArea(IPaintSelectionArea* area);
-IPaintSelectionArea* GetPaintSelectionArea();
-// Writes the installed area, or an empty one; reads into the installed
-// area, or checks and drops what is read when none is installed.
-void SerializePaintSelection(CArchive& ar);
+// Writes the area, or an empty one when area is null; reads into the area,
+// or checks and drops what is read when area is null.
+void SerializePaintSelection(CArchive& ar, IPaintSelectionArea* area);
 // Reads a selection stream without keeping it; the archive fails when the
 // counts do not fit the bytes present.
 void SkipPaintSelection(CArchive& ar);

@@ -14,6 +14,7 @@
 class CAdronList;
 class CGraph;
 class CPaintBrush;
+class IPaintSelectionArea;
 struct CToolSettings;
 
 class ISceneServices {
@@ -74,6 +75,10 @@ public:
     // set of the scene of one new project, shared by every scene that keeps
     // none.
     virtual CToolSettings& GetToolSettings();
+    // The paint tools' selection area, which a Painter cuts its selection
+    // mask from and which its record outside project files carries; null
+    // for none.
+    virtual IPaintSelectionArea* GetPaintSelectionArea() const { return nullptr; }
     // Repaints the canvas window (the change callback of the figures' form
     // effects and editors).
     virtual void RedrawCanvas() {}

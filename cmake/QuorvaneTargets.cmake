@@ -42,7 +42,8 @@ endfunction()
 #                       [FILTER <gtest filter>])
 # One test executable per tests/<folder>, registered with CTest as a whole
 # (or, with FILTER, as the tests the filter picks) and run from the source
-# tree's data folder.
+# tree's data folder. Its files are compiled with the precompiled
+# GoogleTest header of quorvane_test_pch where it exists (tests/CMakeLists.txt).
 function(quorvane_add_test_dir name)
     cmake_parse_arguments(ARG "" "FILTER" "DEPS;LABELS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
@@ -52,6 +53,9 @@ function(quorvane_add_test_dir name)
     target_compile_definitions(${name} PRIVATE
         QUORVANE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     quorvane_set_warnings(${name})
+    if(TARGET quorvane_test_pch)
+        target_precompile_headers(${name} REUSE_FROM quorvane_test_pch)
+    endif()
     set(filter "")
     if(ARG_FILTER)
         set(filter "--gtest_filter=${ARG_FILTER}")

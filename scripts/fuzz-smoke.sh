@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer drivers with clang, AddressSanitizer and UBSan (the
-# fuzz preset, build/fuzz/) and runs each on its corpus for a few seconds: a
+# Builds the libFuzzer drivers with clang, AddressSanitizer and UBSan (in the
+# asan-ubsan preset's build, build/asan-ubsan/, which the sanitizer tests
+# share, so after scripts/preset.sh asan-ubsan nothing is left to build)
+# and runs each on its corpus for a few seconds: a
 # reader that crashes, leaks or hits undefined behaviour on the corpus or on
 # what the fuzzer makes of it in that time fails.
 #
@@ -15,17 +17,17 @@
 # 512 MiB in one allocation (sanitizer overhead included; a frame of 64 x
 # 64 pixels and figures within their picture budget need a fraction of it).
 # New inputs go to a temporary folder, never into the repository; a crashing
-# input is kept in build/fuzz/crashes/.
+# input is kept in build/asan-ubsan/crashes/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-${QUORVANE_FUZZ_SECONDS:-5}}"
 
 scripts/bootstrap.sh
-cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --preset asan-ubsan >/dev/null
+cmake --build --preset asan-ubsan --target tests/fuzz/all
 
-drivers=build/fuzz/tests/fuzz
-crashes=build/fuzz/crashes
+drivers=build/asan-ubsan/tests/fuzz
+crashes=build/asan-ubsan/crashes
 mkdir -p "$crashes"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT

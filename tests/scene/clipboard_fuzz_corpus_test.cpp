@@ -35,11 +35,11 @@ TEST_F(ClipboardFuzzCorpus, GoodRecordsReadAndHandBrokenOnesFailWithAReason) {
 }
 
 TEST_F(ClipboardFuzzCorpus, EveryTruncationOfAGoodRecordFailsCleanly) {
-    for (const auto& [name, bytes] : ReadFuzzCorpus("clipboard", "good-")) {
-        ForEachTruncation(bytes, [&](const std::vector<uint8_t>& cut, size_t size) {
+    for (const CCorpusFile& file : ReadFuzzCorpus("clipboard", "good-")) {
+        ForEachTruncation(file.bytes, [&](const std::vector<uint8_t>& cut, size_t size) {
             std::string error;
-            EXPECT_FALSE(Reads(cut, error)) << name << " at " << size;
-            EXPECT_FALSE(error.empty()) << name << " at " << size;
+            EXPECT_FALSE(Reads(cut, error)) << file.name << " at " << size;
+            EXPECT_FALSE(error.empty()) << file.name << " at " << size;
         });
     }
 }

@@ -20,11 +20,12 @@ TEST(ProjectFuzzCorpus, ReplaysEveryFile) {
 }
 
 TEST(ProjectFuzzCorpus, EveryTruncationOfAGoodFileFailsCleanly) {
-    for (const auto& [name, bytes] : ReadFuzzCorpus("project", "good-")) {
-        ForEachTruncation(bytes, [&](const std::vector<uint8_t>& cut, size_t size) {
+    for (const CCorpusFile& file : ReadFuzzCorpus("project", "good-")) {
+        ForEachTruncation(file.bytes, [&](const std::vector<uint8_t>& cut, size_t size) {
             std::string error;
-            EXPECT_FALSE(ReadProjectBytes(cut.data(), cut.size(), error)) << name << " at " << size;
-            EXPECT_FALSE(error.empty()) << name << " at " << size;
+            EXPECT_FALSE(ReadProjectBytes(cut.data(), cut.size(), error))
+                << file.name << " at " << size;
+            EXPECT_FALSE(error.empty()) << file.name << " at " << size;
         });
     }
 }

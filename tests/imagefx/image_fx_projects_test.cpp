@@ -143,7 +143,7 @@ void BuildProject(CSceneManager& scene, const CProjectPlan& plan) {
 }
 
 std::string StoredProject(const std::string& name) {
-    return std::string(QUORVANE_TEST_SOURCE_DIR) + "/projects/" + name + ".QRV";
+    return QUORVANE_TEST_SOURCE_DIR "/projects/" + name + ".QRV";
 }
 
 // A frame as libpng reads it.

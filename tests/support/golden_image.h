@@ -31,7 +31,6 @@ struct CGoldenTolerance {
 #ifdef QUORVANE_TEST_SOURCE_DIR
 inline ::testing::AssertionResult MatchesGolden(const std::string& name, const CArgbImage& image,
                                                 const CGoldenTolerance& tolerance) {
-    return MatchesGoldenIn(std::string(QUORVANE_TEST_SOURCE_DIR) + "/golden", name, image,
-                           tolerance);
+    return MatchesGoldenIn(QUORVANE_TEST_SOURCE_DIR "/golden", name, image, tolerance);
 }
 #endif

@@ -63,7 +63,7 @@ CExportSaveDialog::CExportSaveDialog(QWidget* parent, const CMovieFormat& format
     // Such a movie export writes the chosen name in lower case with its
     // extension made sure of.
     if (format.completesName)
-        SetWrittenPath([extension = "." + std::string(format.name)](const QString& path) {
+        SetWrittenPath([extension = std::string(".").append(format.name)](const QString& path) {
             return QString::fromStdString(CompleteExportPath(path.toStdString(), extension));
         });
 }

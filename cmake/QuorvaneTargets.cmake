@@ -53,7 +53,7 @@ function(quorvane_add_test_dir name)
     target_compile_definitions(${name} PRIVATE
         QUORVANE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     quorvane_set_warnings(${name})
-    if(TARGET quorvane_test_pch)
+    if(QUORVANE_TEST_PCH)
         target_precompile_headers(${name} REUSE_FROM quorvane_test_pch)
     endif()
     set(filter "")

@@ -3,11 +3,54 @@
 // and hand-broken files. Good files must read; hand-broken ones, each made
 // to break one check, must fail with a reason. Every good file is also cut
 // at every length and has an int32 of awkward value laid at every offset.
+#include "builtins/builtins.h"
 #include "builtins/project_fuzz.h"
+#include "figures/kinds/text_object.h"
+#include "foundation/io/archive.h"
 #include "foundation/io/data_files.h"
+#include "scene/sample_project.h"
+#include "scene/scene_manager.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kUnderAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kUnderAddressSanitizer = true;
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+#else
+constexpr bool kUnderAddressSanitizer = false;
+#endif
+
+// The sample project with a one-letter title: every record the corpus's
+// good file holds (the three figures, their faces, edge and shadows, the
+// key tracks and the motion path) in a fraction of its bytes.
+std::vector<uint8_t> CompactSample() {
+    RegisterBuiltins();
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    BuildSampleProject(scene);
+    for (int i = 0; i < scene.GetObjectCount(); ++i) {
+        if (auto* text = dynamic_cast<CTextObject*>(scene.GetObjectAt(i))) {
+            CTextAttrib attrib;
+            text->GetTextAttrib(attrib);
+            attrib.text = "Q";
+            text->SetTextAttrib(attrib);
+        }
+    }
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    std::string error;
+    EXPECT_TRUE(scene.SerializeProject(ar, error)) << error;
+    return file.Detach();
+}
+
+} // namespace
 
 TEST(ProjectFuzzCorpus, ReplaysEveryFile) {
     const CCorpusCounts counts =
@@ -30,8 +73,18 @@ TEST(ProjectFuzzCorpus, EveryTruncationOfAGoodFileFailsCleanly) {
     }
 }
 
+// Under AddressSanitizer, where a load costs ten times as much, the values
+// are laid over the compact sample alone; the other builds take the
+// corpus's good files too.
 TEST(ProjectFuzzCorpus, AwkwardCountsAnywhereDoNotBreakTheReader) {
-    for (const auto& [name, bytes] : ReadFuzzCorpus("project", "good-")) {
+    std::vector<std::vector<uint8_t>> projects{CompactSample()};
+    std::string error;
+    ASSERT_TRUE(ReadProjectBytes(projects[0].data(), projects[0].size(), error)) << error;
+    if (!kUnderAddressSanitizer) {
+        for (CCorpusFile& file : ReadFuzzCorpus("project", "good-"))
+            projects.push_back(std::move(file.bytes));
+    }
+    for (const std::vector<uint8_t>& bytes : projects) {
         ForEachInt32Laid(bytes, {-1, 0x7fffffff, 0x00010000}, [](const std::vector<uint8_t>& laid) {
             FuzzProjectFile(laid.data(), laid.size());
         });

@@ -876,7 +876,7 @@ TEST_F(RenderCli, EachFormatChecksTheProjectsSoundAsItsRowSays) {
                               std::string::npos,
                           sound.away)
                     << run.err;
-                if (sound.away) {
+                if (sound.away && (name != "exe" || QUORVANE_HAS_PLAYER)) {
                     EXPECT_EQ(run.status, 3) << run.err;
                 }
                 break;

@@ -207,7 +207,6 @@ public:
     // The movie reader of the movies opened from now on; null reports each
     // of them missing.
     void SetMovieOpener(MovieFramesOpener movies) { m_movieOpener = movies; }
-    MovieFramesOpener GetMovieOpener() const { return m_movieOpener; }
     // A Movie figure's video, through the scene's movie reader.
     std::unique_ptr<IMovieFrames> OpenMovie(const std::string& path, std::string& error) override;
 

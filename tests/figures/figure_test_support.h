@@ -7,6 +7,7 @@
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
 #include "effects/core/no_effect.h"
+#include "figures/kinds/movie_frames.h"
 #include "figures/kinds/scene_services.h"
 #include "foundation/io/archive.h"
 #include "picture_request.h"

@@ -6,7 +6,7 @@
 // so the canvas never waits. A file that cannot be opened keeps the figure
 // and shows a placeholder: a grey field crossed from corner to corner.
 //
-// The player comes from the opener that media installs (movie_frames.h).
+// The player comes from the movie reader its scene was given (movie_frames.h).
 #pragma once
 
 #include "figures/kinds/curver_object.h"

@@ -2,6 +2,7 @@
 
 #include "figures/editing/tool_settings.h"
 #include "figures/kinds/graph.h"
+#include "figures/kinds/movie_frames.h"
 
 namespace {
 
@@ -42,6 +43,11 @@ void SetSceneModified(int flag) {
 
 CToolSettings& ISceneServices::GetToolSettings() {
     return NoScene().GetToolSettings();
+}
+
+std::unique_ptr<IMovieFrames> ISceneServices::OpenMovie(const std::string& path,
+                                                        std::string& error) {
+    return OpenMovieFrames(nullptr, path, error);
 }
 
 std::unique_ptr<CGraph> ISceneServices::ReplaceObjectAt(int index, std::unique_ptr<CGraph> figure) {

@@ -4,7 +4,6 @@
 // figures and every request that changes something goes nowhere.
 #pragma once
 
-#include "figures/kinds/movie_frames.h"
 #include "foundation/geometry/geometry.h"
 
 #include <cstdint>
@@ -14,6 +13,7 @@
 class CAdronList;
 class CGraph;
 class CPaintBrush;
+class IMovieFrames;
 class IPaintSelectionArea;
 struct CToolSettings;
 
@@ -86,9 +86,7 @@ public:
     // Opens the video at path with the movie reader the scene was given;
     // null, with the reason in error, when it cannot. The default has no
     // reader and says so.
-    virtual std::unique_ptr<IMovieFrames> OpenMovie(const std::string& path, std::string& error) {
-        return OpenMovieFrames(nullptr, path, error);
-    }
+    virtual std::unique_ptr<IMovieFrames> OpenMovie(const std::string& path, std::string& error);
 
     // Records the undo snapshot of a figure (type 10): its state, its index
     // in the list and extra; keepRedo 0 empties the redo stack.

@@ -43,7 +43,8 @@ endfunction()
 # One test executable per tests/<folder>, registered with CTest as a whole
 # (or, with FILTER, as the tests the filter picks) and run from the source
 # tree's data folder. Its files are compiled with the precompiled
-# GoogleTest header of quorvane_test_pch where it exists (tests/CMakeLists.txt).
+# GoogleTest header of quorvane_test_pch in the builds that make one
+# (QUORVANE_TEST_PCH, tests/CMakeLists.txt).
 function(quorvane_add_test_dir name)
     cmake_parse_arguments(ARG "" "FILTER" "DEPS;LABELS" ${ARGN})
     file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")

@@ -2,12 +2,15 @@
 // fuzz entry, so the sanitizer build runs the reader over valid, damaged
 // and hand-broken files. Good files must read; hand-broken ones, each made
 // to break one check, must fail with a reason. Every good file is also cut
-// at every length and has an int32 of awkward value laid at every offset.
+// at every length and has an int32 of awkward value laid at every offset
+// (under AddressSanitizer the sample with a one-letter title stands for
+// them there).
 #include "builtins/builtins.h"
 #include "builtins/project_fuzz.h"
 #include "figures/kinds/text_object.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/data_files.h"
+#include "sanitizers.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
@@ -15,18 +18,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kUnderAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kUnderAddressSanitizer = true;
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
-#else
-constexpr bool kUnderAddressSanitizer = false;
-#endif
 
 // The sample project with a one-letter title: every record the corpus's
 // good file holds (the three figures, their faces, edge and shadows, the
@@ -80,7 +71,7 @@ TEST(ProjectFuzzCorpus, AwkwardCountsAnywhereDoNotBreakTheReader) {
     std::vector<std::vector<uint8_t>> projects{CompactSample()};
     std::string error;
     ASSERT_TRUE(ReadProjectBytes(projects[0].data(), projects[0].size(), error)) << error;
-    if (!kUnderAddressSanitizer) {
+    if (!QUORVANE_ADDRESS_SANITIZER) {
         for (CCorpusFile& file : ReadFuzzCorpus("project", "good-"))
             projects.push_back(std::move(file.bytes));
     }

@@ -2,6 +2,8 @@
 // memory.
 #pragma once
 
+#include "sanitizers.h"
+
 #include <unistd.h>
 
 #include <cstddef>
@@ -22,15 +24,9 @@ inline size_t AddressSpaceNow() {
 
 // The sanitizers reserve address space of their own as they go, so a cap
 // only means something in a build without them: tests that cap it are not
-// built with a sanitizer at all (GCC tells it by __SANITIZE_*__, clang by
-// __has_feature).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// built with a sanitizer at all.
+#if QUORVANE_ADDRESS_SANITIZER || QUORVANE_THREAD_SANITIZER
 #define QUORVANE_ADDRESS_SPACE_CAPS_HOLD 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define QUORVANE_ADDRESS_SPACE_CAPS_HOLD 0
-#endif
-#endif
-#ifndef QUORVANE_ADDRESS_SPACE_CAPS_HOLD
+#else
 #define QUORVANE_ADDRESS_SPACE_CAPS_HOLD 1
 #endif

@@ -1,10 +1,14 @@
 #include "ui/control_registry.h"
 
 #include "foundation/io/report.h"
+#include "ui/channel_slider.h"
+#include "ui/colour_field.h"
 #include "ui/graph_table_ctrl.h"
+#include "ui/histogram_ctrl.h"
 #include "ui/slider_bar.h"
 #include "ui/time_edit.h"
 #include "ui/value_edit.h"
+#include "ui/vary_colour_bar.h"
 
 #include <map>
 #include <string>
@@ -40,6 +44,12 @@ void RegisterCustomControls() {
     RegisterControlClass(QStringLiteral("CSliderCtrlEdit"), &Create<CSliderCtrlEdit>);
     RegisterControlClass(QStringLiteral("TimeEdit"), &Create<CTimeEditCtrl>);
     RegisterControlClass(QStringLiteral("GraphTableCtrl"), &Create<CGraphTableCtrl>);
+    // The colour page's pickers, the gradient bar and the histogram.
+    RegisterControlClass(QStringLiteral("ColorPalCtrl"), &Create<CColorPalCtrl>);
+    RegisterControlClass(QStringLiteral("ColorBarCtrl"), &Create<CColorBarCtrl>);
+    RegisterControlClass(QStringLiteral("CSliderBarCtrl"), &Create<CSliderBarCtrl>);
+    RegisterControlClass(QStringLiteral("VaryColorBar"), &Create<CVaryColorBar>);
+    RegisterControlClass(QStringLiteral("HistogramCtrl"), &Create<CHistogramCtrl>);
 }
 
 CCustomControl* CreateControl(const CControlTemplate& entry, QWidget* parent) {

@@ -31,8 +31,9 @@ bool RegisterControlClass(const QString& name, ControlCreator creator);
 // The creator of a registered class, or null.
 ControlCreator FindControlClass(const QString& name);
 // Registers every control class of the kit ("EditCtrl", "CSliderCtrlBar",
-// "CSliderCtrlEdit", "TimeEdit", "GraphTableCtrl"); a second call registers
-// nothing.
+// "CSliderCtrlEdit", "TimeEdit", "GraphTableCtrl", the colour controls
+// "ColorPalCtrl", "ColorBarCtrl", "CSliderBarCtrl", "VaryColorBar" and
+// "HistogramCtrl"); a second call registers nothing.
 void RegisterCustomControls();
 
 // Builds the control of the entry as a child of parent, placed at the

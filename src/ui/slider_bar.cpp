@@ -12,8 +12,10 @@
 
 // --------------------------------------------------------------- CSliderBase
 
-CSliderBase::CSliderBase(QWidget* parent, int id, uint32_t style, const QString& text)
-    : CCustomControl(parent, id, style, text), m_captureMode(style & kSliderCaptureMode) {
+CSliderBase::CSliderBase(QWidget* parent, int id, uint32_t style, const QString& text,
+                         const CSliderThumb& thumb)
+    : CCustomControl(parent, id, style, text), m_thumb(thumb), m_thumbX(thumb.width / 2),
+      m_captureMode(thumb.captureStyle && (style & kSliderCaptureMode)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     if (m_captureMode) {
         m_tracking = true;
@@ -23,9 +25,9 @@ CSliderBase::CSliderBase(QWidget* parent, int id, uint32_t style, const QString&
 
 QRect CSliderBase::ThumbRect() const {
     const int cx = int(m_thumbX);
-    const int cy = height() - (kThumbHeight / 2 + 2);
-    const int dx = kThumbWidth / 2 + 1;
-    const int dy = kThumbHeight / 2 + 1;
+    const int cy = m_thumb.atTop ? m_thumb.height / 2 : height() - (m_thumb.height / 2 + 2);
+    const int dx = m_thumb.width / 2 + 1;
+    const int dy = m_thumb.height / 2 + 1;
     return QRect(QPoint(cx - dx, cy - dy), QPoint(cx + dx, cy + dy));
 }
 
@@ -41,7 +43,7 @@ void CSliderBase::PaintBar(QPainter& painter, int innerTicks, const QColor& thum
                             {thumb.left(), thumb.bottom()},
                             {thumb.center().x(), thumb.top()}};
     painter.drawPolygon(triangle);
-    const int y = height() - (kThumbHeight + 4);
+    const int y = height() - (m_thumb.height + 4);
     const int left = LeftEnd();
     const int right = RightEnd();
     painter.setPen(Qt::black);
@@ -126,8 +128,9 @@ void CSliderBase::mouseReleaseEvent(QMouseEvent* event) {
 
 // ------------------------------------------------------------ CSliderCtrlBar
 
-CSliderCtrlBar::CSliderCtrlBar(QWidget* parent, int id, uint32_t style, const QString& text)
-    : CSliderBase(parent, id, style, text) {}
+CSliderCtrlBar::CSliderCtrlBar(QWidget* parent, int id, uint32_t style, const QString& text,
+                               const CSliderThumb& thumb)
+    : CSliderBase(parent, id, style, text, thumb) {}
 
 void CSliderCtrlBar::SetValue(int value) {
     if (value == m_value)

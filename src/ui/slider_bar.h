@@ -16,19 +16,31 @@ enum SliderStyle : uint32_t {
     kSliderCaptureMode = 0x2,
 };
 
-// Thumb geometry, the ruler and the mouse handling the two sliders share.
+// The size of a slider's thumb and where it rides. The ruler sliders carry
+// their thumb pointing up at the bottom; the colour channel sliders carry a
+// smaller one pointing down at the top, above their colour strip, and use
+// the style bit of capture mode to name their channel.
+struct CSliderThumb {
+    int width = 12;
+    int height = 6;
+    bool atTop = false;
+    bool captureStyle = true; // the style word's kSliderCaptureMode applies
+};
+
+// Thumb geometry, the ruler and the mouse handling the sliders share.
 // Positions are client pixels; the value mapping is the derived slider's.
 class CSliderBase : public CCustomControl {
     Q_OBJECT
 
 public:
-    static constexpr int kThumbWidth = 12;
-    static constexpr int kThumbHeight = 6;
+    static constexpr int kThumbWidth = CSliderThumb().width;
+    static constexpr int kThumbHeight = CSliderThumb().height;
 
-    CSliderBase(QWidget* parent, int id, uint32_t style, const QString& text);
+    CSliderBase(QWidget* parent, int id, uint32_t style, const QString& text,
+                const CSliderThumb& thumb = {});
 
-    int LeftEnd() const { return kThumbWidth / 2; }
-    int RightEnd() const { return width() - kThumbWidth / 2; }
+    int LeftEnd() const { return m_thumb.width / 2; }
+    int RightEnd() const { return width() - m_thumb.width / 2; }
     double ThumbX() const { return m_thumbX; }
     QRect ThumbRect() const;
     bool IsTracking() const { return m_tracking; }
@@ -63,6 +75,7 @@ protected:
 private:
     void StopTracking();
 
+    CSliderThumb m_thumb;
     double m_thumbX = kThumbWidth / 2;
     bool m_tracking = false;
     bool m_captureMode = false;
@@ -76,7 +89,8 @@ class CSliderCtrlBar : public CSliderBase {
     Q_OBJECT
 
 public:
-    CSliderCtrlBar(QWidget* parent, int id, uint32_t style, const QString& text = {});
+    CSliderCtrlBar(QWidget* parent, int id, uint32_t style, const QString& text = {},
+                   const CSliderThumb& thumb = {});
 
     // Clamps to the range and moves the thumb; the current value changes
     // nothing.

@@ -31,11 +31,13 @@ TEST(ControlRegistry, DialogEntriesBuildTheirControls) {
         const char* className;
         const char* type;
     };
-    const Case cases[] = {{"EditCtrl", "CValueEditCtrl"},
-                          {"CSliderCtrlBar", "CSliderCtrlBar"},
-                          {"CSliderCtrlEdit", "CSliderCtrlEdit"},
-                          {"TimeEdit", "CTimeEditCtrl"},
-                          {"GraphTableCtrl", "CGraphTableCtrl"}};
+    const Case cases[] = {
+        {"EditCtrl", "CValueEditCtrl"},         {"CSliderCtrlBar", "CSliderCtrlBar"},
+        {"CSliderCtrlEdit", "CSliderCtrlEdit"}, {"TimeEdit", "CTimeEditCtrl"},
+        {"GraphTableCtrl", "CGraphTableCtrl"},  {"ColorPalCtrl", "CColorPalCtrl"},
+        {"ColorBarCtrl", "CColorBarCtrl"},      {"CSliderBarCtrl", "CSliderBarCtrl"},
+        {"VaryColorBar", "CVaryColorBar"},      {"HistogramCtrl", "CHistogramCtrl"},
+    };
     auto dialog = std::make_unique<QWidget>();
     std::vector<QPointer<CCustomControl>> built;
     int id = 100;
@@ -60,10 +62,10 @@ TEST(ControlRegistry, DialogEntriesBuildTheirControls) {
 TEST(ControlRegistry, UnknownClassIsReportedAndBuildsNothing) {
     CCapturingReportSink reports;
     QWidget dialog;
-    const CControlTemplate entry{QStringLiteral("HistogramCtrl"), 1, {}, 0, QRect(0, 0, 10, 10)};
+    const CControlTemplate entry{QStringLiteral("NoSuchCtrl"), 1, {}, 0, QRect(0, 0, 10, 10)};
     EXPECT_EQ(CreateControl(entry, &dialog), nullptr);
     ASSERT_EQ(reports.entries.size(), 1u);
-    EXPECT_NE(reports.entries[0].text.find("HistogramCtrl"), std::string::npos);
+    EXPECT_NE(reports.entries[0].text.find("NoSuchCtrl"), std::string::npos);
     EXPECT_TRUE(dialog.findChildren<QWidget*>().isEmpty());
 }
 

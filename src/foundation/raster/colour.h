@@ -31,3 +31,8 @@ inline uint32_t ArgbGreen(uint32_t c) {
 inline uint32_t ArgbBlue(uint32_t c) {
     return c & 0xFF;
 }
+// The grey level of a colour as the imaging kit weighs it:
+// (30 R + 59 G + 11 B) / 100, the division truncated; alpha is ignored.
+inline uint32_t GreyLevel(uint32_t c) {
+    return (ArgbRed(c) * 30 + ArgbGreen(c) * 59 + ArgbBlue(c) * 11) / 100;
+}

@@ -1,7 +1,10 @@
 #include "ui/control_registry.h"
 
 #include "foundation/io/report.h"
+#include "ui/colour_icon_ctrl.h"
+#include "ui/curver_ctrl.h"
 #include "ui/graph_table_ctrl.h"
+#include "ui/image_list_ctrl.h"
 #include "ui/slider_bar.h"
 #include "ui/time_edit.h"
 #include "ui/value_edit.h"
@@ -40,6 +43,12 @@ void RegisterCustomControls() {
     RegisterControlClass(QStringLiteral("CSliderCtrlEdit"), &Create<CSliderCtrlEdit>);
     RegisterControlClass(QStringLiteral("TimeEdit"), &Create<CTimeEditCtrl>);
     RegisterControlClass(QStringLiteral("GraphTableCtrl"), &Create<CGraphTableCtrl>);
+    // The swatch, thumbnail list and curve controls of the colour pages,
+    // the libraries and the brush editor.
+    RegisterControlClass(QStringLiteral("ColorIconCtrl"), &Create<CColorIconCtrl>);
+    RegisterControlClass(QStringLiteral("ImageListCtrl"), &Create<CImageListCtrl>);
+    RegisterControlClass(QStringLiteral("CurverCtrl"), &Create<CCurverCtrl>);
+    RegisterControlClass(QStringLiteral("TLCurverCtrl"), &Create<CTLCurverCtrl>);
 }
 
 CCustomControl* CreateControl(const CControlTemplate& entry, QWidget* parent) {

@@ -31,7 +31,8 @@ bool RegisterControlClass(const QString& name, ControlCreator creator);
 // The creator of a registered class, or null.
 ControlCreator FindControlClass(const QString& name);
 // Registers every control class of the kit ("EditCtrl", "CSliderCtrlBar",
-// "CSliderCtrlEdit", "TimeEdit", "GraphTableCtrl"); a second call registers
+// "CSliderCtrlEdit", "TimeEdit", "GraphTableCtrl", "ColorIconCtrl",
+// "ImageListCtrl", "CurverCtrl", "TLCurverCtrl"); a second call registers
 // nothing.
 void RegisterCustomControls();
 

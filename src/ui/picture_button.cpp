@@ -1,6 +1,7 @@
 #include "ui/picture_button.h"
 
 #include "foundation/imagefile/device_bitmap.h"
+#include "foundation/imagefile/image_file_reader.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -195,4 +196,14 @@ void CBmpBtn::leaveEvent(QEvent* event) {
     m_hover = false;
     update();
     QWidget::leaveEvent(event);
+}
+
+CBmpBtn* MakeDataPictureButton(int id, const std::string& file, const QString& tip,
+                               QWidget* parent) {
+    auto* button = new CBmpBtn(id, QString(), parent);
+    button->SetCheckable(false);
+    button->SetCheck(0);
+    const std::string found = ResolveResourcePath(file, "/Data/");
+    button->SetImage(QString::fromStdString(found.empty() ? file : found), false, tip);
+    return button;
 }

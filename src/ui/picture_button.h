@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <string>
+
 class CBmpBtn : public QWidget {
     Q_OBJECT
 
@@ -82,3 +84,9 @@ private:
 
 // The panel colour: the palette's button face, opaque.
 QColor PanelColour();
+
+// A plain push button (not checkable) showing the picture file of the
+// program's data folder, or the file's name written small when it is not
+// there.
+CBmpBtn* MakeDataPictureButton(int id, const std::string& file, const QString& tip,
+                               QWidget* parent);

@@ -13,6 +13,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <qdrawutil.h>
 
 #include <filesystem>
@@ -52,8 +53,22 @@ CColorIconCtrl::CColorIconCtrl(QWidget* parent, int id, uint32_t style, const QS
         m_fill.kind = 1;
     setAcceptDrops(true);
     if (style & kStyleTextureButton) {
-        m_textureButton = MakeDataPictureButton(kTextureButtonId, "Texture_Edit.tga",
-                                                QStringLiteral("Edit Texture Effect"), this);
+        // Three grain strokes where the installation has no picture of
+        // its own.
+        m_textureButton = MakeDataPictureButton(
+            kTextureButtonId, "Texture_Edit.tga", QStringLiteral("Edit Texture Effect"),
+            kCornerBoxSize,
+            [](QPainter& painter, const QRect& r) {
+                painter.setPen(QPen(QColor(90, 50, 20), 1.2));
+                for (int i = 0; i < 3; ++i) {
+                    const qreal y = r.top() + 3.0 + 3.0 * i;
+                    QPainterPath stroke(QPointF(r.left() + 2.0, y));
+                    stroke.cubicTo(QPointF(r.left() + 5.0, y - 2.0),
+                                   QPointF(r.left() + 7.0, y + 2.0), QPointF(r.right() - 1.0, y));
+                    painter.drawPath(stroke);
+                }
+            },
+            this);
         connect(m_textureButton, &CBmpBtn::clicked, this, [this] { EditTextureEffect(); });
         PlaceTextureButton();
     }

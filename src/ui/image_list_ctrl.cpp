@@ -30,8 +30,20 @@ CImageListCtrl::CImageListCtrl(QWidget* parent, int id, uint32_t style, const QS
     setAttribute(Qt::WA_OpaquePaintEvent);
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     connect(m_scrollBar, &QScrollBar::valueChanged, this, [this](int value) { ScrollTo(value); });
-    m_editButton =
-        MakeDataPictureButton(kEditButtonId, "IDB_EDIT_BTN_U.bmp", QStringLiteral("Edit"), this);
+    // A pencil where the installation has no picture of its own.
+    m_editButton = MakeDataPictureButton(
+        kEditButtonId, "IDB_EDIT_BTN_U.bmp", QStringLiteral("Edit"), kBarWidth,
+        [](QPainter& painter, const QRect& r) {
+            painter.setPen(QPen(QColor(40, 40, 40), 2.0, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(QPointF(r.left() + 4.5, r.bottom() - 3.5),
+                             QPointF(r.right() - 2.5, r.top() + 2.5));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(40, 40, 40));
+            const QPointF tip(r.left() + 2.5, r.bottom() - 1.5);
+            painter.drawPolygon(
+                QPolygonF({tip, tip + QPointF(1.5, -3.5), tip + QPointF(3.5, -1.5)}));
+        },
+        this);
     m_editButton->setVisible((style & kStyleBorder) == 0);
     connect(m_editButton, &CBmpBtn::clicked, this, [this] { SendNotify(kNotifyEditButton); });
     LayoutChildren();

@@ -88,6 +88,14 @@ void CBmpBtn::SetImage(const QString& path, bool highlight, const QString& tip) 
     update();
 }
 
+void CBmpBtn::SetPicture(const QPixmap& picture, const QString& tip) {
+    m_normal = picture;
+    m_selected = picture;
+    m_imagesLoaded = true;
+    setToolTip(tip.isEmpty() ? m_text : tip);
+    update();
+}
+
 void CBmpBtn::SetCheck(int value) {
     m_checked = value;
     update();
@@ -198,12 +206,24 @@ void CBmpBtn::leaveEvent(QEvent* event) {
     QWidget::leaveEvent(event);
 }
 
-CBmpBtn* MakeDataPictureButton(int id, const std::string& file, const QString& tip,
+CBmpBtn* MakeDataPictureButton(int id, const std::string& file, const QString& tip, int size,
+                               const std::function<void(QPainter&, const QRect&)>& draw,
                                QWidget* parent) {
     auto* button = new CBmpBtn(id, QString(), parent);
     button->SetCheckable(false);
     button->SetCheck(0);
+    button->resize(size, size);
     const std::string found = ResolveResourcePath(file, "/Data/");
-    button->SetImage(QString::fromStdString(found.empty() ? file : found), false, tip);
+    if (!found.empty() || !draw) {
+        button->SetImage(QString::fromStdString(found.empty() ? file : found), false, tip);
+        return button;
+    }
+    QPixmap picture(size, size);
+    picture.fill(PanelColour());
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter, picture.rect());
+    painter.end();
+    button->SetPicture(picture, tip);
     return button;
 }

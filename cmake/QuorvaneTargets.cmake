@@ -38,17 +38,38 @@ function(quorvane_add_library name)
     quorvane_set_warnings(${name})
 endfunction()
 
+# quorvane_glob_test_sources(<variable> [<folders...>])
+# The .cpp files of the calling folder and of the named sub-folders, found
+# again at each build so that an added or moved test file needs no edit of
+# a list.
+function(quorvane_glob_test_sources variable)
+    set(patterns "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    foreach(folder IN LISTS ARGN)
+        list(APPEND patterns "${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp")
+    endforeach()
+    file(GLOB found CONFIGURE_DEPENDS ${patterns})
+    set(${variable} ${found} PARENT_SCOPE)
+endfunction()
+
 # quorvane_add_test_dir(<name> DEPS <targets...> [LABELS <labels...>]
-#                       [FILTER <gtest filter>])
+#                       [FILTER <gtest filter>] [SUBDIRS <folders...>])
 # One test executable per tests/<folder>, registered with CTest as a whole
 # (or, with FILTER, as the tests the filter picks) and run from the source
 # tree's data folder. Its files are compiled with the precompiled
 # GoogleTest header of quorvane_test_pch in the builds that make one
 # (QUORVANE_TEST_PCH, tests/CMakeLists.txt).
+# The tests of a layer sit in sub-folders named as the src/ folders they
+# test; SUBDIRS adds those folders' files to the same executable, since
+# every executable more is another link of the layer's libraries. The
+# shared fixtures stay in the top folder, which SUBDIRS puts on the include
+# path so that "figure_fixture.h" is found from a sub-folder too.
 function(quorvane_add_test_dir name)
-    cmake_parse_arguments(ARG "" "FILTER" "DEPS;LABELS" ${ARGN})
-    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+    cmake_parse_arguments(ARG "" "FILTER" "DEPS;LABELS;SUBDIRS" ${ARGN})
+    quorvane_glob_test_sources(sources ${ARG_SUBDIRS})
     add_executable(${name} ${sources})
+    if(ARG_SUBDIRS)
+        target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
+    endif()
     target_link_libraries(${name} PRIVATE ${ARG_DEPS} quorvane_testsupport GTest::gtest_main
                                           GTest::gmock)
     target_compile_definitions(${name} PRIVATE

@@ -2,7 +2,6 @@
 #include "app/canvas/canvas_window.h"
 #include "app/core/app_context.h"
 #include "app/core/app_paths.h"
-#include "app/core/report_sink.h"
 #include "app/panels/effect_param_dialog.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/single_instance.h"
@@ -28,13 +27,12 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     QApplication::setApplicationVersion(QString::fromLatin1(kQuorvaneVersion));
 
-    CMessageBoxReportSink reports;
-    SetReportSink(&reports);
+    CAppContext context;
+    const CInstalledReportSink installedReports(context.reports);
 
     CSingleInstance instance(InstanceLockPath());
     if (!instance.Acquire()) {
         ReportMessage(kAlreadyRunningText, ReportKind::Warning);
-        SetReportSink(nullptr);
         return 1;
     }
 
@@ -54,9 +52,8 @@ int main(int argc, char* argv[]) {
     int status = 0;
     {
         CSceneManager scene(SceneSettingsFiles::Use, &OpenMovieFrameSource);
-        CAppContext context;
         CMainFrame frame(scene, context);
-        reports.SetParent(&frame);
+        context.reports.SetParent(&frame);
         QSettings profile(ProfilePath(), QSettings::IniFormat);
         frame.RestoreLayout(profile);
 
@@ -82,8 +79,7 @@ int main(int argc, char* argv[]) {
         if (!SaveRecordSetup(setupError))
             ReportMessage("The recording settings were not saved.", ReportKind::Warning,
                           setupError);
-        reports.SetParent(nullptr);
+        context.reports.SetParent(nullptr);
     }
-    SetReportSink(nullptr);
     return status;
 }

@@ -44,21 +44,16 @@ constexpr int kMaxFrameWriterThreads = 4;
 // frames render.
 class CRenderReportSink : public IReportSink {
 public:
-    CRenderReportSink() : m_next(GetReportSink()) { SetReportSink(this); }
-    ~CRenderReportSink() override { SetReportSink(m_next); }
-    CRenderReportSink(const CRenderReportSink&) = delete;
-    CRenderReportSink& operator=(const CRenderReportSink&) = delete;
-
     ReportAnswer Show(ReportKind kind, const std::string& text,
                       const std::string& detail) override {
         if (kind == ReportKind::Warning || kind == ReportKind::Error)
             m_problems = true;
-        return m_next->Show(kind, text, detail);
+        return m_installed.PassOn(kind, text, detail);
     }
     bool HadProblems() const { return m_problems; }
 
 private:
-    IReportSink* m_next;
+    CInstalledReportSink m_installed{*this};
     bool m_problems = false;
 };
 

@@ -13,6 +13,7 @@
 #include "foundation/io/report.h"
 #include "scene/frame_renderer.h"
 #include "scene/project_file.h"
+#include "scene/tween.h"
 #include "scene/undo_commands.h"
 
 #include <algorithm>
@@ -120,6 +121,7 @@ void CSceneManager::InsertObject(std::unique_ptr<CGraph> figure, int index) {
 void CSceneManager::RemoveObjectAt(int index) {
     if (index < 0 || index >= int(m_figures.size()))
         return;
+    ForgetTweenFigure(m_figures[size_t(index)].get());
     m_figures.erase(m_figures.begin() + index);
 }
 
@@ -127,6 +129,7 @@ std::unique_ptr<CGraph> CSceneManager::ReplaceObjectAt(int index, std::unique_pt
     if (index < 0 || index >= int(m_figures.size()) || !figure)
         return nullptr;
     std::swap(m_figures[size_t(index)], figure);
+    ForgetTweenFigure(figure.get());
     SetModified(1);
     return figure;
 }
@@ -184,6 +187,8 @@ void CSceneManager::RemoveAllSelectedObjects() {
 
 void CSceneManager::ClearProject() {
     m_movieTrack.SetPath({});
+    for (const auto& figure : m_figures)
+        ForgetTweenFigure(figure.get());
     m_figures.clear();
     m_currentFrame = 0;
 }
@@ -766,6 +771,10 @@ CGraph* CSceneManager::GroupSelectedFigures() {
         start = std::min(start, figure->GetStartFrame());
         end = std::max(end, figure->GetEndFrame());
     }
+    // Grouped, they are figures of the list no more, and they are deleted
+    // with the group.
+    for (const auto& figure : taken)
+        ForgetTweenFigure(figure.get());
     auto group = std::make_unique<CCompoundObject>();
     group->SetSpan(start, end);
     group->SetChildren(std::move(taken));
@@ -787,6 +796,7 @@ int CSceneManager::UngroupCurrentFigure() {
         return -1;
     const int at = FindObject(group);
     group->PlaceChildrenAsShown();
+    ForgetTweenFigure(group);
     std::unique_ptr<CGraph> owned = std::move(m_figures[size_t(at)]);
     m_figures.erase(m_figures.begin() + at);
     std::vector<std::unique_ptr<CGraph>> children = group->ReleaseChildren();

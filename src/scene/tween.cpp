@@ -14,7 +14,14 @@
 
 namespace {
 
-const CGraph* g_tags[2] = {nullptr, nullptr};
+// A tag whose figure has left its scene's list stays set with no figure: it
+// still counts as set (a copy does not take it over) but names none.
+struct CTweenTag {
+    const CGraph* figure = nullptr;
+    bool set = false;
+};
+
+CTweenTag g_tags[2];
 
 bool InScene(const CSceneManager& scene, const CGraph* figure) {
     return figure && scene.FindObject(figure) >= 0;
@@ -40,36 +47,43 @@ std::unique_ptr<CGraph> CopyFigure(CGraph& figure) {
 void SetTweenFigure(const CGraph* figure, int index) {
     if (index < 0 || index > 1)
         return;
-    g_tags[index] = figure;
-    if (figure && g_tags[1 - index] == figure)
-        g_tags[1 - index] = nullptr;
+    g_tags[index] = CTweenTag{figure, figure != nullptr};
+    if (figure && g_tags[1 - index].figure == figure)
+        g_tags[1 - index] = CTweenTag{};
 }
 
 bool IsTweenFigure(const CGraph* figure, int index) {
-    return figure && index >= 0 && index <= 1 && g_tags[index] == figure;
+    return figure && index >= 0 && index <= 1 && g_tags[index].figure == figure;
 }
 
 bool HasTweenFigure(int index) {
-    return index >= 0 && index <= 1 && g_tags[index];
+    return index >= 0 && index <= 1 && g_tags[index].set;
 }
 
 bool HasTweenTag() {
-    return g_tags[0] || g_tags[1];
+    return g_tags[0].set || g_tags[1].set;
 }
 
 void ClearTweenTags() {
-    g_tags[0] = g_tags[1] = nullptr;
+    g_tags[0] = g_tags[1] = CTweenTag{};
+}
+
+void ForgetTweenFigure(const CGraph* figure) {
+    for (CTweenTag& tag : g_tags) {
+        if (figure && tag.figure == figure)
+            tag.figure = nullptr;
+    }
 }
 
 bool CanCreateTween(const CSceneManager& scene) {
-    return InScene(scene, g_tags[0]) && InScene(scene, g_tags[1]);
+    return InScene(scene, g_tags[0].figure) && InScene(scene, g_tags[1].figure);
 }
 
 TweenResult CreateTweenObjects(CSceneManager& scene, int count) {
     std::vector<CGraph*> tagged;
-    for (const CGraph* tag : g_tags) {
-        if (InScene(scene, tag))
-            tagged.push_back(scene.GetObjectAt(scene.FindObject(tag)));
+    for (const CTweenTag& tag : g_tags) {
+        if (InScene(scene, tag.figure))
+            tagged.push_back(scene.GetObjectAt(scene.FindObject(tag.figure)));
     }
     if (tagged.size() < 2)
         return TweenResult::NeedTwoFigures;

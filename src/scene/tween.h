@@ -1,7 +1,10 @@
 // The tween: copies of the earlier of two tagged figures, one per frame
 // after its start, each interpolated a step further toward the later one.
-// The two tags are program-wide weak references: a tag may name a figure
-// that has left the scene, so every reader checks the figure list.
+// The two tags are program-wide weak references to figures of a scene's
+// list. A tagged figure that leaves the list (deleted, replaced, grouped, its
+// project closed) leaves its tag set but naming no figure: the memory of a
+// deleted figure may hold the next figure made, in this scene or another,
+// which must not show the tag nor be tweened in its place.
 #pragma once
 
 class CGraph;
@@ -16,6 +19,9 @@ bool HasTweenFigure(int index);
 // Either tag set, whether or not its figure is still in the scene.
 bool HasTweenTag();
 void ClearTweenTags();
+// The scene calls this as the figure leaves its list: a tag that names it
+// stays set and names no figure from now on.
+void ForgetTweenFigure(const CGraph* figure);
 // Both tags name figures of the scene's list.
 bool CanCreateTween(const CSceneManager& scene);
 

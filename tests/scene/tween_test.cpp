@@ -100,4 +100,85 @@ TEST_F(Tween, RefusalsChangeNothingAndKeepTheTags) {
     EXPECT_FALSE(HasTweenTag());
 }
 
+// A tagged figure that leaves the list takes its tag's reference with it:
+// the figure that stands at its place in memory afterwards, the same one put
+// back or a new one made there, is not tagged (the canvas would mark it as
+// the tween's start, the tween would copy it), while the tag stays set and
+// counts for nothing. A tag on a figure that stays is kept.
+TEST_F(Tween, AFigureThatLeftTheListTakesNoTagBackIntoIt) {
+    struct CCase {
+        const char* how;
+        // Takes the tagged figure at index 0 out of the list; returns the
+        // figure that now stands in the list at its place in memory.
+        CGraph* (*leaveAndReturn)(CSceneManager& scene);
+        bool endTagStays;
+    };
+    const CCase cases[] = {
+        {"replaced, then put back",
+         [](CSceneManager& scene) {
+             std::unique_ptr<CGraph> out = scene.ReplaceObjectAt(0, TaggedStar(0.9f, 10, 40));
+             CGraph* back = out.get();
+             scene.InsertObject(std::move(out), -1);
+             return back;
+         },
+         true},
+        {"grouped with another figure, then ungrouped",
+         [](CSceneManager& scene) {
+             CGraph* figure = scene.GetObjectAt(0);
+             scene.DeselectAll();
+             figure->SetSelected(1);
+             scene.GetObjectAt(2)->SetSelected(1);
+             scene.GroupSelection();
+             scene.UngroupCurrentObject();
+             return figure;
+         },
+         true},
+        {"deleted, then a figure of its kind made",
+         [](CSceneManager& scene) {
+             scene.RemoveObjectAt(0);
+             scene.AddObject(TaggedStar(0.9f, 10, 40));
+             return scene.GetObjectAt(scene.GetObjectCount() - 1);
+         },
+         true},
+        {"its project closed, then a figure of its kind made",
+         [](CSceneManager& scene) {
+             scene.ClearProject();
+             scene.AddObject(TaggedStar(0.9f, 10, 40));
+             return scene.GetObjectAt(0);
+         },
+         false},
+    };
+    for (const CCase& c : cases) {
+        SCOPED_TRACE(c.how);
+        ClearTweenTags();
+        scene->ClearProject();
+        scene->SetFrameRange(0, 60);
+        AddPair(10, 40, 20, 50);
+        scene->AddObject(TaggedStar(0.3f, 0, 60));
+        CGraph* late = scene->GetObjectAt(1);
+        SetTweenFigure(scene->GetObjectAt(0), 0);
+        SetTweenFigure(late, 1);
+        ASSERT_TRUE(CanCreateTween(*scene));
+
+        // Compared by its address alone once it has gone: the next figure
+        // made there must not find the tag.
+        const CGraph* const left = scene->GetObjectAt(0);
+        CGraph* standing = c.leaveAndReturn(*scene);
+        ASSERT_GE(scene->FindObject(standing), 0);
+        EXPECT_FALSE(IsTweenFigure(left, 0));
+        EXPECT_FALSE(IsTweenFigure(standing, 0));
+        EXPECT_TRUE(HasTweenFigure(0));
+        EXPECT_FALSE(IsTweenFigure(standing, 1));
+        // The end figure went with the project in the last case.
+        if (c.endTagStays) {
+            EXPECT_TRUE(IsTweenFigure(late, 1));
+        }
+        EXPECT_TRUE(HasTweenFigure(1));
+        EXPECT_FALSE(CanCreateTween(*scene));
+        const int count = scene->GetObjectCount();
+        EXPECT_EQ(CreateTweenObjects(*scene, 5), TweenResult::NeedTwoFigures);
+        EXPECT_EQ(scene->GetObjectCount(), count);
+    }
+}
+
 } // namespace

@@ -20,9 +20,6 @@ public:
         std::string detail;
     };
 
-    CCapturingReportSink() : m_previous(GetReportSink()) { SetReportSink(this); }
-    ~CCapturingReportSink() override { SetReportSink(m_previous); }
-
     ReportAnswer Show(ReportKind kind, const std::string& text,
                       const std::string& detail) override {
         entries.push_back({kind, text, detail});
@@ -33,7 +30,7 @@ public:
     ReportAnswer answer = ReportAnswer::Ok;
 
 private:
-    IReportSink* m_previous;
+    CInstalledReportSink m_installed{*this};
 };
 
 // Points QUORVANE_HOME at a fresh temporary folder for the lifetime of the

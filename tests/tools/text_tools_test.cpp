@@ -32,14 +32,16 @@ public:
 
 class CAnsweringSink : public IReportSink {
 public:
-    explicit CAnsweringSink(ReportAnswer answer) : answer(answer) { SetReportSink(this); }
-    ~CAnsweringSink() override { SetReportSink(nullptr); }
+    explicit CAnsweringSink(ReportAnswer answer) : answer(answer) {}
     ReportAnswer Show(ReportKind kind, const std::string& text, const std::string&) override {
         shown.push_back(text);
         return kind == ReportKind::Question ? answer : ReportAnswer::Ok;
     }
     ReportAnswer answer;
     std::vector<std::string> shown;
+
+private:
+    CInstalledReportSink m_installed{*this};
 };
 
 CTextAttrib Attributes(const char* text, int size, int vertical = 0) {

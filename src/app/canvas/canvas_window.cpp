@@ -172,8 +172,8 @@ void SetCanvasSurfaceFormat() {
     QSurfaceFormat::setDefaultFormat(format);
 }
 
-CSceneWnd::CSceneWnd(CSceneManager& scene, QWidget* parent)
-    : QOpenGLWidget(parent), m_scene(scene), m_input(scene) {
+CSceneWnd::CSceneWnd(CSceneManager& scene, CMessageBoxReportSink& reports, QWidget* parent)
+    : QOpenGLWidget(parent), m_scene(scene), m_reports(reports), m_input(scene) {
     setWindowTitle(QStringLiteral("Scene"));
     setObjectName(QStringLiteral("Scene"));
     setFocusPolicy(Qt::StrongFocus);
@@ -208,7 +208,7 @@ void CSceneWnd::initializeGL() {
 
 void CSceneWnd::paintGL() {
     // Messages the drawing raises open after it.
-    const CHeldReports held;
+    const CHeldReports held(m_reports);
     // Handles are drawn in device pixels: scale them for this screen.
     SetHandleScale(devicePixelRatioF());
     CFrameRenderer* renderer = m_scene.GetFrameRenderer();
@@ -571,8 +571,8 @@ void CSceneWnd::MoveCurrentInZOrder(UndoZOrder operation) {
     setFocus();
 }
 
-CCanvasArea::CCanvasArea(CSceneManager& scene, QWidget* parent)
-    : QWidget(parent), m_scene(scene), m_canvas(new CSceneWnd(scene, this)),
+CCanvasArea::CCanvasArea(CSceneManager& scene, CMessageBoxReportSink& reports, QWidget* parent)
+    : QWidget(parent), m_scene(scene), m_canvas(new CSceneWnd(scene, reports, this)),
       m_hbar(new QScrollBar(Qt::Horizontal, this)), m_vbar(new QScrollBar(Qt::Vertical, this)) {
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

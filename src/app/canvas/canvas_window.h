@@ -26,6 +26,7 @@
 
 class CArgbImage;
 class CGraph;
+class CMessageBoxReportSink;
 class CSceneManager;
 class QScrollBar;
 enum class UndoZOrder : int32_t;
@@ -55,7 +56,9 @@ class CSceneWnd : public QOpenGLWidget, public CSceneObserver {
     Q_OBJECT
 
 public:
-    explicit CSceneWnd(CSceneManager& scene, QWidget* parent = nullptr);
+    // Messages raised while the canvas paints wait in reports until the
+    // painting has ended.
+    CSceneWnd(CSceneManager& scene, CMessageBoxReportSink& reports, QWidget* parent = nullptr);
     ~CSceneWnd() override;
 
     // Redraws at the next paint.
@@ -138,6 +141,7 @@ private:
     void Changed(int hint);
 
     CSceneManager& m_scene;
+    CMessageBoxReportSink& m_reports;
     CViewTransform m_view;
     bool m_attached = false;
     CCanvasInput m_input;
@@ -151,7 +155,7 @@ class CCanvasArea : public QWidget, public ICanvasHost {
     Q_OBJECT
 
 public:
-    explicit CCanvasArea(CSceneManager& scene, QWidget* parent = nullptr);
+    CCanvasArea(CSceneManager& scene, CMessageBoxReportSink& reports, QWidget* parent = nullptr);
 
     // ICanvasHost
     POINT GetClientSize() const override;

@@ -3,9 +3,11 @@
 // the main window, which hands its parts to the toolbox, the panels and the
 // commands it builds; a window that answers a request puts itself into its
 // slot while it lives. Two contexts in one process (two test windows) keep
-// apart: nothing here is process-wide.
+// apart: nothing here is process-wide. The report sink is the one service
+// that must be installed for the model to reach it (see report.h).
 #pragma once
 
+#include "app/core/report_sink.h"
 #include "tools/tool_services.h"
 
 #include <QDialog>
@@ -17,6 +19,10 @@
 class CToolOptionPage;
 
 struct CAppContext {
+    // The model's messages in message boxes over the main window. The
+    // program's main installs it for the program's run; the canvas holds
+    // its messages while it paints.
+    CMessageBoxReportSink reports;
     // What the canvas tools of the main window's toolbox ask for.
     CToolServices tools;
     // The docked page the tools' option panels show on; null until the main

@@ -11,16 +11,6 @@
 
 namespace {
 
-struct CHeldReport {
-    QPointer<QWidget> parent;
-    ReportKind kind;
-    std::string text;
-    std::string detail;
-};
-
-int g_holders = 0;
-std::vector<CHeldReport> g_held;
-
 ReportAnswer ShowBox(QWidget* parent, ReportKind kind, const std::string& text,
                      const std::string& detail) {
     QMessageBox box(parent);
@@ -47,23 +37,21 @@ ReportAnswer ShowBox(QWidget* parent, ReportKind kind, const std::string& text,
     return ReportAnswer::Ok;
 }
 
-void ShowHeldReports() {
-    // Boxes shown here may hold new messages (a paint while a box is up):
-    // those come in a later round.
-    std::vector<CHeldReport> reports = std::exchange(g_held, {});
-    for (const CHeldReport& report : reports)
-        ShowBox(report.parent, report.kind, report.text, report.detail);
-}
-
 } // namespace
 
-CHeldReports::CHeldReports() {
-    ++g_holders;
+CHeldReports::CHeldReports(CMessageBoxReportSink& sink) : m_sink(sink) {
+    ++m_sink.m_holders;
 }
 
 CHeldReports::~CHeldReports() {
-    if (--g_holders == 0 && !g_held.empty() && QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), &ShowHeldReports);
+    if (--m_sink.m_holders == 0 && !m_sink.m_held.empty())
+        QTimer::singleShot(0, &m_sink.m_showLater, [sink = &m_sink] { sink->ShowHeld(); });
+}
+
+void CMessageBoxReportSink::ShowHeld() {
+    std::vector<CHeldReport> reports = std::exchange(m_held, {});
+    for (const CHeldReport& report : reports)
+        ShowBox(report.parent, report.kind, report.text, report.detail);
 }
 
 bool CanShowDialogs() {
@@ -80,8 +68,8 @@ ReportAnswer CMessageBoxReportSink::Show(ReportKind kind, const std::string& tex
     if (!CanShowDialogs())
         return ReportAnswer::Ok;
 
-    if (g_holders > 0 && kind != ReportKind::Question) {
-        g_held.push_back({m_parent, kind, text, detail});
+    if (m_holders > 0 && kind != ReportKind::Question) {
+        m_held.push_back({m_parent, kind, text, detail});
         return ReportAnswer::Ok;
     }
     return ShowBox(m_parent, kind, text, detail);

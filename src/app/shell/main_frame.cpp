@@ -184,7 +184,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     viewLayout->setSpacing(0);
     m_viewToolBar = new QToolBar(QStringLiteral("System tool bar"), m_view);
     m_viewToolBar->setObjectName(QStringLiteral("ViewToolBar"));
-    m_canvasArea = new CCanvasArea(scene, m_view);
+    m_canvasArea = new CCanvasArea(scene, m_context.reports, m_view);
     viewLayout->addWidget(m_viewToolBar);
     viewLayout->addWidget(m_canvasArea, 1);
     // The lower pane hosts the frame edit bar with the timeline below it.

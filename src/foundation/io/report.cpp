@@ -6,33 +6,34 @@
 
 namespace {
 
-class CStderrReportSink : public IReportSink {
-public:
-    ReportAnswer Show(ReportKind kind, const std::string& text,
-                      const std::string& detail) override {
-        static const char* const kLabels[] = {"info", "warning", "error", "question"};
-        std::fprintf(stderr, "quorvane: %s: %s", kLabels[int(kind)], text.c_str());
-        if (!detail.empty())
-            std::fprintf(stderr, " (%s)", detail.c_str());
-        std::fputc('\n', stderr);
-        return ReportAnswer::Ok;
-    }
-};
-
-CStderrReportSink g_stderrSink;
-IReportSink* g_sink = &g_stderrSink;
+IReportSink* g_sink = nullptr;
 
 } // namespace
 
-void SetReportSink(IReportSink* sink) {
-    g_sink = sink ? sink : &g_stderrSink;
+ReportAnswer ShowOnStderr(ReportKind kind, const std::string& text, const std::string& detail) {
+    static const char* const kLabels[] = {"info", "warning", "error", "question"};
+    std::fprintf(stderr, "quorvane: %s: %s", kLabels[int(kind)], text.c_str());
+    if (!detail.empty())
+        std::fprintf(stderr, " (%s)", detail.c_str());
+    std::fputc('\n', stderr);
+    return ReportAnswer::Ok;
 }
-IReportSink* GetReportSink() {
-    return g_sink;
+
+CInstalledReportSink::CInstalledReportSink(IReportSink& sink) : m_previous(g_sink) {
+    g_sink = &sink;
+}
+
+CInstalledReportSink::~CInstalledReportSink() {
+    g_sink = m_previous;
+}
+
+ReportAnswer CInstalledReportSink::PassOn(ReportKind kind, const std::string& text,
+                                          const std::string& detail) const {
+    return m_previous ? m_previous->Show(kind, text, detail) : ShowOnStderr(kind, text, detail);
 }
 
 ReportAnswer ReportMessage(const std::string& text, ReportKind kind, const std::string& detail) {
-    return g_sink->Show(kind, text, detail);
+    return g_sink ? g_sink->Show(kind, text, detail) : ShowOnStderr(kind, text, detail);
 }
 
 std::string LastErrorText() {

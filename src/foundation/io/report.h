@@ -20,10 +20,29 @@ public:
                               const std::string& detail) = 0;
 };
 
-// Installs a sink; nullptr restores the default one, which prints to stderr
-// and answers questions with Ok.
-void SetReportSink(IReportSink* sink);
-IReportSink* GetReportSink();
+// What a message comes to while no sink is installed: it is printed to
+// stderr, and questions are answered Ok.
+ReportAnswer ShowOnStderr(ReportKind kind, const std::string& text, const std::string& detail);
+
+// Installs a sink for the lifetime of the object and then restores the one
+// it found; a sink that passes messages on hands them to PassOn. The
+// installed sink is the one slot of the report service every program shares:
+// its messages come from readers and renderers at any depth, most of which
+// take no context, and each program's main installs its own sink (the
+// window's message boxes, the renderer's counting one) around its run.
+class CInstalledReportSink {
+public:
+    explicit CInstalledReportSink(IReportSink& sink);
+    ~CInstalledReportSink();
+    CInstalledReportSink(const CInstalledReportSink&) = delete;
+    CInstalledReportSink& operator=(const CInstalledReportSink&) = delete;
+
+    // The message shown by the sink installed before this one.
+    ReportAnswer PassOn(ReportKind kind, const std::string& text, const std::string& detail) const;
+
+private:
+    IReportSink* m_previous;
+};
 
 ReportAnswer ReportMessage(const std::string& text, ReportKind kind = ReportKind::Information,
                            const std::string& detail = {});

@@ -45,6 +45,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <string>
 
 namespace {
@@ -630,10 +631,9 @@ TEST_F(GlMainWindow, RubberBandShowsAllFourSides) {
 // the middle of it ran its own event loop there and left the canvas half
 // drawn. The canvas then shows the frame as a fresh paint draws it.
 TEST_F(GlMainWindow, AMessageRaisedWhileTheCanvasPaintsOpensAfterThePainting) {
-    CMessageBoxReportSink boxes;
-    boxes.SetParent(frame.get());
-    IReportSink* const was = GetReportSink();
-    SetReportSink(&boxes);
+    // The window's own sink, as the program's main installs it.
+    context.reports.SetParent(frame.get());
+    std::optional<CInstalledReportSink> installed(std::in_place, context.reports);
     std::vector<std::string> shown;
     QTimer closer;
     QObject::connect(&closer, &QTimer::timeout, [&] {
@@ -662,7 +662,7 @@ TEST_F(GlMainWindow, AMessageRaisedWhileTheCanvasPaintsOpensAfterThePainting) {
     EXPECT_TRUE(shown.empty()) << "a box opened while the canvas painted: " << shown.front();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }));
     closer.stop();
-    SetReportSink(was);
+    installed.reset();
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].rfind("The figure Text is drawn blurred", 0), 0u) << shown[0];
 

@@ -9,8 +9,10 @@
 #include "app/shell/main_frame.h"
 #include "app_fixture.h"
 #include "figures/editing/figure_edit_state.h"
+#include "figures/kinds/star_object.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/archive.h"
+#include "scene/tween.h"
 #include "scene/undo_manager.h"
 
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -121,6 +124,26 @@ TEST_F(GlToolGesture, TheSampleFigureIsMovedTurnedAndScaledAndEachStepUndone) {
     EXPECT_NEAR(figure->GetTransform().position.y, start.position.y, 0.01);
     EXPECT_NEAR(figure->GetTransform().angle, start.angle, 0.01);
     EXPECT_NEAR(figure->GetTransform().scale.x, start.scale.x, 0.001);
+}
+
+// The selected figure shows the tween start mark only while the tag names
+// it: once the tagged title has left the list, whatever figure then stands
+// in its memory (here the title itself, put back) is drawn exactly as with
+// no tag at all.
+TEST_F(GlToolGesture, AFigureInTheMemoryOfATaggedFigureShowsNoTweenMark) {
+    const int top = scene->GetObjectCount() - 1;
+    CGraph* title = scene->GetObjectAt(top);
+    scene->SelectOnly(*title);
+    ClearTweenTags();
+    const QImage untagged = frame->Canvas()->grabFramebuffer();
+    SetTweenFigure(title, 0);
+    EXPECT_NE(frame->Canvas()->grabFramebuffer(), untagged) << "no tween mark on the tagged title";
+
+    std::unique_ptr<CGraph> out = scene->ReplaceObjectAt(top, std::make_unique<CStarObject>());
+    ASSERT_EQ(out.get(), title);
+    scene->ReplaceObjectAt(top, std::move(out));
+    EXPECT_TRUE(frame->Canvas()->grabFramebuffer() == untagged);
+    ClearTweenTags();
 }
 
 TEST_F(GlToolGesture, TheZoomToolZoomsAndThePanToolScrolls) {

@@ -3,8 +3,11 @@
 #include "foundation/io/report.h"
 #include "ui/channel_slider.h"
 #include "ui/colour_field.h"
+#include "ui/colour_icon_ctrl.h"
+#include "ui/curver_ctrl.h"
 #include "ui/graph_table_ctrl.h"
 #include "ui/histogram_ctrl.h"
+#include "ui/image_list_ctrl.h"
 #include "ui/slider_bar.h"
 #include "ui/time_edit.h"
 #include "ui/value_edit.h"
@@ -50,6 +53,12 @@ void RegisterCustomControls() {
     RegisterControlClass(QStringLiteral("CSliderBarCtrl"), &Create<CSliderBarCtrl>);
     RegisterControlClass(QStringLiteral("VaryColorBar"), &Create<CVaryColorBar>);
     RegisterControlClass(QStringLiteral("HistogramCtrl"), &Create<CHistogramCtrl>);
+    // The swatch, thumbnail list and curve controls of the colour pages,
+    // the libraries and the brush editor.
+    RegisterControlClass(QStringLiteral("ColorIconCtrl"), &Create<CColorIconCtrl>);
+    RegisterControlClass(QStringLiteral("ImageListCtrl"), &Create<CImageListCtrl>);
+    RegisterControlClass(QStringLiteral("CurverCtrl"), &Create<CCurverCtrl>);
+    RegisterControlClass(QStringLiteral("TLCurverCtrl"), &Create<CTLCurverCtrl>);
 }
 
 CCustomControl* CreateControl(const CControlTemplate& entry, QWidget* parent) {

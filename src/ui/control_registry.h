@@ -33,7 +33,9 @@ ControlCreator FindControlClass(const QString& name);
 // Registers every control class of the kit ("EditCtrl", "CSliderCtrlBar",
 // "CSliderCtrlEdit", "TimeEdit", "GraphTableCtrl", the colour controls
 // "ColorPalCtrl", "ColorBarCtrl", "CSliderBarCtrl", "VaryColorBar" and
-// "HistogramCtrl"); a second call registers nothing.
+// "HistogramCtrl", and the swatch, list and curve controls "ColorIconCtrl",
+// "ImageListCtrl", "CurverCtrl" and "TLCurverCtrl"); a second call registers
+// nothing.
 void RegisterCustomControls();
 
 // Builds the control of the entry as a child of parent, placed at the

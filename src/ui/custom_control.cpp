@@ -1,7 +1,9 @@
 #include "ui/custom_control.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPalette>
+#include <QToolTip>
 
 CCustomControl::CCustomControl(QWidget* parent, int id, uint32_t style, const QString& text)
     : QWidget(parent), m_id(id), m_style(style), m_text(text) {}
@@ -10,6 +12,13 @@ void CCustomControl::SetText(const QString& text) {
     m_text = text;
     OnTextChanged();
     update();
+}
+
+void CCustomControl::ShowTip(const QHelpEvent& help, const QString& text) {
+    if (text.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help.globalPos(), text, this);
 }
 
 QColor ButtonFaceColour() {

@@ -28,6 +28,8 @@ enum ControlNotifyCode : int {
     kSliderNotifyComplete = 22,
 };
 
+class QHelpEvent;
+
 class CCustomControl : public QWidget {
     Q_OBJECT
 
@@ -47,6 +49,9 @@ signals:
 protected:
     void SendCommand(int code) { emit Command(m_id, code); }
     void SendNotify(int code) { emit Notify(m_id, code); }
+    // Shows text as the tip of a tool-tip event, or hides the tip when the
+    // text is empty.
+    void ShowTip(const QHelpEvent& help, const QString& text);
     virtual void OnTextChanged() {}
 
 private:

@@ -1,6 +1,7 @@
 #include "ui/picture_button.h"
 
 #include "foundation/imagefile/device_bitmap.h"
+#include "foundation/imagefile/image_file_reader.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -84,6 +85,14 @@ void CBmpBtn::SetImage(const QString& path, bool highlight, const QString& tip) 
     const QSize bounded = size().boundedTo(m_normal.size());
     if (bounded != size() && !size().isEmpty())
         resize(bounded);
+    update();
+}
+
+void CBmpBtn::SetPicture(const QPixmap& picture, const QString& tip) {
+    m_normal = picture;
+    m_selected = picture;
+    m_imagesLoaded = true;
+    setToolTip(tip.isEmpty() ? m_text : tip);
     update();
 }
 
@@ -195,4 +204,26 @@ void CBmpBtn::leaveEvent(QEvent* event) {
     m_hover = false;
     update();
     QWidget::leaveEvent(event);
+}
+
+CBmpBtn* MakeDataPictureButton(int id, const std::string& file, const QString& tip, int size,
+                               const std::function<void(QPainter&, const QRect&)>& draw,
+                               QWidget* parent) {
+    auto* button = new CBmpBtn(id, QString(), parent);
+    button->SetCheckable(false);
+    button->SetCheck(0);
+    button->resize(size, size);
+    const std::string found = ResolveResourcePath(file, "/Data/");
+    if (!found.empty() || !draw) {
+        button->SetImage(QString::fromStdString(found.empty() ? file : found), false, tip);
+        return button;
+    }
+    QPixmap picture(size, size);
+    picture.fill(PanelColour());
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw(painter, picture.rect());
+    painter.end();
+    button->SetPicture(picture, tip);
+    return button;
 }

@@ -5,9 +5,13 @@
 // inside) and, for buttons with the hold style, a press held for 200 ms.
 #pragma once
 
+#include <QPainter>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
+#include <string>
 
 class CBmpBtn : public QWidget {
     Q_OBJECT
@@ -31,6 +35,8 @@ public:
     // small, so that the button still says what it is. An empty tip shows
     // the window text.
     void SetImage(const QString& path, bool highlight, const QString& tip);
+    // One picture for every state, drawn by the program.
+    void SetPicture(const QPixmap& picture, const QString& tip);
     bool HasImages() const { return m_imagesLoaded; }
 
     // The value is kept as given (any nonzero shows checked).
@@ -82,3 +88,10 @@ private:
 
 // The panel colour: the palette's button face, opaque.
 QColor PanelColour();
+
+// A plain push button (not checkable) of size x size pixels showing the
+// picture file of the program's data folder; where the installation has no
+// such file, the picture draw paints on the panel colour.
+CBmpBtn* MakeDataPictureButton(int id, const std::string& file, const QString& tip, int size,
+                               const std::function<void(QPainter&, const QRect&)>& draw,
+                               QWidget* parent);

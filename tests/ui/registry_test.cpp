@@ -37,6 +37,8 @@ TEST(ControlRegistry, DialogEntriesBuildTheirControls) {
         {"GraphTableCtrl", "CGraphTableCtrl"},  {"ColorPalCtrl", "CColorPalCtrl"},
         {"ColorBarCtrl", "CColorBarCtrl"},      {"CSliderBarCtrl", "CSliderBarCtrl"},
         {"VaryColorBar", "CVaryColorBar"},      {"HistogramCtrl", "CHistogramCtrl"},
+        {"ColorIconCtrl", "CColorIconCtrl"},    {"ImageListCtrl", "CImageListCtrl"},
+        {"CurverCtrl", "CCurverCtrl"},          {"TLCurverCtrl", "CTLCurverCtrl"},
     };
     auto dialog = std::make_unique<QWidget>();
     std::vector<QPointer<CCustomControl>> built;

@@ -83,8 +83,11 @@ public:
 
     void SetFillRenderer(FillRenderer renderer);
     void SetChooser(Chooser chooser) { m_chooser = std::move(chooser); }
-    // What a click does: the chooser, or without one a colour dialog for a
-    // plain colour.
+    // The picture chooser of the image-file style: it sets the chosen file
+    // through ChangeFillFromUser. Without one, the chooser serves there too.
+    void SetPictureChooser(Chooser chooser) { m_pictureChooser = std::move(chooser); }
+    // What a click does: the picture chooser of an image-file swatch, else
+    // the chooser, or without one a colour dialog for a plain colour.
     void OpenChooser();
     // The "Edit Texture Effect" command.
     void EditTextureEffect();
@@ -125,6 +128,7 @@ private:
     bool m_previewValid = false;
     FillRenderer m_renderer;
     Chooser m_chooser;
+    Chooser m_pictureChooser;
 };
 
 // Data exchange with a dialog's variables: the whole fill; a colour

@@ -7,7 +7,9 @@
 #include "app/core/report_sink.h"
 #include "app/core/status_bar.h"
 #include "app/export/export_commands.h"
+#include "app/import/image_file_dialog.h"
 #include "app/import/media_import_commands.h"
+#include "app/panels/colour/colour_texture_dlg.h"
 #include "app/panels/tool_panel_presenter.h"
 #include "app/panels/tool_profile.h"
 #include "app/panels/toolbox_window.h"
@@ -227,6 +229,19 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     addDockWidget(Qt::RightDockWidgetArea, audioDock);
     audioDock->hide();
     connect(m_audioPanel, &CAudioPanel::silenceStop, this, &CMainFrame::StopPlay);
+
+    // The image choosers of the panels show the picture they are to take.
+    if (!m_context.chooseImageFiles)
+        // Over the active window: the context may outlive this window.
+        m_context.chooseImageFiles = [](const CImageChoice& choice) {
+            return RunImageFileDialog(QApplication::activeWindow(), choice.title, choice.filter,
+                                      choice.folder, choice.several);
+        };
+    // The colour-and-texture panel floats over the window, where it was
+    // left, shown if it was.
+    m_colourPanel = new CColorTextureDlg(scene, m_context, this);
+    m_context.colourPanel = m_colourPanel;
+    m_colourPanel->RestorePlacement();
 
     m_doc.SetStopPlayback([this] { StopPlay(); });
     m_doc.SetClearUndo([this] { m_scene.GetUndoManager().ClearAll(); });
@@ -773,5 +788,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     StopPlay();
     QSettings profile(ProfilePath(), QSettings::IniFormat);
     SaveLayout(profile);
+    m_colourPanel->SaveState();
     event->accept();
 }

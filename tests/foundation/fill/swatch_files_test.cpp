@@ -2,6 +2,7 @@
 // to the same bytes, and files cut short, with trailing bytes or with a
 // count the bytes cannot hold are refused, the caller's list untouched.
 #include "foundation/fill/swatch_files.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,30 @@ TEST(SwatchFiles, FilesAreWrittenWholeAndReadBack) {
     // A folder in the file's place cannot be replaced by a file.
     EXPECT_FALSE(WriteWholeFile(dir, bytes, error));
     EXPECT_FALSE(error.empty());
+}
+
+// The fuzz corpus (tests/fuzz/swatch_list/): good lists read and store
+// again to the same bytes, no cut of them reads, and each hand-broken one
+// fails one check.
+TEST(SwatchFiles, CorpusVerdicts) {
+    const CCorpusCounts counts =
+        ExpectCorpusVerdicts("swatch_list", [](const CCorpusFile& file, std::string& error) {
+            std::vector<CFillStyle> list;
+            const bool ok = ReadSwatchList(file.bytes.data(), file.bytes.size(), list, error);
+            if (ok && file.IsGood()) {
+                EXPECT_EQ(StoreSwatchList(list), file.bytes) << file.name;
+                ForEachTruncation(file.bytes, [&](const std::vector<uint8_t>& cut, size_t size) {
+                    std::vector<CFillStyle> partial;
+                    std::string cutError;
+                    EXPECT_FALSE(ReadSwatchList(cut.data(), cut.size(), partial, cutError))
+                        << file.name << " cut at " << size;
+                });
+            }
+            FuzzSwatchFiles(file.bytes.data(), file.bytes.size());
+            return ok;
+        });
+    EXPECT_GE(counts.good, 3);
+    EXPECT_GE(counts.broken, 6);
 }
 
 TEST(SwatchFiles, DefaultPaletteRunsFromWhiteToTheDarkestRed) {

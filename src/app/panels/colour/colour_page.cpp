@@ -104,8 +104,7 @@ void CColorPage::InitSwatches() {
     LoadSwatchFile(kColumns);
     if (!Swatches().empty())
         return;
-    for (const CFillStyle& swatch : DefaultColourSwatches())
-        AppendSwatch(swatch);
+    SetSwatches(DefaultColourSwatches(), kColumns);
     // The palette is written once the user changes it; until then every
     // start makes it again.
     MarkSwatchesSaved();

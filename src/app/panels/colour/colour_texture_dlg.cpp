@@ -372,7 +372,7 @@ CColorPage* CColorTextureDlg::OpenColourPicker(CColorIconCtrl& icon) {
     m_pickerIcon = &icon;
     m_picker->SetColor(icon.GetFillStyle().colour);
     if (!m_picker->isVisible()) {
-        m_picker->SetSwatches(m_colourPage->Swatches());
+        m_picker->SetSwatches(m_colourPage->Swatches(), CColorPage::kColumns);
         const QRect panel = frameGeometry();
         m_picker->move(OnSomeScreen(panel.bottomLeft() + QPoint(0, 1), m_picker->sizeHint()));
         m_picker->show();

@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QDir>
 #include <QMenu>
+#include <QScrollBar>
 
 QImage RenderMaterialSwatch(const CFillStyle& fill, int width, int height) {
     if (width <= 0 || height <= 0)
@@ -66,6 +67,11 @@ void CMaterialPage::LoadSwatchFile(int columns) {
                           ReportKind::Warning, error);
         }
     }
+    ShowSwatches(columns);
+    MarkSwatchesSaved();
+}
+
+void CMaterialPage::ShowSwatches(int columns) {
     const QSize client = m_list->size();
     const CSwatchCell cell = SwatchCellSize(client.width(), client.height(), columns);
     m_cellSize = QSize(std::max(cell.width, 1), std::max(cell.height, 1));
@@ -74,18 +80,17 @@ void CMaterialPage::LoadSwatchFile(int columns) {
     for (const CFillStyle& swatch : m_swatches)
         m_list->InsertImage(-1,
                             RenderMaterialSwatch(swatch, m_cellSize.width(), m_cellSize.height()));
-    MarkSwatchesSaved();
+    // Each insertion scrolled to the end; the list opens at its first row.
+    m_list->ScrollBar()->setValue(0);
 }
 
 void CMaterialPage::MarkSwatchesSaved() {
     m_savedBytes = StoreSwatchList(m_swatches);
 }
 
-void CMaterialPage::SetSwatches(const std::vector<CFillStyle>& swatches) {
-    m_list->RemoveAll();
-    m_swatches.clear();
-    for (const CFillStyle& swatch : swatches)
-        AppendSwatch(swatch);
+void CMaterialPage::SetSwatches(const std::vector<CFillStyle>& swatches, int columns) {
+    m_swatches = swatches;
+    ShowSwatches(columns);
 }
 
 bool CMaterialPage::SaveSwatchFile() {

@@ -45,7 +45,7 @@ public:
     // What SaveSwatchFile compares with becomes the list as it stands.
     void MarkSwatchesSaved();
     // The picker shows the panel's swatches without a file of its own.
-    void SetSwatches(const std::vector<CFillStyle>& swatches);
+    void SetSwatches(const std::vector<CFillStyle>& swatches, int columns);
 
     CImageListCtrl* SwatchList() const { return m_list; }
     const std::vector<CFillStyle>& Swatches() const { return m_swatches; }
@@ -75,6 +75,8 @@ protected:
     CImageListCtrl* m_list = nullptr;
 
 private:
+    // Cells sized by the list's client size, n columns, every swatch drawn.
+    void ShowSwatches(int columns);
     void ShowSwatchMenu();
 
     std::string m_fileName;

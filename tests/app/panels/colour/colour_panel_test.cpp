@@ -18,9 +18,12 @@
 #include "ui/colour_field.h"
 #include "ui/colour_icon_ctrl.h"
 #include "ui/image_list_ctrl.h"
+#include "ui/value_edit.h"
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTest>
@@ -120,6 +123,64 @@ TEST_F(ColourPanel, AFieldDragIsOneUndoStepThatUndoTakesBack) {
     EXPECT_EQ(FigureBytes(*scene->GetCurrentObject()), before);
 }
 
+TEST_F(ColourPanel, AChannelSliderChangesOnlyItsByteAsOneStep) {
+    CGraph& figure = AddSelectedEllipse();
+    MakePanel();
+    CColorPage& page = *panel->ColourPage();
+    for (const ColourChannel channel :
+         {ColourChannel::Alpha, ColourChannel::Red, ColourChannel::Green, ColourChannel::Blue}) {
+        const uint32_t start = 0x80402010;
+        panel->SetCurrentFillStyle(Colour(start));
+        scene->GetUndoManager().ClearAll();
+        CSliderBarCtrl* slider = page.Slider(channel);
+        QTest::mouseClick(slider, Qt::LeftButton, {},
+                          QPoint(slider->width() * 3 / 4, slider->height() / 2));
+        const int shift = (3 - int(channel)) * 8;
+        const uint32_t colour = page.GetColor();
+        EXPECT_NE((colour >> shift) & 0xFF, (start >> shift) & 0xFF) << int(channel);
+        EXPECT_EQ(colour & ~(0xFFu << shift), start & ~(0xFFu << shift)) << int(channel);
+        // The edit of the channel shows the byte.
+        EXPECT_EQ(uint32_t(page.Edit(channel)->GetValue()), (colour >> shift) & 0xFF);
+        EXPECT_EQ(figure.decorations->decorations.at(0)->fill.colour, colour);
+        EXPECT_EQ(UndoRecords(), 2) << int(channel);
+    }
+}
+
+TEST_F(ColourPanel, AColourAlreadyASwatchIsSelectedNotAddedAgain) {
+    MakePanel();
+    CColorPage& page = *panel->ColourPage();
+    const size_t count = page.Swatches().size();
+    page.SetColor(page.Swatches()[20].colour);
+    page.AddCurrentSwatch();
+    EXPECT_EQ(page.Swatches().size(), count);
+    EXPECT_EQ(page.SwatchList()->GetCurSel(), 20);
+    page.SetColor(0x12345678);
+    page.AddCurrentSwatch();
+    EXPECT_EQ(page.Swatches().size(), count + 1);
+}
+
+TEST_F(ColourPanel, ThePickerOfAnIconTakesItsColourAndGivesThePickBack) {
+    MakePanel();
+    CColorIconCtrl icon(nullptr, 501,
+                        CColorIconCtrl::kStyleFixedColour | CColorIconCtrl::kStyleColourPicker);
+    icon.SetFillStyle(Colour(0xFF336699));
+    panel->InstallChoosers(icon);
+    QSignalSpy changed(&icon, &CColorIconCtrl::FillChanged);
+    QTest::mouseClick(&icon, Qt::LeftButton, {}, QPoint(3, 3));
+    CColorPage* picker = panel->ColourPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_TRUE(picker->isVisible());
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Color Pic"));
+    EXPECT_EQ(picker->GetColor(), 0xFF336699u);
+    EXPECT_EQ(picker->Swatches().size(), panel->ColourPage()->Swatches().size());
+    // The picker applies a swatch on a single click.
+    CImageListCtrl* list = picker->SwatchList();
+    QTest::mouseClick(list, Qt::LeftButton, {}, list->CellRect(16).center());
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(icon.GetFillStyle().colour, 0xFFFF0000u);
+    EXPECT_EQ(panel->AttachedIconCtrl(), nullptr) << "the picker does not attach the panel";
+}
+
 TEST_F(ColourPanel, AnAttachedIconTakesTheFillAndTheFigureKeepsItsOwn) {
     CGraph& figure = AddSelectedEllipse();
     const std::vector<uint8_t> before = FigureBytes(figure);
@@ -200,6 +261,49 @@ TEST_F(ColourPanel, PicturesChosenTogetherBecomeSwatchesButAMissingOne) {
     EXPECT_TRUE(page.Swatches()[before + 1].GetImageFile(path));
     EXPECT_EQ(QString::fromStdString(path), files[1]);
     EXPECT_EQ(page.SwatchList()->Count(), int(before + 2));
+}
+
+TEST_F(ColourPanel, BrowseTakesAnExistingPictureAndRemembersTheFolderEitherWay) {
+    const std::vector<uint8_t> rgba(4 * 3 * 4, 0x80);
+    QDir().mkpath(QString::fromStdString(TempPath("pictures")));
+    const std::string picture = TempPath("pictures/wood.png");
+    ASSERT_TRUE(WriteRgbaPng(picture, rgba.data(), 4, 3));
+    CGraph& figure = AddSelectedEllipse();
+    QString answer;
+    context.chooseImageFiles = [&answer](const CImageChoice& choice) {
+        EXPECT_FALSE(choice.several);
+        return QStringList{answer};
+    };
+    MakePanel();
+    QTest::mouseClick(panel->Tabs(), Qt::LeftButton, {}, panel->Tabs()->tabRect(2).center());
+    CImageTexturePage& page = *panel->ImagePage();
+    QSignalSpy chosen(&page, &CImageTexturePage::ImageChosen);
+    struct CStep {
+        std::string path;
+        QString expectedPath;
+    };
+    const QString wood = QString::fromStdString(picture);
+    const CStep steps[] = {
+        {picture, wood},
+        // A file gone since it was listed leaves the picture as it was.
+        {TempPath("elsewhere/gone.png"), wood},
+    };
+    for (const CStep& step : steps) {
+        answer = QString::fromStdString(step.path);
+        QTest::mouseClick(page.Browse(), Qt::LeftButton);
+        EXPECT_EQ(page.ImagePath(), step.expectedPath) << step.path;
+        EXPECT_EQ(chosen.takeFirst().at(0).toString(), step.expectedPath) << step.path;
+        std::vector<uint8_t> block;
+        ASSERT_TRUE(LoadDataFile("ImageFilePath", block));
+        const QString folder = QFileInfo(answer).absolutePath() + QLatin1Char('/');
+        EXPECT_EQ(
+            QString::fromUtf8(reinterpret_cast<const char*>(block.data()), qsizetype(block.size())),
+            folder);
+        std::string path;
+        EXPECT_EQ(figure.fill.kind, 2);
+        EXPECT_TRUE(figure.fill.GetImageFile(path));
+        EXPECT_EQ(QString::fromStdString(path), step.expectedPath);
+    }
 }
 
 TEST_F(ColourPanel, RemoveKeepsTheLastTwoSwatches) {

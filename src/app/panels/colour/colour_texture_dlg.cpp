@@ -24,6 +24,7 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -336,19 +337,28 @@ void CColorTextureDlg::EndGesture() {
 }
 
 void CColorTextureDlg::InstallChoosers(CColorIconCtrl& icon) {
-    icon.SetPictureChooser(
-        [this](CColorIconCtrl& swatch) { OpenImageForTexture(m_context, swatch); });
-    icon.SetChooser([this](CColorIconCtrl& swatch) {
-        if (swatch.Style() & CColorIconCtrl::kStyleColourPicker) {
-            OpenColourPicker(swatch);
-            return;
-        }
-        AttachIconCtrl(&swatch);
-        // The panel opens beside the icon, keeping its size.
-        move(OnSomeScreen(swatch.mapToGlobal(QPoint(swatch.width(), 0)), size()));
-        SetPanelVisible(true);
-        raise();
+    // An icon may outlive the panel, which goes with its main window.
+    const QPointer<CColorTextureDlg> panel(this);
+    icon.SetPictureChooser([panel](CColorIconCtrl& swatch) {
+        if (panel)
+            OpenImageForTexture(panel->m_context, swatch);
     });
+    icon.SetChooser([panel](CColorIconCtrl& swatch) {
+        if (panel)
+            panel->OpenChooserFor(swatch);
+    });
+}
+
+void CColorTextureDlg::OpenChooserFor(CColorIconCtrl& swatch) {
+    if (swatch.Style() & CColorIconCtrl::kStyleColourPicker) {
+        OpenColourPicker(swatch);
+        return;
+    }
+    AttachIconCtrl(&swatch);
+    // The panel opens beside the icon, keeping its size.
+    move(OnSomeScreen(swatch.mapToGlobal(QPoint(swatch.width(), 0)), size()));
+    SetPanelVisible(true);
+    raise();
 }
 
 CColorPage* CColorTextureDlg::OpenColourPicker(CColorIconCtrl& icon) {

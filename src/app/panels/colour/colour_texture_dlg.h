@@ -86,6 +86,8 @@ private:
     // A fill the user picked goes to the icon, else to the current figure.
     void Deliver(bool ended);
     void EndGesture();
+    // What a click on an icon opens, by its style.
+    void OpenChooserFor(CColorIconCtrl& swatch);
     void OnTabChanged(int index);
     void OnSwatchCommand(int command);
     void LoadMaterial();

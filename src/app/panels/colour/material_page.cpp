@@ -12,6 +12,8 @@
 #include <QMenu>
 #include <QScrollBar>
 
+#include <algorithm>
+
 QImage RenderMaterialSwatch(const CFillStyle& fill, int width, int height) {
     if (width <= 0 || height <= 0)
         return {};

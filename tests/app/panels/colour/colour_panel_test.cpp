@@ -179,6 +179,10 @@ TEST_F(ColourPanel, ThePickerOfAnIconTakesItsColourAndGivesThePickBack) {
     EXPECT_EQ(changed.count(), 1);
     EXPECT_EQ(icon.GetFillStyle().colour, 0xFFFF0000u);
     EXPECT_EQ(panel->AttachedIconCtrl(), nullptr) << "the picker does not attach the panel";
+    // The panel gone with its window, the icon's click opens nothing.
+    panel.reset();
+    QTest::mouseClick(&icon, Qt::LeftButton, {}, QPoint(3, 3));
+    EXPECT_EQ(changed.count(), 1);
 }
 
 TEST_F(ColourPanel, AnAttachedIconTakesTheFillAndTheFigureKeepsItsOwn) {

@@ -15,6 +15,7 @@
 #include "scene/scene_observer.h"
 #include "scene/undo_manager.h"
 #include "ui/colour_icon_ctrl.h"
+#include "ui/vary_colour_bar.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -110,6 +111,14 @@ CColorTextureDlg::CColorTextureDlg(CSceneManager& scene, CAppContext& context, Q
     m_imagePage->InitSwatches();
 
     InstallChoosers(*m_gradientPage->StopColour());
+    // The picker open for the selected stop follows the stop the user picks
+    // or drags.
+    connect(m_gradientPage->Bar(), &CVaryColorBar::GradientEdited, this,
+            [this](const CGradientFill&, uint32_t colour, int, GradientEdit) {
+                if (m_picker && m_picker->isVisible() &&
+                    m_pickerIcon == m_gradientPage->StopColour())
+                    m_picker->SetColor(colour);
+            });
     m_tabs->setCurrentIndex(std::clamp(m_fill.kind, 0, 2));
     ShowPageForKind();
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) { OnTabChanged(index); });

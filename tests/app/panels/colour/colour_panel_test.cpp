@@ -19,6 +19,7 @@
 #include "ui/colour_icon_ctrl.h"
 #include "ui/image_list_ctrl.h"
 #include "ui/value_edit.h"
+#include "ui/vary_colour_bar.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -183,6 +184,22 @@ TEST_F(ColourPanel, ThePickerOfAnIconTakesItsColourAndGivesThePickBack) {
     panel.reset();
     QTest::mouseClick(&icon, Qt::LeftButton, {}, QPoint(3, 3));
     EXPECT_EQ(changed.count(), 1);
+}
+
+TEST_F(ColourPanel, TheStopColourAndItsPickerFollowTheSelectedStop) {
+    MakePanel();
+    QTest::mouseClick(panel->Tabs(), Qt::LeftButton, {}, panel->Tabs()->tabRect(1).center());
+    CVaryColorPage& page = *panel->GradientPage();
+    QTest::mouseClick(page.StopColour(), Qt::LeftButton, {}, QPoint(3, 3));
+    ASSERT_NE(panel->ColourPicker(), nullptr);
+    ASSERT_TRUE(panel->ColourPicker()->isVisible());
+    CVaryColorBar& bar = *page.Bar();
+    for (int stop = 0; stop < bar.Stops().Count(); ++stop) {
+        QTest::mouseClick(&bar, Qt::LeftButton, {}, bar.StopHandle(stop).center());
+        const uint32_t colour = bar.Stops().Stop(stop).colour;
+        EXPECT_EQ(page.StopColour()->GetFillStyle().colour, colour) << stop;
+        EXPECT_EQ(panel->ColourPicker()->GetColor(), colour) << stop;
+    }
 }
 
 TEST_F(ColourPanel, AnAttachedIconTakesTheFillAndTheFigureKeepsItsOwn) {

@@ -33,7 +33,7 @@ namespace {
 enum FillKind : int { kColourKind = 0, kGradientKind = 1, kImageKind = 2 };
 
 // Where the panel goes when the place it was left at lies on no screen now
-// (a screen unplugged since): the same place moved onto the nearest one.
+// (a screen unplugged since): the nearest place on the main screen.
 QPoint OnSomeScreen(const QPoint& place, const QSize& size) {
     for (const QScreen* screen : QGuiApplication::screens())
         if (screen->availableGeometry().contains(place))

@@ -138,4 +138,22 @@ TEST_F(ColourPanelWindow, AColourThenAGradientReachTheRenderedTitleAndUndoGoesBa
     EXPECT_TRUE(graded.save(artifacts + QStringLiteral("/quorvane-colour-panel-frame.png")));
 }
 
+TEST_F(ColourPanelWindow, TheMenuCommandShowsAndHidesThePanelForTheNextStartToo) {
+    QAction* command = frame->Commands().Action(kCmdColourTexture);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->statusTip(), QStringLiteral("Show or hide Color and Texture modify"));
+    EXPECT_EQ(frame->ColourPanel(), context.colourPanel.data());
+    for (const bool shown : {true, false, true}) {
+        command->trigger();
+        frame->Commands().UpdateActions();
+        EXPECT_EQ(frame->ColourPanel()->isVisible(), shown);
+        EXPECT_EQ(command->isChecked(), shown);
+        // The next main window starts with the panel as this one left it.
+        frame.reset();
+        frame = std::make_unique<CMainFrame>(*scene, context);
+        command = frame->Commands().Action(kCmdColourTexture);
+        EXPECT_EQ(frame->ColourPanel()->isVisible(), shown);
+    }
+}
+
 } // namespace

@@ -10,6 +10,7 @@
 #include "app/panels/toolbox_window.h"
 #include "app/panels/transform_alpha_page.h"
 #include "app/shell/main_frame.h"
+#include "app/sound/audio_panel.h"
 #include "app_fixture.h"
 #include "command_runner.h"
 #include "figure_bytes.h"
@@ -448,6 +449,25 @@ TEST_F(AttributePanelWindow, TheTransformPageShowsAfterStartUpUntilAToolIsChosen
         EXPECT_EQ(panel->CurrentPage(), c.page);
         EXPECT_TRUE(panel->Page(c.page)->isVisibleTo(panel));
     }
+}
+
+// The audio page sits on the panel now: a sound file chosen there and
+// taken back by undo is shown as the project has it again.
+TEST_F(AttributePanelWindow, TheAudioPageFollowsAnUndoneSoundFile) {
+    auto* audio = frame->AttributePanel()->Page(EAttributePage::Audio);
+    ASSERT_EQ(audio, static_cast<COptionPanel*>(frame->AudioPanel()));
+    auto* path = audio->findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_NE(path, nullptr);
+    const QString chosen = QString::fromStdString(TempPath("voice.wav"));
+    path->setFocus();
+    path->selectAll();
+    QTest::keyClicks(path, chosen);
+    QTest::keyClick(path, Qt::Key_Return);
+    ASSERT_EQ(scene->GetAudioPath(), chosen.toStdString());
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    EXPECT_EQ(path->text(), QString());
+    ASSERT_EQ(scene->GetUndoManager().Redo(), 1);
+    EXPECT_EQ(path->text(), chosen);
 }
 
 // Shown with its OpenGL canvas: on the virtual X display.

@@ -17,6 +17,7 @@
 #include "figures/animation/key_mode.h"
 #include "figures/kinds/star_object.h"
 #include "scene/clipboard.h"
+#include "scene/sample_project.h"
 #include "scene/undo_manager.h"
 #include "tools/tool_table.h"
 #include "ui/slider_bar.h"
@@ -468,6 +469,26 @@ TEST_F(AttributePanelWindow, TheAudioPageFollowsAnUndoneSoundFile) {
     EXPECT_EQ(path->text(), QString());
     ASSERT_EQ(scene->GetUndoManager().Redo(), 1);
     EXPECT_EQ(path->text(), chosen);
+}
+
+// "Predefined Effects" in the window opens the key-frame presets dialog
+// for the current figure, with the panel kept still until it closes.
+TEST_F(AttributePanelWindow, PredefinedEffectsOpensThePresetsDialog) {
+    BuildSampleProject(*scene);
+    scene->SelectOnly(*scene->GetObjectAt(0));
+    scene->NotifyObservers(kHintProject);
+    QStringList titles;
+    bool panelStill = false;
+    context.runModal = [&](QDialog& dialog) {
+        titles << dialog.windowTitle();
+        panelStill = !frame->AttributePanel()->isEnabled();
+        return int(QDialog::Rejected);
+    };
+    QTest::mouseClick(frame->AttributePanel()->TransformPage()->PredefinedEffectsButton(),
+                      Qt::LeftButton);
+    EXPECT_EQ(titles, QStringList{QStringLiteral("Predefined KeyFrames Effect Setup")});
+    EXPECT_TRUE(panelStill);
+    EXPECT_TRUE(frame->AttributePanel()->isEnabled());
 }
 
 // Shown with its OpenGL canvas: on the virtual X display.

@@ -264,8 +264,11 @@ void CColorIconCtrl::EditTextureEffect() {
     kept = m_fill.texture;
     CTextureRef chosen;
     chosen = m_fill.texture;
+    // The editor runs from a copy: a swatch closed with its window during
+    // the run takes its own along.
+    const TextureEditor editor = m_textureEditor;
     const QPointer<CColorIconCtrl> alive(this);
-    const bool ok = m_textureEditor(*this, chosen, [this, alive](const CTextureRef& texture) {
+    const bool ok = editor(*this, chosen, [this, alive](const CTextureRef& texture) {
         if (!alive)
             return;
         m_fill.texture = texture;
@@ -285,7 +288,8 @@ void CColorIconCtrl::AdjustImage() {
                       ReportKind::Information);
         return;
     }
-    m_imageAdjuster(*this);
+    const ImageAdjuster adjuster = m_imageAdjuster;
+    adjuster(*this);
 }
 
 void CColorIconCtrl::PlaceTextureButton() {

@@ -83,6 +83,20 @@ public:
 
     void SetFillRenderer(FillRenderer renderer);
     void SetChooser(Chooser chooser) { m_chooser = std::move(chooser); }
+    // The two dialogs live in the window layer, which gives them here. The
+    // texture editor runs the "Texture Effect Setup" dialog from texture and
+    // calls changed with each texture the user sets while it is open; true
+    // (OK) with the chosen texture in texture, false (Cancel). The image
+    // adjuster runs "Image Attribute Adjust" over the swatch's image fill,
+    // changing it through ChangeFillFromUser.
+    using TextureChanged = std::function<void(const CTextureRef& texture)>;
+    using TextureEditor = std::function<bool(CColorIconCtrl& swatch, CTextureRef& texture,
+                                             const TextureChanged& changed)>;
+    using ImageAdjuster = std::function<void(CColorIconCtrl& swatch)>;
+    void SetTextureEditor(TextureEditor editor) { m_textureEditor = std::move(editor); }
+    void SetImageAdjuster(ImageAdjuster adjuster) { m_imageAdjuster = std::move(adjuster); }
+    // The right-click command on a picture.
+    void AdjustImage();
     // What a click does: the chooser, or without one a colour dialog for a
     // plain colour.
     void OpenChooser();
@@ -125,6 +139,8 @@ private:
     bool m_previewValid = false;
     FillRenderer m_renderer;
     Chooser m_chooser;
+    TextureEditor m_textureEditor;
+    ImageAdjuster m_imageAdjuster;
 };
 
 // Data exchange with a dialog's variables: the whole fill; a colour

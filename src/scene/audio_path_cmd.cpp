@@ -20,7 +20,9 @@ void CAudioPathCmd::Serialize(CArchive& ar) {
 bool CAudioPathCmd::Redo() {
     m_scene.SetAudioPath(m_path);
     m_scene.SetModified(1);
-    m_scene.NotifyObservers(nullptr, kHintAll);
+    // The sound file is the project's, stored with it: a change of the
+    // project, which the attribute panel passes on to its audio page.
+    m_scene.NotifyObservers(nullptr, kHintProject);
     return true;
 }
 

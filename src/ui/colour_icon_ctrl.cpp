@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <qdrawutil.h>
 
 #include <filesystem>
@@ -255,9 +256,44 @@ void CColorIconCtrl::OpenChooser() {
 }
 
 void CColorIconCtrl::EditTextureEffect() {
-    ReportMessage("Edit Texture Effect: the Texture Effect Setup dialog is not available in this "
-                  "version; the texture stays as it is.",
-                  ReportKind::Information);
+    if (!m_textureEditor) {
+        ReportMessage("Edit Texture Effect: the Texture Effect Setup dialog is not available in "
+                      "this version; the texture stays as it is.",
+                      ReportKind::Information);
+        return;
+    }
+    // The swatch's own texture follows every change for the live preview,
+    // so Cancel puts back this copy, not whatever the dialog holds then.
+    CTextureRef kept;
+    kept = m_fill.texture;
+    CTextureRef chosen;
+    chosen = m_fill.texture;
+    // The editor runs from a copy: a swatch closed with its window during
+    // the run takes its own along.
+    const TextureEditor editor = m_textureEditor;
+    const QPointer<CColorIconCtrl> alive(this);
+    const bool ok = editor(*this, chosen, [this, alive](const CTextureRef& texture) {
+        if (!alive)
+            return;
+        m_fill.texture = texture;
+        Invalidate();
+        NotifyFill();
+    });
+    if (!alive)
+        return;
+    m_fill.texture = ok ? chosen : kept;
+    Invalidate();
+    NotifyFill();
+}
+
+void CColorIconCtrl::AdjustImage() {
+    if (!m_imageAdjuster) {
+        ReportMessage("Image Attribute Adjust: the dialog is not available in this version.",
+                      ReportKind::Information);
+        return;
+    }
+    const ImageAdjuster adjuster = m_imageAdjuster;
+    adjuster(*this);
 }
 
 void CColorIconCtrl::PlaceTextureButton() {
@@ -388,8 +424,7 @@ void CColorIconCtrl::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (hasImage && (m_fill.kind == 2 || (Style() & kStyleImageFile)))
-        ReportMessage("Image Attribute Adjust: the dialog is not available in this version.",
-                      ReportKind::Information);
+        AdjustImage();
 }
 
 void CColorIconCtrl::mouseReleaseEvent(QMouseEvent* event) {

@@ -86,6 +86,20 @@ public:
     // The picture chooser of the image-file style: it sets the chosen file
     // through ChangeFillFromUser. Without one, the chooser serves there too.
     void SetPictureChooser(Chooser chooser) { m_pictureChooser = std::move(chooser); }
+    // The two dialogs live in the window layer, which gives them here. The
+    // texture editor runs the "Texture Effect Setup" dialog from texture and
+    // calls changed with each texture the user sets while it is open; true
+    // (OK) with the chosen texture in texture, false (Cancel). The image
+    // adjuster runs "Image Attribute Adjust" over the swatch's image fill,
+    // changing it through ChangeFillFromUser.
+    using TextureChanged = std::function<void(const CTextureRef& texture)>;
+    using TextureEditor = std::function<bool(CColorIconCtrl& swatch, CTextureRef& texture,
+                                             const TextureChanged& changed)>;
+    using ImageAdjuster = std::function<void(CColorIconCtrl& swatch)>;
+    void SetTextureEditor(TextureEditor editor) { m_textureEditor = std::move(editor); }
+    void SetImageAdjuster(ImageAdjuster adjuster) { m_imageAdjuster = std::move(adjuster); }
+    // The right-click command on a picture.
+    void AdjustImage();
     // What a click does: the picture chooser of an image-file swatch, else
     // the chooser, or without one a colour dialog for a plain colour.
     void OpenChooser();
@@ -129,6 +143,8 @@ private:
     FillRenderer m_renderer;
     Chooser m_chooser;
     Chooser m_pictureChooser;
+    TextureEditor m_textureEditor;
+    ImageAdjuster m_imageAdjuster;
 };
 
 // Data exchange with a dialog's variables: the whole fill; a colour

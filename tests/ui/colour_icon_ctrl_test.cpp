@@ -239,6 +239,56 @@ TEST(ColorIconCtrl, TextureCommandSaysItIsNotAvailable) {
     EXPECT_TRUE(log.codes.empty());
 }
 
+// The editor the window layer gives: the swatch shows and reports each
+// texture it is handed while the dialog runs, keeps the chosen one on OK,
+// and on Cancel puts its own back, whatever the dialog's texture holds by
+// then; a swatch closed during the run is left alone.
+TEST(ColorIconCtrl, TextureEditorIsFollowedLiveAndUndoneOnCancel) {
+    enum class EEnd { Ok, Cancel, Closed };
+    for (const EEnd end : {EEnd::Ok, EEnd::Cancel, EEnd::Closed}) {
+        SCOPED_TRACE(int(end));
+        auto page = std::make_unique<CSwatchPage>(0x4000u);
+        CColorIconCtrl* swatch = page->swatch;
+        const CFillStyle fill = FillOfKind(0);
+        swatch->SetFillStyle(fill);
+        const auto pixels = [](CColorIconCtrl& shown) {
+            const CArgbImage& preview = shown.Preview();
+            return std::vector<uint32_t>(preview.Pixels(),
+                                         preview.Pixels() + preview.Width() * preview.Height());
+        };
+        const std::vector<uint32_t> plain = pixels(*swatch);
+        int notices = 0;
+        QObject::connect(swatch, &CColorIconCtrl::FillChanged, [&notices](int) { ++notices; });
+        swatch->SetTextureEditor(
+            [&page, &pixels, &plain, end](CColorIconCtrl& shown, CTextureRef& texture,
+                                          const CColorIconCtrl::TextureChanged& changed) {
+                CTextureRef marble;
+                marble.name = "Marble";
+                marble.texture = GetTextureRegistry().Create("Marble");
+                changed(marble);
+                EXPECT_EQ(shown.GetFillStyle().texture.name, "Marble");
+                EXPECT_NE(pixels(shown), plain) << "shown while the dialog runs";
+                texture = marble;
+                const bool ok = end == EEnd::Ok;
+                if (end == EEnd::Closed)
+                    page.reset();
+                return ok;
+            });
+        swatch->EditTextureEffect();
+        if (end == EEnd::Closed) {
+            EXPECT_EQ(notices, 1);
+            continue;
+        }
+        EXPECT_EQ(notices, 2) << "the change, then the end of the run";
+        if (end == EEnd::Ok) {
+            EXPECT_EQ(swatch->GetFillStyle().texture.name, "Marble");
+        } else {
+            EXPECT_EQ(StoreFillStyleRecord(swatch->GetFillStyle()), StoreFillStyleRecord(fill));
+            EXPECT_EQ(pixels(*swatch), plain);
+        }
+    }
+}
+
 TEST(ColorIconCtrl, DataExchangeSetsWithoutNoticesAndReadsBack) {
     CSwatchPage page(0);
     CNoticeLog log(page.swatch);

@@ -1,8 +1,9 @@
 // The "Tool Option" page: an empty option panel whose one control is a
 // hidden frame covering the page. Every canvas tool with options builds its
 // option panel as a child of this page and places it over the frame; the
-// window that docks the page hands it to the tools' presenters (through the
-// program's application context).
+// attribute panel holds the page, and the window that builds the panel hands
+// the page to the tools' presenters (through the program's application
+// context).
 #pragma once
 
 #include "ui/option_panel.h"

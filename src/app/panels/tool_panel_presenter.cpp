@@ -10,8 +10,6 @@
 #include "tools/curve_tools.h"
 #include "tools/text_tools.h"
 
-#include <QDockWidget>
-#include <QMainWindow>
 #include <QSettings>
 
 namespace {
@@ -88,22 +86,16 @@ COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool) {
     return nullptr;
 }
 
-void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene, CAppContext& context) {
+void InstallToolOptionPage(CToolOptionPage& page, CSceneManager& scene, CAppContext& context) {
     CToolManager& tools = scene.GetToolManager();
-    auto* dock = new QDockWidget(QStringLiteral("Tool Option"), &frame);
-    dock->setObjectName(QStringLiteral("ToolOptionDock"));
-    auto* page = new CToolOptionPage(scene);
-    page->Create(dock);
-    context.toolOptionPage = page;
-    page->setMinimumSize(224, 469);
-    dock->setWidget(page);
-    frame.addDockWidget(Qt::LeftDockWidgetArea, dock);
+    context.toolOptionPage = &page;
+    page.setMinimumSize(224, 469);
     auto* textTool = dynamic_cast<CTextTool*>(tools.FindTool(kToolText));
     if (textTool)
         textTool->SetRecalcFontSize(
             QSettings(ProfilePath(), QSettings::IniFormat).value(kRecalcFontSizeKey, 0).toInt() !=
             0);
-    auto* holder = new CPresenterHolder(page, scene, context, textTool);
+    auto* holder = new CPresenterHolder(&page, scene, context, textTool);
     // The tool made current before the page existed shows its panel now.
     CTool* current = tools.GetCurrentTool();
     if (auto* group = dynamic_cast<CToolGroup*>(current))

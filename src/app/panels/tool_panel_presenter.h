@@ -1,5 +1,5 @@
 // The tool option panels of the canvas tools: which panel a tool shows, and
-// the "Tool Option" dock whose page hosts them. The tools ask for their
+// the "Tool Option" page that hosts them. The tools ask for their
 // panel when they become current and drop it when they stop being current.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <QPointer>
 
 class CSceneManager;
-class QMainWindow;
+class CToolOptionPage;
 struct CAppContext;
 
 class CToolPanelPresenter : public IToolPanelPresenter {
@@ -38,8 +38,8 @@ private:
 // The option panel of a tool, bound to it; null for a tool without one.
 COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool);
 
-// Docks a "Tool Option" page under the frame's left docks, makes it the
-// context's tool option page, makes its presenter the one of the context's
-// tools and shows the current tool's panel on it. The text tool's font-size
-// choice is read from the profile now and written back when the page goes.
-void InstallToolOptionDock(QMainWindow& frame, CSceneManager& scene, CAppContext& context);
+// Makes page the context's tool option page, makes its presenter the one of
+// the context's tools and shows the current tool's panel on it. The text
+// tool's font-size choice is read from the profile now and written back
+// when the page goes.
+void InstallToolOptionPage(CToolOptionPage& page, CSceneManager& scene, CAppContext& context);

@@ -86,6 +86,23 @@ QString HelpText(const CTool& entry) {
 
 } // namespace
 
+EAttributePage AttributePageOfTool(int32_t id) {
+    switch (id) {
+    case kToolFormEffectEdit:
+        return EAttributePage::FormEffect;
+    case kToolImageEffectEdit:
+        return EAttributePage::ImageEffect;
+    case kToolSelection:
+        return EAttributePage::TransformAlpha;
+    case kToolSkirl:
+        return EAttributePage::Decoration;
+    case kToolAudio:
+        return EAttributePage::Audio;
+    default:
+        return EAttributePage::ToolOption;
+    }
+}
+
 QString ToolButtonText(int32_t id) {
     for (const CButtonText& entry : kButtonTexts) {
         if (entry.id == id)
@@ -122,6 +139,7 @@ CToolboxDlg::CToolboxDlg(CSceneManager& scene, CAppContext& context, ICanvasHost
         RefreshChecks();
         for (int i = 0; i < ButtonCount(); ++i)
             RefreshButton(i);
+        ShowToolPage();
     });
     Attach(&m_scene);
 }
@@ -145,6 +163,12 @@ void CToolboxDlg::RefreshButton(int index) {
         return;
     button->SetText(HelpText(*entry));
     button->SetImage(PicturePath(Shown(*entry)), true, {});
+}
+
+void CToolboxDlg::ShowToolPage() {
+    const CTool* entry = m_scene.GetToolManager().GetCurrentTool();
+    if (m_attributes && entry)
+        m_attributes->ShowPage(AttributePageOfTool(entry->GetId()));
 }
 
 void CToolboxDlg::RefreshChecks() {

@@ -6,9 +6,11 @@
 #pragma once
 
 #include "app/core/app_context.h"
+#include "app/panels/attribute_panel.h"
 #include "scene/scene_observer.h"
 #include "tools/tool.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
@@ -51,9 +53,15 @@ public:
         m_menuPicker = std::move(picker);
     }
 
+    // The attribute panel whose page follows the current tool from now on;
+    // until the tool changes it keeps the page it shows.
+    void SetAttributePanel(CAttributePanel* panel) { m_attributes = panel; }
+
     void OnSceneUpdate() override;
 
 private:
+    // The attribute panel shows the page of the current tool.
+    void ShowToolPage();
     void OnToolButtonClicked();
     void OnToolButtonHeld();
     // The index of the entry whose button is pressed but is not current,
@@ -69,7 +77,14 @@ private:
     std::unique_ptr<CToolSite> m_site;
     std::vector<CBmpBtn*> m_buttons;
     std::function<int(const QStringList&, int)> m_menuPicker;
+    QPointer<CAttributePanel> m_attributes;
 };
+
+// The attribute page a toolbox entry shows: the effect pages for the two
+// effect tools, the transform page for the selection tool, the decorations
+// for the skirl tool, the audio page for the audio tool and the tool
+// option host for every other tool.
+EAttributePage AttributePageOfTool(int32_t id);
 
 // The help text of a toolbox entry's button, by tool id ("" for none).
 QString ToolButtonText(int32_t id);

@@ -9,6 +9,7 @@
 #include "app/export/export_commands.h"
 #include "app/import/image_file_dialog.h"
 #include "app/import/media_import_commands.h"
+#include "app/panels/attribute_panel.h"
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "app/panels/tool_panel_presenter.h"
 #include "app/panels/tool_profile.h"
@@ -67,8 +68,9 @@ constexpr const char* kWindowRectBlock = "VX Rect";
 constexpr int kIdleUpdateMs = 200;
 // The smallest believable window.
 constexpr int kSmallestWindowSide = 100;
+constexpr const char* kAttributeDock = "AttributePanelDock";
 // The docks of the tool window.
-const char* const kToolWindowDocks[] = {"ToolboxDock", "ToolOptionDock"};
+const char* const kToolWindowDocks[] = {"ToolboxDock", kAttributeDock};
 
 // Files open by their extension: a project saved under another (a
 // picture's, a movie's) would open as that kind of file, or not at all, and
@@ -217,18 +219,28 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     m_toolbox = new CToolboxDlg(scene, context, m_canvasArea, toolIndex, toolboxDock);
     toolboxDock->setWidget(m_toolbox);
     addDockWidget(Qt::LeftDockWidgetArea, toolboxDock);
-    InstallToolOptionDock(*this, scene, context);
     connect(m_canvasArea, &CCanvasArea::statusText, m_status, &CCanvasStatusBar::SetStatusText);
 
-    // The audio page, hidden until asked for.
-    auto* audioDock = new QDockWidget(QStringLiteral("Audio"), this);
-    audioDock->setObjectName(QStringLiteral("AudioDock"));
-    m_audioPanel = new CAudioPanel(scene, *m_soundDevices, GetRecordSetup(), audioDock);
-    m_audioPanel->Observer().Attach(&scene);
-    audioDock->setWidget(m_audioPanel);
-    addDockWidget(Qt::RightDockWidgetArea, audioDock);
-    audioDock->hide();
+    // The attribute panel in a dock of its own under the toolbox, so that
+    // the window's layout keeps it where the user moved it; its title names
+    // the page it shows. The audio page is one of its pages.
+    m_audioPanel = new CAudioPanel(scene, *m_soundDevices, GetRecordSetup());
     connect(m_audioPanel, &CAudioPanel::silenceStop, this, &CMainFrame::StopPlay);
+    m_attributes = new CAttributePanel(scene, m_audioPanel);
+    InstallToolOptionPage(*m_attributes->ToolOptionPage(), scene, context);
+    auto* attributeDock = new QDockWidget(AttributePageTitle(m_attributes->CurrentPage()), this);
+    attributeDock->setObjectName(QLatin1String(kAttributeDock));
+    attributeDock->setWidget(m_attributes);
+    addDockWidget(Qt::LeftDockWidgetArea, attributeDock);
+    connect(m_attributes, &CAttributePanel::pageShown, attributeDock,
+            [attributeDock](EAttributePage page) {
+                attributeDock->setWindowTitle(AttributePageTitle(page));
+            });
+    connect(m_attributes, &CAttributePanel::figureBoundsChanged, this,
+            &CMainFrame::ShowCurrentBounds);
+    // The same dialog as Effect > Key Frame Effect.
+    m_attributes->SetPredefinedEffectsRunner([this] { m_commands.Run(kCmdKeyFrameEffect); });
+    m_toolbox->SetAttributePanel(m_attributes);
 
     // The image choosers of the panels show the picture they are to take.
     if (!m_context.chooseImageFiles)
@@ -307,7 +319,7 @@ CMainFrame::~CMainFrame() {
     // The tool option page's panels, and the text tool setting kept when the
     // page goes, work with the tools; the tools go with the toolbox, which
     // was built first and so would be deleted first.
-    delete findChild<QDockWidget*>(QStringLiteral("ToolOptionDock"));
+    delete findChild<QDockWidget*>(QLatin1String(kAttributeDock));
 }
 
 CSceneWnd* CMainFrame::Canvas() const {
@@ -422,8 +434,13 @@ void CMainFrame::FollowToolPage() {
     m_pageToolId = id;
     // Only on the change: a page closed while the tool stays is left closed.
     if (id == kToolAudio)
-        if (auto* dock = qobject_cast<QDockWidget*>(m_audioPanel->parentWidget()))
-            dock->show();
+        ShowAttributePage(EAttributePage::Audio);
+}
+
+void CMainFrame::ShowAttributePage(EAttributePage page) {
+    m_attributes->ShowPage(page);
+    if (auto* dock = findChild<QDockWidget*>(QLatin1String(kAttributeDock)))
+        dock->show();
 }
 
 void CMainFrame::UpdateFrame() {
@@ -620,8 +637,7 @@ void CMainFrame::RecordSound() {
     if (m_playing)
         return;
     // The page shows the recording's time and waveform.
-    if (auto* dock = qobject_cast<QDockWidget*>(m_audioPanel->parentWidget()))
-        dock->show();
+    ShowAttributePage(EAttributePage::Audio);
     m_audioPanel->BeginRecording();
     CSoundRecorder* recorder = m_audioPanel->Recorder();
     if (!recorder || !recorder->StartCapture()) {

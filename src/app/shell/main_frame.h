@@ -24,6 +24,8 @@ class CExportCommands;
 class CCanvasStatusBar;
 class CFrameEditBar;
 class CFrameSplitter;
+class CAttributePanel;
+enum class EAttributePage : int;
 class CAudioPanel;
 class CPlayerController;
 class CQtSoundDevices;
@@ -96,14 +98,15 @@ public:
     void RecordSound();
     void StopPlay() override;
     CAudioPanel* AudioPanel() const { return m_audioPanel; }
+    CAttributePanel* AttributePanel() const { return m_attributes; }
     bool IsPlaying() const override { return m_playing; }
 
     void ToggleBottomPane();
     bool IsBottomPaneVisible() const;
     // Shows the lower pane with the timeline in it.
     void ShowTimelinePane() override;
-    // The tool window: the toolbox dock with the "Tool Option" dock below
-    // it, shown and hidden together.
+    // The tool window: the toolbox dock with the attribute panel's dock
+    // below it, shown and hidden together.
     void ShowToolWindow(bool show);
     bool IsToolWindowVisible() const;
 
@@ -121,6 +124,8 @@ public:
 
     // Shows the audio page when the audio tool has just become current.
     void FollowToolPage();
+    // The attribute panel shows the page, its dock opened if it was closed.
+    void ShowAttributePage(EAttributePage page);
 
     // Prints the current frame through the printer at the print placement.
     void PrintTo(QPrinter& printer);
@@ -186,6 +191,7 @@ private:
     std::unique_ptr<CSoundPlaybackClock> m_soundClock;
     std::unique_ptr<CPlayerController> m_player;
     CAudioPanel* m_audioPanel = nullptr;
+    CAttributePanel* m_attributes = nullptr;
     CCanvasStatusBar* m_status = nullptr;
     QMenu* m_effectMenu = nullptr;
     CToolboxDlg* m_toolbox = nullptr;

@@ -863,11 +863,11 @@ TEST_F(MainFrameTest, NewFiguresStartWithOnePlainFace) {
     EXPECT_EQ(face.enabled, 1);
 }
 
-// View > Tool Window closes and opens the toolbox with its option dock; the
+// View > Tool Window closes and opens the toolbox with its attribute dock; the
 // frame is never shown here, so "shown" is "not closed".
 TEST_F(MainFrameTest, ToolWindowCommandClosesAndOpensTheToolDocks) {
     auto* toolbox = frame->findChild<QDockWidget*>(QStringLiteral("ToolboxDock"));
-    auto* options = frame->findChild<QDockWidget*>(QStringLiteral("ToolOptionDock"));
+    auto* options = frame->findChild<QDockWidget*>(QStringLiteral("AttributePanelDock"));
     ASSERT_NE(toolbox, nullptr);
     ASSERT_NE(options, nullptr);
     QAction* item = frame->Commands().Action(kCmdToolWindow);
@@ -931,8 +931,8 @@ TEST_F(MainFrameTest, DefaultLayoutAndRestartBringBackClosedPanes) {
          [this] { return !frame->CanvasArea()->isHidden(); }},
         {"toolbox", [&] { dock("ToolboxDock")->close(); },
          [&] { return !dock("ToolboxDock")->isHidden(); }},
-        {"tool options", [&] { dock("ToolOptionDock")->close(); },
-         [&] { return !dock("ToolOptionDock")->isHidden(); }},
+        {"tool options", [&] { dock("AttributePanelDock")->close(); },
+         [&] { return !dock("AttributePanelDock")->isHidden(); }},
         {"timeline", [this] { frame->Commands().Run(kCmdTimeline); },
          [this] { return frame->IsBottomPaneVisible(); }},
         {"system tool bar", [this] { frame->ViewToolBar()->hide(); },

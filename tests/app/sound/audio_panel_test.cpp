@@ -302,9 +302,12 @@ TEST_F(AudioPanelTest, RecordingWithoutAnInputDeviceIsReported) {
 TEST_F(AudioPanelTest, ChoosingTheAudioToolShowsTheAudioPage) {
     BuildSampleProject(*scene);
     CMainFrame frame(*scene, context);
-    auto* dock = qobject_cast<QDockWidget*>(frame.AudioPanel()->parentWidget());
+    // The page shows on the attribute panel, in its dock.
+    auto* dock = frame.findChild<QDockWidget*>(QStringLiteral("AttributePanelDock"));
     ASSERT_NE(dock, nullptr);
-    ASSERT_TRUE(dock->isHidden());
+    ASSERT_TRUE(dock->isAncestorOf(frame.AudioPanel()));
+    const auto shown = [&] { return !dock->isHidden() && frame.AudioPanel()->isVisibleTo(dock); };
+    ASSERT_FALSE(shown());
     CToolManager& tools = scene->GetToolManager();
     const int audio = tools.FindToolIndex(kToolAudio);
     const int selection = tools.FindToolIndex(kToolSelection);
@@ -312,15 +315,15 @@ TEST_F(AudioPanelTest, ChoosingTheAudioToolShowsTheAudioPage) {
     ASSERT_GE(selection, 0);
 
     ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(selection));
-    EXPECT_TRUE(dock->isHidden());
+    EXPECT_FALSE(shown());
     ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(audio));
-    EXPECT_FALSE(dock->isHidden());
+    EXPECT_TRUE(shown());
     dock->hide();
     scene->NotifyObservers(kHintAll);
-    EXPECT_TRUE(dock->isHidden());
+    EXPECT_FALSE(shown());
     ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(selection));
     ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(audio));
-    EXPECT_FALSE(dock->isHidden());
+    EXPECT_TRUE(shown());
     // A new project goes back to the selection tool without a notice of
     // its own; the idle update sees it, so the audio tool chosen next
     // shows the page again.
@@ -328,7 +331,7 @@ TEST_F(AudioPanelTest, ChoosingTheAudioToolShowsTheAudioPage) {
     scene->ResetProject();
     frame.UpdateFrame();
     ASSERT_TRUE(frame.Toolbox()->SelectToolByIndex(audio));
-    EXPECT_FALSE(dock->isHidden());
+    EXPECT_TRUE(shown());
 }
 
 // A sound file that does not play leaves playback to the system clock and

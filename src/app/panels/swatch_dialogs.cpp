@@ -1,0 +1,36 @@
+#include "app/panels/swatch_dialogs.h"
+
+#include "app/core/app_context.h"
+#include "app/panels/image_attribute_dialog.h"
+#include "app/panels/texture_effect_dialog.h"
+#include "ui/colour_icon_ctrl.h"
+
+#include <QPointer>
+
+// The dialogs are children of the swatch, so a swatch closed with its window
+// during the run takes its dialog along: they are held by QPointer, never on
+// the stack.
+
+void InstallSwatchDialogs(CColorIconCtrl& swatch, const CAppContext& context) {
+    swatch.SetTextureEditor([&context](CColorIconCtrl& owner, CTextureRef& texture,
+                                       const CColorIconCtrl::TextureChanged& changed) {
+        const QPointer<CTextureEffectDlg> dialog = new CTextureEffectDlg(&owner);
+        dialog->SetTexture(texture);
+        QObject::connect(dialog, &CTextureEffectDlg::TextureChanged, dialog, changed);
+        const bool ok = context.RunModal(*dialog) == QDialog::Accepted && dialog;
+        if (ok)
+            texture = dialog->GetTexture();
+        delete dialog.data();
+        return ok;
+    });
+    swatch.SetImageAdjuster([&context](CColorIconCtrl& owner) {
+        const QPointer<CImageAttributeDlg> dialog = new CImageAttributeDlg(owner);
+        context.RunModal(*dialog);
+        delete dialog.data();
+    });
+}
+
+void InstallSwatchDialogs(QWidget& window, const CAppContext& context) {
+    for (CColorIconCtrl* swatch : window.findChildren<CColorIconCtrl*>())
+        InstallSwatchDialogs(*swatch, context);
+}

@@ -219,10 +219,9 @@ void CDecorationLibDlg::ApplySelectedSet() {
     if (!figure)
         return;
     const CAdronList& set = *m_sets[size_t(index)];
-    ChangeFigure(m_scene, *figure, [&] {
-        figure->SetAdronList(set);
-        figure->SetModified(1);
-    });
+    // SetAdronList records the decorations' key and marks the figure for a
+    // new picture; the change commits the undo pair and tells the observers.
+    ChangeFigure(m_scene, *figure, [&] { figure->SetAdronList(set); });
 }
 
 bool CDecorationLibDlg::SaveCurrentDecorationList() {

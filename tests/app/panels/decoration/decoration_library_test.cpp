@@ -3,7 +3,9 @@
 // refused and kept, thumbnails leave the project's modified flag and the
 // current GL context alone, and a double click gives a set to the current
 // figure in one undo step.
+#include "app/canvas/canvas_window.h"
 #include "app/panels/decoration/decoration_library_dialog.h"
+#include "app/shell/main_frame.h"
 #include "app_fixture.h"
 #include "figure_bytes.h"
 #include "figures/decorations/adron.h"
@@ -19,6 +21,8 @@
 #include <QDir>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QOpenGLContext>
+#include <QTest>
 
 #include <filesystem>
 
@@ -29,6 +33,15 @@ std::vector<uint8_t> ListBytes(CAdronList& list) {
     CArchive ar(&file, CArchive::store);
     list.Serialize(ar);
     return file.Detach();
+}
+
+int OpaquePixels(const QImage& image) {
+    int opaque = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            opaque += qAlpha(image.pixel(x, y)) == 255;
+    }
+    return opaque;
 }
 
 // The edit button's menu entries, as the user picks them.
@@ -289,12 +302,7 @@ TEST_F(DecorationLibrary, ThumbnailsLeaveModifiedFlagAndCurrentContext) {
         ASSERT_EQ(library.List()->Count(), 3);
         // Each set shows: something opaque is drawn, and the sets differ.
         for (int i = 0; i < 3; ++i) {
-            const QImage& cell = library.List()->Image(i);
-            int opaque = 0;
-            for (int y = 0; y < cell.height(); ++y)
-                for (int x = 0; x < cell.width(); ++x)
-                    opaque += qAlpha(cell.pixel(x, y)) == 255;
-            EXPECT_GT(opaque, 200) << "cell " << i;
+            EXPECT_GT(OpaquePixels(library.List()->Image(i)), 200) << "cell " << i;
         }
         EXPECT_NE(library.List()->Image(0), library.List()->Image(2));
     }
@@ -346,6 +354,48 @@ TEST_F(DecorationLibrary, Screenshot) {
     QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
     EXPECT_TRUE(library.grab().save(
         QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-decoration-library.png")));
+}
+
+// On the program's window: the canvas's context is current in Qt's eyes and
+// in the model's before the thumbnails are drawn, and after; the canvas
+// draws the same frame as before.
+class GlDecorationLibrary : public CAppTest {};
+
+TEST_F(GlDecorationLibrary, ThumbnailsLeaveTheCanvasContextCurrentAndItsFrameAsItWas) {
+    CMainFrame frame(*scene, context);
+    frame.resize(900, 700);
+    ASSERT_TRUE(frame.OpenDocumentFile(SampleProjectPath()));
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    QTest::qWait(50);
+    ASSERT_TRUE(frame.Canvas()->IsAttached()) << "no OpenGL context for the canvas";
+
+    CDecorationLibDlg library(*scene);
+    CAdronList set;
+    set.decorations.push_back(CreateAdron(CAdron::kEdge));
+    set.decorations.push_back(CreateAdron(CAdron::kFace));
+    CGraph* figure = scene->GetObjectAt(0);
+    ASSERT_NE(figure, nullptr);
+    figure->SetAdronList(set);
+    scene->SelectOnly(*figure);
+    scene->SetModified(0);
+    const QImage canvasBefore = frame.Canvas()->grabFramebuffer();
+
+    frame.MakeCanvasCurrent();
+    QOpenGLContext* qtBefore = QOpenGLContext::currentContext();
+    CGLContext* before = CGLContext::GetCurrent();
+    ASSERT_NE(qtBefore, nullptr);
+    library.OnAddDecoration();
+    library.BuildThumbnails();
+    EXPECT_EQ(QOpenGLContext::currentContext(), qtBefore);
+    EXPECT_EQ(CGLContext::GetCurrent(), before);
+    EXPECT_FALSE(scene->IsModified());
+    ASSERT_EQ(library.List()->Count(), 1);
+    EXPECT_GT(OpaquePixels(library.List()->Image(0)), 200);
+    frame.DoneCanvasCurrent();
+
+    // The figure's decorations did not change: the canvas shows what it did.
+    EXPECT_EQ(frame.Canvas()->grabFramebuffer(), canvasBefore);
 }
 
 } // namespace

@@ -60,6 +60,12 @@ std::unique_ptr<CAdronList> CopyOfSet(const CAdronList& set) {
     return copy;
 }
 
+// The set a figure gives the library: its whole decoration list.
+std::unique_ptr<CAdronList> SetOfFigure(const CGraph& figure) {
+    const CAdronList empty;
+    return CopyOfSet(figure.decorations ? *figure.decorations : empty);
+}
+
 } // namespace
 
 CDecorationLibDlg::CDecorationLibDlg(CSceneManager& scene, QWidget* parent)
@@ -182,29 +188,32 @@ void CDecorationLibDlg::OnAddDecoration() {
     CGraph* figure = DecoratableFigure(true);
     if (!figure)
         return;
-    const CAdronList empty;
-    m_sets.push_back(CopyOfSet(figure->decorations ? *figure->decorations : empty));
+    m_sets.push_back(SetOfFigure(*figure));
     m_list->InsertImage(-1, Thumbnail(*m_sets.back()));
     m_list->SetCurSel(int(m_sets.size()) - 1);
     SaveLibrary();
 }
 
-void CDecorationLibDlg::OnReplaceDecoration() {
+int CDecorationLibDlg::SelectedSet() const {
     const int index = m_list->GetCurSel();
-    if (index < 0 || index >= int(m_sets.size()))
+    return index >= 0 && index < int(m_sets.size()) ? index : -1;
+}
+
+void CDecorationLibDlg::OnReplaceDecoration() {
+    const int index = SelectedSet();
+    if (index < 0)
         return;
     CGraph* figure = DecoratableFigure(true);
     if (!figure)
         return;
-    const CAdronList empty;
-    m_sets[size_t(index)] = CopyOfSet(figure->decorations ? *figure->decorations : empty);
+    m_sets[size_t(index)] = SetOfFigure(*figure);
     m_list->ReplaceImage(index, Thumbnail(*m_sets[size_t(index)]));
     SaveLibrary();
 }
 
 void CDecorationLibDlg::OnRemoveDecoration() {
-    const int index = m_list->GetCurSel();
-    if (int(m_sets.size()) < kMinimumSetsToRemove || index < 0 || index >= int(m_sets.size()))
+    const int index = SelectedSet();
+    if (int(m_sets.size()) < kMinimumSetsToRemove || index < 0)
         return;
     m_list->RemoveImage(index);
     m_sets.erase(m_sets.begin() + index);
@@ -212,8 +221,8 @@ void CDecorationLibDlg::OnRemoveDecoration() {
 }
 
 void CDecorationLibDlg::ApplySelectedSet() {
-    const int index = m_list->GetCurSel();
-    if (index < 0 || index >= int(m_sets.size()))
+    const int index = SelectedSet();
+    if (index < 0)
         return;
     CGraph* figure = DecoratableFigure(false);
     if (!figure)

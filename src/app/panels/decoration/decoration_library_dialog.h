@@ -70,6 +70,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The selected cell's set, or -1.
+    int SelectedSet() const;
     // The current figure when it is decoratable; else the message, null.
     CGraph* DecoratableFigure(bool tell) const;
     QImage Thumbnail(const CAdronList& set);

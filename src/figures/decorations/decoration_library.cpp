@@ -89,6 +89,11 @@ bool ReadDecorationSets(CArchive& ar, CDecorationSets& sets) {
             return false;
         read.push_back(std::move(list));
     }
+    if (ar.BytesLeft() != 0) {
+        ar.Fail("decoration sets: " + std::to_string(ar.BytesLeft()) + " bytes left after set " +
+                std::to_string(count) + " of " + std::to_string(count));
+        return false;
+    }
     sets = std::move(read);
     return true;
 }

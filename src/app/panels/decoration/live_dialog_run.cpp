@@ -1,7 +1,7 @@
 #include "app/panels/decoration/live_dialog_run.h"
 
 #include "app/core/app_context.h"
-#include "app/core/disabled_windows.h"
+#include "ui/disabled_windows.h"
 
 #include <QBoxLayout>
 #include <QDialogButtonBox>

@@ -1,8 +1,9 @@
 #include "ui/disabled_windows.h"
 
-CDisabledWindows::CDisabledWindows(std::initializer_list<QWidget*> windows) {
+CDisabledWindows::CDisabledWindows(const std::vector<QWidget*>& windows) {
     for (QWidget* window : windows) {
-        if (!window || !window->isEnabled())
+        // Disabled by its own setting (not through a disabled parent).
+        if (!window || window->testAttribute(Qt::WA_ForceDisabled))
             continue;
         window->setEnabled(false);
         m_disabled.emplace_back(window);

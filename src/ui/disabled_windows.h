@@ -1,25 +1,23 @@
-// Windows kept still while a modal run is under way. The guard disables
-// them when it is made and enables again, when it goes, the ones it
-// disabled itself, whatever way the run ends: an early return, an
-// exception or a window closed under it. A window deleted meanwhile is
-// skipped.
+// Windows a modal run keeps still: disabled while the guard lives and
+// enabled again when it goes, whichever way the run ends (OK, Cancel, a
+// closed window or an exception), so that no window is left dead.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
-#include <initializer_list>
 #include <vector>
 
 class CDisabledWindows {
 public:
-    explicit CDisabledWindows(std::initializer_list<QWidget*> windows);
+    // Null windows and windows already disabled are left alone: a window
+    // the guard did not disable is not its to enable.
+    explicit CDisabledWindows(const std::vector<QWidget*>& windows);
     ~CDisabledWindows();
     CDisabledWindows(const CDisabledWindows&) = delete;
     CDisabledWindows& operator=(const CDisabledWindows&) = delete;
 
 private:
-    // Only the windows that were enabled: one disabled before the run stays
-    // so after it.
+    // A window destroyed during the run drops out by itself.
     std::vector<QPointer<QWidget>> m_disabled;
 };

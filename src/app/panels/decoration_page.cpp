@@ -130,12 +130,10 @@ void CObjectPropertyDlg::BuildControls() {
         {QStringLiteral("Adron_MoveBack"), kBackCommand, QStringLiteral("Move Decoration Back"),
          ToolButtonBehaviour::Push, nullptr}};
     m_strip->SetItems(items, 20, 6);
-    // Where the data folder has no pictures for the buttons, the program
-    // draws its own.
+    // The program draws the buttons' pictures itself.
     for (int i = 0; i < m_strip->Count(); ++i) {
         CBmpBtn* button = m_strip->Button(i);
-        if (!button->HasImages())
-            button->SetPicture(StripPicture(button->Id(), 19), items[size_t(i)].toolTip);
+        button->SetPicture(StripPicture(button->Id(), 19), items[size_t(i)].toolTip);
     }
     connect(m_strip, &CToolButtonStrip::command, this, &CObjectPropertyDlg::OnStripCommand);
     decorationLayout->addWidget(m_strip);
@@ -252,8 +250,15 @@ void CObjectPropertyDlg::Clear() {
     m_decoratable = false;
     const QSignalBlocker blocker(m_list);
     m_list->clear();
-    m_decorationPanel.reset();
-    m_borderPanel.reset();
+    // A figure found gone while a sub-panel reports a change: the panel is
+    // still sending, so it goes once control is back in the event loop.
+    for (QWidget* panel : {static_cast<QWidget*>(m_decorationPanel.release()),
+                           static_cast<QWidget*>(m_borderPanel.release())}) {
+        if (panel) {
+            panel->hide();
+            panel->deleteLater();
+        }
+    }
 }
 
 void CObjectPropertyDlg::LoadFromFigure(CGraph* figure) {
@@ -289,9 +294,9 @@ void CObjectPropertyDlg::SetFigureControlsEnabled(bool enabled) {
 }
 
 void CObjectPropertyDlg::LoadAdronList(CAdronList& list) {
-    // The same list with as many decorations as entries keeps its selection
-    // and its open sub-panel; the values are shown again.
-    if (&list == m_shownList && int(list.decorations.size()) == m_list->count()) {
+    // The list shown, unchanged in its kinds, keeps its selection and its
+    // open sub-panel; the values are shown again.
+    if (&list == m_shownList && ShowsKindsOf(list)) {
         if (CAdron* decoration = SelectedDecoration(); decoration && m_decorationPanel)
             m_decorationPanel->SetDecoration(*decoration);
         LoadControls();
@@ -305,6 +310,16 @@ void CObjectPropertyDlg::LoadAdronList(CAdronList& list) {
     }
     OnDecorationSelected();
     LoadControls();
+}
+
+bool CObjectPropertyDlg::ShowsKindsOf(const CAdronList& list) const {
+    if (int(list.decorations.size()) != m_list->count())
+        return false;
+    for (int row = 0; row < m_list->count(); ++row) {
+        if (m_list->item(row)->text() != NameOfKind(list.decorations[size_t(row)]->kind))
+            return false;
+    }
+    return true;
 }
 
 void CObjectPropertyDlg::RefillList(int select) {

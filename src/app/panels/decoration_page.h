@@ -119,6 +119,8 @@ private:
     void OnSkew(int id);
     void OnAntiAlias(int index);
     void RefillList(int select);
+    // The entries name the list's decorations in order.
+    bool ShowsKindsOf(const CAdronList& list) const;
     // The decoration selected in the list, or null.
     CAdron* SelectedDecoration();
     int SelectedIndex() const;

@@ -21,7 +21,8 @@ constexpr uint32_t kSpinStyle = kValueEditArrows | kValueEditSpin | kValueEditBo
 // edit's value rounded, which the edit already shows without decimals.
 template <class Base, class K, class V>
 CSubPanelField<Base> Member(int id, SubPanelControl control, QString label, double minimum,
-                            double maximum, int decimals, V K::*member, QStringList items = {}) {
+                            double maximum, int decimals, V K::*member,
+                            QStringList items = QStringList()) {
     CSubPanelField<Base> field;
     field.id = id;
     field.control = control;
@@ -87,9 +88,11 @@ CSubPanelField<Base> ArgbColour(int id, QString label, uint32_t K::*member) {
     return field;
 }
 
+using CAdronFields = std::vector<CSubPanelField<CAdron>>;
+
 // The fields every decoration has.
-std::vector<CSubPanelField<CAdron>> CommonFields(bool softness) {
-    std::vector<CSubPanelField<CAdron>> fields;
+CAdronFields CommonFields(bool softness) {
+    CAdronFields fields;
     CSubPanelField<CAdron> colour;
     colour.id = CAdronOptionDlg::kColourId;
     colour.control = SubPanelControl::Colour;
@@ -145,12 +148,12 @@ CSubPanelField<CAdron> BrushValue(int id, QString label, double minimum, double 
     return field;
 }
 
-std::vector<CSubPanelField<CAdron>> FieldsOfKind(int kind) {
+CAdronFields FieldsOfKind(int kind) {
     const auto length = [] {
         return Edit<CAdron>(CAdronOptionDlg::kLengthId, QStringLiteral("Length"), 0, 256, 1,
                             &CEdgeAdron::width);
     };
-    std::vector<CSubPanelField<CAdron>> fields = CommonFields(kind != CAdron::kBrush);
+    CAdronFields fields = CommonFields(kind != CAdron::kBrush);
     switch (kind) {
     case CAdron::kFace:
         break;

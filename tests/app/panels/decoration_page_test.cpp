@@ -18,6 +18,7 @@
 #include "ui/colour_icon_ctrl.h"
 #include "ui/slider_bar.h"
 #include "ui/value_edit.h"
+#include "undo_step.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -287,8 +288,7 @@ TEST_F(DecorationPage, EachChangeIsOneUndoStepAnnouncedOnce) {
         scene->ClearProject();
         CGraph& star = AddStar({CAdron::kFace, CAdron::kEdge, CAdron::kShadow});
         Select(c.selected);
-        CComandmanger& undo = scene->GetUndoManager();
-        undo.ClearAll();
+        scene->GetUndoManager().ClearAll();
         scene->SetModified(0);
         const std::vector<uint8_t> before = FigureBytes(star);
         QSignalSpy announced(&page, &CObjectPropertyDlg::figureChanged);
@@ -296,16 +296,10 @@ TEST_F(DecorationPage, EachChangeIsOneUndoStepAnnouncedOnce) {
         c.act(*this);
         const std::vector<uint8_t> after = FigureBytes(star);
         EXPECT_NE(after, before) << "the page changed the figure";
-        EXPECT_EQ(undo.GetUndoStack().GetCount(), 2) << "one before/after pair";
         ASSERT_EQ(announced.count(), 1);
         EXPECT_EQ(announced.at(0).at(0).toInt(), 7);
         EXPECT_TRUE(scene->IsModified());
-
-        ASSERT_EQ(undo.Undo(), 1);
-        EXPECT_FALSE(undo.CanUndo());
-        EXPECT_EQ(FigureBytes(*scene->GetObjectAt(0)), before);
-        ASSERT_EQ(undo.Redo(), 1);
-        EXPECT_EQ(FigureBytes(*scene->GetObjectAt(0)), after);
+        ExpectOneUndoStep(*scene, before, after);
     }
 }
 

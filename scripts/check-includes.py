@@ -33,7 +33,7 @@ effects  effects/sfx  imagefx  tools  media
 builtins
 ui                             # the window layer's controls and panel bases
 app/core
-app/canvas  app/sound  app/timeline  app/panels
+app/canvas  app/sound  app/timeline  app/panels  app/panels/decoration
 app/export  app/import
 app/commands
 app/shell

@@ -1,5 +1,10 @@
 #include "app/panels/decoration_page.h"
 
+#include "app/core/app_context.h"
+#include "app/core/disabled_windows.h"
+#include "app/panels/decoration/decoration_library_dialog.h"
+#include "app/panels/decoration/eye_light_dialog.h"
+#include "app/panels/decoration/shadow_point_dialog.h"
 #include "app/panels/decoration_sub_panels.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
@@ -8,13 +13,13 @@
 #include "scene/figure_change.h"
 #include "scene/scene_manager.h"
 #include "ui/colour_icon_ctrl.h"
-#include "ui/disabled_during_run.h"
 #include "ui/picture_button.h"
 #include "ui/slider_bar.h"
 #include "ui/tool_button_strip.h"
 #include "ui/value_edit.h"
 
 #include <QComboBox>
+#include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -41,16 +46,6 @@ constexpr std::array<CAddEntry, 6> kAddMenu{{
     {"Pipe", CAdron::kPipe},
     {"Frame", CAdron::kFrame},
 }};
-
-// The kinds that are pictures of their own and take no decorations.
-bool TakesDecorations(const CGraph& figure) {
-    const std::string kind = figure.GetTypeName();
-    for (const char* picture : {"Movie", "Image", "Painter", "Compound", "Simulate Control"}) {
-        if (kind == picture)
-            return false;
-    }
-    return true;
-}
 
 constexpr uint32_t kSpinStyle = kValueEditArrows | kValueEditSpin | kValueEditBorder;
 
@@ -97,6 +92,35 @@ CObjectPropertyDlg::CObjectPropertyDlg(CSceneManager& scene, QWidget* parent)
     : COptionPanel(scene, kTemplateId, parent) {
     BuildControls();
     LoadFromFigure(nullptr);
+    // The program's dialogs, run through the context's modal runner once
+    // the owner gave one.
+    m_castPointRun = [this](QWidget& owner, CVector3& point, const std::function<void()>& live) {
+        if (!m_context) {
+            ReportNotAvailable(QStringLiteral("Cast Point"));
+            return false;
+        }
+        return EditCastPoint(*m_context, &owner, point, [&](const CVector3& shown) {
+            point = shown;
+            live();
+        });
+    };
+    m_lightRun = [this](QWidget& owner, CReliefPart& part, const std::function<void()>& live) {
+        if (!m_context) {
+            ReportNotAvailable(QStringLiteral("Light"));
+            return false;
+        }
+        CEyeLightValues values{part.lights, part.eye};
+        return EditEyeAndLights(*m_context, &owner, EyeSlider::Shown, values, {},
+                                [&](const CEyeLightValues& shown) {
+                                    part.lights = shown.lights;
+                                    part.eye = shown.eye;
+                                    live();
+                                });
+    };
+}
+
+std::vector<QWidget*> CObjectPropertyDlg::KeptStill() const {
+    return {m_strip, m_list, m_borderCombo, m_decorationFrame, m_library};
 }
 
 CObjectPropertyDlg::~CObjectPropertyDlg() = default;
@@ -235,7 +259,17 @@ void CObjectPropertyDlg::BuildControls() {
     grid->addWidget(m_antiAlias, 6, 1);
     grid->setColumnStretch(1, 1);
     layout->addLayout(grid);
-    layout->addStretch(1);
+
+    // The decoration library lies under a line, taking the page's rest.
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(line);
+    m_library = new CDecorationLibDlg(Scene(), this);
+    m_library->setWindowFlags(Qt::Widget);
+    // Room for a row of thumbnails at the least.
+    m_library->setMinimumHeight(100);
+    layout->addWidget(m_library, 1);
 }
 
 CGraph* CObjectPropertyDlg::BoundFigure() {
@@ -270,7 +304,7 @@ void CObjectPropertyDlg::LoadFromFigure(CGraph* figure) {
     if (figure != m_figure)
         m_shownList = nullptr;
     m_figure = figure;
-    m_decoratable = TakesDecorations(*figure);
+    m_decoratable = CDecorationLibDlg::IsDecoratable(figure);
     if (!m_decoratable) {
         // A picture of its own: the list stays bound, but nothing shows.
         CAdronList* list = figure->decorations.get();
@@ -608,7 +642,7 @@ void CObjectPropertyDlg::OnCastPoint() {
     const int index = SelectedIndex();
     bool confirmed = false;
     {
-        const CDisabledDuringRun still({m_strip, m_list, m_borderCombo, m_decorationFrame});
+        const CDisabledWindows still(KeptStill());
         confirmed = m_castPointRun(*this, edited, [&] {
             if (CGraph* bound = BoundFigure(); bound && SelectedIndex() == index) {
                 shadow->castPoint = edited;
@@ -644,7 +678,7 @@ void CObjectPropertyDlg::OnLight() {
     const int index = SelectedIndex();
     bool confirmed = false;
     {
-        const CDisabledDuringRun still({m_strip, m_list, m_borderCombo, m_decorationFrame});
+        const CDisabledWindows still(KeptStill());
         confirmed = m_lightRun(*this, editedRelief, [&] {
             if (CGraph* bound = BoundFigure(); bound && SelectedIndex() == index) {
                 decoration->part = edited->Clone();

@@ -15,10 +15,13 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CAdron;
 class CAdronList;
 class CAdronOptionDlg;
+struct CAppContext;
+class CDecorationLibDlg;
 class CBorderPartDlg;
 class CColorIconCtrl;
 class CReliefPart;
@@ -70,8 +73,12 @@ public:
     // Null: nothing current, the page is emptied and unbound.
     void LoadFromFigure(CGraph* figure) override;
 
-    // The dialogs behind "Cast Point" and "Light"; without one the button
-    // says that it is not available.
+    // The services of the program's windows: the modal runner of the "Cast
+    // Point" and "Light" dialogs. Without them those buttons say that they
+    // are not available.
+    void SetAppContext(const CAppContext* context) { m_context = context; }
+    // Replace the dialogs behind "Cast Point" and "Light"; an empty run
+    // makes the button say that it is not available.
     void SetCastPointRun(CastPointRun run) { m_castPointRun = std::move(run); }
     void SetLightRun(LightRun run) { m_lightRun = std::move(run); }
 
@@ -81,6 +88,7 @@ public:
     QListWidget* List() const { return m_list; }
     QComboBox* BorderCombo() const { return m_borderCombo; }
     QComboBox* AntiAliasCombo() const { return m_antiAlias; }
+    CDecorationLibDlg* Library() const { return m_library; }
     CAdronOptionDlg* DecorationPanel() const { return m_decorationPanel.get(); }
     CBorderPartDlg* BorderPanel() const { return m_borderPanel.get(); }
     // The figure the page shows, when the scene still holds it.
@@ -129,8 +137,11 @@ private:
     void Change(const std::function<void(CGraph& figure, CAdronList& list)>& edit);
     // The figure changed without an undo step (a live dialog's preview).
     void Preview(CGraph& figure);
-    // The dialog a button opens is not part of this program yet.
+    // The dialog a button opens cannot run here.
     void ReportNotAvailable(const QString& what);
+    // What a modal run keeps still: the list and its buttons, the border
+    // and the library.
+    std::vector<QWidget*> KeptStill() const;
 
     CToolButtonStrip* m_strip = nullptr;
     QMenu* m_addMenu = nullptr;
@@ -153,6 +164,8 @@ private:
     // The list shown, and whether the figure's kind takes decorations.
     CAdronList* m_shownList = nullptr;
     bool m_decoratable = false;
+    CDecorationLibDlg* m_library = nullptr;
+    const CAppContext* m_context = nullptr;
     CastPointRun m_castPointRun;
     LightRun m_lightRun;
 };

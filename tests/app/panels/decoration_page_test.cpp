@@ -4,6 +4,8 @@
 // once; picture figures; live dialogs cancelled after a drag; a figure
 // deleted under the page; and the user's whole road through the sample
 // project to the rendered frame.
+#include "app/panels/decoration/eye_light_dialog.h"
+#include "app/panels/decoration/shadow_point_dialog.h"
 #include "app/panels/decoration_page.h"
 #include "app/panels/decoration_sub_panels.h"
 #include "app_fixture.h"
@@ -34,6 +36,11 @@
 #include <vector>
 
 namespace {
+
+void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
 
 class DecorationPage : public CAppTest {
 public:
@@ -342,9 +349,9 @@ TEST_F(DecorationPage, ShowingAndOtherChangesKeepTheStoredValues) {
     EXPECT_EQ(shadow.angle, 45.0f);
 }
 
-// The cast point and light dialogs: while the user drags, the figure
-// follows and the page's list keeps still; Cancel gives every byte back
-// and leaves no undo step; OK is one step.
+// The cast point and light dialogs: while the user drags a marker, the
+// figure follows and the page's list keeps still; Cancel gives every byte
+// back and leaves no undo step; OK is one step.
 TEST_F(DecorationPage, LiveDialogsRestoreOnCancelAndAreOneStepOnOk) {
     struct Case {
         const char* name;
@@ -355,6 +362,7 @@ TEST_F(DecorationPage, LiveDialogsRestoreOnCancelAndAreOneStepOnOk) {
                           {"cast point confirmed", true, false},
                           {"light cancelled", false, true},
                           {"light confirmed", true, true}};
+    page.SetAppContext(&context);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene->ClearProject();
@@ -368,52 +376,45 @@ TEST_F(DecorationPage, LiveDialogsRestoreOnCancelAndAreOneStepOnOk) {
         }
         scene->GetUndoManager().ClearAll();
         const std::vector<uint8_t> before = FigureBytes(star);
-        bool followed = false, keptStill = false;
-        int previews = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(&page, &CObjectPropertyDlg::figureChanged, [&] { ++previews; });
-        // A drag of three moves, the figure checked after each.
-        const auto drag = [&](auto& value, auto move, const std::function<void()>& live) {
+        bool followed = false, keptStill = false, ran = false;
+        context.runModal = [&](QDialog& dialog) {
+            ran = true;
             keptStill = !page.List()->isEnabled() && !page.BorderCombo()->isEnabled();
-            for (int step = 1; step <= 3; ++step) {
-                move(value, step);
-                live();
-                followed = followed || FigureBytes(star) != before;
-            }
-            return c.confirm;
+            CPointMarkerCtrl* field =
+                c.light
+                    ? static_cast<CPointMarkerCtrl*>(dynamic_cast<CEyeLightDlg&>(dialog).Field())
+                    : dynamic_cast<CShadowPointDlg&>(dialog).Field();
+            const QPoint from = field->Marker(0);
+            SendMouse(field, QEvent::MouseButtonPress, from, Qt::LeftButton);
+            SendMouse(field, QEvent::MouseMove, from + QPoint(10, 6), Qt::LeftButton);
+            SendMouse(field, QEvent::MouseMove, from + QPoint(20, 12), Qt::LeftButton);
+            SendMouse(field, QEvent::MouseButtonRelease, from + QPoint(20, 12), Qt::NoButton);
+            followed = FigureBytes(star) != before;
+            return c.confirm ? int(QDialog::Accepted) : int(QDialog::Rejected);
         };
-        page.SetCastPointRun([&](QWidget&, CVector3& point, const std::function<void()>& live) {
-            return drag(
-                point, [](CVector3& p, int step) { p.x += 0.1f * float(step); }, live);
-        });
-        page.SetLightRun([&](QWidget&, CReliefPart& part, const std::function<void()>& live) {
-            return drag(
-                part, [](CReliefPart& p, int step) { p.eye.x += 0.2f * float(step); }, live);
-        });
         QWidget* button = c.light ? BorderControl(CBorderPartDlg::kLightId)
                                   : SubControl(CAdronOptionDlg::kCastPointId);
         ASSERT_NE(button, nullptr);
         ASSERT_TRUE(button->isEnabled());
         qobject_cast<QPushButton*>(button)->click();
 
+        ASSERT_TRUE(ran) << "the button ran the dialog";
         EXPECT_TRUE(followed) << "the figure followed the drag";
         EXPECT_TRUE(keptStill) << "the list and the border were disabled during the run";
         EXPECT_TRUE(page.List()->isEnabled()) << "and enabled again after it";
         EXPECT_TRUE(page.BorderCombo()->isEnabled());
-        EXPECT_GE(previews, 3);
-        const int steps = scene->GetUndoManager().GetUndoStack().GetCount();
         if (c.confirm) {
             EXPECT_NE(FigureBytes(star), before);
-            EXPECT_EQ(steps, 2);
-            ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+            ExpectOneUndoStep(*scene, before, FigureBytes(star));
         } else {
-            EXPECT_EQ(steps, 0);
+            EXPECT_EQ(FigureBytes(star), before);
+            EXPECT_FALSE(scene->GetUndoManager().CanUndo());
         }
-        EXPECT_EQ(FigureBytes(*scene->GetObjectAt(0)), before);
-        QObject::disconnect(counting);
     }
 }
 
+// Without the program's modal runner (a page standing alone) the button
+// says that the dialog is not available, and changes nothing.
 TEST_F(DecorationPage, WithoutItsDialogTheCastPointButtonSaysSo) {
     AddStar({CAdron::kShadow});
     QTest::keyClick(SubControl(CAdronOptionDlg::kTypeId), Qt::Key_End);
@@ -465,7 +466,7 @@ TEST_F(DecorationPage, TheSampleStarTakesAnEdgeAndAShadowThroughThePage) {
     }
     ASSERT_NE(star, nullptr);
     scene->SelectOnly(*star);
-    page.resize(page.sizeHint().expandedTo(QSize(240, 600)));
+    page.resize(page.sizeHint().expandedTo(QSize(260, 760)));
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     page.OnSceneUpdate();

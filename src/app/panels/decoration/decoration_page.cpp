@@ -1,11 +1,11 @@
-#include "app/panels/decoration_page.h"
+#include "app/panels/decoration/decoration_page.h"
 
 #include "app/core/app_context.h"
 #include "app/core/disabled_windows.h"
 #include "app/panels/decoration/decoration_library_dialog.h"
+#include "app/panels/decoration/decoration_sub_panels.h"
 #include "app/panels/decoration/eye_light_dialog.h"
 #include "app/panels/decoration/shadow_point_dialog.h"
-#include "app/panels/decoration_sub_panels.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/graph.h"

@@ -1,4 +1,4 @@
-#include "app/panels/decoration_sub_panels.h"
+#include "app/panels/decoration/decoration_sub_panels.h"
 
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_part.h"

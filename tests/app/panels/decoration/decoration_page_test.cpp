@@ -4,10 +4,10 @@
 // once; picture figures; live dialogs cancelled after a drag; a figure
 // deleted under the page; and the user's whole road through the sample
 // project to the rendered frame.
+#include "app/panels/decoration/decoration_page.h"
+#include "app/panels/decoration/decoration_sub_panels.h"
 #include "app/panels/decoration/eye_light_dialog.h"
 #include "app/panels/decoration/shadow_point_dialog.h"
-#include "app/panels/decoration_page.h"
-#include "app/panels/decoration_sub_panels.h"
 #include "app_fixture.h"
 #include "command_runner.h"
 #include "figure_bytes.h"

@@ -226,6 +226,8 @@ TEST_F(DecorationPage, EachChangeIsOneUndoStepAnnouncedOnce) {
         const char* name;
         int selected;
         std::function<void(DecorationPage&)> act;
+        // What the user did before (a border chosen), not part of the step.
+        std::function<void(DecorationPage&)> prepare = nullptr;
     };
     const auto slider = [](DecorationPage& t, int id, int value) {
         auto* bar = FindControlAs<CSliderCtrlBar>(&t.page, id);
@@ -286,6 +288,30 @@ TEST_F(DecorationPage, EachChangeIsOneUndoStepAnnouncedOnce) {
          }},
         {"anti-alias", 0,
          [](DecorationPage& t) { QTest::keyClick(t.page.AntiAliasCombo(), Qt::Key_Up); }},
+        {"frame bound extension", 3,
+         [](DecorationPage& t) { Enter(t.SubControl(1325), QStringLiteral("20")); }},
+        {"frame cut", 3,
+         [](DecorationPage& t) { qobject_cast<QCheckBox*>(t.SubControl(913))->click(); }},
+        {"brush width", 4,
+         [](DecorationPage& t) { Enter(t.SubControl(709), QStringLiteral("9")); }},
+        {"brush aspect", 4,
+         [](DecorationPage& t) { Enter(t.SubControl(802), QStringLiteral("0.25")); }},
+        {"pipe length", 5,
+         [](DecorationPage& t) {
+             Enter(t.SubControl(CAdronOptionDlg::kLengthId), QStringLiteral("30"));
+         }},
+        {"concave-convex height", 1,
+         [](DecorationPage& t) { Enter(t.BorderControl(222), QStringLiteral("12")); },
+         [](DecorationPage& t) {
+             t.page.BorderCombo()->setCurrentIndex(0);
+             QTest::keyClick(t.page.BorderCombo(), Qt::Key_Down); // "Concave Convex"
+         }},
+        {"relief width", 1,
+         [](DecorationPage& t) { Enter(t.BorderControl(224), QStringLiteral("40")); },
+         [](DecorationPage& t) {
+             t.page.BorderCombo()->setCurrentIndex(1);
+             QTest::keyClick(t.page.BorderCombo(), Qt::Key_Down); // "3D Style"
+         }},
         {"add", 0, [](DecorationPage& t) { t.AddThroughMenu(QStringLiteral("Frame")); }},
         {"delete", 1, [](DecorationPage& t) { t.Strip(Page::kDeleteCommand); }},
         {"move back", 0, [](DecorationPage& t) { t.Strip(Page::kBackCommand); }},
@@ -293,8 +319,11 @@ TEST_F(DecorationPage, EachChangeIsOneUndoStepAnnouncedOnce) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         scene->ClearProject();
-        CGraph& star = AddStar({CAdron::kFace, CAdron::kEdge, CAdron::kShadow});
+        CGraph& star = AddStar({CAdron::kFace, CAdron::kEdge, CAdron::kShadow, CAdron::kFrame,
+                                CAdron::kBrush, CAdron::kPipe});
         Select(c.selected);
+        if (c.prepare)
+            c.prepare(*this);
         scene->GetUndoManager().ClearAll();
         scene->SetModified(0);
         const std::vector<uint8_t> before = FigureBytes(star);
@@ -308,6 +337,38 @@ TEST_F(DecorationPage, EachChangeIsOneUndoStepAnnouncedOnce) {
         EXPECT_TRUE(scene->IsModified());
         ExpectOneUndoStep(*scene, before, after);
     }
+}
+
+// The Frame's bound extension edits both sides of its axis: the extent
+// pairs stay equal.
+TEST_F(DecorationPage, TheFrameExtentsStayInPairs) {
+    CGraph& star = AddStar({CAdron::kFrame});
+    Enter(SubControl(1325), QStringLiteral("21"));
+    Enter(SubControl(1326), QStringLiteral("5"));
+    const RECT& margins =
+        dynamic_cast<const CFrameAdron&>(*star.decorations->decorations[0]).margins;
+    EXPECT_EQ(margins.left, 21);
+    EXPECT_EQ(margins.right, 21);
+    EXPECT_EQ(margins.top, 5);
+    EXPECT_EQ(margins.bottom, 5);
+}
+
+// Showing the same figure again keeps the selection and the open
+// sub-panel; a figure with other decorations refills the list.
+TEST_F(DecorationPage, ReloadingTheSameListKeepsTheSelection) {
+    CGraph& star = AddStar({CAdron::kFace, CAdron::kEdge, CAdron::kShadow});
+    Select(2);
+    const CAdronOptionDlg* panel = page.DecorationPanel();
+    page.LoadFromFigure(&star);
+    EXPECT_EQ(page.List()->currentRow(), 2);
+    EXPECT_EQ(page.DecorationPanel(), panel);
+
+    star.decorations->decorations.pop_back();
+    page.LoadFromFigure(&star);
+    EXPECT_EQ(page.List()->count(), 2);
+    EXPECT_EQ(page.List()->currentRow(), 0) << "a changed list starts at its first entry";
+    ASSERT_NE(page.DecorationPanel(), nullptr);
+    EXPECT_EQ(page.DecorationPanel()->Kind(), CAdron::kFace);
 }
 
 // A value shown and not touched is never written back rounded: the

@@ -81,9 +81,10 @@ QPixmap StripPicture(int command, int size) {
 }
 
 // The percent a transparency slider shows for a blend amount: truncated,
-// as the slider has whole steps.
+// as the slider has whole steps, but not below a percent the user set:
+// 0.29 is stored as 0.28999999 and still shows 29.
 int PercentOf(float amount) {
-    return int(amount * 100.0f);
+    return int(std::floor(double(amount) * 100.0 + 1e-4));
 }
 
 } // namespace

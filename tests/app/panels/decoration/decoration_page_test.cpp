@@ -381,7 +381,7 @@ TEST_F(DecorationPage, ShowingAndOtherChangesKeepTheStoredValues) {
     star->decorations->decorations.clear();
     star->decorations->decorations.push_back(CreateAdron(CAdron::kShadow));
     star->decorations->mask.amount = 0.505f;
-    star->decorations->material.amount = 0.333f;
+    star->decorations->material.amount = 0.29f;
     star->shear = {12.25f, -3.5f};
     dynamic_cast<CShadowAdron&>(*star->decorations->decorations[0]).distance = 2.345f;
     CGraph& figure = *star;
@@ -394,6 +394,11 @@ TEST_F(DecorationPage, ShowingAndOtherChangesKeepTheStoredValues) {
     EXPECT_EQ(
         FindControlAs<CSliderCtrlBar>(&page, CObjectPropertyDlg::kMaskTransparencyId)->GetValue(),
         50);
+    // A percent the user set shows as set, though the float is a little
+    // below it.
+    EXPECT_EQ(FindControlAs<CSliderCtrlBar>(&page, CObjectPropertyDlg::kTextureTransparencyId)
+                  ->GetValue(),
+              29);
 
     CFillStyle fill;
     fill.SetSolidColour(0xff204060);
@@ -403,7 +408,7 @@ TEST_F(DecorationPage, ShowingAndOtherChangesKeepTheStoredValues) {
     const CAdronList& list = *figure.decorations;
     EXPECT_EQ(list.fill.colour, 0xff204060u) << "the colour the user chose, as chosen";
     EXPECT_EQ(list.mask.amount, 0.505f);
-    EXPECT_EQ(list.material.amount, 0.333f);
+    EXPECT_EQ(list.material.amount, 0.29f);
     EXPECT_EQ(figure.shear.x, 12.25f);
     const auto& shadow = dynamic_cast<const CShadowAdron&>(*list.decorations[0]);
     EXPECT_EQ(shadow.distance, 2.345f);

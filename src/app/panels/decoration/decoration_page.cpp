@@ -641,12 +641,13 @@ void CObjectPropertyDlg::OnCastPoint() {
     const CVector3 kept = shadow->castPoint;
     CVector3 edited = kept;
     const int index = SelectedIndex();
-    bool confirmed = false;
+    bool confirmed = false, previewed = false;
     {
         const CDisabledWindows still(KeptStill());
         confirmed = m_castPointRun(*this, edited, [&] {
             if (CGraph* bound = BoundFigure(); bound && SelectedIndex() == index) {
                 shadow->castPoint = edited;
+                previewed = true;
                 Preview(*bound);
             }
         });
@@ -655,7 +656,9 @@ void CObjectPropertyDlg::OnCastPoint() {
         return;
     shadow->castPoint = kept;
     if (!confirmed) {
-        Preview(*figure);
+        // The canvas showed the drag: it shows the point as it was again.
+        if (previewed)
+            Preview(*figure);
         return;
     }
     Change([&](CGraph&, CAdronList&) { shadow->castPoint = edited; });
@@ -677,12 +680,13 @@ void CObjectPropertyDlg::OnLight() {
     std::unique_ptr<CAdronPart> edited = part->Clone();
     auto& editedRelief = static_cast<CReliefPart&>(*edited);
     const int index = SelectedIndex();
-    bool confirmed = false;
+    bool confirmed = false, previewed = false;
     {
         const CDisabledWindows still(KeptStill());
         confirmed = m_lightRun(*this, editedRelief, [&] {
             if (CGraph* bound = BoundFigure(); bound && SelectedIndex() == index) {
                 decoration->part = edited->Clone();
+                previewed = true;
                 Preview(*bound);
             }
         });
@@ -692,7 +696,7 @@ void CObjectPropertyDlg::OnLight() {
     decoration->part = std::move(kept);
     if (confirmed)
         Change([&](CGraph&, CAdronList&) { decoration->part = edited->Clone(); });
-    else
+    else if (previewed)
         Preview(*figure);
     if (m_borderPanel)
         m_borderPanel->SetPart(*decoration->part);

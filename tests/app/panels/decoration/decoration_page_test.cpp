@@ -490,7 +490,11 @@ TEST_F(DecorationPage, WithoutItsDialogTheCastPointButtonSaysSo) {
         << "only a cast shadow has a cast point";
     QTest::keyClick(SubControl(CAdronOptionDlg::kTypeId), Qt::Key_End);
     reports.entries.clear();
+    const std::vector<uint8_t> before = FigureBytes(*scene->GetObjectAt(0));
+    QSignalSpy announced(&page, &CObjectPropertyDlg::figureChanged);
     qobject_cast<QPushButton*>(SubControl(CAdronOptionDlg::kCastPointId))->click();
+    EXPECT_EQ(FigureBytes(*scene->GetObjectAt(0)), before);
+    EXPECT_EQ(announced.count(), 0) << "nothing changed, nothing announced";
     ASSERT_EQ(reports.entries.size(), 1u);
     EXPECT_NE(reports.entries[0].text.find("not available"), std::string::npos);
 }

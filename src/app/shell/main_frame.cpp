@@ -9,6 +9,8 @@
 #include "app/export/export_commands.h"
 #include "app/import/media_import_commands.h"
 #include "app/panels/attribute_panel.h"
+#include "app/panels/decoration/decoration_page.h"
+#include "app/panels/swatch_dialogs.h"
 #include "app/panels/tool_panel_presenter.h"
 #include "app/panels/tool_profile.h"
 #include "app/panels/toolbox_window.h"
@@ -226,6 +228,8 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     connect(m_audioPanel, &CAudioPanel::silenceStop, this, &CMainFrame::StopPlay);
     m_attributes = new CAttributePanel(scene, m_audioPanel);
     InstallToolOptionPage(*m_attributes->ToolOptionPage(), scene, context);
+    m_attributes->DecorationPage()->SetAppContext(&context);
+    InstallSwatchDialogs(*m_attributes, context);
     auto* attributeDock = new QDockWidget(AttributePageTitle(m_attributes->CurrentPage()), this);
     attributeDock->setObjectName(QLatin1String(kAttributeDock));
     attributeDock->setWidget(m_attributes);

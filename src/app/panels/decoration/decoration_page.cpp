@@ -1,7 +1,6 @@
 #include "app/panels/decoration/decoration_page.h"
 
 #include "app/core/app_context.h"
-#include "app/core/disabled_windows.h"
 #include "app/panels/decoration/decoration_library_dialog.h"
 #include "app/panels/decoration/decoration_sub_panels.h"
 #include "app/panels/decoration/eye_light_dialog.h"
@@ -13,6 +12,7 @@
 #include "scene/figure_change.h"
 #include "scene/scene_manager.h"
 #include "ui/colour_icon_ctrl.h"
+#include "ui/disabled_windows.h"
 #include "ui/picture_button.h"
 #include "ui/slider_bar.h"
 #include "ui/tool_button_strip.h"

@@ -33,7 +33,8 @@ effects  effects/sfx  imagefx  tools  media
 builtins
 ui                             # the window layer's controls and panel bases
 app/core
-app/canvas  app/sound  app/timeline  app/panels  app/panels/colour  app/panels/decoration
+app/panels/decoration  app/panels/colour
+app/canvas  app/sound  app/timeline  app/panels
 app/export  app/import
 app/commands
 app/shell

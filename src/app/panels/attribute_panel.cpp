@@ -1,5 +1,6 @@
 #include "app/panels/attribute_panel.h"
 
+#include "app/panels/decoration/decoration_page.h"
 #include "app/panels/tool_option_page.h"
 #include "app/panels/transform_alpha_page.h"
 #include "figures/animation/key_mode.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr int kDecorationTemplateId = 212;
 constexpr int kAudioTemplateId = 102;
 constexpr int kEffectTemplateId = 11099;
 
@@ -44,12 +44,6 @@ COptionPanel* CreatePlaceholderPage(CSceneManager& scene, int templateId, const 
     label->setAlignment(Qt::AlignCenter);
     layout->addWidget(label);
     return page;
-}
-
-// The decoration page. Until the page of the decorations joins the panel,
-// a placeholder that says which page it is.
-COptionPanel* CreateDecorationPage(CSceneManager& scene) {
-    return CreatePlaceholderPage(scene, kDecorationTemplateId, QString::fromLatin1(kPageTitles[0]));
 }
 
 // The edit between the figure's "before" and "after" undo snapshots: one
@@ -89,7 +83,10 @@ CAttributePanel::CAttributePanel(CSceneManager& scene, COptionPanel* audioPage, 
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_stack);
 
-    AddPage(EAttributePage::Decoration, CreateDecorationPage(scene));
+    auto* decorations = new CObjectPropertyDlg(scene, nullptr);
+    AddPage(EAttributePage::Decoration, decorations);
+    connect(decorations, &CObjectPropertyDlg::figureChanged, this,
+            &CAttributePanel::NotifyFigureChanged);
     auto* toolOptions = new CToolOptionPage(scene);
     AddPage(EAttributePage::ToolOption, toolOptions);
     AddPage(EAttributePage::Audio,
@@ -144,6 +141,10 @@ COptionPanel* CAttributePanel::Page(EAttributePage page) const {
 
 CToolOptionPage* CAttributePanel::ToolOptionPage() const {
     return qobject_cast<CToolOptionPage*>(Page(EAttributePage::ToolOption));
+}
+
+CObjectPropertyDlg* CAttributePanel::DecorationPage() const {
+    return qobject_cast<CObjectPropertyDlg*>(Page(EAttributePage::Decoration));
 }
 
 CTransformAlphaPage* CAttributePanel::TransformPage() const {

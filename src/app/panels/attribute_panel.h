@@ -19,6 +19,7 @@
 
 class CGraph;
 class CSceneManager;
+class CObjectPropertyDlg;
 class CToolOptionPage;
 class CTransformAlphaPage;
 class QStackedWidget;
@@ -50,6 +51,7 @@ public:
     void ShowPage(EAttributePage page);
     EAttributePage CurrentPage() const { return m_current; }
     COptionPanel* Page(EAttributePage page) const;
+    CObjectPropertyDlg* DecorationPage() const;
     CToolOptionPage* ToolOptionPage() const;
     CTransformAlphaPage* TransformPage() const;
     CSceneObserver& Observer();

@@ -3,6 +3,7 @@
 #include "app/core/app_context.h"
 #include "app/panels/image_attribute_dialog.h"
 #include "app/panels/texture_effect_dialog.h"
+#include "figures/decorations/fill_render.h"
 #include "ui/colour_icon_ctrl.h"
 
 #include <QPointer>
@@ -12,6 +13,9 @@
 // the stack.
 
 void InstallSwatchDialogs(CColorIconCtrl& swatch, const CAppContext& context) {
+    // Picture and texture fills are drawn by the model's renderer; the kit
+    // alone shows only the checkerboard for them.
+    swatch.SetFillRenderer(&RenderFillToImage);
     swatch.SetTextureEditor([&context](CColorIconCtrl& owner, CTextureRef& texture,
                                        const CColorIconCtrl::TextureChanged& changed) {
         const QPointer<CTextureEffectDlg> dialog = new CTextureEffectDlg(&owner);

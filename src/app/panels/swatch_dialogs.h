@@ -1,8 +1,9 @@
-// The dialogs a colour swatch of the program's windows opens: "Texture
-// Effect Setup" from its texture button and "Image Attribute Adjust" from a
-// right click on its picture. The control kit cannot know them, so the
-// window that makes a swatch gives them to it here; they run modally
-// through the context, which must outlive the swatch.
+// What a colour swatch of the program's windows needs from the layers above
+// the control kit: the model's fill renderer for its picture and texture
+// previews, and the dialogs it opens, "Texture Effect Setup" from its
+// texture button and "Image Attribute Adjust" from a right click on its
+// picture. The window that makes a swatch gives them to it here; the
+// dialogs run modally through the context, which must outlive the swatch.
 #pragma once
 
 struct CAppContext;

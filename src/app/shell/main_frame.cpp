@@ -11,6 +11,8 @@
 #include "app/import/media_import_commands.h"
 #include "app/panels/attribute_panel.h"
 #include "app/panels/colour/colour_texture_dlg.h"
+#include "app/panels/decoration/decoration_page.h"
+#include "app/panels/swatch_dialogs.h"
 #include "app/panels/tool_panel_presenter.h"
 #include "app/panels/tool_profile.h"
 #include "app/panels/toolbox_window.h"
@@ -228,6 +230,8 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     connect(m_audioPanel, &CAudioPanel::silenceStop, this, &CMainFrame::StopPlay);
     m_attributes = new CAttributePanel(scene, m_audioPanel);
     InstallToolOptionPage(*m_attributes->ToolOptionPage(), scene, context);
+    m_attributes->DecorationPage()->SetAppContext(&context);
+    InstallSwatchDialogs(*m_attributes, context);
     auto* attributeDock = new QDockWidget(AttributePageTitle(m_attributes->CurrentPage()), this);
     attributeDock->setObjectName(QLatin1String(kAttributeDock));
     attributeDock->setWidget(m_attributes);
@@ -254,6 +258,8 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     m_colourPanel = new CColorTextureDlg(scene, m_context, this);
     m_context.colourPanel = m_colourPanel;
     m_colourPanel->RestorePlacement();
+    // A click on a swatch of the attribute panel opens it for that swatch.
+    m_colourPanel->InstallChoosers(*m_attributes);
 
     m_doc.SetStopPlayback([this] { StopPlay(); });
     m_doc.SetClearUndo([this] { m_scene.GetUndoManager().ClearAll(); });

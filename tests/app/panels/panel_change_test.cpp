@@ -26,6 +26,7 @@
 #include "tools/tool_table.h"
 #include "ui/slider_bar.h"
 #include "ui/value_edit.h"
+#include "undo_step.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -221,15 +222,9 @@ TEST_F(PanelChange, AChangeThroughAPanelIsOneUndoStepToldOnce) {
         ASSERT_EQ(scene->GetObjectCount(), 1);
         const std::vector<uint8_t> after = FigureBytes(*scene->GetObjectAt(0));
         EXPECT_NE(after, before) << "the panel changed the figure";
-        EXPECT_EQ(undo.GetUndoStack().GetCount(), 2) << "one before/after pair";
         EXPECT_EQ(observer.count, 1) << "the observers heard of the change once";
         EXPECT_TRUE(scene->IsModified());
-
-        ASSERT_EQ(undo.Undo(), 1);
-        EXPECT_FALSE(undo.CanUndo());
-        EXPECT_EQ(FigureBytes(*scene->GetObjectAt(0)), before);
-        ASSERT_EQ(undo.Redo(), 1);
-        EXPECT_EQ(FigureBytes(*scene->GetObjectAt(0)), after);
+        ExpectOneUndoStep(*scene, before, after);
         effectPage.reset();
     }
 }

@@ -358,6 +358,11 @@ void CColorTextureDlg::InstallChoosers(CColorIconCtrl& icon) {
     });
 }
 
+void CColorTextureDlg::InstallChoosers(QWidget& window) {
+    for (CColorIconCtrl* icon : window.findChildren<CColorIconCtrl*>())
+        InstallChoosers(*icon);
+}
+
 void CColorTextureDlg::OpenChooserFor(CColorIconCtrl& swatch) {
     if (swatch.Style() & CColorIconCtrl::kStyleColourPicker) {
         OpenColourPicker(swatch);

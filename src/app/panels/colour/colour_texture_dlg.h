@@ -67,6 +67,8 @@ public:
     // The colour icons' choosers: a click on an icon opens this panel for
     // it, the colour picker, or the image file chooser, by its style.
     void InstallChoosers(CColorIconCtrl& icon);
+    // On every icon inside the window: the ones its pages placed.
+    void InstallChoosers(QWidget& window);
     // "Color Pic", the picker of the icons with the picker style.
     CColorPage* OpenColourPicker(CColorIconCtrl& icon);
 

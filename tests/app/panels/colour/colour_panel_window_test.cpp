@@ -11,6 +11,7 @@
 #include "figures/kinds/text_object.h"
 #include "main_frame_fixture.h"
 #include "ui/colour_field.h"
+#include "ui/colour_icon_ctrl.h"
 #include "ui/vary_colour_bar.h"
 
 #include <QAction>
@@ -154,6 +155,27 @@ TEST_F(ColourPanelWindow, TheMenuCommandShowsAndHidesThePanelForTheNextStartToo)
         command = frame->Commands().Action(kCmdColourTexture);
         EXPECT_EQ(frame->ColourPanel()->isVisible(), shown);
     }
+}
+
+TEST_F(ColourPanelWindow, ASwatchOfTheAttributePanelOpensThePanelForItself) {
+    CColorTextureDlg* panel = frame->ColourPanel();
+    CColorIconCtrl* swatch = nullptr;
+    for (CColorIconCtrl* icon : frame->findChildren<CColorIconCtrl*>())
+        if (!panel->isAncestorOf(icon) && !icon->AcceptedFillKind(icon->Style()) &&
+            !(icon->Style() & CColorIconCtrl::kStyleFixedColour))
+            swatch = icon;
+    ASSERT_NE(swatch, nullptr) << "the decoration page places fill swatches";
+    panel->SetPanelVisible(false);
+    // A gradient: without the panel's hook the swatch would open nothing.
+    CFillStyle gradient;
+    gradient.kind = 1;
+    swatch->SetFillStyle(gradient);
+    // What a click on the swatch runs (the page's sub-panels stay disabled
+    // until a figure is loaded into them).
+    swatch->OpenChooser();
+    EXPECT_EQ(panel->Tabs()->currentIndex(), 1);
+    EXPECT_EQ(panel->AttachedIconCtrl(), swatch);
+    EXPECT_TRUE(panel->isVisible());
 }
 
 } // namespace

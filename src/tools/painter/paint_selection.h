@@ -111,13 +111,10 @@ public:
     // True where the mask's byte under the window point exceeds 100.
     bool HitTest(const CFPoint& window, const CViewTransform& view) const;
 
-    // The merged outline to draw: the union of the regions, rebuilt only
-    // when a region moved by more than 0.002 since the last call.
+    // The merged outline to draw (the canvas draws it as marching ants):
+    // the union of the regions, rebuilt only when a region moved by more
+    // than 0.002 since the last call.
     const CFloatPolygonList& GetOutline();
-    // The marching ants' dash phase, 0..15; the window layer advances it on
-    // its timer.
-    int GetAntsPhase() const { return m_antsPhase; }
-    void AdvanceAntsPhase() { m_antsPhase = (m_antsPhase + 1) & 15; }
 
 private:
     void ShowNewRegion(Region region);
@@ -127,7 +124,6 @@ private:
     std::vector<Region> m_regions;
     std::vector<Region> m_base;
     std::unique_ptr<CByteMask> m_mask;
-    int m_antsPhase = 0;
     CFPoint m_maskOrigin{0, 0};
     CTransformHandles m_handles;
     bool m_handlesShown = false;

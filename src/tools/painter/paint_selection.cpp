@@ -403,6 +403,13 @@ void CPaintSelection::TransformByHandles() {
     m_mask.reset();
 }
 
+int CPaintSelection::HitTestHandles(const POINT& window, const CViewTransform& view,
+                                    int& handle) const {
+    CMatrix3 toWindow;
+    view.BuildMatrix(toWindow);
+    return m_handles.HitTest(toWindow, window, handle, &view);
+}
+
 RECT CPaintSelection::GetBounds() const {
     bool any = false;
     RECT box{0, 0, 0, 0};

@@ -99,8 +99,12 @@ public:
     void Offset(const CFPoint& delta);
     // The handle box around every region point, unturned.
     void FitHandles();
-    // Every point through the handle box's last drag step.
+    // Every point through the handle box's last drag step; the mask goes
+    // (rebuilt on demand).
     void TransformByHandles();
+    // The handle of the box under the window point (-1 for none); 1 for a
+    // handle or a point inside the box, else 0.
+    int HitTestHandles(const POINT& window, const CViewTransform& view, int& handle) const;
     CTransformHandles& GetHandles() { return m_handles; }
     void ShowHandles(bool shown) { m_handlesShown = shown; }
     bool HandlesShown() const { return m_handlesShown; }

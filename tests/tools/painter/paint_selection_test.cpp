@@ -295,4 +295,28 @@ TEST(PaintSelection, MovesFollowTheView) {
               std::vector<int>({-2, -2, 12, 12}));
 }
 
+// The handle box fits the regions; a drag step's matrix carries every
+// point and the mask is rebuilt where the points went. The handles are hit
+// through the view.
+TEST(PaintSelection, HandlesTransformTheRegions) {
+    CPaintSelection selection;
+    selection.SetRect(RECT{10, 20, 30, 60}, CViewTransform());
+    selection.FitHandles();
+    const CFRect box = selection.GetHandles().rect;
+    EXPECT_EQ(std::vector<float>({box.left, box.top, box.right, box.bottom}),
+              std::vector<float>({10, 20, 30, 60}));
+    int handle = -1;
+    // Zoom 2: the bottom-right corner handle sits at window (60, 120).
+    EXPECT_EQ(selection.HitTestHandles(POINT{60, 120}, Zoomed(2), handle), 1);
+    EXPECT_EQ(handle, 2);
+    EXPECT_EQ(selection.HitTestHandles(POINT{300, 300}, Zoomed(2), handle), 0);
+
+    ASSERT_EQ(MaskAt(selection, 15, 25), 255);
+    selection.GetHandles().matrix = TranslationMatrix(CFPoint{100, 0});
+    selection.TransformByHandles();
+    EXPECT_EQ(MaskAt(selection, 15, 25), 0);
+    EXPECT_EQ(MaskAt(selection, 115, 25), 255);
+    EXPECT_EQ(selection.GetRegions()[0][0].x, 110.0f);
+}
+
 } // namespace

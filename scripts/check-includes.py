@@ -29,6 +29,7 @@ paint  effects/core
 figures/text
 figures/animation+figures/decorations+figures/kinds+figures/editing
 scene
+tools/painter
 effects  effects/sfx  imagefx  tools  media
 builtins
 ui                             # the window layer's controls and panel bases

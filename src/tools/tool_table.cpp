@@ -2,6 +2,7 @@
 
 #include "tools/curve_tools.h"
 #include "tools/media_tools.h"
+#include "tools/paint_object_tool.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
 #include "tools/text_tools.h"
@@ -102,7 +103,7 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
     manager.AddTool(std::make_unique<CSkirlTool>(site));
     manager.AddTool(Unbuilt(kToolPainterTotalForm, "PAINTER_TOTAL_FORM", "Selection Form Tool"));
     manager.AddTool(Unbuilt(kToolPainterMove, "PAINTER_SA_MOVE", "Selection Move Tool"));
-    manager.AddTool(Unbuilt(kToolPaintObject, "PAINTOBJ", "Create Paint Object"));
+    manager.AddTool(std::make_unique<CPaintObjectTool>(site));
 
     manager.SetCurrentTool(profileIndex);
     manager.SelectTool(manager.FindToolIndex(kToolSelection));

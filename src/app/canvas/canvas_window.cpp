@@ -1,5 +1,6 @@
 #include "app/canvas/canvas_window.h"
 
+#include "app/canvas/pen_input.h"
 #include "app/core/export_output_device.h"
 #include "app/core/report_sink.h"
 #include "figures/animation/key_mode.h"
@@ -7,6 +8,7 @@
 #include "foundation/geometry/cursor.h"
 #include "foundation/geometry/handle_scale.h"
 #include "foundation/geometry/transform.h"
+#include "foundation/gl/gl_overlay.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
@@ -14,6 +16,7 @@
 #include "scene/tween.h"
 #include "scene/undo_commands.h"
 #include "tools/curve_tools.h"
+#include "tools/painter/paint_selection.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
 #include "tools/view_tools.h"
@@ -40,6 +43,8 @@ namespace {
 
 // An image type of 0 is a movie ("avi"): it opens like a project.
 constexpr int kMovieImageType = 0;
+// The marching ants' step, milliseconds.
+constexpr int kAntsStepMs = 100;
 
 uint32_t ModifierFlags(Qt::KeyboardModifiers modifiers) {
     uint32_t flags = 0;
@@ -181,6 +186,11 @@ CSceneWnd::CSceneWnd(CSceneManager& scene, CMessageBoxReportSink& reports, QWidg
     setAcceptDrops(true);
     setMinimumSize(100, 100);
     Attach(&m_scene);
+    // The marching ants crawl a step every 100 ms.
+    m_antsTimer.setTimerType(Qt::PreciseTimer);
+    m_antsTimer.setInterval(kAntsStepMs);
+    connect(&m_antsTimer, &QTimer::timeout, this, &CSceneWnd::StepAnts);
+    m_antsTimer.start();
 }
 
 CSceneWnd::~CSceneWnd() {
@@ -289,6 +299,39 @@ void CSceneWnd::DrawOverlay() {
         RestoreStraightBlend();
     }
     DrawCreationPreview();
+    DrawSelectionAnts();
+}
+
+void CSceneWnd::DrawSelectionAnts() {
+    auto* selection = dynamic_cast<CPaintSelection*>(m_scene.GetPaintSelectionArea());
+    if (!selection || !selection->IsShown() || selection->GetRegions().empty())
+        return;
+    // No ants over the drawing of tools that show the selection their own
+    // way.
+    const CTool* tool = m_scene.GetToolManager().GetCurrentTool();
+    if (tool && (tool->GetId() == kToolNoOverlay ||
+                 (tool->GetId() == kToolPainterMove && m_input.IsDragging())))
+        return;
+    CMatrix3 toWindow;
+    m_view.BuildMatrix(toWindow);
+    std::vector<CFPoint> points;
+    for (const CFloatPolygon& polygon : selection->GetOutline()) {
+        points.clear();
+        for (const CFPoint& p : polygon.points)
+            points.push_back(toWindow.MapPoint(p));
+        if (points.size() > 1)
+            GLDrawMarchingAnts(points, 1, m_antsPhase);
+    }
+    RestoreStraightBlend();
+}
+
+void CSceneWnd::StepAnts() {
+    auto* selection = dynamic_cast<CPaintSelection*>(m_scene.GetPaintSelectionArea());
+    if (!selection || !selection->IsShown() || selection->IsEmpty() || m_input.IsDragging() ||
+        !isVisible())
+        return;
+    m_antsPhase = (m_antsPhase + 1) & 15;
+    update();
 }
 
 void CSceneWnd::ReloadHandles() {
@@ -519,13 +562,13 @@ void CSceneWnd::tabletEvent(QTabletEvent* event) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    const CToolEvent input = ToolEvent(m_view, FramePoint(event->position()), event->modifiers(),
-                                       event->buttons(), float(event->pressure()));
-    PenButton button = PenButton::Tip;
-    if (event->pointerType() == QPointingDevice::PointerType::Eraser)
-        button = PenButton::Eraser;
-    else if (event->buttons() & Qt::MiddleButton)
-        button = PenButton::Barrel;
+    // The pen's reading comes with the press itself: the tools never wait
+    // for the tablet.
+    const QPointF at = FramePoint(event->position());
+    const CPenSample pen = PenSampleFromTabletEvent(*event, at);
+    const CToolEvent input =
+        ToolEvent(m_view, at, event->modifiers(), event->buttons(), pen.pressure);
+    const PenButton button = PenButtonOf(pen);
     const bool taken = m_input.PenPress(input, button);
     ShowCursor(input.cursor);
     if (taken) {

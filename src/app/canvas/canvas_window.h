@@ -18,6 +18,7 @@
 #include <QOpenGLWidget>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -131,6 +132,11 @@ private:
     void DrawOverlay();
     // The outline a creation tool is dragging.
     void DrawCreationPreview();
+    // The Painter selection area's outline as marching ants.
+    void DrawSelectionAnts();
+    // The ants' timer: one dash step further while the selection shows
+    // and no drag runs.
+    void StepAnts();
     // The figure selection of a press no tool took.
     void SelectAt(const CToolEvent& event);
     // The cursor a handled event asked for; none keeps the one shown.
@@ -146,6 +152,9 @@ private:
     bool m_attached = false;
     CCanvasInput m_input;
     std::optional<RECT> m_band;
+    QTimer m_antsTimer;
+    // The ants' dash phase, 0..15.
+    int m_antsPhase = 0;
 };
 
 // The canvas with its scroll bars, which follow the canvas size, the zoom

@@ -6,6 +6,8 @@
 #include "figures/editing/tool_ids.h"
 #include "figures/kinds/compound_object.h"
 #include "figures/kinds/figure_text_object.h"
+#include "figures/kinds/object_change_cmd.h"
+#include "figures/kinds/painter_object.h"
 #include "scene/clipboard.h"
 #include "scene/scene_manager.h"
 #include "scene/tween.h"
@@ -90,7 +92,17 @@ void AddEditCommands(CCommandTable& table, IAppWindow& window) {
              [&scene] {
                  return HasType(scene.GetCurrentObject(), "Painter") && scene.HasPaintSelection();
              });
-    edit.Add(kCmdTrimPainter, "&Trim Painter Object\t Ctrl+T", {},
+    edit.Add(kCmdTrimPainter, "&Trim Painter Object\t Ctrl+T", stopping([&scene] {
+                 auto* painter = dynamic_cast<CPainterObject*>(scene.GetCurrentObject());
+                 // Nothing selected: nothing to crop to, and no undo step.
+                 if (!painter || painter->GetSelectionBounds().IsEmpty())
+                     return;
+                 CObjectChangeCmd(*painter, 0, 0);
+                 painter->Trim();
+                 CObjectChangeCmd(*painter, 1, 0);
+                 scene.SetModified(1);
+                 scene.NotifyObservers(kHintProject);
+             }),
              [&scene] { return HasType(scene.GetCurrentObject(), "Painter"); });
     edit.Add(kCmdEditPaste, "&Paste\t Ctrl+V", stopping([&window, &scene] {
                  if (window.TimelineHasFocus()) {

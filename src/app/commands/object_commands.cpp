@@ -3,13 +3,23 @@
 #include "app/commands/menu_commands.h"
 #include "app/commands/objects_wizard.h"
 #include "app/core/app_context.h"
+#include "app/core/app_paths.h"
 #include "app/core/app_window.h"
 #include "app/core/command_ids.h"
 #include "app/timeline/align_time_dialog.h"
 #include "app/timeline/keyframe_presets_dialog.h"
+#include "foundation/io/report.h"
 #include "scene/scene_manager.h"
+#include "scene/settings_records.h"
 #include "scene/tween.h"
 #include "scene/undo_commands.h"
+#include "tools/painter/paint_selection.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSettings>
+
+#include <functional>
 
 namespace {
 
@@ -20,6 +30,39 @@ bool HasType(const CGraph* figure, const char* type) {
 // Any figure but a movie turns into a Painter figure, once.
 bool CanMakePainter(const CGraph* figure) {
     return figure && !HasType(figure, "Movie") && !HasType(figure, "Painter");
+}
+
+CPaintSelection* SelectionArea(const CSceneManager& scene) {
+    return dynamic_cast<CPaintSelection*>(scene.GetPaintSelectionArea());
+}
+
+// One change of the selection area: one undo step, the current Painter's
+// mask rebuilt, the windows told.
+void ChangeSelectionArea(CSceneManager& scene, CPaintSelection& selection,
+                         const std::function<void()>& change) {
+    selection.SetFeather(scene.GetSystemSettings()[SystemWord::FeatherWidth]);
+    CSelectionAreaCmd(scene, false);
+    change();
+    CSelectionAreaCmd(scene, true);
+    if (auto* painter = dynamic_cast<CPainterObject*>(scene.GetCurrentObject()))
+        painter->BuildSelectionMask();
+    scene.NotifyObservers(kHintProject);
+}
+
+// The folder the selection file dialogs start in, kept in the profile.
+constexpr const char* kSelectionFolderKey = "SelectionFilePath";
+const QString kSelectionFilter = QStringLiteral("Selection Area(*.are)");
+const QString kSelectionCaption = QStringLiteral("Selection Area File");
+
+QString SelectionFolder() {
+    return QSettings(ProfilePath(), QSettings::IniFormat)
+        .value(QString::fromUtf8(kSelectionFolderKey))
+        .toString();
+}
+
+void KeepSelectionFolder(const QString& path) {
+    QSettings(ProfilePath(), QSettings::IniFormat)
+        .setValue(QString::fromUtf8(kSelectionFolderKey), QFileInfo(path).absolutePath());
 }
 
 } // namespace
@@ -39,11 +82,63 @@ void AddPaintCommands(CCommandTable& table, IAppWindow& window) {
                                }),
               [&scene] { return CanMakePainter(scene.GetCurrentObject()); });
     paint.Separator();
-    paint.Add(kCmdCancelSelectionArea, "&Cancel Selection Area\t Ctrl+Alt+D");
-    paint.Add(kCmdRestoreSelectionArea, "&Restore Selection Area\t Ctrl+Shift+D");
+    paint.Add(
+        kCmdCancelSelectionArea, "&Cancel Selection Area\t Ctrl+Alt+D",
+        [&scene] {
+            if (CPaintSelection* selection = SelectionArea(scene);
+                selection && selection->CanCancel())
+                ChangeSelectionArea(scene, *selection, [selection] { selection->Cancel(); });
+        },
+        [&scene] {
+            const CPaintSelection* selection = SelectionArea(scene);
+            return selection && selection->CanCancel();
+        });
+    paint.Add(
+        kCmdRestoreSelectionArea, "&Restore Selection Area\t Ctrl+Shift+D",
+        [&scene] {
+            if (CPaintSelection* selection = SelectionArea(scene);
+                selection && selection->CanRestore())
+                ChangeSelectionArea(scene, *selection, [selection] { selection->Restore(); });
+        },
+        [&scene] {
+            const CPaintSelection* selection = SelectionArea(scene);
+            return selection && selection->CanRestore();
+        });
     paint.Add(kCmdReverseSelectionArea, "&Reverse Selection Area\t Shift+I");
-    paint.Add(kCmdSaveSelectionArea, "&Save Selection Area");
-    paint.Add(kCmdLoadSelectionArea, "&Load Selection Area");
+    paint.Add(
+        kCmdSaveSelectionArea, "&Save Selection Area",
+        [&scene, &window] {
+            CPaintSelection* selection = SelectionArea(scene);
+            if (!selection || selection->IsEmpty())
+                return;
+            const QString path = QFileDialog::getSaveFileName(window.Window(), kSelectionCaption,
+                                                              SelectionFolder(), kSelectionFilter);
+            if (path.isEmpty())
+                return;
+            KeepSelectionFolder(path);
+            std::string error;
+            if (!SaveSelectionAreaFile(*selection, path.toStdString(), error))
+                ReportMessage("The selection area was not saved.", ReportKind::Error, error);
+        },
+        [&scene] {
+            CPaintSelection* selection = SelectionArea(scene);
+            return selection && !selection->IsEmpty();
+        });
+    paint.Add(kCmdLoadSelectionArea, "&Load Selection Area", [&scene, &window] {
+        CPaintSelection* selection = SelectionArea(scene);
+        if (!selection)
+            return;
+        const QString path = QFileDialog::getOpenFileName(window.Window(), kSelectionCaption,
+                                                          SelectionFolder(), kSelectionFilter);
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            return;
+        KeepSelectionFolder(path);
+        std::string error;
+        ChangeSelectionArea(scene, *selection, [&] {
+            if (!LoadSelectionAreaFile(*selection, path.toStdString(), error))
+                ReportMessage("The selection area could not be read.", ReportKind::Error, error);
+        });
+    });
     CMenuCommands(table, QString::fromUtf8(kMenuFilter)).Add(kCmdFilterColour, "Color");
 }
 

@@ -2,11 +2,13 @@
 
 #include "app/panels/tool_option_page.h"
 #include "figures/kinds/elipse_object.h"
+#include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/bezier_path.h"
 #include "scene/figure_change.h"
 #include "scene/scene_manager.h"
 #include "tools/curve_tools.h"
+#include "tools/paint_object_tool.h"
 #include "tools/shape_tools.h"
 #include "ui/value_edit.h"
 
@@ -15,12 +17,17 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QScreen>
 #include <QToolButton>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -489,7 +496,97 @@ void CArcShapePanel::ApplyToTool() {
     ApplyPanelToCurrentObject(Scene());
 }
 
+// --- Paint area ---
+
+CPaintAreaPanel::CPaintAreaPanel(CSceneManager& scene, CPaintObjectTool* tool, QWidget* parent)
+    : COptionPanel(scene, kTemplateId, parent), m_tool(tool) {
+    auto* layout = new QVBoxLayout(this);
+    auto* box = new QGroupBox(QStringLiteral("Paint Area"), this);
+    auto* grid = new QGridLayout(box);
+    AddEdit(grid, QStringLiteral("Left"), kLeftId, kSpinStyle, -2048, 2048);
+    AddEdit(grid, QStringLiteral("Top"), kTopId, kSpinStyle, -2048, 2048);
+    AddEdit(grid, QStringLiteral("Right"), kRightId, kSpinStyle, 0, 2048);
+    AddEdit(grid, QStringLiteral("Bottom"), kBottomId, kSpinStyle, 0, 2048);
+    layout->addWidget(box);
+    auto* hint =
+        new QLabel(QStringLiteral("Drag and Drop Area on the Canvas to Create Paint Object"), this);
+    hint->setWordWrap(true);
+    layout->addWidget(hint);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(new QLabel(QStringLiteral("Name"), this));
+    m_nameEdit = new QLineEdit(this);
+    m_nameEdit->setObjectName(QStringLiteral("PaintAreaName"));
+    nameRow->addWidget(m_nameEdit, 1);
+    layout->addLayout(nameRow);
+    layout->addStretch(1);
+    if (m_tool)
+        m_nameEdit->setText(QString::fromStdString(m_tool->GetName()));
+    UpdateData(false);
+    Observer().Attach(&Scene());
+    Observer().SetHints({kHintAll, kHintProject});
+    // A value applies when its edit is done, never halfway through typing:
+    // a half-typed right edge would crop the block.
+    OnChangeComplete(box, [this](int) { OnAreaChanged(); });
+    connect(m_nameEdit, &QLineEdit::editingFinished, this, &CPaintAreaPanel::OnNameChanged);
+}
+
+void CPaintAreaPanel::DoDataExchange(CDataExchange& dx) {
+    DDX_EditCtrlInt(dx, kLeftId, m_left);
+    DDX_EditCtrlInt(dx, kTopId, m_top);
+    DDX_EditCtrlInt(dx, kRightId, m_right);
+    DDX_EditCtrlInt(dx, kBottomId, m_bottom);
+}
+
+void CPaintAreaPanel::SetArea(const RECT& area) {
+    m_left = area.left;
+    m_top = area.top;
+    m_right = area.right;
+    m_bottom = area.bottom;
+    UpdateData(false);
+}
+
+RECT CPaintAreaPanel::GetArea() {
+    UpdateData(true);
+    return RECT{m_left, m_top, m_right, m_bottom};
+}
+
+std::string CPaintAreaPanel::GetName() const {
+    return m_nameEdit->text().toStdString();
+}
+
+void CPaintAreaPanel::LoadFromFigure(CGraph* figure) {
+    auto* painter = dynamic_cast<CPainterObject*>(figure);
+    if (!painter)
+        return;
+    SetArea(painter->GetBlockRect());
+    m_nameEdit->setText(QString::fromStdString(painter->GetName()));
+    if (m_tool)
+        m_tool->SetName(GetName());
+}
+
+void CPaintAreaPanel::OnAreaChanged() {
+    RECT area = GetArea();
+    area.right = std::max(area.right, area.left + kMinAreaSide);
+    area.bottom = std::max(area.bottom, area.top + kMinAreaSide);
+    SetArea(area);
+    auto* painter = dynamic_cast<CPainterObject*>(CurrentOfKind(Scene(), "Painter"));
+    if (painter && !(painter->GetBlockRect() == area))
+        ChangeFigure(Scene(), *painter, [&] { painter->SetPaintArea(area); });
+    if (m_tool)
+        m_tool->SetName(GetName());
+}
+
+void CPaintAreaPanel::OnNameChanged() {
+    auto* painter = dynamic_cast<CPainterObject*>(CurrentOfKind(Scene(), "Painter"));
+    if (painter && painter->GetName() != GetName())
+        ChangeFigure(Scene(), *painter, [&] { painter->SetName(GetName()); });
+    if (m_tool)
+        m_tool->SetName(GetName());
+}
+
 COptionPanel* CreateShapeToolPanel(CSceneManager& scene, CTool& tool) {
+    if (auto* paint = dynamic_cast<CPaintObjectTool*>(&tool))
+        return new CPaintAreaPanel(scene, paint);
     if (auto* rect = dynamic_cast<CRectangleTool*>(&tool))
         return new CArcShapePanel(scene, rect);
     if (auto* ellipse = dynamic_cast<CElipseTool*>(&tool))

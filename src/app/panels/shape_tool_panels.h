@@ -1,17 +1,21 @@
 // The option panels of the shape tools: the line width of the free-hand
 // line tool, the star panel, the arc panel of the ellipse tool and the
-// shape-kind panel of the rectangle tool. Each is built from its tool's
+// shape-kind panel of the rectangle tool, and the paint area panel of the
+// Create Paint Object tool. Each is built from its tool's
 // settings and writes the user's changes back into the tool; the star and
 // arc panels also follow the selection, showing a selected star or Elipse
 // and changing it, one undo step per change.
 #pragma once
 
+#include "foundation/geometry/geometry.h"
 #include "ui/option_panel.h"
 
 #include <array>
+#include <string>
 
 class CElipseTool;
 class CFreeHandTool;
+class CPaintObjectTool;
 class CRectangleTool;
 class CSceneManager;
 class CStarTool;
@@ -19,6 +23,7 @@ class CTool;
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QLineEdit;
 class QToolButton;
 
 // "Line Width".
@@ -185,6 +190,46 @@ private:
     QLabel* m_label;
 };
 
-// The panel of the rectangle, ellipse, star or free-hand line tool, bound to
-// it; null for any other tool.
+// The Create Paint Object tool's panel: the paint area (the block rectangle,
+// object space) and the name of the selected Painter. A change applies
+// when its edit is done: the area resizes the block, the name renames the
+// layer, each one undo step; the tool takes the name for its next Painter.
+class CPaintAreaPanel : public COptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 11122;
+    static constexpr int kLeftId = 1150;
+    static constexpr int kRightId = 1151;
+    static constexpr int kBottomId = 1152;
+    static constexpr int kTopId = 1153;
+    static constexpr int kNameId = 1300;
+    // The smallest width and height the panel gives an area.
+    static constexpr int kMinAreaSide = 4;
+
+    CPaintAreaPanel(CSceneManager& scene, CPaintObjectTool* tool, QWidget* parent = nullptr);
+
+    void SetArea(const RECT& area);
+    RECT GetArea();
+    std::string GetName() const;
+    QLineEdit* NameEdit() const { return m_nameEdit; }
+    void LoadFromFigure(CGraph* figure) override;
+
+protected:
+    void DoDataExchange(CDataExchange& dx) override;
+
+private:
+    void OnAreaChanged();
+    void OnNameChanged();
+
+    CPaintObjectTool* m_tool;
+    QLineEdit* m_nameEdit;
+    int m_left = 0;
+    int m_top = 0;
+    int m_right = 256;
+    int m_bottom = 256;
+};
+
+// The panel of the rectangle, ellipse, star, free-hand line or Create Paint
+// Object tool, bound to it; null for any other tool.
 COptionPanel* CreateShapeToolPanel(CSceneManager& scene, CTool& tool);

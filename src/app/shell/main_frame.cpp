@@ -37,6 +37,7 @@
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
 #include "scene/undo_manager.h"
+#include "tools/painter/paint_selection.h"
 #include "tools/tool_table.h"
 
 #include <QAction>
@@ -171,8 +172,11 @@ void SaveWindowRect(const QRect& rect) {
 CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* parent)
     : QMainWindow(parent), m_scene(scene), m_context(context), m_doc(scene), m_commands(this),
       m_observer(std::make_unique<CFrameObserver>(*this)),
+      m_paintSelection(std::make_unique<CPaintSelection>()),
       m_exports(std::make_unique<CExportCommands>(*this)) {
     setObjectName(QStringLiteral("MainFrame"));
+    m_paintSelection->SetFeather(scene.GetSystemSettings()[SystemWord::FeatherWidth]);
+    scene.SetPaintSelectionArea(m_paintSelection.get());
     setWindowTitle(QStringLiteral("Quorvane"));
     // New figures start with one plain face, not as bare outlines nobody
     // sees.
@@ -316,6 +320,8 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
 }
 
 CMainFrame::~CMainFrame() {
+    if (m_scene.GetPaintSelectionArea() == m_paintSelection.get())
+        m_scene.SetPaintSelectionArea(nullptr);
     m_context.tools.offerNextAction = nullptr;
     m_player->Stop();
     m_soundClock->End();

@@ -30,6 +30,7 @@ class CAudioPanel;
 class CPlayerController;
 class CQtSoundDevices;
 class CSoundPlaybackClock;
+class CPaintSelection;
 class CSceneManager;
 class CSceneWnd;
 class CToolboxDlg;
@@ -180,6 +181,8 @@ private:
     CQtClipboard m_clipboard;
     CCommandTable m_commands;
     std::unique_ptr<CFrameObserver> m_observer;
+    // The scene's one selection area for Painter figures.
+    std::unique_ptr<CPaintSelection> m_paintSelection;
     std::unique_ptr<CExportCommands> m_exports;
     CFrameSplitter* m_splitter = nullptr;
     QWidget* m_view = nullptr;

@@ -188,10 +188,13 @@ int CPainterObject::BuildSelectionMask() {
         selectionMask->Fill(255);
         return -1;
     }
-    // A rotated or scaled Painter maps the selection through the renderer
-    // (the tools' work); until then nothing of it counts as selected.
-    if (!IsUntransformed())
+    // A rotated or scaled Painter resamples the selection through its
+    // transform.
+    if (!IsUntransformed()) {
+        if (std::unique_ptr<CByteMask> coverage = CoverageOver(block, *mask))
+            selectionMask = std::move(coverage);
         return 0;
+    }
     // Canvas to object space: minus the position truncated to whole pixels.
     const int dx = int(transform.position.x), dy = int(transform.position.y);
     mask->PasteInto(mask->left - dx - block.left, mask->top - dy - block.top, *selectionMask);

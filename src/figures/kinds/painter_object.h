@@ -52,6 +52,18 @@ void SerializePaintSelection(CArchive& ar, IPaintSelectionArea* area);
 // counts do not fit the bytes present.
 void SkipPaintSelection(CArchive& ar);
 
+// The space of a Painter's selection bounds, and of the images of its
+// selected pixels: canvas coordinates for an untransformed Painter (its
+// block offset by the whole pixels of its position), its object space when
+// it is turned or scaled.
+enum class PixelSpace { Canvas, Object };
+
+struct CSelectionBounds {
+    RECT rect{0, 0, 0, 0};
+    PixelSpace space = PixelSpace::Canvas;
+    bool IsEmpty() const { return rect.right <= rect.left || rect.bottom <= rect.top; }
+};
+
 // A pixel block over the rectangle, uncleared; null when it cannot be
 // allocated or holds more than kMaxPainterPixels.
 std::unique_ptr<CArgbImage> AllocatePixelBlock(const RECT& rect);
@@ -94,6 +106,49 @@ public:
     // degrees of 0.
     bool IsUntransformed() const;
 
+    // Where the scene's selection touches the block; empty (0, 0, 0, 0)
+    // when the scene has no selection.
+    CSelectionBounds GetSelectionBounds();
+    // The selected rectangle of the block, over the selection bounds (in
+    // their space); the whole block, in object space, when nothing is
+    // selected. False when the selection misses the block.
+    bool CopySelectedPixels(CArgbImage& out);
+    // Writes a filter's result back: into the floating layer when there is
+    // one (true), else into the block through the selection's coverage
+    // (restore, when given, first becomes the block: filters re-apply to
+    // the unfiltered pixels while their dialog is open). processed has the
+    // rectangle CopySelectedPixels gave.
+    bool ApplyFilteredPixels(const CArgbImage* restore, const CArgbImage& processed);
+    // Clears the selected pixels (partly covered ones keep the uncovered
+    // part of their alpha). False when the scene has no selection.
+    bool EraseSelection();
+    // Lifts the selected pixels into a new floating layer over a layer
+    // mask of their coverage, in object space. With a source Painter (a
+    // paste) the source's selected pixels are lifted, resampled into this
+    // figure's space when the two are placed differently, and the block
+    // becomes the backdrop. False when the selection touches no pixel.
+    bool CreateFloatingLayer(CPainterObject* source);
+    // A drag step of the selected pixels between two window points of a
+    // canvas showing the scene through view. The first step lifts them
+    // (leaving a copy behind while Shift is held); moves below a pixel are
+    // kept and added to the next step. False when nothing is selected.
+    bool MoveSelectionPixels(const CFPoint& from, const CFPoint& to, const CViewTransform& view,
+                             bool shiftHeld);
+    // The block becomes the backdrop with the floating layer over it.
+    void CompositePaintLayer();
+    void DiscardFloatingLayer() { DropLayer(); }
+    bool HasFloatingLayer() const { return floatingLayer && layerMask; }
+    const CArgbImage* GetFloatingLayer() const { return floatingLayer.get(); }
+    const CByteMask* GetLayerMask() const { return layerMask.get(); }
+    // Crops the figure to its selected pixels, partly selected ones keeping
+    // their coverage as alpha. False, unchanged, when nothing is selected.
+    bool Trim();
+    // This new Painter becomes the source's selected pixels: its base
+    // record, and a block of those pixels with the coverage in their alpha.
+    // An untransformed copy is re-centred on a whole-pixel position; a
+    // turned or scaled one keeps the source's transform.
+    bool CopySelectionFrom(CPainterObject& source);
+
     // The pixel edits in progress (paint_edit.h registers them).
     CPaintEdit* beforeRecord = nullptr;
     CPaintEdit* afterRecord = nullptr;
@@ -120,6 +175,16 @@ private:
     void SerializePixels(CArchive& ar);
     void SerializeLayer(CArchive& ar);
     void DropLayer();
+    // The scene's selection mask, null when there is none.
+    const CByteMask* SceneSelectionMask();
+    // The whole pixels of the position: object to canvas for an
+    // untransformed Painter.
+    POINT CanvasOffset() const;
+    CMatrix3 ObjectToCanvas() const;
+    // The selection's coverage over an object-space rectangle, resampled
+    // through the figure's transform.
+    std::unique_ptr<CByteMask> CoverageOver(const RECT& objectRect, const CByteMask& selection);
+    void BuildLayerMask();
 
     std::string name;
     int32_t packed = 1;

@@ -12,6 +12,7 @@
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/archive.h"
+#include "gl_canvas_fixture.h"
 #include "scene/tween.h"
 #include "scene/undo_manager.h"
 
@@ -32,25 +33,8 @@
 
 namespace {
 
-class GlToolGesture : public CAppTest {
+class GlToolGesture : public CGlCanvasTest {
 protected:
-    void SetUp() override {
-        CAppTest::SetUp();
-        frame = std::make_unique<CMainFrame>(*scene, context);
-        frame->resize(1200, 980);
-        ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
-        frame->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-        frame->CanvasArea()->SetActualSize();
-        QTest::qWait(30);
-        ASSERT_TRUE(frame->Canvas()->IsAttached()) << "no OpenGL context for the canvas";
-        scene->DeselectAll();
-    }
-    void TearDown() override {
-        frame.reset();
-        CAppTest::TearDown();
-    }
-
     // A point of the canvas where the figure's body is hit.
     QPoint BodyPoint(CGraph* wanted) {
         const QSize area = frame->Canvas()->size();
@@ -85,8 +69,6 @@ protected:
             QTest::mouseMove(canvas, from + (to - from) * i / 8);
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
     }
-
-    std::unique_ptr<CMainFrame> frame;
 };
 
 } // namespace

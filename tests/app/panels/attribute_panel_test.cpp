@@ -6,6 +6,9 @@
 #include "app/canvas/canvas_window.h"
 #include "app/core/app_paths.h"
 #include "app/panels/attribute_panel.h"
+#include "app/panels/decoration/decoration_page.h"
+#include "app/panels/decoration/decoration_sub_panels.h"
+#include "app/panels/decoration/shadow_point_dialog.h"
 #include "app/panels/tool_option_page.h"
 #include "app/panels/toolbox_window.h"
 #include "app/panels/transform_alpha_page.h"
@@ -14,7 +17,9 @@
 #include "app_fixture.h"
 #include "command_runner.h"
 #include "figure_bytes.h"
+#include "panel_clicks.h"
 #include "figures/animation/key_mode.h"
+#include "figures/decorations/adron.h"
 #include "figures/kinds/star_object.h"
 #include "scene/clipboard.h"
 #include "scene/sample_project.h"
@@ -27,6 +32,8 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -492,18 +499,11 @@ TEST_F(AttributePanelWindow, PredefinedEffectsOpensThePresetsDialog) {
 }
 
 // Shown with its OpenGL canvas: on the virtual X display.
-using GlAttributePanel = AttributePanelWindow;
-
-// The user's road: the sample's star gets a new X and width, a fainter
-// look and a shorter life through the page; each change shows in the frames
-// the headless renderer makes of the saved project, and undo takes each
-// back.
-TEST_F(GlAttributePanel, ChangesMadeOnThePageShowInTheRenderedFrames) {
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-    CTransformAlphaPage& page = *frame->AttributePanel()->TransformPage();
-    // Opens the sample at frame 0 and clicks its star on the canvas.
-    const auto openAndClickTheStar = [&]() -> CGraph* {
+class GlAttributePanel : public AttributePanelWindow {
+protected:
+    // Opens the sample at frame 0 and clicks its star on the canvas; the
+    // star, when the click made it current.
+    CGraph* OpenAndClickTheStar() {
         EXPECT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
         scene->SetCurrentFrame(0, true);
         scene->DeselectAll();
@@ -524,8 +524,22 @@ TEST_F(GlAttributePanel, ChangesMadeOnThePageShowInTheRenderedFrames) {
                 return scene->GetCurrentObject() == star ? star : nullptr;
             }
         return nullptr;
-    };
-    CGraph* star = openAndClickTheStar();
+    }
+    void ChooseTool(int32_t tool) {
+        CToolManager& tools = scene->GetToolManager();
+        ASSERT_TRUE(frame->Toolbox()->SelectToolByIndex(tools.FindToolIndex(tool)));
+    }
+};
+
+// The user's road: the sample's star gets a new X and width, a fainter
+// look and a shorter life through the page; each change shows in the frames
+// the headless renderer makes of the saved project, and undo takes each
+// back.
+TEST_F(GlAttributePanel, ChangesMadeOnThePageShowInTheRenderedFrames) {
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    CTransformAlphaPage& page = *frame->AttributePanel()->TransformPage();
+    CGraph* star = OpenAndClickTheStar();
     ASSERT_NE(star, nullptr);
     const POINT canvas = scene->GetCanvasSize();
     ASSERT_TRUE(page.isVisible());
@@ -566,7 +580,7 @@ TEST_F(GlAttributePanel, ChangesMadeOnThePageShowInTheRenderedFrames) {
     DeleteSelected(*scene, true);
     const std::string without = TempPath("without.QRV");
     ASSERT_TRUE(scene->SaveFile(without));
-    star = openAndClickTheStar();
+    star = OpenAndClickTheStar();
     ASSERT_NE(star, nullptr);
     std::vector<std::string> saved;
     QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
@@ -578,7 +592,7 @@ TEST_F(GlAttributePanel, ChangesMadeOnThePageShowInTheRenderedFrames) {
         // short of the frame shown.
         if (&change == &changes[1]) {
             EXPECT_TRUE(frame->grab().save(
-                QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-attribute-panel.png")));
+                QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-attribute-panel-transform.png")));
         }
     }
     star = scene->GetCurrentObject();
@@ -613,7 +627,7 @@ TEST_F(GlAttributePanel, ChangesMadeOnThePageShowInTheRenderedFrames) {
 
     // Undo takes each change back (a save forgets the steps, so the changes
     // are made again on the sample).
-    star = openAndClickTheStar();
+    star = OpenAndClickTheStar();
     ASSERT_NE(star, nullptr);
     std::vector<std::vector<uint8_t>> stages{FigureBytes(*star)};
     for (const auto& change : changes) {
@@ -629,4 +643,150 @@ TEST_F(GlAttributePanel, ChangesMadeOnThePageShowInTheRenderedFrames) {
         EXPECT_EQ(FigureBytes(*scene->GetCurrentObject()), stages[i]);
     }
     EXPECT_FALSE(undo.CanUndo());
+}
+
+namespace {
+
+// How many pixels of two frames of one size differ by more than a trace.
+int PixelsChanged(const QImage& a, const QImage& b) {
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            changed += Difference(a.pixel(x, y), b.pixel(x, y)) > 24 ? 1 : 0;
+    return changed;
+}
+
+void SendMouse(QWidget* widget, QEvent::Type type, const QPoint& at, Qt::MouseButtons held) {
+    QMouseEvent event(type, at, widget->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+} // namespace
+
+// The user's road through both pages of the side panel: the star clicked
+// on the canvas, the decoration tool's page gives it an Edge and a cast
+// Shadow whose cast point is dragged in its dialog, then the selection
+// tool's page makes it fainter. Each change shows in the frame the
+// headless renderer makes of the saved project, and undo takes each back
+// to the bytes the star had.
+TEST_F(GlAttributePanel, DecorationsAndOpacityMadeInTheSidePanelShowInTheRenderedFrames) {
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    CAttributePanel& panel = *frame->AttributePanel();
+    CObjectPropertyDlg& decorations = *panel.DecorationPage();
+    const auto addThroughMenu = [&](const QString& name) {
+        CBmpBtn* addButton = StripButton(decorations.Strip(), CObjectPropertyDlg::kAddCommand);
+        // Lets what the last change queued run first: a popup open while it
+        // does would close.
+        QTest::qWait(20);
+        ClickPanelWidget(addButton);
+        ASSERT_TRUE(decorations.AddMenu()->isVisible()) << "the Add button opens the menu";
+        for (QAction* action : decorations.AddMenu()->actions()) {
+            if (action->text() == name) {
+                action->trigger();
+                decorations.AddMenu()->hide();
+                return;
+            }
+        }
+        FAIL() << "no menu entry " << name.toStdString();
+    };
+    const auto shadowControl = [&](int id) -> QWidget* {
+        CAdronOptionDlg* sub = decorations.DecorationPanel();
+        return sub && sub->Kind() == CAdron::kShadow ? sub->Control(id) : nullptr;
+    };
+    // The cast point dialog: the marker dragged, then OK.
+    context.runModal = [&](QDialog& dialog) {
+        auto* cast = dynamic_cast<CShadowPointDlg*>(&dialog);
+        if (!cast)
+            return int(QDialog::Rejected);
+        CPointMarkerCtrl* field = cast->Field();
+        const QPoint from = field->Marker(0);
+        SendMouse(field, QEvent::MouseButtonPress, from, Qt::LeftButton);
+        SendMouse(field, QEvent::MouseMove, from + QPoint(-15, 10), Qt::LeftButton);
+        SendMouse(field, QEvent::MouseButtonRelease, from + QPoint(-30, 20), Qt::NoButton);
+        return int(QDialog::Accepted);
+    };
+
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } changes[] = {
+        {"edge",
+         [&] {
+             ChooseTool(kToolSkirl);
+             ASSERT_TRUE(decorations.isVisible()) << "the decoration tool shows its page";
+             decorations.List()->setCurrentRow(-1);
+             addThroughMenu(QStringLiteral("Edge"));
+         }},
+        {"cast shadow",
+         [&] {
+             addThroughMenu(QStringLiteral("Shadow"));
+             ASSERT_NE(shadowControl(CAdronOptionDlg::kTypeId), nullptr);
+             QTest::keyClick(shadowControl(CAdronOptionDlg::kTypeId), Qt::Key_End); // "Cast"
+             ASSERT_TRUE(shadowControl(CAdronOptionDlg::kCastPointId)->isEnabled());
+             QTest::mouseClick(shadowControl(CAdronOptionDlg::kCastPointId), Qt::LeftButton);
+         }},
+        {"opacity",
+         [&] {
+             ChooseTool(kToolSelection);
+             CTransformAlphaPage& page = *panel.TransformPage();
+             ASSERT_TRUE(page.isVisible());
+             DragSlider(FindControlAs<CSliderCtrlEdit>(&page, CTransformAlphaPage::kTransparency),
+                        {60, 30});
+         }},
+    };
+
+    // Each change saved and rendered: every frame differs from the one
+    // before it around the star.
+    CGraph* star = OpenAndClickTheStar();
+    ASSERT_NE(star, nullptr);
+    const std::string files = home.Path() + "/deco_";
+    QImage previous = RenderFrame(SampleProjectPath(), 0, files + "0_");
+    ASSERT_FALSE(previous.isNull());
+    int index = 0;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        change.make();
+        if (::testing::Test::HasFatalFailure())
+            return;
+        if (&change == &changes[1]) {
+            QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+            EXPECT_TRUE(frame->grab().save(
+                QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-attribute-panel.png")));
+        }
+        const std::string saved = TempPath(std::string("deco") + std::to_string(++index) + ".QRV");
+        ASSERT_TRUE(scene->SaveFile(saved));
+        const QImage rendered = RenderFrame(saved, 0, files + std::to_string(index) + "_");
+        ASSERT_EQ(rendered.size(), previous.size());
+        EXPECT_GT(PixelsChanged(previous, rendered), 100);
+        previous = rendered;
+    }
+    const auto& kinds = scene->GetCurrentObject()->decorations->decorations;
+    ASSERT_GE(kinds.size(), 2u);
+    EXPECT_EQ(kinds[kinds.size() - 2]->kind, CAdron::kShadow);
+    EXPECT_EQ(kinds.back()->kind, CAdron::kEdge);
+
+    // Undo: the changes made again on the sample (a save forgets the
+    // steps), then taken back one change at a time.
+    star = OpenAndClickTheStar();
+    ASSERT_NE(star, nullptr);
+    CComandmanger& undo = scene->GetUndoManager();
+    std::vector<std::vector<uint8_t>> stages{FigureBytes(*star)};
+    std::vector<int> steps;
+    for (const auto& change : changes) {
+        // Each step is a before and an after entry on the stack.
+        const int before = undo.GetUndoStack().GetCount();
+        change.make();
+        ASSERT_FALSE(::testing::Test::HasFatalFailure()) << change.name;
+        steps.push_back((undo.GetUndoStack().GetCount() - before) / 2);
+        EXPECT_GE(steps.back(), 1) << change.name;
+        stages.push_back(FigureBytes(*scene->GetCurrentObject()));
+        EXPECT_NE(stages.back(), stages[stages.size() - 2]) << change.name;
+    }
+    for (size_t i = std::size(changes); i-- > 0;) {
+        SCOPED_TRACE(changes[i].name);
+        for (int step = 0; step < steps[i]; ++step)
+            ASSERT_EQ(undo.Undo(), 1);
+        EXPECT_EQ(FigureBytes(*scene->GetCurrentObject()), stages[i]);
+    }
 }

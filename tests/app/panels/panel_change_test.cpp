@@ -15,6 +15,7 @@
 #include "figure_bytes.h"
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/elipse_object.h"
+#include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "figures/kinds/text_object.h"
 #include "foundation/geometry/bezier_path.h"
@@ -23,12 +24,14 @@
 #include "png_file.h"
 #include "scene/undo_manager.h"
 #include "tools/media_tools.h"
+#include "tools/paint_object_tool.h"
 #include "tools/tool_table.h"
 #include "ui/slider_bar.h"
 #include "ui/value_edit.h"
 #include "undo_step.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTest>
 
@@ -90,6 +93,12 @@ public:
         ellipse->RebuildPath(&rect);
         ellipse->SetSpan(0, 40);
         return AddSelected(std::move(ellipse));
+    }
+    CGraph& AddPainter() {
+        auto painter = std::make_unique<CPainterObject>();
+        const std::vector<uint32_t> pixels(8 * 6, 0xFF336699);
+        EXPECT_TRUE(painter->SetPixels(pixels.data(), 8, 6));
+        return AddSelected(std::move(painter));
     }
     CGraph& AddCurver() {
         CBezierPath path;
@@ -181,6 +190,17 @@ TEST_F(PanelChange, AChangeThroughAPanelIsOneUndoStepToldOnce) {
              Enter(t.ToolPanel<CMaskOptionPanel>(), CMaskOptionPanel::kSoftnessId,
                    QStringLiteral("9"));
          }},
+        {"paint area", &PanelChange::AddPainter, kToolPaintObject,
+         [](PanelChange& t, CGraph&) {
+             Enter(t.ToolPanel<CPaintAreaPanel>(), CPaintAreaPanel::kRightId, QStringLiteral("9"));
+         }},
+        {"paint layer name", &PanelChange::AddPainter, kToolPaintObject,
+         [](PanelChange& t, CGraph&) {
+             QLineEdit* name = t.ToolPanel<CPaintAreaPanel>()->NameEdit();
+             name->setFocus();
+             QTest::keyClicks(name, QStringLiteral("sky"));
+             QTest::keyClick(name, Qt::Key_Return);
+         }},
         {"text arrangement", &PanelChange::AddText, kToolTextArrange,
          [](PanelChange& t, CGraph&) {
              ClickPanelWidget(StripButton(t.ToolPanel<CTextToolDlg>()->ArrangementStrip(),
@@ -227,6 +247,49 @@ TEST_F(PanelChange, AChangeThroughAPanelIsOneUndoStepToldOnce) {
         ExpectOneUndoStep(*scene, before, after);
         effectPage.reset();
     }
+}
+
+// The paint area panel: nothing changes while a value is typed; a left edge
+// typed past the right one widens the area to four pixels and shows the
+// corrected right edge; the typed name, trimmed, names the layer and
+// the tool's next Painter.
+TEST_F(PanelChange, ThePaintAreaPanelKeepsAreasFourPixelsWide) {
+    // The page as the program docks it.
+    dock.resize(224, 469);
+    page.resize(224, 469);
+    dock.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dock));
+    auto& painter = dynamic_cast<CPainterObject&>(AddPainter()); // block (-4, -3, 4, 3)
+    scene->GetToolManager().SelectToolById(kToolPaintObject);
+    auto* panel = ToolPanel<CPaintAreaPanel>();
+    ASSERT_NE(panel, nullptr);
+    panel->OnSceneUpdate();
+    EXPECT_EQ(FindControlAs<CValueEditCtrl>(panel, CPaintAreaPanel::kRightId)->GetValue(), 4.0);
+
+    QLineEdit* right = FindControlAs<CValueEditCtrl>(panel, CPaintAreaPanel::kRightId)->Edit();
+    right->setFocus();
+    right->selectAll();
+    QTest::keyClicks(right, QStringLiteral("6"));
+    EXPECT_TRUE((painter.GetBlockRect() == RECT{-4, -3, 4, 3})) << "typing changes nothing yet";
+    QTest::keyClick(right, Qt::Key_Return);
+    EXPECT_TRUE((painter.GetBlockRect() == RECT{-4, -3, 6, 3}));
+
+    Enter(panel, CPaintAreaPanel::kLeftId, QStringLiteral("5"));
+    EXPECT_TRUE((painter.GetBlockRect() == RECT{5, -3, 9, 3})) << "right raised to left + 4";
+    EXPECT_EQ(FindControlAs<CValueEditCtrl>(panel, CPaintAreaPanel::kRightId)->GetValue(), 9.0);
+
+    QLineEdit* name = panel->NameEdit();
+    name->setFocus();
+    QTest::keyClicks(name, QStringLiteral("  sky "));
+    QTest::keyClick(name, Qt::Key_Return);
+    EXPECT_EQ(painter.GetName(), "sky");
+    auto* tool =
+        dynamic_cast<CPaintObjectTool*>(scene->GetToolManager().FindTool(kToolPaintObject));
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(tool->GetName(), "sky");
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    EXPECT_TRUE(
+        dock.grab().save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/panel-paint-area.png")));
 }
 
 // The star panel on the shown tool option page: the user types a new size

@@ -34,7 +34,7 @@ effects  effects/sfx  imagefx  tools  media
 builtins
 ui                             # the window layer's controls and panel bases
 app/core
-app/panels/decoration
+app/panels/decoration  app/panels/colour
 app/canvas  app/sound  app/timeline  app/panels
 app/export  app/import
 app/commands

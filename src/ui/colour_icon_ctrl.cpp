@@ -234,6 +234,10 @@ QString CColorIconCtrl::TipTextAt(const QPoint& p) const {
 void CColorIconCtrl::OpenChooser() {
     if ((Style() & kStyleFixedColour) && !(Style() & kStyleColourPicker))
         return;
+    if ((Style() & kStyleImageFile) && m_pictureChooser) {
+        m_pictureChooser(*this);
+        return;
+    }
     if (m_chooser) {
         m_chooser(*this);
         return;

@@ -83,6 +83,9 @@ public:
 
     void SetFillRenderer(FillRenderer renderer);
     void SetChooser(Chooser chooser) { m_chooser = std::move(chooser); }
+    // The picture chooser of the image-file style: it sets the chosen file
+    // through ChangeFillFromUser. Without one, the chooser serves there too.
+    void SetPictureChooser(Chooser chooser) { m_pictureChooser = std::move(chooser); }
     // The two dialogs live in the window layer, which gives them here. The
     // texture editor runs the "Texture Effect Setup" dialog from texture and
     // calls changed with each texture the user sets while it is open; true
@@ -97,8 +100,8 @@ public:
     void SetImageAdjuster(ImageAdjuster adjuster) { m_imageAdjuster = std::move(adjuster); }
     // The right-click command on a picture.
     void AdjustImage();
-    // What a click does: the chooser, or without one a colour dialog for a
-    // plain colour.
+    // What a click does: the picture chooser of an image-file swatch, else
+    // the chooser, or without one a colour dialog for a plain colour.
     void OpenChooser();
     // The "Edit Texture Effect" command.
     void EditTextureEffect();
@@ -139,6 +142,7 @@ private:
     bool m_previewValid = false;
     FillRenderer m_renderer;
     Chooser m_chooser;
+    Chooser m_pictureChooser;
     TextureEditor m_textureEditor;
     ImageAdjuster m_imageAdjuster;
 };

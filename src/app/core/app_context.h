@@ -13,10 +13,22 @@
 #include <QDialog>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
+class CColorTextureDlg;
 class CToolOptionPage;
+
+// What an image chooser asks the user for.
+struct CImageChoice {
+    QString title;
+    QString filter;
+    // Where the dialog starts; empty: wherever it likes.
+    QString folder;
+    // Several files at once (the image swatches' "Add").
+    bool several = false;
+};
 
 struct CAppContext {
     // The model's messages in message boxes over the main window. The
@@ -39,6 +51,16 @@ struct CAppContext {
     // system's file dialog. Tests answer in place of the user.
     std::function<QString(const QString& title, const QString& filter, const QString& folder)>
         chooseOpenFile;
+
+    // The image file dialog (a preview of the picture, its size) of the
+    // image choosers: the chosen paths, none when cancelled. The main window
+    // installs it when empty; empty, the choosers use the plain file dialog.
+    // Tests answer in place of the user.
+    std::function<QStringList(const CImageChoice& choice)> chooseImageFiles;
+    // The main window's "Color And Texture" panel: the current fill of the
+    // painting tools and the chooser of the colour icons. Null until the
+    // main window makes it, and again once it is gone.
+    QPointer<CColorTextureDlg> colourPanel;
 
     // The dialog through runModal, else exec().
     int RunModal(QDialog& dialog) const { return runModal ? runModal(dialog) : dialog.exec(); }

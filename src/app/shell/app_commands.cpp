@@ -8,8 +8,10 @@
 #include "app/commands/menu_commands.h"
 #include "app/export/export_commands.h"
 #include "app/import/media_import_commands.h"
+#include "app/panels/colour/colour_texture_dlg.h"
 #include "app/shell/main_frame.h"
 
+#include <QAction>
 #include <QToolBar>
 
 void CMainFrame::FillCommandTable() {
@@ -107,7 +109,12 @@ void CMainFrame::AddViewCommands() {
     view.Add(
         kCmdToolWindow, "Tool Window", [this] { ShowToolWindow(!IsToolWindowVisible()); }, {},
         [this] { return IsToolWindowVisible(); });
-    view.Add(kCmdColourTexture, "Color and Texture");
+    view.Add(
+        kCmdColourTexture, "Color and Texture",
+        [this] { m_colourPanel->SetPanelVisible(!m_colourPanel->isVisible()); }, {},
+        [this] { return m_colourPanel->isVisible(); });
+    m_commands.Action(kCmdColourTexture)
+        ->setStatusTip(QStringLiteral("Show or hide Color and Texture modify"));
     view.Add(kCmdBrushStyle, "Brush Style");
     view.Separator();
     view.Add(kCmdActualSize, "Visual in actual size ", [this] { m_canvasArea->SetActualSize(); });

@@ -7,8 +7,10 @@
 #include "app/core/report_sink.h"
 #include "app/core/status_bar.h"
 #include "app/export/export_commands.h"
+#include "app/import/image_file_dialog.h"
 #include "app/import/media_import_commands.h"
 #include "app/panels/attribute_panel.h"
+#include "app/panels/colour/colour_texture_dlg.h"
 #include "app/panels/decoration/decoration_page.h"
 #include "app/panels/swatch_dialogs.h"
 #include "app/panels/tool_panel_presenter.h"
@@ -247,6 +249,21 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     // The same dialog as Effect > Key Frame Effect.
     m_attributes->SetPredefinedEffectsRunner([this] { m_commands.Run(kCmdKeyFrameEffect); });
     m_toolbox->SetAttributePanel(m_attributes);
+
+    // The image choosers of the panels show the picture they are to take.
+    if (!m_context.chooseImageFiles)
+        // Over the active window: the context may outlive this window.
+        m_context.chooseImageFiles = [](const CImageChoice& choice) {
+            return RunImageFileDialog(QApplication::activeWindow(), choice.title, choice.filter,
+                                      choice.folder, choice.several);
+        };
+    // The colour-and-texture panel floats over the window, where it was
+    // left, shown if it was.
+    m_colourPanel = new CColorTextureDlg(scene, m_context, this);
+    m_context.colourPanel = m_colourPanel;
+    m_colourPanel->RestorePlacement();
+    // A click on a swatch of the attribute panel opens it for that swatch.
+    m_colourPanel->InstallChoosers(*m_attributes);
 
     m_doc.SetStopPlayback([this] { StopPlay(); });
     m_doc.SetClearUndo([this] { m_scene.GetUndoManager().ClearAll(); });
@@ -799,5 +816,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     StopPlay();
     QSettings profile(ProfilePath(), QSettings::IniFormat);
     SaveLayout(profile);
+    m_colourPanel->SaveState();
     event->accept();
 }

@@ -19,6 +19,7 @@
 #include <memory>
 
 class CCanvasArea;
+class CColorTextureDlg;
 class CExportCommands;
 class CCanvasStatusBar;
 class CFrameEditBar;
@@ -64,6 +65,7 @@ public:
     QMenu* EffectMenu() const { return m_effectMenu; }
     CExportCommands& Exports() { return *m_exports; }
     CToolboxDlg* Toolbox() const { return m_toolbox; }
+    CColorTextureDlg* ColourPanel() const { return m_colourPanel; }
     CFrameEditBar* FrameEditBar() const { return m_frameEditBar; }
     CPlayerController* Player() const { return m_player.get(); }
     // The keyboard focus is in the timeline pane: Copy, Cut, Paste and
@@ -196,6 +198,7 @@ private:
     CCanvasStatusBar* m_status = nullptr;
     QMenu* m_effectMenu = nullptr;
     CToolboxDlg* m_toolbox = nullptr;
+    CColorTextureDlg* m_colourPanel = nullptr;
     QTimer m_idleTimer;
     bool m_playing = false;
     // The tool the audio page last followed (0: none yet).

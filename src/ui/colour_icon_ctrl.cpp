@@ -272,6 +272,7 @@ void CColorIconCtrl::EditTextureEffect() {
     // the run takes its own along.
     const TextureEditor editor = m_textureEditor;
     const QPointer<CColorIconCtrl> alive(this);
+    emit EditRunStarted();
     const bool ok = editor(*this, chosen, [this, alive](const CTextureRef& texture) {
         if (!alive)
             return;
@@ -284,6 +285,7 @@ void CColorIconCtrl::EditTextureEffect() {
     m_fill.texture = ok ? chosen : kept;
     Invalidate();
     NotifyFill();
+    emit EditRunFinished();
 }
 
 void CColorIconCtrl::AdjustImage() {
@@ -293,7 +295,11 @@ void CColorIconCtrl::AdjustImage() {
         return;
     }
     const ImageAdjuster adjuster = m_imageAdjuster;
+    const QPointer<CColorIconCtrl> alive(this);
+    emit EditRunStarted();
     adjuster(*this);
+    if (alive)
+        emit EditRunFinished();
 }
 
 void CColorIconCtrl::PlaceTextureButton() {

@@ -111,6 +111,10 @@ public:
 
 signals:
     void FillChanged(int kind);
+    // A dialog run on the swatch (the texture effect, the image adjustment)
+    // begins and ends: what it reports in between is one edit of the user's.
+    void EditRunStarted();
+    void EditRunFinished();
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -12,6 +12,17 @@
 
 #include <memory>
 
+// Waits until the canvas keeps its size: on a busy machine the docks may
+// still be laying themselves out after the window is shown, and a page
+// placed before that would move under the test.
+inline void SettleCanvasLayout(CMainFrame& frame) {
+    QSize last;
+    for (int i = 0; i < 50 && frame.Canvas()->size() != last; ++i) {
+        last = frame.Canvas()->size();
+        QTest::qWait(20);
+    }
+}
+
 class CGlCanvasTest : public CAppTest {
 protected:
     void SetUp() override {
@@ -21,6 +32,7 @@ protected:
         ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+        SettleCanvasLayout(*frame);
         frame->CanvasArea()->SetActualSize();
         QTest::qWait(30);
         ASSERT_TRUE(frame->Canvas()->IsAttached()) << "no OpenGL context for the canvas";

@@ -262,8 +262,13 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     m_colourPanel = new CColorTextureDlg(scene, m_context, this);
     m_context.colourPanel = m_colourPanel;
     m_colourPanel->RestorePlacement();
-    // A click on a swatch of the attribute panel opens it for that swatch.
+    // A click on a swatch of the attribute panel opens it for that swatch,
+    // and so it does on the swatches of each decoration sub-panel.
     m_colourPanel->InstallChoosers(*m_attributes);
+    m_attributes->DecorationPage()->SetSwatchSetup([this](QWidget& subPanel) {
+        InstallSwatchDialogs(subPanel, m_context);
+        m_colourPanel->InstallChoosers(subPanel);
+    });
 
     m_doc.SetStopPlayback([this] { StopPlay(); });
     m_doc.SetClearUndo([this] { m_scene.GetUndoManager().ClearAll(); });

@@ -21,6 +21,7 @@
 #include "foundation/gl/gl_overlay.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/raster/argb_image.h"
+#include "gl_canvas_fixture.h"
 #include "scene/frame_renderer.h"
 #include "scene/undo_manager.h"
 #include "tools/selection_tools.h"
@@ -79,6 +80,7 @@ protected:
         // The window's keys act while it is the active window.
         frame->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+        SettleCanvasLayout(*frame);
         frame->CanvasArea()->SetActualSize();
         QTest::qWait(50);
         ASSERT_TRUE(frame->Canvas()->IsAttached()) << "no OpenGL context for the canvas";

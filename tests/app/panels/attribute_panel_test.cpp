@@ -17,10 +17,11 @@
 #include "app_fixture.h"
 #include "command_runner.h"
 #include "figure_bytes.h"
-#include "panel_clicks.h"
 #include "figures/animation/key_mode.h"
 #include "figures/decorations/adron.h"
 #include "figures/kinds/star_object.h"
+#include "gl_canvas_fixture.h"
+#include "panel_clicks.h"
 #include "scene/clipboard.h"
 #include "scene/sample_project.h"
 #include "scene/undo_manager.h"
@@ -507,6 +508,7 @@ protected:
         EXPECT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
         scene->SetCurrentFrame(0, true);
         scene->DeselectAll();
+        SettleCanvasLayout(*frame);
         frame->CanvasArea()->SetActualSize();
         QTest::qWait(50);
         CGraph* star = nullptr;

@@ -8,6 +8,8 @@
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/graph.h"
+#include "foundation/fill/fill_style.h"
+#include "foundation/fill/fill_style_record.h"
 #include "foundation/io/report.h"
 #include "scene/figure_change.h"
 #include "scene/scene_manager.h"
@@ -221,9 +223,11 @@ void CObjectPropertyDlg::BuildControls() {
                           picture | CColorIconCtrl::kStyleMaterialFolder, 3);
     m_textureTransparency = addSlider(kTextureTransparencyId, 4);
     connect(m_background, &CColorIconCtrl::FillChanged, this, [this](int) { OnListFill(); });
+    FollowSwatchRuns(*m_background, [this] { OnListFill(); });
     for (CColorIconCtrl* swatch : {m_mask, m_texture}) {
         connect(swatch, &CColorIconCtrl::FillChanged, this,
                 [this, id = swatch->ControlId()](int) { OnBlendPicture(id); });
+        FollowSwatchRuns(*swatch, [this, id = swatch->ControlId()] { OnBlendPicture(id); });
     }
 
     // The skew points: the skirl point within +-200 percent, the trapezia
@@ -411,10 +415,26 @@ void CObjectPropertyDlg::OnDecorationSelected() {
         if (!m_decorationPanel)
             return;
         m_decorationFrame->layout()->addWidget(m_decorationPanel.get());
+        if (m_swatchSetup)
+            m_swatchSetup(*m_decorationPanel);
         connect(m_decorationPanel.get(), &CSubPanelBase::valueChanged, this,
                 &CObjectPropertyDlg::OnDecorationValue);
         connect(m_decorationPanel.get(), &CSubPanelBase::buttonClicked, this,
                 &CObjectPropertyDlg::OnDecorationButton);
+        const auto swatchOf = [this](int id) {
+            return m_decorationPanel ? qobject_cast<CColorIconCtrl*>(m_decorationPanel->Control(id))
+                                     : nullptr;
+        };
+        connect(m_decorationPanel.get(), &CSubPanelBase::swatchRunStarted, this,
+                [this, swatchOf](int id) {
+                    if (CColorIconCtrl* swatch = swatchOf(id))
+                        BeginSwatchRun(*swatch);
+                });
+        connect(m_decorationPanel.get(), &CSubPanelBase::swatchRunFinished, this,
+                [this, swatchOf](int id) {
+                    if (CColorIconCtrl* swatch = swatchOf(id))
+                        EndSwatchRun(*swatch, [this, id] { OnDecorationValue(id); });
+                });
     }
     m_decorationPanel->show();
     m_decorationPanel->SetDecoration(*decoration);
@@ -434,6 +454,8 @@ void CObjectPropertyDlg::CreateBorderSubPanel(int borderKind) {
     if (!m_borderPanel)
         return;
     m_borderFrame->layout()->addWidget(m_borderPanel.get());
+    if (m_swatchSetup)
+        m_swatchSetup(*m_borderPanel);
     m_borderPanel->show();
     connect(m_borderPanel.get(), &CBorderPartDlg::partChanged, this,
             &CObjectPropertyDlg::OnBorderPartChanged);
@@ -611,11 +633,46 @@ void CObjectPropertyDlg::Change(const std::function<void(CGraph&, CAdronList&)>&
     CGraph* figure = BoundFigure();
     if (!figure || !m_shownList || !m_decoratable)
         return;
+    if (m_runStart) {
+        edit(*figure, *m_shownList);
+        Preview(*figure);
+        return;
+    }
     CFigureChange change(Scene(), *figure, FigureChangeNotice::Caller);
     edit(*figure, *m_shownList);
     figure->SetModified(1);
     if (change.Commit())
         emit figureChanged(kFigureChangedHint);
+}
+
+void CObjectPropertyDlg::FollowSwatchRuns(CColorIconCtrl& swatch,
+                                          const std::function<void()>& apply) {
+    connect(&swatch, &CColorIconCtrl::EditRunStarted, this,
+            [this, &swatch] { BeginSwatchRun(swatch); });
+    connect(&swatch, &CColorIconCtrl::EditRunFinished, this,
+            [this, &swatch, apply] { EndSwatchRun(swatch, apply); });
+}
+
+void CObjectPropertyDlg::BeginSwatchRun(const CColorIconCtrl& swatch) {
+    m_runStart = std::make_unique<CFillStyle>();
+    m_runStart->Copy(swatch.GetFillStyle());
+}
+
+void CObjectPropertyDlg::EndSwatchRun(CColorIconCtrl& swatch, const std::function<void()>& apply) {
+    if (!m_runStart)
+        return;
+    CFillStyle chosen;
+    chosen.Copy(swatch.GetFillStyle());
+    const bool moved = StoreFillStyleRecord(chosen) != StoreFillStyleRecord(*m_runStart);
+    // The figure goes back to where the run began, still without a step,
+    // then takes the chosen fill as one.
+    swatch.SetFillStyle(*m_runStart);
+    apply();
+    m_runStart.reset();
+    if (!moved)
+        return;
+    swatch.SetFillStyle(chosen);
+    apply();
 }
 
 void CObjectPropertyDlg::Preview(CGraph& figure) {

@@ -22,6 +22,7 @@ class CAdronList;
 class CAdronOptionDlg;
 struct CAppContext;
 class CDecorationLibDlg;
+class CFillStyle;
 class CBorderPartDlg;
 class CColorIconCtrl;
 class CReliefPart;
@@ -80,6 +81,10 @@ public:
     // Replace the dialogs behind "Cast Point" and "Light"; an empty run
     // makes the button say that it is not available.
     void SetCastPointRun(CastPointRun run) { m_castPointRun = std::move(run); }
+    // What the program gives the colour swatches of each sub-panel the page
+    // makes (their chooser and dialogs), called with the new sub-panel.
+    using SwatchSetup = std::function<void(QWidget& subPanel)>;
+    void SetSwatchSetup(SwatchSetup setup) { m_swatchSetup = std::move(setup); }
     void SetLightRun(LightRun run) { m_lightRun = std::move(run); }
 
     // The widgets a user (and a test) works with.
@@ -135,6 +140,12 @@ private:
     // Runs edit on the bound figure as one undo step and announces it; does
     // nothing when no figure is bound.
     void Change(const std::function<void(CGraph& figure, CAdronList& list)>& edit);
+    // A dialog run on a swatch: the changes it reports preview on the
+    // figure; its end makes them one undo step, applied again by apply, or
+    // none when the swatch ends where it began.
+    void BeginSwatchRun(const CColorIconCtrl& swatch);
+    void EndSwatchRun(CColorIconCtrl& swatch, const std::function<void()>& apply);
+    void FollowSwatchRuns(CColorIconCtrl& swatch, const std::function<void()>& apply);
     // The figure changed without an undo step (a live dialog's preview).
     void Preview(CGraph& figure);
     // The dialog a button opens cannot run here.
@@ -167,5 +178,8 @@ private:
     CDecorationLibDlg* m_library = nullptr;
     const CAppContext* m_context = nullptr;
     CastPointRun m_castPointRun;
+    SwatchSetup m_swatchSetup;
+    // The swatch's fill when its dialog run began; null outside a run.
+    std::unique_ptr<CFillStyle> m_runStart;
     LightRun m_lightRun;
 };

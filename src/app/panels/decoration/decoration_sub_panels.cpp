@@ -99,6 +99,9 @@ CAdronFields CommonFields(bool softness) {
     colour.label = QStringLiteral("Color");
     colour.getFill = [](const CAdron& decoration) { return decoration.fill; };
     colour.setFill = [](CAdron& decoration, const CFillStyle& fill) { decoration.fill = fill; };
+    // A decoration's fill may carry a texture: its swatch has the button
+    // that opens "Texture Effect Setup".
+    colour.swatchStyle = CColorIconCtrl::kStyleTextureButton;
     fields.push_back(std::move(colour));
     if (softness) {
         fields.push_back(Edit<CAdron>(CAdronOptionDlg::kSoftnessId, QStringLiteral("Softness"), 0,
@@ -214,7 +217,7 @@ template <class T> std::vector<CSubPanelBase::CControlSpec> SpecsOf(const CField
     std::vector<CSubPanelBase::CControlSpec> specs;
     for (const CSubPanelField<T>& field : table.Fields()) {
         specs.push_back({field.id, field.control, field.label, field.minimum, field.maximum,
-                         field.decimals, field.items});
+                         field.decimals, field.items, field.swatchStyle});
     }
     return specs;
 }
@@ -265,10 +268,14 @@ void CSubPanelBase::BuildControls(const std::vector<CControlSpec>& specs) {
             continue;
         }
         case SubPanelControl::Colour: {
-            auto* swatch = new CColorIconCtrl(this, spec.id, 0, spec.label);
+            auto* swatch = new CColorIconCtrl(this, spec.id, spec.swatchStyle, spec.label);
             swatch->setMinimumSize(40, 20);
             connect(swatch, &CColorIconCtrl::FillChanged, this,
                     [this, id = spec.id](int) { emit valueChanged(id); });
+            connect(swatch, &CColorIconCtrl::EditRunStarted, this,
+                    [this, id = spec.id] { emit swatchRunStarted(id); });
+            connect(swatch, &CColorIconCtrl::EditRunFinished, this,
+                    [this, id = spec.id] { emit swatchRunFinished(id); });
             control = swatch;
             break;
         }

@@ -38,6 +38,8 @@ template <class T> struct CSubPanelField {
     std::function<void(T&, double)> set;
     std::function<CFillStyle(const T&)> getFill;
     std::function<void(T&, const CFillStyle&)> setFill;
+    // The style bits of a colour swatch (CColorIconCtrl).
+    uint32_t swatchStyle = 0;
 };
 
 // The controls of a sub-panel, built from a table, and the user's changes
@@ -68,6 +70,7 @@ public:
         double maximum;
         int decimals;
         QStringList items;
+        uint32_t swatchStyle;
     };
 
 signals:
@@ -75,6 +78,9 @@ signals:
     void valueChanged(int id);
     // A button of the panel was clicked.
     void buttonClicked(int id);
+    // A dialog run on the colour swatch of that id begins and ends.
+    void swatchRunStarted(int id);
+    void swatchRunFinished(int id);
 
 protected:
     void BuildControls(const std::vector<CControlSpec>& specs);

@@ -4,20 +4,34 @@
 // each change is saved and rendered with the headless renderer, and undo
 // brings the project's saved bytes back.
 #include "app/core/command_ids.h"
+#include "app/panels/attribute_panel.h"
 #include "app/panels/colour/colour_page.h"
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "app/panels/colour/gradient_page.h"
+#include "app/panels/decoration/decoration_page.h"
+#include "app/panels/decoration/decoration_sub_panels.h"
+#include "app/panels/texture_effect_dialog.h"
+#include "app/panels/toolbox_window.h"
 #include "command_runner.h"
+#include "figure_bytes.h"
+#include "figures/decorations/adron.h"
 #include "figures/kinds/text_object.h"
 #include "main_frame_fixture.h"
+#include "scene/undo_manager.h"
+#include "tools/tool_table.h"
 #include "ui/colour_field.h"
 #include "ui/colour_icon_ctrl.h"
+#include "ui/picture_button.h"
 #include "ui/vary_colour_bar.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTest>
 
@@ -176,6 +190,106 @@ TEST_F(ColourPanelWindow, ASwatchOfTheAttributePanelOpensThePanelForItself) {
     EXPECT_EQ(panel->Tabs()->currentIndex(), 1);
     EXPECT_EQ(panel->AttachedIconCtrl(), swatch);
     EXPECT_TRUE(panel->isVisible());
+}
+
+// The texture of a fill: the title's Face swatch on the decoration page
+// opens "Texture Effect Setup" and Wood is chosen. Confirmed, it is one
+// undo step, and the saved project renders the title differently; undo
+// gives back its bytes; cancelled, it leaves them and records nothing.
+TEST_F(ColourPanelWindow, WoodChosenForTheTitlesFaceReachesTheRenderedTitle) {
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    CTextObject* title = nullptr;
+    for (int i = 0; i < scene->GetObjectCount(); ++i)
+        if (auto* text = dynamic_cast<CTextObject*>(scene->GetObjectAt(i)))
+            title = text;
+    ASSERT_NE(title, nullptr);
+    int face = -1;
+    for (size_t i = 0; i < title->decorations->decorations.size(); ++i)
+        if (title->decorations->decorations[i]->kind == CAdron::kFace && face < 0)
+            face = int(i);
+    ASSERT_GE(face, 0) << "the sample's title has a face";
+    scene->SelectOnly(*title);
+    scene->NotifyObservers(kHintProject);
+    scene->GetUndoManager().ClearAll();
+    const std::vector<uint8_t> original = SavedBytes("original.QRV");
+    const QImage start = SavedFrame("start");
+    const std::vector<uint8_t> plain = FigureBytes(*title);
+
+    // The decoration tool shows the page; the face is chosen in its list.
+    CToolManager& tools = scene->GetToolManager();
+    ASSERT_TRUE(frame->Toolbox()->SelectToolByIndex(tools.FindToolIndex(kToolSkirl)));
+    CObjectPropertyDlg& page = *frame->AttributePanel()->DecorationPage();
+    page.List()->setCurrentRow(face);
+    ASSERT_NE(page.DecorationPanel(), nullptr);
+    auto* swatch =
+        qobject_cast<CColorIconCtrl*>(page.DecorationPanel()->Control(CAdronOptionDlg::kColourId));
+    ASSERT_NE(swatch, nullptr);
+    ASSERT_NE(swatch->TextureButton(), nullptr) << "a decoration's fill may carry a texture";
+
+    int runs = 0;
+    bool accept = true;
+    context.runModal = [&](QDialog& dialog) {
+        ++runs;
+        auto* setup = dynamic_cast<CTextureEffectDlg*>(&dialog);
+        if (!setup)
+            return int(QDialog::Rejected);
+        dialog.show();
+        QComboBox* list = setup->EffectList();
+        list->showPopup();
+        list->view()->setCurrentIndex(list->model()->index(list->findText("Wood"), 0));
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        for (QAbstractButton* button : dialog.findChild<QDialogButtonBox*>()->buttons())
+            if (dialog.findChild<QDialogButtonBox*>()->buttonRole(button) ==
+                (accept ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole))
+                QTest::mouseClick(button, Qt::LeftButton);
+        return dialog.result();
+    };
+    QTest::mouseClick(swatch->TextureButton(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    ASSERT_EQ(runs, 1);
+    EXPECT_EQ(title->decorations->decorations[size_t(face)]->fill.texture.name, "Wood");
+    CComandmanger& undo = scene->GetUndoManager();
+    EXPECT_EQ(undo.GetUndoStack().GetCount(), 2) << "one before/after pair";
+
+    RECT bounds;
+    title->GetDecoratedBounds(bounds);
+    const CFPoint at = title->GetTransform().position;
+    const int reach = std::max(bounds.right - bounds.left, bounds.bottom - bounds.top);
+    const QRect titleArea(int(at.x) - reach, int(at.y) - reach, 2 * reach, 2 * reach);
+    EXPECT_NE(FigureBytes(*title), plain);
+    ASSERT_EQ(undo.Undo(), 1);
+    EXPECT_FALSE(undo.CanUndo());
+    // Undo puts a new figure in the title's place.
+    const auto faceSwatch = [&] {
+        for (int i = 0; i < scene->GetObjectCount(); ++i)
+            if (auto* text = dynamic_cast<CTextObject*>(scene->GetObjectAt(i)))
+                title = text;
+        scene->SelectOnly(*title);
+        scene->NotifyObservers(kHintProject);
+        page.List()->setCurrentRow(face);
+        return qobject_cast<CColorIconCtrl*>(
+            page.DecorationPanel()->Control(CAdronOptionDlg::kColourId));
+    };
+    swatch = faceSwatch();
+    EXPECT_EQ(FigureBytes(*title), plain);
+
+    // Wood chosen, then cancelled: the title keeps its bytes, no step.
+    accept = false;
+    QTest::mouseClick(swatch->TextureButton(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(FigureBytes(*title), plain);
+    EXPECT_FALSE(undo.CanUndo());
+    EXPECT_EQ(SavedBytes("wood-undone.QRV"), original);
+
+    // Again, confirmed, saved and rendered.
+    accept = true;
+    swatch = faceSwatch();
+    QTest::mouseClick(swatch->TextureButton(), Qt::LeftButton, Qt::NoModifier, QPoint(3, 3));
+    const QImage wood = SavedFrame("wood");
+    bool inside = false;
+    EXPECT_GT(ChangedPixels(start, wood, titleArea, inside), 100);
+    EXPECT_TRUE(inside) << "only the title changes";
+    EXPECT_TRUE(
+        wood.save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-colour-panel-wood.png")));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "app/panels/attribute_page.h"
 #include "scene/scene_observer.h"
 
+#include <QDialog>
 #include <QString>
 #include <QWidget>
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 
+class CEffectPanelDlg;
 class CGraph;
 class CSceneManager;
 class CToolOptionPage;
@@ -52,6 +54,8 @@ public:
     COptionPanel* Page(EAttributePage page) const;
     CToolOptionPage* ToolOptionPage() const;
     CTransformAlphaPage* TransformPage() const;
+    CEffectPanelDlg* FormEffectPage() const;
+    CEffectPanelDlg* ImageEffectPage() const;
     CSceneObserver& Observer();
 
     // Marks the current figure modified and tells every other observer;
@@ -63,6 +67,17 @@ public:
         m_presetsRunner = std::move(runner);
     }
     void RunPredefinedEffects();
+    // Runs the panel's modal dialogs ("Keyframes Setup"); empty: their own
+    // exec().
+    void SetModalRunner(const std::function<int(QDialog&)>& run);
+
+    // The Effect menu's entries: the effect at that place of the kind's
+    // list is picked on its page, then its edit tool becomes current.
+    void SelectFormEffect(int menuIndex);
+    void SelectImageEffect(int menuIndex);
+    // The place in the list of the effect each page shows; -1 for none.
+    int GetFormEffectIndex() const;
+    int GetImageEffectIndex() const;
 
     // What the pages' signals do to the current figure; each does nothing
     // without one.

@@ -238,6 +238,7 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
             &CMainFrame::ShowCurrentBounds);
     // The same dialog as Effect > Key Frame Effect.
     m_attributes->SetPredefinedEffectsRunner([this] { m_commands.Run(kCmdKeyFrameEffect); });
+    m_attributes->SetModalRunner([this](QDialog& dialog) { return m_context.RunModal(dialog); });
     m_toolbox->SetAttributePanel(m_attributes);
 
     m_doc.SetStopPlayback([this] { StopPlay(); });
@@ -344,13 +345,30 @@ void CMainFrame::BuildEffectMenu(QMenu* menu) {
         const std::string_view title = EffectFamilyMenuTitle(family);
         popups[family] = menu->addMenu(QString::fromUtf8(title.data(), qsizetype(title.size())));
     }
+    // The effect's page picks it and its edit tool becomes current; the item
+    // of the effect the page shows is checked.
     auto fill = [this, &popups](CEffectRegistry& registry, int32_t first) {
         registry.SetFirstCommandId(first);
+        const bool form = registry.Kind() == EEffectKind::Form;
         for (const CEffectMenuItem& item : ::BuildEffectMenu(registry)) {
-            // The effect panel selects the effect; it comes with the panels.
+            const int index = item.command - first;
             CCommandEntry command;
             command.id = item.command;
             command.text = QString::fromStdString(item.name);
+            command.run = [this, form, index] {
+                if (!m_attributes)
+                    return;
+                if (form)
+                    m_attributes->SelectFormEffect(index);
+                else
+                    m_attributes->SelectImageEffect(index);
+            };
+            command.checked = [this, form, index] {
+                if (!m_attributes)
+                    return false;
+                return (form ? m_attributes->GetFormEffectIndex()
+                             : m_attributes->GetImageEffectIndex()) == index;
+            };
             popups[item.family]->addAction(m_commands.Add(std::move(command)));
         }
     };

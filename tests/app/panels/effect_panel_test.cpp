@@ -6,6 +6,7 @@
 // the sample's star gets Twirl from the Effect menu and a value on the
 // page, and the frames rendered in the program equal those the headless
 // renderer makes of the saved project.
+#include "app/commands/menu_commands.h"
 #include "app/panels/attribute_panel.h"
 #include "app/panels/effect_panel.h"
 #include "app/panels/effect_param_dialog.h"
@@ -14,7 +15,6 @@
 #include "app/timeline/frame_edit_bar.h"
 #include "app/timeline/keyframes_setup_dialog.h"
 #include "app_fixture.h"
-#include "command_runner.h"
 #include "effects/core/effect_ids.h"
 #include "effects/core/effect_registry.h"
 #include "effects/core/form_effect.h"
@@ -27,6 +27,8 @@
 #include "figures/kinds/star_object.h"
 #include "foundation/io/archive.h"
 #include "foundation/raster/argb_image.h"
+#include "panel_clicks.h"
+#include "rendered_frames.h"
 #include "scene/frame_renderer.h"
 #include "scene/undo_manager.h"
 #include "ui/slider_bar.h"
@@ -41,6 +43,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,23 +77,23 @@ std::function<int(QDialog&)> AnswerTiming(const CTimingAnswer& answer, int& show
     };
 }
 
+// The panel asks as the main window does: "Keyframes Setup" run through
+// the answer.
+EffectTimingAsker AskThrough(CSceneManager& scene, std::function<int(QDialog&)> answer) {
+    return [&scene, answer](bool stayOnly) -> std::optional<CKeyFramesSetup> {
+        CKeyframesSetupDlg dialog(scene, stayOnly);
+        if (answer(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.GetSetup();
+    };
+}
+
 // True when the track holds a key at the frame.
 bool KeyedAt(const CKeyTrack& track, int frame) {
     for (int i = 0; i < track.GetKeyCount(); ++i)
         if (track.GetKey(i)->GetTime() == frame)
             return true;
     return false;
-}
-
-// Drags a slider's thumb to x, then lets it go: one change.
-void DragSliderTo(CSliderCtrlEdit* slider, int x) {
-    const QPoint from = slider->ThumbRect().center();
-    QTest::mousePress(slider, Qt::LeftButton, {}, from);
-    const QPoint at(x, from.y());
-    QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
-                     Qt::NoModifier);
-    QApplication::sendEvent(slider, &move);
-    QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
 }
 
 class EffectPanelTest : public CAppTest {
@@ -100,7 +103,7 @@ protected:
         RegisterEffectPages();
         scene->SetFrameRange(0, 100);
         panel = std::make_unique<CAttributePanel>(*scene, nullptr);
-        panel->SetModalRunner(AnswerTiming(answer, shown));
+        panel->SetTimingAsker(AskThrough(*scene, AnswerTiming(answer, shown)));
         panel->resize(300, 700);
     }
     void TearDown() override {
@@ -174,15 +177,19 @@ TEST_F(EffectPanelTest, APickIsOneUndoStepWithTheEffectKeyed) {
         Pick(c.kind, c.id);
         EXPECT_EQ(shown, 1);
         ASSERT_EQ(EffectId(star, c.kind), c.id);
-        EXPECT_EQ(UndoCount(), 1);
+        // The in, stay and out keys from the figure's start; a stay-only
+        // effect takes the stay alone.
+        const bool stayOnly = c.kind == EEffectKind::Form ? star.GetFormEffect()->IsStayOnly()
+                                                          : star.GetImageEffect()->IsStayOnly();
         EXPECT_TRUE(KeyedAt(EffectTrack(star, c.kind), 0));
-        EXPECT_TRUE(KeyedAt(EffectTrack(star, c.kind), 7));
+        EXPECT_TRUE(KeyedAt(EffectTrack(star, c.kind), stayOnly ? 10 : 4 + 10 + 4));
         CEffectPanelDlg& page = Page(c.kind);
         EXPECT_EQ(page.Combo()->itemData(page.CurrentIndex()).toInt(), c.id);
         ASSERT_NE(page.ParamDialog(), nullptr);
         EXPECT_EQ(page.ParamDialog()->GetEffectId(), c.id);
 
         ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
         CGraph& undone = *scene->GetObjectAt(0);
         EXPECT_EQ(FigureBytes(undone), before);
         scene->SelectOnly(undone);
@@ -218,7 +225,7 @@ TEST_F(EffectPanelTest, CancelInstallsNothing) {
         const int had = EffectId(star, kind);
         answer = {false, 5, 300, 5};
         shown = 0;
-        Pick(kind, kind == EEffectKind::Form ? kTwirlEffectId : kDissolveEffectId);
+        Pick(kind, kind == EEffectKind::Form ? int(kTwirlEffectId) : int(kDissolveEffectId));
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(FigureBytes(star), before);
         EXPECT_EQ(UndoCount(), 0);
@@ -311,11 +318,17 @@ TEST_F(EffectPanelTest, AGenericSliderDragIsOneStepAndAKey) {
     auto* slider = FindControlAs<CSliderCtrlEdit>(page, CGenericEffectPage::kFirstSliderId);
     ASSERT_NE(slider, nullptr);
     const float was = star.GetFormEffect()->GetParamKey()->Numbers().front().real[0];
-    const int steps = UndoCount();
-    DragSliderTo(slider, slider->width() - 2);
-    EXPECT_EQ(UndoCount(), steps + 1);
+    DragSlider(slider, {slider->width() / 2, slider->width() - 2});
     EXPECT_NE(star.GetFormEffect()->GetParamKey()->Numbers().front().real[0], was);
     EXPECT_TRUE(KeyedAt(EffectTrack(star, EEffectKind::Form), 9));
+    // One step for the drag, one for the pick.
+    CComandmanger& undo = scene->GetUndoManager();
+    ASSERT_EQ(undo.Undo(), 1);
+    CGraph& undone = *scene->GetObjectAt(0);
+    EXPECT_EQ(undone.GetFormEffect()->GetParamKey()->Numbers().front().real[0], was);
+    EXPECT_FALSE(KeyedAt(EffectTrack(undone, EEffectKind::Form), 9));
+    ASSERT_EQ(undo.Undo(), 1);
+    EXPECT_FALSE(undo.CanUndo());
 }
 
 namespace {
@@ -358,16 +371,6 @@ QImage RenderInProgram(CSceneManager& scene, int index) {
         std::copy_n(pixels.Pixels() + size_t(y) * size_t(size.x), size.x,
                     reinterpret_cast<uint32_t*>(image.scanLine(y)));
     return image;
-}
-
-// The frame the headless renderer makes of a saved project.
-QImage RenderSaved(const std::string& project, int index, const std::string& prefix) {
-    const std::string range = std::to_string(index) + "-" + std::to_string(index);
-    const CCommandResult run =
-        RunCommand({QUORVANE_RENDER_BIN, project, "-o", prefix + "%d.png", "--frames", range});
-    EXPECT_EQ(run.status, 0) << run.err;
-    return QImage(QString::fromStdString(prefix + std::to_string(index) + ".png"))
-        .convertToFormat(QImage::Format_ARGB32);
 }
 
 // The largest difference of a colour channel between two frames of one
@@ -418,15 +421,7 @@ TEST_F(GlEffectPanel, TwirlFromTheEffectMenuRendersAsTheSavedProject) {
         if (scene->GetObjectAt(i)->GetTypeName() == "star")
             star = scene->GetObjectAt(i);
     ASSERT_NE(star, nullptr);
-    bool clicked = false;
-    for (int y = 0; y < frame->Canvas()->height() && !clicked; y += 4)
-        for (int x = 0; x < frame->Canvas()->width() && !clicked; x += 4) {
-            int code = 0;
-            if (scene->ObjectFromPoint(POINT{x, y}, frame->Canvas()->View(), &code) != star)
-                continue;
-            QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-            clicked = true;
-        }
+    ASSERT_TRUE(ClickFigureOnCanvas(*frame, *scene, *star));
     ASSERT_EQ(scene->GetCurrentObject(), star);
 
     int shown = 0;
@@ -454,7 +449,7 @@ TEST_F(GlEffectPanel, TwirlFromTheEffectMenuRendersAsTheSavedProject) {
              auto* slider =
                  FindControlAs<CSliderCtrlEdit>(page, CGenericEffectPage::kFirstSliderId);
              ASSERT_NE(slider, nullptr);
-             DragSliderTo(slider, slider->width() * 3 / 4);
+             DragSlider(slider, {slider->width() * 2 / 5});
          }},
         {"two frames on",
          [&] {
@@ -476,7 +471,7 @@ TEST_F(GlEffectPanel, TwirlFromTheEffectMenuRendersAsTheSavedProject) {
         ASSERT_TRUE(WriteProjectCopy(*scene, saved));
         const int index = scene->GetCurrentFrame();
         const QImage inProgram = RenderInProgram(*scene, index);
-        const QImage headless = RenderSaved(saved, index, files + step.name);
+        const QImage headless = RenderFrame(saved, index, files + step.name);
         EXPECT_LE(LargestDifference(inProgram, headless), 2);
         if (&step == &steps[1]) {
             EXPECT_GT(LargestDifference(inProgram, original), 40) << "the twirl shows";

@@ -156,9 +156,9 @@ CEffectPanelDlg* CAttributePanel::ImageEffectPage() const {
     return qobject_cast<CEffectPanelDlg*>(Page(EAttributePage::ImageEffect));
 }
 
-void CAttributePanel::SetModalRunner(const std::function<int(QDialog&)>& run) {
-    FormEffectPage()->SetModalRunner(run);
-    ImageEffectPage()->SetModalRunner(run);
+void CAttributePanel::SetTimingAsker(const EffectTimingAsker& ask) {
+    FormEffectPage()->SetTimingAsker(ask);
+    ImageEffectPage()->SetTimingAsker(ask);
 }
 
 void CAttributePanel::SelectFormEffect(int menuIndex) {

@@ -7,9 +7,9 @@
 #pragma once
 
 #include "app/panels/attribute_page.h"
+#include "app/panels/effect_panel.h"
 #include "scene/scene_observer.h"
 
-#include <QDialog>
 #include <QString>
 #include <QWidget>
 
@@ -18,7 +18,6 @@
 #include <functional>
 #include <memory>
 
-class CEffectPanelDlg;
 class CGraph;
 class CSceneManager;
 class CToolOptionPage;
@@ -67,9 +66,8 @@ public:
         m_presetsRunner = std::move(runner);
     }
     void RunPredefinedEffects();
-    // Runs the panel's modal dialogs ("Keyframes Setup"); empty: their own
-    // exec().
-    void SetModalRunner(const std::function<int(QDialog&)>& run);
+    // How both effect pages ask for a picked effect's timing.
+    void SetTimingAsker(const EffectTimingAsker& ask);
 
     // The Effect menu's entries: the effect at that place of the kind's
     // list is picked on its page, then its edit tool becomes current.

@@ -1,7 +1,6 @@
 #include "app/panels/effect_panel.h"
 
 #include "app/panels/effect_param_dialog.h"
-#include "app/timeline/keyframes_setup_dialog.h"
 #include "effects/core/effect_registry.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
@@ -37,7 +36,10 @@ CEffectPanelDlg::CEffectPanelDlg(CSceneManager& scene, EEffectKind kind, QWidget
     layout->addWidget(label);
     layout->addWidget(m_combo);
     m_host->setContentsMargins(0, 0, 0, 0);
-    layout->addLayout(m_host, 1);
+    // The page at its own height under the list, the rest of the panel
+    // left empty below it.
+    layout->addLayout(m_host);
+    layout->addStretch(1);
     // The registry is ordered by id: the list is too.
     for (const CEffectRegistry::CEntry& entry : GetEffectRegistry(kind).List())
         m_combo->addItem(QString::fromStdString(entry.info->name), entry.id);
@@ -102,15 +104,15 @@ void CEffectPanelDlg::OnPicked(int index) {
         stayOnly = image->IsStayOnly() != 0;
     }
 
-    CKeyframesSetupDlg timingDlg(scene, stayOnly, this);
-    const int answer = m_runModal ? m_runModal(timingDlg) : timingDlg.exec();
+    const std::optional<CKeyFramesSetup> setup =
+        m_askTiming ? m_askTiming(stayOnly)
+                    : CKeyFramesSetup::Load(scene.GetSystemSettings(), stayOnly);
     // Cancelled: the figure keeps the effect it had.
-    if (answer != QDialog::Accepted || scene.GetCurrentObject() != figure) {
+    if (!setup || scene.GetCurrentObject() != figure) {
         LoadFromFigure(scene.GetCurrentObject());
         return;
     }
-    const CKeyFramesSetup setup = timingDlg.GetSetup();
-    const CEffectTiming timing{setup.in, setup.stay, setup.out};
+    const CEffectTiming timing{setup->in, setup->stay, setup->out};
     const int appended = figure->GetFramesToAppend(timing);
     const int frame = scene.GetCurrentFrame();
 

@@ -7,17 +7,22 @@
 
 #include "app/panels/effect_param_dialog.h"
 #include "effects/core/effect_param.h"
+#include "scene/timeline_align.h"
 #include "ui/option_panel.h"
 
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class CGraph;
 class CSceneObserver;
 class QComboBox;
-class QDialog;
 class QVBoxLayout;
+
+// Asks the user for an effect's key timing ("Keyframes Setup", the
+// stay-only form when stayOnly); nullopt when the user cancelled.
+using EffectTimingAsker = std::function<std::optional<CKeyFramesSetup>(bool stayOnly)>;
 
 class CEffectPanelDlg : public COptionPanel {
     Q_OBJECT
@@ -42,8 +47,9 @@ public:
     // it is a page of the same effect id), and the combo selects it.
     void LoadFromFigure(CGraph* figure) override;
 
-    // Runs "Keyframes Setup"; empty: the dialog's own exec().
-    void SetModalRunner(std::function<int(QDialog&)> run) { m_runModal = std::move(run); }
+    // Asks for the timing of a picked effect; empty: the times remembered
+    // from the last time are taken without asking.
+    void SetTimingAsker(EffectTimingAsker ask) { m_askTiming = std::move(ask); }
     // The observer of the window that holds the panel, which the panel's
     // notices come from (and which is not called back); null: no sender.
     void SetSender(CSceneObserver* sender) { m_sender = sender; }
@@ -64,6 +70,6 @@ private:
     QVBoxLayout* m_host;
     int m_curIndex = -1;
     QPointer<CEffectParamDialog> m_paramDlg;
-    std::function<int(QDialog&)> m_runModal;
+    EffectTimingAsker m_askTiming;
     CSceneObserver* m_sender = nullptr;
 };

@@ -18,6 +18,7 @@
 #include "app/sound/sound_devices.h"
 #include "app/sound/sound_playback.h"
 #include "app/timeline/frame_edit_bar.h"
+#include "app/timeline/keyframes_setup_dialog.h"
 #include "app/timeline/timeline_pane.h"
 #include "app/timeline/timeline_strip_window.h"
 #include "app/timeline/timeline_track_window.h"
@@ -57,6 +58,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -238,7 +240,13 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
             &CMainFrame::ShowCurrentBounds);
     // The same dialog as Effect > Key Frame Effect.
     m_attributes->SetPredefinedEffectsRunner([this] { m_commands.Run(kCmdKeyFrameEffect); });
-    m_attributes->SetModalRunner([this](QDialog& dialog) { return m_context.RunModal(dialog); });
+    // "Keyframes Setup" for an effect picked on the panel or in the menu.
+    m_attributes->SetTimingAsker([this](bool stayOnly) -> std::optional<CKeyFramesSetup> {
+        CKeyframesSetupDlg dialog(m_scene, stayOnly, this);
+        if (m_context.RunModal(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.GetSetup();
+    });
     m_toolbox->SetAttributePanel(m_attributes);
 
     m_doc.SetStopPlayback([this] { StopPlay(); });

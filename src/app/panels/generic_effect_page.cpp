@@ -33,6 +33,8 @@ QString RecordWords(CEffectParam& key) {
             text += QStringLiteral(" (%1)").arg(double(real), 0, 'g', 6);
         text += QLatin1Char('\n');
     }
+    if (text.isEmpty())
+        return QStringLiteral("This effect has no values to set.");
     return text.trimmed();
 }
 

@@ -1,6 +1,6 @@
 // The page of an effect whose own page is not built yet. When the effect's
-// key lists its fields, the page has a slider for each float and count of
-// the key, in record order, and edits them as every slider page does (one
+// key lists its fields, the page has a slider for each float, point
+// coordinate and count of the key, in record order, and edits them as every slider page does (one
 // undo step per drag, the key stored at the current frame). Otherwise it
 // shows the key's stored words, read-only: the effect still renders,
 // stores and animates, it just has nothing here to change it with.

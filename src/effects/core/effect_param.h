@@ -20,7 +20,8 @@ enum EEffectPreset {
 };
 
 // One animated number of a key, for a page that edits a key it does not
-// know: a float field or an int32 count (one of the two is set), with the
+// know: a float field, a coordinate of a point field, or an int32 count
+// (one of the two pointers is set), with the
 // range a slider over it spans: 0 to 100 widened to take the presets and
 // the value held.
 struct CKeyNumber {
@@ -47,7 +48,8 @@ public:
     virtual void Serialize(CArchive& ar) = 0;
     // Keys without presets stay unchanged.
     virtual void SetPreset(int kind) { (void)kind; }
-    // The key's floats and counts in record order; colours, points and
-    // vectors are left out. Empty for a key that lists no fields.
+    // The key's floats, point coordinates (x, then y) and counts in record
+    // order; colours and vectors are left out. Empty for a key that lists
+    // no fields.
     virtual std::vector<CKeyNumber> Numbers() { return {}; }
 };

@@ -37,6 +37,12 @@ int CSkewEffect::TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& 
     return 1;
 }
 
+std::unique_ptr<CEffectDrag> CSkewEffect::BeginDrag(uint32_t flags, const CViewTransform& view,
+                                                    const POINT& point) {
+    (void)flags;
+    return std::make_unique<CSkewDrag>(*this, view, point);
+}
+
 CSkewDrag::CSkewDrag(CSkewEffect& effect, const CViewTransform& view, const POINT& press)
     : m_effect(effect), m_view(view), m_last(ToFigure(press)) {}
 

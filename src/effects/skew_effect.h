@@ -31,6 +31,8 @@ public:
     // A drag session (CSkewDrag) until the left button is released, the
     // right one pressed or the mouse lost; no timer steps the skew.
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
+    std::unique_ptr<CEffectDrag> BeginDrag(uint32_t flags, const CViewTransform& view,
+                                           const POINT& point) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override;
 
     CSkewParam& Key() { return key; }
@@ -42,12 +44,12 @@ public:
 
 // One drag of the skew on the canvas: every pixel of mouse travel, taken in
 // the figure's own frame, moves the skew by 1 percent.
-class CSkewDrag {
+class CSkewDrag final : public CEffectDrag {
 public:
     // press: the point of the left button press on a canvas window that
     // shows the figure through view; the moves are points of that window.
     CSkewDrag(CSkewEffect& effect, const CViewTransform& view, const POINT& press);
-    void MoveTo(const POINT& point);
+    void MoveTo(const POINT& point) override;
 
 private:
     POINT ToFigure(const POINT& point) const;

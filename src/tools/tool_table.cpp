@@ -1,6 +1,7 @@
 #include "tools/tool_table.h"
 
 #include "tools/curve_tools.h"
+#include "tools/effect_tools.h"
 #include "tools/media_tools.h"
 #include "tools/paint_object_tool.h"
 #include "tools/selection_tools.h"
@@ -63,7 +64,7 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
     manager.AddTool(
         Group(Members(std::make_unique<CTextTool>(site), std::make_unique<CTextArrangeTool>(site),
                       std::make_unique<CFigureTextTool>(site))));
-    manager.AddTool(Unbuilt(kToolFormEffectEdit, "FFD", "Form Effect Edit Tool"));
+    manager.AddTool(std::make_unique<CFormEffectEditTool>(site));
     manager.AddTool(Unbuilt(kToolImageEffectEdit, "IMAGE_FX", "Image FX Edit Tool"));
     {
         auto zoom = std::make_unique<CToolGroup>(kToolZoomIn, "ZOOMIN");

@@ -4,11 +4,15 @@
 
 #include "foundation/geometry/bezier_node.h"
 #include "ui/picture_button.h"
+#include "ui/slider_bar.h"
 #include "ui/tool_button_strip.h"
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
+
+#include <vector>
 
 // A left click at the widget's centre; the strips hand their clicks on
 // queued, so the queue is run after it.
@@ -35,4 +39,18 @@ inline CBmpBtn* StripButton(CToolButtonStrip* strip, int command) {
 // A corner node: both handles on the anchor.
 inline CBezierNode CornerNode(float x, float y) {
     return CBezierNode{{x, y}, {x, y}, {x, y}, 0, 0};
+}
+
+// Drags a slider's thumb to the x positions in turn, then lets it go.
+inline void DragSlider(CSliderCtrlEdit* slider, const std::vector<int>& xs) {
+    const QPoint from = slider->ThumbRect().center();
+    QTest::mousePress(slider, Qt::LeftButton, {}, from);
+    QPoint at = from;
+    for (int x : xs) {
+        at = QPoint(x, from.y());
+        QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(slider, &move);
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
 }

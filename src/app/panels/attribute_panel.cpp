@@ -1,6 +1,7 @@
 #include "app/panels/attribute_panel.h"
 
 #include "app/panels/decoration/decoration_page.h"
+#include "app/panels/effect_panel.h"
 #include "app/panels/tool_option_page.h"
 #include "app/panels/transform_alpha_page.h"
 #include "figures/animation/key_mode.h"
@@ -18,7 +19,6 @@
 namespace {
 
 constexpr int kAudioTemplateId = 102;
-constexpr int kEffectTemplateId = 11099;
 
 // No part sends hint 5 today; the panel's list has always held it beside
 // the figure list (4), the canvas edits (7) and the timeline (0), so that
@@ -98,14 +98,12 @@ CAttributePanel::CAttributePanel(CSceneManager& scene, COptionPanel* audioPage, 
     ConnectPage(transform);
     connect(transform, &CTransformAlphaPage::predefinedEffectsRequested, this,
             &CAttributePanel::RunPredefinedEffects);
-    AddPage(EAttributePage::FormEffect,
-            CreatePlaceholderPage(scene, kEffectTemplateId,
-                                  QStringLiteral("Set Form FX Attribute: the form effect panel "
-                                                 "is not available yet.")));
-    AddPage(EAttributePage::ImageEffect,
-            CreatePlaceholderPage(scene, kEffectTemplateId,
-                                  QStringLiteral("Set Image FX Attribute: the image effect panel "
-                                                 "is not available yet.")));
+    for (const auto& [page, kind] : {std::pair{EAttributePage::FormEffect, EEffectKind::Form},
+                                     std::pair{EAttributePage::ImageEffect, EEffectKind::Image}}) {
+        auto* effects = new CEffectPanelDlg(scene, kind);
+        effects->SetSender(m_observer.get());
+        AddPage(page, effects);
+    }
 
     m_observer->SetHints({kHintFigureAttributes, kHintProject, kHintCanvasEdit, kHintTimeline});
     m_observer->Attach(&m_scene);
@@ -149,6 +147,37 @@ CObjectPropertyDlg* CAttributePanel::DecorationPage() const {
 
 CTransformAlphaPage* CAttributePanel::TransformPage() const {
     return qobject_cast<CTransformAlphaPage*>(Page(EAttributePage::TransformAlpha));
+}
+
+CEffectPanelDlg* CAttributePanel::FormEffectPage() const {
+    return qobject_cast<CEffectPanelDlg*>(Page(EAttributePage::FormEffect));
+}
+
+CEffectPanelDlg* CAttributePanel::ImageEffectPage() const {
+    return qobject_cast<CEffectPanelDlg*>(Page(EAttributePage::ImageEffect));
+}
+
+void CAttributePanel::SetTimingAsker(const EffectTimingAsker& ask) {
+    FormEffectPage()->SetTimingAsker(ask);
+    ImageEffectPage()->SetTimingAsker(ask);
+}
+
+void CAttributePanel::SelectFormEffect(int menuIndex) {
+    FormEffectPage()->SelectEffect(menuIndex);
+    m_scene.GetToolManager().SelectToolById(kToolFormEffectEdit);
+}
+
+void CAttributePanel::SelectImageEffect(int menuIndex) {
+    ImageEffectPage()->SelectEffect(menuIndex);
+    m_scene.GetToolManager().SelectToolById(kToolImageEffectEdit);
+}
+
+int CAttributePanel::GetFormEffectIndex() const {
+    return FormEffectPage()->CurrentIndex();
+}
+
+int CAttributePanel::GetImageEffectIndex() const {
+    return ImageEffectPage()->CurrentIndex();
 }
 
 CSceneObserver& CAttributePanel::Observer() {

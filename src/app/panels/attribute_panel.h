@@ -7,6 +7,7 @@
 #pragma once
 
 #include "app/panels/attribute_page.h"
+#include "app/panels/effect_panel.h"
 #include "scene/scene_observer.h"
 
 #include <QString>
@@ -54,6 +55,8 @@ public:
     CObjectPropertyDlg* DecorationPage() const;
     CToolOptionPage* ToolOptionPage() const;
     CTransformAlphaPage* TransformPage() const;
+    CEffectPanelDlg* FormEffectPage() const;
+    CEffectPanelDlg* ImageEffectPage() const;
     CSceneObserver& Observer();
 
     // Marks the current figure modified and tells every other observer;
@@ -65,6 +68,16 @@ public:
         m_presetsRunner = std::move(runner);
     }
     void RunPredefinedEffects();
+    // How both effect pages ask for a picked effect's timing.
+    void SetTimingAsker(const EffectTimingAsker& ask);
+
+    // The Effect menu's entries: the effect at that place of the kind's
+    // list is picked on its page, then its edit tool becomes current.
+    void SelectFormEffect(int menuIndex);
+    void SelectImageEffect(int menuIndex);
+    // The place in the list of the effect each page shows; -1 for none.
+    int GetFormEffectIndex() const;
+    int GetImageEffectIndex() const;
 
     // What the pages' signals do to the current figure; each does nothing
     // without one.

@@ -1,5 +1,6 @@
 #include "app/panels/effect_param_dialog.h"
 
+#include "app/panels/generic_effect_page.h"
 #include "app/panels/grid_form_panel.h"
 #include "app/panels/transition_pages.h"
 #include "effects/core/effect_registry.h"
@@ -19,4 +20,6 @@ bool RegisterEffectPage(EEffectKind kind, int effectId, EffectPageWidgetCreator 
 void RegisterEffectPages() {
     RegisterTransitionPages();
     RegisterGridFormPage();
+    // Last: every effect still without a page gets the generic one.
+    RegisterGenericEffectPages();
 }

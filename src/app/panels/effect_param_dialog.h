@@ -15,7 +15,16 @@ class CEffectParamDialog : public CPanelDialog, public CEffectParamDlg {
     Q_OBJECT
 
 public:
+    // What a page tells the effect panel it sits on: a parameter changed
+    // (the panel keys the figure at the current frame), or the effect's
+    // structure changed (the panel rebuilds the effect's key track first).
+    static constexpr int kNotifyParamsChanged = 0xF2001;
+    static constexpr int kNotifyStructureChanged = 0xF2002;
+
     CEffectParamDialog(int templateId, QWidget* parent);
+
+signals:
+    void EffectNotify(int code);
 
 protected:
     void OnOK() override { UpdateData(true); }

@@ -21,10 +21,8 @@ public:
     static constexpr int kScaleCommand = 313;
     static constexpr int kRotateCommand = 314;
     static constexpr int kResetCommand = 1145;
-    // What the page tells the effect panel: parameters changed (it records a
-    // key frame), the grid's structure changed (it rebuilds the key tracks).
-    static constexpr int kNotifyParamsChanged = 0xF2001;
-    static constexpr int kNotifyGridChanged = 0xF2002;
+    // A new grid size changes the effect's structure.
+    static constexpr int kNotifyGridChanged = kNotifyStructureChanged;
 
     explicit CGridFormPanel(QWidget* parent);
 
@@ -42,9 +40,6 @@ public:
     int columns = 4;
     int rows = 4;
     int toolValue = 0; // 0 move, 1 scale, 2 rotate
-
-signals:
-    void EffectNotify(int code);
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;

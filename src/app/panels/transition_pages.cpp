@@ -104,6 +104,7 @@ void CTransitionPage::ApplyChange() {
         GetFormEffect()->SetModified(1);
     GetScene().RedrawCanvas();
     emit ParamChanged();
+    emit EffectNotify(kNotifyParamsChanged);
 }
 
 void CTransitionPage::EndChange() {

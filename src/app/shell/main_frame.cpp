@@ -22,6 +22,7 @@
 #include "app/sound/sound_devices.h"
 #include "app/sound/sound_playback.h"
 #include "app/timeline/frame_edit_bar.h"
+#include "app/timeline/keyframes_setup_dialog.h"
 #include "app/timeline/timeline_pane.h"
 #include "app/timeline/timeline_strip_window.h"
 #include "app/timeline/timeline_track_window.h"
@@ -62,6 +63,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -248,6 +250,13 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
             &CMainFrame::ShowCurrentBounds);
     // The same dialog as Effect > Key Frame Effect.
     m_attributes->SetPredefinedEffectsRunner([this] { m_commands.Run(kCmdKeyFrameEffect); });
+    // "Keyframes Setup" for an effect picked on the panel or in the menu.
+    m_attributes->SetTimingAsker([this](bool stayOnly) -> std::optional<CKeyFramesSetup> {
+        CKeyframesSetupDlg dialog(m_scene, stayOnly, this);
+        if (m_context.RunModal(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.GetSetup();
+    });
     m_toolbox->SetAttributePanel(m_attributes);
 
     // The image choosers of the panels show the picture they are to take.
@@ -376,13 +385,30 @@ void CMainFrame::BuildEffectMenu(QMenu* menu) {
         const std::string_view title = EffectFamilyMenuTitle(family);
         popups[family] = menu->addMenu(QString::fromUtf8(title.data(), qsizetype(title.size())));
     }
+    // The effect's page picks it and its edit tool becomes current; the item
+    // of the effect the page shows is checked.
     auto fill = [this, &popups](CEffectRegistry& registry, int32_t first) {
         registry.SetFirstCommandId(first);
+        const bool form = registry.Kind() == EEffectKind::Form;
         for (const CEffectMenuItem& item : ::BuildEffectMenu(registry)) {
-            // The effect panel selects the effect; it comes with the panels.
+            const int index = item.command - first;
             CCommandEntry command;
             command.id = item.command;
             command.text = QString::fromStdString(item.name);
+            command.run = [this, form, index] {
+                if (!m_attributes)
+                    return;
+                if (form)
+                    m_attributes->SelectFormEffect(index);
+                else
+                    m_attributes->SelectImageEffect(index);
+            };
+            command.checked = [this, form, index] {
+                if (!m_attributes)
+                    return false;
+                return (form ? m_attributes->GetFormEffectIndex()
+                             : m_attributes->GetImageEffectIndex()) == index;
+            };
             popups[item.family]->addAction(m_commands.Add(std::move(command)));
         }
     };

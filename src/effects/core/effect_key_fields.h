@@ -19,6 +19,7 @@
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -27,6 +28,7 @@
 #include <tuple>
 #include <type_traits>
 #include <typeinfo>
+#include <vector>
 
 // The other key as the class, or null when it is of another class: keys of
 // different effects never copy, compare or blend.
@@ -263,6 +265,47 @@ void Preset(const CKeyField<A, V>& f, TKey& self, int kind) {
 template <class TKey, class A> void Preset(const CKeyStoredId<A>&, TKey&, int) {}
 template <class TKey> void Preset(const CKeyCheckedId&, TKey&, int) {}
 
+// The number with the range its presets and its value span.
+template <class V> CKeyNumber KeyNumber(V& v, std::initializer_list<std::optional<V>> presets) {
+    CKeyNumber number;
+    if constexpr (std::is_same_v<V, float>)
+        number.real = &v;
+    else
+        number.count = &v;
+    for (const std::optional<V>& bound : presets) {
+        if (!bound || !std::isfinite(float(*bound)))
+            continue;
+        number.low = std::min(number.low, float(*bound));
+        number.high = std::max(number.high, float(*bound));
+    }
+    return number;
+}
+
+template <class TKey, class A, class V>
+void Collect(const CKeyField<A, V>& f, TKey& self, std::vector<CKeyNumber>& out) {
+    if constexpr (std::is_same_v<V, CFPoint>) {
+        CFPoint& p = Member(self, f.access);
+        const auto part = [](const std::optional<CFPoint>& q, float CFPoint::*axis) {
+            return q ? std::optional<float>((*q).*axis) : std::nullopt;
+        };
+        const auto& presets = f.presets;
+        for (float CFPoint::*axis : {&CFPoint::x, &CFPoint::y})
+            out.push_back(
+                KeyNumber<float>(p.*axis, {part(presets.enter, axis), part(presets.leave, axis),
+                                           part(presets.full, axis), p.*axis}));
+    } else if constexpr (std::is_same_v<V, float> || std::is_same_v<V, int32_t>) {
+        V& v = Member(self, f.access);
+        out.push_back(KeyNumber<V>(v, {f.presets.enter, f.presets.leave, f.presets.full, v}));
+    } else {
+        (void)f;
+        (void)self;
+        (void)out;
+    }
+}
+template <class TKey, class A>
+void Collect(const CKeyStoredId<A>&, TKey&, std::vector<CKeyNumber>&) {}
+template <class TKey> void Collect(const CKeyCheckedId&, TKey&, std::vector<CKeyNumber>&) {}
+
 } // namespace key_fields
 
 // The bodies of a key class from its field list. TBase is CEffectParam or
@@ -295,6 +338,11 @@ public:
     }
     void SetPreset(int kind) override {
         ForEachField([&](const auto& f) { key_fields::Preset(f, Self(), kind); });
+    }
+    std::vector<CKeyNumber> Numbers() override {
+        std::vector<CKeyNumber> out;
+        ForEachField([&](const auto& f) { key_fields::Collect(f, Self(), out); });
+        return out;
     }
 
 private:

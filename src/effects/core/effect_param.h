@@ -2,7 +2,9 @@
 // copies into key frames and blends between them.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 class CArchive;
 
@@ -15,6 +17,18 @@ enum EEffectPreset {
     kPresetEnter = 0, // the state in which the figure enters (start of the in phase)
     kPresetLeave = 1, // the state in which it leaves (end of the out phase)
     kPresetFull = 2,  // the state held during the stay phase
+};
+
+// One animated number of a key, for a page that edits a key it does not
+// know: a float field, a coordinate of a point field, or an int32 count
+// (one of the two pointers is set), with the
+// range a slider over it spans: 0 to 100 widened to take the presets and
+// the value held.
+struct CKeyNumber {
+    float* real = nullptr;
+    int32_t* count = nullptr;
+    float low = 0;
+    float high = 100;
 };
 
 class CEffectParam {
@@ -34,4 +48,8 @@ public:
     virtual void Serialize(CArchive& ar) = 0;
     // Keys without presets stay unchanged.
     virtual void SetPreset(int kind) { (void)kind; }
+    // The key's floats, point coordinates (x, then y) and counts in record
+    // order; colours and vectors are left out. Empty for a key that lists
+    // no fields.
+    virtual std::vector<CKeyNumber> Numbers() { return {}; }
 };

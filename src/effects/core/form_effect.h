@@ -34,6 +34,17 @@ struct CEffectFigure {
     std::string typeName;
 };
 
+// One interactive edit of an effect on the canvas as a drag session: the
+// form-effect edit tool hands it the moves between the press that made it
+// and the release, which ends it. Effects whose edit is not a session yet
+// answer TrackMouse to a replay of the gesture instead.
+class CEffectDrag {
+public:
+    virtual ~CEffectDrag() = default;
+    // A point of the canvas window the press was on.
+    virtual void MoveTo(const POINT& point) = 0;
+};
+
 class CFormEffect {
 public:
     // Display lists reserved per context for each effect: the mesh is
@@ -70,6 +81,15 @@ public:
     // default steps the effect on every timer tick and mouse move until the
     // button is released, the right button pressed or the capture lost.
     virtual int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point);
+    // The same edit as a drag session from the press point on a canvas
+    // that shows the scene through view; null when the effect has none.
+    virtual std::unique_ptr<CEffectDrag> BeginDrag(uint32_t flags, const CViewTransform& view,
+                                                   const POINT& point) {
+        (void)flags;
+        (void)view;
+        (void)point;
+        return nullptr;
+    }
     virtual int OnMouseMove(ICanvasWindow& window, const POINT& point);
     // Nonzero when the effect set a cursor of its own.
     virtual int OnSetCursor(ICanvasWindow& window, const POINT& point);
@@ -91,6 +111,10 @@ public:
     // Creates and binds the parameter page (null when the window layer has
     // none for this effect).
     virtual CEffectParamDlg* CreateParamDialog(void* parent) = 0;
+    // The effect's end of the link to its page, so that a page kept for
+    // effects of this id can be bound to this one; null for an effect that
+    // takes no page.
+    virtual CEffectDialogSlot* ParamDialogSlot() { return nullptr; }
     virtual void SetSourceImage(CArgbImage* image) { sourceImage = image; }
     // A new mesh from rect, the texture range, the transform and the key;
     // null when it cannot be built.
@@ -213,6 +237,7 @@ public:
         return dlg;
     }
     CEffectParamDlg* GetParamDlg() const { return paramDlg.Get(); }
+    CEffectDialogSlot* ParamDialogSlot() override { return &paramDlg; }
 
 protected:
     explicit CFormEffectT(int effectId) : id(effectId) {}

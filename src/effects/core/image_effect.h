@@ -60,6 +60,9 @@ public:
     // picture or of a colour keep false.
     virtual bool MeasuresInPicturePixels() const { return false; }
     virtual CEffectParam* GetParamKey() = 0;
+    // The effect's end of the link to its page (see CFormEffect); null for
+    // an effect that takes no page.
+    virtual CEffectDialogSlot* ParamDialogSlot() { return nullptr; }
 };
 
 // The template layer of the image effects: the id, the bound parameter
@@ -76,6 +79,7 @@ public:
         return dlg;
     }
     CEffectParamDlg* GetParamDlg() const { return paramDlg.Get(); }
+    CEffectDialogSlot* ParamDialogSlot() override { return &paramDlg; }
 
 protected:
     explicit CImageEffectT(int effectId) : id(effectId) {}

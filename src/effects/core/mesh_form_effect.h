@@ -48,6 +48,7 @@ public:
     void Serialize(CArchive& ar) override;
     CEffectParam* GetParamKey() override { return this; }
     CEffectParamDlg* CreateParamDialog(void* parent) override;
+    CEffectDialogSlot* ParamDialogSlot() override { return &paramDlg; }
 
     virtual void SetGridScale(float scale) { (void)scale; }
     virtual float GetGridScale() const { return 1.0f; }

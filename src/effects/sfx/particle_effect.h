@@ -59,6 +59,7 @@ public:
     void Serialize(CArchive& ar) override;
     CEffectParam* GetParamKey() override { return &m_key; }
     CEffectParamDlg* CreateParamDialog(void* parent) override;
+    CEffectDialogSlot* ParamDialogSlot() override { return &m_paramDlg; }
     std::unique_ptr<CFormMesh> CreateRenderer() override { return CreateQuadMesh(); }
 
     // Replaces the set (the library dialog's choice): the particles go, the

@@ -82,11 +82,26 @@ void CRotate3DMesh::PlaceRotated() {
     }
 }
 
+CRotateDrag::CRotateDrag(const CViewTransform& view, const POINT& press,
+                         const CTransform2D& transform, CVector3& rotation,
+                         EffectChangeCallback changed)
+    : m_view(view), m_transform(transform), m_rotation(rotation), m_changed(changed) {
+    m_transform.MapPointToScreen(m_last, press, 1, m_view);
+}
+
+void CRotateDrag::MoveTo(const POINT& point) {
+    POINT now;
+    m_transform.MapPointToScreen(now, point, 1, m_view);
+    m_rotation.y += float(now.x - m_last.x);
+    m_rotation.x += float(now.y - m_last.y);
+    m_last = now;
+    if (m_changed)
+        m_changed();
+}
+
 int CRotateDrag::Track(ICanvasWindow& window, const POINT& press, const CTransform2D& transform,
                        CVector3& rotation, EffectChangeCallback changed) {
-    const CViewTransform& view = window.GetView();
-    POINT last;
-    transform.MapPointToScreen(last, press, 1, view);
+    CRotateDrag drag(window.GetView(), press, transform, rotation, changed);
     window.BeginTracking(0);
     for (;;) {
         const ICanvasWindow::CTrackEvent event = window.NextTrackEvent();
@@ -94,13 +109,7 @@ int CRotateDrag::Track(ICanvasWindow& window, const POINT& press, const CTransfo
             continue;
         if (event.kind != ICanvasWindow::ETrackEvent::MouseMove)
             break;
-        POINT now;
-        transform.MapPointToScreen(now, event.point, 1, view);
-        rotation.y += float(now.x - last.x);
-        rotation.x += float(now.y - last.y);
-        last = now;
-        if (changed)
-            changed();
+        drag.MoveTo(event.point);
     }
     window.EndTracking();
     return 1;

@@ -83,12 +83,26 @@ private:
 
 // The drag that turns both effects: one degree about y per unit moved right
 // and about x per unit moved down, in the figure's own coordinates.
-class CRotateDrag {
+class CRotateDrag final : public CEffectDrag {
 public:
-    // Runs the drag from the press point; calls the change callback after
-    // every move. Returns 1.
+    // The session from the press point on a canvas that shows the scene
+    // through view; every move turns rotation and calls the change
+    // callback.
+    CRotateDrag(const CViewTransform& view, const POINT& press, const CTransform2D& transform,
+                CVector3& rotation, EffectChangeCallback changed);
+    void MoveTo(const POINT& point) override;
+
+    // Runs the session over the window's events until the button is
+    // released. Returns 1.
     static int Track(ICanvasWindow& window, const POINT& press, const CTransform2D& transform,
                      CVector3& rotation, EffectChangeCallback changed);
+
+private:
+    CViewTransform m_view;
+    CTransform2D m_transform;
+    CVector3& m_rotation;
+    EffectChangeCallback m_changed;
+    POINT m_last{0, 0};
 };
 
 class CRotate3DEffect : public C3DFormEffect<CRotate3DParam> {
@@ -98,6 +112,11 @@ public:
     CRotate3DEffect() : C3DFormEffect(kRotate3DEffectId) {}
     int IsStayOnly() const override { return 0; }
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
+    std::unique_ptr<CEffectDrag> BeginDrag(uint32_t flags, const CViewTransform& view,
+                                           const POINT& point) override {
+        (void)flags;
+        return std::make_unique<CRotateDrag>(view, point, transform, key.rotation, changeCallback);
+    }
     // The centre, then the key.
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override;
@@ -111,6 +130,11 @@ public:
 
     CScrollRotate3DEffect() : C3DFormEffect(kScrollRotate3DEffectId) {}
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
+    std::unique_ptr<CEffectDrag> BeginDrag(uint32_t flags, const CViewTransform& view,
+                                           const POINT& point) override {
+        (void)flags;
+        return std::make_unique<CRotateDrag>(view, point, transform, key.rotation, changeCallback);
+    }
     // The window's outline at the middle position, in red.
     void DrawOverlay(const CViewTransform& view) override;
     // The centre, the direction, Scroll Length, then the key.

@@ -71,6 +71,7 @@ public:
     // The key alone; the Compensate Color flag is not stored.
     void Serialize(CArchive& ar) override;
     CEffectParamDlg* CreateParamDialog(void* parent) override;
+    CEffectDialogSlot* ParamDialogSlot() override { return &m_paramDlg; }
     int IsStayOnly() const override { return 0; }
     // Compensate Color is on for the pictures that have no outline of their
     // own.

@@ -1,5 +1,6 @@
 #include "figures/editing/figure_edit_state.h"
 
+#include "effects/core/form_effect.h"
 #include "figures/animation/motion_path_track.h"
 #include "figures/editing/path_edit_draw.h"
 #include "figures/editing/path_node_edit.h"
@@ -588,9 +589,12 @@ void CFigureEditState::DrawHandles(const CEditOverlayContext& context) {
             DrawCornerTicks();
         return;
     case kToolFormEffectEdit:
-        // The form effects draw their own edit overlays with their tool.
-        if (selected)
-            DrawCornerTicks();
+        // The form effect's own handles under its edit tool, then the frame.
+        if (!selected)
+            return;
+        if (CFormEffect* effect = figure.GetFormEffect())
+            effect->DrawOverlay(view);
+        DrawCornerTicks();
         return;
     case kToolMask:
         if (!selected)

@@ -22,6 +22,7 @@
 #include "figures/kinds/star_object.h"
 #include "gl_canvas_fixture.h"
 #include "panel_clicks.h"
+#include "rendered_frames.h"
 #include "scene/clipboard.h"
 #include "scene/sample_project.h"
 #include "scene/undo_manager.h"
@@ -78,21 +79,6 @@ void EnterFrames(QWidget* page, int id, int frames) {
     field->selectAll();
     QTest::keyClicks(field, QString::number(frames));
     QTest::keyClick(field, Qt::Key_Return);
-}
-
-// Drags the transparency slider's thumb to the x positions in turn, then
-// lets it go.
-void DragSlider(CSliderCtrlEdit* slider, const std::vector<int>& xs) {
-    const QPoint from = slider->ThumbRect().center();
-    QTest::mousePress(slider, Qt::LeftButton, {}, from);
-    QPoint at = from;
-    for (int x : xs) {
-        at = QPoint(x, from.y());
-        QMouseEvent move(QEvent::MouseMove, at, slider->mapToGlobal(at), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(slider, &move);
-    }
-    QTest::mouseRelease(slider, Qt::LeftButton, {}, at);
 }
 
 bool SameBits(float a, float b) {
@@ -399,17 +385,6 @@ protected:
     std::unique_ptr<CMainFrame> frame;
 };
 
-// The picture of a frame of a project, rendered by the headless renderer
-// into the files named prefix + frame number + ".png".
-QImage RenderFrame(const std::string& project, int index, const std::string& prefix) {
-    const std::string range = std::to_string(index) + "-" + std::to_string(index);
-    const CCommandResult run =
-        RunCommand({QUORVANE_RENDER_BIN, project, "-o", prefix + "%d.png", "--frames", range});
-    EXPECT_EQ(run.status, 0) << run.err;
-    return QImage(QString::fromStdString(prefix + std::to_string(index) + ".png"))
-        .convertToFormat(QImage::Format_ARGB32);
-}
-
 // The largest channel difference of two pixels.
 int Difference(QRgb a, QRgb b) {
     return std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
@@ -515,17 +490,9 @@ protected:
         for (int i = 0; i < scene->GetObjectCount(); ++i)
             if (scene->GetObjectAt(i)->GetTypeName() == "star")
                 star = scene->GetObjectAt(i);
-        if (!star)
+        if (!star || !ClickFigureOnCanvas(*frame, *scene, *star))
             return nullptr;
-        for (int y = 0; y < frame->Canvas()->height(); y += 4)
-            for (int x = 0; x < frame->Canvas()->width(); x += 4) {
-                int code = 0;
-                if (scene->ObjectFromPoint(POINT{x, y}, frame->Canvas()->View(), &code) != star)
-                    continue;
-                QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
-                return scene->GetCurrentObject() == star ? star : nullptr;
-            }
-        return nullptr;
+        return scene->GetCurrentObject() == star ? star : nullptr;
     }
     void ChooseTool(int32_t tool) {
         CToolManager& tools = scene->GetToolManager();

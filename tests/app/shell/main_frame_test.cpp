@@ -349,7 +349,7 @@ TEST_F(MainFrameTest, MenusShowEveryCommandOnceWithItsText) {
     QStringList titles;
     for (QAction* menuAction : frame->menuBar()->actions())
         titles << menuAction->text();
-    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Paint Object", "Paint Fi&lter", "Effe&t",
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Paint Object", "Paint Fi&lter", "Effec&t",
                                    "&Tool", "&Capture", "&Animation", "A&udio", "&View", "&Help"}));
     for (int id : frame->Commands().Ids()) {
         SCOPED_TRACE(id);

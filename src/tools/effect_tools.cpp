@@ -1,0 +1,145 @@
+#include "tools/effect_tools.h"
+
+#include "effects/core/form_effect.h"
+#include "figures/animation/key_mode.h"
+#include "figures/kinds/graph.h"
+#include "scene/scene_manager.h"
+
+ICanvasWindow::CTrackEvent CReplayCanvasWindow::NextTrackEvent() {
+    if (m_next < m_events.size())
+        return m_events[m_next++];
+    return {ETrackEvent::CaptureLost, POINT{0, 0}};
+}
+
+namespace {
+
+// The effect's own input flags from the tool's: MK_LBUTTON, MK_SHIFT and
+// MK_CONTROL as the effects read them.
+uint32_t EffectFlags(const CToolEvent& event) {
+    uint32_t flags = 0x0001;
+    if (event.flags & CToolEvent::kShift)
+        flags |= 0x0004;
+    if (event.flags & CToolEvent::kControl)
+        flags |= 0x0008;
+    return flags;
+}
+
+} // namespace
+
+CFormEffectEditTool::CFormEffectEditTool(CToolSite& site)
+    : CNamedTool(kToolFormEffectEdit, "FFD", "Form Effect Edit Tool",
+                 "Modify Form Effect's Visual Features of the Selected Object"),
+      m_site(site) {}
+
+CFormEffectEditTool::~CFormEffectEditTool() = default;
+
+CGraph* CFormEffectEditTool::EditableFigure() const {
+    CSceneManager& scene = m_site.Scene();
+    CGraph* figure = scene.GetCurrentObject();
+    if (!figure || !figure->IsVisible() || !scene.IsObjectVisible(figure))
+        return nullptr;
+    return figure;
+}
+
+bool CFormEffectEditTool::OnButtonDown(const CToolEvent& event) {
+    if (m_figure)
+        return true;
+    CSceneManager& scene = m_site.Scene();
+    const POINT point{event.x, event.y};
+    int code = 0;
+    CGraph* figure = scene.ObjectFromPoint(point, event.view, &code);
+    if (figure && !figure->IsSelected()) {
+        if (!(event.flags & CToolEvent::kControl))
+            scene.DeselectAll();
+        figure->SetSelected(1);
+        scene.NotifyObservers(kHintProject);
+    }
+    if (!figure)
+        figure = scene.GetCurrentObject();
+    if (!figure)
+        return false;
+    CFormEffect* effect = figure->GetFormEffect();
+    if (!effect)
+        return true;
+
+    m_figure = figure;
+    m_keyScope = std::make_unique<CKeyRecordScope>(scene);
+    scene.RecordObjectChange(*figure, 0, 0);
+    effect->SetEditing(1);
+    m_pressFlags = EffectFlags(event);
+    m_press = point;
+    m_session = effect->BeginDrag(m_pressFlags, event.view, point);
+    if (!m_session)
+        m_replay = std::make_unique<CReplayCanvasWindow>(event.view);
+    return true;
+}
+
+bool CFormEffectEditTool::OnMouseMove(const CToolEvent& event) {
+    const POINT point{event.x, event.y};
+    if (!m_figure) {
+        CGraph* figure = EditableFigure();
+        if (!figure || !figure->GetFormEffect())
+            return false;
+        CReplayCanvasWindow window(event.view);
+        return figure->GetFormEffect()->OnMouseMove(window, point) != 0;
+    }
+    if (m_session) {
+        m_session->MoveTo(point);
+        m_site.Redraw();
+    } else if (m_replay) {
+        m_replay->Add(ICanvasWindow::ETrackEvent::MouseMove, point);
+    }
+    return true;
+}
+
+bool CFormEffectEditTool::OnButtonUp(const CToolEvent& event) {
+    if (!m_figure)
+        return false;
+    Finish(&event);
+    return true;
+}
+
+bool CFormEffectEditTool::OnCancel() {
+    if (!m_figure)
+        return false;
+    Finish(nullptr);
+    return true;
+}
+
+void CFormEffectEditTool::Finish(const CToolEvent* release) {
+    CSceneManager& scene = m_site.Scene();
+    CGraph* figure = m_figure;
+    m_figure = nullptr;
+    // The drag may have outlived its figure (an undo from a key, a delete):
+    // nothing of it stays to record.
+    const bool present = scene.FindObject(figure) >= 0;
+    CFormEffect* effect = present ? figure->GetFormEffect() : nullptr;
+    if (effect && m_replay) {
+        m_replay->Add(release ? ICanvasWindow::ETrackEvent::LeftButtonUp
+                              : ICanvasWindow::ETrackEvent::CaptureLost,
+                      release ? POINT{release->x, release->y} : m_press);
+        // Whatever the effect answers, key recording stays as the user set
+        // it: an edit that changed nothing is still an edit.
+        effect->TrackMouse(m_pressFlags, *m_replay, m_press);
+    }
+    m_session.reset();
+    m_replay.reset();
+    if (effect) {
+        effect->SetEditing(0);
+        figure->ApplyKeys(scene.GetCurrentFrame(), KeyMode::Record);
+        figure->SetModified(1);
+        scene.RecordObjectChange(*figure, 1, 0);
+        scene.SetModified(1);
+        m_site.Notify(kHintCanvasEdit);
+    }
+    // In key-frame recording the frame moves on after the edit.
+    m_keyScope.reset();
+}
+
+bool CFormEffectEditTool::OnSetCursor(const CToolEvent& event) {
+    CGraph* figure = EditableFigure();
+    if (!figure || !figure->GetFormEffect())
+        return false;
+    CReplayCanvasWindow window(event.view);
+    return figure->GetFormEffect()->OnSetCursor(window, POINT{event.x, event.y}) != 0;
+}

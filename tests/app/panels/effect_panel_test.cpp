@@ -1,0 +1,493 @@
+// The effect pages of the attribute panel: picking an effect asks for its
+// timing, installs it in one undo step and keys it; picking the effect that
+// is there keeps it and its keys; cancelling the timing installs nothing; a
+// long timing lengthens the figure and the project; the page follows the
+// current figure's effect. Then the user's road through the main window:
+// the sample's star gets Twirl from the Effect menu and a value on the
+// page, and the frames rendered in the program equal those the headless
+// renderer makes of the saved project.
+#include "app/commands/menu_commands.h"
+#include "app/panels/attribute_panel.h"
+#include "app/panels/effect_panel.h"
+#include "app/panels/effect_param_dialog.h"
+#include "app/panels/generic_effect_page.h"
+#include "app/shell/main_frame.h"
+#include "app/timeline/frame_edit_bar.h"
+#include "app/timeline/keyframes_setup_dialog.h"
+#include "app_fixture.h"
+#include "effects/core/effect_ids.h"
+#include "effects/core/effect_registry.h"
+#include "effects/core/form_effect.h"
+#include "effects/core/image_effect.h"
+#include "figure_bytes.h"
+#include "figures/animation/effect_key_track.h"
+#include "figures/animation/key_item.h"
+#include "figures/animation/key_mode.h"
+#include "figures/animation/key_track.h"
+#include "figures/kinds/star_object.h"
+#include "foundation/io/archive.h"
+#include "foundation/raster/argb_image.h"
+#include "panel_clicks.h"
+#include "rendered_frames.h"
+#include "scene/frame_renderer.h"
+#include "scene/undo_manager.h"
+#include "ui/slider_bar.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QImage>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSpinBox>
+#include <QTest>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the user answers in "Keyframes Setup".
+struct CTimingAnswer {
+    bool ok = true;
+    int in = 0;
+    int stay = 20;
+    int out = 0;
+};
+
+// The timing dialog answered as the user would: the times typed, then OK or
+// Cancel. Counts the dialogs shown.
+std::function<int(QDialog&)> AnswerTiming(const CTimingAnswer& answer, int& shown) {
+    return [&answer, &shown](QDialog& dialog) {
+        ++shown;
+        auto* timing = dynamic_cast<CKeyframesSetupDlg*>(&dialog);
+        if (!timing)
+            return int(QDialog::Rejected);
+        timing->StayEdit()->setValue(answer.stay);
+        if (timing->InEdit())
+            timing->InEdit()->setValue(answer.in);
+        if (timing->OutEdit())
+            timing->OutEdit()->setValue(answer.out);
+        if (!answer.ok)
+            return int(QDialog::Rejected);
+        timing->accept();
+        return int(QDialog::Accepted);
+    };
+}
+
+// The panel asks as the main window does: "Keyframes Setup" run through
+// the answer.
+EffectTimingAsker AskThrough(CSceneManager& scene, std::function<int(QDialog&)> answer) {
+    return [&scene, answer](bool stayOnly) -> std::optional<CKeyFramesSetup> {
+        CKeyframesSetupDlg dialog(scene, stayOnly);
+        if (answer(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        return dialog.GetSetup();
+    };
+}
+
+// True when the track holds a key at the frame.
+bool KeyedAt(const CKeyTrack& track, int frame) {
+    for (int i = 0; i < track.GetKeyCount(); ++i)
+        if (track.GetKey(i)->GetTime() == frame)
+            return true;
+    return false;
+}
+
+class EffectPanelTest : public CAppTest {
+protected:
+    void SetUp() override {
+        CAppTest::SetUp();
+        RegisterEffectPages();
+        scene->SetFrameRange(0, 100);
+        panel = std::make_unique<CAttributePanel>(*scene, nullptr);
+        panel->SetTimingAsker(AskThrough(*scene, AnswerTiming(answer, shown)));
+        panel->resize(300, 700);
+    }
+    void TearDown() override {
+        panel.reset();
+        CAppTest::TearDown();
+    }
+    CGraph& AddStar(int start, int end) {
+        auto star = std::make_unique<CStarObject>();
+        star->radius = 40;
+        star->SetStarParams(0.5f, 5, 0.2f, 10.0f, 1);
+        star->SetSpan(start, end);
+        star->GetTransform().position = CFPoint(120, 80);
+        CGraph& added = *star;
+        scene->AddObject(std::move(star));
+        added.PostLoad();
+        added.ApplyKeys(start, KeyMode::Record);
+        scene->SelectOnly(added);
+        scene->NotifyObservers(kHintProject);
+        scene->GetUndoManager().ClearAll();
+        return added;
+    }
+    CEffectPanelDlg& Page(EEffectKind kind) const {
+        return kind == EEffectKind::Form ? *panel->FormEffectPage() : *panel->ImageEffectPage();
+    }
+    // Picks the effect on the page as the user does in its list.
+    void Pick(EEffectKind kind, int id) {
+        QComboBox* combo = Page(kind).Combo();
+        const int index = combo->findData(id);
+        ASSERT_GE(index, 0) << id;
+        combo->setCurrentIndex(index);
+        emit combo->activated(index);
+    }
+    int UndoCount() const { return scene->GetUndoManager().GetUndoStack().GetCount(); }
+    static CKeyTrack& EffectTrack(CGraph& figure, EEffectKind kind) {
+        CKeyTrackSet& tracks = figure.GetKeyTracks();
+        CEffectKeyTrack* track =
+            kind == EEffectKind::Form ? tracks.GetFormEffectTrack() : tracks.GetImageEffectTrack();
+        return *track;
+    }
+    static int EffectId(CGraph& figure, EEffectKind kind) {
+        return kind == EEffectKind::Form ? figure.GetFormEffect()->GetId()
+                                         : figure.GetImageEffect()->GetId();
+    }
+
+    CTimingAnswer answer;
+    int shown = 0;
+    std::unique_ptr<CAttributePanel> panel;
+};
+
+} // namespace
+
+// A pick: the timing asked once, one undo step that undo takes back whole,
+// the effect's keys laid from the figure's start and a key at the frame
+// shown; the list and the page show the new effect.
+TEST_F(EffectPanelTest, APickIsOneUndoStepWithTheEffectKeyed) {
+    const struct {
+        EEffectKind kind;
+        int id;
+    } cases[] = {
+        {EEffectKind::Form, kTwirlEffectId},
+        {EEffectKind::Form, kSkewEffectId},
+        {EEffectKind::Image, kDissolveEffectId},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CGraph& star = AddStar(0, 60);
+        scene->SetCurrentFrame(7, true);
+        const std::vector<uint8_t> before = FigureBytes(star);
+        answer = {true, 4, 10, 4};
+        shown = 0;
+        Pick(c.kind, c.id);
+        EXPECT_EQ(shown, 1);
+        ASSERT_EQ(EffectId(star, c.kind), c.id);
+        // The in, stay and out keys from the figure's start; a stay-only
+        // effect takes the stay alone.
+        const bool stayOnly = c.kind == EEffectKind::Form ? star.GetFormEffect()->IsStayOnly()
+                                                          : star.GetImageEffect()->IsStayOnly();
+        EXPECT_TRUE(KeyedAt(EffectTrack(star, c.kind), 0));
+        EXPECT_TRUE(KeyedAt(EffectTrack(star, c.kind), stayOnly ? 10 : 4 + 10 + 4));
+        CEffectPanelDlg& page = Page(c.kind);
+        EXPECT_EQ(page.Combo()->itemData(page.CurrentIndex()).toInt(), c.id);
+        ASSERT_NE(page.ParamDialog(), nullptr);
+        EXPECT_EQ(page.ParamDialog()->GetEffectId(), c.id);
+
+        ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+        CGraph& undone = *scene->GetObjectAt(0);
+        EXPECT_EQ(FigureBytes(undone), before);
+        scene->SelectOnly(undone);
+        scene->RemoveAllSelectedObjects();
+    }
+}
+
+// Picking the effect the figure has keeps it with its keys and its values:
+// no timing is asked and no step recorded.
+TEST_F(EffectPanelTest, PickingTheSameEffectAgainKeepsItsKeys) {
+    CGraph& star = AddStar(0, 60);
+    answer = {true, 0, 12, 0};
+    Pick(EEffectKind::Form, kTwirlEffectId);
+    // A value of its own at frame 5, as the page would key it.
+    scene->SetCurrentFrame(5, true);
+    star.GetFormEffect()->GetParamKey()->Numbers().front().real[0] = 42.0f;
+    star.ApplyKeys(5, KeyMode::Record);
+    const std::vector<uint8_t> keyed = FigureBytes(star);
+    const int steps = UndoCount();
+    shown = 0;
+    Pick(EEffectKind::Form, kTwirlEffectId);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(FigureBytes(star), keyed);
+    EXPECT_EQ(UndoCount(), steps);
+}
+
+// Cancel in "Keyframes Setup" leaves the figure as it was, and the list
+// shows its effect still.
+TEST_F(EffectPanelTest, CancelInstallsNothing) {
+    for (const EEffectKind kind : {EEffectKind::Form, EEffectKind::Image}) {
+        CGraph& star = AddStar(0, 60);
+        const std::vector<uint8_t> before = FigureBytes(star);
+        const int had = EffectId(star, kind);
+        answer = {false, 5, 300, 5};
+        shown = 0;
+        Pick(kind, kind == EEffectKind::Form ? int(kTwirlEffectId) : int(kDissolveEffectId));
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(FigureBytes(star), before);
+        EXPECT_EQ(UndoCount(), 0);
+        EXPECT_EQ(scene->GetFrameCount(), 100);
+        CEffectPanelDlg& page = Page(kind);
+        EXPECT_EQ(page.Combo()->itemData(page.CurrentIndex()).toInt(), had);
+        scene->RemoveAllSelectedObjects();
+    }
+}
+
+// A timing past the figure's end lengthens it, and the project with it;
+// undo gives both back.
+TEST_F(EffectPanelTest, ALongTimingLengthensTheFigureAndTheProject) {
+    scene->SetFrameRange(0, 40);
+    CGraph& star = AddStar(3, 30);
+    answer = {true, 10, 100, 10};
+    Pick(EEffectKind::Form, kSkewEffectId);
+    // start + in + stay + out + 1
+    EXPECT_EQ(star.GetEndFrame(), 3 + 10 + 100 + 10 + 1);
+    EXPECT_GE(scene->GetFrameCount(), star.GetEndFrame());
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    EXPECT_EQ(scene->GetObjectAt(0)->GetEndFrame(), 30);
+    EXPECT_EQ(scene->GetFrameCount(), 40);
+}
+
+// The page follows the current figure: kept and bound again for another
+// figure with the same effect, replaced for another effect.
+TEST_F(EffectPanelTest, ThePageFollowsTheCurrentFiguresEffect) {
+    CGraph& first = AddStar(0, 60);
+    first.SetFormEffect(CreateFormEffect(kSkewEffectId), nullptr);
+    CGraph& second = AddStar(0, 60);
+    second.SetFormEffect(CreateFormEffect(kSkewEffectId), nullptr);
+    CGraph& third = AddStar(0, 60);
+    third.SetFormEffect(CreateFormEffect(kTwirlEffectId), nullptr);
+    CEffectPanelDlg& page = Page(EEffectKind::Form);
+    const auto show = [&](CGraph& figure) {
+        scene->SelectOnly(figure);
+        scene->NotifyObservers(kHintProject);
+        return page.ParamDialog();
+    };
+    CEffectParamDialog* skewPage = show(first);
+    ASSERT_NE(skewPage, nullptr);
+    EXPECT_EQ(skewPage->GetFormEffect(), first.GetFormEffect());
+    EXPECT_EQ(show(second), skewPage);
+    EXPECT_EQ(skewPage->GetFormEffect(), second.GetFormEffect());
+    CEffectParamDialog* twirlPage = show(third);
+    EXPECT_NE(twirlPage, skewPage);
+    EXPECT_EQ(twirlPage->GetFormEffect(), third.GetFormEffect());
+}
+
+// Every registered effect gets a page: its own, a slider per number of its
+// key, or its stored values read-only.
+TEST_F(EffectPanelTest, EveryEffectHasAPage) {
+    CGraph& star = AddStar(0, 60);
+    for (const EEffectKind kind : {EEffectKind::Form, EEffectKind::Image}) {
+        for (const CEffectRegistry::CEntry& entry : GetEffectRegistry(kind).List()) {
+            SCOPED_TRACE(entry.info->name);
+            if (kind == EEffectKind::Form)
+                star.SetFormEffect(CreateFormEffect(entry.id), nullptr);
+            else
+                star.SetImageEffect(CreateImageEffect(entry.id), nullptr);
+            scene->NotifyObservers(kHintProject);
+            CEffectParamDialog* page = Page(kind).ParamDialog();
+            ASSERT_NE(page, nullptr);
+            EXPECT_EQ(page->GetEffectId(), entry.id);
+            if (auto* generic = dynamic_cast<CGenericEffectPage*>(page)) {
+                CEffectParam* key = kind == EEffectKind::Form
+                                        ? star.GetFormEffect()->GetParamKey()
+                                        : star.GetImageEffect()->GetParamKey();
+                const size_t numbers = key ? key->Numbers().size() : 0;
+                EXPECT_EQ(size_t(generic->SliderCount()), numbers);
+                EXPECT_EQ(generic->ReadOnlyText().isEmpty(), numbers > 0);
+            }
+        }
+    }
+}
+
+// A slider of the generic page is one undo step and keys the effect at the
+// frame shown.
+TEST_F(EffectPanelTest, AGenericSliderDragIsOneStepAndAKey) {
+    CGraph& star = AddStar(0, 60);
+    answer = {true, 0, 20, 0};
+    Pick(EEffectKind::Form, kTwirlEffectId);
+    scene->SetCurrentFrame(9, true);
+    auto* page = dynamic_cast<CGenericEffectPage*>(Page(EEffectKind::Form).ParamDialog());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->SliderCount(), 1);
+    panel->ShowPage(EAttributePage::FormEffect);
+    panel->show();
+    auto* slider = FindControlAs<CSliderCtrlEdit>(page, CGenericEffectPage::kFirstSliderId);
+    ASSERT_NE(slider, nullptr);
+    const float was = star.GetFormEffect()->GetParamKey()->Numbers().front().real[0];
+    DragSlider(slider, {slider->width() / 2, slider->width() - 2});
+    EXPECT_NE(star.GetFormEffect()->GetParamKey()->Numbers().front().real[0], was);
+    EXPECT_TRUE(KeyedAt(EffectTrack(star, EEffectKind::Form), 9));
+    // One step for the drag, one for the pick.
+    CComandmanger& undo = scene->GetUndoManager();
+    ASSERT_EQ(undo.Undo(), 1);
+    CGraph& undone = *scene->GetObjectAt(0);
+    EXPECT_EQ(undone.GetFormEffect()->GetParamKey()->Numbers().front().real[0], was);
+    EXPECT_FALSE(KeyedAt(EffectTrack(undone, EEffectKind::Form), 9));
+    ASSERT_EQ(undo.Undo(), 1);
+    EXPECT_FALSE(undo.CanUndo());
+}
+
+namespace {
+
+class GlEffectPanel : public CAppTest {
+protected:
+    void SetUp() override {
+        CAppTest::SetUp();
+        RegisterEffectPages();
+        frame = std::make_unique<CMainFrame>(*scene, context);
+        frame->resize(1200, 900);
+    }
+    void TearDown() override {
+        frame.reset();
+        CAppTest::TearDown();
+    }
+    std::unique_ptr<CMainFrame> frame;
+};
+
+// The project as a file, written without a save: a save forgets the undo
+// steps, which the user's road still takes.
+bool WriteProjectCopy(CSceneManager& scene, const std::string& path) {
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::Write))
+        return false;
+    CArchive ar(&file, CArchive::store);
+    std::string error;
+    const bool written = scene.SerializeProject(ar, error);
+    EXPECT_TRUE(written) << error;
+    return file.Close() && written;
+}
+
+// The frame the program renders of its scene, at the project's output size.
+QImage RenderInProgram(CSceneManager& scene, int index) {
+    const POINT size = scene.GetOutputSize();
+    CArgbImage pixels(RECT{0, 0, size.x, size.y});
+    EXPECT_TRUE(scene.GetFrameRenderer()->RenderFrame(index, pixels));
+    QImage image(size.x, size.y, QImage::Format_ARGB32);
+    for (int y = 0; y < size.y; ++y)
+        std::copy_n(pixels.Pixels() + size_t(y) * size_t(size.x), size.x,
+                    reinterpret_cast<uint32_t*>(image.scanLine(y)));
+    return image;
+}
+
+// The largest difference of a colour channel between two frames of one
+// size; 256 for frames of different sizes.
+int LargestDifference(const QImage& a, const QImage& b) {
+    if (a.size() != b.size() || a.isNull())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+// The action of the Effect menu named text, and the menu bar's Effect menu.
+QAction* EffectMenuAction(CMainFrame& frame, const QString& text, QMenu** effectMenu) {
+    for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>()) {
+        if (menu->objectName() == QString::fromUtf8(kMenuEffect))
+            *effectMenu = menu;
+    }
+    for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>())
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+                return action;
+    return nullptr;
+}
+
+} // namespace
+
+// The user's road: the sample's star is clicked, gets Twirl from the
+// Effect menu and a value on the page, the frame moves on two frames, and
+// undo takes the value back. At each stage the frame the program renders
+// equals the one the headless renderer makes of the saved project.
+TEST_F(GlEffectPanel, TwirlFromTheEffectMenuRendersAsTheSavedProject) {
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
+    scene->SetCurrentFrame(0, true);
+    scene->DeselectAll();
+    frame->CanvasArea()->SetActualSize();
+    QTest::qWait(50);
+    CGraph* star = nullptr;
+    for (int i = 0; i < scene->GetObjectCount(); ++i)
+        if (scene->GetObjectAt(i)->GetTypeName() == "star")
+            star = scene->GetObjectAt(i);
+    ASSERT_NE(star, nullptr);
+    ASSERT_TRUE(ClickFigureOnCanvas(*frame, *scene, *star));
+    ASSERT_EQ(scene->GetCurrentObject(), star);
+
+    int shown = 0;
+    const CTimingAnswer timing{true, 0, 20, 0};
+    context.runModal = AnswerTiming(timing, shown);
+    QMenu* effectMenu = nullptr;
+    QAction* twirl = EffectMenuAction(*frame, QStringLiteral("Twirl"), &effectMenu);
+    ASSERT_NE(twirl, nullptr);
+    ASSERT_NE(effectMenu, nullptr);
+    const std::string files = home.Path() + "/frame_";
+    const QImage original = RenderInProgram(*scene, 0);
+
+    // Each stage: what the user does, and the frame shown after it.
+    CAttributePanel& panel = *frame->AttributePanel();
+    std::vector<std::vector<uint8_t>> stages{FigureBytes(*star)};
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } steps[] = {
+        {"twirl", [&] { twirl->trigger(); }},
+        {"value",
+         [&] {
+             auto* page = panel.FormEffectPage()->ParamDialog();
+             ASSERT_NE(page, nullptr);
+             auto* slider =
+                 FindControlAs<CSliderCtrlEdit>(page, CGenericEffectPage::kFirstSliderId);
+             ASSERT_NE(slider, nullptr);
+             DragSlider(slider, {slider->width() * 2 / 5});
+         }},
+        {"two frames on",
+         [&] {
+             for (int i = 0; i < 2; ++i)
+                 frame->FrameEditBar()->Action(kCmdNextFrame)->trigger();
+         }},
+        {"undo", [&] { ASSERT_EQ(scene->GetUndoManager().Undo(), 1); }},
+    };
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.make();
+        ASSERT_FALSE(HasFatalFailure());
+        QTest::qWait(20);
+        star = scene->GetCurrentObject();
+        ASSERT_NE(star, nullptr);
+        stages.push_back(FigureBytes(*star));
+        const std::string saved = TempPath(std::string(step.name) + ".QRV");
+        ASSERT_TRUE(WriteProjectCopy(*scene, saved));
+        const int index = scene->GetCurrentFrame();
+        const QImage inProgram = RenderInProgram(*scene, index);
+        const QImage headless = RenderFrame(saved, index, files + step.name);
+        EXPECT_LE(LargestDifference(inProgram, headless), 2);
+        if (&step == &steps[1]) {
+            EXPECT_GT(LargestDifference(inProgram, original), 40) << "the twirl shows";
+            EXPECT_TRUE(frame->grab().save(
+                QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-effect-panel.png")));
+        }
+    }
+    // The menu path: the tool and the page of form effects, the item checked.
+    EXPECT_EQ(scene->GetToolManager().GetCurrentTool()->GetId(), kToolFormEffectEdit);
+    EXPECT_EQ(panel.CurrentPage(), EAttributePage::FormEffect);
+    emit effectMenu->aboutToShow();
+    EXPECT_TRUE(twirl->isChecked());
+    // Undo took the value back and left the effect; once more, and the
+    // figure has no form effect again.
+    EXPECT_EQ(star->GetFormEffect()->GetId(), kTwirlEffectId);
+    EXPECT_NE(stages[3], stages[4]);
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    EXPECT_EQ(scene->GetCurrentObject()->GetFormEffect()->GetId(), kNoEffectId);
+}

@@ -1,0 +1,161 @@
+// The form-effect edit tool: a drag on the canvas edits the current
+// figure's form effect as one undo step that leaves one key at the current
+// frame, whether the effect follows the drag as a session, gets the gesture
+// replayed to its TrackMouse, or has nothing to drag at all.
+#include "effects/core/effect_ids.h"
+#include "effects/core/effect_registry.h"
+#include "effects/core/form_effect.h"
+#include "effects/skew_effect.h"
+#include "figure_bytes.h"
+#include "figures/animation/effect_key_track.h"
+#include "scene/undo_manager.h"
+#include "tool_test_scene.h"
+#include "tools/effect_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The effect's stored record: what the drag changed of it.
+std::vector<uint8_t> EffectBytes(CFormEffect& effect) {
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    effect.Serialize(ar);
+    return file.Detach();
+}
+
+// A skew whose edit answers 0 through the replayed loop: the answer of an
+// edit that changed nothing.
+class CQuietSkew final : public CSkewEffect {
+public:
+    std::unique_ptr<CEffectDrag> BeginDrag(uint32_t, const CViewTransform&, const POINT&) override {
+        return nullptr;
+    }
+    int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override {
+        CSkewEffect::TrackMouse(flags, window, point);
+        ++runs;
+        return 0;
+    }
+    int runs = 0;
+};
+
+class FormEffectEditTool : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        Tools().SelectToolById(kToolFormEffectEdit);
+        ASSERT_NE(dynamic_cast<CFormEffectEditTool*>(Tools().GetCurrentTool()), nullptr);
+    }
+    // The star, selected, with the effect installed and no effect keys.
+    CGraph& StarWith(std::unique_ptr<CFormEffect> effect) {
+        CGraph& star = AddStar(200, 150);
+        scene.SelectOnly(star);
+        star.SetFormEffect(std::move(effect), nullptr);
+        scene.GetUndoManager().ClearAll();
+        return star;
+    }
+    // One undo step took the figure back to bytes (to no effect keys when
+    // bytes is empty), and none is left.
+    void ExpectOneStepBackTo(const std::vector<uint8_t>& bytes) {
+        ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
+        CGraph& figure = *scene.GetObjectAt(scene.GetObjectCount() - 1);
+        if (bytes.empty())
+            EXPECT_EQ(EffectKeys(figure), 0);
+        else
+            EXPECT_EQ(FigureBytes(figure), bytes);
+        EXPECT_FALSE(scene.GetUndoManager().CanUndo());
+    }
+    static int EffectKeys(CGraph& figure) {
+        return figure.GetKeyTracks().GetFormEffectTrack()->GetKeyCount();
+    }
+};
+
+} // namespace
+
+// Every kind of edit: one undo step that undo takes back whole, and one key.
+TEST_F(FormEffectEditTool, ADragIsOneUndoStepAndOneKey) {
+    const struct {
+        int id;
+        bool changes; // the drag moves the effect's own values
+        // A Grid Form figure's record does not come back byte for byte
+        // from any undo snapshot, edited or not: only its keys are compared.
+        bool sameBytes;
+    } cases[] = {
+        {kNoEffectId, false, true},        // the root edit: steps while the button is held
+        {kSkewEffectId, true, true},       // a session, live
+        {kRotate3DEffectId, true, true},   // a session, live
+        {kGridFormEffectId, false, false}, // replayed to its TrackMouse
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        CGraph& star = StarWith(CreateFormEffect(c.id));
+        ASSERT_EQ(star.GetFormEffect()->GetId(), c.id);
+        ASSERT_EQ(EffectKeys(star), 0);
+        const std::vector<uint8_t> before = FigureBytes(star);
+        const std::vector<uint8_t> effectBefore = EffectBytes(*star.GetFormEffect());
+
+        Drag(Body(200, 150), POINT{230, 175});
+
+        CGraph& edited = *scene.GetCurrentObject();
+        EXPECT_EQ(EffectKeys(edited), 1);
+        if (c.changes) {
+            EXPECT_NE(EffectBytes(*edited.GetFormEffect()), effectBefore);
+        }
+        ExpectOneStepBackTo(c.sameBytes ? before : std::vector<uint8_t>{});
+        scene.SelectOnly(*scene.GetObjectAt(0));
+        scene.RemoveAllSelectedObjects();
+    }
+}
+
+// The skew follows the drag while it runs: the canvas shows each move.
+TEST_F(FormEffectEditTool, TheSkewFollowsEachMove) {
+    CGraph& star = StarWith(CreateFormEffect(kSkewEffectId));
+    auto& skew = dynamic_cast<CSkewEffect&>(*star.GetFormEffect());
+    const std::vector<uint8_t> before = FigureBytes(star);
+    const POINT press = Body(200, 150);
+    Replay({{CGestureStep::Press, press.x, press.y}, {CGestureStep::Move, press.x + 10, press.y}});
+    const CFPoint midway = skew.Key().skew;
+    Replay({{CGestureStep::Move, press.x + 30, press.y},
+            {CGestureStep::Release, press.x + 30, press.y}});
+    EXPECT_NE(midway.x, 0.0f);
+    EXPECT_GT(skew.Key().skew.x, midway.x);
+    ExpectOneStepBackTo(before);
+}
+
+// An edit whose loop answers 0 leaves key-frame recording on, and the frame
+// still moves on by the record step.
+TEST_F(FormEffectEditTool, AQuietEditLeavesKeyRecordingOn) {
+    auto quiet = std::make_unique<CQuietSkew>();
+    CQuietSkew* effect = quiet.get();
+    CGraph& star = StarWith(std::move(quiet));
+    Tools().GetSettings().recordKeyFrames = true;
+    const int frame = scene.GetCurrentFrame();
+    Drag(Body(200, 150), POINT{210, 160});
+    EXPECT_EQ(effect->runs, 1);
+    EXPECT_TRUE(Tools().GetSettings().recordKeyFrames);
+    EXPECT_GT(scene.GetCurrentFrame(), frame);
+    EXPECT_EQ(EffectKeys(star), 1);
+    EXPECT_NE(effect->Key().skew.x, 0.0f) << "the replayed moves reached the effect";
+}
+
+// A press on an unselected figure selects it and edits it at once; a press
+// on empty canvas with no figure current does nothing.
+TEST_F(FormEffectEditTool, APressSelectsTheFigureHit) {
+    CGraph& star = AddStar(200, 150);
+    star.SetFormEffect(CreateFormEffect(kSkewEffectId), nullptr);
+    scene.DeselectAll();
+    scene.GetUndoManager().ClearAll();
+    Drag(POINT{20, 20}, POINT{40, 30});
+    EXPECT_FALSE(scene.GetUndoManager().CanUndo());
+    EXPECT_FALSE(star.IsSelected());
+    const CFPoint skew = dynamic_cast<CSkewEffect&>(*star.GetFormEffect()).Key().skew;
+    Drag(Body(200, 150), POINT{220, 170});
+    EXPECT_TRUE(star.IsSelected());
+    EXPECT_EQ(scene.GetCurrentObject(), &star);
+    EXPECT_NE(dynamic_cast<CSkewEffect&>(*star.GetFormEffect()).Key().skew.x, skew.x);
+    ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
+    EXPECT_FALSE(scene.GetUndoManager().CanUndo());
+}

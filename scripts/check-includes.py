@@ -31,6 +31,7 @@ figures/animation+figures/decorations+figures/kinds+figures/editing
 scene
 tools/painter
 effects  effects/sfx  imagefx  tools  media
+imagefx/filters                # the paint filters use the blur of imagefx
 builtins
 ui                             # the window layer's controls and panel bases
 app/core

@@ -12,24 +12,6 @@
 
 namespace {
 
-// A selection area that is one given canvas mask.
-class CMaskArea : public IPaintSelectionArea {
-public:
-    explicit CMaskArea(const RECT& r, uint8_t value = 255)
-        : mask(r.left, r.top, r.right, r.bottom) {
-        mask.Fill(value);
-    }
-    void Serialize(CArchive& ar) override {
-        if (ar.IsStoring())
-            ar << int32_t(0);
-        else
-            SkipPaintSelection(ar);
-    }
-    bool IsEmpty() const override { return false; }
-    const CByteMask* GetMask() override { return &mask; }
-    CByteMask mask;
-};
-
 // A w x h Painter whose every pixel tells its block place, opaque:
 // 0xFF000000 | y << 8 | x; centred on (cx, cy).
 std::unique_ptr<CPainterObject> Numbered(int w, int h, float cx, float cy) {

@@ -1,9 +1,10 @@
 // A scene whose undo manager remembers a given number of steps, with star
 // figures told apart by their opacity, for the undo, Painter and clipboard
-// tests.
+// tests; a fixed selection area for the Painter tests.
 #pragma once
 
 #include "builtins/builtins.h"
+#include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
@@ -15,6 +16,24 @@
 
 #include <memory>
 #include <vector>
+
+// A selection area that is one given canvas mask.
+class CMaskArea : public IPaintSelectionArea {
+public:
+    explicit CMaskArea(const RECT& r, uint8_t value = 255)
+        : mask(r.left, r.top, r.right, r.bottom) {
+        mask.Fill(value);
+    }
+    void Serialize(CArchive& ar) override {
+        if (ar.IsStoring())
+            ar << int32_t(0);
+        else
+            SkipPaintSelection(ar);
+    }
+    bool IsEmpty() const override { return false; }
+    const CByteMask* GetMask() override { return &mask; }
+    CByteMask mask;
+};
 
 inline std::unique_ptr<CGraph> TaggedStar(float tag, int start = 0, int end = 100) {
     auto figure = std::make_unique<CStarObject>();

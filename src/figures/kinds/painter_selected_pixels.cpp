@@ -129,14 +129,19 @@ bool CPainterObject::CopySelectedPixels(CArgbImage& out) {
 }
 
 bool CPainterObject::ApplyFilteredPixels(const CArgbImage* restore, const CArgbImage& processed) {
-    if (floatingLayer && layerMask && backdrop) {
+    if (floatingLayer && layerMask) {
         // The filter worked on the layer's pixels; the layer keeps its place.
         const RECT place = floatingLayer->rect;
         *floatingLayer = processed;
         if (floatingLayer->Width() == place.right - place.left &&
             floatingLayer->Height() == place.bottom - place.top)
             floatingLayer->rect = place;
-        CompositePaintLayer();
+        if (backdrop)
+            CompositePaintLayer();
+        else if (picture)
+            // Not moved yet: the block still shows the layer's pixels where
+            // they were lifted from.
+            BlendThroughMask(*picture, *floatingLayer, *layerMask);
         SetModified(1);
         return true;
     }

@@ -329,6 +329,40 @@ TEST(PaintFilterPixels, HueSaturationAtZeroChangesNothingAndHueTurns) {
     EXPECT_EQ(turned >> 24, 128u);
 }
 
+TEST(PaintFilterPixels, FillPaintsTheFillAndEmbossLightsTheGreyLevels) {
+    const CArgbImage varied = Varied(24, 16);
+    CFillPaintFilter fill;
+    CFillStyle colour;
+    colour.SetSolidColour(0xFF336699);
+    fill.SetFillStyle(colour);
+    for (uint32_t p : Pixels(Filtered(fill, varied)))
+        ASSERT_EQ(p, 0xFF336699u);
+
+    CColorEmbossParams a, b;
+    EXPECT_TRUE(a == b);
+    EXPECT_EQ(a.relief.kind, CAdronPart::kStyle3D);
+    EXPECT_EQ(a.relief.lights[0].extraValue, 1);
+    EXPECT_EQ(a.relief.lights[2].extraValue, 0) << "the third light starts off";
+    b.relief.eye.x += 0.00001f;
+    EXPECT_TRUE(a == b) << "the eye agrees within 0.0001";
+    b.relief.eye.x += 0.01f;
+    EXPECT_FALSE(a == b);
+
+    // A ramp of grey levels over a white background: lit, so not all one
+    // colour, and not the picture itself.
+    CArgbImage ramp(RECT{0, 0, 32, 32});
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            ramp.Row(y)[x] = Argb(255, x * 8, x * 8, x * 8);
+    CColorEmbossPaintFilter emboss;
+    CColorEmbossParams params;
+    params.background.SetSolidColour(0xFFFFFFFF);
+    emboss.SetParams(params);
+    const std::vector<uint32_t> out = Pixels(Filtered(emboss, ramp));
+    EXPECT_NE(out, Pixels(ramp));
+    EXPECT_GT(std::set<uint32_t>(out.begin(), out.end()).size(), 1u);
+}
+
 // A Painter of the scene and a filter run on it as the menu command runs
 // it.
 class PaintFilterRun : public UndoScene {

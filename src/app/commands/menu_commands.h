@@ -54,8 +54,9 @@ extern const char* const kMenuHelp;
 // Undo and redo, the figure clipboard, selection, delete, conversions, the
 // canvas fitted to a figure and the tween figures.
 void AddEditCommands(CCommandTable& table, IAppWindow& window);
-// Paint Object and Paint Filter: turning a figure into a Painter figure;
-// the painting tools' commands are listed, not built.
+// Paint Object and Paint Filter: turning a figure into a Painter figure,
+// its selection area, and the paint filters; the painting tools' commands
+// are listed, not built.
 void AddPaintCommands(CCommandTable& table, IAppWindow& window);
 // Effect: the key-frame effect. The effect popups follow from the
 // registries (the shell's BuildEffectMenu).

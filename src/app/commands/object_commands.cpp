@@ -2,6 +2,7 @@
 // groups, aligns and orders the figures.
 #include "app/commands/menu_commands.h"
 #include "app/commands/objects_wizard.h"
+#include "app/commands/paint_filter_commands.h"
 #include "app/core/app_context.h"
 #include "app/core/app_paths.h"
 #include "app/core/app_window.h"
@@ -69,8 +70,7 @@ void KeepSelectionFolder(const QString& path) {
 
 void AddPaintCommands(CCommandTable& table, IAppWindow& window) {
     CSceneManager& scene = window.Scene();
-    // The new empty Painter and the paint filters come with the painting
-    // tools.
+    // The new empty Painter comes with the painting tools.
     CMenuCommands paint(table, QString::fromUtf8(kMenuPaint));
     paint.Add(kCmdNewPainter, "&New empty Paint Object       F12");
     paint.Add(kCmdMakePainter, "&Convert to Paint Object        F10",
@@ -139,7 +139,7 @@ void AddPaintCommands(CCommandTable& table, IAppWindow& window) {
                 ReportMessage("The selection area could not be read.", ReportKind::Error, error);
         });
     });
-    CMenuCommands(table, QString::fromUtf8(kMenuFilter)).Add(kCmdFilterColour, "Color");
+    AddPaintFilterCommands(table, window);
 }
 
 void AddEffectCommands(CCommandTable& table, IAppWindow& window) {

@@ -70,7 +70,7 @@ enum AppCommand : int {
     kCmdReverseSelectionArea = 32963,
     kCmdSaveSelectionArea = 32970,
     kCmdLoadSelectionArea = 32971,
-    kCmdFilterColour = 30000,
+    // The paint filters: 30000 and up (paint_filter_manager.h).
 
     // Effect.
     kCmdKeyFrameEffect = 32974,

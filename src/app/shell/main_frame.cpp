@@ -3,6 +3,7 @@
 #include "app/canvas/canvas_window.h"
 #include "app/commands/menu_commands.h"
 #include "app/commands/objects_wizard.h"
+#include "app/commands/paint_filter_commands.h"
 #include "app/core/app_paths.h"
 #include "app/core/report_sink.h"
 #include "app/core/status_bar.h"
@@ -363,6 +364,8 @@ void CMainFrame::BuildMenus() {
             else
                 menu->addAction(m_commands.Action(id));
         }
+        if (name == QString::fromUtf8(kMenuFilter))
+            BuildPaintFilterMenu(*menu, m_commands);
         if (name == QString::fromUtf8(kMenuEffect)) {
             m_effectMenu = menu;
             BuildEffectMenu(menu);

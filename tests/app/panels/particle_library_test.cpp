@@ -29,6 +29,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -339,6 +341,55 @@ TEST_F(ParticleLibraryTest, CopyAndPasteEmitterAttributes) {
     EXPECT_EQ(set.emitters[3].name, "Paticle 3");
     page->RunTreeCommand(CParticleLibraryDlg::kCommandPaste);
     EXPECT_EQ(UndoCount(), steps + 2);
+}
+
+// A preset that goes keeps its edits in its preset file: chosen again, it
+// brings them back.
+TEST_F(ParticleLibraryTest, APresetChosenAgainBringsItsEditsBack) {
+    Click(page->PresetItem(kFireWork));
+    Click(EmitterItem(kFireWork, 2));
+    ClickBox(page->SingleCheck());
+    ASSERT_EQ(Effect().GetParticleSet().emitters[2].single, 1);
+    Click(page->PresetItem(kHeavyFireSparkles));
+    Click(page->PresetItem(kFireWork));
+    const CParticleSet& set = Effect().GetParticleSet();
+    ASSERT_EQ(set.GetPresetId(), kFireWork);
+    EXPECT_EQ(set.emitters[2].single, 1);
+    EXPECT_EQ(set.emitters[1].single, 0);
+}
+
+// "Read Default Attributes Set": without a default file nothing changes and
+// nothing is recorded; with one, the set takes it in one step, and once it
+// holds it, reading again records nothing.
+TEST_F(ParticleLibraryTest, ReadingDefaultsIsAStepOnlyWhenItChangesTheSet) {
+    const std::vector<uint8_t> before = FigureBytes(Star());
+    page->RunTreeCommand(CParticleLibraryDlg::kCommandReadDefaults);
+    EXPECT_EQ(FigureBytes(Star()), before);
+    EXPECT_EQ(UndoCount(), 0);
+
+    // A default file of the preset whose emitter keeps a single particle.
+    CParticleSet& set = Effect().GetParticleSet();
+    std::unique_ptr<CParticleSet> defaults = GetParticlePresetRegistry().Create(set.GetPresetId());
+    CParticleParams params = Effect().GetParams();
+    defaults->SetParams(&params, false);
+    defaults->emitters[0].single = 1;
+    std::string path = defaults->GetPresetFilePath();
+    path.replace(path.size() - 4, 4, "Default.dat");
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(QString::fromStdString(path)).path()));
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const std::vector<uint8_t> bytes = defaults->Write();
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+    file.close();
+
+    page->RunTreeCommand(CParticleLibraryDlg::kCommandReadDefaults);
+    EXPECT_EQ(Effect().GetParticleSet().emitters[0].single, 1);
+    EXPECT_TRUE(page->SingleCheck()->isChecked());
+    EXPECT_EQ(UndoCount(), 2);
+    page->RunTreeCommand(CParticleLibraryDlg::kCommandReadDefaults);
+    EXPECT_EQ(UndoCount(), 2);
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    EXPECT_EQ(FigureBytes(Star()), before);
 }
 
 namespace {

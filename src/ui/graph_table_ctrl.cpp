@@ -117,7 +117,10 @@ void CGraphTableCtrl::paintEvent(QPaintEvent* event) {
         const QString label = QString::number(y);
         const int w = metrics.horizontalAdvance(label);
         painter.setPen(Qt::blue);
-        painter.drawText(QPointF(origin.x - 1 - w, wy(float(y)) - 8 + metrics.ascent()), label);
+        // Left of the axis; a label wider than the graph's left margin goes
+        // just right of it instead, where it is not cut off.
+        const qreal left = origin.x - 1 - w >= 0 ? origin.x - 1 - w : origin.x + 3;
+        painter.drawText(QPointF(left, wy(float(y)) - 8 + metrics.ascent()), label);
     }
 
     const std::vector<CFPoint>& points = m_curve.GetPoints();

@@ -154,12 +154,20 @@ void CEffectPanelDlg::ShowParamDialog(CEffectParamDialog* dlg, int id) {
             dlg->setParent(this);
             m_host->addWidget(dlg);
             connect(dlg, &CEffectParamDialog::EffectNotify, this, &CEffectPanelDlg::OnEffectNotify);
+            if (m_pageSetup)
+                m_pageSetup(*dlg);
             dlg->show();
         }
         m_paramDlg = dlg;
         delete old;
     }
     ShowIndex(IndexOfId(id));
+}
+
+void CEffectPanelDlg::SetPageSetup(std::function<void(CEffectParamDialog& page)> setup) {
+    m_pageSetup = std::move(setup);
+    if (m_pageSetup && m_paramDlg)
+        m_pageSetup(*m_paramDlg);
 }
 
 void CEffectPanelDlg::BindHosted(CGraph& figure) {

@@ -53,6 +53,9 @@ public:
     // The observer of the window that holds the panel, which the panel's
     // notices come from (and which is not called back); null: no sender.
     void SetSender(CSceneObserver* sender) { m_sender = sender; }
+    // Gives each page the panel hosts what the program's window provides
+    // (the swatches' choosers, the clipboard); the page shown now too.
+    void SetPageSetup(std::function<void(CEffectParamDialog& page)> setup);
 
 private:
     void OnPicked(int index);
@@ -72,4 +75,5 @@ private:
     QPointer<CEffectParamDialog> m_paramDlg;
     EffectTimingAsker m_askTiming;
     CSceneObserver* m_sender = nullptr;
+    std::function<void(CEffectParamDialog& page)> m_pageSetup;
 };

@@ -2,6 +2,7 @@
 
 #include "app/panels/generic_effect_page.h"
 #include "app/panels/grid_form_panel.h"
+#include "app/panels/particle_library_dialog.h"
 #include "app/panels/transition_pages.h"
 #include "effects/core/effect_registry.h"
 
@@ -20,6 +21,7 @@ bool RegisterEffectPage(EEffectKind kind, int effectId, EffectPageWidgetCreator 
 void RegisterEffectPages() {
     RegisterTransitionPages();
     RegisterGridFormPage();
+    RegisterParticleLibraryPage();
     // Last: every effect still without a page gets the generic one.
     RegisterGenericEffectPages();
 }

@@ -11,6 +11,8 @@
 
 #include <functional>
 
+class IClipboard;
+
 class CEffectParamDialog : public CPanelDialog, public CEffectParamDlg {
     Q_OBJECT
 
@@ -23,12 +25,20 @@ public:
 
     CEffectParamDialog(int templateId, QWidget* parent);
 
+    // The program's clipboard, for pages that copy and paste; it outlives
+    // the page. Null until the window that hosts the page gives it.
+    void SetClipboard(IClipboard* clipboard) { m_clipboard = clipboard; }
+    IClipboard* Clipboard() const { return m_clipboard; }
+
 signals:
     void EffectNotify(int code);
 
 protected:
     void OnOK() override { UpdateData(true); }
     void OnCancel() override { UpdateData(false); }
+
+private:
+    IClipboard* m_clipboard = nullptr;
 };
 
 using EffectPageWidgetCreator = std::function<CEffectParamDialog*(QWidget* parent)>;

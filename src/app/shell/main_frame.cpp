@@ -275,6 +275,14 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     // A click on a swatch of the attribute panel opens it for that swatch,
     // and so it does on the swatches of each decoration sub-panel.
     m_colourPanel->InstallChoosers(*m_attributes);
+    // The effect pages come and go with the current figure's effects: each
+    // gets the choosers and the clipboard as it is made.
+    const auto setupPage = [this](CEffectParamDialog& page) {
+        m_colourPanel->InstallChoosers(page);
+        page.SetClipboard(&m_clipboard);
+    };
+    m_attributes->FormEffectPage()->SetPageSetup(setupPage);
+    m_attributes->ImageEffectPage()->SetPageSetup(setupPage);
     m_attributes->DecorationPage()->SetSwatchSetup([this](QWidget& subPanel) {
         InstallSwatchDialogs(subPanel, m_context);
         m_colourPanel->InstallChoosers(subPanel);

@@ -348,60 +348,6 @@ protected:
     std::unique_ptr<CMainFrame> frame;
 };
 
-// The project as a file, written without a save: a save forgets the undo
-// steps, which the user's road still takes.
-bool WriteProjectCopy(CSceneManager& scene, const std::string& path) {
-    CDiskFile file;
-    if (!file.Open(path, CDiskFile::Mode::Write))
-        return false;
-    CArchive ar(&file, CArchive::store);
-    std::string error;
-    const bool written = scene.SerializeProject(ar, error);
-    EXPECT_TRUE(written) << error;
-    return file.Close() && written;
-}
-
-// The frame the program renders of its scene, at the project's output size.
-QImage RenderInProgram(CSceneManager& scene, int index) {
-    const POINT size = scene.GetOutputSize();
-    CArgbImage pixels(RECT{0, 0, size.x, size.y});
-    EXPECT_TRUE(scene.GetFrameRenderer()->RenderFrame(index, pixels));
-    QImage image(size.x, size.y, QImage::Format_ARGB32);
-    for (int y = 0; y < size.y; ++y)
-        std::copy_n(pixels.Pixels() + size_t(y) * size_t(size.x), size.x,
-                    reinterpret_cast<uint32_t*>(image.scanLine(y)));
-    return image;
-}
-
-// The largest difference of a colour channel between two frames of one
-// size; 256 for frames of different sizes.
-int LargestDifference(const QImage& a, const QImage& b) {
-    if (a.size() != b.size() || a.isNull())
-        return 256;
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
-                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    return largest;
-}
-
-// The action of the Effect menu named text, and the menu bar's Effect menu.
-QAction* EffectMenuAction(CMainFrame& frame, const QString& text, QMenu** effectMenu) {
-    for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>()) {
-        if (menu->objectName() == QString::fromUtf8(kMenuEffect))
-            *effectMenu = menu;
-    }
-    for (QMenu* menu : frame.menuBar()->findChildren<QMenu*>())
-        for (QAction* action : menu->actions())
-            if (action->text() == text)
-                return action;
-    return nullptr;
-}
-
 } // namespace
 
 // The user's road: the sample's star is clicked, gets Twirl from the
@@ -409,20 +355,8 @@ QAction* EffectMenuAction(CMainFrame& frame, const QString& text, QMenu** effect
 // undo takes the value back. At each stage the frame the program renders
 // equals the one the headless renderer makes of the saved project.
 TEST_F(GlEffectPanel, TwirlFromTheEffectMenuRendersAsTheSavedProject) {
-    frame->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
-    ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
-    scene->SetCurrentFrame(0, true);
-    scene->DeselectAll();
-    frame->CanvasArea()->SetActualSize();
-    QTest::qWait(50);
-    CGraph* star = nullptr;
-    for (int i = 0; i < scene->GetObjectCount(); ++i)
-        if (scene->GetObjectAt(i)->GetTypeName() == "star")
-            star = scene->GetObjectAt(i);
+    CGraph* star = OpenSampleAndClickStar(*frame, *scene);
     ASSERT_NE(star, nullptr);
-    ASSERT_TRUE(ClickFigureOnCanvas(*frame, *scene, *star));
-    ASSERT_EQ(scene->GetCurrentObject(), star);
 
     int shown = 0;
     const CTimingAnswer timing{true, 0, 20, 0};

@@ -12,7 +12,9 @@
 #    client libraries; the media code uses neither).
 # 3. CMake's link interface, from scratch configures with and without the
 #    window layer: no target of the model (every target that exists with
-#    QUORVANE_WITH_UI=OFF) reaches a Qt, GLX or X11 target or library.
+#    QUORVANE_WITH_UI=OFF, but the package player, a Qt program built beside
+#    the renderer wherever Qt is installed) reaches a Qt, GLX or X11 target
+#    or library.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 [ $# -gt 0 ] || set -- build/dev
@@ -82,6 +84,9 @@ model_targets="$(sed -n 's/^ *"node[0-9]*" \[ label = "\([^ :/"]*\)".*/\1/p' "$s
     sort -u)"
 targets=0
 for target in $model_targets; do
+    case "$target" in
+    quorvane-player | quorvane_player_view) continue ;;
+    esac
     graph="$scratch/all.dot.$target"
     [ -f "$graph" ] || continue
     targets=$((targets + 1))

@@ -12,6 +12,7 @@
 #include "foundation/io/data_files.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/io/report.h"
+#include "foundation/io/report_line.h"
 #include "foundation/raster/argb_image.h"
 #include "media/frame_export.h"
 #include "media/media_import.h"
@@ -48,7 +49,9 @@ public:
                       const std::string& detail) override {
         if (kind == ReportKind::Warning || kind == ReportKind::Error)
             m_problems = true;
-        return m_installed.PassOn(kind, text, detail);
+        // Under this program's own name, as its other messages.
+        std::fputs(ReportLine("quorvane-render", kind, text, detail).c_str(), stderr);
+        return ReportAnswer::Ok;
     }
     bool HadProblems() const { return m_problems; }
 

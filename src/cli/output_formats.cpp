@@ -71,9 +71,8 @@ bool CheckOutputFormat(CRenderOptions& options, std::string& error) {
     if (options.format.empty())
         options.format = extension;
     const CMovieFormat* format = FindMovieFormat(options.format);
-    // Movies are one file; frame files need their number in the name.
-    if (!(format && format->oneFile) && !options.pattern.Parse(options.output, error))
-        return false;
+    // An unknown format first: "-o x.mp4" is a format we do not write, not
+    // a frame pattern without its number.
     if (!format) {
         error =
             options.format.empty()
@@ -82,6 +81,9 @@ bool CheckOutputFormat(CRenderOptions& options, std::string& error) {
                 : "format \"" + options.format + "\" is not supported (" + FormatList(", ") + ")";
         return false;
     }
+    // Movies are one file; frame files need their number in the name.
+    if (!format->oneFile && !options.pattern.Parse(options.output, error))
+        return false;
     if (extension != options.format && format->nameHasExtension) {
         error = "-o " + options.output + ": a " + options.format + " file name must end in ." +
                 options.format;

@@ -286,13 +286,13 @@ int CColorWipeEffect::Prepare(const uint32_t* pixels, CPixelSize size, int flag)
     int x = 0, y = 0, width = 0, height = 0;
     if (!reader.Open(maskPath) || !reader.GetInfo(x, y, width, height) || width <= 0 ||
         height <= 0) {
-        ReportMessage(maskPath + "cound not read!", ReportKind::Warning, reader.GetError());
+        ReportMessage(maskPath + " could not read!", ReportKind::Warning, reader.GetError());
         m_failedPath = maskPath;
         return 0;
     }
     std::vector<uint32_t> picture(size_t(width) * size_t(height));
     if (!reader.ReadPixels(picture.data(), width, height)) {
-        ReportMessage(maskPath + " cound not load!", ReportKind::Warning, reader.GetError());
+        ReportMessage(maskPath + " could not load!", ReportKind::Warning, reader.GetError());
         m_failedPath = maskPath;
         return 0;
     }

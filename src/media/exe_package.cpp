@@ -247,6 +247,14 @@ CExportResult RenderExePackage(CSceneManager& scene, const std::string& path,
     result.path = path;
     if (RefuseProjectInput(scene, path, result))
         return result;
+    // The player is the package's first part: without it every frame
+    // would be rendered for nothing, so it is looked for first.
+    if (std::error_code error; !std::filesystem::is_regular_file(settings.playerPath, error)) {
+        result.error = "the player program " + settings.playerPath +
+                       " is not there: build quorvane-player (it is built with quorvane-render) "
+                       "or name it in QUORVANE_PLAYER";
+        return result;
+    }
     std::vector<uint8_t> animation;
     result = RenderAnimationBlock(scene, settings.frames, progress, animation);
     result.path = path;

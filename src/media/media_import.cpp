@@ -19,12 +19,13 @@ namespace {
 
 constexpr const char* kMovieOpenErrorText = "Open File Error!";
 
-// A Painter figure of the pixels living on frame alone, keyed there.
-std::unique_ptr<CPainterObject> MakeFramePainter(CArgbImage pixels, int frame) {
+// A Painter figure of the pixels living from frame to end (by default on
+// frame alone).
+std::unique_ptr<CPainterObject> MakeFramePainter(CArgbImage pixels, int frame, int end = -1) {
     auto painter = std::make_unique<CPainterObject>();
     pixels.rect = RECT{0, 0, pixels.Width(), pixels.Height()};
     painter->SetImage(std::make_unique<CArgbImage>(std::move(pixels)));
-    painter->SetSpan(frame, frame + 1);
+    painter->SetSpan(frame, end > frame ? end : frame + 1);
     painter->SetModified(1);
     return painter;
 }
@@ -77,15 +78,27 @@ bool ImportGifAnimation(CSceneManager& scene, const std::string& path) {
         return false;
     }
     const int count = int(animation.frames.size());
+    // Each frame keeps the time the file gives it, at the project's frame
+    // rate (which the new project keeps).
+    const int rate = int(scene.GetProjectSettings()[ProjectWord::FrameRate]);
+    const std::vector<int> starts = GifFrameStarts(animation.delays, rate);
+    if (starts.back() > kMaxFrameCount) {
+        ReportMessage(kMovieOpenErrorText, ReportKind::Error,
+                      path + ": its delays last " + std::to_string(starts.back()) + " frames at " +
+                          std::to_string(rate) + " frames per second, more than the " +
+                          std::to_string(kMaxFrameCount) + " a project holds");
+        return false;
+    }
     std::vector<std::unique_ptr<CPainterObject>> figures;
     for (int j = 0; j < count; ++j) {
         CArgbImage pixels(RECT{0, 0, animation.width, animation.height});
         std::memcpy(pixels.Pixels(), animation.frames[size_t(j)].data(), pixels.PixelCount() * 4);
         // Each frame's pixels go as soon as its figure holds them.
         std::vector<uint32_t>().swap(animation.frames[size_t(j)]);
-        figures.push_back(MakeFramePainter(std::move(pixels), j));
+        figures.push_back(
+            MakeFramePainter(std::move(pixels), starts[size_t(j)], starts[size_t(j) + 1]));
     }
-    StartProject(scene, animation.width, animation.height, count);
+    StartProject(scene, animation.width, animation.height, starts.back());
     if (animation.transparentColour != 0)
         scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(animation.transparentColour);
     AddFrames(scene, figures);
@@ -136,7 +149,7 @@ bool ImportImageFile(CSceneManager& scene, const std::string& path, bool append,
         const RECT inside{std::clamp(crop.left, 0, width), std::clamp(crop.top, 0, height),
                           std::clamp(crop.right, 0, width), std::clamp(crop.bottom, 0, height)};
         if (inside.right <= inside.left || inside.bottom <= inside.top) {
-            ReportMessage(path + " cound not load!", ReportKind::Error,
+            ReportMessage(path + " could not load!", ReportKind::Error,
                           path + ": the part chosen lies outside the picture");
             return false;
         }
@@ -145,15 +158,15 @@ bool ImportImageFile(CSceneManager& scene, const std::string& path, bool append,
         picture = std::move(cut);
     }
     const int start = append ? scene.GetCurrentFrame() : 0;
-    // A picture inserted into a project lives on the current frame alone, as
-    // an imported movie frame does; one opened as a new project lives as
-    // long as a new figure does, and the project as long as it.
-    const int length = append ? 1 : std::max(1, scene.GetDefaultFigureLength());
-    std::unique_ptr<CPainterObject> figure = MakeFramePainter(std::move(picture), start);
+    // A picture lives as long as any new figure does: inserted, from the
+    // current frame on (a picture shown for one frame would only flash
+    // past); opened as a new project, the project lasts as long as it.
+    const int length = std::max(1, scene.GetDefaultFigureLength());
+    std::unique_ptr<CPainterObject> figure =
+        MakeFramePainter(std::move(picture), start, start + length);
     if (!append)
         StartProject(scene, figure->GetBlock()->Width(), figure->GetBlock()->Height(), length);
     CPainterObject& added = *figure;
-    figure->SetSpan(start, start + length);
     scene.DeselectAll();
     added.SetSelected(1);
     scene.AddObject(std::move(figure));

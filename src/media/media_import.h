@@ -1,13 +1,14 @@
 // Bringing outside media into the project as Painter figures: every frame
-// of a GIF animation or a movie becomes a figure living for one project
-// frame, an image file one figure, whole or cropped. And the open command's
+// of a movie becomes a figure living for one project frame, every frame of
+// a GIF animation one living as long as its delay, an image file one
+// figure, whole or cropped, living as long as a new figure does. And the open command's
 // routing by the file's extension, which the application and the headless
 // renderer share.
 //
 // Each import reads and checks the whole file before it touches the
 // project: a file that fails leaves the project as it was. Failures are
 // reported with the program's messages ("Open File Error!" for movies and
-// animations, the path and "cound not read!" or " cound not load!" for
+// animations, the path and "could not read!" or " could not load!" for
 // pictures), the reason as their detail.
 #pragma once
 
@@ -28,7 +29,8 @@ enum class OpenRoute { Project, GifAnimation, MovieFrames, Image };
 OpenRoute RouteOpenFile(const std::string& path);
 
 // A new project of the animation's frames: the canvas its logical screen,
-// one frame per picture.
+// each picture shown for its delay at the project's frame rate
+// (GifFrameStarts), the project as long as all of them.
 bool ImportGifAnimation(CSceneManager& scene, const std::string& path);
 // Up to kMaxImportedMovieFrames frames of the movie (or FLIC file): a new
 // project of exactly those frames at the movie's size, or, with append,
@@ -36,7 +38,8 @@ bool ImportGifAnimation(CSceneManager& scene, const std::string& path);
 bool ImportMovieFrames(CSceneManager& scene, const std::string& path, bool append);
 // The picture, or the part of it inside crop (clipped to the picture; an
 // all-zero crop takes the whole picture): a new project of the picture's
-// size, or, with append, a figure at the current frame, recorded for undo.
+// size, or, with append, a figure from the current frame on, recorded for
+// undo. Either lives for the default figure length.
 bool ImportImageFile(CSceneManager& scene, const std::string& path, bool append, const RECT& crop);
 
 // The open command: routes the file and opens it as a project or imports

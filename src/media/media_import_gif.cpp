@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -235,6 +236,25 @@ bool ReadPictures(const uint8_t* data, size_t size, bool keepIndices,
 }
 
 } // namespace
+
+std::vector<int> GifFrameStarts(const std::vector<int>& delays, int framesPerSecond) {
+    constexpr int kBrowserDelay = 10;
+    const int64_t rate = std::max(1, framesPerSecond);
+    std::vector<int> starts;
+    starts.reserve(delays.size() + 1);
+    // Hundredths of a second: at most 4096 frames of 65535 each, so the
+    // products below stay far inside 64 bits.
+    int64_t time = 0;
+    int start = 0;
+    starts.push_back(0);
+    for (const int delay : delays) {
+        time += delay < 2 ? kBrowserDelay : delay;
+        const int64_t frame = (time * rate + 50) / 100;
+        start = int(std::max<int64_t>(start + 1, std::min<int64_t>(frame, INT32_MAX)));
+        starts.push_back(start);
+    }
+    return starts;
+}
 
 bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animation,
                         std::string& error) {

@@ -84,6 +84,15 @@ private:
     std::vector<uint8_t> m_indices;
 };
 
+// Where each frame of an animation starts on a timeline of framesPerSecond
+// frames per second, and (the last entry) where the last one ends: frame j
+// shows from its time in the file (the delays before it added up) rounded
+// to the nearest project frame, for at least one frame, so the timing
+// holds however many frames there are (10, 20 and 30 hundredths at 25
+// frames per second start at 0, 3 and 8 and end at 15). A delay under 2
+// hundredths plays as a tenth of a second, as browsers play it.
+std::vector<int> GifFrameStarts(const std::vector<int>& delays, int framesPerSecond);
+
 bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animation,
                         std::string& error);
 // The file's path in front of the reason on failure.

@@ -27,7 +27,7 @@ CGraph* PlaceNewFigure(CSceneManager& scene, std::unique_ptr<CGraph> figure, int
 CGraph* CreateMovieFigure(CSceneManager& scene, const std::string& path, int start);
 // An Image figure of the picture (the clip rectangle's part; all zero for
 // the whole) covering the canvas over [start, end). Null, with the path and
-// "cound not read!" reported, when the picture's size cannot be read.
+// "could not read!" reported, when the picture's size cannot be read.
 CGraph* CreateImageFigure(CSceneManager& scene, const std::string& path, int start, int end,
                           const RECT& clip);
 

@@ -170,8 +170,8 @@ const CBezierPath* CRectangleTool::PreviewPath() const {
 }
 
 CElipseTool::CElipseTool(CToolSite& site)
-    : CCreationTool(site, kToolEllipse, "ELIPSE", "Create Elipse Object",
-                    "Create elipse object,Prees Shift key to create circle") {}
+    : CCreationTool(site, kToolEllipse, "ELIPSE", "Create Ellipse Object",
+                    "Create ellipse object, Press Shift key to create circle") {}
 
 RECT CElipseTool::DraggedRect(const POINT& to, uint32_t flags) const {
     const POINT c = DragCorner(m_start, to, circle || (flags & CToolEvent::kShift));

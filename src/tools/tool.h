@@ -108,7 +108,7 @@ public:
 };
 
 // Placed around one interactive edit of a figure. Its end, while recording
-// ("Record dynmaic change as keyframes", CToolSettings::recordKeyFrames: each
+// ("Record dynamic change as keyframes", CToolSettings::recordKeyFrames: each
 // edit leaves its key at the current frame; off at start):
 // the current frame moves on by the record step (the system setting,
 // at least 1); the current figure's span and the project grow to hold it.

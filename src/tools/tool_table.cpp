@@ -85,10 +85,10 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
     manager.AddTool(std::make_unique<CAudioTool>(site));
     manager.AddTool(Unbuilt(kToolPainter, "PAINTER", "Paint Brush Tool"));
     manager.AddTool(Group({{kToolPainterClip, "PAINTER_CLIP", "Rectangle Selection"},
-                           {kToolPainterEllipse, "PAINTER_ELIPSE", "Elipse Selection"},
+                           {kToolPainterEllipse, "PAINTER_ELIPSE", "Ellipse Selection"},
                            {kToolPainterFree, "PAINTER_FREE", "Free Draw Selection"},
                            {kToolPainterPoly, "PAINTER_POLY", "Curve Selection"},
-                           {kToolPainterHLine, "PAINTER_HLine", "Horizonal Line Selection"},
+                           {kToolPainterHLine, "PAINTER_HLine", "Horizontal Line Selection"},
                            {kToolPainterVLine, "PAINTER_VLine", "Vertical Line Selection"}},
                           true));
     manager.AddTool(Unbuilt(kToolMagicWand, "PAINTER_MAGICHOOD", "Magic Wand Selection"));

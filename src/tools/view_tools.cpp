@@ -54,7 +54,7 @@ void StepCanvasZoom(CToolSite& site, bool in) {
 
 CZoomInTool::CZoomInTool(CToolSite& site)
     : CNamedTool(kToolZoomIn, "ZOOMIN", "Zoom In Tool",
-                 "Click to enlarge,Presss Control key +Click to Shrink"),
+                 "Click to enlarge,Press Control key +Click to Shrink"),
       m_site(site) {}
 
 bool CZoomInTool::OnButtonDown(const CToolEvent& event) {

@@ -225,7 +225,7 @@ QString CColorIconCtrl::TipTextAt(const QPoint& p) const {
     if (!IsFolderStyle())
         return QStringLiteral("Set Transparent Color");
     if (m_removed)
-        return QStringLiteral("Restore the Orignal File");
+        return QStringLiteral("Restore the Original File");
     if (HasImageFile())
         return QStringLiteral("Remove the Current File");
     return GetTipText();

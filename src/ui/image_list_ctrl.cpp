@@ -281,7 +281,7 @@ bool CImageListCtrl::event(QEvent* event) {
     if (event->type() == QEvent::ToolTip && (Style() & kStyleToolTips) != 0) {
         auto* help = static_cast<QHelpEvent*>(event);
         const int cell = CellAt(help->pos());
-        const QString text = tipText ? tipText(cell) : QStringLiteral("Double Click to appliy it");
+        const QString text = tipText ? tipText(cell) : QStringLiteral("Double Click to apply it");
         ShowTip(*help, text);
         return true;
     }

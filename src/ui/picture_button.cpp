@@ -2,6 +2,7 @@
 
 #include "foundation/imagefile/device_bitmap.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "ui/program_pictures.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace {
 
@@ -27,6 +30,12 @@ QPixmap LoadPicture(const QString& path, QColor background) {
     const QImage image(reinterpret_cast<const uchar*>(bitmap.pixels.data()), bitmap.width,
                        bitmap.height, bitmap.width * 4, QImage::Format_ARGB32);
     return QPixmap::fromImage(image.copy());
+}
+
+// The side of a program picture on a button of the size: the button less
+// a margin of 3 pixels round it.
+int ProgramPictureSide(const QSize& size) {
+    return std::max(8, std::min(size.width(), size.height()) - 6);
 }
 
 // The last word of the picture's name, written small.
@@ -69,6 +78,7 @@ void CBmpBtn::SetText(const QString& text) {
 }
 
 void CBmpBtn::SetImage(const QString& path, bool highlight, const QString& tip) {
+    m_pictureWord.clear();
     const QColor panel = PanelColour();
     m_normal = LoadPicture(path, panel);
     m_selected = highlight ? LoadPicture(path, QColor::fromRgba(kHighlightColour)) : m_normal;
@@ -88,7 +98,23 @@ void CBmpBtn::SetImage(const QString& path, bool highlight, const QString& tip) 
     update();
 }
 
+bool CBmpBtn::SetProgramPicture(const QString& word, const QString& tip) {
+    const std::string name = word.toStdString();
+    if (!HasProgramPicture(name))
+        return false;
+    m_pictureWord = word;
+    // The copy a caller may read; the button itself draws the picture
+    // afresh at the scale it paints at.
+    m_normal = ProgramPicture(name, ProgramPictureSide(size()), devicePixelRatioF());
+    m_selected = m_normal;
+    m_imagesLoaded = true;
+    setToolTip(tip.isEmpty() ? m_text : tip);
+    update();
+    return true;
+}
+
 void CBmpBtn::SetPicture(const QPixmap& picture, const QString& tip) {
+    m_pictureWord.clear();
     m_normal = picture;
     m_selected = picture;
     m_imagesLoaded = true;
@@ -113,7 +139,18 @@ void CBmpBtn::paintEvent(QPaintEvent* event) {
     painter.fillRect(r, PanelColour());
     const bool showChecked = m_checked != 0;
     const QPixmap& picture = (showChecked && !m_selected.isNull()) ? m_selected : m_normal;
-    if (!picture.isNull()) {
+    if (!m_pictureWord.isEmpty()) {
+        if (showChecked && m_checkable)
+            painter.fillRect(r.adjusted(1, 1, -1, -1), QColor::fromRgba(kHighlightColour));
+        if (!isEnabled())
+            painter.setOpacity(0.4);
+        const int side = ProgramPictureSide(r.size());
+        // Pressed in by a pixel, as the pictures of files are.
+        const QRectF box(QPointF(r.center()) - QPointF(side / 2.0, side / 2.0) + QPointF(1, 1),
+                         QSizeF(side, side));
+        DrawProgramPicture(painter, box, m_pictureWord.toStdString());
+        painter.setOpacity(1.0);
+    } else if (!picture.isNull()) {
         if (!isEnabled())
             painter.setOpacity(0.4);
         painter.drawPixmap(

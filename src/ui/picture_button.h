@@ -37,6 +37,12 @@ public:
     void SetImage(const QString& path, bool highlight, const QString& tip);
     // One picture for every state, drawn by the program.
     void SetPicture(const QPixmap& picture, const QString& tip);
+    // One of the program's own pictures (program_pictures.h), drawn at the
+    // button's size and screen scale whenever it paints. False, leaving the
+    // button as it was, for a word without a picture.
+    bool SetProgramPicture(const QString& word, const QString& tip);
+    // The word of the program's picture shown, else empty.
+    QString ProgramPictureWord() const { return m_pictureWord; }
     bool HasImages() const { return m_imagesLoaded; }
 
     // The value is kept as given (any nonzero shows checked).
@@ -73,6 +79,7 @@ private:
     QString m_text;
     QPixmap m_normal;
     QPixmap m_selected;
+    QString m_pictureWord;
     bool m_checkable = true;
     int m_checked = 1;
     bool m_pushed = false;

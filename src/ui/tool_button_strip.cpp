@@ -37,11 +37,14 @@ void CToolButtonStrip::Layout() {
         auto* button = new CBmpBtn(item.commandId, QString(), this);
         button->setGeometry(1 + m_buttonSize * (i % m_perRow), 1 + m_buttonSize * (i / m_perRow),
                             m_buttonSize - 1, m_buttonSize - 1);
-        const std::string found =
-            ResolveResourcePath(item.iconName.toStdString() + ".tga", "/Data/");
-        button->SetImage(found.empty() ? item.iconName + QStringLiteral(".tga")
-                                       : QString::fromStdString(found),
-                         item.behaviour != ToolButtonBehaviour::Push, item.toolTip);
+        // The program's own picture, else a file an installation brings.
+        if (!button->SetProgramPicture(item.iconName, item.toolTip)) {
+            const std::string found =
+                ResolveResourcePath(item.iconName.toStdString() + ".tga", "/Data/");
+            button->SetImage(found.empty() ? item.iconName + QStringLiteral(".tga")
+                                           : QString::fromStdString(found),
+                             item.behaviour != ToolButtonBehaviour::Push, item.toolTip);
+        }
         button->SetCheck(0);
         button->SetCheckable(item.behaviour != ToolButtonBehaviour::Push);
         if (item.behaviour == ToolButtonBehaviour::Exclusive) {

@@ -171,6 +171,9 @@ TEST_F(RenderCli, UsageErrorsExitWith2AndSayWhatIsWrong) {
         {{"-o", "f_%04d.png", "--size", "640"}, "expected WxH"},
         {{"-o", "f_%04d.png", "--size", "64x"}, "expected WxH"},
         {{"-o", "f_%04d.mkv"}, "format \"mkv\" is not supported"},
+        // A movie of a format we do not write: not taken for a frame pattern.
+        {{"-o", "x.mp4"}, "format \"mp4\" is not supported"},
+        {{"-o", "out/x.webm"}, "format \"webm\" is not supported"},
         {{"-o", "f_%04d.png", "--format", "webm"}, "format \"webm\" is not supported"},
         {{"-o", "f_%04d.jpg", "--format", "png"}, "must end in .png"},
         {{"-o", "f_%04d"}, "no extension"},
@@ -184,6 +187,8 @@ TEST_F(RenderCli, UsageErrorsExitWith2AndSayWhatIsWrong) {
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_NE(run.err.find("usage: quorvane-render"), std::string::npos) << run.err;
+        // One program name: every message line starts with it.
+        EXPECT_EQ(run.err.rfind("quorvane-render: ", 0), 0u) << run.err;
     }
     EXPECT_EQ(Files(home.Path()), std::vector<std::string>{}) << "nothing may be written";
 }
@@ -638,6 +643,34 @@ TEST_F(RenderCli, OutputsOverTheFilesTheProjectReadsAreRefused) {
         EXPECT_EQ(ReadFileBytes(Path(c.kept)), kept);
         EXPECT_EQ(Files(home.Path()), before);
     }
+}
+
+// A package needs the player program: without it the export says so
+// before any frame is rendered (the star's picture, read while a frame
+// renders, is never asked for) and writes nothing.
+TEST_F(RenderCli, APackageWithoutItsPlayerIsRefusedBeforeRendering) {
+    RegisterBuiltins();
+    {
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        auto star = std::make_unique<CStarObject>();
+        star->radius = 20;
+        star->SetStarParams(0.5f, 5, 0.0f, 0.0f, 1);
+        star->decorations->fill.kind = 2;
+        star->decorations->fill.SetImageFile(Path("away.png"));
+        star->SetSpan(0, 10);
+        scene.AddObject(std::move(star));
+        ASSERT_TRUE(scene.SaveFile(Path("star.QRV")));
+    }
+    const std::vector<std::string> before = Files(home.Path());
+    setenv("QUORVANE_PLAYER", Path("no-player").c_str(), 1);
+    const CCommandResult run = Run({"star.QRV", "-o", "show", "--format", "exe"});
+    unsetenv("QUORVANE_PLAYER");
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_EQ(run.err.rfind("quorvane-render: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("the player program " + Path("no-player")), std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("away.png"), std::string::npos) << "a frame was rendered: " << run.err;
+    EXPECT_EQ(Files(home.Path()), before);
 }
 
 // An image fill's picture is looked for at its stored path, then beside the

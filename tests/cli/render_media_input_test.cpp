@@ -38,17 +38,19 @@ protected:
     CTempHome home;
 };
 
-TEST_F(RenderMediaInput, GifAnimationRendersOneFrameAPicture) {
-    ASSERT_TRUE(CommandSucceeds({"convert", "-size", "8x6", "xc:red", "xc:lime", "xc:blue", "-loop",
-                                 "0", Path("clip.gif")}));
+// Each picture keeps its delay: 8 hundredths are two frames at the new
+// project's 25 frames per second.
+TEST_F(RenderMediaInput, GifAnimationRendersEachPictureForItsDelay) {
+    ASSERT_TRUE(CommandSucceeds({"convert", "-delay", "8", "-size", "8x6", "xc:red", "xc:lime",
+                                 "xc:blue", "-loop", "0", Path("clip.gif")}));
     const CCommandResult run = Render({Path("clip.gif"), "-o", Path("f_%04d.png")});
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_FALSE(std::filesystem::exists(Path("f_0003.png")));
+    EXPECT_FALSE(std::filesystem::exists(Path("f_0006.png")));
     const uint32_t colours[] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu};
-    for (int f = 0; f < 3; ++f) {
+    for (int f = 0; f < 6; ++f) {
         char name[32];
         std::snprintf(name, sizeof name, "f_%04d.png", f);
-        EXPECT_EQ(CentreOf(Path(name)), colours[f]) << name;
+        EXPECT_EQ(CentreOf(Path(name)), colours[f / 2]) << name;
     }
 }
 
@@ -68,7 +70,7 @@ TEST_F(RenderMediaInput, AFileThatCannotBeReadFailsWithTheProgramsMessage) {
         const char* message;
     } cases[] = {{"broken.gif", "Open File Error!"},
                  {"missing.mov", "Open File Error!"},
-                 {"missing.png", "cound not read!"}};
+                 {"missing.png", "could not read!"}};
     for (const auto& c : cases) {
         const CCommandResult run = Render({Path(c.name), "-o", Path("x_%d.png")});
         EXPECT_EQ(run.status, 1) << c.name;

@@ -72,7 +72,7 @@ TEST(LoadImageFileAsBitmap, UnreadableFilesGiveNoBitmap) {
     const std::string missing = home.Path() + "/missing.tga";
     EXPECT_TRUE(LoadImageFileAsBitmap(missing, 0, 1, 0).IsNull());
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, missing + "cound not read!");
+    EXPECT_EQ(sink.entries[0].text, missing + " could not read!");
 }
 
 } // namespace

@@ -297,7 +297,7 @@ TEST_F(ColorWipe, AMissingMaskCopiesAndABrokenOneIsReported) {
     effect.DiscardMask();
     EXPECT_EQ(effect.Prepare(other.pixels.data(), other.size, 0), 0);
     ASSERT_EQ(reports.entries.size(), 1u);
-    EXPECT_NE(reports.entries[0].text.find("cound not"), std::string::npos);
+    EXPECT_NE(reports.entries[0].text.find("could not"), std::string::npos);
     // Every frame after it copies the picture without saying so again.
     EXPECT_EQ(RunEffectPass(effect, other).pixels, other.pixels);
     EXPECT_EQ(reports.entries.size(), 1u);

@@ -95,7 +95,9 @@ TEST(TurkishLocale, AGifNamedInCapitalsOpensAsItsFrames) {
     CCapturingReportSink reports;
     ASSERT_TRUE(OpenProjectOrMedia(scene, gif, RECT{0, 0, 0, 0}))
         << (reports.entries.empty() ? "" : reports.entries[0].text + reports.entries[0].detail);
-    EXPECT_EQ(scene.GetFrameCount(), 3);
+    // Three pictures of a tenth of a second each: 0.3 s, 7.5 frames at 25
+    // frames per second, rounded up.
+    EXPECT_EQ(scene.GetFrameCount(), 8);
     EXPECT_EQ(scene.GetObjectCount(), 3);
 }
 

@@ -28,17 +28,21 @@ const std::vector<uint32_t> kPalette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF,
 // Four frames over a 9 x 7 screen: a full first frame; a patch with a
 // transparent index, cleared afterwards (disposal 2); a patch restored
 // afterwards (disposal 3); a last patch reaching past the screen's edge.
+// They are shown for 10, 20, 30 and 4 hundredths of a second.
 std::vector<uint8_t> LayeredGif() {
     std::vector<CTestGifFrame> frames;
     frames.push_back(PatternFrame(0, 0, 9, 7, 8));
     CTestGifFrame hole = PatternFrame(2, 1, 4, 3, 5);
     hole.transparent = 1;
     hole.disposal = 2;
+    hole.delay = 20;
     frames.push_back(hole);
     CTestGifFrame restored = SolidFrame(1, 3, 3, 3, 6);
     restored.disposal = 3;
+    restored.delay = 30;
     frames.push_back(restored);
     frames.push_back(SolidFrame(7, 5, 3, 3, 4));
+    frames.back().delay = 4;
     return MakeTestGif(9, 7, kPalette, frames);
 }
 
@@ -102,26 +106,60 @@ TEST_F(MediaImport, GifFramesAreImageMagicksCoalescedFrames) {
     }
 }
 
-TEST_F(MediaImport, GifBecomesAProjectOfOneFigureAFrame) {
+// Each frame becomes one figure shown for the frame's delay at the
+// project's rate: 10, 20, 30 and 4 hundredths at 25 frames per second end
+// at 0.1, 0.3, 0.6 and 0.64 s, frames 2.5 (rounded up), 7.5, 15 and 16.
+TEST_F(MediaImport, GifBecomesAProjectOfOneFigureAFrameShownForItsDelay) {
     const std::string gif = Path("layers.gif");
     WriteFileBytes(gif, LayeredGif());
     CGifAnimation animation;
     std::string error;
     ASSERT_TRUE(ReadGifAnimation(gif, animation, error)) << error;
+    EXPECT_EQ(animation.delays, (std::vector<int>{10, 20, 30, 4}));
+    ASSERT_EQ(scene.GetProjectSettings()[ProjectWord::FrameRate], 25);
     ASSERT_TRUE(OpenProjectOrMedia(scene, gif, RECT{0, 0, 0, 0}));
-    EXPECT_EQ(scene.GetFrameCount(), 4);
+    EXPECT_EQ(scene.GetFrameCount(), 16);
     EXPECT_EQ(scene.GetCanvasSize().x, 10);
     EXPECT_EQ(scene.GetCanvasSize().y, 8);
     ASSERT_EQ(scene.GetObjectCount(), 4);
+    const std::pair<int, int> spans[] = {{0, 3}, {3, 8}, {8, 15}, {15, 16}};
     for (int j = 0; j < 4; ++j) {
         const CGraph& figure = *scene.GetObjectAt(j);
-        EXPECT_EQ(figure.GetStartFrame(), j);
-        EXPECT_EQ(figure.GetEndFrame(), j + 1);
+        EXPECT_EQ(figure.GetStartFrame(), spans[j].first) << j;
+        EXPECT_EQ(figure.GetEndFrame(), spans[j].second) << j;
     }
     EXPECT_EQ(FigurePixels(), animation.frames);
     EXPECT_FALSE(scene.IsModified());
     // Index 1 was the second frame's transparent one.
     EXPECT_EQ(uint32_t(scene.GetProjectSettings()[ProjectWord::FillColor]), 0xFFFF0000u);
+}
+
+// Delays (hundredths of a second) to project frames at a rate: each frame
+// starts at its time in the file rounded to a project frame, lasts one at
+// least, and delays under 2 play as 10, as browsers play them.
+TEST(GifTiming, FramesStartAtTheirTimeInTheFile) {
+    struct Case {
+        std::vector<int> delays;
+        int rate;
+        std::vector<int> starts;
+    };
+    const Case cases[] = {
+        {{10, 20, 30}, 25, {0, 3, 8, 15}},
+        {{10, 20, 30}, 10, {0, 1, 3, 6}},
+        {{10, 20, 30}, 30, {0, 3, 9, 18}},
+        // What the GIF export writes at 25 and 30 frames per second comes
+        // back one frame each.
+        {{4, 4, 4, 4}, 25, {0, 1, 2, 3, 4}},
+        {{3, 4, 3, 3, 4, 3}, 30, {0, 1, 2, 3, 4, 5, 6}},
+        // Too short for the rate: one frame each, the later ones catching up.
+        {{2, 2, 2, 50}, 10, {0, 1, 2, 3, 6}},
+        {{0, 1, 0}, 25, {0, 3, 5, 8}},
+        // A damaged rate counts as one frame per second.
+        {{100, 100}, 0, {0, 1, 2}},
+        {{}, 25, {0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GifFrameStarts(c.delays, c.rate), c.starts) << "rate " << c.rate;
 }
 
 // A file that fails anywhere leaves the project as it was, with the
@@ -141,7 +179,7 @@ TEST_F(MediaImport, DamagedFilesLeaveTheProjectAlone) {
         const char* message;
     } cases[] = {{"cut.gif", "Open File Error!"},
                  {"cut.flc", "Open File Error!"},
-                 {"cut.png", "cound not read!"},
+                 {"cut.png", "could not read!"},
                  {"missing.avi", "Open File Error!"}};
     for (const auto& c : cases) {
         CCapturingReportSink sink;
@@ -289,9 +327,9 @@ TEST_F(MediaImport, OnlyAnInsertedPictureCanBeUndone) {
     }
 }
 
-// A picture inserted into a short project lives on the current frame alone
-// and leaves the project's length as it was.
-TEST_F(MediaImport, AnInsertedPictureLivesOnTheCurrentFrame) {
+// A picture inserted into a short project lives from the current frame on
+// as long as a new figure does, and leaves the project's length as it was.
+TEST_F(MediaImport, AnInsertedPictureLivesAsLongAsANewFigure) {
     CArgbImage picture(RECT{0, 0, 6, 4});
     CImageFileReader writer;
     ASSERT_EQ(writer.Save(Path("pic.png"), 0, 0, 6, 4, picture.Pixels(), 0), 1);
@@ -304,7 +342,8 @@ TEST_F(MediaImport, AnInsertedPictureLivesOnTheCurrentFrame) {
         const CGraph* added = scene.GetObjectAt(scene.GetObjectCount() - 1);
         ASSERT_NE(added, nullptr);
         EXPECT_EQ(added->GetStartFrame(), current);
-        EXPECT_EQ(added->GetEndFrame(), current + 1);
+        EXPECT_EQ(added->GetEndFrame(), current + scene.GetDefaultFigureLength());
+        EXPECT_GT(scene.GetDefaultFigureLength(), 1);
         EXPECT_EQ(scene.GetFrameCount(), 3);
     }
 }

@@ -30,7 +30,7 @@ std::vector<uint8_t> MakeTestGif(int width, int height, const std::vector<uint32
     EGifSetGifVersion(gif, true);
     bool ok = map && EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_OK;
     for (const CTestGifFrame& frame : frames) {
-        GraphicsControlBlock control{frame.disposal, false, 10, frame.transparent};
+        GraphicsControlBlock control{frame.disposal, false, frame.delay, frame.transparent};
         GifByteType extension[4];
         EGifGCBToExtension(&control, extension);
         ok = ok && EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
@@ -49,13 +49,13 @@ std::vector<uint8_t> MakeTestGif(int width, int height, const std::vector<uint32
 }
 
 CTestGifFrame SolidFrame(int left, int top, int width, int height, uint8_t index) {
-    CTestGifFrame frame{left, top, width, height, 0, -1, {}};
+    CTestGifFrame frame{left, top, width, height, 0, -1, 10, {}};
     frame.indices.assign(size_t(width) * size_t(height), index);
     return frame;
 }
 
 CTestGifFrame PatternFrame(int left, int top, int width, int height, int colours) {
-    CTestGifFrame frame{left, top, width, height, 0, -1, {}};
+    CTestGifFrame frame{left, top, width, height, 0, -1, 10, {}};
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             frame.indices.push_back(uint8_t((x + 2 * y) % colours));

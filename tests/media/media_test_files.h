@@ -14,6 +14,7 @@ struct CTestGifFrame {
     int height = 0;
     int disposal = 0;     // 0 to 3, giflib's DISPOSE_ codes
     int transparent = -1; // the transparent index, or -1
+    int delay = 10;       // hundredths of a second
     std::vector<uint8_t> indices;
 };
 

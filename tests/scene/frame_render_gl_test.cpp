@@ -17,6 +17,7 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/colour.h"
+#include "gradient_fills.h"
 #include "scene/frame_renderer.h"
 #include "scene/sample_project.h"
 #include "scene/scene_manager.h"
@@ -537,6 +538,114 @@ protected:
         return frame;
     }
 };
+
+// The centre of a radial gradient in a frame, in frame pixels (pixel x
+// covers x .. x + 1): the least-squares fit of a cone v^2 = k^2 |p - c|^2
+// over the pixels the mask marks, written as v^2 = a |p|^2 + b x + c y + e.
+CFPoint FitConeCentre(const CArgbImage& frame, const std::vector<bool>& inside) {
+    double m[4][5] = {};
+    for (int y = 0; y < frame.Height(); ++y)
+        for (int x = 0; x < frame.Width(); ++x) {
+            if (!inside[size_t(y) * size_t(frame.Width()) + size_t(x)])
+                continue;
+            const double px = x + 0.5, py = y + 0.5;
+            const double v = ArgbRed(frame.Row(y)[x]);
+            const double row[5] = {px * px + py * py, px, py, 1.0, v * v};
+            for (int i = 0; i < 4; ++i)
+                for (int j = 0; j < 5; ++j)
+                    m[i][j] += row[i] * row[j];
+        }
+    // Gauss-Jordan with partial pivoting on the 4 x 4 normal equations.
+    for (int c = 0; c < 4; ++c) {
+        int pivot = c;
+        for (int r = c + 1; r < 4; ++r)
+            if (std::fabs(m[r][c]) > std::fabs(m[pivot][c]))
+                pivot = r;
+        std::swap(m[c], m[pivot]);
+        for (int r = 0; r < 4; ++r) {
+            if (r == c || m[c][c] == 0.0)
+                continue;
+            const double f = m[r][c] / m[c][c];
+            for (int j = c; j < 5; ++j)
+                m[r][j] -= f * m[c][j];
+        }
+    }
+    const double a = m[0][4] / m[0][0], b = m[1][4] / m[1][1], c = m[2][4] / m[2][2];
+    return CFPoint(float(-b / (2 * a)), float(-c / (2 * a)));
+}
+
+// A radial gradient is centred where the outline's centre is drawn: a
+// four-pointed star (symmetric about its centre, so the centroid of its
+// covered pixels is its centre) is rendered once white and once with a
+// black-to-white radial fill, at the canvas size and at twice it.
+TEST_F(FrameRender, ARadialGradientIsCentredOnItsOutline) {
+    struct Case {
+        CFPoint position;
+        int scale;
+    };
+    const Case cases[] = {{CFPoint(64, 48), 1},        {CFPoint(64, 48), 2},
+                          {CFPoint(60.5f, 40.25f), 1}, {CFPoint(60.5f, 40.25f), 2},
+                          {CFPoint(63, 47), 1},        {CFPoint(63, 47), 2}};
+    for (const Case& c : cases) {
+        const auto render = [&](bool radial) {
+            scene.ClearProject();
+            scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(0xff000000u);
+            auto star = std::make_unique<CStarObject>();
+            star->radius = 30;
+            star->SetStarParams(0.5f, 4, 0.0f, 0.0f, 1);
+            auto face = std::make_unique<CFaceAdron>();
+            if (radial) {
+                face->fill.kind = 1;
+                CGradientFill gradient = GradientOf({{0.0f, 0xff000000u}, {1.0f, 0xffffffffu}});
+                gradient.shapeKind = 1;
+                face->fill.SetGradient(gradient);
+            } else {
+                face->fill.SetSolidColour(0xffffffffu);
+            }
+            star->decorations->decorations.clear();
+            star->decorations->decorations.push_back(std::move(face));
+            star->SetSpan(0, 50);
+            star->GetTransform().position = c.position;
+            scene.AddObject(std::move(star));
+            CArgbImage frame(RECT{0, 0, 128 * c.scale, 96 * c.scale});
+            EXPECT_TRUE(renderer->RenderFrame(0, frame));
+            return frame;
+        };
+        const CArgbImage solid = render(false);
+        const CArgbImage shaded = render(true);
+
+        const int width = solid.Width(), height = solid.Height();
+        double sum = 0, sx = 0, sy = 0;
+        int wholeCount = 0;
+        std::vector<bool> inside(size_t(width) * size_t(height), false);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const double cover = ArgbRed(solid.Row(y)[x]) / 255.0;
+                sum += cover;
+                sx += cover * (x + 0.5);
+                sy += cover * (y + 0.5);
+                // Whole pixels away from the anti-aliased edge.
+                bool whole = x > 0 && y > 0 && x + 1 < width && y + 1 < height;
+                for (int dy = -1; whole && dy <= 1; ++dy)
+                    for (int dx = -1; whole && dx <= 1; ++dx)
+                        whole = ArgbRed(solid.Row(y + dy)[x + dx]) >= 250;
+                inside[size_t(y) * size_t(width) + size_t(x)] = whole;
+                wholeCount += whole;
+            }
+        ASSERT_GT(sum, 100.0);
+        ASSERT_GT(wholeCount, 100)
+            << "centre pixel 0x" << std::hex << solid.Row(height / 2)[width / 2];
+        const CFPoint outline(float(sx / sum), float(sy / sum));
+        // The outline's centre is the figure's position, drawn at the scale.
+        EXPECT_NEAR(outline.x, c.position.x * float(c.scale), 0.05f);
+        EXPECT_NEAR(outline.y, c.position.y * float(c.scale), 0.05f);
+        const CFPoint centre = FitConeCentre(shaded, inside);
+        EXPECT_NEAR(centre.x, outline.x, 0.05f)
+            << "star at " << c.position.x << "," << c.position.y << ", scale " << c.scale;
+        EXPECT_NEAR(centre.y, outline.y, 0.05f)
+            << "star at " << c.position.x << "," << c.position.y << ", scale " << c.scale;
+    }
+}
 
 // An axis-aligned rectangle at whole canvas units fills exactly the frame
 // pixels inside it: none is touched outside, none half covered inside. An

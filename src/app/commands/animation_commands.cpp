@@ -37,7 +37,7 @@ void AddAnimationCommands(CCommandTable& table, IAppWindow& window) {
     hidden.AddHidden(kCmdStop, "Stop\tPause", [&window] { window.StopPlay(); });
     hidden.AddHidden(kCmdNewFrameFromImage, "New Frame From Image\tCtrl+I");
     animation.Add(
-        kCmdRecordKeyFrames, "Record dynmaic change as keyframes",
+        kCmdRecordKeyFrames, "Record dynamic change as keyframes",
         [&scene] {
             bool& on = scene.GetToolManager().GetSettings().recordKeyFrames;
             on = !on;

@@ -88,7 +88,7 @@ void AddEditCommands(CCommandTable& table, IAppWindow& window) {
     edit.Add(kCmdCutFigures, "Cut Graphic Objects", copy(true, false, true), hasCurrent);
     edit.Add(kCmdEditCopy, "&Copy\t Ctrl+C", copy(false, false, false), hasCurrent);
     edit.Add(kCmdCopyFigures, "Copy Graphic Objects", copy(false, false, true), hasCurrent);
-    edit.Add(kCmdCopyBitmap, "&Copy As Bitmap to Clipbord\t Shift+C", copy(false, true, false),
+    edit.Add(kCmdCopyBitmap, "&Copy As Bitmap to Clipboard\t Shift+C", copy(false, true, false),
              [&scene] {
                  return HasType(scene.GetCurrentObject(), "Painter") && scene.HasPaintSelection();
              });

@@ -197,7 +197,7 @@ void AddToolCommands(CCommandTable& table, IAppWindow& window) {
              }));
 
     CMenuCommands figureMenu(table, QString());
-    figureMenu.AddHidden(kCmdFigureColours, "Edit Object Color and Decration", {}, hasCurrent);
+    figureMenu.AddHidden(kCmdFigureColours, "Edit Object Color and Decoration", {}, hasCurrent);
     const auto tag = [&scene](int index) {
         return [&scene, index] {
             SetTweenFigure(scene.GetCurrentObject(), index);

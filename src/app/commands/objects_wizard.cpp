@@ -40,7 +40,7 @@ void FillPresets(QComboBox* list, EPresetKind kind) {
 
 CObjectsWizardDlg::CObjectsWizardDlg(CSceneManager& scene, CAppContext& context, QWidget* parent)
     : QDialog(parent), m_scene(scene), m_context(context) {
-    setWindowTitle(QStringLiteral("Objects Wizared"));
+    setWindowTitle(QStringLiteral("Objects Wizard"));
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox(QStringLiteral("Select the Next Action"), this);
     auto* groupLayout = new QVBoxLayout(group);

@@ -1,4 +1,4 @@
-// "Objects Wizared": right after a creation tool made a figure, the program
+// "Objects Wizard": right after a creation tool made a figure, the program
 // asks what to do next: edit its timing and pose, its colour, give it
 // predefined key-frame effects, a form effect or an image effect. The user
 // can silence the question for the run ("Not Ask me Next Time") or for

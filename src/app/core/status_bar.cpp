@@ -12,8 +12,8 @@ QString CanvasZoomText(float zoom) {
 CCanvasStatusBar::CCanvasStatusBar(QWidget* parent) : QStatusBar(parent) {
     setObjectName(QStringLiteral("StatusBar"));
     // The first text of each indicator pane sizes it.
-    const char* const texts[kPaneCount] = {
-        "", "Canvas Zoom (      100 %    )", "CAP", "CAP", "NUM", "SCRL"};
+    const char* const texts[kPaneCount] = {"", "Canvas Zoom (      100 %    )", "CAP", "NUM",
+                                           "SCRL"};
     for (int i = 0; i < kPaneCount; ++i) {
         m_panes[i] = new QLabel(QString::fromLatin1(texts[i]), this);
         if (i == 0) {

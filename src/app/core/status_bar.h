@@ -1,6 +1,5 @@
-// The main frame's status bar: six panes (message, canvas zoom, CAP, CAP,
-// NUM, SCRL) and the progress bar that long operations show in the message
-// pane.
+// The main frame's status bar: five panes (message, canvas zoom, CAP, NUM,
+// SCRL) and the progress bar that long operations show in the message pane.
 #pragma once
 
 #include <QStatusBar>
@@ -25,7 +24,7 @@ public:
     void SetProgressRange(int n);
     void SetProgressPos(int n);
     QProgressBar* Progress() const { return m_progress; }
-    static constexpr int kPaneCount = 6;
+    static constexpr int kPaneCount = 5;
     QLabel* Pane(int index) const;
 
 private:

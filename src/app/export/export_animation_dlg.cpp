@@ -114,7 +114,7 @@ CExportAnimationDlg::CExportAnimationDlg(CSceneManager& scene, QWidget* parent)
     codecRow->addWidget(m_codec, 1);
     formats->addLayout(codecRow);
 
-    auto* qualityBox = new QGroupBox(QStringLiteral("Output Qulity"));
+    auto* qualityBox = new QGroupBox(QStringLiteral("Output Quality"));
     auto* qualities = new QHBoxLayout(qualityBox);
     AddRadio(m_quality, qualities, "Low", 0);
     AddRadio(m_quality, qualities, "Middle", 1);

@@ -115,7 +115,7 @@ CExportPackageDlg::CExportPackageDlg(QWidget* parent)
     grid->addWidget(m_end, row++, 1);
 
     auto* dimensionRow = new QHBoxLayout;
-    m_dimension = MakeRadios(this, dimensionRow, "Default Dimemtions", "Custom Dimemtions ",
+    m_dimension = MakeRadios(this, dimensionRow, "Default Dimensions", "Custom Dimensions",
                              m_attrib.dimensionMode);
     m_width = MakeSpin(48, 1000, m_attrib.width);
     m_height = MakeSpin(48, 1000, m_attrib.height);
@@ -127,7 +127,7 @@ CExportPackageDlg::CExportPackageDlg(QWidget* parent)
     grid->addLayout(dimensionRow, row++, 0, 1, 3);
 
     auto* loopRow = new QHBoxLayout;
-    m_loop = MakeRadios(this, loopRow, "Loop Infinitly", "Loop Count", m_attrib.loopMode);
+    m_loop = MakeRadios(this, loopRow, "Loop Infinitely", "Loop Count", m_attrib.loopMode);
     m_loopCount = MakeSpin(1, 65536, m_attrib.loopCount);
     m_loopCount->setObjectName(QStringLiteral("LoopCount"));
     loopRow->addWidget(m_loopCount);

@@ -116,7 +116,7 @@ void CExportSaveDialog::AddOptions(QWidget* options) {
 
 CMovieSaveFileDlg::CMovieSaveFileDlg(QWidget* parent)
     : CExportSaveDialog(parent, MovieFormat("mov")), m_quality(new QButtonGroup(this)) {
-    auto* box = new QGroupBox(QStringLiteral("Code qulity:"));
+    auto* box = new QGroupBox(QStringLiteral("Code quality:"));
     auto* row = new QHBoxLayout(box);
     int id = 0;
     for (const std::string_view name : kMovieQualityNames) {

@@ -64,7 +64,7 @@ private:
     std::function<QString(const QString&)> m_writtenPath;
 };
 
-// QuickTime: the "Code qulity:" choice.
+// QuickTime: the "Code quality:" choice.
 class CMovieSaveFileDlg : public CExportSaveDialog {
     Q_OBJECT
 

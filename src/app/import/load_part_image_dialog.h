@@ -20,7 +20,7 @@ public:
     explicit CLoadPartImageDlg(QWidget* parent = nullptr);
 
     // Reads the picture and selects all of it. False, with the program's
-    // message shown ("cound not read!" or " cound not load!"), when it
+    // message shown ("could not read!" or " could not load!"), when it
     // cannot be read; the dialog then shows no picture.
     bool SetImagePath(const QString& path);
     // Left, top, right, bottom in picture pixels.

@@ -105,7 +105,7 @@ CImageObjectDlg::CImageObjectDlg(CSceneManager& scene, const CAppContext& contex
     }
     layout->addWidget(clipBox);
     QPushButton* restore =
-        Button(this, QStringLiteral("Restore to Orignal Image Size"), "RestoreImageSize");
+        Button(this, QStringLiteral("Restore to Original Image Size"), "RestoreImageSize");
     layout->addWidget(restore);
     layout->addStretch(1);
     connect(open, &QPushButton::clicked, this, [this] { OnOpenImageFile(); });
@@ -230,7 +230,7 @@ CMoviePropertyPanel::CMoviePropertyPanel(CSceneManager& scene, const CAppContext
         AddValueEdit(this, form, kStartFrame, QStringLiteral("Start Frame"), kMaxStartFrame);
     layout->addLayout(form);
     QPushButton* restore =
-        Button(this, QStringLiteral("Restore to Orignal Image Size"), "RestoreVideoSize");
+        Button(this, QStringLiteral("Restore to Original Image Size"), "RestoreVideoSize");
     layout->addWidget(restore);
     layout->addStretch(1);
     connect(start, &CCustomControl::Command, this, [this](int, int code) {

@@ -97,9 +97,9 @@ CTextInputPanel::CTextInputPanel(CSceneManager& scene, QWidget* parent)
       m_symbolFontList(new QComboBox(this)), m_textEdit(new QPlainTextEdit(this)),
       m_symbolList(new QListWidget(this)),
       m_textMode(new QRadioButton(QStringLiteral("Input Text"), this)),
-      m_symbolMode(new QRadioButton(QStringLiteral("Special Symbal"), this)),
-      m_recalc(
-          new QCheckBox(QStringLiteral("Recalculate font size when creae new text object"), this)) {
+      m_symbolMode(new QRadioButton(QStringLiteral("Special Symbol"), this)),
+      m_recalc(new QCheckBox(
+          QStringLiteral("Recalculate font size when creating a new text object"), this)) {
     setObjectName(QStringLiteral("TextInputPanel"));
     LoadDefaultTextAttrib(m_attrib);
     m_fontList->setObjectName(QString::number(kFontList));
@@ -116,7 +116,8 @@ CTextInputPanel::CTextInputPanel(CSceneManager& scene, QWidget* parent)
 
     auto addPicture = [this](int id, const QString& text, const char* picture) {
         auto* button = new CBmpBtn(id, text, this);
-        button->SetImage(QStringLiteral("%1.tga").arg(QLatin1String(picture)), true, text);
+        if (!button->SetProgramPicture(QString::fromLatin1(picture), text))
+            button->SetImage(QStringLiteral("%1.tga").arg(QLatin1String(picture)), true, text);
         button->SetCheckable(true);
         button->setFixedSize(26, 26);
         return button;

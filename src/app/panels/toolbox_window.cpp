@@ -5,6 +5,7 @@
 #include "scene/scene_manager.h"
 #include "tools/tool_table.h"
 #include "ui/picture_button.h"
+#include "ui/program_pictures.h"
 
 #include <QMenu>
 #include <QVBoxLayout>
@@ -36,9 +37,9 @@ const CButtonText kButtonTexts[] = {
     {kToolPainterMove, "Move pixel of the selection area,press [SHIFT] key to duplicate pixel of "
                        "the selection area"},
     {kToolPainterClip, "Create rectangle selection area, click out side of the current selection "
-                       "area to remove all selecton area"},
+                       "area to remove all selection area"},
     {kToolMagicWand, "Create selection area based on the clicked pixel color"},
-    {kToolPainterErase, "Erease selection area with the optional color"},
+    {kToolPainterErase, "Erase selection area with the optional color"},
     {kToolPainterFill, "Fill selection area with the optional color"},
     {kToolGun, "Spray Gun  Paint tool"},
     {kToolBlur, "Blur Selected area"},
@@ -50,13 +51,21 @@ const CButtonText kButtonTexts[] = {
                 "click to end,SHIFT+Left mouse double click to edit"},
     {kToolFormEffectEdit, "Modify Form Effect's Visual Features of the Selected Object"},
     {kToolImageEffectEdit, "Modify Image FX Effect's Visual Features of the Selected Object"},
-    {kToolZoomIn, "Click to enlarge,Presss Control key +Click to shrink"},
+    {kToolZoomIn, "Click to enlarge,Press Control key +Click to shrink"},
     {kToolPan, "Drag to pan canvas"},
     {kToolAudio, "Add audio to the Animation"},
 };
 
-// The picture of a tool: "T_" + its word + ".tga" in the program's Data
-// folder.
+// The names of the tools that carry none of their own.
+const CButtonText kToolNames[] = {
+    {kToolSelection, "Selection Tool"},
+    {kToolSkirl, "Decoration and Skirl Tool"},
+    {kToolPan, "Pan Tool"},
+    {kToolAudio, "Audio Tool"},
+};
+
+// The picture file of a tool: "T_" + its word + ".tga" in the program's
+// Data folder, where an installation brings its own.
 QString PicturePath(const CTool& tool) {
     const std::string name = "T_" + tool.GetPictureWord() + ".tga";
     const std::string found = ResolveResourcePath(name, "/Data/");
@@ -84,6 +93,22 @@ QString HelpText(const CTool& entry) {
     return text;
 }
 
+// The button's tip: the shown tool's name, then what it does.
+QString ToolTip(const CTool& entry) {
+    const QString name = ToolName(Shown(entry));
+    const QString help = HelpText(entry);
+    if (help.isEmpty() || help == name)
+        return name;
+    return name + QLatin1Char('\n') + help;
+}
+
+// The tool's picture: the program's own, else a file an installation
+// brings.
+void ShowToolPicture(CBmpBtn& button, const CTool& tool, const QString& tip) {
+    if (!button.SetProgramPicture(QString::fromStdString(tool.GetPictureWord()), tip))
+        button.SetImage(PicturePath(tool), true, tip);
+}
+
 } // namespace
 
 EAttributePage AttributePageOfTool(int32_t id) {
@@ -101,6 +126,16 @@ EAttributePage AttributePageOfTool(int32_t id) {
     default:
         return EAttributePage::ToolOption;
     }
+}
+
+QString ToolName(const CTool& tool) {
+    if (const auto* named = dynamic_cast<const CNamedTool*>(&tool))
+        return QString::fromStdString(named->GetDisplayName());
+    for (const CButtonText& entry : kToolNames) {
+        if (entry.id == tool.GetId())
+            return QString::fromLatin1(entry.text);
+    }
+    return QString::fromStdString(tool.GetPictureWord());
 }
 
 QString ToolButtonText(int32_t id) {
@@ -161,8 +196,9 @@ void CToolboxDlg::RefreshButton(int index) {
     CBmpBtn* button = Button(index);
     if (!entry || !button)
         return;
-    button->SetText(HelpText(*entry));
-    button->SetImage(PicturePath(Shown(*entry)), true, {});
+    const QString tip = ToolTip(*entry);
+    button->SetText(tip);
+    ShowToolPicture(*button, Shown(*entry), tip);
 }
 
 void CToolboxDlg::ShowToolPage() {
@@ -238,7 +274,9 @@ void CToolboxDlg::ShowMemberMenu(int index) {
             action->setData(kMemberCommandBase + i);
             action->setCheckable(true);
             action->setChecked(i == group->GetActiveIndex());
-            action->setIcon(QIcon(QPixmap(PicturePath(*group->GetSubTool(i)))));
+            const CTool& member = *group->GetSubTool(i);
+            const QIcon icon = ProgramIcon(member.GetPictureWord(), 16);
+            action->setIcon(icon.isNull() ? QIcon(QPixmap(PicturePath(member))) : icon);
         }
         if (QAction* action = menu.exec(button->mapToGlobal(button->rect().topRight())))
             chosen = action->data().toInt() - kMemberCommandBase;

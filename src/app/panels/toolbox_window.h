@@ -88,3 +88,5 @@ EAttributePage AttributePageOfTool(int32_t id);
 
 // The help text of a toolbox entry's button, by tool id ("" for none).
 QString ToolButtonText(int32_t id);
+// The tool's name, as its button's tip and the group menus show it.
+QString ToolName(const CTool& tool);

@@ -50,9 +50,9 @@ void CMainFrame::AddFileCommands() {
     file.Separator();
     file.Add(kCmdImportGifFrames, "&GIF Animation Frames", import(MediaImport::GifAnimation),
              notPlaying);
-    file.Add(kCmdImportMovieFrames, "&Load Flash,Quictime,AVI Movie Frames",
+    file.Add(kCmdImportMovieFrames, "&Load Flash, QuickTime, AVI Movie Frames",
              import(MediaImport::MovieFrames), notPlaying);
-    file.Add(kCmdInsertMovieFrames, "&Insert Flash,Quictime,AVI Movie Frames",
+    file.Add(kCmdInsertMovieFrames, "&Insert Flash, QuickTime, AVI Movie Frames",
              import(MediaImport::InsertMovieFrames), notPlaying);
     file.Add(kCmdImportImageFile, "Load &Image File ...", import(MediaImport::ImageFile),
              notPlaying);

@@ -23,7 +23,7 @@ CAlignTimeDlg::CAlignTimeDlg(CSceneManager& scene, QWidget* parent)
     // The control kit's value edit replaces this spin box once it exists.
     m_interval = new QSpinBox(this);
     m_interval->setRange(0, kAlignIntervalMax);
-    form->addRow(QStringLiteral("Time Inteval"), m_interval);
+    form->addRow(QStringLiteral("Time Interval"), m_interval);
     layout->addLayout(form);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

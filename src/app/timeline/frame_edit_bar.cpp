@@ -2,11 +2,11 @@
 
 #include "app/timeline/timeline_pane.h"
 #include "scene/scene_manager.h"
+#include "ui/program_pictures.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QSpinBox>
-#include <QStyle>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -39,7 +39,7 @@ CFrameEditBar::CFrameEditBar(CSceneManager& scene, IClipboard& clipboard, QWidge
     auto* top = new QHBoxLayout;
     top->setContentsMargins(0, 2, 0, 0);
     m_toolBar = new QToolBar(this);
-    m_toolBar->setIconSize(QSize(14, 14));
+    m_toolBar->setIconSize(QSize(kPictureSide, kPictureSide));
     m_frameEdit = new QSpinBox(this);
     m_frameEdit->setObjectName(QStringLiteral("FrameEdit"));
     m_frameEdit->setKeyboardTracking(false);
@@ -50,26 +50,22 @@ CFrameEditBar::CFrameEditBar(CSceneManager& scene, IClipboard& clipboard, QWidge
     m_timeline = new CTimelineDlg(scene, clipboard, this);
     layout->addWidget(m_timeline, 1);
 
-    const QStyle* s = style();
-    AddButton(kCmdPlay, QStringLiteral("Play"), false)
-        ->setIcon(s->standardIcon(QStyle::SP_MediaPlay));
-    AddButton(kCmdRecordSound, QStringLiteral("Record sound"), false);
-    AddButton(kCmdStopPlay, QStringLiteral("Stop"), false)
-        ->setIcon(s->standardIcon(QStyle::SP_MediaStop));
-    AddButton(kCmdFirstFrame, QStringLiteral("First frame"), false)
-        ->setIcon(s->standardIcon(QStyle::SP_MediaSkipBackward));
-    AddButton(kCmdPreviousFrame, QStringLiteral("Prvious frame"), false)
-        ->setIcon(s->standardIcon(QStyle::SP_MediaSeekBackward));
-    AddButton(kCmdNextFrame, QStringLiteral("Next frame"), false)
-        ->setIcon(s->standardIcon(QStyle::SP_MediaSeekForward));
-    AddButton(kCmdLastFrame, QStringLiteral("Last frame"), false)
-        ->setIcon(s->standardIcon(QStyle::SP_MediaSkipForward));
-    AddButton(kCmdPlayLoop, QStringLiteral("Loop"), true)
-        ->setIcon(s->standardIcon(QStyle::SP_BrowserReload));
-    AddButton(kCmdMovieNoAudio, QStringLiteral("Remove audio track of the QuickTime movie"), true);
-    AddButton(kCmdMovieFlipX, QStringLiteral("Flip QuickTime movie horizontal"), true);
-    AddButton(kCmdMovieFlipY, QStringLiteral("Flip QuickTime movie vertical"), true);
-    AddButton(kCmdMovieRotate, QStringLiteral("Flip QuickTime movie 90'"), true);
+    // The program's own pictures, named by the buttons' words.
+    AddButton(kCmdPlay, QStringLiteral("Play"), false, "PLAY");
+    AddButton(kCmdRecordSound, QStringLiteral("Record sound"), false, "RECORD_SOUND");
+    AddButton(kCmdStopPlay, QStringLiteral("Stop"), false, "STOP");
+    AddButton(kCmdFirstFrame, QStringLiteral("First frame"), false, "FIRST_FRAME");
+    AddButton(kCmdPreviousFrame, QStringLiteral("Previous frame"), false, "PREVIOUS_FRAME");
+    AddButton(kCmdNextFrame, QStringLiteral("Next frame"), false, "NEXT_FRAME");
+    AddButton(kCmdLastFrame, QStringLiteral("Last frame"), false, "LAST_FRAME");
+    AddButton(kCmdPlayLoop, QStringLiteral("Loop"), true, "LOOP");
+    AddButton(kCmdMovieNoAudio, QStringLiteral("Remove audio track of the QuickTime movie"), true,
+              "MOVIE_NO_AUDIO");
+    AddButton(kCmdMovieFlipX, QStringLiteral("Flip QuickTime movie horizontal"), true,
+              "MOVIE_FLIP_X");
+    AddButton(kCmdMovieFlipY, QStringLiteral("Flip QuickTime movie vertical"), true,
+              "MOVIE_FLIP_Y");
+    AddButton(kCmdMovieRotate, QStringLiteral("Flip QuickTime movie 90'"), true, "MOVIE_ROTATE_90");
 
     connect(Action(kCmdPlay), &QAction::triggered, this, &CFrameEditBar::playRequested);
     connect(Action(kCmdRecordSound), &QAction::triggered, this, &CFrameEditBar::recordRequested);
@@ -88,14 +84,9 @@ CFrameEditBar::CFrameEditBar(CSceneManager& scene, IClipboard& clipboard, QWidge
     OnSceneUpdate();
 }
 
-QAction* CFrameEditBar::AddButton(int id, const QString& text, bool checkable) {
-    // The movie switches have no pictures: a short mark stands in.
-    static const std::map<int, QString> marks = {{kCmdMovieNoAudio, QStringLiteral("A")},
-                                                 {kCmdMovieFlipX, QStringLiteral("H")},
-                                                 {kCmdMovieFlipY, QStringLiteral("V")},
-                                                 {kCmdMovieRotate, QStringLiteral("90")}};
-    const auto mark = marks.find(id);
-    QAction* action = m_toolBar->addAction(mark == marks.end() ? text : mark->second);
+QAction* CFrameEditBar::AddButton(int id, const QString& text, bool checkable,
+                                  const char* picture) {
+    QAction* action = m_toolBar->addAction(ProgramIcon(picture, kPictureSide), text);
     action->setToolTip(text);
     action->setCheckable(checkable);
     action->setData(id);

@@ -77,7 +77,10 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    QAction* AddButton(int id, const QString& text, bool checkable);
+    // A button showing the program's picture of the word, its text as tip.
+    QAction* AddButton(int id, const QString& text, bool checkable, const char* picture);
+    // The pictures' side in pixels.
+    static constexpr int kPictureSide = 16;
     void ToggleProjectWord(int id);
     void OnFrameEdited(int frame);
 

@@ -3,6 +3,7 @@
 #include "app/timeline/timeline_strip_window.h"
 #include "app/timeline/timeline_track_window.h"
 #include "scene/scene_manager.h"
+#include "ui/program_pictures.h"
 #include "ui/timeline_split_button.h"
 
 #include <QKeyEvent>
@@ -38,9 +39,11 @@ CTimelineDlg::CTimelineDlg(CSceneManager& scene, IClipboard& clipboard, QWidget*
     m_scrollBar = new QScrollBar(Qt::Vertical, this);
     m_zoomIn = new QToolButton(this);
     m_zoomIn->setText(QStringLiteral("+"));
-    m_zoomIn->setToolTip(QStringLiteral("Zoom In "));
+    m_zoomIn->setIcon(ProgramIcon("ZOOMIN", 12));
+    m_zoomIn->setToolTip(QStringLiteral("Zoom In"));
     m_zoomOut = new QToolButton(this);
     m_zoomOut->setText(QStringLiteral("-"));
+    m_zoomOut->setIcon(ProgramIcon("ZOOMOUT", 12));
     m_zoomOut->setToolTip(QStringLiteral("Zoom Out"));
 
     // The bar moves from where it is seen; where the user leaves it is the

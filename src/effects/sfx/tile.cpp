@@ -237,12 +237,12 @@ void CTileTransitionEffect::LoadTransitionImage() {
     CImageFileReader reader;
     int x = 0, y = 0, w = 0, h = 0;
     if (!reader.Open(path) || !reader.GetInfo(x, y, w, h) || w <= 0 || h <= 0) {
-        ReportMessage(m_path + "cound not read!", ReportKind::Warning);
+        ReportMessage(m_path + " could not read!", ReportKind::Warning);
         return;
     }
     CArgbImage picture(RECT{0, 0, w, h});
     if (!reader.ReadPixels(picture.Pixels(), w, h)) {
-        ReportMessage(m_path + " cound not load!", ReportKind::Warning);
+        ReportMessage(m_path + " could not load!", ReportKind::Warning);
         return;
     }
     reader.Close();

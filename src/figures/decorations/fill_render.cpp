@@ -479,13 +479,32 @@ struct CGradientGrid {
     int height = 0;
     std::vector<int> columns;
     std::vector<int> rows;
+    // For a figure's picture: where the rectangle's centre lies in the
+    // grid's pixel coordinates (see GradientGrid).
+    bool centred = false;
+    float centreX = 0.0f;
+    float centreY = 0.0f;
 };
 
-CGradientGrid GradientGrid(int width, int height, const CTextureLayout& layout) {
+//
+// A figure's picture (pictureCentre) is rasterised with its pixel x
+// sampled at the outline's coordinate x (the half-pixel placement,
+// CPictureRaster::AtScale): its bounds rectangle of w pixels spans
+// coordinates 0 to w, so its centre is w / 2, which need not be a whole
+// pixel. On a picture rasterised at scale s the canvas-size picture's
+// centre c (in its own coordinates) lies at (c + 0.5) s - 0.5 in the
+// picture's, moved by the layout's origin.
+CGradientGrid GradientGrid(int width, int height, const CTextureLayout& layout,
+                           bool pictureCentre) {
     CGradientGrid grid{width, height, {}, {}};
+    grid.centred = pictureCentre;
+    grid.centreX = float(width) * 0.5f;
+    grid.centreY = float(height) * 0.5f;
     if (LaysOutOnCanvasPicture(layout) && layout.scale < 1.0f) {
         grid.width = layout.width;
         grid.height = layout.height;
+        grid.centreX = float(layout.width) * 0.5f;
+        grid.centreY = float(layout.height) * 0.5f;
         grid.columns = CanvasCells(width, layout.originX, layout.scale, layout.width);
         grid.rows = CanvasCells(height, layout.originY, layout.scale, layout.height);
         return grid;
@@ -499,6 +518,13 @@ CGradientGrid GradientGrid(int width, int height, const CTextureLayout& layout) 
     if (enlarged) {
         grid.width = int(scaledWidth);
         grid.height = int(scaledHeight);
+    }
+    if (LaysOutOnCanvasPicture(layout)) {
+        const float s = layout.scale;
+        grid.centreX =
+            (float(layout.width) * 0.5f + 0.5f) * s - 0.5f + layout.originX - float(left);
+        grid.centreY =
+            (float(layout.height) * 0.5f + 0.5f) * s - 0.5f + layout.originY - float(top);
     }
     grid.columns.resize(size_t(width));
     grid.rows.resize(size_t(height));
@@ -514,6 +540,8 @@ CGradientGrid GradientGrid(int width, int height, const CTextureLayout& layout) 
 template <class Renderer>
 void SampleWith(const CGradientFill& gradient, const CGradientGrid& grid, uint32_t* out) {
     Renderer renderer;
+    if (grid.centred)
+        renderer.SetCentre(grid.centreX, grid.centreY);
     if (!renderer.Build(gradient, grid.width, grid.height)) {
         std::fill_n(out, grid.columns.size() * grid.rows.size(), 0u);
         return;
@@ -540,12 +568,13 @@ void SampleGradient(const CGradientFill& gradient, const CGradientGrid& grid, ui
 }
 
 void RenderGradientKind(const CFillStyle& fill, CArgbImage& image, const CByteMask* mask,
-                        const CByteMask* light, const CTextureLayout& layout) {
+                        const CByteMask* light, const CTextureLayout& layout, bool pictureCentre) {
     CGradientFill gradient;
     fill.GetGradient(gradient);
     const int width = image.Width(), height = image.Height();
     if (!IsContourKind(gradient.shapeKind)) {
-        SampleGradient(gradient, GradientGrid(width, height, layout), image.Pixels());
+        SampleGradient(gradient, GradientGrid(width, height, layout, pictureCentre),
+                       image.Pixels());
         return;
     }
     CByteMask full;
@@ -570,7 +599,7 @@ bool ReadPictureFile(const std::string& path, CArgbImage& picture, bool report) 
     if (!reader.Open(path) || !reader.GetInfo(x, y, width, height) || width <= 0 || height <= 0 ||
         int64_t(width) * height > kMaxPicturePixels) {
         if (report)
-            ReportMessage(path + "cound not read!", ReportKind::Warning, reader.GetError());
+            ReportMessage(path + " could not read!", ReportKind::Warning, reader.GetError());
         return false;
     }
     picture.Allocate(RECT{0, 0, width, height});
@@ -579,7 +608,7 @@ bool ReadPictureFile(const std::string& path, CArgbImage& picture, bool report) 
     picture.Fill(0);
     if (!reader.ReadPixels(picture.Pixels(), width, height)) {
         if (report)
-            ReportMessage(path + " cound not load!", ReportKind::Warning, reader.GetError());
+            ReportMessage(path + " could not load!", ReportKind::Warning, reader.GetError());
         return false;
     }
     reader.Close();
@@ -589,8 +618,10 @@ bool ReadPictureFile(const std::string& path, CArgbImage& picture, bool report) 
     return true;
 }
 
-void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
-                const CByteMask* light, const CTextureLayout& layout) {
+namespace {
+
+void RenderFillOf(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
+                  const CByteMask* light, const CTextureLayout& layout, bool pictureCentre) {
     if (!image.HasPixels())
         return;
     switch (fill.kind) {
@@ -598,7 +629,7 @@ void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CB
         image.Fill(fill.colour);
         break;
     case 1:
-        RenderGradientKind(fill, image, mask, light, layout);
+        RenderGradientKind(fill, image, mask, light, layout, pictureCentre);
         break;
     case 2:
         if (const CImageFill* part = fill.ImagePart(); part && part->partKind == 1) {
@@ -611,6 +642,18 @@ void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CB
     }
     if (fill.texture.texture)
         fill.texture.texture->Apply(image, layout);
+}
+
+} // namespace
+
+void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
+                const CByteMask* light, const CTextureLayout& layout) {
+    RenderFillOf(fill, image, spline, mask, light, layout, false);
+}
+
+void RenderPictureFill(const CFillStyle& fill, CArgbImage& image, const CByteMask* mask,
+                       const CByteMask* light, const CTextureLayout& layout) {
+    RenderFillOf(fill, image, false, mask, light, layout, true);
 }
 
 bool RenderFillToImage(const CFillStyle& fill, CArgbImage& image) {
@@ -635,6 +678,6 @@ std::unique_ptr<uint32_t[]> RenderGradientFill(int width, int height,
         std::copy_n(image.Pixels(), count, block.get());
         return block;
     }
-    SampleGradient(gradient, GradientGrid(width, height, CTextureLayout{}), block.get());
+    SampleGradient(gradient, GradientGrid(width, height, CTextureLayout{}, false), block.get());
     return block;
 }

@@ -24,6 +24,11 @@ class CShape;
 // picture's tiles and the texture's grain keep their size on the canvas.
 void RenderFill(const CFillStyle& fill, CArgbImage& image, bool spline, const CByteMask* mask,
                 const CByteMask* light, const CTextureLayout& layout = {});
+// RenderFill for a figure's picture, which the outline rasteriser samples
+// at pixel centres (CPictureRaster::AtScale): a radial gradient is centred
+// where the picture's outline bounds are, to the fraction of a pixel.
+void RenderPictureFill(const CFillStyle& fill, CArgbImage& image, const CByteMask* mask,
+                       const CByteMask* light, const CTextureLayout& layout);
 // RenderFill without spline scaling or masks (the brush services' fill); true.
 bool RenderFillToImage(const CFillStyle& fill, CArgbImage& image);
 // The picture file at path, whole, or false (after the program's message

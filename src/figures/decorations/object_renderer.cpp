@@ -204,7 +204,7 @@ private:
         const bool deferred = d.kind != CAdron::kBrush && IsOutlineGradient(d.fill) &&
                               partKind != CAdronPart::kDrill && partKind != CAdronPart::kEmboss;
         if (d.kind != CAdron::kBrush && !deferred)
-            RenderFill(d.fill, layer, false, nullptr, nullptr, m_raster.TextureLayoutOn(m_bounds));
+            RenderPictureFill(d.fill, layer, nullptr, nullptr, m_raster.TextureLayoutOn(m_bounds));
 
         switch (d.kind) {
         case CAdron::kFace:
@@ -260,10 +260,10 @@ private:
             if (d.kind == CAdron::kPipe) {
                 const CByteMask soft =
                     SoftStroke(100, static_cast<const CPipeAdron&>(d).width * 0.5f);
-                RenderFill(d.fill, layer, false, &mask, &soft, m_raster.TextureLayoutOn(m_bounds));
+                RenderPictureFill(d.fill, layer, &mask, &soft, m_raster.TextureLayoutOn(m_bounds));
             } else {
-                RenderFill(d.fill, layer, false, &mask, nullptr,
-                           m_raster.TextureLayoutOn(m_bounds));
+                RenderPictureFill(d.fill, layer, &mask, nullptr,
+                                  m_raster.TextureLayoutOn(m_bounds));
             }
         }
 
@@ -395,7 +395,7 @@ void CGraphObject::RenderLayers(const CAdronList& list, const CPictureRaster& ra
     }
     picture = std::make_unique<CArgbImage>(bounds);
     picture->Fill(0);
-    RenderFill(list.fill, *picture, false, nullptr, nullptr, raster.TextureLayoutOn(bounds));
+    RenderPictureFill(list.fill, *picture, nullptr, nullptr, raster.TextureLayoutOn(bounds));
     CLayerRenderer(*this, list, raster, bounds, shape).Run(*picture);
 }
 

@@ -56,12 +56,12 @@ std::unique_ptr<CByteMask> LoadTextureImage(const std::string& path, float contr
     int x = 0, y = 0, width = 0, height = 0;
     if (!reader.Open(file) || !reader.GetInfo(x, y, width, height) || width <= 0 || height <= 0 ||
         int64_t(width) * height > kMaxPicturePixels) {
-        ReportMessage(file + "cound not read!", ReportKind::Warning, reader.GetError());
+        ReportMessage(file + " could not read!", ReportKind::Warning, reader.GetError());
         return nullptr;
     }
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     if (!reader.ReadPixels(pixels.data(), width, height)) {
-        ReportMessage(file + " cound not load!", ReportKind::Warning, reader.GetError());
+        ReportMessage(file + " could not load!", ReportKind::Warning, reader.GetError());
         return nullptr;
     }
     reader.Close();

@@ -24,7 +24,7 @@ public:
     const RECT& GetCropRect() const { return clipRect; }
 
     // The picture's size from its file's header. False, with the program's
-    // message (the path and "cound not read!") shown, when it cannot be
+    // message (the path and "could not read!") shown, when it cannot be
     // read.
     bool GetImageSize(int& width, int& height) const;
     // The outline becomes a rectangle of the picture's size from its first

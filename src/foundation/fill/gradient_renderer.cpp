@@ -210,19 +210,23 @@ int CRadialGradientRenderer::GetRampLength(const CGradientFill&, int width, int 
 int CRadialGradientRenderer::Build(const CGradientFill& fill, int width, int height) {
     if (!Prepare(fill, width, height))
         return 0;
-    m_centreX = width / 2;
-    m_centreY = height / 2;
+    m_centreX = m_givenCentre ? m_givenX : float(width / 2);
+    m_centreY = m_givenCentre ? m_givenY : float(height / 2);
+    // A centre given far off (damaged geometry) would ask for a ramp no
+    // table holds: it is kept within the rectangle's reach.
+    m_centreX = std::clamp(m_centreX, -float(width), 2.0f * float(width));
+    m_centreY = std::clamp(m_centreY, -float(height), 2.0f * float(height));
     float farthest = 0.0f;
     for (int x : {0, width - 1})
         for (int y : {0, height - 1}) {
-            const float dx = float(x - m_centreX), dy = float(y - m_centreY);
+            const float dx = float(x) - m_centreX, dy = float(y) - m_centreY;
             farthest = std::max(farthest, std::sqrt(dx * dx + dy * dy));
         }
     return BuildRamp(int64_t(farthest) + 2);
 }
 
 uint32_t CRadialGradientRenderer::Sample(int x, int y) const {
-    const float dx = float(x - m_centreX), dy = float(y - m_centreY);
+    const float dx = float(x) - m_centreX, dy = float(y) - m_centreY;
     const float d = std::sqrt(dx * dx + dy * dy);
     const int i = int(d);
     return BlendGradientColours(m_ramp[size_t(i)], m_ramp[size_t(i) + 1], d - float(i));

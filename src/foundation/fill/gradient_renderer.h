@@ -46,6 +46,16 @@ public:
     virtual int Build(const CGradientFill& fill, int width, int height);
     // Entries of one run of the colour ramp the kind needs; 0 in the base.
     virtual int GetRampLength(const CGradientFill& fill, int width, int height) const;
+    // The radial kind's centre for the next Build, in the coordinates that
+    // Sample's (x, y) are read at: a figure's picture, whose pixel x is
+    // sampled at its rasteriser coordinate x, puts it at the centre of its
+    // outline's bounds. By default the centre is the whole pixel
+    // (width / 2, height / 2).
+    void SetCentre(float x, float y) {
+        m_givenCentre = true;
+        m_givenX = x;
+        m_givenY = y;
+    }
 
 protected:
     // Takes the rectangle and a copy of the fill, brought within what the
@@ -59,6 +69,9 @@ protected:
     int32_t m_width = 0;
     int32_t m_height = 0;
     CGradientFill m_fill;
+    bool m_givenCentre = false;
+    float m_givenX = 0.0f;
+    float m_givenY = 0.0f;
     int32_t m_segment = 0; // entries of one repetition
     int32_t m_total = 0;   // segment x repeat count
     std::unique_ptr<uint32_t[]> m_ramp;
@@ -93,8 +106,8 @@ public:
     int GetRampLength(const CGradientFill& fill, int width, int height) const override;
 
 private:
-    int32_t m_centreX = 0;
-    int32_t m_centreY = 0;
+    float m_centreX = 0.0f;
+    float m_centreY = 0.0f;
 };
 
 // Colour = one turn around the centre, starting along +x and turning

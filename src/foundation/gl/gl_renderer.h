@@ -58,7 +58,8 @@ public:
     // "Create Independent Render Device": the off-screen slot is its own
     // context rather than the canvas context.
     virtual bool UseIndependentRenderDevice() const = 0;
-    // "display grid  pattern on the canvas ": the checkerboard under the frame.
+    // "display grid  pattern on the canvas ": the checkerboard under the
+    // page's colour, showing through where that colour is transparent.
     virtual bool ShowCanvasGrid() const = 0;
 };
 
@@ -87,8 +88,8 @@ public:
     // the orthographic projection over its units (left selected), the
     // viewport and, when the request clears, the clearing: an output frame
     // to its background, a canvas frame to the grey canvas with the page
-    // filled with the background (and the grid over it when the settings
-    // ask).
+    // filled with the background (over the grid when the settings ask, so
+    // the grid shows only through the background's transparency).
     void SetupFrame(const CFrameRequest& request);
     // The camera of the frame set up last.
     const CGLCamera& GetCamera() const { return m_camera; }

@@ -161,7 +161,7 @@ int CImageFileReader::Save(const std::string& path, int x, int y, int width, int
 }
 
 void CImageFileReader::ReportReadFailure() const {
-    ReportMessage("cound not read!", ReportKind::Warning, m_error);
+    ReportMessage("could not read!", ReportKind::Warning, m_error);
 }
 
 int ImageTypeFromExtension(const std::string& path) {

@@ -50,7 +50,7 @@ public:
     Kind GetKind() const { return m_kind; }
     const std::string& GetPath() const { return m_path; }
     const std::string& GetError() const { return m_error; }
-    // Shows the program's "cound not read!" with the reason as its detail.
+    // Shows the program's "could not read!" with the reason as its detail.
     void ReportReadFailure() const;
 
 private:

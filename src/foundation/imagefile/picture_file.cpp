@@ -16,7 +16,7 @@ bool ReadPictureFile(const std::string& path, CArgbImage& image) {
         std::string detail = reader.GetError();
         if (detail.empty())
             detail = path + ": size " + std::to_string(width) + " x " + std::to_string(height);
-        ReportMessage(path + "cound not read!", ReportKind::Warning, detail);
+        ReportMessage(path + " could not read!", ReportKind::Warning, detail);
         return false;
     }
     image.Allocate(RECT{0, 0, width, height});
@@ -24,7 +24,7 @@ bool ReadPictureFile(const std::string& path, CArgbImage& image) {
     reader.Close();
     if (!read) {
         image.FreePixels();
-        ReportMessage(path + " cound not load!", ReportKind::Warning, reader.GetError());
+        ReportMessage(path + " could not load!", ReportKind::Warning, reader.GetError());
         return false;
     }
     return true;

@@ -8,7 +8,7 @@ class CArgbImage;
 
 // Reads the file through the image file reader into image, on (0, 0, width,
 // height). On failure shows the program's message, the path followed by
-// "cound not read!" when the size cannot be read and by " cound not load!"
+// "could not read!" when the size cannot be read and by " could not load!"
 // when the pixels cannot (the reader's reason as the detail), and returns
 // false.
 bool ReadPictureFile(const std::string& path, CArgbImage& image);

@@ -1,8 +1,11 @@
 #include "foundation/io/report.h"
 
+#include "foundation/io/report_line.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -10,12 +13,17 @@ IReportSink* g_sink = nullptr;
 
 } // namespace
 
-ReportAnswer ShowOnStderr(ReportKind kind, const std::string& text, const std::string& detail) {
+std::string ReportLine(const char* program, ReportKind kind, const std::string& text,
+                       const std::string& detail) {
     static const char* const kLabels[] = {"info", "warning", "error", "question"};
-    std::fprintf(stderr, "quorvane: %s: %s", kLabels[int(kind)], text.c_str());
+    std::string line = std::string(program) + ": " + kLabels[int(kind)] + ": " + text;
     if (!detail.empty())
-        std::fprintf(stderr, " (%s)", detail.c_str());
-    std::fputc('\n', stderr);
+        line += " (" + detail + ")";
+    return line + "\n";
+}
+
+ReportAnswer ShowOnStderr(ReportKind kind, const std::string& text, const std::string& detail) {
+    std::fputs(ReportLine("quorvane", kind, text, detail).c_str(), stderr);
     return ReportAnswer::Ok;
 }
 

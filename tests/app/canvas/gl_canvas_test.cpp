@@ -29,15 +29,19 @@
 #include <GL/gl.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPrinter>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -69,9 +73,9 @@ class GlMainWindow : public CAppTest {
 protected:
     void SetUp() override {
         CAppTest::SetUp();
-        // The page filled with the project's colour, as the headless frame
-        // is, rather than under the grid.
-        scene->GetSystemSettings()[SystemWord::ShowGrid] = 0;
+        // The grid on, as a new user finds it: the page's opaque colour
+        // must still hide it, as the headless frame has no grid.
+        scene->GetSystemSettings()[SystemWord::ShowGrid] = 1;
         frame = std::make_unique<CMainFrame>(*scene, context);
         frame->resize(1200, 980);
         ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
@@ -160,6 +164,73 @@ TEST_F(GlMainWindow, CanvasShowsTheFrameOfTheHeadlessRenderer) {
     QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
     const QString shot = QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-main-window.png");
     ASSERT_TRUE(frame->grab().save(shot));
+}
+
+// The grid shows only through the page's transparency: an opaque colour
+// hides it (the test above), a colour with alpha 0 leaves the bare pattern
+// of white and 212 grey cells, and half alpha mixes the colour with it.
+TEST_F(GlMainWindow, TheGridShowsThroughATransparentPageColourOnly) {
+    const int cell = scene->GetSystemSettings()[SystemWord::GridSize];
+    ASSERT_GE(cell, 4);
+    const QRect page = Page();
+    // Two neighbouring cells near the page's top-left corner, where the
+    // sample draws no figure; their centres in canvas pixels.
+    const QPoint even = page.topLeft() + QPoint(cell / 2, cell / 2);
+    const QPoint odd = even + QPoint(cell, 0);
+    struct Case {
+        uint32_t fill;
+        QRgb evenCell, oddCell;
+    };
+    // Straight alpha over the pattern: 0x80 / 255 of the colour.
+    const auto mix = [](int colour, int under) { return (colour * 128 + under * 127 + 127) / 255; };
+    const Case cases[] = {
+        {0x00102030u, qRgb(212, 212, 212), qRgb(255, 255, 255)},
+        {0xFF102030u, qRgb(16, 32, 48), qRgb(16, 32, 48)},
+        {0x80FF0000u, qRgb(mix(255, 212), mix(0, 212), mix(0, 212)),
+         qRgb(255, mix(0, 255), mix(0, 255))},
+    };
+    for (const Case& c : cases) {
+        scene->GetProjectSettings()[ProjectWord::FillColor] = int32_t(c.fill);
+        frame->Canvas()->update();
+        QTest::qWait(30);
+        const QImage canvas =
+            frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+        // The canvas stays opaque whatever the page's alpha: the window
+        // shows the colours it draws.
+        for (const auto& [where, want] : {std::pair{even, c.evenCell}, std::pair{odd, c.oddCell}})
+            EXPECT_LE(ChannelDifference(canvas.pixel(where), want | 0xFF000000u), 2)
+                << std::hex << "fill 0x" << c.fill << " at " << std::dec << where.x() << ","
+                << where.y() << ": 0x" << std::hex << canvas.pixel(where);
+    }
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    ASSERT_TRUE(frame->grab().save(
+        QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-canvas-half-transparent-page.png")));
+}
+
+// What a new user sees first holds its texts whole: no label or button of
+// the shown window (menus aside) is narrower than its text, and the status
+// bar shows each lock indicator once.
+TEST_F(GlMainWindow, TheShownWindowCutsNoLabelShort) {
+    std::vector<std::string> cut;
+    for (QWidget* widget : frame->findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(frame.get()) || widget->width() <= 0)
+            continue;
+        const auto* label = qobject_cast<QLabel*>(widget);
+        const bool texted = (label && !label->wordWrap() && !label->text().isEmpty()) ||
+                            qobject_cast<QCheckBox*>(widget) ||
+                            qobject_cast<QRadioButton*>(widget) ||
+                            qobject_cast<QPushButton*>(widget);
+        if (texted && widget->width() < widget->minimumSizeHint().width())
+            cut.push_back(std::string(widget->metaObject()->className()) + " \"" +
+                          widget->property("text").toString().toStdString() + "\" " +
+                          std::to_string(widget->width()) + " < " +
+                          std::to_string(widget->minimumSizeHint().width()));
+    }
+    EXPECT_EQ(cut, std::vector<std::string>{});
+    int caps = 0;
+    for (QLabel* label : frame->StatusBar()->findChildren<QLabel*>())
+        caps += label->text() == QStringLiteral("CAP");
+    EXPECT_EQ(caps, 1);
 }
 
 // The shown window is the program's only one: the pages it docks sit

@@ -134,8 +134,8 @@ TEST_F(ExportPackageDialogTest, RecordHoldsTheControlsAndTheMessage) {
         dialog.MessageEdit()->setText(QString::fromLatin1(c.message));
         dialog.findChild<QComboBox*>(QStringLiteral("StartPosition"))->setCurrentIndex(c.start);
         dialog.findChild<QComboBox*>(QStringLiteral("EndPosition"))->setCurrentIndex(c.end);
-        ClickRadio(dialog, c.custom ? "Custom Dimemtions " : "Default Dimemtions");
-        ClickRadio(dialog, c.loopForever ? "Loop Infinitly" : "Loop Count");
+        ClickRadio(dialog, c.custom ? "Custom Dimensions" : "Default Dimensions");
+        ClickRadio(dialog, c.loopForever ? "Loop Infinitely" : "Loop Count");
         Spin(dialog, "Width")->setValue(300);
         Spin(dialog, "Height")->setValue(120);
         Spin(dialog, "LoopCount")->setValue(7);

@@ -714,7 +714,7 @@ TEST_F(ExportCommandsTest, PackagePlaysTheFramesRendered) {
     ExportPackage([&](CExportPackageDlg& dialog) {
         // The window takes the animation's size, without a message.
         for (QRadioButton* radio : dialog.findChildren<QRadioButton*>())
-            if (radio->text() == QLatin1String("Default Dimemtions"))
+            if (radio->text() == QLatin1String("Default Dimensions"))
                 radio->click();
         dialog.ExeEdit()->setText(QString::fromStdString(package));
     });

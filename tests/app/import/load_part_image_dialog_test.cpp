@@ -130,7 +130,7 @@ TEST_F(LoadPartImageDialog, APictureThatCannotBeReadShowsNothing) {
     CLoadPartImageDlg dialog;
     EXPECT_FALSE(dialog.SetImagePath(QString::fromStdString(TempPath("missing.png"))));
     ASSERT_FALSE(reports.entries.empty());
-    EXPECT_NE(reports.entries[0].text.find("cound not read!"), std::string::npos);
+    EXPECT_NE(reports.entries[0].text.find("could not read!"), std::string::npos);
     EXPECT_EQ(dialog.GetSizeText(), QStringLiteral("0 X 0"));
 }
 

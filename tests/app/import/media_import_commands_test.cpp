@@ -18,7 +18,7 @@ namespace {
 
 // The files every case reads, made once.
 struct CMediaFiles {
-    std::string gif;    // 3 frames of 8 x 6
+    std::string gif;    // 3 frames of 8 x 6, 4 hundredths each (a frame at 25 fps)
     std::string png;    // 10 x 7
     std::string movie;  // 4 frames of 16 x 12
     std::string folder; // damaged copies go here
@@ -35,7 +35,8 @@ protected:
         CMediaFiles files{folder + "/anim.gif", folder + "/still.png", folder + "/clip.avi",
                           folder};
         const bool made =
-            RunCommand({"convert", "-size", "8x6", "xc:red", "xc:lime", "xc:blue", files.gif})
+            RunCommand({"convert", "-delay", "4", "-size", "8x6", "xc:red", "xc:lime", "xc:blue",
+                        files.gif})
                     .status == 0 &&
             RunCommand({"convert", "-size", "10x7", "xc:#336699", files.png}).status == 0 &&
             RunCommand({"ffmpeg", "-hide_banner", "-loglevel", "error", "-f", "lavfi", "-i",

@@ -25,9 +25,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
@@ -241,6 +245,54 @@ TEST_F(TextPanels, AlignmentButtonsKeepOneChoice) {
     EXPECT_EQ(text.GetTextAttrib().alignment, kAlignCenter);
     for (size_t i = 0; i < CTextInputPanel::kAlignmentIds.size(); ++i)
         EXPECT_EQ(panel.Button(CTextInputPanel::kAlignmentIds[i])->GetCheck() != 0, i == 5) << i;
+}
+
+// The panel as a new user first sees it: its style and alignment buttons
+// show the program's pictures with their names as tips (no clipped words
+// such as "Itali"), and no label or button is narrower than its text.
+// Kept as screenshots at scale 1 and 2.
+TEST_F(TextPanels, ThePanelShowsPicturesAndWholeLabels) {
+    CTextInputPanel panel(*scene);
+    panel.resize(panel.sizeHint());
+    panel.show();
+    panel.OnSceneUpdate();
+    QCoreApplication::processEvents();
+    struct Case {
+        int id;
+        const char* tip;
+    };
+    const Case cases[] = {{CTextInputPanel::kItalic, "Italic"},
+                          {CTextInputPanel::kBold, "Bold"},
+                          {CTextInputPanel::kAlignmentIds[0], "Horizon left align"},
+                          {CTextInputPanel::kAlignmentIds[7], "Vertical left-right align"}};
+    for (const Case& c : cases) {
+        CBmpBtn* button = panel.Button(c.id);
+        ASSERT_NE(button, nullptr) << c.tip;
+        EXPECT_FALSE(button->ProgramPictureWord().isEmpty()) << c.tip;
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(c.tip));
+    }
+    for (size_t i = 0; i < CTextInputPanel::kAlignmentIds.size(); ++i)
+        EXPECT_FALSE(
+            panel.Button(CTextInputPanel::kAlignmentIds[i])->ProgramPictureWord().isEmpty())
+            << i;
+    for (QWidget* widget : panel.findChildren<QWidget*>()) {
+        if (!widget->isVisible() ||
+            !(qobject_cast<QLabel*>(widget) || qobject_cast<QCheckBox*>(widget) ||
+              qobject_cast<QRadioButton*>(widget) || qobject_cast<QPushButton*>(widget)))
+            continue;
+        EXPECT_GE(widget->width(), widget->minimumSizeHint().width())
+            << widget->metaObject()->className() << " "
+            << widget->property("text").toString().toStdString();
+    }
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap shot(panel.size() * ratio);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::white);
+        panel.render(&shot);
+        ASSERT_TRUE(shot.save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/text-input-panel-%1x.png")
+                                  .arg(int(ratio))));
+    }
 }
 
 TEST_F(TextPanels, SymbolModeSwapsTheControlsAndFindsHighSymbols) {

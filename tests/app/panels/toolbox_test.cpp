@@ -5,11 +5,21 @@
 #include "app_fixture.h"
 #include "scene/scene_manager.h"
 #include "ui/picture_button.h"
+#include "ui/program_pictures.h"
 #include "ui/tool_button_strip.h"
 
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -46,9 +56,10 @@ TEST_F(ToolboxTest, ButtonsSitEightToARowAndTheSelectionToolStartsPressed) {
     // Group buttons carry the marker; the buttons say what they do.
     EXPECT_TRUE(toolbox->Button(5)->HasGroupMarker());
     EXPECT_FALSE(toolbox->Button(6)->HasGroupMarker());
-    EXPECT_EQ(toolbox->Button(6)->Text(), QStringLiteral("Drag to pan canvas"));
-    EXPECT_EQ(toolbox->Button(0)->Text(),
-              QStringLiteral("Create rectangle object,press shift key to create square"));
+    EXPECT_EQ(toolbox->Button(6)->toolTip(), QStringLiteral("Pan Tool\nDrag to pan canvas"));
+    EXPECT_EQ(toolbox->Button(0)->toolTip(),
+              QStringLiteral("Create Rectangle Object\n"
+                             "Create rectangle object,press shift key to create square"));
     EXPECT_TRUE(toolbox->Button(13)->Text().contains(QStringLiteral("not available")));
     EXPECT_TRUE(toolbox->Button(12)->Text().endsWith(QStringLiteral("(not available yet)")));
     EXPECT_FALSE(toolbox->Button(0)->Picture().isNull());
@@ -88,7 +99,8 @@ TEST_F(ToolboxTest, HoldingAGroupButtonOpensItsMemberMenu) {
     auto* group = dynamic_cast<CToolGroup*>(scene->GetToolManager().GetCurrentTool());
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->GetActiveMember()->GetId(), kToolZoomOut);
-    EXPECT_EQ(zoom->Text(), QStringLiteral("Click to Shrink"));
+    EXPECT_EQ(zoom->toolTip(), QStringLiteral("Zoom Out Tool\nClick to Shrink"));
+    EXPECT_EQ(zoom->ProgramPictureWord(), QStringLiteral("ZOOMOUT"));
     EXPECT_TRUE(zoom->GetCheck());
     EXPECT_EQ(clicks.count(), 0) << "the release after a hold is no click";
 
@@ -97,6 +109,102 @@ TEST_F(ToolboxTest, HoldingAGroupButtonOpensItsMemberMenu) {
     Click(6);
     EXPECT_EQ(holds.count(), 0);
     EXPECT_EQ(Current(), 6);
+}
+
+// Every tool of the table, each member of a group included, has a picture
+// of the program's own and its name as the first line of its button's tip;
+// the pictures are drawn afresh at the screen's scale.
+TEST_F(ToolboxTest, EveryToolShowsItsOwnPictureAndItsName) {
+    CToolManager& tools = scene->GetToolManager();
+    std::set<std::string> words;
+    size_t walked = 0;
+    for (int index = 0; index < tools.GetToolCount(); ++index) {
+        CTool& entry = *tools.GetAt(index);
+        std::vector<CTool*> members{&entry};
+        if (auto* group = dynamic_cast<CToolGroup*>(&entry)) {
+            members.clear();
+            for (int i = 0; i < group->GetSubToolCount(); ++i)
+                members.push_back(group->GetSubTool(i));
+        }
+        for (CTool* tool : members) {
+            const std::string& word = tool->GetPictureWord();
+            SCOPED_TRACE(word);
+            EXPECT_TRUE(HasProgramPicture(word));
+            EXPECT_FALSE(ToolName(*tool).isEmpty());
+            words.insert(word);
+            ++walked;
+        }
+        CBmpBtn* button = toolbox->Button(index);
+        ASSERT_NE(button, nullptr);
+        EXPECT_FALSE(button->ProgramPictureWord().isEmpty()) << index;
+        const CTool& shown = dynamic_cast<CToolGroup*>(&entry)
+                                 ? *dynamic_cast<CToolGroup*>(&entry)->GetActiveMember()
+                                 : entry;
+        EXPECT_EQ(button->toolTip().section(QLatin1Char('\n'), 0, 0), ToolName(shown)) << index;
+    }
+    // Each tool a picture of its own.
+    EXPECT_EQ(words.size(), walked);
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap shot(toolbox->size() * ratio);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::white);
+        toolbox->render(&shot);
+        const QString name =
+            QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-toolbox-%1x.png").arg(int(ratio));
+        ASSERT_TRUE(shot.save(name));
+    }
+}
+
+// The pictures themselves: each is drawn (neither empty nor filling its
+// box), at scale 2 on twice the pixels with the same shape, and no two
+// alike. A gallery of all of them at both scales is kept as an artifact.
+TEST(ProgramPictures, EachIsDrawnAtEveryScaleAndNoTwoAreAlike) {
+    const std::vector<std::string_view> words = ProgramPictureWords();
+    ASSERT_GE(words.size(), 60u);
+    std::map<QByteArray, std::string> seen;
+    constexpr int kSide = 24;
+    QImage gallery(QSize(12 * (kSide * 3 + 4), int((words.size() + 11) / 12) * (kSide * 2 + 4)),
+                   QImage::Format_ARGB32);
+    gallery.fill(PanelColour());
+    QPainter painter(&gallery);
+    for (size_t i = 0; i < words.size(); ++i) {
+        const std::string word(words[i]);
+        SCOPED_TRACE(word);
+        const QImage one = ProgramPicture(word, kSide, 1.0).toImage();
+        const QImage two = ProgramPicture(word, kSide, 2.0).toImage();
+        ASSERT_EQ(one.size(), QSize(kSide, kSide));
+        ASSERT_EQ(two.size(), QSize(2 * kSide, 2 * kSide));
+        const auto cover = [](const QImage& image) {
+            long long sum = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    sum += qAlpha(image.pixel(x, y));
+            return double(sum) / (255.0 * image.width() * image.height());
+        };
+        const double coverOne = cover(one), coverTwo = cover(two);
+        EXPECT_GT(coverOne, 0.04);
+        EXPECT_LT(coverOne, 0.9);
+        // The same shape at twice the pixels: the covered share agrees.
+        EXPECT_NEAR(coverTwo, coverOne, 0.05);
+        const QByteArray bytes(reinterpret_cast<const char*>(two.constBits()),
+                               int(two.sizeInBytes()));
+        const bool same = words[i] == "FIGURE_INSERT" || words[i] == "FIGURE_DELETE";
+        if (!same) {
+            EXPECT_EQ(seen.count(bytes), 0u) << "looks like " << seen[bytes];
+            seen[bytes] = word;
+        }
+        const int column = int(i % 12), row = int(i / 12);
+        const QPoint at(column * (kSide * 3 + 4), row * (kSide * 2 + 4));
+        painter.drawImage(at, one);
+        painter.drawImage(at + QPoint(kSide + 2, 0), two);
+    }
+    EXPECT_FALSE(HasProgramPicture("NO_SUCH_PICTURE"));
+    EXPECT_TRUE(ProgramPicture("NO_SUCH_PICTURE", kSide, 1.0).isNull());
+    EXPECT_TRUE(HasProgramPicture("painter_hline")) << "words in any case";
+    painter.end();
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    ASSERT_TRUE(gallery.save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-pictures.png")));
 }
 
 TEST_F(ToolboxTest, AReleaseOutsideTheButtonSendsNothing) {

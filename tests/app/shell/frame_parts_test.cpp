@@ -90,6 +90,11 @@ TEST_F(FramePartsTest, StatusBarZoomAndProgress) {
 
     CCanvasStatusBar bar;
     EXPECT_EQ(bar.ZoomText(), QStringLiteral("Canvas Zoom (      100 %    )"));
+    // Each lock indicator once.
+    QStringList indicators;
+    for (int i = 2; bar.Pane(i); ++i)
+        indicators << bar.Pane(i)->text();
+    EXPECT_EQ(indicators, (QStringList{"CAP", "NUM", "SCRL"}));
     bar.SetStatusText(QStringLiteral("Position:(3,4)"));
     bar.SetProgressPos(40);
     EXPECT_FALSE(bar.Progress()->isHidden());

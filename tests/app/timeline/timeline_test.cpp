@@ -19,11 +19,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QPixmap>
 #include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -422,6 +425,43 @@ TEST_F(TimelineWidgetTest, FrameEditBarNavigatesAndStopsAtTheEnds) {
         scene->SetModified(0);
         bar.Action(id)->trigger();
         EXPECT_TRUE(scene->IsModified());
+    }
+}
+
+// Every button of the bar shows a picture of the program's own, with its
+// text as the tip; none shows clipped text. The timeline's zoom buttons
+// too. The bar and the pane are kept as screenshots at scale 1 and 2.
+TEST_F(TimelineWidgetTest, FrameEditBarButtonsShowPicturesWithTheirNames) {
+    CFrameEditBar bar(*scene, clipboard);
+    bar.resize(700, 200);
+    bar.show();
+    const QList<QToolBar*> bars = bar.findChildren<QToolBar*>();
+    ASSERT_EQ(bars.size(), 1);
+    const QList<QAction*> actions = bars.front()->actions();
+    ASSERT_EQ(actions.size(), 12);
+    for (QAction* action : actions) {
+        SCOPED_TRACE(action->text().toStdString());
+        EXPECT_FALSE(action->icon().isNull());
+        // A sharp picture for each scale: the 2x pixmap has twice the pixels.
+        EXPECT_EQ(action->icon().pixmap(QSize(16, 16), 2.0).deviceIndependentSize(),
+                  QSizeF(16, 16));
+        EXPECT_EQ(action->icon().pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
+        EXPECT_FALSE(action->toolTip().isEmpty());
+        auto* button = qobject_cast<QToolButton*>(bars.front()->widgetForAction(action));
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+    EXPECT_EQ(bar.Action(kCmdPreviousFrame)->toolTip(), QStringLiteral("Previous frame"));
+    for (QToolButton* zoom : pane->findChildren<QToolButton*>())
+        EXPECT_FALSE(zoom->icon().isNull()) << zoom->toolTip().toStdString();
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap shot(bar.size() * ratio);
+        shot.setDevicePixelRatio(ratio);
+        shot.fill(Qt::white);
+        bar.render(&shot);
+        ASSERT_TRUE(shot.save(
+            QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/frame-edit-bar-%1x.png").arg(int(ratio))));
     }
 }
 

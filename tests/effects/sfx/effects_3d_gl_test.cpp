@@ -162,7 +162,7 @@ TEST_F(Effects3DPictures, ATransitionPictureThatCannotBeReadIsReportedOnce) {
     CTileTransitionEffect effect;
     effect.SetImagePath(m_home.Path() + "/missing.png");
     ASSERT_EQ(m_reports.entries.size(), 1u);
-    EXPECT_NE(m_reports.entries[0].text.find("cound not read!"), std::string::npos);
+    EXPECT_NE(m_reports.entries[0].text.find("could not read!"), std::string::npos);
     SetKeyMidpoint(effect.Key());
     // The turned blocks show the figure's own picture; drawing again does
     // not try the file again.

@@ -152,7 +152,7 @@ TEST_F(FillRender, UnreadablePictureIsReportedAndLeavesTheImage) {
     CArgbImage image = Blank(4, 4, 0xFF00FF00);
     RenderFill(fill, image, false, nullptr, nullptr);
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, path + "cound not read!");
+    EXPECT_EQ(sink.entries[0].text, path + " could not read!");
     EXPECT_EQ(image.Pixels()[5], 0xFF00FF00u);
 }
 

@@ -158,7 +158,7 @@ TEST(LoadTextureImage, UnreadablePictureIsReported) {
     CCapturingReportSink sink;
     EXPECT_EQ(LoadTextureImage(path, 0.0f, 1, 1.0f, false), nullptr);
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, path + "cound not read!");
+    EXPECT_EQ(sink.entries[0].text, path + " could not read!");
 }
 
 TEST(LoadTextureImage, PictureIsServedFromTheCacheUntilItChanges) {

@@ -232,7 +232,7 @@ TEST_F(ImageFigure, RestoresThePicturesSize) {
     missing.SetFileName(home.Path() + "/gone.png");
     EXPECT_FALSE(missing.ResetToImageSize());
     ASSERT_EQ(sink.entries.size(), 1u);
-    EXPECT_EQ(sink.entries[0].text, "cound not read!");
+    EXPECT_EQ(sink.entries[0].text, "could not read!");
 }
 
 TEST_F(ImageFigure, RecordRoundTripsAndRefusesADamagedClipRectangle) {

@@ -318,8 +318,8 @@ TEST_F(TextureGL, UnreadableFilesAreReportedAndMakeNoTexture) {
     WriteFileBytes(truncated, {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 4, 0, 4, 0, 32, 0x28});
     EXPECT_EQ(texture.LoadFromFile(truncated, 1), 0);
     ASSERT_EQ(sink.entries.size(), 2u);
-    EXPECT_EQ(sink.entries[0].text, missing + "cound not read!");
-    EXPECT_EQ(sink.entries[1].text, truncated + " cound not load!");
+    EXPECT_EQ(sink.entries[0].text, missing + " could not read!");
+    EXPECT_EQ(sink.entries[1].text, truncated + " could not load!");
     EXPECT_FALSE(sink.entries[1].detail.empty());
     EXPECT_EQ(texture.GetTextureName(), -1);
 }

@@ -242,7 +242,7 @@ protected:
         CCapturingReportSink sink;
         reader.ReportReadFailure();
         ASSERT_EQ(sink.entries.size(), 1u);
-        EXPECT_EQ(sink.entries[0].text, "cound not read!");
+        EXPECT_EQ(sink.entries[0].text, "could not read!");
         EXPECT_NE(sink.entries[0].detail.find(path), std::string::npos);
     }
 };

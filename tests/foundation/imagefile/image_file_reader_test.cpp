@@ -121,7 +121,7 @@ TEST(ImageFileReader, UnservedFormatsFailWithTheirReason) {
         CCapturingReportSink sink;
         reader.ReportReadFailure();
         ASSERT_EQ(sink.entries.size(), 1u);
-        EXPECT_EQ(sink.entries[0].text, "cound not read!");
+        EXPECT_EQ(sink.entries[0].text, "could not read!");
         EXPECT_EQ(sink.entries[0].detail, reader.GetError());
     }
 }

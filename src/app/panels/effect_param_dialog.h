@@ -23,6 +23,9 @@ public:
 
     CEffectParamDialog(int templateId, QWidget* parent);
 
+    // Tells the effect panel, which rebuilds the effect's key track.
+    void OnStructureChanged() override { emit EffectNotify(kNotifyStructureChanged); }
+
 signals:
     void EffectNotify(int code);
 

@@ -6,6 +6,7 @@
 #include "effects/sfx/effects_3d.h"
 #include "effects/sfx/particle_effect.h"
 #include "effects/sfx/rotate_zoom_blur.h"
+#include "effects/sfx/water_effects.h"
 #include "imagefx/blur_effect.h"
 #include "imagefx/colour_effects.h"
 #include "imagefx/dissolve_crack_transitions.h"
@@ -20,6 +21,7 @@ void RegisterBuiltinEffects() {
     RegisterFormEffects2D();
     Register3DFormEffects();
     RegisterParticleEffects();
+    RegisterWaterEffects();
 
     RegisterImageEffect<CLightEffect, CLightEffectParam>();
     RegisterImageEffect<CBlurEffect, CBlurParam>();

@@ -5,8 +5,11 @@
 #include "effects/core/effect_registry.h"
 #include "effects/fly_effect.h"
 #include "effects/grid_form.h"
+#include "effects/illusion_effect.h"
+#include "effects/lens_form.h"
 #include "effects/lens_grid.h"
 #include "effects/librate_form.h"
+#include "effects/path_form.h"
 #include "effects/skew_effect.h"
 #include "effects/twirl_effect.h"
 
@@ -21,4 +24,7 @@ void RegisterFormEffects2D() {
     RegisterFormEffect<CLibrateFormEffect, CLibrateFormParam>();
     RegisterFormEffect<CSkewEffect, CSkewParam>();
     RegisterFormEffect<CGridFormEffect, CGridFormEffect>();
+    RegisterFormEffect<CLensFormEffect, CLensKey>();
+    RegisterFormEffect<CIllusionEffect, CIllusionParam>();
+    RegisterFormEffect<CPathFormEffect, CPathFormKey>();
 }

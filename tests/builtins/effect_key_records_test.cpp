@@ -90,6 +90,8 @@ const std::vector<CRow>& Rows() {
         {kForm, 3009, {Shrink()}},                                                // Librate Form
         {kForm, 36, {Preset(-80, 80, 0), Preset(-80, 80, 0)}},                    // Skew
         {kForm, 5, {Plain(12, 30), Plain(3, 9), Plain(1, 5), Preset(0, 20, 10)}}, // Flag
+        {kForm, 3, {Plain(12, 30), Plain(3, 9), Plain(1, 5), Preset(0, 20, 10)}}, // Water wobble
+        {kForm, 1000, {Id(1000), Shrink(0.0001)}},                                // Illusion
         {kForm,
          10,
          {Preset(180, 180, 0, 0.0001), Preset(180, 180, 0, 0.0001),
@@ -169,8 +171,10 @@ const CRow& ForeignRow(const CRow& row) {
 }
 
 // Keys that are their effect's own grid, whose stream is the grid's.
+// Keys whose record is a list (a grid, lenses, path nodes): their own tests
+// cover them.
 bool IsGridKey(EEffectKind kind, int id) {
-    return kind == kForm && id == 1; // Grid Form
+    return kind == kForm && (id == 1 || id == 4 || id == 20000); // Grid Form, Lens Form, PathForm
 }
 
 enum class EColumn { A, B, Mid, Enter, Leave, Full };
@@ -270,9 +274,13 @@ TEST_F(EffectKeyRecords, EveryRegisteredKeyHasItsRow) {
         for (const CEffectRegistry::CEntry& e : GetEffectRegistry(kind).List()) {
             if (IsGridKey(kind, e.id))
                 continue;
+            // Effects that share a key (the water effects share id 3's) are
+            // covered by the row of the key's own id.
+            const std::unique_ptr<CEffectParam> key = CreateEffectParam(e.id, kind);
+            const int keyId = key ? key->GetId() : e.id;
             bool found = false;
             for (const CRow& row : Rows())
-                found = found || (row.kind == kind && row.id == e.id);
+                found = found || (row.kind == kind && row.id == keyId);
             EXPECT_TRUE(found) << e.info->name << " (" << e.id << ") has no row";
         }
     }

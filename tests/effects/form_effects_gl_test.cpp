@@ -33,17 +33,7 @@ protected:
 
     // The effect drawn with the picture at full opacity into a clear frame.
     CArgbImage Draw(CFormEffect& effect) {
-        const CFrameRequest request = CFrameRequest::Output(kFrameSize, kFrameSize);
-        m_renderer.SetupFrame(request);
-        glEnable(GL_TEXTURE_2D);
-        glDisable(GL_BLEND);
-        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-        CGLTexture texture;
-        HandPictureToEffect(effect, m_picture, texture);
-        effect.Render(255, request);
-        CArgbImage frame(RECT{0, 0, kFrameSize, kFrameSize});
-        EXPECT_TRUE(ReadFramePixels(frame));
-        return frame;
+        return DrawEffectOffscreen(m_renderer, effect, m_picture, kFrameSize);
     }
 
     CCapturingReportSink m_reports;

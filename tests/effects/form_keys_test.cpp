@@ -282,14 +282,17 @@ TEST(FormFamilyStreams, LayoutsByteForByte) {
 // project, once saved, cannot be opened again.
 TEST_F(FormFamily, AKeyWithAStrayStoredIdStillReadsBackAsItsOwnClass) {
     // Every registered key's fresh copy carries the id it is registered
-    // under, in both registries.
+    // under, in both registries; the water effects share the key of "Water
+    // wobble" (id 3).
     for (EEffectKind kind : {EEffectKind::Form, EEffectKind::Image}) {
         const CEffectRegistry& registry =
             kind == EEffectKind::Form ? GetFormEffectRegistry() : GetImageEffectRegistry();
         for (const CEffectRegistry::CEntry& entry : registry.List()) {
             const std::unique_ptr<CEffectParam> key = CreateEffectParam(entry.id, kind);
             ASSERT_TRUE(key) << entry.id;
-            EXPECT_EQ(key->CreateNew()->GetId(), entry.id);
+            const bool water = kind == EEffectKind::Form && (entry.id == kWaterWaveEffectId ||
+                                                             entry.id == kCircleWaterWaveEffectId);
+            EXPECT_EQ(key->CreateNew()->GetId(), water ? int(kWaterWobbleEffectId) : entry.id);
         }
     }
     struct Case {

@@ -4,6 +4,8 @@
 
 #include "effects/core/effect_param.h"
 #include "effects/core/form_effect.h"
+#include "foundation/gl/frame_request.h"
+#include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
 #include "foundation/raster/argb_image.h"
 
@@ -56,4 +58,21 @@ inline void HandPictureToEffect(CFormEffect& effect, CArgbImage& picture, CGLTex
     effect.SetTexCoordRange(u.x, u.y, v.x, v.y);
     effect.SetTexture(unsigned(texture.GetTextureName()));
     effect.SetModified(1);
+}
+
+// The effect drawn with the picture at full opacity into a clear size x size
+// output frame of the renderer, read back.
+inline CArgbImage DrawEffectOffscreen(CGLRenderer& renderer, CFormEffect& effect,
+                                      CArgbImage& picture, int size) {
+    const CFrameRequest request = CFrameRequest::Output(size, size);
+    renderer.SetupFrame(request);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    CGLTexture texture;
+    HandPictureToEffect(effect, picture, texture);
+    effect.Render(255, request);
+    CArgbImage frame(RECT{0, 0, size, size});
+    EXPECT_TRUE(ReadFramePixels(frame));
+    return frame;
 }

@@ -1,5 +1,6 @@
 #include "app/panels/effect_param_dialog.h"
 
+#include "app/panels/form_effect_pages.h"
 #include "app/panels/generic_effect_page.h"
 #include "app/panels/grid_form_panel.h"
 #include "app/panels/particle_library_dialog.h"
@@ -22,6 +23,7 @@ void RegisterEffectPages() {
     RegisterTransitionPages();
     RegisterGridFormPage();
     RegisterParticleLibraryPage();
+    RegisterFormEffectPages();
     // Last: every effect still without a page gets the generic one.
     RegisterGenericEffectPages();
 }

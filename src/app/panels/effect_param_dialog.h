@@ -30,6 +30,9 @@ public:
     void SetClipboard(IClipboard* clipboard) { m_clipboard = clipboard; }
     IClipboard* Clipboard() const { return m_clipboard; }
 
+    // Tells the effect panel, which rebuilds the effect's key track.
+    void OnStructureChanged() override { emit EffectNotify(kNotifyStructureChanged); }
+
 signals:
     void EffectNotify(int code);
 

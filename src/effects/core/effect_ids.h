@@ -13,7 +13,11 @@ inline constexpr int32_t kNoEffectId = -1;
 
 enum EFormEffectId : int32_t {
     kGridFormEffectId = 1,
+    kWaterWobbleEffectId = 3,
+    kLensFormEffectId = 4,
     kFlagEffectId = 5,
+    kCircleWaterWaveEffectId = 6,
+    kWaterWaveEffectId = 7,
     kRotate3DEffectId = 10,
     kPageCurlEffectId = 15,
     kFlyEffectId = 20,
@@ -26,6 +30,7 @@ enum EFormEffectId : int32_t {
     kTwirlEffectId = 204,
     kCylinderEffectId = 302,
     kSphereEffectId = 303,
+    kIllusionEffectId = 1000,
     kTileEffectId = 1001,
     kSphereWaveEffectId = 1200,
     kScaleLenEffectId = 1201,
@@ -37,6 +42,7 @@ enum EFormEffectId : int32_t {
     kZoomBlurEffectId = 5001,
     kTileTransitionEffectId = 10000,
     kFireEffectId = 10001,
+    kPathFormEffectId = 20000,
 };
 
 enum EImageEffectId : int32_t {

@@ -27,6 +27,10 @@ public:
 
     // Loads the controls from the bound effect.
     virtual void Refresh() {}
+    // An edit on the canvas changed the effect's structure (a lens added,
+    // path nodes added or removed): the keys of the old structure no longer
+    // fit. Nothing by default.
+    virtual void OnStructureChanged() {}
 
 private:
     friend class CEffectDialogSlot;

@@ -12,7 +12,11 @@ constexpr CEffectRow kEffectTable[] = {
     {kImage, kNoEffectId, "No Image FX", EEffectFamily::Image},
 
     {kForm, kGridFormEffectId, "Grid Form", EEffectFamily::Form2D},
+    {kForm, kWaterWobbleEffectId, "Water wobble", EEffectFamily::Form2D},
+    {kForm, kLensFormEffectId, "Lens Form", EEffectFamily::Form2D},
     {kForm, kFlagEffectId, "Flag", EEffectFamily::Form3D},
+    {kForm, kCircleWaterWaveEffectId, "Circle water wave", EEffectFamily::Form3D},
+    {kForm, kWaterWaveEffectId, "Water wave", EEffectFamily::Form2D},
     {kForm, kRotate3DEffectId, "Rotate 3D", EEffectFamily::Form3D},
     {kForm, kPageCurlEffectId, "Page Curl", EEffectFamily::Form3D},
     {kForm, kFlyEffectId, "Fly", EEffectFamily::Form2D},
@@ -25,6 +29,7 @@ constexpr CEffectRow kEffectTable[] = {
     {kForm, kTwirlEffectId, "Twirl", EEffectFamily::Form2D},
     {kForm, kCylinderEffectId, "Cylinder", EEffectFamily::Form3D},
     {kForm, kSphereEffectId, "Sphere", EEffectFamily::Form3D},
+    {kForm, kIllusionEffectId, "Illusion", EEffectFamily::Form2D},
     {kForm, kTileEffectId, "Tile", EEffectFamily::Form3D},
     {kForm, kSphereWaveEffectId, "Sphere Wave", EEffectFamily::Form2D},
     {kForm, kScaleLenEffectId, "Scale Len", EEffectFamily::Form2D},
@@ -36,6 +41,7 @@ constexpr CEffectRow kEffectTable[] = {
     {kForm, kZoomBlurEffectId, "Zoom Blur", EEffectFamily::Special},
     {kForm, kTileTransitionEffectId, "Tile Transition", EEffectFamily::Form3D},
     {kForm, kFireEffectId, "Fire", EEffectFamily::Special},
+    {kForm, kPathFormEffectId, "PathForm", EEffectFamily::Form2D},
 
     {kImage, kLightEffectId, "Light", EEffectFamily::Image},
     {kImage, kWipeEffectId, "Wipe", EEffectFamily::Image},

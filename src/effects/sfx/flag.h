@@ -18,6 +18,16 @@ template <class TAccess> auto WaveField(TAccess access) {
     return KeyFieldOf<float>(access).Blend(EKeyBlend::Offset);
 }
 
+// The four floats of a key's wave record (its member wave) in record order;
+// progress is 0 entering, 20 leaving and 10 staying.
+inline auto WaveRecordFields() {
+    return std::tuple{
+        WaveField([](auto& k) -> auto& { return k.wave.strength; }),
+        WaveField([](auto& k) -> auto& { return k.wave.frequency; }),
+        WaveField([](auto& k) -> auto& { return k.wave.velocity; }),
+        WaveField([](auto& k) -> auto& { return k.wave.progress; }).Presets(0, 20, 10)};
+}
+
 class CFlagParam : public CEffectKeyT<CFlagParam> {
 public:
     CWaveParams wave = DefaultWave();
@@ -26,13 +36,7 @@ public:
     int GetId() const override { return kFlagEffectId; }
     // The four floats, compared exactly and blended as the water effects
     // blend them.
-    static auto Fields() {
-        return std::tuple{
-            WaveField([](auto& k) -> auto& { return k.wave.strength; }),
-            WaveField([](auto& k) -> auto& { return k.wave.frequency; }),
-            WaveField([](auto& k) -> auto& { return k.wave.velocity; }),
-            WaveField([](auto& k) -> auto& { return k.wave.progress; }).Presets(0, 20, 10)};
-    }
+    static auto Fields() { return WaveRecordFields(); }
 
     // Strength 100, Frequency 20, Velocity 20, Progress 0.
     static CWaveParams DefaultWave();

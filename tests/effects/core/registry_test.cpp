@@ -49,7 +49,11 @@ TEST(EffectRegistry, BuiltinTables) {
     RegisterBuiltinEffects();
     const std::vector<CRegistered> form = {{-1, "No Form FX", k2D},
                                            {1, "Grid Form", k2D},
+                                           {3, "Water wobble", k2D},
+                                           {4, "Lens Form", k2D},
                                            {5, "Flag", k3D},
+                                           {6, "Circle water wave", k3D},
+                                           {7, "Water wave", k2D},
                                            {10, "Rotate 3D", k3D},
                                            {15, "Page Curl", k3D},
                                            {20, "Fly", k2D},
@@ -62,6 +66,7 @@ TEST(EffectRegistry, BuiltinTables) {
                                            {204, "Twirl", k2D},
                                            {302, "Cylinder", k3D},
                                            {303, "Sphere", k3D},
+                                           {1000, "Illusion", k2D},
                                            {1001, "Tile", k3D},
                                            {1200, "Sphere Wave", k2D},
                                            {1201, "Scale Len", k2D},
@@ -72,7 +77,8 @@ TEST(EffectRegistry, BuiltinTables) {
                                            {5000, "Rotate Blur", kSfx},
                                            {5001, "Zoom Blur", kSfx},
                                            {10000, "Tile Transition", k3D},
-                                           {10001, "Fire", kSfx}};
+                                           {10001, "Fire", kSfx},
+                                           {20000, "PathForm", k2D}};
     const std::vector<CRegistered> image = {
         {-1, "No Image FX", kImg},  {100, "Light", kImg},           {101, "Wipe", kImg},
         {102, "Blur", kImg},        {103, "Color Change", kImg},    {200, "Gray", kImg},

@@ -4,6 +4,7 @@
 #include "effects/circle_form.h"
 #include "effects/core/effect_registry.h"
 #include "effects/fly_effect.h"
+#include "effects/free_form.h"
 #include "effects/grid_form.h"
 #include "effects/lens_grid.h"
 #include "effects/librate_form.h"
@@ -21,4 +22,5 @@ void RegisterFormEffects2D() {
     RegisterFormEffect<CLibrateFormEffect, CLibrateFormParam>();
     RegisterFormEffect<CSkewEffect, CSkewParam>();
     RegisterFormEffect<CGridFormEffect, CGridFormEffect>();
+    RegisterFormEffect<CFreeFormEffect, CFreeFormEffect>();
 }

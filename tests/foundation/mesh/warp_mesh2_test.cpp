@@ -3,6 +3,7 @@
 // handed to the patch subdivision, a crack-free bent grid, and a grid
 // dense enough to outgrow 16-bit indices drawn in parts.
 #include "foundation/mesh/warp_mesh2.h"
+#include "warp_grids.h"
 
 #include <gtest/gtest.h>
 
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace {
-
-template <class TBend>
-std::vector<CFPoint> Grid(int columns, int rows, float w, float h, TBend bend) {
-    std::vector<CFPoint> p;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            p.push_back(CFPoint(w * float(c) / float(columns - 1), h * float(r) / float(rows - 1)) +
-                        bend(c, r));
-    return p;
-}
 
 CFPoint NoBend(int, int) {
     return CFPoint(0, 0);

@@ -168,7 +168,6 @@ TEST_F(FormEffectEditTool, FreeFormTicksWhileHeldAndShiftSetsTheSize) {
     CGraph& star = StarWith(CreateFormEffect(kFreeFormEffectId));
     auto& effect = dynamic_cast<CFreeFormEffect&>(*star.GetFormEffect());
     effect.SetStrength(100);
-    const std::vector<uint8_t> before = FigureBytes(star);
     const POINT press = Body(200, 150);
     Replay({{CGestureStep::Press, press.x, press.y}});
     ASSERT_TRUE(input.IsDragging());
@@ -189,5 +188,17 @@ TEST_F(FormEffectEditTool, FreeFormTicksWhileHeldAndShiftSetsTheSize) {
     EXPECT_EQ(FigureBytes(*scene.GetCurrentObject()), afterSwell);
     EXPECT_NE(swollen.GetToolSize(), 50.0f);
     EXPECT_EQ(scene.GetUndoManager().GetUndoStack().GetCount(), 2);
-    ExpectOneStepBackTo(before);
+    // As with Grid Form, the figure's record does not come back byte for
+    // byte (the grid is laid over the picture on the way): the keys and the
+    // regular grid are compared.
+    ExpectOneStepBackTo({});
+    auto& undone = dynamic_cast<CFreeFormEffect&>(
+        *scene.GetObjectAt(scene.GetObjectCount() - 1)->GetFormEffect());
+    const std::vector<CFPoint> regular =
+        RegularControlGrid(undone.GetRect(), undone.cols, undone.rows, true);
+    ASSERT_EQ(undone.points.size(), regular.size());
+    for (size_t i = 0; i < regular.size(); ++i) {
+        EXPECT_NEAR(undone.points[i].x, regular[i].x, 1e-3f) << i;
+        EXPECT_NEAR(undone.points[i].y, regular[i].y, 1e-3f) << i;
+    }
 }

@@ -36,6 +36,7 @@
 #include "scene/undo_manager.h"
 #include "ui/slider_bar.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -408,6 +409,7 @@ TEST_F(EffectPanelTest, TheFreeFormPaletteSetsItsEffectsTools) {
     // "Reset" after a swelling: the regular grid again, one step.
     effect->SetTool(int(EFreeFormTool::Enlarge));
     effect->ApplyAt(effect->points[effect->points.size() / 2]);
+    star.ApplyKeys(scene->GetCurrentFrame(), KeyMode::Record);
     const std::vector<CFPoint> swollen = effect->points;
     QTest::mouseClick(palette->ResetButton(), Qt::LeftButton);
     EXPECT_NE(effect->points, swollen);
@@ -675,10 +677,12 @@ TEST_F(GlEffectPanel, FreeFormDragsDeformTheStarAsTheSavedProjectShows) {
         // A held tool runs on the drag timer's 20 ms ticks; a dragging one
         // asks for none.
         EXPECT_EQ(canvas->DragTimer().isActive(), d.ticks > 0);
-        if (d.ticks > 0)
+        if (d.ticks > 0) {
             EXPECT_EQ(canvas->DragTimer().interval(), CFreeFormEffect::kTickPeriodMs);
-        for (int i = 0; i < d.ticks; ++i)
+        }
+        for (int i = 0; i < d.ticks; ++i) {
             ASSERT_TRUE(QMetaObject::invokeMethod(&canvas->DragTimer(), "timeout"));
+        }
         for (int i = 1; i <= 6; ++i)
             QTest::mouseMove(canvas, centre + d.to * i / 6);
         QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, centre + d.to);

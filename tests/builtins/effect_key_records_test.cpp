@@ -170,7 +170,7 @@ const CRow& ForeignRow(const CRow& row) {
 
 // Keys that are their effect's own grid, whose stream is the grid's.
 bool IsGridKey(EEffectKind kind, int id) {
-    return kind == kForm && id == 1; // Grid Form
+    return kind == kForm && (id == 1 || id == 0); // Grid Form, Free form
 }
 
 enum class EColumn { A, B, Mid, Enter, Leave, Full };

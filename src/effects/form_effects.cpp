@@ -4,6 +4,7 @@
 #include "effects/circle_form.h"
 #include "effects/core/effect_registry.h"
 #include "effects/fly_effect.h"
+#include "effects/free_form.h"
 #include "effects/grid_form.h"
 #include "effects/illusion_effect.h"
 #include "effects/lens_form.h"
@@ -27,4 +28,5 @@ void RegisterFormEffects2D() {
     RegisterFormEffect<CLensFormEffect, CLensKey>();
     RegisterFormEffect<CIllusionEffect, CIllusionParam>();
     RegisterFormEffect<CPathFormEffect, CPathFormKey>();
+    RegisterFormEffect<CFreeFormEffect, CFreeFormEffect>();
 }

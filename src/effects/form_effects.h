@@ -2,6 +2,6 @@
 #pragma once
 
 // Registers BlockScale Form, Fly, Twirl, Circle Form, Rotate Circle, Sphere
-// Wave, Scale Len, Librate Form, Skew and Grid Form in the form registry
+// Wave, Scale Len, Librate Form, Skew, Grid Form and Free form in the form registry
 // (category 1).
 void RegisterFormEffects2D();

@@ -103,6 +103,11 @@ public:
     }
     virtual int GetSubToolCount() const { return 0; }
 
+    // A drag that acts while the button is merely held asks for ticks: the
+    // period in milliseconds, 0 for none. The canvas asks after the press
+    // and calls OnDragTick on each until the drag ends.
+    virtual int DragTickPeriod() const { return 0; }
+    virtual void OnDragTick() {}
     virtual bool OnButtonUp(const CToolEvent& event) { return Ignore(event); }
     virtual bool OnDoubleClick(const CToolEvent& event) { return Ignore(event); }
     virtual bool OnKeyDown(const CToolEvent& event) { return Ignore(event); }

@@ -70,6 +70,13 @@ bool CCanvasInput::Press(const CToolEvent& event) {
     return true;
 }
 
+bool CCanvasInput::Tick() {
+    if (!m_dragTool)
+        return false;
+    m_dragTool->OnDragTick();
+    return true;
+}
+
 bool CCanvasInput::PenPress(const CToolEvent& event, PenButton button) {
     if (m_dragTool)
         Cancel();

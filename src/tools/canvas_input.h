@@ -39,6 +39,10 @@ public:
     // in event.cursor; false lets the window's own cursor stand.
     bool SetCursor(const CToolEvent& event);
     bool IsDragging() const { return m_dragTool != nullptr; }
+    // The tick period the drag's tool asks for, 0 for none or no drag; Tick
+    // hands the drag's tool one tick (false without a drag).
+    int DragTickPeriod() const { return m_dragTool ? m_dragTool->DragTickPeriod() : 0; }
+    bool Tick();
     // The figures' editors count in the pixels of the view the events come
     // through: every edit state takes the view, and the selected figures
     // the reload names load their editors again. A drag, and a mask being

@@ -63,12 +63,17 @@ bool CFormEffectEditTool::OnButtonDown(const CToolEvent& event) {
         return true;
 
     m_figure = figure;
-    m_keyScope = std::make_unique<CKeyRecordScope>(scene);
-    scene.RecordObjectChange(*figure, 0, 0);
-    effect->SetEditing(1);
     m_pressFlags = EffectFlags(event);
     m_press = point;
+    // The session first: it says whether the drag edits the figure at all.
+    // Making it changes nothing of the figure.
     m_session = effect->BeginDrag(m_pressFlags, event.view, point);
+    m_recording = !m_session || m_session->EditsFigure();
+    if (m_recording) {
+        m_keyScope = std::make_unique<CKeyRecordScope>(scene);
+        scene.RecordObjectChange(*figure, 0, 0);
+    }
+    effect->SetEditing(1);
     if (!m_session)
         m_replay = std::make_unique<CReplayCanvasWindow>(event.view);
     return true;
@@ -81,7 +86,11 @@ bool CFormEffectEditTool::OnMouseMove(const CToolEvent& event) {
         if (!figure || !figure->GetFormEffect())
             return false;
         CReplayCanvasWindow window(event.view);
-        return figure->GetFormEffect()->OnMouseMove(window, point) != 0;
+        if (figure->GetFormEffect()->OnMouseMove(window, point) == 0)
+            return false;
+        // The effect's overlay follows the mouse.
+        m_site.Redraw();
+        return true;
     }
     if (m_session) {
         m_session->MoveTo(point);
@@ -124,7 +133,10 @@ void CFormEffectEditTool::Finish(const CToolEvent* release) {
     }
     m_session.reset();
     m_replay.reset();
-    if (effect) {
+    if (effect && !m_recording) {
+        effect->SetEditing(0);
+        m_site.Notify(kHintCanvasEdit);
+    } else if (effect) {
         effect->SetEditing(0);
         figure->ApplyKeys(scene.GetCurrentFrame(), KeyMode::Record);
         figure->SetModified(1);
@@ -138,8 +150,24 @@ void CFormEffectEditTool::Finish(const CToolEvent* release) {
 
 bool CFormEffectEditTool::OnSetCursor(const CToolEvent& event) {
     CGraph* figure = EditableFigure();
-    if (!figure || !figure->GetFormEffect())
+    CFormEffect* effect = figure ? figure->GetFormEffect() : nullptr;
+    if (!effect)
         return false;
     CReplayCanvasWindow window(event.view);
-    return figure->GetFormEffect()->OnSetCursor(window, POINT{event.x, event.y}) != 0;
+    if (effect->OnSetCursor(window, POINT{event.x, event.y}) == 0)
+        return false;
+    if (effect->DrawsOwnCursor())
+        event.cursor = CursorShape::Hidden;
+    return true;
+}
+
+int CFormEffectEditTool::DragTickPeriod() const {
+    return m_session ? m_session->TickPeriod() : 0;
+}
+
+void CFormEffectEditTool::OnDragTick() {
+    if (!m_session || !m_figure)
+        return;
+    m_session->Tick();
+    m_site.Redraw();
 }

@@ -42,6 +42,8 @@ public:
     bool OnButtonUp(const CToolEvent& event) override;
     bool OnCancel() override;
     bool OnSetCursor(const CToolEvent& event) override;
+    int DragTickPeriod() const override;
+    void OnDragTick() override;
     // True while a drag runs.
     bool IsDragging() const { return m_figure != nullptr; }
 
@@ -58,6 +60,9 @@ private:
     std::unique_ptr<CEffectDrag> m_session;
     // The gesture for an effect without a session: press, then the rest.
     std::unique_ptr<CReplayCanvasWindow> m_replay;
+    // False for a drag that sets something of the edit only (a tool size):
+    // it leaves no undo step and no key.
+    bool m_recording = true;
     uint32_t m_pressFlags = 0;
     POINT m_press{0, 0};
 };

@@ -174,7 +174,7 @@ const CRow& ForeignRow(const CRow& row) {
 // Keys whose record is a list (a grid, lenses, path nodes): their own tests
 // cover them.
 bool IsGridKey(EEffectKind kind, int id) {
-    return kind == kForm && (id == 1 || id == 4 || id == 20000); // Grid Form, Lens Form, PathForm
+    return kind == kForm && (id == 0 || id == 1 || id == 4 || id == 20000); // Free form, Grid Form, Lens Form, PathForm
 }
 
 enum class EColumn { A, B, Mid, Enter, Leave, Full };

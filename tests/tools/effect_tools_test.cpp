@@ -5,6 +5,7 @@
 #include "effects/core/effect_ids.h"
 #include "effects/core/effect_registry.h"
 #include "effects/core/form_effect.h"
+#include "effects/free_form.h"
 #include "effects/skew_effect.h"
 #include "figure_bytes.h"
 #include "figures/animation/effect_key_track.h"
@@ -158,4 +159,46 @@ TEST_F(FormEffectEditTool, APressSelectsTheFigureHit) {
     EXPECT_NE(dynamic_cast<CSkewEffect&>(*star.GetFormEffect()).Key().skew.x, skew.x);
     ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
     EXPECT_FALSE(scene.GetUndoManager().CanUndo());
+}
+
+// Free form through the tool: a held tool asks the canvas for 20 ms ticks
+// and swells on each, in one undo step with a key; Shift with the press
+// sets the tool size only: no step, no key, the grid as it was.
+TEST_F(FormEffectEditTool, FreeFormTicksWhileHeldAndShiftSetsTheSize) {
+    CGraph& star = StarWith(CreateFormEffect(kFreeFormEffectId));
+    auto& effect = dynamic_cast<CFreeFormEffect&>(*star.GetFormEffect());
+    effect.SetStrength(100);
+    const POINT press = Body(200, 150);
+    Replay({{CGestureStep::Press, press.x, press.y}});
+    ASSERT_TRUE(input.IsDragging());
+    EXPECT_EQ(input.DragTickPeriod(), CFreeFormEffect::kTickPeriodMs);
+    const std::vector<CFPoint> pressed = effect.points;
+    EXPECT_TRUE(input.Tick());
+    EXPECT_NE(effect.points, pressed);
+    Replay({{CGestureStep::Release, press.x, press.y}});
+    EXPECT_FALSE(input.Tick());
+    EXPECT_EQ(input.DragTickPeriod(), 0);
+    EXPECT_EQ(EffectKeys(*scene.GetCurrentObject()), 1);
+    ASSERT_EQ(scene.GetUndoManager().GetUndoStack().GetCount(), 2);
+
+    CGraph& edited = *scene.GetCurrentObject();
+    auto& swollen = dynamic_cast<CFreeFormEffect&>(*edited.GetFormEffect());
+    const std::vector<uint8_t> afterSwell = FigureBytes(edited);
+    Drag(press, POINT{press.x + 40, press.y + 30}, CToolEvent::kShift);
+    EXPECT_EQ(FigureBytes(*scene.GetCurrentObject()), afterSwell);
+    EXPECT_NE(swollen.GetToolSize(), 50.0f);
+    EXPECT_EQ(scene.GetUndoManager().GetUndoStack().GetCount(), 2);
+    // As with Grid Form, the figure's record does not come back byte for
+    // byte (the grid is laid over the picture on the way): the keys and the
+    // regular grid are compared.
+    ExpectOneStepBackTo({});
+    auto& undone = dynamic_cast<CFreeFormEffect&>(
+        *scene.GetObjectAt(scene.GetObjectCount() - 1)->GetFormEffect());
+    const std::vector<CFPoint> regular =
+        RegularControlGrid(undone.GetRect(), undone.cols, undone.rows, true);
+    ASSERT_EQ(undone.points.size(), regular.size());
+    for (size_t i = 0; i < regular.size(); ++i) {
+        EXPECT_NEAR(undone.points[i].x, regular[i].x, 1e-3f) << i;
+        EXPECT_NEAR(undone.points[i].y, regular[i].y, 1e-3f) << i;
+    }
 }

@@ -141,6 +141,8 @@ QCursor QtCursor(CursorShape shape) {
         return Qt::CrossCursor;
     case CursorShape::Pan:
         return Qt::OpenHandCursor;
+    case CursorShape::Hidden:
+        return Qt::BlankCursor;
     }
     return Qt::ArrowCursor;
 }
@@ -191,6 +193,8 @@ CSceneWnd::CSceneWnd(CSceneManager& scene, CMessageBoxReportSink& reports, QWidg
     m_antsTimer.setInterval(kAntsStepMs);
     connect(&m_antsTimer, &QTimer::timeout, this, &CSceneWnd::StepAnts);
     m_antsTimer.start();
+    m_dragTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_dragTimer, &QTimer::timeout, this, &CSceneWnd::DragTick);
 }
 
 CSceneWnd::~CSceneWnd() {
@@ -334,6 +338,25 @@ void CSceneWnd::StepAnts() {
     update();
 }
 
+void CSceneWnd::StartDragTicks() {
+    const int period = m_input.DragTickPeriod();
+    if (period <= 0) {
+        m_dragTimer.stop();
+        return;
+    }
+    m_dragTimer.setInterval(period);
+    m_dragTimer.start();
+}
+
+void CSceneWnd::DragTick() {
+    if (!m_input.IsDragging() || m_input.DragTickPeriod() <= 0) {
+        m_dragTimer.stop();
+        return;
+    }
+    m_input.Tick();
+    update();
+}
+
 void CSceneWnd::ReloadHandles() {
     m_input.FollowView(m_view, EditorReload::ScreenChanged);
 }
@@ -474,6 +497,7 @@ void CSceneWnd::mousePressEvent(QMouseEvent* event) {
         return;
     const bool taken = m_input.Press(input);
     ShowCursor(input.cursor);
+    StartDragTicks();
     if (taken)
         return;
     SelectAt(input);
@@ -500,6 +524,7 @@ void CSceneWnd::mouseReleaseEvent(QMouseEvent* event) {
         return;
     m_input.Release(
         ToolEvent(m_view, FramePoint(event->position()), event->modifiers(), event->buttons()));
+    m_dragTimer.stop();
 }
 
 void CSceneWnd::mouseDoubleClickEvent(QMouseEvent* event) {
@@ -571,6 +596,7 @@ void CSceneWnd::tabletEvent(QTabletEvent* event) {
     const PenButton button = PenButtonOf(pen);
     const bool taken = m_input.PenPress(input, button);
     ShowCursor(input.cursor);
+    StartDragTicks();
     if (taken) {
         event->accept();
         return;

@@ -90,6 +90,9 @@ public:
     POINT FrameSize() const;
     std::optional<RECT> GetRubberBand() const { return m_band; }
     CCanvasInput& Input() { return m_input; }
+    // The timer that ticks a drag whose tool acts while the button is held;
+    // running only during such a drag.
+    QTimer& DragTimer() { return m_dragTimer; }
     // The view this canvas shows the scene through (zoom, zoom centre, pan):
     // its frames are drawn through it and its events carry it.
     CViewTransform& View() { return m_view; }
@@ -137,6 +140,9 @@ private:
     // The ants' timer: one dash step further while the selection shows
     // and no drag runs.
     void StepAnts();
+    // Starts the drag timer when the drag just begun asks for ticks.
+    void StartDragTicks();
+    void DragTick();
     // The figure selection of a press no tool took.
     void SelectAt(const CToolEvent& event);
     // The cursor a handled event asked for; none keeps the one shown.
@@ -153,6 +159,7 @@ private:
     CCanvasInput m_input;
     std::optional<RECT> m_band;
     QTimer m_antsTimer;
+    QTimer m_dragTimer;
     // The ants' dash phase, 0..15.
     int m_antsPhase = 0;
 };

@@ -1,6 +1,7 @@
 #include "app/panels/effect_param_dialog.h"
 
 #include "app/panels/form_effect_pages.h"
+#include "app/panels/free_form_panel.h"
 #include "app/panels/generic_effect_page.h"
 #include "app/panels/grid_form_panel.h"
 #include "app/panels/particle_library_dialog.h"
@@ -24,6 +25,7 @@ void RegisterEffectPages() {
     RegisterGridFormPage();
     RegisterParticleLibraryPage();
     RegisterFormEffectPages();
+    RegisterFreeFormPage();
     // Last: every effect still without a page gets the generic one.
     RegisterGenericEffectPages();
 }

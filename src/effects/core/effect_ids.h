@@ -12,6 +12,7 @@
 inline constexpr int32_t kNoEffectId = -1;
 
 enum EFormEffectId : int32_t {
+    kFreeFormEffectId = 0,
     kGridFormEffectId = 1,
     kWaterWobbleEffectId = 3,
     kLensFormEffectId = 4,

@@ -11,6 +11,7 @@ constexpr CEffectRow kEffectTable[] = {
     {kForm, kNoEffectId, "No Form FX", EEffectFamily::Form2D},
     {kImage, kNoEffectId, "No Image FX", EEffectFamily::Image},
 
+    {kForm, kFreeFormEffectId, "Free form", EEffectFamily::Form2D},
     {kForm, kGridFormEffectId, "Grid Form", EEffectFamily::Form2D},
     {kForm, kWaterWobbleEffectId, "Water wobble", EEffectFamily::Form2D},
     {kForm, kLensFormEffectId, "Lens Form", EEffectFamily::Form2D},

@@ -43,6 +43,13 @@ public:
     virtual ~CEffectDrag() = default;
     // A point of the canvas window the press was on.
     virtual void MoveTo(const POINT& point) = 0;
+    // Drags that act while the button is merely held ask for ticks: the
+    // period in milliseconds, 0 for none.
+    virtual int TickPeriod() const { return 0; }
+    virtual void Tick() {}
+    // False for a drag that changes a setting of the edit only, not the
+    // figure: it makes no undo step and no key.
+    virtual bool EditsFigure() const { return true; }
 };
 
 class CFormEffect {
@@ -93,6 +100,9 @@ public:
     virtual int OnMouseMove(ICanvasWindow& window, const POINT& point);
     // Nonzero when the effect set a cursor of its own.
     virtual int OnSetCursor(ICanvasWindow& window, const POINT& point);
+    // True when the effect's overlay stands in for the cursor, which the
+    // canvas then hides wherever OnSetCursor answers nonzero.
+    virtual bool DrawsOwnCursor() const { return false; }
     // The effect's handles, drawn while the edit tool is current on a canvas
     // that shows the scene through view.
     virtual void DrawOverlay(const CViewTransform& view) { (void)view; }

@@ -170,8 +170,14 @@ void CMeshFormEffect::Render(int alpha, const CFrameRequest& drawing) {
 }
 
 std::unique_ptr<CFormMesh> CMeshFormEffect::CreateWarpMesh() {
-    EnsureGrid();
     auto warp = std::make_unique<CWarpMesh>();
+    FillWarpMesh(*warp);
+    warp->Build();
+    return warp;
+}
+
+void CMeshFormEffect::FillWarpMesh(CWarpMesh& warp) {
+    EnsureGrid();
     // At another scale the grid, kept over the picture's rectangle, is
     // drawn over its canvas-size rectangle, so that a bend keeps its canvas
     // lengths. The kept grid is unchanged.
@@ -185,17 +191,15 @@ std::unique_ptr<CFormMesh> CMeshFormEffect::CreateWarpMesh() {
             p.y = laid->top + (p.y - float(rect.top)) / h * (laid->bottom - laid->top);
         }
     }
-    warp->SetNet(laid ? drawn.data() : points.data(), cols, rows);
-    warp->knotsU = knotsU;
-    warp->knotsV = knotsV;
+    warp.SetNet(laid ? drawn.data() : points.data(), cols, rows);
+    warp.knotsU = knotsU;
+    warp.knotsV = knotsV;
     if (laid)
-        warp->SetTexCoordRange(laid->texU0, laid->texU1, laid->texV0, laid->texV1);
+        warp.SetTexCoordRange(laid->texU0, laid->texU1, laid->texV0, laid->texV1);
     else
-        warp->SetTexCoordRange(texU0, texU1, texV0, texV1);
+        warp.SetTexCoordRange(texU0, texU1, texV0, texV1);
     builtTolerance = frame.tolerances.split;
-    warp->SetSplitTolerance(builtTolerance);
-    warp->Build();
-    return warp;
+    warp.SetSplitTolerance(builtTolerance);
 }
 
 CEffectParamDlg* CMeshFormEffect::CreateParamDialog(void* parent) {

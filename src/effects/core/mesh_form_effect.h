@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <vector>
 
+class CWarpMesh;
+
 // The grid record: cols x rows points row by row, in canvas units; empty
 // until first built.
 class CControlGrid {
@@ -102,6 +104,9 @@ protected:
     virtual void MapOtherPoints(const RECT& from, const RECT& to) { (void)from, (void)to; }
     // The warp mesh of the grid at the frame's split tolerance.
     std::unique_ptr<CFormMesh> CreateWarpMesh();
+    // Hands warp the grid as drawing lays it, its knots, its texture range
+    // and the frame's split tolerance; Build is the caller's.
+    void FillWarpMesh(CWarpMesh& warp);
     // Maps pts from the old rectangle to the new one.
     static void MapBetweenRects(std::vector<CFPoint>& pts, const RECT& from, const RECT& to);
     void EnsureGrid();

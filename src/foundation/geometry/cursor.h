@@ -22,6 +22,7 @@ enum class CursorShape {
     Pivot,        // over a figure's pivot
     Skirl,        // the skew tool: the skirl point
     Trapezia,     // the skew tool with Shift: the trapezia point
+    Hidden,       // none: an overlay of the tool stands in for it
 };
 
 // The sizing cursor for a direction in degrees: each cursor serves the 45

@@ -46,12 +46,17 @@ int32_t CWarpMesh::NewVertex(const CFPoint& position, const CFPoint& texCoord) {
 }
 
 int32_t CWarpMesh::SplitEdge(int32_t edge, const CFPoint& position) {
+    const WarpEdge& whole = m_edges[size_t(edge)];
+    // Texture coordinates stay linear along the edge however often it is cut.
+    return SplitEdgeAt(
+        edge, position,
+        Mean(m_all[size_t(whole.first)].texCoord, m_all[size_t(whole.second)].texCoord));
+}
+
+int32_t CWarpMesh::SplitEdgeAt(int32_t edge, const CFPoint& position, const CFPoint& uv) {
     if (m_edges[size_t(edge)].firstHalf >= 0)
         return m_edges[size_t(m_edges[size_t(edge)].firstHalf)].second;
     const WarpEdge whole = m_edges[size_t(edge)];
-    // Texture coordinates stay linear along the edge however often it is cut.
-    const CFPoint uv =
-        Mean(m_all[size_t(whole.first)].texCoord, m_all[size_t(whole.second)].texCoord);
     const int32_t middle = NewVertex(position, uv);
     const int32_t firstHalf = AddEdge(whole.first, middle);
     const int32_t secondHalf = AddEdge(middle, whole.second);
@@ -105,7 +110,7 @@ int CWarpMesh::Build() {
 void CWarpMesh::SubdividePatch(WarpPatch& patch, int depth) {
     // Each split adds at most three vertices (two edge midpoints and none
     // for the middle edge, whose ends are those midpoints).
-    const bool mayGrow = depth < kMaxSplitDepth && m_all.size() + 2 <= size_t(kMaxTotalVertices);
+    const bool mayGrow = depth < kMaxSplitDepth && HasRoomToSplit();
     const int split = mayGrow ? PatchSplitTest(patch.data, splitTolerance) : 0;
     if (split == 1) {
         SplitPatchAcrossU(patch, depth);

@@ -104,13 +104,26 @@ public:
     float splitTolerance = 2.0f;
     int32_t fineTriangulation = 0;
 
-private:
+protected:
     void Reset();
     int32_t AddEdge(int32_t first, int32_t second);
     int32_t NewVertex(const CFPoint& position, const CFPoint& texCoord);
     // The midpoint vertex of the edge, splitting it at position when it is
-    // not split yet.
+    // not split yet; the texture coordinate is the mean of the edge's ends.
     int32_t SplitEdge(int32_t edge, const CFPoint& position);
+    // The same with the texture coordinate given, for splits that do not
+    // halve the edge's parameter range.
+    int32_t SplitEdgeAt(int32_t edge, const CFPoint& position, const CFPoint& texCoord);
+    // Moves the triangles into this mesh, in parts of at most kMaxVertices.
+    void StoreParts();
+    bool HasRoomToSplit() const { return m_all.size() + 2 <= size_t(kMaxTotalVertices); }
+
+    std::vector<CFormMeshVertex> m_all;
+    std::vector<uint32_t> m_triangles;
+    std::vector<WarpEdge> m_edges;
+    std::vector<WarpCell> m_cells;
+
+private:
     struct CellSide {
         int32_t edge;
         bool reversed;
@@ -121,12 +134,6 @@ private:
     void TriangulateCrossDiagonal(const WarpCell& cell);
     void TriangulateByFlips(const WarpCell& cell);
     void AddTriangle(int32_t a, int32_t b, int32_t c);
-    // Moves the triangles into this mesh, in parts of at most kMaxVertices.
-    void StoreParts();
 
-    std::vector<CFormMeshVertex> m_all;
-    std::vector<uint32_t> m_triangles;
-    std::vector<WarpEdge> m_edges;
-    std::vector<WarpCell> m_cells;
     std::vector<CFormMesh2D> m_parts;
 };

@@ -10,6 +10,7 @@
 #include "app/panels/attribute_panel.h"
 #include "app/panels/effect_panel.h"
 #include "app/panels/effect_param_dialog.h"
+#include "app/panels/free_form_panel.h"
 #include "app/panels/generic_effect_page.h"
 #include "app/shell/main_frame.h"
 #include "app/timeline/frame_edit_bar.h"
@@ -19,11 +20,13 @@
 #include "effects/core/effect_registry.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
+#include "effects/free_form.h"
 #include "figure_bytes.h"
 #include "figures/animation/effect_key_track.h"
 #include "figures/animation/key_item.h"
 #include "figures/animation/key_mode.h"
 #include "figures/animation/key_track.h"
+#include "figures/animation/key_track_set.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/io/archive.h"
 #include "foundation/raster/argb_image.h"
@@ -33,6 +36,7 @@
 #include "scene/undo_manager.h"
 #include "ui/slider_bar.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
 #include <QImage>
@@ -40,6 +44,7 @@
 #include <QMenuBar>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
 #include <memory>
@@ -331,6 +336,101 @@ TEST_F(EffectPanelTest, AGenericSliderDragIsOneStepAndAKey) {
     EXPECT_FALSE(undo.CanUndo());
 }
 
+// The Free form palette: its buttons choose the tool (the current one
+// stays pressed), its sliders set strength and size without an undo step,
+// "Grid Size" and "Reset" change the grid in one undo step each, and a
+// Shift drag's size shows on the palette.
+TEST_F(EffectPanelTest, TheFreeFormPaletteSetsItsEffectsTools) {
+    CGraph& star = AddStar(0, 60);
+    answer = {true, 0, 20, 0};
+    Pick(EEffectKind::Form, kFreeFormEffectId);
+    panel->ShowPage(EAttributePage::FormEffect);
+    panel->show();
+    auto* palette = dynamic_cast<CFreeFormToolDlg*>(Page(EEffectKind::Form).ParamDialog());
+    ASSERT_NE(palette, nullptr);
+    auto* effect = dynamic_cast<CFreeFormEffect*>(star.GetFormEffect());
+    ASSERT_NE(effect, nullptr);
+    const auto pressed = [&] {
+        std::vector<int> tools;
+        for (int t = 0; t < kFreeFormToolCount; ++t)
+            if (palette->ToolButton(t)->isChecked())
+                tools.push_back(t);
+        return tools;
+    };
+    EXPECT_EQ(pressed(), std::vector<int>{int(EFreeFormTool::Enlarge)});
+    EXPECT_FLOAT_EQ(palette->Slider(CFreeFormToolDlg::kStrengthId)->GetValue(), 25.0f);
+    EXPECT_FLOAT_EQ(palette->Slider(CFreeFormToolDlg::kToolSizeId)->GetValue(), 50.0f);
+    EXPECT_FLOAT_EQ(palette->Slider(CFreeFormToolDlg::kGridSizeId)->GetValue(), 10.0f);
+    const int steps = UndoCount();
+    const struct {
+        int tool;
+        const char* tip;
+    } buttons[] = {
+        {0, "Offset Tool"},
+        {1, "Drag Tool"},
+        {2, "Enlarge Tool"},
+        {3, "Shrink Tool"},
+        {4, "Anti-Clockwise Rotate Tool"},
+        {5, "Clockwise Rotate Tool"},
+        {6, "Special Enlarge Tool"},
+        {7, "Special Shrink Tool"},
+        {8, "Resume Tool"},
+        {8, "Resume Tool"}, // the current one again
+    };
+    for (const auto& b : buttons) {
+        QAbstractButton* button = palette->ToolButton(b.tool);
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(b.tip));
+        EXPECT_FALSE(button->icon().isNull());
+        QTest::mouseClick(button, Qt::LeftButton);
+        EXPECT_EQ(effect->GetTool(), b.tool);
+        EXPECT_EQ(pressed(), std::vector<int>{b.tool});
+    }
+    CSliderCtrlEdit* strength = palette->Slider(CFreeFormToolDlg::kStrengthId);
+    DragSlider(strength, {strength->width() * 3 / 4});
+    EXPECT_GT(effect->GetStrength(), 50.0f);
+    EXPECT_FLOAT_EQ(effect->GetStrength(), strength->GetValue());
+    CSliderCtrlEdit* size = palette->Slider(CFreeFormToolDlg::kToolSizeId);
+    DragSlider(size, {size->width() / 2});
+    EXPECT_FLOAT_EQ(effect->GetToolSize(), size->GetValue());
+    EXPECT_FLOAT_EQ(effect->GetInnerRadius(), 10.0f);
+    EXPECT_EQ(UndoCount(), steps) << "tool settings are not part of the figure";
+
+    // "Grid Size" at its value rebuilds nothing; another value is one step.
+    CSliderCtrlEdit* grid = palette->Slider(CFreeFormToolDlg::kGridSizeId);
+    emit grid->Command(CFreeFormToolDlg::kGridSizeId, kNotifyChangeComplete);
+    EXPECT_EQ(UndoCount(), steps);
+    const std::vector<uint8_t> regular = FigureBytes(star);
+    DragSlider(grid, {grid->width() / 3});
+    ASSERT_NE(effect->GetSpacing(), 10.0f);
+    EXPECT_FLOAT_EQ(effect->GetSpacing(), grid->GetValue());
+    EXPECT_EQ(UndoCount(), steps + 2);
+    EXPECT_NE(FigureBytes(star), regular);
+
+    // "Reset" after a swelling: the regular grid again, one step.
+    effect->SetTool(int(EFreeFormTool::Enlarge));
+    effect->ApplyAt(effect->points[effect->points.size() / 2]);
+    star.ApplyKeys(scene->GetCurrentFrame(), KeyMode::Record);
+    const std::vector<CFPoint> swollen = effect->points;
+    QTest::mouseClick(palette->ResetButton(), Qt::LeftButton);
+    EXPECT_NE(effect->points, swollen);
+    EXPECT_EQ(effect->points,
+              RegularControlGrid(effect->GetRect(), effect->cols, effect->rows, true));
+    EXPECT_EQ(UndoCount(), steps + 4);
+
+    // A Shift drag sets the size on the canvas; the palette follows.
+    CViewTransform view;
+    std::unique_ptr<CEffectDrag> drag = effect->BeginDrag(0x0005, view, POINT{300, 300});
+    drag->MoveTo(POINT{300, 500});
+    drag.reset();
+    EXPECT_FLOAT_EQ(palette->Slider(CFreeFormToolDlg::kToolSizeId)->GetValue(),
+                    effect->GetToolSize());
+
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    auto* undone = dynamic_cast<CFreeFormEffect*>(scene->GetObjectAt(0)->GetFormEffect());
+    ASSERT_NE(undone, nullptr);
+    EXPECT_EQ(undone->points, swollen) << "undo gives the swelling back";
+}
+
 namespace {
 
 class GlEffectPanel : public CAppTest {
@@ -424,4 +524,129 @@ TEST_F(GlEffectPanel, TwirlFromTheEffectMenuRendersAsTheSavedProject) {
     EXPECT_NE(stages[3], stages[4]);
     ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
     EXPECT_EQ(scene->GetCurrentObject()->GetFormEffect()->GetId(), kNoEffectId);
+}
+
+namespace {
+
+// The canvas point in the middle of where the figure is hit.
+QPoint FigureCentre(CMainFrame& frame, CSceneManager& scene, const CGraph& figure) {
+    QPoint sum(0, 0);
+    int count = 0;
+    for (int y = 0; y < frame.Canvas()->height(); y += 4)
+        for (int x = 0; x < frame.Canvas()->width(); x += 4) {
+            int code = 0;
+            if (scene.ObjectFromPoint(POINT{x, y}, frame.Canvas()->View(), &code) == &figure) {
+                sum += QPoint(x, y);
+                ++count;
+            }
+        }
+    return count ? sum / count : QPoint(-1, -1);
+}
+
+} // namespace
+
+// The user's road with Free form: the sample's star gets it from the Effect
+// menu, the palette's Drag tool at full strength, and a drag across the
+// star; then the held Enlarge on the drag timer's ticks. Each drag is one
+// undo step leaving a key; the frame shown changes and equals the headless
+// renderer's frame of the saved project; undo gives the star back.
+TEST_F(GlEffectPanel, FreeFormDragsDeformTheStarAsTheSavedProjectShows) {
+    CGraph* star = OpenSampleAndClickStar(*frame, *scene);
+    ASSERT_NE(star, nullptr);
+
+    int shown = 0;
+    const CTimingAnswer timing{true, 0, 20, 0};
+    context.runModal = AnswerTiming(timing, shown);
+    QMenu* effectMenu = nullptr;
+    QAction* freeForm = EffectMenuAction(*frame, QStringLiteral("Free form"), &effectMenu);
+    ASSERT_NE(freeForm, nullptr);
+    const QImage original = RenderInProgram(*scene, 0);
+    freeForm->trigger();
+    QTest::qWait(20);
+    star = scene->GetCurrentObject();
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(star->GetFormEffect()->GetId(), kFreeFormEffectId);
+    EXPECT_EQ(scene->GetToolManager().GetCurrentTool()->GetId(), kToolFormEffectEdit);
+    auto* palette =
+        dynamic_cast<CFreeFormToolDlg*>(frame->AttributePanel()->FormEffectPage()->ParamDialog());
+    ASSERT_NE(palette, nullptr);
+    ASSERT_TRUE(palette->isVisible());
+    QTest::mouseClick(palette->ToolButton(int(EFreeFormTool::Drag)), Qt::LeftButton);
+    CSliderCtrlEdit* strength = palette->Slider(CFreeFormToolDlg::kStrengthId);
+    DragSlider(strength, {strength->width() + 20});
+    auto* effect = dynamic_cast<CFreeFormEffect*>(star->GetFormEffect());
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->GetTool(), int(EFreeFormTool::Drag));
+    EXPECT_FLOAT_EQ(effect->GetStrength(), 100.0f);
+
+    CSceneWnd* canvas = frame->Canvas();
+    const QPoint centre = FigureCentre(*frame, *scene, *star);
+    ASSERT_GE(centre.x(), 0);
+    CComandmanger& undo = scene->GetUndoManager();
+    const std::string files = home.Path() + "/free_form_";
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    const struct {
+        const char* name;
+        EFreeFormTool tool;
+        QPoint to;
+        int ticks;
+    } drags[] = {
+        {"drag", EFreeFormTool::Drag, QPoint(36, 12), 0},
+        {"enlarge", EFreeFormTool::Enlarge, QPoint(0, 0), 4},
+    };
+    for (const auto& d : drags) {
+        SCOPED_TRACE(d.name);
+        QTest::mouseClick(palette->ToolButton(int(d.tool)), Qt::LeftButton);
+        star = scene->GetCurrentObject();
+        const std::vector<uint8_t> before = FigureBytes(*star);
+        const int count = undo.GetUndoStack().GetCount();
+        const QImage shownBefore = RenderInProgram(*scene, 0);
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, centre);
+        // A held tool runs on the drag timer's 20 ms ticks; a dragging one
+        // asks for none.
+        EXPECT_EQ(canvas->DragTimer().isActive(), d.ticks > 0);
+        if (d.ticks > 0) {
+            EXPECT_EQ(canvas->DragTimer().interval(), CFreeFormEffect::kTickPeriodMs);
+        }
+        for (int i = 0; i < d.ticks; ++i) {
+            ASSERT_TRUE(QMetaObject::invokeMethod(&canvas->DragTimer(), "timeout"));
+        }
+        for (int i = 1; i <= 6; ++i)
+            QTest::mouseMove(canvas, centre + d.to * i / 6);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, centre + d.to);
+        EXPECT_FALSE(canvas->DragTimer().isActive());
+        QTest::qWait(20);
+        star = scene->GetCurrentObject();
+        EXPECT_NE(FigureBytes(*star), before);
+        EXPECT_EQ(undo.GetUndoStack().GetCount(), count + 2) << "one before/after pair";
+        EXPECT_TRUE(KeyedAt(*star->GetKeyTracks().GetFormEffectTrack(), 0));
+
+        const std::string saved = TempPath(std::string("free_form_") + d.name + ".QRV");
+        ASSERT_TRUE(WriteProjectCopy(*scene, saved));
+        const QImage inProgram = RenderInProgram(*scene, 0);
+        const QImage headless = RenderFrame(saved, 0, files + d.name);
+        EXPECT_LE(LargestDifference(inProgram, headless), 2);
+        EXPECT_GT(LargestDifference(inProgram, shownBefore), 40) << "the deformation shows";
+        if (d.tool == EFreeFormTool::Drag) {
+            QTest::mouseMove(canvas, centre + QPoint(20, 20));
+            QTest::qWait(20);
+            EXPECT_TRUE(frame->grab().save(
+                QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-free-form.png")));
+        }
+    }
+    // Undo takes both drags back; the star is as the effect found it.
+    ASSERT_EQ(undo.Undo(), 1);
+    ASSERT_EQ(undo.Undo(), 1);
+    star = scene->GetCurrentObject();
+    ASSERT_NE(star, nullptr);
+    auto* restored = dynamic_cast<CFreeFormEffect*>(star->GetFormEffect());
+    ASSERT_NE(restored, nullptr);
+    const std::vector<CFPoint> regular =
+        RegularControlGrid(restored->GetRect(), restored->cols, restored->rows, true);
+    ASSERT_EQ(restored->points.size(), regular.size());
+    for (size_t i = 0; i < regular.size(); ++i) {
+        EXPECT_NEAR(restored->points[i].x, regular[i].x, 1e-3f) << i;
+        EXPECT_NEAR(restored->points[i].y, regular[i].y, 1e-3f) << i;
+    }
+    EXPECT_LE(LargestDifference(RenderInProgram(*scene, 0), original), 2);
 }

@@ -48,6 +48,7 @@ TEST(EffectRegistry, BuiltinTables) {
     CScopedRegistries scope;
     RegisterBuiltinEffects();
     const std::vector<CRegistered> form = {{-1, "No Form FX", k2D},
+                                           {0, "Free form", k2D},
                                            {1, "Grid Form", k2D},
                                            {3, "Water wobble", k2D},
                                            {4, "Lens Form", k2D},

@@ -1,6 +1,7 @@
 #include "foundation/geometry/bicubic_patch.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/mesh/warp_mesh.h"
+#include "warp_grids.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,6 @@
 #include <vector>
 
 namespace {
-
-// columns x rows points evenly spread over w x h at (x0, y0), each moved by
-// bend(column, row).
-template <class TBend>
-std::vector<CFPoint> Grid(int columns, int rows, float w, float h, TBend bend) {
-    std::vector<CFPoint> p;
-    for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columns; ++c)
-            p.push_back(CFPoint(w * float(c) / float(columns - 1), h * float(r) / float(rows - 1)) +
-                        bend(c, r));
-    return p;
-}
 
 void Fill(CWarpMesh& mesh, const std::vector<CFPoint>& points, int columns, int rows) {
     mesh.SetNet(points.data(), columns, rows);

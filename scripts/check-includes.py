@@ -30,7 +30,7 @@ figures/text
 figures/animation+figures/decorations+figures/kinds+figures/editing
 scene
 tools/painter
-effects  effects/sfx  imagefx  tools  media
+effects  effects/sfx  imagefx  tools+tools/paint  media
 builtins
 ui                             # the window layer's controls and panel bases
 app/core

@@ -85,6 +85,11 @@ bool CToolGroup::OnCancel() {
     return member && member->OnCancel();
 }
 
+bool CToolGroup::OnTimer(const CToolEvent& event) {
+    CTool* member = GetActiveMember();
+    return member && member->OnTimer(event);
+}
+
 void CToolManager::AddTool(std::unique_ptr<CTool> tool) {
     if (tool)
         m_tools.push_back(std::move(tool));

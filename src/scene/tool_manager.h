@@ -113,6 +113,9 @@ public:
     virtual bool OnKeyDown(const CToolEvent& event) { return Ignore(event); }
     // The drag ends without its release (Escape, lost capture, right button).
     virtual bool OnCancel() { return false; }
+    // A tick of the timer the tool's drag asked the canvas for, at the
+    // cursor's current point.
+    virtual bool OnTimer(const CToolEvent& event) { return Ignore(event); }
 
 protected:
     static bool Ignore(const CToolEvent&) { return false; }
@@ -160,6 +163,7 @@ public:
     bool OnDoubleClick(const CToolEvent& event) override;
     bool OnKeyDown(const CToolEvent& event) override;
     bool OnCancel() override;
+    bool OnTimer(const CToolEvent& event) override;
 
 private:
     std::vector<std::unique_ptr<CTool>> m_members;

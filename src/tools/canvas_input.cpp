@@ -111,6 +111,10 @@ bool CCanvasInput::Move(const CToolEvent& event) {
     return tool && tool->OnMouseMove(event);
 }
 
+bool CCanvasInput::Timer(const CToolEvent& event) {
+    return m_dragTool && m_dragTool->OnTimer(event);
+}
+
 bool CCanvasInput::Release(const CToolEvent& event) {
     CTool* tool = m_dragTool;
     m_dragTool = nullptr;

@@ -35,6 +35,8 @@ public:
     bool Key(const CToolEvent& event);
     // Ends a drag without its release (Escape, lost capture).
     bool Cancel();
+    // A tick of the timer the drag's tool asked for, at the cursor's point.
+    bool Timer(const CToolEvent& event);
     // With no button down: the current tool leaves the cursor for the point
     // in event.cursor; false lets the window's own cursor stand.
     bool SetCursor(const CToolEvent& event);

@@ -49,6 +49,15 @@ void CToolSite::ShowStatusText(const std::string& text) const {
         m_host->ShowStatusText(text);
 }
 
+bool CToolSite::ReadScreenPixel(int x, int y, uint32_t& rgb) const {
+    return m_host && m_host->ReadScreenPixel(x, y, rgb);
+}
+
+void CToolSite::SetToolTimer(int periodMs) const {
+    if (m_host)
+        m_host->SetToolTimer(periodMs);
+}
+
 void CToolSite::Notify(int hint) const {
     m_scene.NotifyObservers(hint);
     Redraw();

@@ -41,6 +41,18 @@ public:
     virtual void ShowRubberBand(const RECT* band) = 0;
     // A line for the status bar (the bounds of a dragged figure).
     virtual void ShowStatusText(const std::string& text) = 0;
+    // The colour shown at a canvas-window point, opaque; points outside the
+    // window are read from the screen where the platform lets a program
+    // read it. False when it cannot be read.
+    virtual bool ReadScreenPixel(int x, int y, uint32_t& rgb) {
+        (void)x;
+        (void)y;
+        (void)rgb;
+        return false;
+    }
+    // Starts (periodMs > 0) or stops (0) the timer whose ticks reach the
+    // drag's tool through CCanvasInput::Timer.
+    virtual void SetToolTimer(int periodMs) { (void)periodMs; }
 };
 
 // The scene and canvas the tools of one toolbox work on, and the services
@@ -64,6 +76,9 @@ public:
     void ZoomChanged() const;
     void ShowRubberBand(const RECT* band) const;
     void ShowStatusText(const std::string& text) const;
+    // The host's pixel at a canvas-window point; false without a host.
+    bool ReadScreenPixel(int x, int y, uint32_t& rgb) const;
+    void SetToolTimer(int periodMs) const;
     // The scene's observers hear of the change (no sender); the canvas
     // redraws.
     void Notify(int hint) const;

@@ -8,6 +8,7 @@
 // windows.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 
 class IMediaToolPanels;
@@ -21,4 +22,9 @@ struct CToolServices {
     // After a creation tool put a new figure into the scene (the objects
     // wizard offers the next action); empty: nothing.
     std::function<void()> offerNextAction;
+    // The colour of the "Color And Texture" panel: read, made current (the
+    // colour picker), added to its colour library. Empty: none.
+    std::function<uint32_t()> currentColour;
+    std::function<void(uint32_t colour)> setCurrentColour;
+    std::function<void()> addCurrentColourToLibrary;
 };

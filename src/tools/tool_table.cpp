@@ -3,6 +3,7 @@
 #include "tools/curve_tools.h"
 #include "tools/effect_tools.h"
 #include "tools/media_tools.h"
+#include "tools/paint/paint_tools.h"
 #include "tools/paint_object_tool.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
@@ -83,7 +84,12 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
         Members(std::make_unique<CImageObjectTool>(site), std::make_unique<CMovieTool>(site))));
     manager.AddTool(std::make_unique<CArrowTool>(site));
     manager.AddTool(std::make_unique<CAudioTool>(site));
-    manager.AddTool(Unbuilt(kToolPainter, "PAINTER", "Paint Brush Tool"));
+    auto brush = std::make_unique<CBrushTool>(site);
+    auto fill = std::make_unique<CFillTool>(site);
+    auto gun = std::make_unique<CGunTool>(site);
+    auto absorb = std::make_unique<CAbsorbTool>(site);
+    absorb->Link(brush.get(), fill.get(), gun.get());
+    manager.AddTool(std::move(brush));
     manager.AddTool(Group({{kToolPainterClip, "PAINTER_CLIP", "Rectangle Selection"},
                            {kToolPainterEllipse, "PAINTER_ELIPSE", "Ellipse Selection"},
                            {kToolPainterFree, "PAINTER_FREE", "Free Draw Selection"},
@@ -92,15 +98,15 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
                            {kToolPainterVLine, "PAINTER_VLine", "Vertical Line Selection"}},
                           true));
     manager.AddTool(Unbuilt(kToolMagicWand, "PAINTER_MAGICHOOD", "Magic Wand Selection"));
-    manager.AddTool(Unbuilt(kToolPainterErase, "PAINTER_EREASE", "Erase Tool"));
-    manager.AddTool(Unbuilt(kToolPainterFill, "PAINTER_FILL", "Fill Tool"));
-    manager.AddTool(Unbuilt(kToolColorAbsorb, "PAINTER_ABSORB", "Color Picker Tool"));
-    manager.AddTool(Group({{kToolBlur, "BLUR", "Blur Tool"},
-                           {kToolLight, "LIGHT", "Light Tool"},
-                           {kToolClone, "CLONE", "Clone Tool"},
-                           {kToolSaturation, "SATURATION", "Saturation Tool"}},
-                          true));
-    manager.AddTool(Unbuilt(kToolGun, "GUN", "Spray Gun Tool"));
+    manager.AddTool(std::make_unique<CEreaseTool>(site));
+    manager.AddTool(std::move(fill));
+    manager.AddTool(std::move(absorb));
+    manager.AddTool(Group(Members(
+        std::make_unique<CBlurTool>(site),
+        std::make_unique<CUnbuiltTool>(kToolLight, "LIGHT", "Light Tool", true),
+        std::make_unique<CCloneTool>(site),
+        std::make_unique<CUnbuiltTool>(kToolSaturation, "SATURATION", "Saturation Tool", true))));
+    manager.AddTool(std::move(gun));
     manager.AddTool(std::make_unique<CSkirlTool>(site));
     manager.AddTool(Unbuilt(kToolPainterTotalForm, "PAINTER_TOTAL_FORM", "Selection Form Tool"));
     manager.AddTool(Unbuilt(kToolPainterMove, "PAINTER_SA_MOVE", "Selection Move Tool"));

@@ -3,6 +3,7 @@
 // current figure, and the cursor a point wants comes back with the event.
 #include "figures/kinds/curver_object.h"
 #include "foundation/geometry/bezier_path.h"
+#include "scene/undo_manager.h"
 #include "tool_test_scene.h"
 #include "tools/curve_tools.h"
 
@@ -89,8 +90,13 @@ TEST_F(CanvasInput, ThePensBarrelButtonPansWhateverToolIsCurrent) {
     input.Release(At(30, 15));
     EXPECT_FLOAT_EQ(site.View().GetPanOffset().x, 20.0f);
     EXPECT_EQ(Tools().GetCurrentTool()->GetId(), kToolSelection);
-    // The eraser is not built yet: its press goes nowhere.
-    EXPECT_FALSE(input.PenPress(At(10, 10), PenButton::Eraser));
+    // The eraser end goes to the Erase tool, whatever tool is current; with
+    // no Painter it changes nothing.
+    const int records = scene.GetUndoManager().GetUndoStack().GetCount();
+    EXPECT_TRUE(input.PenPress(At(10, 10), PenButton::Eraser));
+    input.Release(At(10, 10));
+    EXPECT_EQ(scene.GetUndoManager().GetUndoStack().GetCount(), records);
+    EXPECT_EQ(Tools().GetCurrentTool()->GetId(), kToolSelection);
 }
 
 TEST_F(CanvasInput, ADoubleClickTogglesTheCurrentFiguresTool) {

@@ -59,6 +59,12 @@ TEST_F(ToolTable, TheProgramStartsWithTheSelectionTool) {
         EXPECT_TRUE(Tools().FindTool(id)->IsBuilt()) << id;
     EXPECT_TRUE(Tools().FindTool(kToolZoomOut)->IsBuilt());
     EXPECT_TRUE(Tools().FindTool(kToolSkirl)->IsBuilt());
+    // The paint tools work on Painter pixels.
+    for (int32_t id : {kToolPainter, kToolPainterErase, kToolPainterFill, kToolColorAbsorb,
+                       kToolBlur, kToolClone, kToolGun}) {
+        EXPECT_TRUE(Tools().FindTool(id)->IsBuilt()) << id;
+        EXPECT_TRUE(Tools().FindTool(id)->IsPixelTool()) << id;
+    }
 }
 
 TEST_F(ToolTable, UnbuiltEntriesSaySo) {

@@ -9,6 +9,7 @@
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/transform.h"
 #include "scene/scene_manager.h"
+#include "test_support.h"
 #include "tools/canvas_input.h"
 #include "tools/media_tools.h"
 #include "tools/tool_panel_link.h"
@@ -112,6 +113,9 @@ protected:
 
     CToolManager& Tools() { return scene.GetToolManager(); }
 
+    // The paint tools read and store their brushes in the data folder: a
+    // fresh one for each test, outliving the tools.
+    CTempHome home;
     CSceneManager scene{SceneSettingsFiles::Ignore};
     CToolServices services;
     CToolSite site{scene, services};

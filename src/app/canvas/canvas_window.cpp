@@ -23,13 +23,16 @@
 
 #include <GL/gl.h>
 
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QOpenGLContext>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSurfaceFormat>
 #include <QTabletEvent>
@@ -195,6 +198,12 @@ CSceneWnd::CSceneWnd(CSceneManager& scene, CMessageBoxReportSink& reports, QWidg
     m_antsTimer.start();
     m_dragTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_dragTimer, &QTimer::timeout, this, &CSceneWnd::DragTick);
+    connect(&m_toolTimer, &QTimer::timeout, this, [this] {
+        const QPointF at = FramePoint(QPointF(mapFromGlobal(QCursor::pos())));
+        if (m_input.Timer(ToolEvent(m_view, at, QGuiApplication::keyboardModifiers(),
+                                    QGuiApplication::mouseButtons())))
+            update();
+    });
 }
 
 CSceneWnd::~CSceneWnd() {
@@ -580,7 +589,50 @@ void CSceneWnd::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+bool CSceneWnd::ReadPixel(int x, int y, uint32_t& rgb) {
+    const POINT size = FrameSize();
+    if (x >= 0 && y >= 0 && x < size.x && y < size.y) {
+        const QImage frame = grabFramebuffer();
+        if (x < frame.width() && y < frame.height()) {
+            rgb = frame.pixel(x, y) & 0x00FFFFFFu;
+            return true;
+        }
+        return false;
+    }
+    const qreal ratio = devicePixelRatioF();
+    const QPoint global = mapToGlobal(QPoint(int(x / ratio), int(y / ratio)));
+    QScreen* screen = QGuiApplication::screenAt(global);
+    if (!screen)
+        return false;
+    const QPoint local = global - screen->geometry().topLeft();
+    // Under Wayland and the off-screen platforms the grab comes back empty.
+    const QImage grabbed = screen->grabWindow(0, local.x(), local.y(), 1, 1).toImage();
+    if (grabbed.isNull() || grabbed.width() < 1)
+        return false;
+    rgb = grabbed.pixel(0, 0) & 0x00FFFFFFu;
+    return true;
+}
+
+void CSceneWnd::SetToolTimer(int periodMs) {
+    if (periodMs <= 0) {
+        m_toolTimer.stop();
+        return;
+    }
+    m_toolTimer.setTimerType(Qt::PreciseTimer);
+    m_toolTimer.start(periodMs);
+}
+
 void CSceneWnd::tabletEvent(QTabletEvent* event) {
+    if (event->type() == QEvent::TabletMove && m_input.IsDragging()) {
+        // The pen's pressure reaches the drag's tool with every move.
+        const QPointF at = FramePoint(event->position());
+        const CToolEvent input =
+            ToolEvent(m_view, at, event->modifiers(), event->buttons() | Qt::LeftButton,
+                      float(event->pressure()));
+        m_input.Move(input);
+        event->accept();
+        return;
+    }
     if (event->type() != QEvent::TabletPress) {
         // Moves and releases of a pen drag reach the tool as mouse events.
         event->ignore();

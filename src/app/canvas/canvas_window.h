@@ -101,6 +101,14 @@ public:
     // changed since they were loaded (a zoom, a scroll, a keyed figure at
     // another frame) loads them again, unless an edit is under way.
     void ReloadHandles();
+    // The colour shown at a frame point: the canvas's own frame inside the
+    // window, the screen outside it where the platform lets a program read
+    // it. False when it cannot be read.
+    bool ReadPixel(int x, int y, uint32_t& rgb);
+    // The timer of a tool's drag (the spray): each tick reaches the drag's
+    // tool at the cursor's point; 0 stops it.
+    void SetToolTimer(int periodMs);
+    bool IsToolTimerActive() const { return m_toolTimer.isActive(); }
 
 signals:
     // Dropped files that open as a project (or import through the opening).
@@ -160,6 +168,7 @@ private:
     std::optional<RECT> m_band;
     QTimer m_antsTimer;
     QTimer m_dragTimer;
+    QTimer m_toolTimer;
     // The ants' dash phase, 0..15.
     int m_antsPhase = 0;
 };
@@ -181,6 +190,10 @@ public:
     void ZoomChanged() override { emit zoomChanged(); }
     void ShowRubberBand(const RECT* band) override;
     void ShowStatusText(const std::string& text) override;
+    bool ReadScreenPixel(int x, int y, uint32_t& rgb) override {
+        return m_canvas->ReadPixel(x, y, rgb);
+    }
+    void SetToolTimer(int periodMs) override { m_canvas->SetToolTimer(periodMs); }
     // The current figure's place in the status bar, as a drag shows it;
     // nothing without a current figure.
     void ShowCurrentBounds();

@@ -2,6 +2,8 @@
 
 #include "app/core/app_context.h"
 #include "app/core/app_paths.h"
+#include "app/panels/colour/colour_texture_dlg.h"
+#include "app/panels/paint_tool_panels.h"
 #include "app/panels/path_tool_panels.h"
 #include "app/panels/shape_tool_panels.h"
 #include "app/panels/text_input_panel.h"
@@ -52,8 +54,12 @@ void CToolPanelPresenter::ShowPanel(CTool& tool) {
     delete m_panel;
     m_owner = &tool;
     m_panel = CreateToolOptionPanel(m_scene, tool);
-    if (m_panel)
-        host->PlacePanel(m_panel);
+    if (!m_panel)
+        return;
+    // A click on a colour swatch of the panel opens the colour panel for it.
+    if (m_context.colourPanel)
+        m_context.colourPanel->InstallChoosers(*m_panel);
+    host->PlacePanel(m_panel);
 }
 
 void CToolPanelPresenter::HidePanel(CTool& tool) {
@@ -65,6 +71,8 @@ void CToolPanelPresenter::HidePanel(CTool& tool) {
 
 COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool) {
     if (COptionPanel* panel = CreateShapeToolPanel(scene, tool))
+        return panel;
+    if (COptionPanel* panel = CreatePaintToolPanel(scene, tool))
         return panel;
     if (auto* text = dynamic_cast<CTextTool*>(&tool)) {
         auto* panel = new CTextInputPanel(scene);

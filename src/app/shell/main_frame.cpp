@@ -11,6 +11,7 @@
 #include "app/import/image_file_dialog.h"
 #include "app/import/media_import_commands.h"
 #include "app/panels/attribute_panel.h"
+#include "app/panels/colour/colour_page.h"
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "app/panels/decoration/decoration_page.h"
 #include "app/panels/swatch_dialogs.h"
@@ -300,6 +301,28 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
 
     // After a creation tool made a figure, the objects wizard asks what next.
     m_context.tools.offerNextAction = [this] { ShowObjectsWizard(m_scene, m_context, this); };
+    // The paint tools take their colour from the "Color And Texture" panel,
+    // and the colour picker gives it one.
+    m_context.tools.currentColour = [panel = QPointer<CColorTextureDlg>(m_colourPanel)] {
+        CFillStyle fill;
+        if (panel)
+            panel->GetCurrentFillStyle(fill);
+        return fill.colour;
+    };
+    m_context.tools.setCurrentColour =
+        [panel = QPointer<CColorTextureDlg>(m_colourPanel)](uint32_t colour) {
+            if (!panel)
+                return;
+            CFillStyle fill;
+            fill.kind = 0;
+            fill.SetSolidColour(colour);
+            panel->SetCurrentFillStyle(fill);
+        };
+    m_context.tools.addCurrentColourToLibrary = [panel =
+                                                     QPointer<CColorTextureDlg>(m_colourPanel)] {
+        if (panel && panel->ColourPage())
+            panel->ColourPage()->AddCurrentSwatch();
+    };
 
     FillCommandTable();
     // A command key pressed in the middle of a canvas or timeline drag
@@ -825,6 +848,7 @@ void CMainFrame::RestoreLayout(QSettings& profile) {
     // The tools are always at hand after a start, whatever was closed before.
     ShowToolWindow(true);
     LoadToolLineWidths(m_scene.GetToolManager(), profile);
+    LoadPaintToolSettings(m_scene.GetToolManager(), profile);
 }
 
 void CMainFrame::SaveLayout(QSettings& profile) {
@@ -834,6 +858,7 @@ void CMainFrame::SaveLayout(QSettings& profile) {
     profile.setValue(QStringLiteral("Tool/Current Tool"),
                      m_scene.GetToolManager().GetCurrentIndex());
     SaveToolLineWidths(m_scene.GetToolManager(), profile);
+    SavePaintToolSettings(m_scene.GetToolManager(), profile);
     SaveWindowRect(geometry());
     m_canvasArea->View().SaveSceneForm();
 }

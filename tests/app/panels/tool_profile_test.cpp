@@ -4,6 +4,7 @@
 #include "app_fixture.h"
 #include "builtins/builtins.h"
 #include "tools/curve_tools.h"
+#include "tools/paint/paint_tools.h"
 #include "tools/tool_panel_link.h"
 #include "tools/tool_table.h"
 
@@ -78,4 +79,47 @@ TEST_F(CAppTest, DamagedLineWidthsInTheProfileStayInThePanelRange) {
             << "stored \"" << c.stored << "\"";
         scene.GetToolManager().RemoveAll();
     }
+}
+
+// The Fill and Spray Gun colours live as four bytes under the keys as the
+// profile spells them ("... Blure" for blue); values out of a byte or out
+// of the panels' ranges are not taken as they stand.
+TEST_F(CAppTest, PaintToolSettingsLiveInThePaintAndBlurToolSections) {
+    RegisterBuiltins();
+    const QString path = QString::fromStdString(TempPath("paint.ini"));
+    {
+        QSettings profile(path, QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Paint/Fill"), 12);
+        profile.setValue(QStringLiteral("Paint/Fill Color Alpha"), 255);
+        profile.setValue(QStringLiteral("Paint/Fill Color Red"), 0x12);
+        profile.setValue(QStringLiteral("Paint/Fill Color Green"), 0x34);
+        profile.setValue(QStringLiteral("Paint/Fill Color Blure"), 0x56);
+        profile.setValue(QStringLiteral("Paint/Gun Size"), 500);
+        profile.setValue(QStringLiteral("Paint/Gun Degree"), 2);
+        profile.setValue(QStringLiteral("Paint/Gun Color Red"), 300);
+        profile.setValue(QStringLiteral("Blur Tool/Degree"), 70);
+        profile.setValue(QStringLiteral("Blur Tool/Daub"), 0);
+    }
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    CToolSite site(scene, context.tools);
+    BuildTools(scene.GetToolManager(), site);
+    CToolManager& tools = scene.GetToolManager();
+    QSettings profile(path, QSettings::IniFormat);
+    LoadPaintToolSettings(tools, profile);
+    auto* fill = dynamic_cast<CFillTool*>(tools.FindTool(kToolPainterFill));
+    auto* gun = dynamic_cast<CGunTool*>(tools.FindTool(kToolGun));
+    auto* blur = dynamic_cast<CBlurTool*>(tools.FindTool(kToolBlur));
+    ASSERT_TRUE(fill && gun && blur);
+    EXPECT_EQ(fill->tolerance, 12);
+    EXPECT_EQ(fill->colour, 0xFF123456u);
+    EXPECT_EQ(gun->size, 64);
+    EXPECT_EQ(gun->degree, 5);
+    EXPECT_EQ((gun->colour >> 16) & 0xFF, 0u) << "a red of 300 is no byte";
+    EXPECT_EQ(blur->degree, 70.0f);
+    EXPECT_EQ(blur->daub, 0);
+    gun->colour = 0x80FF8040u;
+    SavePaintToolSettings(tools, profile);
+    EXPECT_EQ(profile.value(QStringLiteral("Paint/Gun Color Alpha")).toInt(), 0x80);
+    EXPECT_EQ(profile.value(QStringLiteral("Paint/Gun Color Blure")).toInt(), 0x40);
+    tools.RemoveAll();
 }

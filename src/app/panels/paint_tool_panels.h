@@ -1,0 +1,219 @@
+// The option panels of the paint tools on the tool option page. The brush
+// panels share CBrushOptionPanel: a copy of the tool's brush shown in a
+// preview, the round and square tip buttons and the brush's size; every
+// change goes to the tool at once, which applies it.
+#pragma once
+
+#include "paint/paint_brush.h"
+#include "ui/option_panel.h"
+
+#include <QWidget>
+
+class CAbsorbTool;
+class CBlurTool;
+class CBrushDrivenTool;
+class CBrushTool;
+class CCloneTool;
+class CColorIconCtrl;
+class CEreaseTool;
+class CFillTool;
+class CGunTool;
+class CTool;
+class CValueEditCtrl;
+class QCheckBox;
+class QComboBox;
+class QFormLayout;
+class QToolButton;
+
+// The brush's sample stroke, redrawn whenever the panel's brush changes.
+class CBrushDrawCtrl : public QWidget {
+public:
+    static constexpr int kId = 107;
+    explicit CBrushDrawCtrl(QWidget* parent);
+    void SetBrush(const CPaintBrush& brush);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CPaintBrush m_brush;
+};
+
+class CBrushOptionPanel : public COptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kRoundTipId = 18053;
+    static constexpr int kSquareTipId = 18054;
+    static constexpr int kLineId = 1054;
+
+    CBrushOptionPanel(CSceneManager& scene, int templateId, CBrushDrivenTool* tool,
+                      QWidget* parent);
+
+    // The panel shows a copy of the brush.
+    void SetBrush(const CPaintBrush& brush);
+    // The brush as the controls have it.
+    const CPaintBrush& GetBrush();
+    QToolButton* TipButton(int shape) const;
+
+protected:
+    // Adds a value edit row to the panel's form.
+    CValueEditCtrl* AddValue(const QString& label, int id, double minimum, double maximum);
+    QCheckBox* AddCheck(const QString& text, int id);
+    // Controls into the brush and the panel's own values.
+    virtual void ReadControls();
+    // The brush and the panel's values into the controls.
+    virtual void WriteControls();
+    // Hands the panel's values to the tool, which applies them.
+    virtual void ApplyToTool();
+    // A control changed: read, preview, apply.
+    void OnValueChanged();
+    void ConnectChanges();
+
+    CPaintBrush m_brush;
+    CBrushDrivenTool* m_tool;
+    QFormLayout* m_form;
+    CBrushDrawCtrl* m_preview;
+    CValueEditCtrl* m_size = nullptr;
+    QCheckBox* m_line = nullptr;
+    QToolButton* m_round;
+    QToolButton* m_square;
+};
+
+class CBrushToolOptionDlg : public CBrushOptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 3166;
+    static constexpr int kColourId = 1062;
+    static constexpr int kStyleId = 1321;
+    static constexpr int kSizeId = 709;
+    static constexpr int kAspectId = 802;
+    static constexpr int kAngleId = 805;
+    static constexpr int kSpacingId = 808;
+    static constexpr int kKeepAlphaId = 1055;
+
+    CBrushToolOptionDlg(CSceneManager& scene, CBrushTool* tool, QWidget* parent = nullptr);
+
+protected:
+    void ReadControls() override;
+    void WriteControls() override;
+    void ApplyToTool() override;
+
+private:
+    CBrushTool* m_brushTool;
+    CColorIconCtrl* m_colour;
+    QComboBox* m_style;
+    CValueEditCtrl* m_aspect;
+    CValueEditCtrl* m_angle;
+    CValueEditCtrl* m_spacing;
+    QCheckBox* m_keepAlpha;
+};
+
+class CEreaseToolOptionDlg : public CBrushOptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 3169;
+    static constexpr int kSizeId = 1055;
+    CEreaseToolOptionDlg(CSceneManager& scene, CEreaseTool* tool, QWidget* parent = nullptr);
+};
+
+class CBlurToolOptionDlg : public CBrushOptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 11098;
+    static constexpr int kSizeId = 1055;
+    static constexpr int kDegreeId = 1148;
+    static constexpr int kDaubId = 1059;
+    CBlurToolOptionDlg(CSceneManager& scene, CBlurTool* tool, QWidget* parent = nullptr);
+
+protected:
+    void ReadControls() override;
+    void WriteControls() override;
+    void ApplyToTool() override;
+
+private:
+    CBlurTool* m_blurTool;
+    CValueEditCtrl* m_degree;
+    QCheckBox* m_daub;
+    int m_daubValue = 1;
+    float m_degreeValue = 50.0f;
+};
+
+class CCloneToolOptionDlg : public CBrushOptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 11209;
+    static constexpr int kMaterialId = 1111;
+    static constexpr int kSizeId = 1055;
+    CCloneToolOptionDlg(CSceneManager& scene, CCloneTool* tool, QWidget* parent = nullptr);
+
+protected:
+    void ReadControls() override;
+    void WriteControls() override;
+    void ApplyToTool() override;
+
+private:
+    CCloneTool* m_cloneTool;
+    CColorIconCtrl* m_material;
+};
+
+class CFillToolOptionDlg : public COptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 11096;
+    static constexpr int kColourId = 1062;
+    static constexpr int kToleranceId = 1057;
+    CFillToolOptionDlg(CSceneManager& scene, CFillTool* tool, QWidget* parent = nullptr);
+
+private:
+    void Apply();
+    CFillTool* m_tool;
+    CColorIconCtrl* m_colour;
+    CValueEditCtrl* m_tolerance;
+};
+
+class CGunToolOptionDlg : public COptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 11155;
+    static constexpr int kColourId = 1235;
+    static constexpr int kSizeId = 1234;
+    static constexpr int kDegreeId = 1148;
+    static constexpr int kKeepAlphaId = 1055;
+    CGunToolOptionDlg(CSceneManager& scene, CGunTool* tool, QWidget* parent = nullptr);
+
+private:
+    void Apply();
+    CGunTool* m_tool;
+    CColorIconCtrl* m_colour;
+    CValueEditCtrl* m_size;
+    CValueEditCtrl* m_degree;
+    QCheckBox* m_keepAlpha;
+};
+
+class CAbsorbOptionDlg : public COptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kTemplateId = 11169;
+    static constexpr int kColourId = 1264;
+    CAbsorbOptionDlg(CSceneManager& scene, CAbsorbTool* tool, QWidget* parent = nullptr);
+    ~CAbsorbOptionDlg() override;
+    // Shows a picked colour.
+    void SetColor(uint32_t colour);
+
+private:
+    void Apply();
+    CAbsorbTool* m_tool;
+    CColorIconCtrl* m_colour;
+    QCheckBox* m_checks[4];
+};
+
+// The panel of a paint tool, or null when the tool is not one.
+COptionPanel* CreatePaintToolPanel(CSceneManager& scene, CTool& tool);

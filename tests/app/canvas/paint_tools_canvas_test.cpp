@@ -1,0 +1,172 @@
+// The paint tools in the shown main window, on a virtual X display, as a
+// user works with them: a new Painter is dragged out, filled white, a
+// closed square is painted with the brush, its inside filled, an edge
+// blurred and a corner erased, each through the toolbox's tool and its
+// option panel; the project is saved, opened again and rendered by the
+// headless renderer. A screenshot is kept.
+#include "app/canvas/canvas_window.h"
+#include "app/core/document.h"
+#include "app/panels/paint_tool_panels.h"
+#include "app/shell/main_frame.h"
+#include "app_fixture.h"
+#include "command_runner.h"
+#include "figures/kinds/painter_object.h"
+#include "gl_canvas_fixture.h"
+#include "scene/undo_manager.h"
+#include "tools/paint/paint_tools.h"
+#include "ui/colour_icon_ctrl.h"
+#include "ui/value_edit.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class GlPaintTools : public CGlCanvasTest {
+protected:
+    void Drag(QPoint from, QPoint to) {
+        QWidget* canvas = frame->Canvas();
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+        for (int i = 1; i <= 12; ++i)
+            QTest::mouseMove(canvas, from + (to - from) * i / 12);
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+    }
+    void Click(QPoint at) {
+        QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+    template <typename Panel> Panel* Use(int32_t toolId) {
+        scene->GetToolManager().SelectToolById(toolId);
+        QTest::qWait(10);
+        return frame->findChild<Panel*>();
+    }
+    // The user picks a colour for a swatch of a panel.
+    static void PickColour(QWidget* panel, int swatchId, uint32_t colour) {
+        auto* swatch = panel->findChild<CColorIconCtrl*>(QString::number(swatchId));
+        ASSERT_NE(swatch, nullptr);
+        CFillStyle fill;
+        fill.kind = 0;
+        fill.SetSolidColour(colour);
+        swatch->ChangeFillFromUser(fill);
+    }
+    static void SetValue(QWidget* panel, int id, double value) {
+        auto* edit = panel->findChild<CValueEditCtrl*>(QString::number(id));
+        ASSERT_NE(edit, nullptr);
+        edit->SetValue(value);
+    }
+    uint32_t PixelAt(CPainterObject& painter, QPoint window) {
+        const POINT p =
+            WindowToBlockPixel(painter, window.x(), window.y(), frame->Canvas()->View());
+        return painter.GetBlock()->Row(p.y)[p.x];
+    }
+};
+
+} // namespace
+
+TEST_F(GlPaintTools, APainterIsPaintedFilledBlurredErasedSavedAndRendered) {
+    // A new Painter over (120, 100)-(520, 400).
+    scene->GetToolManager().SelectToolById(kToolPaintObject);
+    Drag(QPoint(120, 100), QPoint(520, 400));
+    auto* painter = dynamic_cast<CPainterObject*>(scene->GetCurrentObject());
+    ASSERT_NE(painter, nullptr);
+
+    // Filled white where it is transparent.
+    auto* fillPanel = Use<CFillToolOptionDlg>(kToolPainterFill);
+    ASSERT_NE(fillPanel, nullptr) << "the Fill tool shows its panel";
+    PickColour(fillPanel, CFillToolOptionDlg::kColourId, 0xFFFFFFFFu);
+    Click(QPoint(300, 250));
+    ASSERT_EQ(PixelAt(*painter, QPoint(300, 250)), 0xFFFFFFFFu);
+
+    // A closed blue square with the brush, size 10.
+    auto* brushPanel = Use<CBrushToolOptionDlg>(kToolPainter);
+    ASSERT_NE(brushPanel, nullptr);
+    SetValue(brushPanel, CBrushToolOptionDlg::kSizeId, 10);
+    PickColour(brushPanel, CBrushToolOptionDlg::kColourId, 0xFF2040C0u);
+    const CUndoStack& undo = scene->GetUndoManager().GetUndoStack();
+    const int beforeStroke = undo.GetCount();
+    const std::vector<QPoint> corners{{200, 160}, {440, 160}, {440, 340}, {200, 340}};
+    for (size_t i = 0; i < 4; ++i)
+        Drag(corners[i], corners[(i + 1) % 4]);
+    const uint32_t edge = PixelAt(*painter, QPoint(320, 160));
+    EXPECT_LT((edge >> 16) & 0xFF, 0x80u) << std::hex << edge;
+    EXPECT_GT(edge & 0xFF, 0xA0u) << std::hex << edge;
+    EXPECT_GT(undo.GetCount(), beforeStroke);
+
+    // The inside filled orange.
+    fillPanel = Use<CFillToolOptionDlg>(kToolPainterFill);
+    PickColour(fillPanel, CFillToolOptionDlg::kColourId, 0xFFFF8000u);
+    Click(QPoint(320, 250));
+    EXPECT_EQ(PixelAt(*painter, QPoint(320, 250)), 0xFFFF8000u);
+    EXPECT_EQ(PixelAt(*painter, QPoint(150, 120)), 0xFFFFFFFFu) << "the fill left the square";
+
+    // The left edge blurred (daub off), then a corner erased.
+    auto* blurPanel = Use<CBlurToolOptionDlg>(kToolBlur);
+    ASSERT_NE(blurPanel, nullptr) << "the Blur tool is reachable from its toolbox group";
+    auto* daub = blurPanel->findChild<QCheckBox*>(QString::number(CBlurToolOptionDlg::kDaubId));
+    ASSERT_NE(daub, nullptr);
+    if (daub->isChecked())
+        QTest::mouseClick(daub, Qt::LeftButton, Qt::NoModifier, QPoint(4, daub->height() / 2));
+    ASSERT_EQ(dynamic_cast<CBlurTool*>(scene->GetToolManager().FindTool(kToolBlur))->daub, 0);
+    Drag(QPoint(200, 180), QPoint(200, 320));
+    const uint32_t blurred = PixelAt(*painter, QPoint(205, 250));
+    EXPECT_NE(blurred, 0xFF2040C0u);
+    EXPECT_NE(blurred, 0xFFFF8000u);
+
+    auto* erasePanel = Use<CEreaseToolOptionDlg>(kToolPainterErase);
+    ASSERT_NE(erasePanel, nullptr);
+    Drag(QPoint(470, 360), QPoint(510, 390));
+    EXPECT_LT(PixelAt(*painter, QPoint(490, 375)) >> 24, 0x40u);
+    EXPECT_TRUE(scene->IsModified());
+
+    // The canvas shows every stroke, not only the last change before a
+    // redraw: the square's far edges, painted between redraws, show blue.
+    frame->Canvas()->update();
+    QTest::qWait(50);
+    const QImage shown = frame->Canvas()->grabFramebuffer();
+    for (const QPoint& p : {QPoint(320, 160), QPoint(440, 250), QPoint(320, 340)}) {
+        const QRgb c = shown.pixel(p);
+        EXPECT_GT(qBlue(c), 0xA0) << p.x() << "," << p.y();
+        EXPECT_LT(qRed(c), 0x80) << p.x() << "," << p.y();
+    }
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    EXPECT_TRUE(
+        frame->grab().save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-painting.png")));
+
+    // Saved, opened again: the same pixels.
+    const CArgbImage painted = *painter->GetBlock();
+    // The new Painter lives on the frame it was made on.
+    const int frameNumber = scene->GetCurrentFrame();
+    const std::string path = TempPath("painting.QRV");
+    ASSERT_TRUE(frame->Document().SaveDocument(QString::fromStdString(path)));
+    ASSERT_TRUE(frame->OpenDocumentFile(QString::fromStdString(path)));
+    CPainterObject* reopened = nullptr;
+    for (int i = 0; i < scene->GetObjectCount(); ++i)
+        if (auto* p = dynamic_cast<CPainterObject*>(scene->GetObjectAt(i)))
+            reopened = p;
+    ASSERT_NE(reopened, nullptr);
+    ASSERT_EQ(reopened->GetBlock()->PixelCount(), painted.PixelCount());
+    EXPECT_TRUE(std::equal(painted.Pixels(), painted.Pixels() + painted.PixelCount(),
+                           reopened->GetBlock()->Pixels()));
+
+    // The headless renderer shows the orange square.
+    const std::string pattern = TempPath("painting_%d.png");
+    const std::string range = std::to_string(frameNumber) + "-" + std::to_string(frameNumber);
+    const CCommandResult run =
+        RunCommand({QUORVANE_RENDER_BIN, path, "-o", pattern, "--frames", range});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QImage rendered(
+        QString::fromStdString(TempPath("painting_" + std::to_string(frameNumber) + ".png")));
+    ASSERT_FALSE(rendered.isNull());
+    int orange = 0;
+    for (int y = 0; y < rendered.height(); y += 2)
+        for (int x = 0; x < rendered.width(); x += 2) {
+            const QRgb c = rendered.pixel(x, y);
+            orange += qRed(c) > 230 && qGreen(c) > 100 && qGreen(c) < 160 && qBlue(c) < 40;
+        }
+    // About 230 x 170 canvas pixels of orange, sampled every other pixel.
+    EXPECT_GT(orange, 5000);
+}

@@ -3,10 +3,12 @@
 #include "effects/block_scale_form.h"
 #include "effects/circle_form.h"
 #include "effects/core/effect_registry.h"
+#include "effects/feature_form.h"
 #include "effects/fly_effect.h"
 #include "effects/grid_form.h"
 #include "effects/lens_grid.h"
 #include "effects/librate_form.h"
+#include "effects/morpher.h"
 #include "effects/skew_effect.h"
 #include "effects/twirl_effect.h"
 
@@ -21,4 +23,6 @@ void RegisterFormEffects2D() {
     RegisterFormEffect<CLibrateFormEffect, CLibrateFormParam>();
     RegisterFormEffect<CSkewEffect, CSkewParam>();
     RegisterFormEffect<CGridFormEffect, CGridFormEffect>();
+    RegisterFormEffect<CMorpherEffect, CMorpherKey>();
+    RegisterFormEffect<CFeatureFormEffect, CFeatureFormKey>();
 }

@@ -1,5 +1,6 @@
 #include "app/panels/effect_param_dialog.h"
 
+#include "app/panels/feature_line_pages.h"
 #include "app/panels/generic_effect_page.h"
 #include "app/panels/grid_form_panel.h"
 #include "app/panels/transition_pages.h"
@@ -20,6 +21,7 @@ bool RegisterEffectPage(EEffectKind kind, int effectId, EffectPageWidgetCreator 
 void RegisterEffectPages() {
     RegisterTransitionPages();
     RegisterGridFormPage();
+    RegisterFeatureLinePages();
     // Last: every effect still without a page gets the generic one.
     RegisterGenericEffectPages();
 }

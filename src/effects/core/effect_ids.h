@@ -13,6 +13,7 @@ inline constexpr int32_t kNoEffectId = -1;
 
 enum EFormEffectId : int32_t {
     kGridFormEffectId = 1,
+    kMorpherEffectId = 2,
     kFlagEffectId = 5,
     kRotate3DEffectId = 10,
     kPageCurlEffectId = 15,
@@ -27,6 +28,7 @@ enum EFormEffectId : int32_t {
     kCylinderEffectId = 302,
     kSphereEffectId = 303,
     kTileEffectId = 1001,
+    kFeatureFormEffectId = 1005,
     kSphereWaveEffectId = 1200,
     kScaleLenEffectId = 1201,
     kCircleFormEffectId = 3007,

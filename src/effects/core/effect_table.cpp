@@ -12,6 +12,7 @@ constexpr CEffectRow kEffectTable[] = {
     {kImage, kNoEffectId, "No Image FX", EEffectFamily::Image},
 
     {kForm, kGridFormEffectId, "Grid Form", EEffectFamily::Form2D},
+    {kForm, kMorpherEffectId, "Morpher", EEffectFamily::Form2D},
     {kForm, kFlagEffectId, "Flag", EEffectFamily::Form3D},
     {kForm, kRotate3DEffectId, "Rotate 3D", EEffectFamily::Form3D},
     {kForm, kPageCurlEffectId, "Page Curl", EEffectFamily::Form3D},
@@ -26,6 +27,7 @@ constexpr CEffectRow kEffectTable[] = {
     {kForm, kCylinderEffectId, "Cylinder", EEffectFamily::Form3D},
     {kForm, kSphereEffectId, "Sphere", EEffectFamily::Form3D},
     {kForm, kTileEffectId, "Tile", EEffectFamily::Form3D},
+    {kForm, kFeatureFormEffectId, "Feature Form", EEffectFamily::Form2D},
     {kForm, kSphereWaveEffectId, "Sphere Wave", EEffectFamily::Form2D},
     {kForm, kScaleLenEffectId, "Scale Len", EEffectFamily::Form2D},
     {kForm, kCircleFormEffectId, "Circle Form", EEffectFamily::Form2D},

@@ -28,7 +28,12 @@ public:
     // int32 id, float32 progress.
     void Serialize(CArchive& ar) override;
     // Entering and leaving at 0, 100 while the figure stays.
-    void SetPreset(int kind) override { progress = kind == kPresetFull ? 100.0f : 0.0f; }
+    void SetPreset(int kind) override {
+        if (kind == kPresetEnter || kind == kPresetLeave)
+            progress = 0.0f;
+        else if (kind == kPresetFull)
+            progress = 100.0f;
+    }
     std::vector<CKeyNumber> Numbers() override { return {{&progress, nullptr, 0, 100}}; }
 
     float progress = 4.0f; // percent: 100 the figure, 0 the destination

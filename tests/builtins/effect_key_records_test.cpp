@@ -83,6 +83,7 @@ const std::vector<CRow>& Rows() {
         {kForm, 3008, {Grow()}},                                                  // BlockScale Form
         {kForm, 20, {Shrink()}},                                                  // Fly
         {kForm, 204, {Id(204), Shrink(0.0001)}},                                  // Twirl
+        {kForm, 2, {Id(2), Grow(0.0001)}},                                        // Morpher
         {kForm, 3007, {Shrink()}},                                                // Circle Form
         {kForm, 3010, {Shrink()}},                                                // Rotate Circle
         {kForm, 1200, {Id(1200), Shrink(0.0001)}},                                // Sphere Wave
@@ -169,8 +170,9 @@ const CRow& ForeignRow(const CRow& row) {
 }
 
 // Keys that are their effect's own grid, whose stream is the grid's.
+// Keys of a variable length: Grid Form's grid and Feature Form's lines.
 bool IsGridKey(EEffectKind kind, int id) {
-    return kind == kForm && id == 1; // Grid Form
+    return kind == kForm && (id == 1 || id == 1005);
 }
 
 enum class EColumn { A, B, Mid, Enter, Leave, Full };

@@ -521,10 +521,10 @@ void CMorpherImageWnd::keyReleaseEvent(QKeyEvent* event) {
 CMorpherPanel::CMorpherPanel(QWidget* parent) : CEffectParamDialog(kTemplateId, parent) {
     auto* layout = new QGridLayout(this);
     auto* strip = new QHBoxLayout;
+    // One group for the commands; the three edit states check apart (a
+    // button belongs to one group only).
     m_tools = new QButtonGroup(this);
     m_tools->setExclusive(false);
-    auto* checks = new QButtonGroup(this);
-    checks->setExclusive(true);
     for (const CToolInfo& info : kMorpherTools) {
         auto* b = new QToolButton(this);
         b->setIcon(ToolIcon(info.command));
@@ -534,8 +534,6 @@ CMorpherPanel::CMorpherPanel(QWidget* parent) : CEffectParamDialog(kTemplateId, 
         b->setToolTip(QString::fromLatin1(info.tip));
         b->setCheckable(info.check);
         m_tools->addButton(b, info.command);
-        if (info.check)
-            checks->addButton(b);
         strip->addWidget(b);
     }
     strip->addStretch(1);
@@ -686,6 +684,16 @@ void CMorpherPanel::Refresh() {
                                     : kModifyCommand;
     m_tools->button(command)->setChecked(true);
     UpdateData(false);
+}
+
+void CMorpherPanel::ShowLineMode() {
+    CMorpherEffect* effect = Effect();
+    const int mode = effect ? effect->FigureLines().GetMode() : CFeatureLines::kModifyLines;
+    const int shown = mode == CFeatureLines::kNewLines       ? kNewLineCommand
+                      : mode == CFeatureLines::kDeletePoints ? kDeleteHitCommand
+                                                             : kModifyCommand;
+    for (int command : {kNewLineCommand, kDeleteHitCommand, kModifyCommand})
+        m_tools->button(command)->setChecked(command == shown);
 }
 
 void CMorpherPanel::OpenDestination(const QString& path) {

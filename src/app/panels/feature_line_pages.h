@@ -112,6 +112,11 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    // Tab is held to close or open lines: it does not move the focus away.
+    bool focusNextPrevChild(bool next) override {
+        (void)next;
+        return false;
+    }
 
 private:
     void EndDrag(bool close);
@@ -169,6 +174,8 @@ protected:
 private:
     CMorpherEffect* Effect() const;
     void SaveAndApply();
+    // The tool strip checks the button of the sets' edit state.
+    void ShowLineMode();
 
     CMorpherImageWnd* m_upper = nullptr;
     CMorpherImageWnd* m_lower = nullptr;

@@ -117,7 +117,8 @@ TEST_F(FeatureLinePages, MorpherLinesDrawnZoomedAndDeleted) {
     page->SetZoomPercent(100);
 
     QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
-    EXPECT_TRUE(panel->grab().save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/morpher-page.png")));
+    page->resize(300, 560);
+    EXPECT_TRUE(page->grab().save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/morpher-page.png")));
 
     // Select the first point and press Delete: one undo step for both sets.
     Click(upper, Qt::LeftButton, QPoint(20, 20));
@@ -126,7 +127,7 @@ TEST_F(FeatureLinePages, MorpherLinesDrawnZoomedAndDeleted) {
     QTest::keyClick(page, Qt::Key_Delete);
     EXPECT_EQ(effect.FigureLines().lines[0].points.size(), 1u);
     EXPECT_EQ(effect.DestinationLines().lines[0].points.size(), 1u);
-    EXPECT_EQ(UndoCount(), before + 1);
+    EXPECT_EQ(UndoCount(), before + 2); // one step: its before and after records
     scene->GetUndoManager().Undo();
     auto& restored = dynamic_cast<CMorpherEffect&>(*figure->GetFormEffect());
     EXPECT_EQ(restored.FigureLines().lines[0].points.size(), 2u);
@@ -156,9 +157,10 @@ TEST_F(FeatureLinePages, FeatureFormPageChoosesWhatTheCanvasEdits) {
     effect.FormLines().lines[0].points[0] = CFPoint(0, 0);
     const int before = UndoCount();
     page->Button(CFeatureFormPanel::kResetDeformId)->click();
-    EXPECT_EQ(UndoCount(), before + 1);
+    EXPECT_EQ(UndoCount(), before + 2); // one step: its before and after records
     EXPECT_EQ(effect.FormLines().lines[0].IsEqual(effect.FeatureLines().lines[0]), 1);
     QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    page->resize(300, 420);
     EXPECT_TRUE(
-        panel->grab().save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/feature-form-page.png")));
+        page->grab().save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/feature-form-page.png")));
 }

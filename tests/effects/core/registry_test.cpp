@@ -49,6 +49,7 @@ TEST(EffectRegistry, BuiltinTables) {
     RegisterBuiltinEffects();
     const std::vector<CRegistered> form = {{-1, "No Form FX", k2D},
                                            {1, "Grid Form", k2D},
+                                           {2, "Morpher", k2D},
                                            {5, "Flag", k3D},
                                            {10, "Rotate 3D", k3D},
                                            {15, "Page Curl", k3D},
@@ -63,6 +64,7 @@ TEST(EffectRegistry, BuiltinTables) {
                                            {302, "Cylinder", k3D},
                                            {303, "Sphere", k3D},
                                            {1001, "Tile", k3D},
+                                           {1005, "Feature Form", k2D},
                                            {1200, "Sphere Wave", k2D},
                                            {1201, "Scale Len", k2D},
                                            {3007, "Circle Form", k2D},

@@ -15,10 +15,10 @@ CFeatureLines RandomPoints(int count) {
         return float(1 + 998 * u);
     };
     CFeatureLines lines;
-    lines.lines.push_back({1, {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}});
+    lines.lines.push_back({1, 0, {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}});
     for (int i = 0; i < count; ++i) {
         const float x = coordinate(), y = coordinate();
-        lines.lines.push_back({0, {{x, y}}});
+        lines.lines.push_back({0, 0, {{x, y}}});
     }
     return lines;
 }

@@ -3,6 +3,7 @@
 #include "effects/block_scale_form.h"
 #include "effects/circle_form.h"
 #include "effects/core/effect_registry.h"
+#include "effects/feature_form.h"
 #include "effects/fly_effect.h"
 #include "effects/free_form.h"
 #include "effects/grid_form.h"
@@ -10,6 +11,7 @@
 #include "effects/lens_form.h"
 #include "effects/lens_grid.h"
 #include "effects/librate_form.h"
+#include "effects/morpher.h"
 #include "effects/path_form.h"
 #include "effects/skew_effect.h"
 #include "effects/twirl_effect.h"
@@ -29,4 +31,6 @@ void RegisterFormEffects2D() {
     RegisterFormEffect<CIllusionEffect, CIllusionParam>();
     RegisterFormEffect<CPathFormEffect, CPathFormKey>();
     RegisterFormEffect<CFreeFormEffect, CFreeFormEffect>();
+    RegisterFormEffect<CMorpherEffect, CMorpherKey>();
+    RegisterFormEffect<CFeatureFormEffect, CFeatureFormKey>();
 }

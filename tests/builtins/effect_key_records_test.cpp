@@ -83,6 +83,7 @@ const std::vector<CRow>& Rows() {
         {kForm, 3008, {Grow()}},                                                  // BlockScale Form
         {kForm, 20, {Shrink()}},                                                  // Fly
         {kForm, 204, {Id(204), Shrink(0.0001)}},                                  // Twirl
+        {kForm, 2, {Id(2), Grow(0.0001)}},                                        // Morpher
         {kForm, 3007, {Shrink()}},                                                // Circle Form
         {kForm, 3010, {Shrink()}},                                                // Rotate Circle
         {kForm, 1200, {Id(1200), Shrink(0.0001)}},                                // Sphere Wave
@@ -171,10 +172,11 @@ const CRow& ForeignRow(const CRow& row) {
 }
 
 // Keys that are their effect's own grid, whose stream is the grid's.
-// Keys whose record is a list (a grid, lenses, path nodes): their own tests
-// cover them.
+// Keys whose record is a list (a grid, lenses, path nodes, feature lines):
+// their own tests cover them.
 bool IsGridKey(EEffectKind kind, int id) {
-    return kind == kForm && (id == 0 || id == 1 || id == 4 || id == 20000); // Free form, Grid Form, Lens Form, PathForm
+    // Free form, Grid Form, Lens Form, Feature Form, PathForm
+    return kind == kForm && (id == 0 || id == 1 || id == 4 || id == 1005 || id == 20000);
 }
 
 enum class EColumn { A, B, Mid, Enter, Leave, Full };

@@ -4,6 +4,8 @@
 #include "builtins/builtins.h"
 #include "effect_pictures.h"
 #include "effects/core/effect_registry.h"
+#include "effects/feature_form.h"
+#include "effects/morpher.h"
 #include "effects/skew_effect.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
@@ -65,4 +67,44 @@ TEST_F(FormEffectPictures, EachEffectAtItsMidpoint) {
                                   {.channel = 2, .neighbourhood = 1, .differingShare = 0.002}))
             << c.golden;
     }
+}
+
+namespace {
+
+CFeatureLine Line(std::initializer_list<CFPoint> points, int closed = 0) {
+    CFeatureLine line;
+    line.points = points;
+    line.closed = closed;
+    return line;
+}
+
+} // namespace
+
+TEST_F(FormEffectPictures, FeatureFormBendsAndMasks) {
+    CFeatureFormEffect form;
+    form.SetRect(kPictureRect);
+    // Feature Form's lines lie in the picture rectangle's own coordinates.
+    // Constraint lines must not cross: the mask triangle stands above the
+    // bent line.
+    form.FeatureLines().lines.push_back(Line({{42, 74}, {86, 74}}));
+    form.FormLines().lines.push_back(Line({{42, 66}, {86, 84}}));
+    CFeatureLine mask = Line({{36, 43}, {92, 43}, {64, 66}}, 1);
+    mask.mask = 1;
+    form.FeatureLines().lines.push_back(mask);
+    form.FormLines().lines.push_back(mask);
+    form.SetMaskEdgeSize(4);
+    const CArgbImage frame = Draw(form);
+    EXPECT_TRUE(MatchesGolden("feature_form_bent_masked", frame,
+                              {.channel = 2, .neighbourhood = 1, .differingShare = 0.002}));
+}
+
+TEST_F(FormEffectPictures, MorpherHalfway) {
+    CMorpherEffect morpher;
+    morpher.SetRect(kPictureRect);
+    morpher.FigureLines().lines.push_back(Line({{10, 10}, {54, 10}}));
+    morpher.DestinationLines().lines.push_back(Line({{10, 38}, {54, 30}}));
+    morpher.Key().progress = 50;
+    const CArgbImage frame = Draw(morpher);
+    EXPECT_TRUE(MatchesGolden("morpher_50", frame,
+                              {.channel = 2, .neighbourhood = 1, .differingShare = 0.002}));
 }

@@ -100,22 +100,7 @@ TEST_F(FormEffectProject, TheHeadlessRendererDrawsTheSameFrame) {
     CArgbImage here(RECT{0, 0, 112, 112});
     ASSERT_TRUE(scene.GetFrameRenderer()->RenderFrame(5, here));
 
-    const CCommandResult run =
-        RunCommand({QUORVANE_RENDER_BIN, project, "-o", home.Path() + "/f_%d.png", "--frames",
-                    "5-5", "--size", "112x112"});
-    ASSERT_EQ(run.status, 0) << run.err;
-    CImageFileReader reader;
-    ASSERT_EQ(reader.Open(home.Path() + "/f_5.png"), 1) << reader.GetError();
-    int x = 0, y = 0, w = 0, h = 0;
-    ASSERT_EQ(reader.GetInfo(x, y, w, h), 1);
-    ASSERT_EQ(w, 112);
-    ASSERT_EQ(h, 112);
-    CArgbImage there(RECT{0, 0, w, h});
-    ASSERT_EQ(reader.ReadPixels(there.Pixels(), w, h), 1);
-    int differing = 0;
-    for (size_t i = 0; i < here.PixelCount(); ++i)
-        differing += here.Pixels()[i] != there.Pixels()[i];
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(HeadlessFrameDifference(project, home.Path(), 5, here), 0);
 }
 
 namespace {

@@ -2,12 +2,15 @@
 // effect keyed over in, stay and out, and a project's stored bytes.
 #pragma once
 
+#include "command_runner.h"
 #include "effects/core/effect_keys.h"
 #include "effects/core/form_effect.h"
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/star_object.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/archive.h"
+#include "foundation/raster/argb_image.h"
 #include "scene/scene_manager.h"
 
 #include <gtest/gtest.h>
@@ -58,3 +61,30 @@ void ExpectEffectProjectRoundTrip(const std::vector<uint8_t>& stored, const int 
         EXPECT_EQ(other.GetObjectAt(i)->GetFormEffect()->GetId(), ids[i]);
     EXPECT_EQ(SavedProject(other), stored);
 }
+
+#ifdef QUORVANE_RENDER_BIN
+// The count of pixels in which the headless renderer's frame of the saved
+// project differs from here (a size x size frame); -1 when it did not run.
+inline int HeadlessFrameDifference(const std::string& project, const std::string& folder, int frame,
+                                   const CArgbImage& here) {
+    const int size = here.Width();
+    const std::string frames = std::to_string(frame) + "-" + std::to_string(frame);
+    const std::string sizeText = std::to_string(size) + "x" + std::to_string(size);
+    const CCommandResult run = RunCommand({QUORVANE_RENDER_BIN, project, "-o", folder + "/f_%d.png",
+                                           "--frames", frames, "--size", sizeText});
+    EXPECT_EQ(run.status, 0) << run.err;
+    CImageFileReader reader;
+    if (reader.Open(folder + "/f_" + std::to_string(frame) + ".png") != 1)
+        return -1;
+    int x = 0, y = 0, w = 0, h = 0;
+    if (reader.GetInfo(x, y, w, h) != 1 || w != size || h != here.Height())
+        return -1;
+    CArgbImage there(RECT{0, 0, w, h});
+    if (reader.ReadPixels(there.Pixels(), w, h) != 1)
+        return -1;
+    int differing = 0;
+    for (size_t i = 0; i < here.PixelCount(); ++i)
+        differing += here.Pixels()[i] != there.Pixels()[i];
+    return differing;
+}
+#endif

@@ -1,5 +1,6 @@
 #include "app/panels/effect_param_dialog.h"
 
+#include "app/panels/feature_line_pages.h"
 #include "app/panels/form_effect_pages.h"
 #include "app/panels/free_form_panel.h"
 #include "app/panels/generic_effect_page.h"
@@ -26,6 +27,7 @@ void RegisterEffectPages() {
     RegisterParticleLibraryPage();
     RegisterFormEffectPages();
     RegisterFreeFormPage();
+    RegisterFeatureLinePages();
     // Last: every effect still without a page gets the generic one.
     RegisterGenericEffectPages();
 }

@@ -14,6 +14,7 @@ inline constexpr int32_t kNoEffectId = -1;
 enum EFormEffectId : int32_t {
     kFreeFormEffectId = 0,
     kGridFormEffectId = 1,
+    kMorpherEffectId = 2,
     kWaterWobbleEffectId = 3,
     kLensFormEffectId = 4,
     kFlagEffectId = 5,
@@ -33,6 +34,7 @@ enum EFormEffectId : int32_t {
     kSphereEffectId = 303,
     kIllusionEffectId = 1000,
     kTileEffectId = 1001,
+    kFeatureFormEffectId = 1005,
     kSphereWaveEffectId = 1200,
     kScaleLenEffectId = 1201,
     kCircleFormEffectId = 3007,

@@ -13,6 +13,7 @@ constexpr CEffectRow kEffectTable[] = {
 
     {kForm, kFreeFormEffectId, "Free form", EEffectFamily::Form2D},
     {kForm, kGridFormEffectId, "Grid Form", EEffectFamily::Form2D},
+    {kForm, kMorpherEffectId, "Morpher", EEffectFamily::Form2D},
     {kForm, kWaterWobbleEffectId, "Water wobble", EEffectFamily::Form2D},
     {kForm, kLensFormEffectId, "Lens Form", EEffectFamily::Form2D},
     {kForm, kFlagEffectId, "Flag", EEffectFamily::Form3D},
@@ -32,6 +33,7 @@ constexpr CEffectRow kEffectTable[] = {
     {kForm, kSphereEffectId, "Sphere", EEffectFamily::Form3D},
     {kForm, kIllusionEffectId, "Illusion", EEffectFamily::Form2D},
     {kForm, kTileEffectId, "Tile", EEffectFamily::Form3D},
+    {kForm, kFeatureFormEffectId, "Feature Form", EEffectFamily::Form2D},
     {kForm, kSphereWaveEffectId, "Sphere Wave", EEffectFamily::Form2D},
     {kForm, kScaleLenEffectId, "Scale Len", EEffectFamily::Form2D},
     {kForm, kCircleFormEffectId, "Circle Form", EEffectFamily::Form2D},

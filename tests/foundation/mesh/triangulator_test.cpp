@@ -148,10 +148,10 @@ CFeatureLines PointsInSquare(int n, uint64_t seed) {
         return float(1 + 998 * u);
     };
     CFeatureLines lines;
-    lines.lines.push_back({1, {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}});
+    lines.lines.push_back({1, 0, {{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}}});
     for (int i = 0; i < n; ++i) {
         const float x = coordinate(), y = coordinate();
-        lines.lines.push_back({0, {{x, y}}});
+        lines.lines.push_back({0, 0, {{x, y}}});
     }
     return lines;
 }
@@ -175,7 +175,7 @@ TEST(Triangulator, RandomPointsInASquareMakeAValidTriangulation) {
 TEST(Triangulator, ConstraintsBecomeTriangleEdges) {
     CFeatureLines lines = PointsInSquare(200, 9);
     const CFPoint a(100, 500), b(900, 520);
-    lines.lines.push_back({0, {a, b}});
+    lines.lines.push_back({0, 0, {a, b}});
     CTriangulator t;
     t.SetInput(lines);
     t.Triangulate();
@@ -194,8 +194,8 @@ TEST(Triangulator, ConstraintsBecomeTriangleEdges) {
 
 TEST(Triangulator, BuildMeshMapsDestinationPointsOntoTheTexture) {
     CFeatureLines source, destination;
-    source.lines.push_back({1, {{0, 0}, {0, 10}, {10, 10}, {10, 0}}});
-    destination.lines.push_back({1, {{50, 25}, {50, 50}, {100, 50}, {100, 25}}});
+    source.lines.push_back({1, 0, {{0, 0}, {0, 10}, {10, 10}, {10, 0}}});
+    destination.lines.push_back({1, 0, {{50, 25}, {50, 50}, {100, 50}, {100, 25}}});
     CTriangulator t;
     t.SetInput(source);
     t.Triangulate();
@@ -236,19 +236,19 @@ TEST(Triangulator, BuildMeshMapsDestinationPointsOntoTheTexture) {
 
 TEST(Triangulator, BuildMeshRefusesWhatItCannotIndex) {
     CFeatureLines source;
-    source.lines.push_back({1, {{0, 0}, {0, 10}, {10, 10}}});
+    source.lines.push_back({1, 0, {{0, 0}, {0, 10}, {10, 10}}});
     CTriangulator t;
     t.SetInput(source);
     t.Triangulate();
     CFormMesh2D mesh;
     CFeatureLines shortDestination;
-    shortDestination.lines.push_back({1, {{0, 0}, {0, 10}}});
+    shortDestination.lines.push_back({1, 0, {{0, 0}, {0, 10}}});
     EXPECT_EQ(t.BuildMesh(source, shortDestination, mesh, RECT{0, 0, 10, 10}, 0, 1, 0, 1), 0);
     EXPECT_EQ(mesh.VertexCount(), 0);
 
     // More vertices than 16-bit indices reach.
     CFeatureLines many;
-    many.lines.push_back({0, std::vector<CFPoint>(70000, CFPoint(1, 1))});
+    many.lines.push_back({0, 0, std::vector<CFPoint>(70000, CFPoint(1, 1))});
     t.SetInput(many);
     std::vector<CTriangulator::CVertexSource> pairs;
     EXPECT_EQ(t.BuildMesh(many, many, mesh, RECT{0, 0, 10, 10}, 0, 1, 0, 1, &pairs), 0);

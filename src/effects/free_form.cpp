@@ -284,6 +284,10 @@ std::unique_ptr<CEffectDrag> CFreeFormEffect::BeginDrag(uint32_t flags, const CV
     return std::make_unique<CFreeFormDrag>(*this, flags, view, point);
 }
 
+bool CFreeFormEffect::PressEditsFigure(uint32_t flags) const {
+    return (flags & kPressShift) == 0;
+}
+
 int CFreeFormEffect::TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) {
     std::unique_ptr<CEffectDrag> drag = BeginDrag(flags, window.GetView(), point);
     const bool sizing = !drag->EditsFigure();

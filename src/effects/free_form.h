@@ -90,6 +90,7 @@ public:
     // (the grid stays), else one that applies the tool.
     std::unique_ptr<CEffectDrag> BeginDrag(uint32_t flags, const CViewTransform& view,
                                            const POINT& point) override;
+    bool PressEditsFigure(uint32_t flags) const override;
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
     // The outline follows the mouse.
     int OnMouseMove(ICanvasWindow& window, const POINT& point) override;

@@ -65,14 +65,15 @@ bool CFormEffectEditTool::OnButtonDown(const CToolEvent& event) {
     m_figure = figure;
     m_pressFlags = EffectFlags(event);
     m_press = point;
-    // The session first: it says whether the drag edits the figure at all.
-    // Making it changes nothing of the figure.
-    m_session = effect->BeginDrag(m_pressFlags, event.view, point);
-    m_recording = !m_session || m_session->EditsFigure();
+    // The figure as it was goes on record before the drag begins, since a
+    // drag may change it on the press (a new lens); a press that only sets
+    // an edit setting records nothing.
+    m_recording = effect->PressEditsFigure(m_pressFlags);
     if (m_recording) {
         m_keyScope = std::make_unique<CKeyRecordScope>(scene);
         scene.RecordObjectChange(*figure, 0, 0);
     }
+    m_session = effect->BeginDrag(m_pressFlags, event.view, point);
     effect->SetEditing(1);
     if (!m_session)
         m_replay = std::make_unique<CReplayCanvasWindow>(event.view);

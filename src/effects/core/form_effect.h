@@ -97,6 +97,13 @@ public:
         (void)point;
         return nullptr;
     }
+    // Whether a press with these flags starts an edit of the figure, asked
+    // before the drag begins (the drag itself may change the figure at once,
+    // as a new lens does): false for presses that set an edit setting only.
+    virtual bool PressEditsFigure(uint32_t flags) const {
+        (void)flags;
+        return true;
+    }
     virtual int OnMouseMove(ICanvasWindow& window, const POINT& point);
     // Nonzero when the effect set a cursor of its own.
     virtual int OnSetCursor(ICanvasWindow& window, const POINT& point);

@@ -33,10 +33,11 @@ CRegistries Snapshot() {
 TEST(RegisterBuiltins, FillsEveryRegistryAndAgainChangesNothing) {
     RegisterBuiltins();
     const CRegistries first = Snapshot();
-    EXPECT_EQ(first.formIds,
-              (std::vector<int>{-1,   0,    1,    2,    3,    4,    5,    6,    7,    10,    15,    20,   22,
-                                30,   35,   36,   200,  203,  204,  302,  303,   1000,  1001, 1005, 1200,
-                                1201, 3007, 3008, 3009, 3010, 5000, 5001, 10000, 10001, 20000}));
+    EXPECT_EQ(
+        first.formIds,
+        (std::vector<int>{-1,   0,    1,    2,    3,    4,    5,    6,    7,     10,    15,   20,
+                          22,   30,   35,   36,   200,  203,  204,  302,  303,   1000,  1001, 1005,
+                          1200, 1201, 3007, 3008, 3009, 3010, 5000, 5001, 10000, 10001, 20000}));
     EXPECT_EQ(first.imageIds, (std::vector<int>{-1, 100, 101, 102, 103, 200, 201, 202, 203, 205,
                                                 300, 3000, 3001, 3002, 3003}));
     EXPECT_EQ(first.figureKinds,

@@ -75,6 +75,14 @@ done
 
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
+# The package player is a Qt program that the renderer only orders its build
+# after (so the package export finds it); it is not linked, so the graphs
+# leave it out. The executables' own loads are checked above all the same.
+for dir in model all; do
+    mkdir -p "$scratch/$dir"
+    echo 'set(GRAPHVIZ_IGNORE_TARGETS "^quorvane-player$" "^quorvane_player_view$")' \
+        >"$scratch/$dir/CMakeGraphVizOptions.cmake"
+done
 cmake -S . -B "$scratch/model" -G Ninja -DQUORVANE_WITH_UI=OFF --graphviz="$scratch/model.dot" \
     >/dev/null
 cmake -S . -B "$scratch/all" -G Ninja -DQUORVANE_WITH_UI=ON --graphviz="$scratch/all.dot" >/dev/null

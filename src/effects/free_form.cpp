@@ -331,6 +331,9 @@ void CFreeFormEffect::DrawOverlay(const CViewTransform& view) {
     if (!hasOutline)
         return;
     const int32_t half = TruncToInt32(toolSize * view.GetZoom());
+    // The outline inverts what lies under it; the canvas's blending and
+    // enables come back as they were, for whatever it draws next.
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
     glEnable(GL_BLEND);
     if (HasSquareOutline()) {
         GLFrameRect(
@@ -339,7 +342,7 @@ void CFreeFormEffect::DrawOverlay(const CViewTransform& view) {
     } else {
         GLDrawCircle(PointToFPoint(outlineAt), half, kOutlineColour, 1);
     }
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glPopAttrib();
 }
 
 void CFreeFormEffect::RefreshPalette() {

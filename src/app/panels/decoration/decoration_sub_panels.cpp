@@ -213,13 +213,14 @@ CAdronFields FieldsOfKind(int kind) {
     return fields;
 }
 
-template <class T> std::vector<CSubPanelBase::CControlSpec> SpecsOf(const CFieldTable<T>& table) {
-    std::vector<CSubPanelBase::CControlSpec> specs;
+template <class T>
+std::vector<CSubPanelBase::CControlEntry> EntriesOf(const CFieldTable<T>& table) {
+    std::vector<CSubPanelBase::CControlEntry> entries;
     for (const CSubPanelField<T>& field : table.Fields()) {
-        specs.push_back({field.id, field.control, field.label, field.minimum, field.maximum,
-                         field.decimals, field.items, field.swatchStyle});
+        entries.push_back({field.id, field.control, field.label, field.minimum, field.maximum,
+                           field.decimals, field.items, field.swatchStyle});
     }
-    return specs;
+    return entries;
 }
 
 // The templates of the decoration kinds, by kind.
@@ -231,19 +232,19 @@ constexpr int kAdronTemplates[] = {711, 715, 618, 11212, 11165, 11211};
 
 CSubPanelBase::CSubPanelBase(int templateId, QWidget* parent) : CPanelDialog(templateId, parent) {}
 
-void CSubPanelBase::BuildControls(const std::vector<CControlSpec>& specs) {
+void CSubPanelBase::BuildControls(const std::vector<CControlEntry>& entries) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(2, 2, 2, 2);
-    for (const CControlSpec& spec : specs) {
+    for (const CControlEntry& entry : entries) {
         const int row = grid->rowCount();
         QWidget* control = nullptr;
-        switch (spec.control) {
+        switch (entry.control) {
         case SubPanelControl::Edit: {
-            auto* edit = new CValueEditCtrl(this, spec.id, kSpinStyle);
-            edit->SetRange(spec.minimum, spec.maximum);
-            edit->SetFormat(4, spec.decimals);
-            if (spec.decimals > 0)
-                edit->SetStep(std::pow(10.0, -spec.decimals));
+            auto* edit = new CValueEditCtrl(this, entry.id, kSpinStyle);
+            edit->SetRange(entry.minimum, entry.maximum);
+            edit->SetFormat(4, entry.decimals);
+            if (entry.decimals > 0)
+                edit->SetStep(std::pow(10.0, -entry.decimals));
             connect(edit, &CCustomControl::Command, this, [this](int id, int code) {
                 if (code == kNotifyChangeComplete)
                     emit valueChanged(id);
@@ -253,45 +254,45 @@ void CSubPanelBase::BuildControls(const std::vector<CControlSpec>& specs) {
         }
         case SubPanelControl::Combo: {
             auto* combo = new QComboBox(this);
-            combo->addItems(spec.items);
+            combo->addItems(entry.items);
             connect(combo, &QComboBox::activated, this,
-                    [this, id = spec.id](int) { emit valueChanged(id); });
+                    [this, id = entry.id](int) { emit valueChanged(id); });
             control = combo;
             break;
         }
         case SubPanelControl::Check: {
-            auto* check = new QCheckBox(spec.label, this);
+            auto* check = new QCheckBox(entry.label, this);
             connect(check, &QCheckBox::clicked, this,
-                    [this, id = spec.id](bool) { emit valueChanged(id); });
+                    [this, id = entry.id](bool) { emit valueChanged(id); });
             grid->addWidget(check, row, 0, 1, 2);
-            m_controls.emplace_back(spec.id, check);
+            m_controls.emplace_back(entry.id, check);
             continue;
         }
         case SubPanelControl::Colour: {
-            auto* swatch = new CColorIconCtrl(this, spec.id, spec.swatchStyle, spec.label);
+            auto* swatch = new CColorIconCtrl(this, entry.id, entry.swatchStyle, entry.label);
             swatch->setMinimumSize(40, 20);
             connect(swatch, &CColorIconCtrl::FillChanged, this,
-                    [this, id = spec.id](int) { emit valueChanged(id); });
+                    [this, id = entry.id](int) { emit valueChanged(id); });
             connect(swatch, &CColorIconCtrl::EditRunStarted, this,
-                    [this, id = spec.id] { emit swatchRunStarted(id); });
+                    [this, id = entry.id] { emit swatchRunStarted(id); });
             connect(swatch, &CColorIconCtrl::EditRunFinished, this,
-                    [this, id = spec.id] { emit swatchRunFinished(id); });
+                    [this, id = entry.id] { emit swatchRunFinished(id); });
             control = swatch;
             break;
         }
         case SubPanelControl::Button: {
-            auto* button = new QPushButton(spec.label, this);
+            auto* button = new QPushButton(entry.label, this);
             button->setAutoDefault(false);
             connect(button, &QPushButton::clicked, this,
-                    [this, id = spec.id] { emit buttonClicked(id); });
+                    [this, id = entry.id] { emit buttonClicked(id); });
             grid->addWidget(button, row, 0, 1, 2);
-            m_controls.emplace_back(spec.id, button);
+            m_controls.emplace_back(entry.id, button);
             continue;
         }
         }
-        grid->addWidget(new QLabel(spec.label, this), row, 0);
+        grid->addWidget(new QLabel(entry.label, this), row, 0);
         grid->addWidget(control, row, 1);
-        m_controls.emplace_back(spec.id, control);
+        m_controls.emplace_back(entry.id, control);
     }
     grid->setColumnStretch(1, 1);
 }
@@ -385,7 +386,7 @@ std::unique_ptr<CAdronOptionDlg> CAdronOptionDlg::Create(int kind, QWidget* pare
 CAdronOptionDlg::CAdronOptionDlg(int kind, int templateId,
                                  std::vector<CSubPanelField<CAdron>> fields, QWidget* parent)
     : CSubPanelBase(templateId, parent), m_kind(kind), m_table(std::move(fields)) {
-    BuildControls(SpecsOf(m_table));
+    BuildControls(EntriesOf(m_table));
 }
 
 void CAdronOptionDlg::SetDecoration(const CAdron& decoration) {
@@ -467,7 +468,7 @@ CBorderPartDlg::CBorderPartDlg(int borderKind, int templateId, std::unique_ptr<C
                                std::vector<CSubPanelField<CAdronPart>> fields, QWidget* parent)
     : CSubPanelBase(templateId, parent), m_borderKind(borderKind), m_part(std::move(part)),
       m_table(std::move(fields)) {
-    BuildControls(SpecsOf(m_table));
+    BuildControls(EntriesOf(m_table));
     connect(this, &CSubPanelBase::valueChanged, this, &CBorderPartDlg::OnValueChanged);
     Reload();
 }

@@ -62,7 +62,7 @@ public:
     void ShowFill(int id, const CFillStyle& fill);
 
     // What a control is built from.
-    struct CControlSpec {
+    struct CControlEntry {
         int id;
         SubPanelControl control;
         QString label;
@@ -83,7 +83,7 @@ signals:
     void swatchRunFinished(int id);
 
 protected:
-    void BuildControls(const std::vector<CControlSpec>& specs);
+    void BuildControls(const std::vector<CControlEntry>& entries);
 
 private:
     std::vector<std::pair<int, QWidget*>> m_controls;

@@ -7,6 +7,7 @@
 #include "effects/feature_form.h"
 #include "effects/morpher.h"
 #include "effects/skew_effect.h"
+#include "form_effect_pictures_fixture.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
@@ -20,28 +21,7 @@
 
 namespace {
 
-constexpr int kFrameSize = 128;
-const RECT kPictureRect{32, 40, 96, 88};
-
-class FormEffectPictures : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RegisterBuiltins();
-        if (!m_renderer.Create(nullptr, kFrameSize, kFrameSize, 0))
-            GTEST_SKIP() << "no off-screen OpenGL context";
-        SetGLRenderer(&m_renderer);
-    }
-    void TearDown() override { SetGLRenderer(nullptr); }
-
-    // The effect drawn with the picture at full opacity into a clear frame.
-    CArgbImage Draw(CFormEffect& effect) {
-        return DrawEffectOffscreen(m_renderer, effect, m_picture, kFrameSize);
-    }
-
-    CCapturingReportSink m_reports;
-    CGLRenderer m_renderer;
-    CArgbImage m_picture = EffectTestPicture(kPictureRect);
-};
+class FormEffectPictures : public CFormEffectPicturesTest {};
 
 } // namespace
 
@@ -82,7 +62,7 @@ CFeatureLine Line(std::initializer_list<CFPoint> points, int closed = 0) {
 
 TEST_F(FormEffectPictures, FeatureFormBendsAndMasks) {
     CFeatureFormEffect form;
-    form.SetRect(kPictureRect);
+    form.SetRect(kFormPictureRect);
     // Feature Form's lines lie in the picture rectangle's own coordinates.
     // Constraint lines must not cross: the mask triangle stands above the
     // bent line.
@@ -100,7 +80,7 @@ TEST_F(FormEffectPictures, FeatureFormBendsAndMasks) {
 
 TEST_F(FormEffectPictures, MorpherHalfway) {
     CMorpherEffect morpher;
-    morpher.SetRect(kPictureRect);
+    morpher.SetRect(kFormPictureRect);
     morpher.FigureLines().lines.push_back(Line({{10, 10}, {54, 10}}));
     morpher.DestinationLines().lines.push_back(Line({{10, 38}, {54, 30}}));
     morpher.Key().progress = 50;

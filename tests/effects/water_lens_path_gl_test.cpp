@@ -11,6 +11,7 @@
 #include "effects/lens_form.h"
 #include "effects/path_form.h"
 #include "effects/sfx/water_effects.h"
+#include "form_effect_pictures_fixture.h"
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/gl/gl_texture.h"
@@ -29,28 +30,7 @@
 
 namespace {
 
-constexpr int kFrameSize = 128;
-const RECT kPictureRect{32, 40, 96, 88};
-
-class WaterLensPathPictures : public ::testing::Test {
-protected:
-    void SetUp() override {
-        RegisterBuiltins();
-        if (!m_renderer.Create(nullptr, kFrameSize, kFrameSize, 0))
-            GTEST_SKIP() << "no off-screen OpenGL context";
-        SetGLRenderer(&m_renderer);
-    }
-    void TearDown() override { SetGLRenderer(nullptr); }
-
-    // The effect drawn with the picture at full opacity into a clear frame.
-    CArgbImage Draw(CFormEffect& effect) {
-        return DrawEffectOffscreen(m_renderer, effect, m_picture, kFrameSize);
-    }
-
-    CCapturingReportSink m_reports;
-    CGLRenderer m_renderer;
-    CArgbImage m_picture = EffectTestPicture(kPictureRect);
-};
+class WaterLensPathPictures : public CFormEffectPicturesTest {};
 
 // Each effect set up at the middle of its range.
 std::unique_ptr<CFormEffect> AtMidpoint(int id) {
@@ -67,7 +47,7 @@ std::unique_ptr<CFormEffect> AtMidpoint(int id) {
         illusion->SetAnchor(CFPoint(1, 1));
     } else if (auto* path = dynamic_cast<CPathFormEffect*>(effect.get())) {
         // An arch twice as long as the picture, half of it covered.
-        path->SetRect(kPictureRect);
+        path->SetRect(kFormPictureRect);
         CBezierNode a{}, b{};
         a.anchor = CFPoint(20, 100);
         a.inHandle = a.anchor;

@@ -514,6 +514,14 @@ void CFeatureFormEffect::OnLinesChanged() {
         changeCallback();
 }
 
+void CFeatureFormEffect::OnLineFinished() {
+    if (!editShown || editMode != CFeatureLines::kNewLines)
+        return;
+    SetEditMode(CFeatureLines::kModifyLines);
+    if (structureChanged)
+        structureChanged();
+}
+
 void CFeatureFormEffect::OnLineAdded(CFeatureLines& set) {
     rebuildMesh = 1;
     lineAppended = 0;

@@ -112,6 +112,9 @@ private:
     void OnMaskChanged(int line, int mask) override;
     void OnLinesChanged() override;
     void OnLineAdded(CFeatureLines& set) override;
+    // While the page shows the effect, a finished line leaves the new-lines
+    // state for modify lines, so the next click picks the line up.
+    void OnLineFinished() override;
     CFeatureLines& Other(const CFeatureLines& set) {
         return &set == &featureLines ? static_cast<CFeatureLines&>(formKey) : featureLines;
     }

@@ -31,6 +31,10 @@ struct CToolEvent {
         kAlt = 4,
         kLeftButton = 8,
         kRightButton = 16,
+        // Held letter keys some edits read with a click: Tab closes or
+        // opens a line, M flips its mask.
+        kTabKey = 32,
+        kMaskKey = 64,
     };
     int32_t x = 0;
     int32_t y = 0;

@@ -1,5 +1,6 @@
 #include "tools/effect_tools.h"
 
+#include "effects/core/feature_line_edit.h"
 #include "effects/core/form_effect.h"
 #include "figures/animation/key_mode.h"
 #include "figures/kinds/graph.h"
@@ -14,13 +15,18 @@ ICanvasWindow::CTrackEvent CReplayCanvasWindow::NextTrackEvent() {
 namespace {
 
 // The effect's own input flags from the tool's: MK_LBUTTON, MK_SHIFT and
-// MK_CONTROL as the effects read them.
+// MK_CONTROL as the effects read them, and the held Tab and M of the
+// feature-line edits.
 uint32_t EffectFlags(const CToolEvent& event) {
     uint32_t flags = 0x0001;
     if (event.flags & CToolEvent::kShift)
         flags |= 0x0004;
     if (event.flags & CToolEvent::kControl)
         flags |= 0x0008;
+    if (event.flags & CToolEvent::kTabKey)
+        flags |= kFeatureTab;
+    if (event.flags & CToolEvent::kMaskKey)
+        flags |= kFeatureMaskKey;
     return flags;
 }
 

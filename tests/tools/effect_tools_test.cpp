@@ -5,6 +5,7 @@
 #include "effects/core/effect_ids.h"
 #include "effects/core/effect_registry.h"
 #include "effects/core/form_effect.h"
+#include "effects/feature_form.h"
 #include "effects/free_form.h"
 #include "effects/skew_effect.h"
 #include "figure_bytes.h"
@@ -201,4 +202,47 @@ TEST_F(FormEffectEditTool, FreeFormTicksWhileHeldAndShiftSetsTheSize) {
         EXPECT_NEAR(undone.points[i].x, regular[i].x, 1e-3f) << i;
         EXPECT_NEAR(undone.points[i].y, regular[i].y, 1e-3f) << i;
     }
+}
+
+// Feature Form on the canvas: a drag in the new-lines state draws a line;
+// in the modify state a click on its end with Tab held closes it and with M
+// held marks it as a mask, each click one undo step.
+TEST_F(FormEffectEditTool, HeldTabAndMReachTheFeatureLines) {
+    CGraph& star = StarWith(CreateFormEffect(kFeatureFormEffectId));
+    auto& form = dynamic_cast<CFeatureFormEffect&>(*star.GetFormEffect());
+    form.SetEditMode(CFeatureLines::kNewLines);
+    Drag(POINT{185, 140}, POINT{215, 160});
+    ASSERT_EQ(form.FeatureLines().lines.size(), 1u);
+    ASSERT_GE(form.FeatureLines().lines[0].points.size(), 2u);
+    ASSERT_EQ(form.FeatureLines().lines[0].closed, 0);
+    ASSERT_EQ(form.FeatureLines().lines[0].mask, 0);
+    form.SetEditMode(CFeatureLines::kModifyLines);
+
+    const struct {
+        uint32_t key;
+        int closed;
+        int mask;
+    } clicks[] = {
+        {0, 0, 0},                    // a plain click only selects
+        {CToolEvent::kTabKey, 1, 0},  // Tab closes the open line
+        {CToolEvent::kMaskKey, 1, 1}, // M flips the mask
+        {CToolEvent::kTabKey, 0, 1},  // and Tab opens it again
+    };
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(c.key);
+        CComandmanger& undo = scene.GetUndoManager();
+        const int steps = undo.GetUndoStack().GetCount();
+        Replay({{CGestureStep::Press, 215, 160, c.key}, {CGestureStep::Release, 215, 160, c.key}});
+        auto& now = dynamic_cast<CFeatureFormEffect&>(*scene.GetCurrentObject()->GetFormEffect());
+        ASSERT_EQ(now.FeatureLines().lines.size(), 1u);
+        EXPECT_EQ(now.FeatureLines().lines[0].closed, c.closed);
+        EXPECT_EQ(now.FeatureLines().lines[0].mask, c.mask);
+        // One step: its before and after records.
+        EXPECT_EQ(undo.GetUndoStack().GetCount(), steps + 2);
+    }
+    // Undo takes the last click back alone: the line is closed again.
+    ASSERT_EQ(scene.GetUndoManager().Undo(), 1);
+    auto& back = dynamic_cast<CFeatureFormEffect&>(*scene.GetCurrentObject()->GetFormEffect());
+    EXPECT_EQ(back.FeatureLines().lines[0].closed, 1);
+    EXPECT_EQ(back.FeatureLines().lines[0].mask, 1);
 }

@@ -60,6 +60,15 @@ uint32_t ModifierFlags(Qt::KeyboardModifiers modifiers) {
     return flags;
 }
 
+// The held keys a press carries to the tools.
+uint32_t HeldKeyFlag(const QKeyEvent& event) {
+    if (event.key() == Qt::Key_Tab)
+        return CToolEvent::kTabKey;
+    if (event.key() == Qt::Key_M)
+        return CToolEvent::kMaskKey;
+    return 0;
+}
+
 uint32_t ButtonFlags(Qt::MouseButtons buttons) {
     uint32_t flags = 0;
     if (buttons & Qt::LeftButton)
@@ -489,8 +498,9 @@ void CSceneWnd::ShowCursor(const std::optional<CursorShape>& cursor) {
 
 void CSceneWnd::mousePressEvent(QMouseEvent* event) {
     setFocus(Qt::MouseFocusReason);
-    const CToolEvent input =
+    CToolEvent input =
         ToolEvent(m_view, FramePoint(event->position()), event->modifiers(), event->buttons());
+    input.flags |= m_heldKeys;
     if (event->button() == Qt::RightButton) {
         // The right button ends a drag, as it ends the tools' drags.
         if (m_input.IsDragging()) {
@@ -545,7 +555,9 @@ void CSceneWnd::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void CSceneWnd::focusOutEvent(QFocusEvent* event) {
-    // A drag that loses the window ends where it got to.
+    // A drag that loses the window ends where it got to; keys released
+    // elsewhere never come back here.
+    m_heldKeys = 0;
     m_input.Cancel();
     QOpenGLWidget::focusOutEvent(event);
 }
@@ -555,7 +567,25 @@ void CSceneWnd::EndDrag() {
         update();
 }
 
+bool CSceneWnd::focusNextPrevChild(bool next) {
+    (void)next;
+    return false;
+}
+
+void CSceneWnd::keyReleaseEvent(QKeyEvent* event) {
+    if (!event->isAutoRepeat())
+        m_heldKeys &= ~HeldKeyFlag(*event);
+    QOpenGLWidget::keyReleaseEvent(event);
+}
+
 void CSceneWnd::keyPressEvent(QKeyEvent* event) {
+    m_heldKeys |= HeldKeyFlag(*event);
+    // Tab is only held for a click: passed on, it would move the focus
+    // away and the click would come without it.
+    if (event->key() == Qt::Key_Tab) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_Escape && m_input.Cancel())
         return;
     // Keys act on figures only while there is one to act on.

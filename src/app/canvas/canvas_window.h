@@ -131,6 +131,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // Tab stays on the canvas: held, it closes feature lines.
+    bool focusNextPrevChild(bool next) override;
     void wheelEvent(QWheelEvent* event) override;
     void tabletEvent(QTabletEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -171,6 +174,9 @@ private:
     QTimer m_toolTimer;
     // The ants' dash phase, 0..15.
     int m_antsPhase = 0;
+    // The letter keys held down that a press carries (CToolEvent::kTabKey,
+    // kMaskKey).
+    uint32_t m_heldKeys = 0;
 };
 
 // The canvas with its scroll bars, which follow the canvas size, the zoom

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+// The folder the picture choosers share.
+inline constexpr char kImageFolderBlock[] = "ImageFilePath";
+
 // The folder the block names (up to its first zero byte, when there is
 // one); empty when the block is missing or names no folder.
 QString LoadRememberedFolder(const char* block);

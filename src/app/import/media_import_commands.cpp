@@ -18,7 +18,6 @@ namespace {
 // The movie and GIF commands share the folder of the last movie, the
 // picture commands the folder of the last picture.
 const char kMovieFolderBlock[] = "MovieFilePath";
-const char kImageFolderBlock[] = "ImageFilePath";
 
 struct CImportEntry {
     MediaImport import;

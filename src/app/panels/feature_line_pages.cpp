@@ -1,5 +1,6 @@
 #include "app/panels/feature_line_pages.h"
 
+#include "app/core/remembered_folder.h"
 #include "effects/core/effect_ids.h"
 #include "effects/feature_form.h"
 #include "effects/morpher.h"
@@ -272,7 +273,12 @@ void CFeatureFormPanel::Refresh() {
                         keys.push_back(lines);
             return keys;
         });
-        effect->SetStructureHook([this] { UpdateData(false); });
+        // The effect's edit state can change under the page (a finished
+        // line moves on to modify lines): the radios follow it.
+        effect->SetStructureHook([this, effect] {
+            editMode = effect->GetEditMode();
+            UpdateData(false);
+        });
     }
     UpdateData(false);
 }
@@ -722,9 +728,11 @@ void CMorpherPanel::OnCommand(int command) {
     switch (command) {
     case kOpenCommand: {
         const QString path = QFileDialog::getOpenFileName(
-            this, QStringLiteral("Image File"), QString(),
+            this, QStringLiteral("Image File"), LoadRememberedFolder(kImageFolderBlock),
             QStringLiteral("All Formats (*.jpg *.gif *.tga *.bmp *.pcx *.ico *.png *.psd *.tif "
                            "*.emf *.wmf *.wbmp);;All Files (*)"));
+        if (!path.isEmpty())
+            RememberFolderOf(kImageFolderBlock, path);
         OpenDestination(path);
         break;
     }

@@ -21,7 +21,6 @@
 
 namespace {
 
-const char kImageFolderBlock[] = "ImageFilePath";
 const char kMovieFolderBlock[] = "MovieFilePath";
 
 // The chosen existing file, or empty; the chosen file's folder is where the

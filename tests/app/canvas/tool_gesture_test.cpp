@@ -8,6 +8,9 @@
 #include "app/panels/toolbox_window.h"
 #include "app/shell/main_frame.h"
 #include "app_fixture.h"
+#include "effects/core/effect_ids.h"
+#include "effects/core/effect_registry.h"
+#include "effects/feature_form.h"
 #include "figures/editing/figure_edit_state.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/transform.h"
@@ -16,6 +19,7 @@
 #include "scene/tween.h"
 #include "scene/undo_manager.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QKeySequence>
@@ -351,5 +355,47 @@ TEST_F(GlToolGesture, ThePassingPointerShowsTheCursorTheToolAsksFor) {
         if (c.cursor) {
             EXPECT_EQ(canvas->cursor().shape(), *c.cursor) << c.name;
         }
+    }
+}
+
+// Feature Form's lines on the canvas: the line drawn with the mouse closes
+// while Tab is held over its end and becomes a mask while M is held; the
+// keys let go, a click only selects.
+TEST_F(GlToolGesture, HeldTabAndMCloseAndMaskAFeatureLine) {
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CGraph* figure = scene->GetObjectAt(scene->GetObjectCount() - 1);
+    const QPoint body = BodyPoint(figure);
+    ASSERT_GE(body.x(), 0) << "the top figure is nowhere on the canvas";
+    scene->SelectOnly(*figure);
+    figure->SetFormEffect(CreateFormEffect(kFeatureFormEffectId), nullptr);
+    scene->GetToolManager().SelectToolById(kToolFormEffectEdit);
+    auto* form = dynamic_cast<CFeatureFormEffect*>(figure->GetFormEffect());
+    ASSERT_NE(form, nullptr);
+    form->SetEditMode(CFeatureLines::kNewLines);
+    const QPoint end = body + QPoint(24, 12);
+    Drag(body, end);
+    ASSERT_EQ(form->FeatureLines().lines.size(), 1u);
+    form->SetEditMode(CFeatureLines::kModifyLines);
+
+    QWidget* canvas = frame->Canvas();
+    const struct {
+        Qt::Key key;
+        int closed;
+        int mask;
+    } clicks[] = {{Qt::Key_Tab, 1, 0}, {Qt::Key_M, 1, 1}, {Qt::Key_unknown, 1, 1}};
+    for (const auto& c : clicks) {
+        SCOPED_TRACE(int(c.key));
+        if (c.key != Qt::Key_unknown)
+            QTest::keyPress(canvas, c.key);
+        QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, end);
+        if (c.key != Qt::Key_unknown)
+            QTest::keyRelease(canvas, c.key);
+        EXPECT_EQ(canvas, QApplication::focusWidget()) << "the key took the focus away";
+        auto* now = dynamic_cast<CFeatureFormEffect*>(scene->GetCurrentObject()->GetFormEffect());
+        ASSERT_NE(now, nullptr);
+        ASSERT_EQ(now->FeatureLines().lines.size(), 1u);
+        EXPECT_EQ(now->FeatureLines().lines[0].closed, c.closed);
+        EXPECT_EQ(now->FeatureLines().lines[0].mask, c.mask);
     }
 }

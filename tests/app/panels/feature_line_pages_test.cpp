@@ -132,6 +132,21 @@ TEST_F(FeatureLinePages, MorpherLinesDrawnZoomedAndDeleted) {
     auto& restored = dynamic_cast<CMorpherEffect&>(*figure->GetFormEffect());
     EXPECT_EQ(restored.FigureLines().lines[0].points.size(), 2u);
     EXPECT_EQ(restored.DestinationLines().lines[0].points.size(), 2u);
+
+    // Delete Hit Line Point: a click beside every point removes nothing; a
+    // click on a point removes it from both sets in one undo step.
+    page->CommandButton(CMorpherPanel::kDeleteHitCommand)->click();
+    ASSERT_TRUE(page->CommandButton(CMorpherPanel::kDeleteHitCommand)->isChecked());
+    Click(upper, Qt::LeftButton, QPoint(50, 80));
+    EXPECT_EQ(restored.FigureLines().lines[0].points.size(), 2u);
+    Click(upper, Qt::LeftButton, QPoint(80, 40));
+    ASSERT_EQ(restored.FigureLines().lines[0].points.size(), 1u);
+    EXPECT_EQ(restored.FigureLines().lines[0].points[0].x, 20.0f);
+    EXPECT_EQ(restored.DestinationLines().lines[0].points.size(), 1u);
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    auto& again = dynamic_cast<CMorpherEffect&>(*figure->GetFormEffect());
+    EXPECT_EQ(again.FigureLines().lines[0].points.size(), 2u);
+    EXPECT_EQ(again.DestinationLines().lines[0].points.size(), 2u);
 }
 
 TEST_F(FeatureLinePages, FeatureFormPageChoosesWhatTheCanvasEdits) {
@@ -153,6 +168,9 @@ TEST_F(FeatureLinePages, FeatureFormPageChoosesWhatTheCanvasEdits) {
     drag.reset();
     EXPECT_EQ(effect.FeatureLines().lines.size(), 1u);
     EXPECT_EQ(effect.FormLines().lines.size(), 1u);
+    // The finished line moves the page on to modifying it.
+    EXPECT_EQ(effect.GetEditMode(), CFeatureLines::kModifyLines);
+    EXPECT_TRUE(page->Button(CFeatureFormPanel::kModifyLinesId)->isChecked());
     // Reset Deform is one undo step.
     effect.FormLines().lines[0].points[0] = CFPoint(0, 0);
     const int before = UndoCount();

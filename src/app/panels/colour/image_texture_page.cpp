@@ -18,7 +18,6 @@
 
 namespace {
 
-const char kImageFolderBlock[] = "ImageFilePath";
 const char kMaskFolderBlock[] = "MaskFilePath";
 
 QString ImageFilter() {

@@ -261,6 +261,13 @@ void CSceneWnd::paintGL() {
     glScissor(0, 0, request.width, request.height);
     renderer->Render(request, nullptr);
     DrawOverlay();
+    // The window shows the canvas opaque: the inverting outlines of the
+    // overlay leave alpha 0 where they pass, which the desktop would let
+    // the window's background through.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 void CSceneWnd::DrawOverlay() {

@@ -157,22 +157,25 @@ void CGLRenderer::SetupFrame(const CFrameRequest& request) {
     glClearColor(kCanvasGrey, kCanvasGrey, kCanvasGrey, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT);
     const RECT& p = request.page;
+    // The grid and the page are drawn in a known state, whatever the last
+    // frame's overlays left behind (an inverting outline's blending would
+    // otherwise zero the page's alpha); the state comes back as it was.
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
     // The grid shows where the page is transparent: it lies under the
     // page's colour, which covers it in proportion to its alpha, so the
     // canvas shows what every exported frame shows (an opaque colour hides
     // the grid, alpha 0 leaves it bare).
     if (m_settings && m_settings->ShowCanvasGrid())
         DrawCheckerboard(p, m_gridCellSize);
-    const GLboolean blending = glIsEnabled(GL_BLEND);
     glEnable(GL_BLEND);
     // The canvas keeps its alpha opaque: the window shows its colours as
     // drawn, not mixed with what lies behind the window.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     // GLFillRect grows its rect by one pixel at the top and the right.
     GLFillRect(RECT{p.left, p.top + 1, p.right - 1, p.bottom}, request.background, 0);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    if (!blending)
-        glDisable(GL_BLEND);
+    glPopAttrib();
 }
 
 void CGLRenderer::SwapBuffers() {

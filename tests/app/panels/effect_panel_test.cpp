@@ -630,6 +630,12 @@ TEST_F(GlEffectPanel, FreeFormDragsDeformTheStarAsTheSavedProjectShows) {
         if (d.tool == EFreeFormTool::Drag) {
             QTest::mouseMove(canvas, centre + QPoint(20, 20));
             QTest::qWait(20);
+            // The canvas stays opaque, its page and the inverting outline
+            // over it: grabbed with the window around it, it shows what it
+            // drew.
+            const QImage drawn = canvas->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+            const QImage composed = canvas->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+            EXPECT_LE(LargestDifference(drawn, composed), 2);
             EXPECT_TRUE(frame->grab().save(
                 QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-free-form.png")));
         }

@@ -42,6 +42,17 @@ std::vector<uint32_t> PhotoLike(int width, int height) {
     return pixels;
 }
 
+std::vector<CPaintSelection::Region> ToRegions(const CIntPolygonList& contours) {
+    std::vector<CPaintSelection::Region> regions;
+    for (const CIntPolygon& contour : contours) {
+        CPaintSelection::Region region;
+        for (const POINT& p : contour)
+            region.push_back(CFPoint{float(p.x), float(p.y)});
+        regions.push_back(std::move(region));
+    }
+    return regions;
+}
+
 void BM_MagicWand_Click1920x1080(benchmark::State& state) {
     const int w = 1920, h = 1080;
     const std::vector<uint32_t> pixels = PhotoLike(w, h);
@@ -53,15 +64,13 @@ void BM_MagicWand_Click1920x1080(benchmark::State& state) {
         // A Shift click: an earlier rectangle is kept and united with the
         // new area.
         selection.SetRect(RECT{100, 100, 400, 300}, CViewTransform());
-        selection.KeepForCombine();
+        const std::vector<CPaintSelection::Region> base = selection.GetRegions();
         std::fill(mask.begin(), mask.end(), 0);
         MagicWandFill(pixels.data(), w, h, mask.data(), seedX, seedY, 36);
         selected = size_t(std::count(mask.begin(), mask.end(), 255));
         CIntPolygonList contours;
         TraceMaskContours(mask.data(), w, h, contours);
-        selection.SetFromContours(contours, CFPoint{0, 0});
-        selection.CombineWithBase(true);
-        selection.DropCombineBase();
+        selection.SetRegions(UniteWandArea(base, ToRegions(contours)));
         selection.BuildMask(RegionPoints::TruncateWithHardEdges);
         benchmark::DoNotOptimize(selection.GetMask());
     }
@@ -74,5 +83,43 @@ BENCHMARK(BM_MagicWand_Click1920x1080)
     ->Args({300, 700})
     ->Args({900, 100})
     ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// The click's steps one at a time, at the sky's seed: trace, the regions
+// from the contours, and the same united with a kept selection.
+void BM_MagicWand_Steps1920x1080(benchmark::State& state) {
+    const int w = 1920, h = 1080;
+    const std::vector<uint32_t> pixels = PhotoLike(w, h);
+    std::vector<uint8_t> mask(size_t(w) * size_t(h), 0);
+    MagicWandFill(pixels.data(), w, h, mask.data(), 900, 100, 36);
+    CIntPolygonList traced;
+    std::vector<uint8_t> work = mask;
+    TraceMaskContours(work.data(), w, h, traced);
+    CPaintSelection selection;
+    selection.SetRect(RECT{100, 100, 400, 300}, CViewTransform());
+    const std::vector<CPaintSelection::Region> base = selection.GetRegions();
+    for (auto _ : state) {
+        switch (state.range(0)) {
+        case 0: {
+            work = mask;
+            CIntPolygonList contours;
+            TraceMaskContours(work.data(), w, h, contours);
+            benchmark::DoNotOptimize(contours.data());
+            break;
+        }
+        case 1:
+            selection.SetRegions(WandAreaRegions(ToRegions(traced)));
+            break;
+        default:
+            selection.SetRegions(UniteWandArea(base, ToRegions(traced)));
+            break;
+        }
+    }
+    state.counters["contours"] = double(traced.size());
+}
+BENCHMARK(BM_MagicWand_Steps1920x1080)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 } // namespace

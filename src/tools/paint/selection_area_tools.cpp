@@ -40,28 +40,101 @@ CFPoint WindowToObject(CPainterObject& painter, const CToolEvent& event) {
     return object;
 }
 
-// The first traced contour minus all the others (the holes of the area).
-std::vector<CPaintSelection::Region>
-OuterMinusHoles(std::vector<CPaintSelection::Region> contours) {
-    if (contours.size() < 2)
-        return contours;
-    const CFloatPolygon outer(contours.front());
-    CFloatPolygonList holes;
-    for (size_t i = 1; i < contours.size(); ++i) {
-        holes.emplace_back(contours[i]);
-        holes.back().Reverse();
-    }
-    // When the booleans cannot run the contours stay as traced: the even-odd
-    // fill of the mask still leaves the holes out.
-    if (!SubtractPolygonList(holes, outer))
-        return contours;
-    std::vector<CPaintSelection::Region> regions;
-    for (const CFloatPolygon& polygon : holes)
+} // namespace
+
+namespace {
+
+using Region = CPaintSelection::Region;
+
+CFloatPolygon Oriented(const Region& region) {
+    CFloatPolygon polygon(region);
+    if (polygon.GetOrientation() == 2)
+        polygon.Reverse();
+    return polygon;
+}
+
+bool BoxesMeet(const CFRect& a, const CFRect& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+CFRect BoxOf(const CFloatPolygonList& polygons) {
+    CFRect box;
+    box.SetRect(0, 0, 0, 0);
+    bool any = false;
+    for (const CFloatPolygon& polygon : polygons)
+        for (const CFPoint& p : polygon.points) {
+            box.SetRect(any ? std::min(box.left, p.x) : p.x, any ? std::min(box.top, p.y) : p.y,
+                        any ? std::max(box.right, p.x) : p.x,
+                        any ? std::max(box.bottom, p.y) : p.y);
+            any = true;
+        }
+    return box;
+}
+
+std::vector<Region> ToRegionList(const CFloatPolygonList& polygons) {
+    std::vector<Region> regions;
+    for (const CFloatPolygon& polygon : polygons)
         regions.push_back(polygon.points);
     return regions;
 }
 
 } // namespace
+
+std::vector<Region> WandAreaRegions(std::vector<Region> traced) {
+    if (traced.size() < 2)
+        return traced;
+    const CFloatPolygon outer(traced.front());
+    CFloatPolygonList holes;
+    for (size_t i = 1; i < traced.size(); ++i) {
+        holes.emplace_back(traced[i]);
+        holes.back().Reverse();
+    }
+    // When the booleans cannot run the contours stay as traced: the even-odd
+    // fill of the mask still leaves the holes out.
+    if (!SubtractPolygonList(holes, outer))
+        return traced;
+    return ToRegionList(holes);
+}
+
+std::vector<Region> UniteWandArea(const std::vector<Region>& base, std::vector<Region> traced) {
+    if (base.empty() || traced.empty())
+        return base.empty() ? WandAreaRegions(std::move(traced)) : base;
+    // (outer - holes) + base = (outer + base) - (holes - base): the
+    // booleans then never see a hole bridged into an outline, which they
+    // take apart slowly.
+    CFloatPolygonList united;
+    for (const Region& region : base)
+        united.push_back(Oriented(region));
+    united.push_back(Oriented(traced.front()));
+    if (!UnitePolygonGroups(united, 1))
+        return base;
+    CFloatPolygonList baseList;
+    for (const Region& region : base)
+        baseList.push_back(Oriented(region));
+    const CFRect baseBox = BoxOf(baseList);
+    CFloatPolygonList cutters;
+    for (size_t i = 1; i < traced.size(); ++i) {
+        CFloatPolygon hole = Oriented(traced[i]);
+        if (!BoxesMeet(BoxOf({hole}), baseBox)) {
+            cutters.push_back(std::move(hole));
+            continue;
+        }
+        CFloatPolygonList left = baseList;
+        if (!SubtractPolygonList(left, hole))
+            continue;
+        for (CFloatPolygon& piece : left)
+            cutters.push_back(Oriented(piece.points));
+    }
+    std::vector<Region> regions;
+    for (const CFloatPolygon& polygon : united) {
+        CFloatPolygonList cut = cutters;
+        if (cutters.empty() || !SubtractPolygonList(cut, polygon))
+            cut = CFloatPolygonList{polygon};
+        for (const CFloatPolygon& piece : cut)
+            regions.push_back(piece.points);
+    }
+    return regions;
+}
 
 CPaintSelection* SceneSelection(const CToolSite& site) {
     return dynamic_cast<CPaintSelection*>(site.Scene().GetPaintSelectionArea());
@@ -554,14 +627,15 @@ bool CMagicWoodTool::OnButtonDown(const CToolEvent& event) {
         // ends empty, with Shift it stays as it was.
         selection->SetRegions({});
         selection->BuildMask(RegionPoints::TruncateWithHardEdges);
-    } else if (target->IsUntransformed()) {
-        SelectUntransformed(*selection, *target, x, y);
-        selection->CombineWithBase(shift);
-        selection->BuildMask(RegionPoints::TruncateWithHardEdges);
     } else {
-        SelectTransformed(*selection, *target, x, y);
-        selection->CombineWithBase(shift);
-        selection->BuildMask(RegionPoints::Keep);
+        const bool plain = target->IsUntransformed();
+        std::vector<CPaintSelection::Region> traced =
+            plain ? TraceUntransformed(*target, x, y) : TraceTransformed(*target, x, y);
+        std::vector<CPaintSelection::Region> base = selection->GetCombineBase();
+        selection->DropCombineBase();
+        selection->SetRegions(shift ? UniteWandArea(base, std::move(traced))
+                                    : WandAreaRegions(std::move(traced)));
+        selection->BuildMask(plain ? RegionPoints::TruncateWithHardEdges : RegionPoints::Keep);
     }
     selection->DropCombineBase();
     step.End();
@@ -570,8 +644,8 @@ bool CMagicWoodTool::OnButtonDown(const CToolEvent& event) {
     return true;
 }
 
-void CMagicWoodTool::SelectUntransformed(CPaintSelection& selection, CPainterObject& target, int x,
-                                         int y) {
+std::vector<CPaintSelection::Region> CMagicWoodTool::TraceUntransformed(CPainterObject& target,
+                                                                        int x, int y) const {
     const CArgbImage& block = *target.GetBlock();
     const int w = block.Width(), h = block.Height();
     std::vector<uint8_t> mask(size_t(w) * size_t(h), 0);
@@ -582,13 +656,21 @@ void CMagicWoodTool::SelectUntransformed(CPaintSelection& selection, CPainterObj
     // whole pixels of the position.
     const RECT r = target.GetBlockRect();
     const CFPoint& position = target.GetTransform().position;
-    const CFPoint origin{float(r.left) + std::trunc(position.x),
-                         float(r.top) + std::trunc(position.y)};
-    selection.SetFromContours(contours, origin);
+    const float dx = float(r.left) + std::trunc(position.x);
+    const float dy = float(r.top) + std::trunc(position.y);
+    std::vector<CPaintSelection::Region> regions;
+    for (const CIntPolygon& contour : contours) {
+        CPaintSelection::Region region;
+        region.reserve(contour.size());
+        for (const POINT& p : contour)
+            region.push_back(CFPoint{float(p.x) + dx, float(p.y) + dy});
+        regions.push_back(std::move(region));
+    }
+    return regions;
 }
 
-void CMagicWoodTool::SelectTransformed(CPaintSelection& selection, CPainterObject& target, int x,
-                                       int y) {
+std::vector<CPaintSelection::Region> CMagicWoodTool::TraceTransformed(CPainterObject& target, int x,
+                                                                      int y) const {
     const CArgbImage& block = *target.GetBlock();
     const int w = block.Width(), h = block.Height();
     std::vector<uint8_t> mask(size_t(w) * size_t(h), 0);
@@ -608,7 +690,7 @@ void CMagicWoodTool::SelectTransformed(CPaintSelection& selection, CPainterObjec
             region.push_back(toCanvas.MapPoint(CFPoint{float(p.x) + dx, float(p.y) + dy}));
         regions.push_back(std::move(region));
     }
-    selection.SetRegions(OuterMinusHoles(std::move(regions)));
+    return regions;
 }
 
 // --- Selection move ---

@@ -42,6 +42,13 @@ void MagicWandFill(const uint32_t* pixels, int width, int height, uint8_t* mask,
 // The w x h mask copied into a zeroed array with border pixels on every side.
 std::vector<uint8_t> PadByteMask(const uint8_t* mask, int width, int height, int border);
 
+// The selection of a wand area from its traced contours (the outer
+// boundary first, then its holes): the outer boundary minus the holes.
+std::vector<CPaintSelection::Region> WandAreaRegions(std::vector<CPaintSelection::Region> traced);
+// The same united with the base regions a Shift click keeps.
+std::vector<CPaintSelection::Region> UniteWandArea(const std::vector<CPaintSelection::Region>& base,
+                                                   std::vector<CPaintSelection::Region> traced);
+
 // The Light tool's tone table: range 0 "Dark", 1 "Medium", 2 "Bright"
 // curves at strength x (degree x 0.005), brightening or darkening.
 std::array<int, 256> BuildLightTable(int range, float x, bool darken);
@@ -174,8 +181,12 @@ public:
     bool OnButtonDown(const CToolEvent& event) override;
 
 private:
-    void SelectUntransformed(CPaintSelection& selection, CPainterObject& target, int x, int y);
-    void SelectTransformed(CPaintSelection& selection, CPainterObject& target, int x, int y);
+    // The traced outline of the area around the block pixel, outer
+    // boundary first, in canvas coordinates.
+    std::vector<CPaintSelection::Region> TraceUntransformed(CPainterObject& target, int x,
+                                                            int y) const;
+    std::vector<CPaintSelection::Region> TraceTransformed(CPainterObject& target, int x,
+                                                          int y) const;
 };
 
 // "PAINTER_SA_MOVE": drags the selected pixels of the Painter with the

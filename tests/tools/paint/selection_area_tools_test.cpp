@@ -325,6 +325,24 @@ TEST_F(SelectionTools, TheWandSelectsTheConnectedAreaAndLeavesItsHoleOut) {
     EXPECT_TRUE(Inside(120, 120));
 }
 
+// Shift adds the area to the selection: the part of its hole the kept
+// selection covers stays selected, the rest of the hole does not.
+TEST_F(SelectionTools, AShiftWandClickUnitesTheAreaWithTheSelection) {
+    Paint(RECT{100, 100, 160, 160}, kRed);
+    Paint(RECT{120, 120, 140, 140}, kWhite);
+    Use(kToolPainterClip);
+    Drag(POINT{60, 125}, POINT{130, 135});
+    Use(kToolMagicWand);
+    const int records = Records();
+    Click(105, 105, CToolEvent::kShift);
+    EXPECT_TRUE(Inside(70, 130));   // the kept rectangle
+    EXPECT_TRUE(Inside(150, 150));  // the red area
+    EXPECT_TRUE(Inside(125, 130));  // the hole under the rectangle
+    EXPECT_FALSE(Inside(135, 125)); // the rest of the hole
+    EXPECT_FALSE(Inside(70, 110));
+    EXPECT_EQ(Records(), records + 2);
+}
+
 TEST_F(SelectionTools, WandToleranceZeroTellsAlphaApart) {
     Paint(RECT{0, 0, 200, 300}, 0xFE123456u);
     Paint(RECT{200, 0, 400, 300}, 0xFF123456u);

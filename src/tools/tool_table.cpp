@@ -4,6 +4,7 @@
 #include "tools/effect_tools.h"
 #include "tools/media_tools.h"
 #include "tools/paint/paint_tools.h"
+#include "tools/paint/selection_area_tools.h"
 #include "tools/paint_object_tool.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
@@ -90,26 +91,23 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
     auto absorb = std::make_unique<CAbsorbTool>(site);
     absorb->Link(brush.get(), fill.get(), gun.get());
     manager.AddTool(std::move(brush));
-    manager.AddTool(Group({{kToolPainterClip, "PAINTER_CLIP", "Rectangle Selection"},
-                           {kToolPainterEllipse, "PAINTER_ELIPSE", "Ellipse Selection"},
-                           {kToolPainterFree, "PAINTER_FREE", "Free Draw Selection"},
-                           {kToolPainterPoly, "PAINTER_POLY", "Curve Selection"},
-                           {kToolPainterHLine, "PAINTER_HLine", "Horizontal Line Selection"},
-                           {kToolPainterVLine, "PAINTER_VLine", "Vertical Line Selection"}},
-                          true));
-    manager.AddTool(Unbuilt(kToolMagicWand, "PAINTER_MAGICHOOD", "Magic Wand Selection"));
+    manager.AddTool(Group(Members(std::make_unique<CShapeSelectionTool>(site, false),
+                                  std::make_unique<CShapeSelectionTool>(site, true),
+                                  std::make_unique<CFreeSelectionTool>(site),
+                                  std::make_unique<CCurveSelectionTool>(site),
+                                  std::make_unique<CLineSelectionTool>(site, false),
+                                  std::make_unique<CLineSelectionTool>(site, true))));
+    manager.AddTool(std::make_unique<CMagicWoodTool>(site));
     manager.AddTool(std::make_unique<CEreaseTool>(site));
     manager.AddTool(std::move(fill));
     manager.AddTool(std::move(absorb));
-    manager.AddTool(Group(Members(
-        std::make_unique<CBlurTool>(site),
-        std::make_unique<CUnbuiltTool>(kToolLight, "LIGHT", "Light Tool", true),
-        std::make_unique<CCloneTool>(site),
-        std::make_unique<CUnbuiltTool>(kToolSaturation, "SATURATION", "Saturation Tool", true))));
+    manager.AddTool(Group(
+        Members(std::make_unique<CBlurTool>(site), std::make_unique<CLightTool>(site),
+                std::make_unique<CCloneTool>(site), std::make_unique<CSaturationTool>(site))));
     manager.AddTool(std::move(gun));
     manager.AddTool(std::make_unique<CSkirlTool>(site));
-    manager.AddTool(Unbuilt(kToolPainterTotalForm, "PAINTER_TOTAL_FORM", "Selection Form Tool"));
-    manager.AddTool(Unbuilt(kToolPainterMove, "PAINTER_SA_MOVE", "Selection Move Tool"));
+    manager.AddTool(std::make_unique<CSelectionTransformTool>(site));
+    manager.AddTool(std::make_unique<CSelectionMoveTool>(site));
     manager.AddTool(std::make_unique<CPaintObjectTool>(site));
 
     manager.SetCurrentTool(profileIndex);

@@ -351,6 +351,9 @@ void CSceneWnd::DrawSelectionAnts() {
         if (points.size() > 1)
             GLDrawMarchingAnts(points, 1, m_antsPhase);
     }
+    // The selection transform tool's box around the selection.
+    if (selection->HandlesShown())
+        GLDrawTransformHandles(selection->GetHandles(), toWindow, POINT{0, 0}, &m_view);
     RestoreStraightBlend();
 }
 

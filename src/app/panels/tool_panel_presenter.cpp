@@ -5,6 +5,7 @@
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "app/panels/paint_tool_panels.h"
 #include "app/panels/path_tool_panels.h"
+#include "app/panels/selection_tool_panels.h"
 #include "app/panels/shape_tool_panels.h"
 #include "app/panels/text_input_panel.h"
 #include "app/panels/tool_option_page.h"
@@ -73,6 +74,8 @@ COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool) {
     if (COptionPanel* panel = CreateShapeToolPanel(scene, tool))
         return panel;
     if (COptionPanel* panel = CreatePaintToolPanel(scene, tool))
+        return panel;
+    if (COptionPanel* panel = CreateSelectionToolPanel(scene, tool))
         return panel;
     if (auto* text = dynamic_cast<CTextTool*>(&tool)) {
         auto* panel = new CTextInputPanel(scene);

@@ -3,6 +3,7 @@
 #include "scene/tool_manager.h"
 #include "tools/curve_tools.h"
 #include "tools/paint/paint_tools.h"
+#include "tools/paint/selection_area_tools.h"
 #include "tools/tool_panel_link.h"
 
 #include <QSettings>
@@ -98,6 +99,12 @@ void LoadPaintToolSettings(CToolManager& tools, QSettings& profile) {
         blur->degree = float(LoadInt(profile, "Blur Tool/Degree", int(blur->degree), 1, 100));
         blur->daub = LoadInt(profile, "Blur Tool/Daub", blur->daub, 0, 1);
     }
+    if (auto* wand = dynamic_cast<CMagicWoodTool*>(tools.FindTool(kToolMagicWand)))
+        wand->tolerance = LoadInt(profile, "Paint/MagicWood", wand->tolerance, 0, 255);
+    if (auto* light = dynamic_cast<CLightTool*>(tools.FindTool(kToolLight)))
+        light->degree = LoadInt(profile, "Light Tool/Degree", light->degree, 1, 100);
+    if (auto* saturation = dynamic_cast<CSaturationTool*>(tools.FindTool(kToolSaturation)))
+        saturation->degree = LoadInt(profile, "Saturation Tool/Degree", saturation->degree, 1, 100);
 }
 
 void SavePaintToolSettings(const CToolManager& tools, QSettings& profile) {
@@ -114,4 +121,10 @@ void SavePaintToolSettings(const CToolManager& tools, QSettings& profile) {
         profile.setValue(QStringLiteral("Blur Tool/Degree"), int(blur->degree));
         profile.setValue(QStringLiteral("Blur Tool/Daub"), blur->daub);
     }
+    if (auto* wand = dynamic_cast<CMagicWoodTool*>(tools.FindTool(kToolMagicWand)))
+        profile.setValue(QStringLiteral("Paint/MagicWood"), wand->tolerance);
+    if (auto* light = dynamic_cast<CLightTool*>(tools.FindTool(kToolLight)))
+        profile.setValue(QStringLiteral("Light Tool/Degree"), light->degree);
+    if (auto* saturation = dynamic_cast<CSaturationTool*>(tools.FindTool(kToolSaturation)))
+        profile.setValue(QStringLiteral("Saturation Tool/Degree"), saturation->degree);
 }

@@ -5,6 +5,7 @@
 #include "builtins/builtins.h"
 #include "tools/curve_tools.h"
 #include "tools/paint/paint_tools.h"
+#include "tools/paint/selection_area_tools.h"
 #include "tools/tool_panel_link.h"
 #include "tools/tool_table.h"
 
@@ -121,5 +122,37 @@ TEST_F(CAppTest, PaintToolSettingsLiveInThePaintAndBlurToolSections) {
     SavePaintToolSettings(tools, profile);
     EXPECT_EQ(profile.value(QStringLiteral("Paint/Gun Color Alpha")).toInt(), 0x80);
     EXPECT_EQ(profile.value(QStringLiteral("Paint/Gun Color Blure")).toInt(), 0x40);
+    tools.RemoveAll();
+}
+
+// The wand's tolerance and the Light and Saturation degrees: read back
+// within their ranges, written where they were read.
+TEST_F(CAppTest, WandToleranceAndRetouchDegreesLiveInTheProfile) {
+    RegisterBuiltins();
+    const QString path = QString::fromStdString(TempPath("selection.ini"));
+    {
+        QSettings profile(path, QSettings::IniFormat);
+        profile.setValue(QStringLiteral("Paint/MagicWood"), 300);
+        profile.setValue(QStringLiteral("Light Tool/Degree"), 80);
+        profile.setValue(QStringLiteral("Saturation Tool/Degree"), QStringLiteral("damaged"));
+    }
+    CSceneManager scene(SceneSettingsFiles::Ignore);
+    CToolSite site(scene, context.tools);
+    BuildTools(scene.GetToolManager(), site);
+    CToolManager& tools = scene.GetToolManager();
+    QSettings profile(path, QSettings::IniFormat);
+    LoadPaintToolSettings(tools, profile);
+    auto* wand = dynamic_cast<CMagicWoodTool*>(tools.FindTool(kToolMagicWand));
+    auto* light = dynamic_cast<CLightTool*>(tools.FindTool(kToolLight));
+    auto* saturation = dynamic_cast<CSaturationTool*>(tools.FindTool(kToolSaturation));
+    ASSERT_TRUE(wand && light && saturation);
+    EXPECT_EQ(wand->tolerance, 255);
+    EXPECT_EQ(light->degree, 80);
+    EXPECT_EQ(saturation->degree, 50);
+    wand->tolerance = 12;
+    saturation->degree = 30;
+    SavePaintToolSettings(tools, profile);
+    EXPECT_EQ(profile.value(QStringLiteral("Paint/MagicWood")).toInt(), 12);
+    EXPECT_EQ(profile.value(QStringLiteral("Saturation Tool/Degree")).toInt(), 30);
     tools.RemoveAll();
 }

@@ -30,7 +30,7 @@ figures/text
 figures/animation+figures/decorations+figures/kinds+figures/editing
 scene
 tools/painter
-effects  effects/sfx  imagefx  tools+tools/paint  media
+effects  effects/sfx  imagefx+imagefx/matting  tools+tools/paint+tools/extract  media
 imagefx/filters                # the paint filters use the blur of imagefx
 builtins
 ui                             # the window layer's controls and panel bases

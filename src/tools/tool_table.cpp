@@ -2,6 +2,8 @@
 
 #include "tools/curve_tools.h"
 #include "tools/effect_tools.h"
+#include "tools/extract/extract_object_tool.h"
+#include "tools/extract/icon_extract_tool.h"
 #include "tools/media_tools.h"
 #include "tools/paint/paint_tools.h"
 #include "tools/paint/selection_area_tools.h"
@@ -75,12 +77,11 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
         manager.AddTool(std::move(zoom));
     }
     manager.AddTool(std::make_unique<CPanTool>(site));
-    manager.AddTool(
-        Group(Members(std::make_unique<CMaskTool>(site),
-                      std::make_unique<CUnbuiltTool>(kToolExtractObject, "MAT",
-                                                     "Extract Object From Image Tool", true))));
-    manager.AddTool(Group({{kToolSimControl, "SC", "Simulate Control Tool"},
-                           {kToolIconExtract, "IE", "Icon Extract Tool"}}));
+    manager.AddTool(Group(
+        Members(std::make_unique<CMaskTool>(site), std::make_unique<CExtractObjectTool>(site))));
+    manager.AddTool(Group(
+        Members(std::make_unique<CUnbuiltTool>(kToolSimControl, "SC", "Simulate Control Tool"),
+                std::make_unique<CIconExtractTool>(site))));
     manager.AddTool(Group(
         Members(std::make_unique<CImageObjectTool>(site), std::make_unique<CMovieTool>(site))));
     manager.AddTool(std::make_unique<CArrowTool>(site));

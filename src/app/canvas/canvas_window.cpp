@@ -16,6 +16,7 @@
 #include "scene/tween.h"
 #include "scene/undo_commands.h"
 #include "tools/curve_tools.h"
+#include "tools/extract/extract_object_tool.h"
 #include "tools/painter/paint_selection.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
@@ -329,6 +330,12 @@ void CSceneWnd::DrawOverlay() {
     }
     DrawCreationPreview();
     DrawSelectionAnts();
+    // The Extract Object tool's two outlines.
+    CTool* tool = m_scene.GetToolManager().GetCurrentTool();
+    if (auto* group = dynamic_cast<CToolGroup*>(tool))
+        tool = group->GetActiveMember();
+    if (auto* extract = dynamic_cast<CExtractObjectTool*>(tool))
+        extract->DrawOutlines(m_view);
 }
 
 void CSceneWnd::DrawSelectionAnts() {

@@ -35,6 +35,8 @@ CCurverObject* CurrentCurver(const CSceneManager& scene) {
     return curver && current->GetTypeName() == "Curver" ? curver : nullptr;
 }
 
+} // namespace
+
 void EnableCommand(CToolButtonStrip* strip, int command, bool enabled) {
     for (int i = 0; i < strip->Count(); ++i) {
         if (strip->Button(i)->Id() == command)
@@ -42,7 +44,19 @@ void EnableCommand(CToolButtonStrip* strip, int command, bool enabled) {
     }
 }
 
-} // namespace
+std::vector<ToolButtonItem> PenStripItems(int* penMode, const QString& createTip) {
+    return {
+        {QStringLiteral("pen"), kPenCreate, createTip, B::Exclusive, penMode},
+        {QStringLiteral("pen_Modify"), kPenModify,
+         QStringLiteral("Modify Points or Curve Segment Tool"), B::Exclusive, penMode},
+        {QStringLiteral("pen_Add"), kPenInsert,
+         QStringLiteral("Insert Point or Modify Continuity Tool"), B::Exclusive, penMode},
+        {QStringLiteral("pen_Total"), kPenTotalModify, QStringLiteral("Total Modify Tool"),
+         B::Exclusive, penMode},
+        {QStringLiteral("pen_Delete"), kPenDeletePoints,
+         QStringLiteral("Delete Selected Control Points"), B::Push, nullptr},
+    };
+}
 
 // --- Text tool panel ---
 

@@ -11,10 +11,28 @@
 #pragma once
 
 #include "ui/option_panel.h"
+#include "ui/tool_button_strip.h"
+
+#include <vector>
 
 class CMaskTool;
 class CTextArrangeTool;
-class CToolButtonStrip;
+
+// The commands of the pen strip the path panels share.
+enum PenStripCommand : int {
+    kPenCreate = 1121,
+    kPenModify = 1124,
+    kPenInsert = 1127,
+    kPenTotalModify = 1128,
+    kPenDeletePoints = 1140,
+};
+
+// The strip's buttons: draw a new outline (its tip createTip), modify
+// points or segments, insert points, total modify (an exclusive group
+// linked to penMode, 0 to 3) and delete the selected points.
+std::vector<ToolButtonItem> PenStripItems(int* penMode, const QString& createTip);
+// The button of the command is enabled or disabled.
+void EnableCommand(CToolButtonStrip* strip, int command, bool enabled);
 
 class CTextToolDlg : public COptionPanel {
     Q_OBJECT

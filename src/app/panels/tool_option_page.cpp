@@ -21,6 +21,9 @@ bool CToolOptionPage::Create(QWidget* parent) {
 void CToolOptionPage::resizeEvent(QResizeEvent* event) {
     COptionPanel::resizeEvent(event);
     m_frame->setGeometry(rect());
+    // A panel placed before the page had its size follows it.
+    for (auto* panel : findChildren<COptionPanel*>(Qt::FindDirectChildrenOnly))
+        panel->setGeometry(m_frame->geometry());
 }
 
 void CToolOptionPage::PlacePanel(COptionPanel* panel) {

@@ -3,6 +3,8 @@
 #include "app/core/app_context.h"
 #include "app/core/app_paths.h"
 #include "app/panels/colour/colour_texture_dlg.h"
+#include "app/panels/exe_icon_panel.h"
+#include "app/panels/extract_object_panel.h"
 #include "app/panels/paint_tool_panels.h"
 #include "app/panels/path_tool_panels.h"
 #include "app/panels/selection_tool_panels.h"
@@ -11,6 +13,8 @@
 #include "app/panels/tool_option_page.h"
 #include "scene/scene_manager.h"
 #include "tools/curve_tools.h"
+#include "tools/extract/extract_object_tool.h"
+#include "tools/extract/icon_extract_tool.h"
 #include "tools/text_tools.h"
 
 #include <QSettings>
@@ -94,6 +98,10 @@ COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool) {
         return new CFigureEditToolDlg(scene);
     if (auto* mask = dynamic_cast<CMaskTool*>(&tool))
         return new CMaskOptionPanel(scene, mask);
+    if (auto* extract = dynamic_cast<CExtractObjectTool*>(&tool))
+        return new CExtractObjectPanel(scene, extract);
+    if (auto* icons = dynamic_cast<CIconExtractTool*>(&tool))
+        return new CExeIconPanel(scene, icons);
     return nullptr;
 }
 

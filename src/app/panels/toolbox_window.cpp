@@ -2,7 +2,9 @@
 
 #include "app/panels/media_panels.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "imagefx/matting/matting.h"
 #include "scene/scene_manager.h"
+#include "tools/extract/extract_object_tool.h"
 #include "tools/tool_table.h"
 #include "ui/picture_button.h"
 #include "ui/program_pictures.h"
@@ -153,6 +155,11 @@ CToolboxDlg::CToolboxDlg(CSceneManager& scene, CAppContext& context, ICanvasHost
     m_site->SetHost(host);
     CToolManager& tools = m_scene.GetToolManager();
     BuildTools(tools, *m_site, profileIndex);
+    // The Extract Object tool cuts its object out by matting.
+    if (auto* extract = dynamic_cast<CExtractObjectTool*>(tools.FindTool(kToolExtractObject)))
+        extract->SetMatting(
+            [](CPainterObject& painter, const std::vector<CFPoint>& inner,
+               const std::vector<CFPoint>& outer) { return ApplyMatting(painter, inner, outer); });
     new CMediaToolPanels(m_scene, context, this);
 
     for (int index = 0; index < tools.GetToolCount(); ++index) {

@@ -2,6 +2,7 @@
 
 #include "app/core/app_context.h"
 #include "app/core/app_paths.h"
+#include "app/panels/brush_style_dlg.h"
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "app/panels/paint_tool_panels.h"
 #include "app/panels/path_tool_panels.h"
@@ -59,6 +60,8 @@ void CToolPanelPresenter::ShowPanel(CTool& tool) {
     // A click on a colour swatch of the panel opens the colour panel for it.
     if (m_context.colourPanel)
         m_context.colourPanel->InstallChoosers(*m_panel);
+    if (m_context.brushLibrary)
+        m_context.brushLibrary->InstallBrushControls(*m_panel);
     host->PlacePanel(m_panel);
 }
 

@@ -1,5 +1,5 @@
 // libFuzzer driver of a media reader: built as fuzz_flic, as fuzz_wave
-// (QUORVANE_FUZZ_WAVE), as fuzz_package (QUORVANE_FUZZ_PACKAGE) and as
+// (QUORVANE_FUZZ_WAVE), as fuzz_package (QUORVANE_FUZZ_PACKAGE), as
 // fuzz_gif_animation (QUORVANE_FUZZ_GIF_ANIMATION) and as fuzz_abr
 // (QUORVANE_FUZZ_ABR), whose corpora are the folders of those names here.
 #include "media/abr_reader.h"

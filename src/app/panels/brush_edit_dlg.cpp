@@ -11,7 +11,6 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
@@ -106,7 +105,8 @@ CSliderCtrlEdit* CBrushPage::AddSlider(int id, const QString& text, int minimum,
     auto* slider = new CSliderCtrlEdit(this, id, 0, text);
     slider->setObjectName(QString::number(id));
     slider->SetRange(minimum, maximum);
-    slider->setMinimumSize(200, 24);
+    // Room for the caption above the bar and the edit beside it.
+    slider->setMinimumSize(200, 40);
     connect(slider, &CCustomControl::Command, this, [this](int, int code) {
         if (code == kNotifyChanging || code == kNotifyChangeComplete)
             Changed();
@@ -284,7 +284,6 @@ CBrushShapePage::CBrushShapePage(CPaintBrush& brush, QWidget* parent)
     auto* shapeRow = new QFormLayout;
     shapeRow->addRow(QStringLiteral("Shape"), m_shape);
     left->addLayout(shapeRow);
-    left->addWidget(new QLabel(QStringLiteral("Transparency"), this));
     left->addWidget(m_curve, 1);
     left->addWidget(CurveButtons(1315, m_buttons));
     layout->addLayout(left, 1);
@@ -384,16 +383,14 @@ CBrushPressurePage::CBrushPressurePage(CPaintBrush& brush, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     auto* curves = new QHBoxLayout;
     const struct {
-        const char* caption;
         CCurverCtrl* curve;
         QToolButton** buttons;
         int first;
         CBrushCurveTable* table;
-    } rows[] = {{"Size Sensitivity", m_size, m_sizeButtons, 1315, &m_brush.sizeSensitivity},
-                {"Alpha Sensitivity", m_alpha, m_alphaButtons, 1320, &m_brush.alphaSensitivity}};
+    } rows[] = {{m_size, m_sizeButtons, 1315, &m_brush.sizeSensitivity},
+                {m_alpha, m_alphaButtons, 1320, &m_brush.alphaSensitivity}};
     for (const auto& row : rows) {
         auto* column = new QVBoxLayout;
-        column->addWidget(new QLabel(QString::fromLatin1(row.caption), this));
         column->addWidget(row.curve, 1);
         column->addWidget(CurveButtons(row.first, row.buttons));
         curves->addLayout(column);

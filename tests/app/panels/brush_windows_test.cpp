@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTest>
@@ -205,6 +206,9 @@ TEST_F(BrushWindows, EditsReachThePreviewAndCancelLeavesTheCallersBrush) {
                       Qt::LeftButton);
     EXPECT_FLOAT_EQ(dialog.EditedBrush().transparencyPoints[0].y, 0.0f);
     EXPECT_FLOAT_EQ(dialog.Preview()->GetBrush().transparencyPoints[0].y, 0.0f);
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    EXPECT_TRUE(
+        dialog.grab().save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-brush-edit.png")));
     dialog.reject();
     EXPECT_FLOAT_EQ(mine.size, before.size);
     EXPECT_FLOAT_EQ(mine.transparencyPoints[0].y, 255.0f);

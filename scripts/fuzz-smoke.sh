@@ -10,7 +10,7 @@
 #
 # Every folder tests/fuzz/<name>/ is a corpus. The readers with a driver of
 # their own run through fuzz_<name> (project, clipboard, brushset, settings,
-# flic, wave, package, gif_animation, particle_set, fill_record,
+# flic, wave, package, gif_animation, abr, particle_set, fill_record,
 # decoration_sets, selection_area, swatch_list); image formats through
 # fuzz_image with QUORVANE_FUZZ_FORMAT=<name>. The project corpus also runs
 # through fuzz_project_render, which renders frame 0 of every project that

@@ -17,6 +17,7 @@
 
 #include <functional>
 
+class CBrushStyleDlg;
 class CColorTextureDlg;
 class CToolOptionPage;
 
@@ -61,6 +62,9 @@ struct CAppContext {
     // painting tools and the chooser of the colour icons. Null until the
     // main window makes it, and again once it is gone.
     QPointer<CColorTextureDlg> colourPanel;
+    // The brush library ("Brush Style"), made hidden by the main window;
+    // null until then, and again once it is gone.
+    QPointer<CBrushStyleDlg> brushLibrary;
 
     // The dialog through runModal, else exec().
     int RunModal(QDialog& dialog) const { return runModal ? runModal(dialog) : dialog.exec(); }

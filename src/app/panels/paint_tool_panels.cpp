@@ -1,5 +1,7 @@
 #include "app/panels/paint_tool_panels.h"
 
+#include "app/panels/brush_edit_dlg.h"
+#include "app/panels/brush_style_dlg.h"
 #include "app/panels/tool_option_page.h"
 #include "scene/scene_manager.h"
 #include "tools/paint/paint_tools.h"
@@ -10,7 +12,6 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QImage>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -63,33 +64,6 @@ CFillStyle SolidFill(uint32_t colour) {
 
 } // namespace
 
-// --- Preview ---
-
-CBrushDrawCtrl::CBrushDrawCtrl(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("107"));
-    setFixedHeight(48);
-    setMinimumWidth(150);
-}
-
-void CBrushDrawCtrl::SetBrush(const CPaintBrush& brush) {
-    m_brush = brush;
-    m_brush.pressureSimulation = 0;
-    update();
-}
-
-void CBrushDrawCtrl::paintEvent(QPaintEvent*) {
-    QPainter painter(this);
-    const int w = std::max(width(), 8), h = std::max(height(), 8);
-    CArgbImage bitmap = m_brush.MakePreviewBitmap(w, h, std::max(w - h, 8));
-    if (!bitmap.HasPixels())
-        return;
-    const QImage image(reinterpret_cast<const uchar*>(bitmap.Pixels()), bitmap.Width(),
-                       bitmap.Height(), bitmap.Width() * 4, QImage::Format_ARGB32);
-    painter.drawImage(0, 0, image);
-    painter.setPen(Qt::gray);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
-}
-
 // --- Brush panels ---
 
 CBrushOptionPanel::CBrushOptionPanel(CSceneManager& scene, int templateId, CBrushDrivenTool* tool,
@@ -122,6 +96,8 @@ CBrushOptionPanel::CBrushOptionPanel(CSceneManager& scene, int templateId, CBrus
     }
     tips->addStretch(1);
     layout->addLayout(tips);
+    m_preview->setFixedSize(80, 72);
+    connect(m_preview, &CBrushDrawCtrl::EditRequested, this, [this] { EditBrush(); });
     m_form = new QFormLayout;
     layout->addLayout(m_form);
     layout->addStretch(1);
@@ -158,6 +134,25 @@ void CBrushOptionPanel::SetBrush(const CPaintBrush& brush) {
     }
     m_preview->SetBrush(m_brush);
     WriteControls();
+}
+
+void CBrushOptionPanel::TakeLibraryBrush(const CPaintBrush& brush) {
+    ReadControls();
+    m_brush.CopySettings(brush);
+    SetBrush(m_brush);
+    ApplyToTool();
+}
+
+void CBrushOptionPanel::EditBrush() {
+    ReadControls();
+    CBrushEditDlg dialog(this);
+    dialog.SetBrush(m_brush);
+    CBrushStyleDlg* library = m_preview->Library();
+    if ((library ? library->RunModal(dialog) : dialog.exec()) != QDialog::Accepted)
+        return;
+    dialog.GetBrush(m_brush);
+    SetBrush(m_brush);
+    ApplyToTool();
 }
 
 const CPaintBrush& CBrushOptionPanel::GetBrush() {

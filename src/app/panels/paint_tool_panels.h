@@ -1,9 +1,10 @@
 // The option panels of the paint tools on the tool option page. The brush
-// panels share CBrushOptionPanel: a copy of the tool's brush shown in a
-// preview, the round and square tip buttons and the brush's size; every
-// change goes to the tool at once, which applies it.
+// panels share CBrushOptionPanel: a copy of the tool's brush shown in the
+// current-brush control (with the brush library and the Brush Edit dialog), the round and square
+// tip buttons and the brush's size; every change goes to the tool at once, which applies it.
 #pragma once
 
+#include "app/panels/brush_draw_ctrl.h"
 #include "paint/paint_brush.h"
 #include "ui/option_panel.h"
 
@@ -25,21 +26,7 @@ class QComboBox;
 class QFormLayout;
 class QToolButton;
 
-// The brush's sample stroke, redrawn whenever the panel's brush changes.
-class CBrushDrawCtrl : public QWidget {
-public:
-    static constexpr int kId = 107;
-    explicit CBrushDrawCtrl(QWidget* parent);
-    void SetBrush(const CPaintBrush& brush);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    CPaintBrush m_brush;
-};
-
-class CBrushOptionPanel : public COptionPanel {
+class CBrushOptionPanel : public COptionPanel, public IBrushPanel {
     Q_OBJECT
 
 public:
@@ -55,6 +42,13 @@ public:
     // The brush as the controls have it.
     const CPaintBrush& GetBrush();
     QToolButton* TipButton(int shape) const;
+    CBrushDrawCtrl* Preview() const { return m_preview; }
+    // A brush double-clicked in the library: the tool takes its settings
+    // and keeps its own paint.
+    void TakeLibraryBrush(const CPaintBrush& brush) override;
+    // The current brush's edit request: the Brush Edit dialog, and on OK
+    // the tool takes the edited settings.
+    void EditBrush();
 
 protected:
     // Adds a value edit row to the panel's form.

@@ -2,6 +2,7 @@
 
 #include "app/core/app_context.h"
 #include "app/core/app_paths.h"
+#include "app/panels/brush_style_dlg.h"
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "app/panels/exe_icon_panel.h"
 #include "app/panels/extract_object_panel.h"
@@ -64,6 +65,8 @@ void CToolPanelPresenter::ShowPanel(CTool& tool) {
     // A click on a colour swatch of the panel opens the colour panel for it.
     if (m_context.colourPanel)
         m_context.colourPanel->InstallChoosers(*m_panel);
+    if (m_context.brushLibrary)
+        m_context.brushLibrary->InstallBrushControls(*m_panel);
     host->PlacePanel(m_panel);
 }
 

@@ -8,6 +8,7 @@
 #include "app/commands/menu_commands.h"
 #include "app/export/export_commands.h"
 #include "app/import/media_import_commands.h"
+#include "app/panels/brush_style_dlg.h"
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "app/shell/main_frame.h"
 
@@ -115,7 +116,10 @@ void CMainFrame::AddViewCommands() {
         [this] { return m_colourPanel->isVisible(); });
     m_commands.Action(kCmdColourTexture)
         ->setStatusTip(QStringLiteral("Show or hide Color and Texture modify"));
-    view.Add(kCmdBrushStyle, "Brush Style");
+    view.Add(
+        kCmdBrushStyle, "Brush Style",
+        [this] { m_brushLibrary->setVisible(!m_brushLibrary->isVisible()); }, {},
+        [this] { return m_brushLibrary->isVisible(); });
     view.Separator();
     view.Add(kCmdActualSize, "Visual in actual size ", [this] { m_canvasArea->SetActualSize(); });
     view.Add(kCmdFullCanvas, "Visual in full canvas size ", [this] { m_canvasArea->FitCanvas(); });

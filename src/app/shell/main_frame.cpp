@@ -11,6 +11,7 @@
 #include "app/import/image_file_dialog.h"
 #include "app/import/media_import_commands.h"
 #include "app/panels/attribute_panel.h"
+#include "app/panels/brush_style_dlg.h"
 #include "app/panels/colour/colour_page.h"
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "app/panels/decoration/decoration_page.h"
@@ -237,6 +238,10 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     m_audioPanel = new CAudioPanel(scene, *m_soundDevices, GetRecordSetup());
     connect(m_audioPanel, &CAudioPanel::silenceStop, this, &CMainFrame::StopPlay);
     m_attributes = new CAttributePanel(scene, m_audioPanel);
+    // The brush library: one hidden window that the View menu and the
+    // current-brush controls of the paint tools' panels show.
+    m_brushLibrary = new CBrushStyleDlg(context, this);
+    context.brushLibrary = m_brushLibrary;
     InstallToolOptionPage(*m_attributes->ToolOptionPage(), scene, context);
     m_attributes->DecorationPage()->SetAppContext(&context);
     InstallSwatchDialogs(*m_attributes, context);
@@ -884,5 +889,6 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
     QSettings profile(ProfilePath(), QSettings::IniFormat);
     SaveLayout(profile);
     m_colourPanel->SaveState();
+    m_brushLibrary->SaveState();
     event->accept();
 }

@@ -19,6 +19,7 @@
 #include <memory>
 
 class CCanvasArea;
+class CBrushStyleDlg;
 class CColorTextureDlg;
 class CExportCommands;
 class CCanvasStatusBar;
@@ -66,6 +67,7 @@ public:
     CExportCommands& Exports() { return *m_exports; }
     CToolboxDlg* Toolbox() const { return m_toolbox; }
     CColorTextureDlg* ColourPanel() const { return m_colourPanel; }
+    CBrushStyleDlg* BrushLibrary() const { return m_brushLibrary; }
     CFrameEditBar* FrameEditBar() const { return m_frameEditBar; }
     CPlayerController* Player() const { return m_player.get(); }
     // The keyboard focus is in the timeline pane: Copy, Cut, Paste and
@@ -199,6 +201,7 @@ private:
     QMenu* m_effectMenu = nullptr;
     CToolboxDlg* m_toolbox = nullptr;
     CColorTextureDlg* m_colourPanel = nullptr;
+    CBrushStyleDlg* m_brushLibrary = nullptr;
     QTimer m_idleTimer;
     bool m_playing = false;
     // The tool the audio page last followed (0: none yet).

@@ -10,16 +10,19 @@
 #pragma once
 
 #include "foundation/raster/argb_image.h"
+#include "foundation/raster/pixel_budget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// At most this many frames, and this many pixels over all frames (a
-// 640 x 480 animation of 873 frames; 1 GiB of 32-bit pixels).
+// At most this many frames, and this many pixels over all frames (the
+// animation budget: a 640 x 480 animation of 873 frames; 1 GiB of 32-bit
+// pixels). The screen is held to the picture budget and to what the file's
+// bytes can code; played as a movie, its frames to the movie budget.
 constexpr int kMaxGifFrames = 4096;
-constexpr int64_t kMaxGifAnimationPixels = int64_t(1) << 28;
+constexpr int64_t kMaxGifAnimationPixels = kAnimationPixelBudget;
 
 struct CGifAnimation {
     // The logical screen, grown to hold every frame's rectangle.

@@ -432,3 +432,20 @@ bool CGifMovie::Draw(int index, uint32_t* pixels, std::string& error) {
     picture.indices.swap(m_indices);
     return read;
 }
+
+void FuzzGifAnimation(const uint8_t* data, size_t size) {
+    CGifAnimation animation;
+    std::string error;
+    DecodeGifAnimation(data, size, animation, error);
+    // Screens up to 1024 x 1024 are drawn; larger ones would only slow the
+    // fuzzer down.
+    constexpr int64_t kFuzzScreenPixels = int64_t(1) << 20;
+    CGifMovie movie;
+    if (!movie.Open(std::vector<uint8_t>(data, data + size), error) ||
+        int64_t(movie.Width()) * movie.Height() > kFuzzScreenPixels)
+        return;
+    std::vector<uint32_t> screen(size_t(movie.Width()) * size_t(movie.Height()));
+    movie.Frame(movie.FrameCount() - 1, screen.data(), error);
+    for (int i = 0; i < movie.FrameCount(); ++i)
+        movie.Frame(i, screen.data(), error);
+}

@@ -144,10 +144,10 @@ bool CMorpherEffect::LoadDestinationImage() {
     CImageFileReader reader;
     int x = 0, y = 0, w = 0, h = 0;
     if (!reader.Open(destinationPath) || !reader.GetInfo(x, y, w, h) || w <= 0 || h <= 0)
-        return fail("cound not read!", reader.GetError());
+        return fail(" could not read!", reader.GetError());
     CArgbImage picture(RECT{0, 0, w, h});
     if (!picture.HasPixels() || !reader.ReadPixels(picture.Pixels(), w, h))
-        return fail(" cound not load!", reader.GetError());
+        return fail(" could not load!", reader.GetError());
     reader.Close();
     reportedPath.clear();
     if (sourceImage && sourceImage->Width() > 0 && sourceImage->Height() > 0 &&

@@ -6,6 +6,7 @@
 #include "foundation/io/input_files.h"
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
+#include "foundation/raster/pixel_budget.h"
 #include "media/frame_driver_p.h"
 #include "media/movie_decoder.h"
 #include "media/palette_frame.h"
@@ -144,6 +145,15 @@ CExportResult RenderAnimationBlock(CSceneManager& scene, const CExportFrames& fr
         return result;
     }
     const POINT size = range.size;
+    // The player holds every frame decoded: a package it would refuse is
+    // not rendered.
+    if (std::string excess =
+            FramesBudgetExcess(range.Count(), size.x, size.y, kAnimationPixelBudget);
+        !excess.empty()) {
+        result.error = "a package cannot hold these frames: " + excess +
+                       "; export fewer frames or a smaller size";
+        return result;
+    }
     std::vector<std::unique_ptr<CPaletteImage>> pictures;
     RunFrames(
         scene, range, size.x, size.y, progress, FrameAlpha::OverBlack,
@@ -178,13 +188,14 @@ bool CutsAtAnySample(const CWaveFormat& format) {
            format.blockAlign > 0 && format.samplesPerSec > 0;
 }
 
-// Writes the sound at wavePath from the time of frame first (at
-// framesPerSecond) on into a new wave of the temporary folder: a wave that
-// can be cut at any sample as it is, another sound as the 16-bit PCM FFmpeg
-// decodes from it. Its path, or empty with the reason in error (an empty
-// error: the sound ends before that time). The caller removes it.
-std::string WaveFromFrame(const std::string& wavePath, int first, int framesPerSecond,
-                          std::string& error) {
+// Writes the sound at wavePath from the time of frame first to the time of
+// frame end (at framesPerSecond) into a new wave of the temporary folder: a
+// wave that can be cut at any sample as it is, another sound as the 16-bit
+// PCM FFmpeg decodes from it. Its path, or empty with the reason in error
+// (an empty error: the sound ends before that time; "stopped": progress was
+// cancelled on the way). The caller removes it.
+std::string WaveBetweenFrames(const std::string& wavePath, int first, int end, int framesPerSecond,
+                              IRenderProgress& progress, std::string& error) {
     CWaveMmioFile in;
     const bool asIs = in.Open(wavePath, nullptr, WaveMode::Read) && CutsAtAnySample(in.GetFormat());
     CWaveFormat format = in.GetFormat();
@@ -196,34 +207,41 @@ std::string WaveFromFrame(const std::string& wavePath, int first, int framesPerS
     if (path.empty())
         return {};
     uint64_t skip = SoundBytesBefore(format, first, framesPerSecond, 1);
+    uint64_t left = SoundBytesBefore(format, end, framesPerSecond, 1);
+    left -= std::min(left, skip);
     uint64_t kept = 0;
     CWaveMmioFile out;
     bool ok = out.Open(path, &format, WaveMode::Write);
-    // Whole blocks only: a damaged file's last part block is left out.
+    bool stopped = false;
+    // Whole blocks only: a damaged file's last part block is left out. False
+    // once the frames' sound is whole, or at a stop.
     const auto keep = [&](const uint8_t* data, size_t bytes) {
         const size_t dropped = size_t(std::min<uint64_t>(skip, bytes));
         skip -= dropped;
-        const size_t whole = (bytes - dropped) / format.blockAlign * format.blockAlign;
+        size_t whole = (bytes - dropped) / format.blockAlign * format.blockAlign;
+        whole = size_t(std::min<uint64_t>(whole, left));
+        left -= whole;
         size_t written = 0;
         ok = ok && out.Write(data + dropped, whole, written) && written == whole;
         kept += whole;
-        return ok;
+        stopped = progress.IsCancelled();
+        return ok && left > 0 && !stopped;
     };
     if (asIs) {
         std::vector<uint8_t> buffer(size_t(1 << 16) / format.blockAlign * format.blockAlign +
                                     format.blockAlign);
         size_t done = 0;
-        while (ok && in.Read(buffer.data(), buffer.size(), done) && done > 0)
-            keep(buffer.data(), done);
-    } else if (ok && !DecodeMovieSound(wavePath, keep, error)) {
+        while (in.Read(buffer.data(), buffer.size(), done) && done > 0 && keep(buffer.data(), done))
+            ;
+    } else if (ok && !DecodeMovieSound(wavePath, keep, error) && left > 0 && !stopped) {
         if (!ok)
             error = out.GetError();
         std::remove(path.c_str());
         return {};
     }
     ok = ok && out.Close();
-    if (!ok || kept == 0) {
-        error = ok ? std::string() : out.GetError();
+    if (!ok || kept == 0 || stopped) {
+        error = stopped ? std::string("stopped") : ok ? std::string() : out.GetError();
         std::remove(path.c_str());
         return {};
     }
@@ -261,19 +279,27 @@ CExportResult RenderExePackage(CSceneManager& scene, const std::string& path,
     // A picture first read while the frames rendered counts too.
     if (result.status != ExportStatus::Done || RefuseProjectInput(scene, path, result))
         return result;
-    // The project's wave from the time of the first frame on: the sound of
-    // frames that start later in the project starts as much later, as in
-    // the movies.
+    // The project's wave from the time of the first frame to that of the
+    // last one's end: the sound of frames that start later in the project
+    // starts as much later, and ends with the frames, as in the movies.
     std::string cut;
-    if (projectSound && settings.frames.first > 0) {
+    if (projectSound) {
         std::string why;
-        cut = WaveFromFrame(sound, settings.frames.first, ProjectFramesPerSecond(scene), why);
-        if (!cut.empty())
+        CFrameRange range;
+        ResolveRange(scene, settings.frames, range, result);
+        cut = WaveBetweenFrames(sound, range.first, range.end, ProjectFramesPerSecond(scene),
+                                progress, why);
+        if (!cut.empty()) {
             sound = cut;
-        else if (why.empty())
+        } else if (why == "stopped") {
+            result.status = ExportStatus::Cancelled;
+            return result;
+        } else if (why.empty()) {
             sound.clear(); // the frames come after the sound's end
-        else
-            ReportMessage(why + "; the package plays it from its start", ReportKind::Warning);
+        } else {
+            ReportMessage(why + "; the package is written without it", ReportKind::Warning);
+            sound.clear();
+        }
     }
     if (!WriteExePackage(settings.playerPath, path, sound, settings.backgroundPath, settings.attrib,
                          animation, result.error))

@@ -1,6 +1,7 @@
 #include "media/flic_file.h"
 
 #include "foundation/raster/blend_over.h"
+#include "foundation/raster/pixel_budget.h"
 #include "media/byte_order_p.h"
 #include "media/input_file_p.h"
 
@@ -13,9 +14,6 @@ namespace {
 constexpr size_t kHeaderSize = 128;
 constexpr int kFinishedFlags = 3;
 constexpr int kVariantDepth = 32;
-// Frames of the variant are at most this many pixels (1 GiB of pixels);
-// FLI and FLC sides are 16 bits anyway.
-constexpr int64_t kMaxFlicPixels = int64_t(1) << 28;
 constexpr uint32_t kFliFrameHeader = 16;
 constexpr uint32_t kChunkHeader = 6;
 
@@ -402,10 +400,14 @@ bool CFlicFile::ParseOpened(CFlicHeader* header) {
     m_width = m_header.Width();
     m_height = m_header.Height();
     m_frameCount = m_header.FrameCount();
-    if (m_width < 1 || m_height < 1 || int64_t(m_width) * m_height > kMaxFlicPixels)
-        return Fail("frame size " + std::to_string(m_width) + "x" + std::to_string(m_height));
+    // Every frame is a picture of the header's size, played one at a time.
+    if (std::string excess = PictureBudgetExcess("frame size", m_width, m_height); !excess.empty())
+        return Fail(excess);
     if (m_frameCount < 1)
         return Fail("frame count " + std::to_string(m_frameCount) + ", expected at least 1");
+    if (std::string excess = FramesBudgetExcess(m_frameCount, m_width, m_height, kMoviePixelBudget);
+        !excess.empty())
+        return Fail(excess);
     if (m_magic == kFlicVariantMagic) {
         if (m_header.Depth() != kVariantDepth)
             return Fail("depth " + std::to_string(m_header.Depth()) + ", expected 32");

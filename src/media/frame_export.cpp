@@ -4,6 +4,7 @@
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/imagefile/image_formats.h"
 #include "foundation/io/input_files.h"
+#include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 #include "media/flic_file.h"
 #include "media/frame_driver_p.h"
@@ -143,51 +144,99 @@ enum class ProjectSound {
              // FFmpeg decodes it to 16-bit PCM
 };
 
+// Why PCM of the format cannot go into a movie as it is; empty when it can:
+// 1 to 64 channels of 8, 16, 24 or 32 bits, each sample frame whole.
+std::string PcmFault(const CWaveFormat& format) {
+    constexpr int kMaxChannels = 64;
+    const bool bitsOk = format.bitsPerSample == 8 || format.bitsPerSample == 16 ||
+                        format.bitsPerSample == 24 || format.bitsPerSample == 32;
+    if (format.channels < 1 || format.channels > kMaxChannels || !bitsOk ||
+        format.samplesPerSec == 0 ||
+        format.blockAlign != uint32_t(format.channels) * format.bitsPerSample / 8)
+        return std::to_string(format.channels) + " channels of " +
+               std::to_string(format.bitsPerSample) + " bits at " +
+               std::to_string(format.samplesPerSec) + " Hz in blocks of " +
+               std::to_string(format.blockAlign) + " bytes (a movie takes 1 to " +
+               std::to_string(kMaxChannels) + " channels of 8, 16, 24 or 32 bits)";
+    return {};
+}
+
+void ReportUnusableSound(const std::string& path, const std::string& why) {
+    ReportMessage("Open File " + path + " Error", ReportKind::Warning,
+                  path + ": the sound cannot be used: " + why +
+                      "; the movie is written without it");
+}
+
 ProjectSound OpenProjectSound(CSceneManager& scene, CWaveMmioFile& wave,
                               CWaveFormat& decodedFormat) {
     const std::string& path = scene.GetAudioPath();
     if (path.empty() || !wave.Open(path, nullptr, WaveMode::Read))
         return ProjectSound::None;
-    if (wave.GetFormat().formatTag == CWaveFormat::kPcm)
+    if (wave.GetFormat().formatTag == CWaveFormat::kPcm) {
+        if (const std::string fault = PcmFault(wave.GetFormat()); !fault.empty()) {
+            ReportUnusableSound(path, fault);
+            return ProjectSound::None;
+        }
+        if (wave.GetSize() < wave.GetFormat().blockAlign) {
+            ReportUnusableSound(path, "it holds no whole sample");
+            return ProjectSound::None;
+        }
         return ProjectSound::AsIs;
+    }
     return MovieSoundFormat(path, decodedFormat) ? ProjectSound::Decoded : ProjectSound::None;
 }
 
-// Hands the sound to the writer from a given byte on: a movie of frames
-// that start later in the project starts its sound as much later.
+// Hands the sound to the writer from a given byte on, and no more of it
+// than the frames last: a movie of frames that start later in the project
+// starts its sound as much later, and its sound ends with its last frame.
 class CSoundFrom {
 public:
-    CSoundFrom(CMovieWriter& writer, uint64_t skipBytes) : m_writer(writer), m_skip(skipBytes) {}
+    CSoundFrom(CMovieWriter& writer, uint64_t skipBytes, uint64_t keepBytes)
+        : m_writer(writer), m_skip(skipBytes), m_keep(keepBytes) {}
+    // False when the writer failed.
     bool Add(const uint8_t* data, size_t bytes) {
         const size_t dropped = size_t(std::min<uint64_t>(m_skip, bytes));
         m_skip -= dropped;
-        return dropped == bytes || m_writer.AddSound(data + dropped, bytes - dropped);
+        const size_t kept = size_t(std::min<uint64_t>(m_keep, bytes - dropped));
+        m_keep -= kept;
+        return kept == 0 || m_writer.AddSound(data + dropped, kept);
     }
+    // Every byte the frames last has been handed over.
+    bool Full() const { return m_keep == 0; }
 
 private:
     CMovieWriter& m_writer;
     uint64_t m_skip;
+    uint64_t m_keep;
 };
 
 // Whether the sound FFmpeg decodes from path holds more than skipBytes
-// bytes; decoded that far, no further.
+// bytes; decoded that far, no further. A sound that decodes to nothing,
+// or fails before that byte, cannot be used: told with the reason.
 bool DecodedSoundReaches(const std::string& path, uint64_t skipBytes) {
     uint64_t decoded = 0;
-    std::string ignored;
-    DecodeMovieSound(
+    std::string error;
+    const bool whole = DecodeMovieSound(
         path,
         [&](const uint8_t*, size_t bytes) {
             decoded += bytes;
             return decoded <= skipBytes;
         },
-        ignored);
-    return decoded > skipBytes;
+        error);
+    if (decoded > skipBytes)
+        return true;
+    if (!whole || decoded == 0)
+        ReportUnusableSound(path, whole ? std::string("it decodes to no sample") : error);
+    return false;
 }
 
-bool CopySound(CWaveMmioFile& wave, CSoundFrom& sink) {
+// Copies the wave's samples into sink until the frames' sound is whole;
+// stopped between pieces of 64 KiB when progress is cancelled.
+bool CopySound(CWaveMmioFile& wave, CSoundFrom& sink, IRenderProgress& progress) {
     std::vector<uint8_t> buffer(size_t(1) << 16);
     size_t done = 0;
-    while (wave.Read(buffer.data(), buffer.size(), done) && done > 0)
+    while (!sink.Full() && !progress.IsCancelled() &&
+           wave.Read(buffer.data(), buffer.size(), done) && done > 0)
         if (!sink.Add(buffer.data(), done))
             return false;
     return true;
@@ -286,8 +335,10 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
         result.error = writer.GetError();
         return result;
     }
-    CSoundFrom soundSink(writer,
-                         format ? SoundBytesBefore(*format, range.first, rateNum, rateDen) : 0);
+    const uint64_t soundSkip =
+        format ? SoundBytesBefore(*format, range.first, rateNum, rateDen) : 0;
+    const uint64_t soundEnd = format ? SoundBytesBefore(*format, range.end, rateNum, rateDen) : 0;
+    CSoundFrom soundSink(writer, soundSkip, soundEnd - std::min(soundEnd, soundSkip));
     // QuickTime Animation's ARGB is the one picture format of ours with alpha.
     const FrameAlpha alpha = video.pixelFormat == "argb" ? FrameAlpha::Kept : FrameAlpha::OverBlack;
     RunFrames(
@@ -301,20 +352,28 @@ CExportResult WriteMovie(CSceneManager& scene, const std::string& path,
         result);
     if (result.status != ExportStatus::Done)
         return result; // the writer's temporary goes with it
-    if (format && sound && !CopySound(wave, soundSink)) {
+    if (format && sound && !CopySound(wave, soundSink, progress)) {
         result.status = ExportStatus::Failed;
         result.error = writer.GetError();
         return result;
     }
+    // Decoding stops once the frames' sound is whole, or at a stop.
     if (!decodedPath.empty() &&
         !DecodeMovieSound(
             decodedPath,
-            [&](const uint8_t* data, size_t bytes) { return soundSink.Add(data, bytes); },
-            result.error)) {
+            [&](const uint8_t* data, size_t bytes) {
+                return soundSink.Add(data, bytes) && !soundSink.Full() && !progress.IsCancelled();
+            },
+            result.error) &&
+        !soundSink.Full() && !progress.IsCancelled()) {
         result.status = ExportStatus::Failed;
         if (!writer.GetError().empty())
             result.error = writer.GetError();
         return result;
+    }
+    if (progress.IsCancelled()) {
+        result.status = ExportStatus::Cancelled;
+        return result; // the writer's temporary goes with it
     }
     // A picture first read while the frames rendered counts too.
     if (RefuseProjectInput(scene, path, result))

@@ -5,6 +5,7 @@
 #include "foundation/io/input_files.h"
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
+#include "foundation/raster/pixel_budget.h"
 #include "media/media_import_gif.h"
 #include "media/movie_frame_source.h"
 #include "scene/project_file.h"
@@ -113,7 +114,19 @@ bool ImportMovieFrames(CSceneManager& scene, const std::string& path, bool appen
         ReportMessage(kMovieOpenErrorText, ReportKind::Error, error);
         return false;
     }
-    const int count = std::min(decoder->FrameCount(), kMaxImportedMovieFrames);
+    int count = std::min(decoder->FrameCount(), kMaxImportedMovieFrames);
+    // Every frame becomes a figure holding its pixels: together they are
+    // held to the animation budget, the frames after it left out with a word.
+    const int64_t framePixels = int64_t(decoder->Width()) * decoder->Height();
+    if (framePixels > 0 && count > kAnimationPixelBudget / framePixels) {
+        const int fits = int(std::max<int64_t>(1, kAnimationPixelBudget / framePixels));
+        ReportMessage(kMovieOpenErrorText, ReportKind::Warning,
+                      path + ": " +
+                          FramesBudgetExcess(count, decoder->Width(), decoder->Height(),
+                                             kAnimationPixelBudget) +
+                          "; its first " + std::to_string(fits) + " frames are taken");
+        count = fits;
+    }
     const int first = append ? scene.GetCurrentFrame() : 0;
     std::vector<std::unique_ptr<CPainterObject>> figures;
     for (int i = 0; i < count; ++i) {

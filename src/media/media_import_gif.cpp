@@ -235,6 +235,25 @@ bool ReadPictures(const uint8_t* data, size_t size, bool keepIndices,
     return true;
 }
 
+// The screen that holds every picture is drawn whole for each frame: it is
+// held to the picture budget and, as a still GIF's is, to what the file's
+// bytes can code; a frame placed far off a small screen would otherwise
+// make a large picture of a few bytes.
+bool CheckScreen(int64_t width, int64_t height, size_t fileBytes, std::string& error) {
+    if (std::string excess = PictureBudgetExcess("screen size", width, height); !excess.empty()) {
+        error = "GIF: " + excess;
+        return false;
+    }
+    const int64_t most = int64_t(fileBytes) * MaxPixelsPerByte("GIF");
+    if (width * height > most) {
+        error = "GIF: screen size " + std::to_string(width) + "x" + std::to_string(height) +
+                " is more than its " + std::to_string(fileBytes) + " bytes can hold (at most " +
+                std::to_string(most) + " pixels)";
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 std::vector<int> GifFrameStarts(const std::vector<int>& delays, int framesPerSecond) {
@@ -264,11 +283,11 @@ bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animati
     if (!ReadPictures(data, size, true, pictures, width, height, error))
         return false;
     const int64_t frames = int64_t(pictures.size());
-    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxExpandedPixels ||
-        width * height * frames > kMaxGifAnimationPixels) {
-        error = "GIF: " + std::to_string(frames) + " frames of " + std::to_string(width) + "x" +
-                std::to_string(height) + " exceed the " + std::to_string(kMaxGifAnimationPixels) +
-                " pixels an animation may hold";
+    if (!CheckScreen(width, height, size, error))
+        return false;
+    if (std::string excess = FramesBudgetExcess(frames, width, height, kMaxGifAnimationPixels);
+        !excess.empty()) {
+        error = "GIF: " + excess;
         return false;
     }
     animation.width = int(width);
@@ -302,9 +321,12 @@ bool CGifMovie::Open(std::vector<uint8_t> bytes, std::string& error, int64_t kep
     int64_t width = 0, height = 0;
     if (!ReadPictures(m_bytes.data(), m_bytes.size(), false, pictures, width, height, error))
         return false;
-    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxExpandedPixels) {
-        error = "GIF: a screen of " + std::to_string(width) + "x" + std::to_string(height) +
-                " exceeds the " + std::to_string(kMaxExpandedPixels) + " pixels a picture may hold";
+    if (!CheckScreen(width, height, m_bytes.size(), error))
+        return false;
+    if (std::string excess =
+            FramesBudgetExcess(int64_t(pictures.size()), width, height, kMoviePixelBudget);
+        !excess.empty()) {
+        error = "GIF: " + excess;
         return false;
     }
     m_width = int(width);
@@ -409,4 +431,21 @@ bool CGifMovie::Draw(int index, uint32_t* pixels, std::string& error) {
         DrawPicture(picture, pixels, m_width);
     picture.indices.swap(m_indices);
     return read;
+}
+
+void FuzzGifAnimation(const uint8_t* data, size_t size) {
+    CGifAnimation animation;
+    std::string error;
+    DecodeGifAnimation(data, size, animation, error);
+    // Screens up to 1024 x 1024 are drawn; larger ones would only slow the
+    // fuzzer down.
+    constexpr int64_t kFuzzScreenPixels = int64_t(1) << 20;
+    CGifMovie movie;
+    if (!movie.Open(std::vector<uint8_t>(data, data + size), error) ||
+        int64_t(movie.Width()) * movie.Height() > kFuzzScreenPixels)
+        return;
+    std::vector<uint32_t> screen(size_t(movie.Width()) * size_t(movie.Height()));
+    movie.Frame(movie.FrameCount() - 1, screen.data(), error);
+    for (int i = 0; i < movie.FrameCount(); ++i)
+        movie.Frame(i, screen.data(), error);
 }

@@ -10,16 +10,19 @@
 #pragma once
 
 #include "foundation/raster/argb_image.h"
+#include "foundation/raster/pixel_budget.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// At most this many frames, and this many pixels over all frames (a
-// 640 x 480 animation of 873 frames; 1 GiB of 32-bit pixels).
+// At most this many frames, and this many pixels over all frames (the
+// animation budget: a 640 x 480 animation of 873 frames; 1 GiB of 32-bit
+// pixels). The screen is held to the picture budget and to what the file's
+// bytes can code; played as a movie, its frames to the movie budget.
 constexpr int kMaxGifFrames = 4096;
-constexpr int64_t kMaxGifAnimationPixels = int64_t(1) << 28;
+constexpr int64_t kMaxGifAnimationPixels = kAnimationPixelBudget;
 
 struct CGifAnimation {
     // The logical screen, grown to hold every frame's rectangle.
@@ -97,3 +100,9 @@ bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animati
                         std::string& error);
 // The file's path in front of the reason on failure.
 bool ReadGifAnimation(const std::string& path, CGifAnimation& animation, std::string& error);
+
+// The fuzz entry of the animation reader: decodes the bytes whole, then
+// plays them as a movie, drawing every frame (the last first, then in
+// order) when the screen is of a moderate size, as a background movie
+// shows them.
+void FuzzGifAnimation(const uint8_t* data, size_t size);

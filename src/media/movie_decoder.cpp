@@ -1,6 +1,7 @@
 #include "media/movie_decoder.h"
 
 #include "foundation/io/input_files.h"
+#include "foundation/raster/pixel_budget.h"
 #include "media/ffmpeg_p.h"
 
 extern "C" {
@@ -263,18 +264,28 @@ bool CMovieDecoder::Open(const std::string& path) {
         par->height > kMaxMovieSide)
         return Fail("frame size " + std::to_string(par->width) + "x" + std::to_string(par->height) +
                     ", expected sides of 1 to " + std::to_string(kMaxMovieSide));
+    if (std::string excess = PictureBudgetExcess(
+            "frame size", StreamSquareWidth(s.format, s.format->streams[s.stream]), par->height);
+        !excess.empty())
+        return Fail(excess);
     s.turns = QuarterTurns(s.format->streams[s.stream]);
     s.decoder = avcodec_alloc_context3(codec);
     s.frame = av_frame_alloc();
     s.packet = av_packet_alloc();
     if (!s.decoder || !s.frame || !s.packet || avcodec_parameters_to_context(s.decoder, par) < 0)
         return Fail("out of memory");
+    // A frame that grows beyond the budget later in the stream is refused
+    // by the decoder before it allocates it.
+    s.decoder->max_pixels = kPicturePixelBudget;
     result = avcodec_open2(s.decoder, codec, nullptr);
     if (result < 0)
         return Fail("the video cannot be decoded: " + AvError(result));
     if (s.format->streams[s.stream]->nb_frames <= 0 ||
         HasLeftOutFrames(s.format->streams[s.stream]))
         CountPackets();
+    if (std::string excess = FramesBudgetExcess(FrameCount(), Width(), Height(), kMoviePixelBudget);
+        !excess.empty())
+        return Fail(excess);
     NoteProjectInputFile(path);
     return true;
 }
@@ -441,6 +452,10 @@ bool CMovieDecoder::GetFrame(int index, CArgbImage& image) {
     // to square ones, so that the picture keeps its proportions.
     const int width = SquareWidth(
         stored, av_guess_sample_aspect_ratio(s.format, s.format->streams[s.stream], s.frame));
+    if (std::string excess = PictureBudgetExcess("frame size", width, height); !excess.empty()) {
+        m_error = m_path + ": frame " + std::to_string(index) + ": " + excess;
+        return false;
+    }
     s.scaler =
         sws_getCachedContext(s.scaler, stored, height, AVPixelFormat(s.frame->format), width,
                              height, AV_PIX_FMT_BGRA, SWS_BICUBIC, nullptr, nullptr, nullptr);

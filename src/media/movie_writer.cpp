@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 
@@ -29,9 +30,12 @@ struct COutputTarget {
 int WritePacket(void* opaque, uint8_t* buffer, int size) {
     auto* target = static_cast<COutputTarget*>(opaque);
     const auto start = std::chrono::steady_clock::now();
+    errno = 0;
     const size_t written = std::fwrite(buffer, 1, size_t(size), target->file);
+    const int reason = errno;
     target->seconds += SecondsSince(start);
-    return written == size_t(size) ? size : AVERROR(EIO);
+    // The system's reason goes on: a full disk says so.
+    return written == size_t(size) ? size : AVERROR(reason != 0 ? reason : EIO);
 }
 
 int64_t SeekOutput(void* opaque, int64_t offset, int whence) {

@@ -168,7 +168,8 @@ size_t ResampleStereo16(const int16_t* in, int16_t* out, int inRate, CResampleSt
 }
 
 bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, int bitrate,
-                       std::string& error, double fromSeconds, int* leadFrames) {
+                       std::string& error, double fromSeconds, int* leadFrames, double toSeconds,
+                       const std::function<bool()>& stopped) {
     CWaveMmioFile wave;
     if (!wave.Open(wavePath, nullptr, WaveMode::Read)) {
         error = "Open File " + wavePath + " Error: " + wave.GetError();
@@ -210,12 +211,31 @@ bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, 
     }
     size_t done = 0;
     // The sample frames before fromSeconds are read past.
-    uint64_t skip = uint64_t(std::llround(std::max(0.0, fromSeconds) * rate)) * frameBytes;
+    const double from = std::max(0.0, fromSeconds);
+    uint64_t skip = uint64_t(std::llround(from * rate)) * frameBytes;
+    // The bytes of the sample frames up to toSeconds; all of them without.
+    uint64_t left =
+        toSeconds < 0 ? UINT64_MAX
+                      : uint64_t(std::llround(std::max(0.0, toSeconds - from) * rate)) * frameBytes;
+    const auto stop = [&] {
+        if (!stopped || !stopped())
+            return false;
+        error = "stopped";
+        return true;
+    };
     while (skip > 0 &&
            wave.Read(block.data(), size_t(std::min<uint64_t>(skip, block.size())), done) &&
-           done > 0)
+           done > 0) {
         skip -= done;
-    while (wave.Read(block.data(), block.size(), done) && done > 0) {
+        if (stop())
+            return false;
+    }
+    while (left > 0 &&
+           wave.Read(block.data(), size_t(std::min<uint64_t>(left, block.size())), done) &&
+           done > 0) {
+        left -= done;
+        if (stop())
+            return false;
         const size_t samples = done / frameBytes * size_t(channels);
         wide.resize(samples);
         for (size_t i = 0; i < samples; ++i)
@@ -255,11 +275,13 @@ bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, 
 }
 
 std::string MakeTempMp3File(const std::string& wavePath, int bitrate, std::string& error,
-                            double fromSeconds, int* leadFrames) {
+                            double fromSeconds, int* leadFrames, double toSeconds,
+                            const std::function<bool()>& stopped) {
     const std::string path = MakeScratchFile(".mp3", error);
     if (path.empty())
         return {};
-    if (CompressWaveToMp3(wavePath, path, bitrate, error, fromSeconds, leadFrames))
+    if (CompressWaveToMp3(wavePath, path, bitrate, error, fromSeconds, leadFrames, toSeconds,
+                          stopped))
         return path;
     std::remove(path.c_str());
     return {};

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -85,10 +86,14 @@ size_t ResampleStereo16(const int16_t* in, int16_t* out, int inRate, CResampleSt
 // channels. With leadFrames, the sound is preceded by as much silence as
 // makes the encoder's lead whole MP3 frames, and *leadFrames tells how
 // many: left out (after the info frame), they leave a stream whose first
-// decoded sample is the one at fromSeconds.
+// decoded sample is the one at fromSeconds. The sound ends at toSeconds
+// when that is not negative. stopped, when given, is asked between pieces
+// of a few kilobytes; true ends the work, false with error "stopped".
 bool CompressWaveToMp3(const std::string& wavePath, const std::string& mp3Path, int bitrate,
-                       std::string& error, double fromSeconds = 0, int* leadFrames = nullptr);
+                       std::string& error, double fromSeconds = 0, int* leadFrames = nullptr,
+                       double toSeconds = -1, const std::function<bool()>& stopped = {});
 // CompressWaveToMp3 into a new file of the temporary folder; its path, or
 // empty (with the reason in error) when that failed. The caller removes it.
 std::string MakeTempMp3File(const std::string& wavePath, int bitrate, std::string& error,
-                            double fromSeconds = 0, int* leadFrames = nullptr);
+                            double fromSeconds = 0, int* leadFrames = nullptr,
+                            double toSeconds = -1, const std::function<bool()>& stopped = {});

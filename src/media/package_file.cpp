@@ -1,5 +1,6 @@
 #include "media/package_file.h"
 
+#include "foundation/raster/pixel_budget.h"
 #include "media/byte_order_p.h"
 
 #include <zlib.h>
@@ -17,7 +18,8 @@ constexpr char kAnimationMagic[4] = {'Q', 'V', 'A', 'N'};
 constexpr size_t kAttribFixedSize = 124;
 constexpr size_t kFontFaceSize = 64;
 constexpr size_t kBlobHeaderSize = 11;
-// Larger pictures and packages than these are taken as damage.
+// Wider or taller pictures, and larger packages than these are taken as
+// damage.
 constexpr int kMaxPictureSide = 16384;
 constexpr uint64_t kMaxPackageBytes = uint64_t(1) << 31;
 // Faster than any screen shows: the player takes no faster animation.
@@ -143,6 +145,11 @@ bool ReadPictureBlock(const uint8_t* data, size_t size, size_t& offset, CPackage
     const int32_t width = ReadI32(p), height = ReadI32(p + 4);
     if (width < 1 || height < 1 || width > kMaxPictureSide || height > kMaxPictureSide) {
         error = "a picture of " + std::to_string(width) + "x" + std::to_string(height) + " pixels";
+        return false;
+    }
+    if (std::string excess = PictureBudgetExcess("a picture's size", width, height);
+        !excess.empty()) {
+        error = excess;
         return false;
     }
     const uint32_t rawSize = ReadLe32(p + 12), packedSize = ReadLe32(p + 16);
@@ -326,6 +333,15 @@ bool LoadAnimationPackage(const std::vector<CPackageEntry>& entries, CAnimationP
     if (count < 1 || package.framesPerSecond < 1 || package.framesPerSecond > kMaxFramesPerSecond) {
         error = "the package's animation has " + std::to_string(count) + " frames at " +
                 std::to_string(package.framesPerSecond) + " a second";
+        return false;
+    }
+    // Every frame is held decoded while the package plays: their pixels
+    // together are held to the animation budget before any is decoded.
+    std::string excess = PictureBudgetExcess("frame size", package.width, package.height);
+    if (excess.empty())
+        excess = FramesBudgetExcess(count, package.width, package.height, kAnimationPixelBudget);
+    if (!excess.empty()) {
+        error = "the package's animation: " + excess;
         return false;
     }
     package.frames.clear();

@@ -477,8 +477,6 @@ CExportResult RenderSwfMovie(CSceneManager& scene, const std::string& path,
         RefuseProjectInput(scene, SwfHtmlPagePath(path), result))
         return result;
     const POINT size = range.size;
-    if (WriteSwfHtmlPage(path, size.x, size.y, result.error).empty())
-        return result;
     CSwfWriter movie;
     if (!movie.Open(path, size.x, size.y, ProjectFramesPerSecond(scene))) {
         result.error = movie.GetError();
@@ -493,12 +491,19 @@ CExportResult RenderSwfMovie(CSceneManager& scene, const std::string& path,
         std::vector<uint8_t> mp3;
         // The sound starts with the first frame.
         int leadFrames = 0;
+        // It ends with the last frame; a stop signal is heeded while it is
+        // encoded.
+        const double rate = ProjectFramesPerSecond(scene);
         const std::string mp3Path =
-            MakeTempMp3File(sound, settings.bitrate, why,
-                            double(range.first) / ProjectFramesPerSecond(scene), &leadFrames);
+            MakeTempMp3File(sound, settings.bitrate, why, double(range.first) / rate, &leadFrames,
+                            double(range.end) / rate, [&] { return progress.IsCancelled(); });
         const bool made = !mp3Path.empty() && ReadImageFile(mp3Path, mp3, why);
         if (!mp3Path.empty())
             std::remove(mp3Path.c_str());
+        if (!made && progress.IsCancelled()) {
+            result.status = ExportStatus::Cancelled;
+            return result;
+        }
         if (made && !movie.SetSoundStream(std::move(mp3), leadFrames)) {
             result.error = movie.GetError();
             return result;
@@ -523,13 +528,17 @@ CExportResult RenderSwfMovie(CSceneManager& scene, const std::string& path,
             return added;
         },
         result);
-    // A picture first read while the frames rendered counts too; the page
-    // stays, as after a cancel.
+    // A picture first read while the frames rendered counts too. The page
+    // is written with the finished movie only: a failed or stopped export
+    // leaves neither.
     if (result.status == ExportStatus::Done && RefuseProjectInput(scene, path, result))
         return result;
     if (result.status == ExportStatus::Done && !movie.Finish()) {
         result.status = ExportStatus::Failed;
         result.error = movie.GetError();
     }
+    if (result.status == ExportStatus::Done &&
+        WriteSwfHtmlPage(path, size.x, size.y, result.error).empty())
+        result.status = ExportStatus::Failed;
     return result;
 }

@@ -1,6 +1,8 @@
 #include "scene/project_file.h"
 
 #include "foundation/io/archive.h"
+#include "foundation/io/doc_version.h"
+#include "foundation/io/report.h"
 
 #include <cerrno>
 #include <system_error>
@@ -142,6 +144,26 @@ bool SerializeProjectStream(CArchive& ar, CProjectRecord& record, IFigureRecords
     return LoadStream(ar, record, figures, error);
 }
 
+namespace {
+
+// Told for a project that loads but may hold more than this program reads.
+constexpr const char* kProjectWarningText =
+    "The project was loaded, but part of its file may not be read";
+
+// The version of the program that wrote the project file at path, from its
+// header; 0 when that does not read.
+uint16_t StoredVersion(const std::string& path) {
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::Read))
+        return 0;
+    CArchive ar(&file, CArchive::load);
+    CDocVersionHeader header{};
+    ReadVersionHeader(ar, header);
+    return ar.IsOk() ? header.Version() : 0;
+}
+
+} // namespace
+
 ProjectFileStatus LoadProjectFile(const std::string& path, CProjectRecord& record,
                                   IFigureRecords& figures, std::string& detail) {
     CDiskFile file;
@@ -155,6 +177,19 @@ ProjectFileStatus LoadProjectFile(const std::string& path, CProjectRecord& recor
         detail = path + ": " + error;
         return ProjectFileStatus::ReadFailed;
     }
+    // A file of a newer program, or with bytes after the project's end, may
+    // hold what this program does not read: it loads, with a word why.
+    const uint16_t stored = StoredVersion(path);
+    const uint16_t own = GetProgramVersionHeader().Version();
+    if (stored > own)
+        ReportMessage(kProjectWarningText, ReportKind::Warning,
+                      path + ": written by a newer version of the program (file version " +
+                          std::to_string(stored) + ", this one reads up to " + std::to_string(own) +
+                          "); what it added is not read");
+    if (const uint64_t left = ar.BytesLeft(); left > 0)
+        ReportMessage(kProjectWarningText, ReportKind::Warning,
+                      path + ": " + std::to_string(left) +
+                          " bytes follow the end of the project and are not read");
     return ProjectFileStatus::Ok;
 }
 

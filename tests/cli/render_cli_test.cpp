@@ -995,11 +995,8 @@ TEST_F(RenderCli, ARenderStoppedByASignalLeavesWholeFilesOnlyAndSaysSo) {
             << err.str();
         const std::vector<std::string> files = Files(folder);
         if (movie) {
-            // A movie's page is written before its frames.
-            std::vector<std::string> expected{c.output};
-            if (std::string(c.output) == "out.swf")
-                expected.insert(expected.begin(), "out.htm");
-            EXPECT_EQ(files, expected);
+            // A movie's page is written with the finished movie only.
+            EXPECT_EQ(files, std::vector<std::string>{c.output});
             EXPECT_EQ(ReadFileBytes(folder + "/" + c.output), old);
             EXPECT_NE(err.str().find(std::string(c.output) + " was not written"), std::string::npos)
                 << err.str();
@@ -1019,5 +1016,97 @@ TEST_F(RenderCli, ARenderStoppedByASignalLeavesWholeFilesOnlyAndSaysSo) {
                                     " were written, " + std::to_string(files.size()) +
                                     " to 29999 were not";
         EXPECT_NE(err.str().find(written), std::string::npos) << err.str();
+    }
+}
+
+namespace {
+
+// A wave file of the given format fields whose data chunk holds bytes.
+std::vector<uint8_t> WaveBytes(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t blockAlign,
+                               uint16_t bits, const std::vector<uint8_t>& data) {
+    std::vector<uint8_t> wave;
+    const auto text = [&](const char* four) {
+        for (int i = 0; i < 4; ++i)
+            wave.push_back(uint8_t(four[i]));
+    };
+    const auto le = [&](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            wave.push_back(uint8_t(v >> (8 * i)));
+    };
+    text("RIFF");
+    le(uint32_t(4 + 8 + 16 + 8 + data.size()), 4);
+    text("WAVE");
+    text("fmt ");
+    le(16, 4);
+    le(tag, 2);
+    le(channels, 2);
+    le(rate, 4);
+    le(rate * blockAlign, 4);
+    le(blockAlign, 2);
+    le(bits, 2);
+    text("data");
+    le(uint32_t(data.size()), 4);
+    wave.insert(wave.end(), data.begin(), data.end());
+    return wave;
+}
+
+} // namespace
+
+// Sounds a movie cannot use (65535 channels; MP3 frames that are not MP3
+// inside a wave) leave the QuickTime and AVI movies without sound, with the
+// warning naming the wave and exit status 3, never silently with 0.
+TEST_F(RenderCli, MoviesWithoutASoundTheyCannotUseExitIncomplete) {
+    const std::vector<uint8_t> noise(4096, 0x5A);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } sounds[] = {
+        {"channels.wav", WaveBytes(1, 65535, 8000, 65534, 8, noise)},
+        {"mp3.wav", WaveBytes(0x55, 1, 8000, 1, 0, noise)},
+    };
+    for (const auto& sound : sounds) {
+        WriteFileBytes(Path(sound.name), sound.bytes);
+        const std::string project = WriteProject(16, 12, 10, 0xFF336699, "", Path(sound.name));
+        for (const char* output : {"s.mov", "s.avi"}) {
+            SCOPED_TRACE(std::string(sound.name) + " in " + output);
+            fs::remove(Path(output));
+            const CCommandResult run = Run({project, "-o", Path(output)});
+            EXPECT_EQ(run.status, 3) << run.err;
+            EXPECT_TRUE(fs::exists(Path(output)));
+            EXPECT_NE(run.err.find(Path(sound.name)), std::string::npos) << run.err;
+        }
+    }
+}
+
+// A project written by a newer version of the program, or with bytes after
+// its end, loads and renders, with a warning that says which and exit
+// status 3: what the program did not read may be missing from the frames.
+TEST_F(RenderCli, ANewerOrLongerProjectFileRendersWithAWarning) {
+    const std::vector<uint8_t> project = ReadFileBytes(WriteProject(8, 6, 1, 0xFF336699));
+    std::vector<uint8_t> newer = project;
+    // The header's product version: its high word is the document version.
+    newer[6] = 0xFF;
+    newer[7] = 0xFF;
+    std::vector<uint8_t> longer = project;
+    longer.insert(longer.end(), 16, 0);
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* warning;
+        int status;
+    } cases[] = {
+        {"same.QRV", project, nullptr, 0},
+        {"newer.QRV", newer, "written by a newer version of the program (file version 65535", 3},
+        {"longer.QRV", longer, "16 bytes follow the end of the project", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFileBytes(Path(c.name), c.bytes);
+        const CCommandResult run = Run({Path(c.name), "-o", Path("f_%d.png")});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        ExpectFilledPng(Path("f_0.png"), 8, 6, 0xFF336699);
+        if (c.warning) {
+            EXPECT_NE(run.err.find(Path(c.name) + ": " + c.warning), std::string::npos) << run.err;
+        }
     }
 }

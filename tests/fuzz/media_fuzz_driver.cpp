@@ -16,9 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #elif defined(QUORVANE_FUZZ_PACKAGE)
     FuzzPackage(data, size);
 #elif defined(QUORVANE_FUZZ_GIF_ANIMATION)
-    CGifAnimation animation;
-    std::string error;
-    DecodeGifAnimation(data, size, animation, error);
+    FuzzGifAnimation(data, size);
 #else
     FuzzFlic(data, size);
 #endif

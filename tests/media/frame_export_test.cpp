@@ -354,7 +354,10 @@ TEST(AviCodecs, TheCommonEncodersAreOffered) {
 // The project's wave goes into the movie byte for byte, whatever its
 // sample frame: 24-bit frames of 3 or 6 bytes do not divide the export's
 // reading pieces, which once cost a byte per piece and shifted the rest.
-TEST_F(FrameExport, MovieSoundKeepsEveryByteOfTheWave) {
+// The wave goes in byte for byte, as long as the frames last: a three
+// second wave under frames 0 to 49 at 25 a second (two seconds, more than
+// two of the export's reading pieces) keeps its first two seconds.
+TEST_F(FrameExport, MovieSoundKeepsEveryByteOfTheWaveUnderTheFrames) {
     if (!HaveTool("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
     const struct {
@@ -382,17 +385,19 @@ TEST_F(FrameExport, MovieSoundKeepsEveryByteOfTheWave) {
         ASSERT_TRUE(wave.Close());
         scene.SetAudioPath(Path("sound.wav"));
 
+        const size_t kept = size_t(std::llround(2.0 * c.rate)) * format.blockAlign;
+        const std::vector<uint8_t> underFrames(data.begin(), data.begin() + ptrdiff_t(kept));
         for (const char* name : {"sound.avi", "sound.mov"}) {
             SCOPED_TRACE(name);
-            const CExportResult result = ExportFirstFrames(name);
+            const CExportResult result = ExportFrames(name, 0, 50);
             ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
             const CCommandResult copy =
                 RunCommand({"ffmpeg", "-v", "error", "-y", "-i", result.path, "-map", "0:a", "-c",
                             "copy", "-f", "data", Path("sound.raw")});
             ASSERT_EQ(copy.status, 0) << copy.err;
             const std::vector<uint8_t> back = ReadFileBytes(Path("sound.raw"));
-            ASSERT_EQ(back.size(), data.size());
-            EXPECT_TRUE(back == data);
+            ASSERT_EQ(back.size(), underFrames.size());
+            EXPECT_TRUE(back == underFrames);
         }
     }
 }
@@ -421,8 +426,10 @@ TEST_F(FrameExport, WavesOfOtherFormatsGoInDecoded) {
         const CCommandResult expected = RunCommand(
             {"ffmpeg", "-v", "error", "-y", "-i", wave, "-f", "s16le", Path("expected.raw")});
         ASSERT_EQ(expected.status, 0) << expected.err;
-        const std::vector<uint8_t> samples = ReadFileBytes(Path("expected.raw"));
+        std::vector<uint8_t> samples = ReadFileBytes(Path("expected.raw"));
         ASSERT_GT(samples.size(), size_t(c.rate));
+        // The two frames' time of it, 2 / 25 s.
+        samples.resize(size_t(std::llround(c.rate * 2 / 25.0)) * size_t(c.channels) * 2);
         scene.SetAudioPath(wave);
 
         for (const char* name : {"decoded.avi", "decoded.mov"}) {
@@ -468,7 +475,10 @@ TEST_F(FrameExport, ASoundNamedWithAColonIsReadAsAFile) {
 
 // A damaged wave header whose parts disagree fails the export with the
 // reason instead of writing a sound stream the players cannot decode.
-TEST_F(FrameExport, DamagedSoundHeadersFailWithTheReason) {
+// A wave whose header the movie cannot use as it is (blocks that do not
+// match the channels, no rate, 65535 channels) leaves the movie without
+// sound, written, with a warning that gives the reason.
+TEST_F(FrameExport, DamagedSoundHeadersLeaveTheMovieSilentWithTheReason) {
     const struct {
         const char* name;
         uint16_t channels;
@@ -476,7 +486,8 @@ TEST_F(FrameExport, DamagedSoundHeadersFailWithTheReason) {
         uint16_t blockAlign;
     } cases[] = {{"block align 3 for 16-bit mono", 1, 22050, 3},
                  {"block align 2 for 16-bit stereo", 2, 22050, 2},
-                 {"rate 0", 1, 0, 2}};
+                 {"rate 0", 1, 0, 2},
+                 {"65535 channels", 65535, 8000, 65534}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CWaveFormat format;
@@ -493,14 +504,20 @@ TEST_F(FrameExport, DamagedSoundHeadersFailWithTheReason) {
         scene.SetAudioPath(Path("damaged.wav"));
         CAviSettings settings;
         settings.frames = {0, 2};
+        CCapturingReportSink reports;
         const CExportResult result = RenderAviMovie(scene, Path("damaged.avi"), settings, silent);
-        EXPECT_EQ(result.status, ExportStatus::Failed);
-        EXPECT_NE(result.error.find("with block align " + std::to_string(c.blockAlign) +
-                                    "; expected a rate above 0 and block align " +
-                                    std::to_string(c.channels * 2)),
+        EXPECT_EQ(result.status, ExportStatus::Done) << result.error;
+        ASSERT_EQ(reports.entries.size(), 1u);
+        EXPECT_EQ(reports.entries[0].kind, ReportKind::Warning);
+        EXPECT_NE(reports.entries[0].detail.find(
+                      Path("damaged.wav") + ": the sound cannot be used: " +
+                      std::to_string(c.channels) + " channels of 16 bits at " +
+                      std::to_string(c.rate) + " Hz in blocks of " + std::to_string(c.blockAlign)),
                   std::string::npos)
-            << result.error;
-        EXPECT_FALSE(fs::exists(Path("damaged.avi")));
+            << reports.entries[0].detail;
+        if (HaveTool("ffprobe")) {
+            EXPECT_EQ(Probe(result.path, "a", "stream=codec_name"), "");
+        }
     }
 }
 
@@ -530,6 +547,27 @@ TEST_F(FrameExport, CancelledExportsLeaveNothingUnderTheTargetName) {
 
 // An export named by a symbolic link writes the file the link names: the
 // link stays, as for frame files and projects.
+// The sound goes in after the frames: a stop asked for while it is copied
+// (a 4 s wave of 192 KB a second, a dozen pieces of 64 KiB) is heeded there,
+// and the movie is not written.
+TEST_F(FrameExport, AStopWhileTheSoundIsCopiedLeavesNoMovie) {
+    AddTone(96000, 4.0);
+    for (const char* name : {"stop.mov", "stop.avi"}) {
+        SCOPED_TRACE(name);
+        // Asked after each of the 100 frames, then between the pieces.
+        CCancelAfter cancel(100 + 2);
+        CExportResult result;
+        if (std::string(name) == "stop.avi") {
+            result = RenderAviMovie(scene, Path(name), {}, cancel);
+        } else {
+            result = RenderQuickTimeMovie(scene, Path(name), {}, cancel);
+        }
+        EXPECT_EQ(result.status, ExportStatus::Cancelled) << result.error;
+        EXPECT_EQ(result.framesWritten, 100);
+        EXPECT_FALSE(fs::exists(Path(name)));
+    }
+}
+
 TEST_F(FrameExport, AMovieNamedByALinkIsWrittenThroughTheLink) {
     using Export = std::function<CExportResult(const std::string&)>;
     const CExportFrames frames{0, 2};
@@ -881,10 +919,11 @@ TEST_F(FrameExport, QuickTimeTakesTheBackgroundMoviesSoundAndPace) {
     settings.frames = {0, 2};
     CExportResult result = RenderQuickTimeMovie(scene, Path("with.mov"), settings, silent);
     ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
-    // 600 / 30 frames per second, not the project's 600 / 25.
+    // 600 / 30 frames per second, not the project's 600 / 25; the sound ends
+    // with the two frames, 2 / 30 s of 8000 Hz.
     EXPECT_EQ(Probe(result.path, "v:0", "packet=duration"), "duration=20\nduration=20\n");
     EXPECT_EQ(Probe(result.path, "a:0", "stream=codec_name,channels,duration_ts"),
-              "codec_name=pcm_s16le\nchannels=2\nduration_ts=8000\n");
+              "codec_name=pcm_s16le\nchannels=2\nduration_ts=533\n");
 
     // Removed from the project: no sound, the project's pace.
     scene.GetProjectSettings()[ProjectWord::MovieAudioRemoved] = 1;
@@ -1023,11 +1062,12 @@ TEST_F(FrameExport, QuickTimeKeepsTheBackgroundMoviesRateAndPlace) {
     const struct {
         int timeScale, frameTicks;
         int first, end;
-        int soundSamples; // of the second of sound, what plays from the first frame on
+        int soundSamples; // of the second of sound, what plays under the frames
+        int skipped;      // of it, before the first frame
     } cases[] = {
-        {30000, 1001, 0, 100, 8000},
-        {30, 1, 15, 17, 4000},
-        {24, 1, 6, 30, 6000},
+        {30000, 1001, 0, 100, 8000, 0},
+        {30, 1, 15, 17, 533, 4000}, // two frames' time, 2 / 30 s
+        {24, 1, 6, 30, 6000, 2000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.timeScale) + "/" + std::to_string(c.frameTicks) +
@@ -1051,7 +1091,7 @@ TEST_F(FrameExport, QuickTimeKeepsTheBackgroundMoviesRateAndPlace) {
         ASSERT_GE(back.size(), 2u);
         // The first sample of the left channel: its number in the movie's
         // sound, two channels to a sample frame.
-        EXPECT_EQ(int(int16_t(back[0] | back[1] << 8)), 2 * (8000 - c.soundSamples));
+        EXPECT_EQ(int(int16_t(back[0] | back[1] << 8)), 2 * c.skipped);
     }
 }
 
@@ -1066,9 +1106,9 @@ TEST_F(FrameExport, BackgroundMovieSoundKeepsItsPlaceAgainstThePictures) {
     const struct {
         const char* name;
         bool soundLater;
-        int samples;       // of the export's sound
+        int samples;       // of the export's sound, the 30 frames' second at most
         int silentSamples; // at its start
-    } cases[] = {{"later.mkv", true, 12000, 4000}, {"earlier.mkv", false, 4000, 0}};
+    } cases[] = {{"later.mkv", true, 8000, 4000}, {"earlier.mkv", false, 4000, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // Two seconds of 30 frames per second; a second of 8 kHz sine.
@@ -1134,9 +1174,11 @@ TEST_F(FrameExport, MovieSoundStartsWithTheFirstFrame) {
                             "copy", "-f", "data", Path("later.raw")});
             ASSERT_EQ(copy.status, 0) << copy.err;
             const std::vector<uint8_t> back = ReadFileBytes(Path("later.raw"));
+            // From the first frame's time to the end of the third frame.
+            const int kept = 3 * 8000 / c.framesPerSecond;
             const std::vector<uint8_t> rest(
                 reinterpret_cast<const uint8_t*>(samples.data() + c.skipped),
-                reinterpret_cast<const uint8_t*>(samples.data() + samples.size()));
+                reinterpret_cast<const uint8_t*>(samples.data() + c.skipped + kept));
             ASSERT_EQ(back.size(), rest.size());
             EXPECT_TRUE(back == rest);
         }
@@ -1215,6 +1257,37 @@ TEST_F(FrameExport, ADecodedWaveIsMeasuredByItsSoundNotItsHeader) {
 // project's wave from the time of its first frame, as the movies do: it
 // once carried the whole wave, which then ran ahead of the pictures. Frames
 // after the wave's end make a silent package.
+// The player holds every frame of a package decoded: frames beyond the
+// animation budget together (100 frames of 2048 x 1536, 2^28 pixels and
+// more) are refused before the first renders, and so is one frame beyond
+// the picture budget; just inside, the package is written.
+TEST_F(FrameExport, APackageThePlayerWouldRefuseIsNotRendered) {
+    WriteFileBytes(Path("player"), {'\x7F', 'E', 'L', 'F'});
+    const struct {
+        CExportFrames frames;
+        const char* refusal; // null: written
+    } cases[] = {
+        {{0, 100, {2048, 1536}}, "frame count 100 times the size 2048x1536"},
+        {{0, 1, {8192, 8193}}, "frame count 1 times the size 8192x8193"},
+        {{0, 2, {64, 48}}, nullptr},
+    };
+    for (const auto& c : cases) {
+        CExePackageSettings settings;
+        settings.playerPath = Path("player");
+        settings.frames = c.frames;
+        CCancelAfter progress(1000);
+        const CExportResult result = RenderExePackage(scene, Path("big"), settings, progress);
+        if (!c.refusal) {
+            EXPECT_EQ(result.status, ExportStatus::Done) << result.error;
+            continue;
+        }
+        EXPECT_EQ(result.status, ExportStatus::Failed);
+        EXPECT_NE(result.error.find(c.refusal), std::string::npos) << result.error;
+        EXPECT_TRUE(progress.reported.empty()) << "a frame was rendered";
+        EXPECT_FALSE(fs::exists(Path("big")));
+    }
+}
+
 TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
     if (!HaveTool("ffmpeg"))
         GTEST_SKIP() << "ffmpeg is not installed";
@@ -1238,19 +1311,17 @@ TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
         }
         ASSERT_EQ(package.attrib.hasSound, 1);
         EXPECT_EQ(package.attrib.soundIsWave, 1);
-        // From the first frame on, the wave goes in as it is.
-        if (c.first == 0) {
-            EXPECT_TRUE(package.sound == ReadFileBytes(Path("count.wav")));
-        }
         WriteFileBytes(Path("packaged.wav"), package.sound);
         const CCommandResult copy =
             RunCommand({"ffmpeg", "-v", "error", "-y", "-i", Path("packaged.wav"), "-map", "0:a",
                         "-c", "copy", "-f", "data", Path("packaged.raw")});
         ASSERT_EQ(copy.status, 0) << copy.err;
         const std::vector<uint8_t> back = ReadFileBytes(Path("packaged.raw"));
+        // The two frames' time of sound, and no more.
+        const int kept = 2 * 8000 / c.framesPerSecond;
         const std::vector<uint8_t> rest(
             reinterpret_cast<const uint8_t*>(samples.data() + c.skipped),
-            reinterpret_cast<const uint8_t*>(samples.data() + samples.size()));
+            reinterpret_cast<const uint8_t*>(samples.data() + c.skipped + kept));
         ASSERT_EQ(back.size(), rest.size());
         EXPECT_TRUE(back == rest);
     }
@@ -1279,9 +1350,10 @@ TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
             RunCommand({"ffmpeg", "-v", "error", "-y", "-i", Path("packaged.wav"), "-map", "0:a",
                         "-c", "copy", "-f", "data", Path("packaged.raw")});
         ASSERT_EQ(copy.status, 0) << copy.err;
-        // Frame 10 at 25 frames per second: 3200 samples in.
-        ASSERT_GT(whole.size(), size_t(3200 * 2));
-        const std::vector<uint8_t> rest(whole.begin() + 3200 * 2, whole.end());
+        // Frame 10 at 25 frames per second: 3200 samples in; frames 10 and
+        // 11 last 640 samples.
+        ASSERT_GT(whole.size(), size_t(3840 * 2));
+        const std::vector<uint8_t> rest(whole.begin() + 3200 * 2, whole.begin() + 3840 * 2);
         EXPECT_TRUE(ReadFileBytes(Path("packaged.raw")) == rest);
     }
 }

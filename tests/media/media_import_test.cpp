@@ -202,6 +202,8 @@ TEST_F(MediaImport, GifAnimationFuzzCorpusReplays) {
         CGifAnimation animation;
         std::string error;
         const bool ok = DecodeGifAnimation(bytes.data(), bytes.size(), animation, error);
+        // Decoded whole and played as a movie, every frame drawn.
+        FuzzGifAnimation(bytes.data(), bytes.size());
         if (name.rfind("good-", 0) == 0) {
             ASSERT_TRUE(ok) << name << ": " << error;
             EXPECT_FALSE(animation.frames.empty()) << name;
@@ -388,7 +390,7 @@ TEST_F(MediaImport, GifMovieFramesEqualTheWholeAnimationInAnyOrder) {
             std::string error;
             const bool opened = movie.Open(bytes, error, kept);
             // Frames too many to decode whole still play one at a time.
-            if (!decoded && wholeError.find("an animation may hold") != std::string::npos) {
+            if (!decoded && wholeError.find("its frames may have in all") != std::string::npos) {
                 EXPECT_TRUE(opened) << name << ": " << error;
                 continue;
             }

@@ -174,9 +174,10 @@ TEST_F(SwfExport, HeaderAndTagsDescribeTheMovie) {
     EXPECT_TRUE(swf.endsWithEnd);
 }
 
-// Two seconds of sound under three frames at 25 a second: the movie lasts
-// as long as the sound, the last picture staying.
-TEST_F(SwfExport, LongerSoundLengthensTheMovie) {
+// Two seconds of sound under three frames at 25 a second: the sound ends
+// with the frames, so the movie lasts as long as they do (a frame more at
+// most, for the last MP3 frame), not two seconds.
+TEST_F(SwfExport, ASoundLongerThanTheFramesEndsWithThem) {
     AddSound(2.0);
     CSwfSettings settings;
     settings.frames = {0, 3};
@@ -186,27 +187,27 @@ TEST_F(SwfExport, LongerSoundLengthensTheMovie) {
     EXPECT_EQ(swf.tags.at(21), 3);
     EXPECT_EQ(swf.tags.at(18), 1); // SoundStreamHead
     EXPECT_EQ(swf.frameCount, swf.tags.at(1));
-    // 2 s of 11025 Hz in frames of 576 samples, with the encoder's padding.
-    EXPECT_GE(swf.frameCount, 2 * kSampleFrameRate);
-    EXPECT_LE(swf.frameCount, 2 * kSampleFrameRate + 5);
-    // SoundStreamBlock: at least the MP3 frames that two seconds fill.
-    EXPECT_GE(swf.tags.at(19), 2 * kMp3SoundRate / 576);
+    EXPECT_GE(swf.frameCount, 3);
+    EXPECT_LE(swf.frameCount, 4);
+    // SoundStreamBlock: the MP3 frames of three frames' time, 1323 samples.
+    EXPECT_GE(swf.tags.at(19), 2);
+    EXPECT_LE(swf.tags.at(19), 4);
 }
 
-// Frames from two seconds on under three seconds of sound: the sound starts
-// with the first frame, so one second of it is left and the movie lasts
-// that long, not three seconds.
+// The frames of the third second under four seconds of sound: the sound
+// starts with the first frame and ends with the last, so one second of it
+// goes in and the movie lasts that long, not two or four seconds.
 TEST_F(SwfExport, SoundStartsWithTheFirstFrame) {
     if (!HaveFfmpeg())
         GTEST_SKIP() << "ffmpeg is not installed";
-    AddSound(3.0);
+    AddSound(4.0);
     CSwfSettings settings;
-    settings.frames = {2 * kSampleFrameRate, 2 * kSampleFrameRate + 3};
+    settings.frames = {2 * kSampleFrameRate, 3 * kSampleFrameRate};
     const CExportResult result = RenderSwfMovie(scene, Path("later.swf"), settings, silent);
     ASSERT_EQ(result.status, ExportStatus::Done) << result.error;
     const CSwfFile swf = ReadSwf(ReadFileBytes(result.path));
     EXPECT_GE(swf.frameCount, kSampleFrameRate);
-    EXPECT_LE(swf.frameCount, kSampleFrameRate + 5);
+    EXPECT_LE(swf.frameCount, kSampleFrameRate + 1);
     const CCommandResult probe =
         RunCommand({"ffprobe", "-v", "error", "-select_streams", "a:0", "-count_packets",
                     "-show_entries", "stream=nb_read_packets", "-of", "csv=p=0", result.path});
@@ -221,7 +222,7 @@ TEST_F(SwfExport, SoundStartsWithTheFirstFrame) {
     AddSound(1.0);
     const CExportResult after = RenderSwfMovie(scene, Path("after.swf"), settings, silent);
     ASSERT_EQ(after.status, ExportStatus::Done) << after.error;
-    EXPECT_EQ(ReadSwf(ReadFileBytes(after.path)).frameCount, 3);
+    EXPECT_EQ(ReadSwf(ReadFileBytes(after.path)).frameCount, kSampleFrameRate);
 }
 
 // A sound loud from its first sample: the movie's sound is loud within its
@@ -364,7 +365,8 @@ P().feed(open(sys.argv[1], encoding='utf-8').read())
     }
 }
 
-TEST_F(SwfExport, PageIsWrittenFirstAndACancelLeavesNoMovie) {
+// A cancel among the frames leaves neither the movie nor its page.
+TEST_F(SwfExport, ACancelLeavesNeitherMovieNorPage) {
     class CCancel : public IRenderProgress {
     public:
         void SetProgress(int) override {}
@@ -374,7 +376,7 @@ TEST_F(SwfExport, PageIsWrittenFirstAndACancelLeavesNoMovie) {
     settings.frames = {0, 4};
     const CExportResult result = RenderSwfMovie(scene, Path("stop.swf"), settings, cancel);
     EXPECT_EQ(result.status, ExportStatus::Cancelled);
-    EXPECT_TRUE(std::filesystem::exists(Path("stop.htm")));
+    EXPECT_FALSE(std::filesystem::exists(Path("stop.htm")));
     EXPECT_FALSE(std::filesystem::exists(Path("stop.swf")));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.Path()),
                             std::filesystem::directory_iterator()),
@@ -425,6 +427,45 @@ TEST(Mp3Frames, FindsTheFramesAfterATagAndStopsAtTheEnd) {
     ASSERT_TRUE(ParseMp3Frames(data.data(), 15 + 261 + 100, frames, error));
     EXPECT_EQ(frames.size(), 1u);
     EXPECT_FALSE(ParseMp3Frames(data.data(), 15, frames, error));
+}
+
+} // namespace
+
+namespace {
+
+// Cancels from its countdown's end on, counting how often it was asked.
+class CStopAfterAsks : public IRenderProgress {
+public:
+    explicit CStopAfterAsks(int asks) : m_asks(asks) {}
+    void SetProgress(int) override {}
+    bool IsCancelled() override { return ++asked > m_asks; }
+    int asked = 0;
+
+private:
+    int m_asks;
+};
+
+// A stop asked for while the sound is made into MP3 (before any frame) is
+// heeded there, between pieces of the sound, and a stopped export leaves
+// neither the movie nor its page; a finished one writes both.
+TEST_F(SwfExport, AStopDuringTheSoundLeavesNeitherMovieNorPage) {
+    AddSound(4.0);
+    CSwfSettings settings;
+    settings.frames = {0, 100};
+    CStopAfterAsks stop(3);
+    const CExportResult stopped = RenderSwfMovie(scene, Path("stop.swf"), settings, stop);
+    EXPECT_EQ(stopped.status, ExportStatus::Cancelled) << stopped.error;
+    EXPECT_EQ(stopped.framesWritten, 0);
+    // The sound is 172 pieces of a kilobyte: the encoding ended at once.
+    EXPECT_LT(stop.asked, 8);
+    EXPECT_FALSE(std::filesystem::exists(Path("stop.swf")));
+    EXPECT_FALSE(std::filesystem::exists(Path("stop.htm")));
+
+    settings.frames = {0, 2};
+    const CExportResult done = RenderSwfMovie(scene, Path("done.swf"), settings, silent);
+    ASSERT_EQ(done.status, ExportStatus::Done) << done.error;
+    EXPECT_TRUE(std::filesystem::exists(Path("done.swf")));
+    EXPECT_TRUE(std::filesystem::exists(Path("done.htm")));
 }
 
 } // namespace

@@ -274,12 +274,31 @@ bool DecodeWbmpOrBmp(const uint8_t* data, size_t size, CImageDecode& decode) {
     return decode.Fail(looksWindows ? windows.Error() : wireless.Error());
 }
 
+namespace {
+
+// Whether the file at path does not start as a Windows bitmap ("BM"), and
+// so may be a wireless one.
+bool IsWireless(const std::string& path) {
+    CDiskFile file;
+    uint8_t head[2] = {};
+    return !file.Open(path, CDiskFile::Mode::Read) || file.Read(head, 2) != 2 || head[0] != 'B' ||
+           head[1] != 'M';
+}
+
+} // namespace
+
 int ReadBmpInfo(const std::string& path, ImageFileInfo& info, std::string& error) {
     CBmpFile bmp;
     if (bmp.ReadHeader(path, info)) {
         // Rows stored top down give a negative height.
         info.height = std::abs(info.height);
         return 1;
+    }
+    // A Windows bitmap whose header is refused (a size beyond the budget
+    // among them) is not read further.
+    if (!IsWireless(path)) {
+        error = bmp.GetError();
+        return 0;
     }
     // Not a Windows bitmap: a wireless bitmap (".wbmp") is read through the
     // same extension.

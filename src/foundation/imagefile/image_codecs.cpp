@@ -36,11 +36,13 @@ bool CImageDecode::SetSize(const char* format, int64_t width, int64_t height, bo
     if (width <= 0 || height <= 0)
         return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
                     std::to_string(height) + " holds no pixels");
-    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels)
+    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
+        m_overBudget = true;
         return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
                     std::to_string(height) + " exceeds the largest picture accepted (sides up to " +
                     std::to_string(kMaxImageSide) + ", " + std::to_string(kMaxImagePixels) +
                     " pixels)");
+    }
     if (m_sourceBytes > 0) {
         const int64_t perByte = expands ? 0 : MaxPixelsPerByte(format);
         const int64_t most =
@@ -103,8 +105,37 @@ bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
+namespace {
+
+// A picture whose header alone, in the file's first 64 KiB, declares more
+// than the budget is refused before the rest of the file is read: a file
+// that is mostly a hole may be gigabytes long on a few kilobytes of disk.
+bool HeaderOverBudget(const std::string& path,
+                      bool (*decoder)(const uint8_t*, size_t, CImageDecode&), std::string& error) {
+    constexpr size_t kHeaderBytes = size_t(64) << 10;
+    CDiskFile file;
+    if (!file.Open(path, CDiskFile::Mode::Read))
+        return false;
+    const uint64_t length = file.GetLength();
+    if (length <= kHeaderBytes)
+        return false;
+    std::vector<uint8_t> head(kHeaderBytes);
+    if (file.Read(head.data(), head.size()) != head.size())
+        return false;
+    CImageDecode decode;
+    decode.SetSourceBytes(size_t(length));
+    if (decoder(head.data(), head.size(), decode) || !decode.OverBudget())
+        return false;
+    error = path + ": " + decode.Error();
+    return true;
+}
+
+} // namespace
+
 int ReadImageInfo(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
                   ImageFileInfo& info, std::string& error) {
+    if (HeaderOverBudget(path, decoder, error))
+        return 0;
     std::vector<uint8_t> bytes;
     if (!ReadImageFile(path, bytes, error))
         return 0;

@@ -13,6 +13,8 @@
 // whatever the bytes.
 #pragma once
 
+#include "foundation/raster/pixel_budget.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -42,21 +44,19 @@ struct CImageToWrite {
     int quality = 75;
 };
 
-// The largest picture any decoder accepts: a side of 32768 pixels and 2^28
-// pixels in all (1 GiB of 32-bit pixels). A header beyond these is refused
-// before anything is allocated.
+// The largest picture any decoder accepts: a side of 32768 pixels and the
+// picture budget (kPicturePixelBudget, 8192 x 8192) in all. A header beyond
+// these is refused before anything is allocated.
 constexpr int kMaxImageSide = 32768;
-constexpr int64_t kMaxImagePixels = int64_t(1) << 28;
+constexpr int64_t kMaxImagePixels = kPicturePixelBudget;
 // Below those, a picture may hold no more pixels than its file's bytes can
 // encode: the file's size times the most pixels one byte of the format
 // yields (MaxPixelsPerByte). Codings that expand without such a bound (a
 // compressed TIFF: a fax row codes a whole blank row in one bit; a
 // run-length bitmap, whose delta and end codes skip any number of pixels;
-// an arithmetic-coded JPEG) are held to this cap instead: 8192 x 8192,
-// above the 50 megapixels of a large camera, and more than a figure shows
-// unscaled. A header claiming more is refused before anything is
-// allocated.
-constexpr int64_t kMaxExpandedPixels = int64_t(1) << 26;
+// an arithmetic-coded JPEG) are held to the budget alone. A header claiming
+// more is refused before anything is allocated.
+constexpr int64_t kMaxExpandedPixels = kPicturePixelBudget;
 
 // The most pixels one byte of the format (SetSize's format name) can
 // encode; 0 when the format expands without bound.
@@ -88,6 +88,9 @@ public:
     int Height() const { return m_height; }
     size_t PixelCount() const { return size_t(m_width) * size_t(m_height); }
     const std::string& Error() const { return m_error; }
+    // SetSize refused the picture for its size alone, beyond the limits
+    // above, whatever the rest of the file holds.
+    bool OverBudget() const { return m_overBudget; }
 
 private:
     uint32_t* m_pixels = nullptr;
@@ -96,6 +99,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     size_t m_sourceBytes = 0;
+    bool m_overBudget = false;
     std::string m_error;
 };
 

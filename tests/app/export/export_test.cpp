@@ -235,8 +235,9 @@ TEST_F(ExportCommandsTest, FlashDialogOptionsReachTheMovie) {
         EXPECT_EQ(dialog.Quality(), 75);
     }
     setup.bitrateIndex = kept;
-    // One frame is enough for the pictures' quality.
-    scene->GetProjectSettings()[ProjectWord::FrameCount] = 1;
+    // A few frames are enough for the pictures' quality; the sound ends
+    // with the last one, so they last its quarter second (7 at 25 a second).
+    scene->GetProjectSettings()[ProjectWord::FrameCount] = 7;
     CWaveFormat format;
     format.samplesPerSec = 22050;
     format.avgBytesPerSec = 44100;

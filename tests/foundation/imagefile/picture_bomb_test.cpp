@@ -7,10 +7,14 @@
 #include "image_test_support.h"
 #include "test_support.h"
 
+#include <png.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -239,6 +243,116 @@ TEST(PictureBomb, ThePixelBoundFollowsTheBytesAndTheCapOfExpandingFormats) {
         EXPECT_EQ(decode.SetSize(c.format, c.width, c.height, c.expands), c.fits)
             << c.format << " " << c.width << "x" << c.height << " in " << c.bytes
             << " bytes: " << decode.Error();
+    }
+}
+
+// A header of side x side pixels, then the file grown to bytes with a hole:
+// what a few kilobytes on disk declare as a file of hundreds of megabytes.
+void WriteSparseFile(const std::string& path, const std::vector<uint8_t>& header, uintmax_t bytes) {
+    WriteFileBytes(path, header);
+    std::filesystem::resize_file(path, bytes);
+}
+
+std::vector<uint8_t> TgaHeader(int type, int side) {
+    std::vector<uint8_t> tga(18, 0);
+    tga[2] = uint8_t(type);
+    PutLe16(tga, 12, uint32_t(side));
+    PutLe16(tga, 14, uint32_t(side));
+    tga[16] = 32;
+    return tga;
+}
+
+std::vector<uint8_t> BmpHeader(int side) {
+    std::vector<uint8_t> bmp(54, 0);
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    PutLe32(bmp, 10, 54);
+    PutLe32(bmp, 14, 40);
+    PutLe32(bmp, 18, uint32_t(side));
+    PutLe32(bmp, 22, uint32_t(side));
+    PutLe16(bmp, 26, 1);
+    PutLe16(bmp, 28, 24);
+    return bmp;
+}
+
+// A one-bit grey PNG of side x side black pixels, written by libpng: its
+// rows of zeros deflate to a few tens of kilobytes.
+void WriteOneBitPng(const std::string& path, int side) {
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(side), png_uint_32(side), 1, PNG_COLOR_TYPE_GRAY,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(side + 7) / 8, 0);
+    for (int y = 0; y < side; ++y)
+        png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// Pictures whose bytes could code 16384 x 16384 pixels (an uncompressed
+// file that is mostly a hole, run-length files long enough, a one-bit PNG)
+// are refused by the pixel budget from their header, naming it, before
+// their gigabyte is allocated.
+TEST(PictureBudget, PicturesBeyondTheBudgetAreRefusedFromTheirHeader) {
+    const uintmax_t kSide = 16384;
+    CTempFolder folder;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> header;
+        uintmax_t bytes;
+    } sparse[] = {
+        {"plain.tga", TgaHeader(2, int(kSide)), 18 + kSide * kSide * 4},
+        {"plain.bmp", BmpHeader(int(kSide)), 54 + kSide * kSide * 3},
+        {"runs.tga", TgaHeader(10, int(kSide)), 8u << 20},
+        {"runs.pcx", PcxBomb(), 4u << 20},
+    };
+    std::vector<std::string> paths;
+    for (const auto& c : sparse) {
+        paths.push_back(folder.File(c.name));
+        WriteSparseFile(paths.back(), c.header, c.bytes);
+    }
+    paths.push_back(folder.File("one-bit.png"));
+    WriteOneBitPng(paths.back(), int(kSide));
+    EXPECT_LT(std::filesystem::file_size(paths.back()), 64u << 10);
+    for (const std::string& path : paths) {
+        CCapturingReportSink reports;
+        CArgbImage picture;
+        const long before = PeakKilobytes();
+        EXPECT_FALSE(ReadPictureFile(path, picture)) << path;
+        EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << path;
+        ASSERT_FALSE(reports.entries.empty()) << path;
+        const std::string& detail = reports.entries.back().detail;
+        EXPECT_NE(detail.find("16384x16384"), std::string::npos) << path << ": " << detail;
+        EXPECT_NE(detail.find(std::to_string(kPicturePixelBudget)), std::string::npos)
+            << path << ": " << detail;
+    }
+}
+
+// The budget's edge, for codings bound by their bytes and for those that
+// expand without bound alike: 8192 x 8192 fits, a row or a column more
+// does not, however many bytes the file has.
+TEST(PictureBudget, TheBudgetIsEightThousandPixelsSquare) {
+    const struct {
+        const char* format;
+        int64_t width, height;
+        bool expands;
+        bool fits;
+    } cases[] = {
+        {"PNG", 8192, 8192, false, true},  {"PNG", 8193, 8192, false, false},
+        {"TGA", 8192, 8192, false, true},  {"TGA", 8192, 8193, false, false},
+        {"BMP", 8192, 8192, true, true},   {"BMP", 16384, 4097, true, false},
+        {"PCX", 32768, 2048, false, true}, {"PCX", 32768, 2049, false, false},
+    };
+    for (const auto& c : cases) {
+        CImageDecode decode;
+        decode.SetSourceBytes(size_t(1) << 31);
+        EXPECT_EQ(decode.SetSize(c.format, c.width, c.height, c.expands), c.fits)
+            << c.format << " " << c.width << "x" << c.height << ": " << decode.Error();
     }
 }
 

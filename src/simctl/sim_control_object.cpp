@@ -201,7 +201,7 @@ void CSimControlObject::OffsetControl(int x0, int y0, int x1, int y1) {
         m_item->rect = Offset(m_item->rect, POINT{x1 - x0, y1 - y0});
 }
 
-bool CSimControlObject::DrawKindSelection(const CViewTransform& view) {
+bool CSimControlObject::DrawSelection(const CViewTransform& view) {
     if (!m_item)
         return false;
     glEnable(GL_BLEND);

@@ -80,7 +80,7 @@ public:
     // While the outline is dragged: an inverted outline of the screen
     // rectangle; otherwise 4-pixel inverted squares at the eight handles of
     // the handle bounds.
-    bool DrawKindSelection(const CViewTransform& view) override;
+    bool DrawSelection(const CViewTransform& view) override;
 
     // The image effect and the mask on the picture, uploaded at the
     // picture's own size.

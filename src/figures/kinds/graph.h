@@ -197,7 +197,7 @@ public:
     // A kind that draws its own selection while its maker's tool is
     // current draws it here, in canvas window coordinates, and answers
     // true; the others draw nothing and answer false.
-    virtual bool DrawKindSelection(const CViewTransform& view) {
+    virtual bool DrawSelection(const CViewTransform& view) {
         (void)view;
         return false;
     }

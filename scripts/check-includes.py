@@ -30,10 +30,11 @@ figures/text
 figures/animation+figures/decorations+figures/kinds+figures/editing
 scene
 tools/painter
-effects  effects/sfx  imagefx+imagefx/matting  tools+tools/paint+tools/extract  media
+effects  effects/sfx  imagefx+imagefx/matting  tools+tools/paint+tools/extract  media  simctl
 imagefx/filters                # the paint filters use the blur of imagefx
 builtins
 ui                             # the window layer's controls and panel bases
+app/simctl                     # the live controls the simulated controls are taken from
 app/core
 app/panels/decoration  app/panels/colour
 app/canvas  app/sound  app/timeline  app/panels

@@ -11,8 +11,9 @@
 # Every folder tests/fuzz/<name>/ is a corpus. The readers with a driver of
 # their own run through fuzz_<name> (project, clipboard, brushset, settings,
 # flic, wave, package, gif_animation, abr, particle_set, fill_record,
-# decoration_sets, selection_area, swatch_list); image formats through
-# fuzz_image with QUORVANE_FUZZ_FORMAT=<name>. The project corpus also runs
+# decoration_sets, selection_area, swatch_list, pe_icons, sim_control); image
+# formats through fuzz_image with QUORVANE_FUZZ_FORMAT=<name>. The project
+# corpus also runs
 # through fuzz_project_render, which renders frame 0 of every project that
 # loads, within a budget: 10 s an input, 2 GiB in all and
 # 512 MiB in one allocation (sanitizer overhead included; a frame of 64 x

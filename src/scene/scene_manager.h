@@ -120,7 +120,7 @@ public:
     bool IsEditingObject(const CGraph* figure) const;
     // The simulated-control maker's own member is current, with neither
     // playback nor an export running.
-    bool IsSimControlToolActive() const;
+    bool IsSimControlToolActive() const override;
 
     // --- Groups and alignment (figures whose row is on) ---
     // Two or more selected figures become the children of a new "Compound"

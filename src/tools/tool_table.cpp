@@ -13,26 +13,7 @@
 #include "tools/text_tools.h"
 #include "tools/view_tools.h"
 
-#include <initializer_list>
-
 namespace {
-
-struct CMemberEntry {
-    int32_t id;
-    const char* toolId;
-    const char* displayName;
-};
-
-// A group of entries whose tools are not built yet, but for the members
-// given by make.
-std::unique_ptr<CToolGroup> Group(std::initializer_list<CMemberEntry> members,
-                                  bool pixelTools = false) {
-    auto group = std::make_unique<CToolGroup>(members.begin()->id, members.begin()->toolId);
-    for (const CMemberEntry& member : members)
-        group->AddMember(std::make_unique<CUnbuiltTool>(member.id, member.toolId,
-                                                        member.displayName, pixelTools));
-    return group;
-}
 
 // A group of the tools given, in order.
 std::unique_ptr<CToolGroup> Group(std::vector<std::unique_ptr<CTool>> members) {

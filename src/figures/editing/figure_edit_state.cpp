@@ -572,7 +572,7 @@ void CFigureEditState::DrawHandles(const CEditOverlayContext& context) {
         return;
     case kToolSimControl:
         // The simulated control draws its own selection with its kind.
-        if (selected)
+        if (selected && !figure.DrawSelection(view))
             DrawCornerTicks();
         return;
     case kToolNoOverlay:

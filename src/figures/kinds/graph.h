@@ -194,6 +194,13 @@ public:
     // The distorted outline's contours under the canvas matrix of the view,
     // as lines.
     void DrawOutline(const CViewTransform& view);
+    // A kind that draws its own selection while its maker's tool is
+    // current draws it here, in canvas window coordinates, and answers
+    // true; the others draw nothing and answer false.
+    virtual bool DrawSelection(const CViewTransform& view) {
+        (void)view;
+        return false;
+    }
 
     CFigureEditState* GetEditState() const { return editState.get(); }
     CKeyTrackSet& GetKeyTracks() { return keyTracks; }

@@ -82,6 +82,10 @@ public:
     // Repaints the canvas window (the change callback of the figures' form
     // effects and editors).
     virtual void RedrawCanvas() {}
+    // True while the simulated-control maker's tool is current and nothing
+    // plays or exports: its figures are then drawn upright, unscaled and
+    // without their form effect, as the controls they are edited as.
+    virtual bool IsSimControlToolActive() const { return false; }
 
     // Opens the video at path with the movie reader the scene was given;
     // null, with the reason in error, when it cannot. The default has no

@@ -71,13 +71,14 @@ TEST(FuzzCorpusFolders, EachBelongsToAReader) {
         const std::string name = entry.path().filename().string();
         // The corpora of the project, clipboard, brush set, settings, FLIC,
         // wave, particle, package, animated GIF, dragged-fill, decoration
-        // library, selection area, swatch-list, program-icon and Photoshop
-        // brush readers, each replayed by the tests of its folder.
+        // library, selection area, swatch-list, program-icon, Photoshop
+        // brush and simulated-control readers, each replayed by the tests of
+        // its folder.
         if (name == "project" || name == "clipboard" || name == "brushset" || name == "settings" ||
             name == "flic" || name == "wave" || name == "particle_set" || name == "package" ||
             name == "gif_animation" || name == "fill_record" || name == "decoration_sets" ||
             name == "selection_area" || name == "swatch_list" || name == "pe_icons" ||
-            name == "abr")
+            name == "abr" || name == "sim_control")
             continue;
         const CImageFormat* format = FindImageFormat(name);
         EXPECT_TRUE(format && format->fuzz) << name;

@@ -37,7 +37,7 @@ ui                             # the window layer's controls and panel bases
 app/core
 app/panels/decoration  app/panels/colour
 app/canvas  app/sound  app/timeline  app/panels
-app/export  app/import
+app/export  app/import  app/dialogs
 app/commands
 app/shell
 cli  app  player

@@ -12,10 +12,12 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class CColorTextureDlg;
 class CToolOptionPage;
@@ -61,6 +63,15 @@ struct CAppContext {
     // painting tools and the chooser of the colour icons. Null until the
     // main window makes it, and again once it is gone.
     QPointer<CColorTextureDlg> colourPanel;
+
+    // The sizes the Project Setup dialog and the Animation Wizard offer:
+    // empty until first shown, then the common sizes and every size the
+    // user typed this run.
+    std::vector<QSize> projectSetupSizes;
+    std::vector<QSize> wizardSizes;
+    // The wizard's scene size, kept between its runs; empty: its first
+    // offer.
+    QSize wizardSize;
 
     // The dialog through runModal, else exec().
     int RunModal(QDialog& dialog) const { return runModal ? runModal(dialog) : dialog.exec(); }

@@ -53,20 +53,10 @@ void FinishProject(CSceneManager& scene) {
 }
 
 std::unique_ptr<CFaceAdron> Face(uint32_t from, uint32_t to, float angle) {
+    if (from != to)
+        return SampleGradientFace(from, to, angle);
     auto face = std::make_unique<CFaceAdron>();
-    if (from == to) {
-        face->fill.SetSolidColour(from);
-        return face;
-    }
-    CGradientFill gradient;
-    gradient.stopCount = 2;
-    gradient.colours[0] = from;
-    gradient.colours[1] = to;
-    gradient.positions[0] = 0.0f;
-    gradient.positions[1] = 1.0f;
-    gradient.angle = angle;
-    face->fill.kind = 1;
-    face->fill.SetGradient(gradient);
+    face->fill.SetSolidColour(from);
     return face;
 }
 
@@ -83,23 +73,7 @@ void ComeAndGo(CGraph& figure, const CPresetStage& stage, int in, int inFrames, 
 
 std::unique_ptr<CTextObject> Title(const char* text, int size, uint32_t from, uint32_t to,
                                    CFPoint at, int start, int end) {
-    auto title = std::make_unique<CTextObject>();
-    CTextAttrib attrib;
-    attrib.text = text;
-    attrib.fontStyle.faceName = "Liberation Sans";
-    attrib.fontStyle.width = size;
-    attrib.fontStyle.height = size;
-    attrib.fontStyle.bold = 1;
-    title->SetTextAttrib(attrib);
-    title->decorations->decorations.push_back(Face(from, to, 90.0f));
-    auto edge = std::make_unique<CEdgeAdron>();
-    edge->width = 2.0f;
-    edge->fill.SetSolidColour(0xff101020);
-    title->decorations->decorations.push_back(std::move(edge));
-    auto shadow = std::make_unique<CShadowAdron>();
-    shadow->distance = 5.0f;
-    shadow->blur = 4;
-    title->decorations->decorations.push_back(std::move(shadow));
+    auto title = SampleTitle(text, size, from, to, 2.0f, 0xff101020, 5.0f);
     title->SetSpan(start, end);
     title->GetTransform().position = at;
     return title;

@@ -558,6 +558,8 @@ TEST_F(MainFrameTest, TitleNamesTheDocumentAndItsChanges) {
 }
 
 TEST_F(MainFrameTest, NewOpenSaveRoundTripAProject) {
+    // New asks for the project setup: the user cancels it.
+    context.runModal = [](QDialog&) { return int(QDialog::Rejected); };
     frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
     const std::string first = TempPath("first.QRV");
     const std::string second = TempPath("second.QRV");
@@ -780,6 +782,8 @@ TEST_F(MainFrameTest, AnOpenedFileStartsUnmodifiedWithNothingToUndo) {
 // The message pane's readout belongs to the project shown: another project
 // in its place clears it, saving the same one keeps it.
 TEST_F(MainFrameTest, AReplacedProjectTakesTheStatusReadoutWithIt) {
+    // New asks for the project setup: the user cancels it.
+    context.runModal = [](QDialog&) { return int(QDialog::Rejected); };
     frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
     struct Case {
         const char* name;
@@ -806,6 +810,8 @@ TEST_F(MainFrameTest, AReplacedProjectTakesTheStatusReadoutWithIt) {
 }
 
 TEST_F(MainFrameTest, SaveChangesQuestionGuardsTheOpenProject) {
+    // New asks for the project setup: the user cancels it.
+    context.runModal = [](QDialog&) { return int(QDialog::Rejected); };
     ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
     const int figures = scene->GetObjectCount();
     scene->SetModified(1);

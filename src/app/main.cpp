@@ -2,6 +2,7 @@
 #include "app/canvas/canvas_window.h"
 #include "app/core/app_context.h"
 #include "app/core/app_paths.h"
+#include "app/dialogs/splash_dlg.h"
 #include "app/panels/effect_param_dialog.h"
 #include "app/shell/main_frame.h"
 #include "app/shell/single_instance.h"
@@ -45,13 +46,17 @@ int main(int argc, char* argv[]) {
                                  QStringLiteral("[FILE]"));
     parser.process(app);
 
+    const QPointer<CSplashDlg> splash = CSplashDlg::ShowSplash();
+    CSplashDlg::SetSplashText(splash, QStringLiteral("Register effects and figure kinds"));
     RegisterBuiltins();
     // Before the first panel or dialog is built.
     RegisterCustomControls();
     RegisterEffectPages();
     int status = 0;
     {
+        CSplashDlg::SetSplashText(splash, QStringLiteral("Load settings"));
         CSceneManager scene(SceneSettingsFiles::Use, &OpenMovieFrameSource);
+        CSplashDlg::SetSplashText(splash, QStringLiteral("Initialize Editor Window"));
         CMainFrame frame(scene, context);
         context.reports.SetParent(&frame);
         QSettings profile(ProfilePath(), QSettings::IniFormat);
@@ -71,6 +76,10 @@ int main(int argc, char* argv[]) {
         // The view's zoom and pan as the last session left them, for the
         // page now open.
         frame.CanvasArea()->RestoreView();
+        CSplashDlg::SetSplashText(splash, QStringLiteral("Ready"));
+        // The first start offers the samples to learn from.
+        if (files.isEmpty())
+            frame.ShowStartDialogs();
         EnableFileWatcher();
         StartFileWatcher();
         status = app.exec();

@@ -27,19 +27,12 @@ CGradientFill TwoColourGradient(uint32_t from, uint32_t to, float angle) {
     return gradient;
 }
 
-std::unique_ptr<CFaceAdron> GradientFace(uint32_t from, uint32_t to, float angle) {
-    auto face = std::make_unique<CFaceAdron>();
-    face->fill.kind = 1;
-    face->fill.SetGradient(TwoColourGradient(from, to, angle));
-    return face;
-}
-
 // A wide ellipse low on the canvas that fades out over the whole project.
 std::unique_ptr<CElipseObject> FadingEllipse() {
     auto ellipse = std::make_unique<CElipseObject>();
     const RECT rect{0, 0, 400, 180};
     ellipse->RebuildPath(&rect);
-    ellipse->decorations->decorations.push_back(GradientFace(0xff2060ff, 0xff80f0ff, 90.0f));
+    ellipse->decorations->decorations.push_back(SampleGradientFace(0xff2060ff, 0xff80f0ff, 90.0f));
     ellipse->SetSpan(0, kSampleFrames);
     ellipse->SetPosition(CFPoint(120, 270));
     ellipse->GetOpacity() = 1.0f;
@@ -55,7 +48,7 @@ std::unique_ptr<CStarObject> TurningStar() {
     auto star = std::make_unique<CStarObject>();
     star->radius = 90;
     star->SetStarParams(0.45f, 5, 0.0f, 0.0f, 1);
-    star->decorations->decorations.push_back(GradientFace(0xffffe040, 0xffff8000, 45.0f));
+    star->decorations->decorations.push_back(SampleGradientFace(0xffffe040, 0xffff8000, 45.0f));
     auto shadow = std::make_unique<CShadowAdron>();
     shadow->distance = 8.0f;
     shadow->blur = 6;
@@ -77,25 +70,7 @@ constexpr int kTitleArrives = 60;
 // rising along a curved path from the lower left to the top of the canvas,
 // where it stays.
 std::unique_ptr<CTextObject> MovingTitle() {
-    auto title = std::make_unique<CTextObject>();
-    CTextAttrib text;
-    text.text = "Quorvane";
-    // Installed with the program's fonts, so the sample looks the same on
-    // every machine.
-    text.fontStyle.faceName = "Liberation Sans";
-    text.fontStyle.width = 80;
-    text.fontStyle.height = 80;
-    text.fontStyle.bold = 1;
-    title->SetTextAttrib(text);
-    title->decorations->decorations.push_back(GradientFace(0xffffd040, 0xffe02060, 90.0f));
-    auto edge = std::make_unique<CEdgeAdron>();
-    edge->width = 3.0f;
-    edge->fill.SetSolidColour(0xff301040);
-    title->decorations->decorations.push_back(std::move(edge));
-    auto shadow = std::make_unique<CShadowAdron>();
-    shadow->distance = 6.0f;
-    shadow->blur = 4;
-    title->decorations->decorations.push_back(std::move(shadow));
+    auto title = SampleTitle("Quorvane", 80, 0xffffd040, 0xffe02060, 3.0f, 0xff301040, 6.0f);
     title->SetSpan(0, kSampleFrames);
 
     // The path: a cubic from the lower left, bowing out to the left, up to
@@ -115,6 +90,38 @@ std::unique_ptr<CTextObject> MovingTitle() {
 }
 
 } // namespace
+
+std::unique_ptr<CFaceAdron> SampleGradientFace(uint32_t from, uint32_t to, float angle) {
+    auto face = std::make_unique<CFaceAdron>();
+    face->fill.kind = 1;
+    face->fill.SetGradient(TwoColourGradient(from, to, angle));
+    return face;
+}
+
+std::unique_ptr<CTextObject> SampleTitle(const std::string& text, int size, uint32_t from,
+                                         uint32_t to, float edgeWidth, uint32_t edgeColour,
+                                         float shadowDistance) {
+    auto title = std::make_unique<CTextObject>();
+    CTextAttrib attrib;
+    attrib.text = text;
+    // Installed with the program's fonts, so the samples look the same on
+    // every machine.
+    attrib.fontStyle.faceName = "Liberation Sans";
+    attrib.fontStyle.width = size;
+    attrib.fontStyle.height = size;
+    attrib.fontStyle.bold = 1;
+    title->SetTextAttrib(attrib);
+    title->decorations->decorations.push_back(SampleGradientFace(from, to, 90.0f));
+    auto edge = std::make_unique<CEdgeAdron>();
+    edge->width = edgeWidth;
+    edge->fill.SetSolidColour(edgeColour);
+    title->decorations->decorations.push_back(std::move(edge));
+    auto shadow = std::make_unique<CShadowAdron>();
+    shadow->distance = shadowDistance;
+    shadow->blur = 4;
+    title->decorations->decorations.push_back(std::move(shadow));
+    return title;
+}
 
 void BuildSampleProject(CSceneManager& scene) {
     scene.ClearProject();

@@ -120,6 +120,27 @@ TEST_F(ShapePanels, OneStarEditUndoesAllFiveValues) {
     EXPECT_FLOAT_EQ(star->radius, 40.0f);
 }
 
+// The star tool reads the panel through its accessors: a new panel offers
+// a ratio of 1, and each accessor gives what the user typed, before the
+// edit was committed.
+TEST_F(ShapePanels, StarAccessorsReadWhatIsTyped) {
+    CStarToolDlg panel(*scene, nullptr);
+    EXPECT_FLOAT_EQ(panel.GetRatio(), 1.0f);
+    const auto typeInto = [&panel](int id, const QString& text) {
+        CValueEdit* edit = FindControlAs<CValueEditCtrl>(&panel, id)->Edit();
+        edit->selectAll();
+        Type(edit, text);
+    };
+    typeInto(CStarToolDlg::kRatioId, QStringLiteral("0.25"));
+    EXPECT_FLOAT_EQ(panel.GetRatio(), 0.25f);
+    typeInto(CStarToolDlg::kRoundnessId, QStringLiteral("0.4"));
+    EXPECT_FLOAT_EQ(panel.GetRoundness(), 0.4f);
+    typeInto(CStarToolDlg::kSizeId, QStringLiteral("33"));
+    EXPECT_FLOAT_EQ(panel.GetSize(), 33.0f);
+    panel.SetRoundness(0.75f);
+    EXPECT_DOUBLE_EQ(Shown(&panel, CStarToolDlg::kRoundnessId), 0.75);
+}
+
 TEST_F(ShapePanels, StarSizeStopsAtHalfTheScreenWidth) {
     CStarToolDlg panel(*scene, nullptr);
     panel.SetSize(1e6f);

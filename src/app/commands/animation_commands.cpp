@@ -1,7 +1,11 @@
 // The Capture, Animation and Audio menus.
 #include "app/commands/menu_commands.h"
+#include "app/core/app_context.h"
 #include "app/core/app_window.h"
 #include "app/core/command_ids.h"
+#include "app/core/document.h"
+#include "app/dialogs/animation_wizard.h"
+#include "app/dialogs/system_setup_dlg.h"
 #include "foundation/io/report.h"
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
@@ -51,9 +55,21 @@ void AddAnimationCommands(CCommandTable& table, IAppWindow& window) {
             window.ShowTimelinePane();
         },
         {}, [&scene] { return scene.GetSystemSettings()[SystemWord::ShowTimeline] != 0; });
-    animation.Add(kCmdAnimationWizard, "Animation &Wizard \tCtrl+W", {},
-                  [&window] { return !window.IsPlaying(); });
-    animation.Add(kCmdSystemSetup, "System Setup");
+    animation.Add(
+        kCmdAnimationWizard, "Animation &Wizard \tCtrl+W",
+        [&window, &scene] {
+            if (!window.SaveModified())
+                return;
+            CAnimationWizard wizard(scene, window.Context(), window.Window());
+            if (window.Context().RunModal(wizard) == QDialog::Accepted)
+                window.Document().AdoptImportedProject();
+        },
+        [&window] { return !window.IsPlaying(); });
+    animation.Add(kCmdSystemSetup, "System Setup", [&window, &scene] {
+        CSystemSetupDlg dialog(
+            scene, [&window] { window.UpdateCanvasScrollBars(false); }, window.Window());
+        window.Context().RunModal(dialog);
+    });
 }
 
 void AddAudioCommands(CCommandTable& table, IAppWindow&) {

@@ -12,10 +12,12 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 class CBrushStyleDlg;
 class CColorTextureDlg;
@@ -65,6 +67,15 @@ struct CAppContext {
     // The brush library ("Brush Style"), made hidden by the main window;
     // null until then, and again once it is gone.
     QPointer<CBrushStyleDlg> brushLibrary;
+
+    // The sizes the Project Setup dialog and the Animation Wizard offer:
+    // empty until first shown, then the common sizes and every size the
+    // user typed this run.
+    std::vector<QSize> projectSetupSizes;
+    std::vector<QSize> wizardSizes;
+    // The wizard's scene size, kept between its runs; empty: its first
+    // offer.
+    QSize wizardSize;
 
     // The dialog through runModal, else exec().
     int RunModal(QDialog& dialog) const { return runModal ? runModal(dialog) : dialog.exec(); }

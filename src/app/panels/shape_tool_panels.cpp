@@ -158,6 +158,9 @@ CStarToolDlg::CStarToolDlg(CSceneManager& scene, CStarTool* tool, QWidget* paren
     AddEdit(grid, QStringLiteral("Direction"), kDirectionId, kValueEditDial | kValueEditBorder, 0,
             360);
     grid->setRowStretch(grid->rowCount(), 1);
+    // Without a tool the panel shows its own values (a ratio of 1), which
+    // the accessors read back.
+    UpdateData(false);
     LoadFromTool();
     // The tool may outlive the panel, and the other way round.
     if (m_tool) {

@@ -42,10 +42,12 @@ void CMainFrame::AddFileCommands() {
     };
     file.Add(kCmdOpenBackgroundMovie, "&Open Quicktime Movie", import(MediaImport::BackgroundMovie),
              notPlaying);
-    file.Add(kCmdProjectSetup, "&Project Setup");
+    file.Add(
+        kCmdProjectSetup, "&Project Setup", [this] { OnProjectSetup(); }, notPlaying);
     file.Add(
         kCmdFileOpen, "&Open Project File...\tCtrl+O", [this] { OnFileOpen(); }, notPlaying);
-    file.Add(kCmdLoadSample, "Loa&d Sample");
+    file.Add(
+        kCmdLoadSample, "Loa&d Sample", [this] { OnLoadSample(); }, notPlaying);
     file.Add(kCmdFileSave, "&Save\tCtrl+S", [this] { OnFileSave(); });
     file.Add(kCmdFileSaveAs, "Save &As...", [this] { OnFileSaveAs(); });
     file.Separator();

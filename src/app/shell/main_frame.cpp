@@ -7,6 +7,9 @@
 #include "app/core/app_paths.h"
 #include "app/core/report_sink.h"
 #include "app/core/status_bar.h"
+#include "app/dialogs/load_sample_dlg.h"
+#include "app/dialogs/print_preview.h"
+#include "app/dialogs/project_setup_dlg.h"
 #include "app/export/export_commands.h"
 #include "app/import/image_file_dialog.h"
 #include "app/import/media_import_commands.h"
@@ -40,6 +43,7 @@
 #include "scene/clipboard.h"
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
+#include "scene/undo_commands.h"
 #include "scene/undo_manager.h"
 #include "tools/painter/paint_selection.h"
 #include "tools/tool_table.h"
@@ -57,7 +61,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QScreen>
 #include <QSettings>
@@ -222,8 +225,12 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
     setStatusBar(m_status);
 
     // The toolbox at the left; building it builds the tools.
-    auto* toolboxDock = new QDockWidget(QStringLiteral("Toolbox"), this);
+    auto* toolboxDock = new QDockWidget(QStringLiteral("Tool"), this);
     toolboxDock->setObjectName(QStringLiteral("ToolboxDock"));
+    // However it is docked or floated, the bar stays between 2 x 2 and the
+    // 1024 x 768 of the smallest screen the program runs on.
+    toolboxDock->setMinimumSize(kToolDockMinSize);
+    toolboxDock->setMaximumSize(kToolDockMaxSize);
     const int toolIndex = QSettings(ProfilePath(), QSettings::IniFormat)
                               .value(QStringLiteral("Tool/Current Tool"), kDefaultToolIndex)
                               .toInt();
@@ -602,6 +609,53 @@ void CMainFrame::OnFileNew() {
     if (!SaveModified())
         return;
     m_doc.NewDocument();
+    // The new project's size, rate and length; Cancel keeps the last
+    // project's. A new project has nothing to undo either way.
+    RunProjectSetup(false);
+    m_scene.GetUndoManager().ClearAll();
+    m_doc.SetModified(false);
+    UpdateFrame();
+}
+
+bool CMainFrame::RunProjectSetup(bool undoable) {
+    CProjectSetupDlg dialog(m_scene, m_context.projectSetupSizes, this);
+    dialog.SetSetup(m_scene.GetProjectSettings());
+    m_colourPanel->InstallChoosers(dialog);
+    if (m_context.RunModal(dialog) != QDialog::Accepted)
+        return false;
+    std::string why;
+    if (!CheckProjectSettings(dialog.GetSetup(), why)) {
+        ReportMessage("The project settings were not changed.", ReportKind::Warning, why);
+        return false;
+    }
+    if (undoable)
+        CSetupChangeCmd(m_scene, false);
+    ApplyProjectSetup(m_scene, dialog.GetSetup());
+    m_canvasArea->UpdateCanvasScrollBars(false);
+    if (undoable)
+        CSetupChangeCmd(m_scene, true);
+    UpdateFrame();
+    return true;
+}
+
+void CMainFrame::OnProjectSetup() {
+    StopPlay();
+    RunProjectSetup(true);
+}
+
+void CMainFrame::OnLoadSample() {
+    CLoadSampleDlg dialog([this](const QString& path) { return OpenDocumentFile(path); }, this);
+    dialog.Run(m_context);
+}
+
+void CMainFrame::ShowStartDialogs() {
+    CLoadSampleDlg dialog(
+        [this](const QString& path) {
+            // The start's project is new and empty: nothing to ask about.
+            return m_doc.OpenDocument(path);
+        },
+        this);
+    dialog.Run(m_context);
 }
 
 void CMainFrame::OnFileOpen() {
@@ -664,13 +718,17 @@ void CMainFrame::OnFilePrint() {
 
 void CMainFrame::OnFilePrintPreview() {
     StopPlay();
-    // The printer of the print itself: a preview at screen resolution would
-    // show the frame many times larger than it prints.
+    // The printer of the print itself: its page in its device units.
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this,
-            [this](QPrinter* printer) { PrintTo(*printer); });
-    preview.exec();
+    const CArgbImage* picture = Canvas()->RenderOutputFrame();
+    if (!picture || !picture->HasPixels())
+        return;
+    const QImage frame = QImage(reinterpret_cast<const uchar*>(picture->Pixels()), picture->Width(),
+                                picture->Height(), picture->Width() * 4, QImage::Format_ARGB32)
+                             .copy();
+    CPrintPreviewDlg preview(
+        printer, frame, [this](QPrinter& target) { PrintTo(target); }, this);
+    m_context.RunModal(preview);
 }
 
 void CMainFrame::DeleteSelection(bool figuresOnly) {

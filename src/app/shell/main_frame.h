@@ -41,6 +41,10 @@ class QPrinter;
 class QSettings;
 class QToolBar;
 
+// The "Tool" dock's size limits.
+inline constexpr QSize kToolDockMinSize{2, 2};
+inline constexpr QSize kToolDockMaxSize{1024, 768};
+
 // The answer of the save-changes question.
 enum class SaveChanges { Save, Discard, Cancel };
 
@@ -80,6 +84,10 @@ public:
     // selected pixels unless figuresOnly.
     void DeleteSelection(bool figuresOnly) override;
     IClipboard& Clipboard() override { return m_clipboard; }
+
+    // The start-up's sample chooser, unless the user turned it off: the
+    // chosen sample opens; else the new project stays.
+    void ShowStartDialogs();
 
     // Opens a file as the command line or a drop asks: after the
     // save-changes question; a failure keeps the open project.
@@ -160,6 +168,11 @@ private:
     void ShowContextMenu(const QPoint& globalPos);
 
     void OnFileNew();
+    // The Project Setup dialog over the project's settings; on OK they
+    // apply, as one undo step when asked. False when cancelled.
+    bool RunProjectSetup(bool undoable);
+    void OnProjectSetup();
+    void OnLoadSample();
     void OnFileOpen();
     bool OnFileSave();
     bool OnFileSaveAs();

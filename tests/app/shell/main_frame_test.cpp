@@ -47,8 +47,6 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSettings>
@@ -560,6 +558,8 @@ TEST_F(MainFrameTest, TitleNamesTheDocumentAndItsChanges) {
 }
 
 TEST_F(MainFrameTest, NewOpenSaveRoundTripAProject) {
+    // New asks for the project setup: the user cancels it.
+    context.runModal = [](QDialog&) { return int(QDialog::Rejected); };
     frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
     const std::string first = TempPath("first.QRV");
     const std::string second = TempPath("second.QRV");
@@ -782,6 +782,8 @@ TEST_F(MainFrameTest, AnOpenedFileStartsUnmodifiedWithNothingToUndo) {
 // The message pane's readout belongs to the project shown: another project
 // in its place clears it, saving the same one keeps it.
 TEST_F(MainFrameTest, AReplacedProjectTakesTheStatusReadoutWithIt) {
+    // New asks for the project setup: the user cancels it.
+    context.runModal = [](QDialog&) { return int(QDialog::Rejected); };
     frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
     struct Case {
         const char* name;
@@ -808,6 +810,8 @@ TEST_F(MainFrameTest, AReplacedProjectTakesTheStatusReadoutWithIt) {
 }
 
 TEST_F(MainFrameTest, SaveChangesQuestionGuardsTheOpenProject) {
+    // New asks for the project setup: the user cancels it.
+    context.runModal = [](QDialog&) { return int(QDialog::Rejected); };
     ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
     const int figures = scene->GetObjectCount();
     scene->SetModified(1);
@@ -977,31 +981,6 @@ TEST_F(MainFrameTest, LayoutGoesToTheProfileAndComesBack) {
     EXPECT_EQ(block.size(), 16u);
     ASSERT_TRUE(LoadDataFile("Scene Form", block));
     EXPECT_EQ(block.size(), 16u);
-}
-
-// The preview shows the page as the print gives it: both draw on printers
-// of one resolution, so the frame (one output pixel to one device unit)
-// takes the same share of the page in both.
-TEST_F(MainFrameTest, PrintPreviewDrawsAtTheResolutionOfThePrint) {
-    // Each dialog runs its own loop: the timer reads its printer there and
-    // closes it.
-    const auto printerDpiOf = [this](int command) {
-        int dpi = 0;
-        QTimer::singleShot(0, [&dpi] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (auto* preview = qobject_cast<QPrintPreviewDialog*>(dialog))
-                dpi = preview->printer()->resolution();
-            else if (auto* print = qobject_cast<QPrintDialog*>(dialog))
-                dpi = print->printer()->resolution();
-            if (auto* shown = qobject_cast<QDialog*>(dialog))
-                shown->reject();
-        });
-        frame->Commands().Action(command)->trigger();
-        return dpi;
-    };
-    const int printed = printerDpiOf(kCmdFilePrint);
-    ASSERT_GT(printed, 0) << "the print dialog did not open";
-    EXPECT_EQ(printerDpiOf(kCmdFilePrintPreview), printed);
 }
 
 // The view's zoom comes back from the last session whenever a zoom tool

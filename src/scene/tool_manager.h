@@ -46,6 +46,9 @@ struct CToolEvent {
     // shows from now on; none leaves the one shown. Mutable because tools
     // take their input read-only.
     mutable std::optional<CursorShape> cursor{};
+    // With CursorShape::BrushOutline: the outline's width in the canvas's
+    // pixels.
+    mutable float cursorSize = 0;
 };
 
 // Every canvas tool and every tool group. The operations follow the order

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -274,6 +275,93 @@ TEST(PaintFilterPixels, KitEmbossAndEdgeCountOutsideAsBlack) {
     const CArgbImage edges = Filtered(edge, flat);
     EXPECT_EQ(edges.Row(1)[2], Argb(200, 0, 0, 0));
     EXPECT_EQ(edges.Row(0)[0], Argb(200, 250, 255, 255)) << "5 neighbours outside: 8x - 3x";
+}
+
+namespace {
+
+// A 3 x 3 pass one output pixel at a time from a copy of the picture:
+// beyond the edge black (zeroEdge) or the edge pixel repeated.
+std::vector<uint32_t> ReferenceConvolve(const CArgbImage& picture, const int k[9], int divisor,
+                                        int offset, bool zeroEdge) {
+    const int w = picture.Width(), h = picture.Height();
+    std::vector<uint32_t> out(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            int sums[3] = {0, 0, 0};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    int sx = x + dx, sy = y + dy;
+                    const bool outside = sx < 0 || sy < 0 || sx >= w || sy >= h;
+                    if (outside && zeroEdge)
+                        continue;
+                    sx = std::clamp(sx, 0, w - 1);
+                    sy = std::clamp(sy, 0, h - 1);
+                    const uint32_t p = picture.Row(sy)[sx];
+                    const int weight = k[(dx + 1) + 3 * (dy + 1)];
+                    for (int c = 0; c < 3; ++c)
+                        sums[c] += weight * int((p >> (16 - 8 * c)) & 0xFF);
+                }
+            uint32_t result = picture.Row(y)[x] & 0xFF000000u;
+            for (int c = 0; c < 3; ++c) {
+                const int v = std::clamp(offset + (divisor ? sums[c] / divisor : sums[c]), 0, 255);
+                result |= uint32_t(v) << (16 - 8 * c);
+            }
+            out[size_t(y) * size_t(w) + size_t(x)] = result;
+        }
+    return out;
+}
+
+} // namespace
+
+// The 3 x 3 filters and Convolve3x3InPlace agree with the pass worked out
+// pixel by pixel, over sizes that put every pixel on an edge, and kernels
+// with divisors the pass knows and others.
+TEST(PaintFilterPixels, ConvolutionsAgreeWithThePixelByPixelPass) {
+    struct CKernel {
+        const char* name;
+        int k[9];
+        int divisor;
+        int offset;
+    };
+    const CKernel kernels[] = {
+        {"soften", {1, 1, 1, 1, 8, 1, 1, 1, 1}, 16, 0},
+        {"sharpen", {-1, -1, -1, -1, 15, -1, -1, -1, -1}, 7, 0},
+        {"lopsided", {3, -2, 0, 5, 1, -4, 0, 2, -1}, 3, 20},
+        {"negative divisor", {0, 1, 0, 1, -4, 1, 0, 1, 0}, -5, 128},
+        {"no divisor", {0, 0, 1, 0, 0, 0, -1, 0, 0}, 0, 64},
+    };
+    const int sizes[][2] = {{1, 1}, {1, 7}, {7, 1}, {2, 2}, {3, 3}, {11, 13}, {67, 5}};
+    for (const auto& size : sizes) {
+        const CArgbImage picture = Varied(size[0], size[1]);
+        for (const CKernel& kernel : kernels) {
+            CArgbImage work = picture;
+            Convolve3x3InPlace(work.Pixels(), size[1], size[0], kernel.k, 3, kernel.divisor,
+                               kernel.offset);
+            EXPECT_EQ(Pixels(work),
+                      ReferenceConvolve(picture, kernel.k, kernel.divisor, kernel.offset, false))
+                << kernel.name << " " << size[0] << "x" << size[1];
+        }
+        const int emboss[9] = {1, 0, 0, 0, 0, 0, 0, 0, -1};
+        const int edge[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
+        CEmbossFilter embossFilter;
+        EXPECT_EQ(Pixels(Filtered(embossFilter, picture)),
+                  ReferenceConvolve(picture, emboss, 0, 127, true))
+            << "emboss " << size[0] << "x" << size[1];
+        CEdgeFilter edgeFilter;
+        EXPECT_EQ(Pixels(Filtered(edgeFilter, picture)),
+                  ReferenceConvolve(picture, edge, 0, 0, true))
+            << "edge " << size[0] << "x" << size[1];
+        // Two passes of Sharpen are the pass twice.
+        const int sharpen[9] = {-1, -1, -1, -1, 15, -1, -1, -1, -1};
+        CArgbImage once(picture.rect);
+        const std::vector<uint32_t> first = ReferenceConvolve(picture, sharpen, 7, 0, false);
+        std::copy(first.begin(), first.end(), once.Pixels());
+        CSharpenFilter sharpenFilter;
+        sharpenFilter.SetValue(2);
+        EXPECT_EQ(Pixels(Filtered(sharpenFilter, picture)),
+                  ReferenceConvolve(once, sharpen, 7, 0, false))
+            << "sharpen twice " << size[0] << "x" << size[1];
+    }
 }
 
 TEST(PaintFilterPixels, PseudoColourFollowsTheGreyLevelsHue) {

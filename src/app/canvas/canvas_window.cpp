@@ -1,6 +1,7 @@
 #include "app/canvas/canvas_window.h"
 
 #include "app/canvas/pen_input.h"
+#include "app/canvas/tool_cursors.h"
 #include "app/core/export_output_device.h"
 #include "app/core/report_sink.h"
 #include "figures/animation/key_mode.h"
@@ -156,6 +157,12 @@ QCursor QtCursor(CursorShape shape) {
         return Qt::OpenHandCursor;
     case CursorShape::Hidden:
         return Qt::BlankCursor;
+    // Drawn by the canvas (tool_cursors.h); the cross stands in.
+    case CursorShape::BrushOutline:
+    case CursorShape::Crosshair:
+    case CursorShape::Eyedropper:
+    case CursorShape::Bucket:
+        return Qt::CrossCursor;
     }
     return Qt::ArrowCursor;
 }
@@ -508,9 +515,26 @@ bool CSceneWnd::NudgeSelection(int key) {
     return true;
 }
 
-void CSceneWnd::ShowCursor(const std::optional<CursorShape>& cursor) {
-    if (cursor)
-        setCursor(QtCursor(*cursor));
+void CSceneWnd::ShowCursor(const CToolEvent& input) {
+    if (!input.cursor)
+        return;
+    const CursorShape shape = *input.cursor;
+    if (!IsDrawnCursor(shape)) {
+        setCursor(QtCursor(shape));
+        return;
+    }
+    // Widths past the largest outline all show the same crosshair.
+    const float width = std::isfinite(input.cursorSize)
+                            ? std::clamp(input.cursorSize, 0.0f, kLargestDabOutline + 1)
+                            : 0.0f;
+    const CDrawnCursorKey key{shape,
+                              shape == CursorShape::BrushOutline ? int(std::lround(width)) : 0,
+                              devicePixelRatioF()};
+    if (key != m_drawnCursorKey) {
+        m_drawnCursor = DrawnCursor(shape, float(key.width), key.ratio);
+        m_drawnCursorKey = key;
+    }
+    setCursor(m_drawnCursor);
 }
 
 void CSceneWnd::mousePressEvent(QMouseEvent* event) {
@@ -532,7 +556,7 @@ void CSceneWnd::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
     const bool taken = m_input.Press(input);
-    ShowCursor(input.cursor);
+    ShowCursor(input);
     StartDragTicks();
     if (taken)
         return;
@@ -552,7 +576,7 @@ void CSceneWnd::mouseMoveEvent(QMouseEvent* event) {
         unsetCursor();
         return;
     }
-    ShowCursor(input.cursor);
+    ShowCursor(input);
 }
 
 void CSceneWnd::mouseReleaseEvent(QMouseEvent* event) {
@@ -694,7 +718,7 @@ void CSceneWnd::tabletEvent(QTabletEvent* event) {
         ToolEvent(m_view, at, event->modifiers(), event->buttons(), pen.pressure);
     const PenButton button = PenButtonOf(pen);
     const bool taken = m_input.PenPress(input, button);
-    ShowCursor(input.cursor);
+    ShowCursor(input);
     StartDragTicks();
     if (taken) {
         event->accept();

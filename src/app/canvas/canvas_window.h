@@ -157,7 +157,7 @@ private:
     // The figure selection of a press no tool took.
     void SelectAt(const CToolEvent& event);
     // The cursor a handled event asked for; none keeps the one shown.
-    void ShowCursor(const std::optional<CursorShape>& cursor);
+    void ShowCursor(const CToolEvent& input);
     // Arrow keys no tool took: every selected figure in the frame moves one
     // canvas unit and keeps its place as a key at the current frame.
     bool NudgeSelection(int key);
@@ -177,6 +177,16 @@ private:
     // The letter keys held down that a press carries (CToolEvent::kTabKey,
     // kMaskKey).
     uint32_t m_heldKeys = 0;
+    // The drawn cursor last set and what it was drawn for, so that a
+    // passing pointer does not draw it again on every move.
+    struct CDrawnCursorKey {
+        CursorShape shape = CursorShape::Arrow;
+        int width = 0;
+        qreal ratio = 0;
+        bool operator==(const CDrawnCursorKey&) const = default;
+    };
+    std::optional<CDrawnCursorKey> m_drawnCursorKey;
+    QCursor m_drawnCursor;
 };
 
 // The canvas with its scroll bars, which follow the canvas size, the zoom

@@ -5,8 +5,10 @@
 #include "foundation/raster/blend_over.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 uint32_t PlacePixelUnder(uint32_t source, uint32_t destination) {
@@ -269,6 +271,18 @@ float ApplyReliefProfile(int profile, float x) {
     }
 }
 
+namespace {
+
+// The hue in degrees of channels r, g and b (0..1) whose largest is v and
+// whose smallest is delta (> 0) below it.
+double HueOfChannels(double r, double g, double b, double v, double delta) {
+    double h = r == v ? (g - b) / delta : g == v ? 2.0 + (b - r) / delta : 4.0 + (r - g) / delta;
+    h *= 60.0;
+    return h < 0.0 ? h + 360.0 : h;
+}
+
+} // namespace
+
 void ColorToHsv(uint32_t colour, double& h, double& s, double& v) {
     const double r = double((colour >> 16) & 0xFF) / 255.0;
     const double g = double((colour >> 8) & 0xFF) / 255.0;
@@ -283,55 +297,111 @@ void ColorToHsv(uint32_t colour, double& h, double& s, double& v) {
     s = (v - low) / v;
     if (s == 0.0)
         return;
-    const double delta = v - low;
-    if (r == v)
-        h = (g - b) / delta;
-    else if (g == v)
-        h = 2.0 + (b - r) / delta;
-    else
-        h = 4.0 + (r - g) / delta;
-    h *= 60.0;
-    if (h < 0.0)
-        h += 360.0;
+    h = HueOfChannels(r, g, b, v, v - low);
 }
 
 namespace {
 
-uint32_t HsvToRgb(double h, double s, double v, uint32_t alpha) {
-    auto byte = [](double value) { return uint32_t(std::clamp(value, 0.0, 255.0)); };
-    if (s == 0.0) {
-        const uint32_t grey = byte(v * 255.0);
-        return alpha | (grey << 16) | (grey << 8) | grey;
+// The turn of hue and the other three changes of AdjustImageHsv, worked out
+// once per picture. A pixel's result depends on its colour alone, so a
+// small table of recent colours spares the arithmetic for repeated ones.
+class CHsvAdjuster {
+public:
+    CHsvAdjuster(const float params[4], double mean)
+        : m_brightness(params[0]), m_hue(params[1]), m_saturation(params[2]), m_contrast(params[3]),
+          m_keep(1.0 - std::fabs(double(params[0]))), m_turn(180.0 * double(params[1])),
+          m_mean(mean) {}
+
+    uint32_t Adjust(uint32_t p) {
+        const uint32_t key = (p & 0x00FFFFFFu) | kKnown;
+        CEntry& entry = m_recent[Hash(key)];
+        if (entry.key != key) {
+            entry.key = key;
+            entry.colour = AdjustColour(p);
+        }
+        return (p & 0xFF000000u) | entry.colour;
     }
-    const double hue = h == 360.0 ? 0.0 : h;
-    const int i = int(hue / 60.0);
-    const double f = hue / 60.0 - i;
-    const uint32_t V = byte(v * 255.0 + 0.5);
-    const uint32_t P = byte(v * (1.0 - s) * 255.0 + 0.5);
-    const uint32_t Q = byte(v * (1.0 - s * f) * 255.0 + 0.5);
-    const uint32_t T = byte(v * (1.0 - s * (1.0 - f)) * 255.0 + 0.5);
-    uint32_t r = V, g = P, b = Q; // sector 5
-    switch (i) {
-    case 0:
-        r = V, g = T, b = P;
-        break;
-    case 1:
-        r = Q, g = V, b = P;
-        break;
-    case 2:
-        r = P, g = V, b = T;
-        break;
-    case 3:
-        r = P, g = Q, b = V;
-        break;
-    case 4:
-        r = T, g = P, b = V;
-        break;
-    default:
-        break;
+
+private:
+    static constexpr uint32_t kKnown = 0x01000000u;
+    static constexpr int kRecentBits = 14;
+    struct CEntry {
+        uint32_t key = 0; // colour | kKnown once filled
+        uint32_t colour = 0;
+    };
+    // double(level) / 255.0 of every byte, exactly as ColorToHsv divides.
+    static constexpr std::array<double, 256> kLevels = [] {
+        std::array<double, 256> levels{};
+        for (size_t i = 0; i < levels.size(); ++i)
+            levels[i] = double(i) / 255.0;
+        return levels;
+    }();
+
+    static size_t Hash(uint32_t key) { return size_t((key * 0x9E3779B1u) >> (32 - kRecentBits)); }
+
+    // ColorToHsv, then the changes, then back: the colour bits only.
+    uint32_t AdjustColour(uint32_t p) const {
+        const uint32_t red = (p >> 16) & 0xFF, green = (p >> 8) & 0xFF, blue = p & 0xFF;
+        const uint32_t high = std::max({red, green, blue}), low = std::min({red, green, blue});
+        double h = -1.0, s = 0.0, v = kLevels[high];
+        if (high != 0) {
+            s = (v - kLevels[low]) / v;
+            if (high != low)
+                h = HueOfChannels(kLevels[red], kLevels[green], kLevels[blue], v, v - kLevels[low]);
+        }
+        if (m_brightness != 0.0f) {
+            s *= m_keep;
+            v *= m_keep;
+            if (m_brightness > 0.0f)
+                v += m_brightness;
+        }
+        if (m_contrast != 0.0f)
+            v = std::clamp(m_mean + (v - m_mean) * (double(m_contrast) + 1.0), 0.0, 1.0);
+        if (m_hue != 0.0f) {
+            // Any turn, either way, lands in 0..360. Within two turns of
+            // the circle the remainder is a subtraction, and an exact one.
+            h = h + m_turn + 360.0;
+            if (h >= 360.0 && h < 720.0)
+                h -= 360.0;
+            else if (h >= 720.0 && h < 1080.0)
+                h -= 720.0;
+            else if (!(h >= 0.0 && h < 360.0))
+                h = std::fmod(h, 360.0);
+            if (h < 0.0)
+                h += 360.0;
+        }
+        if (m_saturation != 0.0f)
+            s = m_saturation > 0.0f ? s + double(m_saturation) * (1.0 - s)
+                                    : s * (double(m_saturation) + 1.0);
+        return ToRgb(h, s, v);
     }
-    return alpha | (r << 16) | (g << 8) | b;
-}
+
+    // HsvToRgb without a branch on the sector, which a picture's colours
+    // make unforeseeable: each sector picks its channels from a table.
+    static uint32_t ToRgb(double h, double s, double v) {
+        auto byte = [](double value) { return uint32_t(std::clamp(value, 0.0, 255.0)); };
+        if (s == 0.0) {
+            const uint32_t grey = byte(v * 255.0);
+            return (grey << 16) | (grey << 8) | grey;
+        }
+        const double hue = h == 360.0 ? 0.0 : h;
+        const int i = int(hue / 60.0);
+        const double f = hue / 60.0 - i;
+        const uint32_t levels[4] = {byte(v * 255.0 + 0.5), byte(v * (1.0 - s) * 255.0 + 0.5),
+                                    byte(v * (1.0 - s * f) * 255.0 + 0.5),
+                                    byte(v * (1.0 - s * (1.0 - f)) * 255.0 + 0.5)};
+        // Red, green and blue of each sector as V 0, P 1, Q 2, T 3; any
+        // other sector takes the last row.
+        static constexpr uint8_t kSectors[6][3] = {{0, 3, 1}, {2, 0, 1}, {1, 0, 3},
+                                                   {1, 2, 0}, {3, 1, 0}, {0, 1, 2}};
+        const uint8_t* pick = kSectors[i >= 0 && i < 5 ? i : 5];
+        return (levels[pick[0]] << 16) | (levels[pick[1]] << 8) | levels[pick[2]];
+    }
+
+    float m_brightness, m_hue, m_saturation, m_contrast;
+    double m_keep, m_turn, m_mean;
+    std::array<CEntry, size_t(1) << kRecentBits> m_recent{};
+};
 
 } // namespace
 
@@ -346,8 +416,10 @@ int AdjustImageHsv(const CPixelArea& source, CPixelArea& target, const RECT& reg
         return 0;
     auto sourceRow = [&](int y) { return source.pixels + size_t(y) * size_t(source.stride); };
     auto targetRow = [&](int y) { return target.pixels + size_t(y) * size_t(target.stride); };
-    for (int y = y0; y < y1; ++y)
-        std::memmove(targetRow(y) + x0, sourceRow(y) + x0, size_t(x1 - x0) * sizeof(uint32_t));
+    if (source.pixels != target.pixels || source.stride != target.stride) {
+        for (int y = y0; y < y1; ++y)
+            std::memmove(targetRow(y) + x0, sourceRow(y) + x0, size_t(x1 - x0) * sizeof(uint32_t));
+    }
 
     const float brightness = params[0], hue = params[1], saturation = params[2],
                 contrast = params[3];
@@ -366,31 +438,11 @@ int AdjustImageHsv(const CPixelArea& source, CPixelArea& target, const RECT& reg
         }
         mean = sum / (double(x1 - x0) * double(y1 - y0));
     }
+    auto adjuster = std::make_unique<CHsvAdjuster>(params, mean);
     for (int y = y0; y < y1; ++y) {
         uint32_t* row = targetRow(y);
-        for (int x = x0; x < x1; ++x) {
-            double h, s, v;
-            ColorToHsv(row[x], h, s, v);
-            if (brightness != 0.0f) {
-                const double keep = 1.0 - std::fabs(double(brightness));
-                s *= keep;
-                v *= keep;
-                if (brightness > 0.0f)
-                    v += brightness;
-            }
-            if (contrast != 0.0f)
-                v = std::clamp(mean + (v - mean) * (double(contrast) + 1.0), 0.0, 1.0);
-            if (hue != 0.0f) {
-                // Any turn, either way, lands in 0..360.
-                h = std::fmod(h + 180.0 * double(hue) + 360.0, 360.0);
-                if (h < 0.0)
-                    h += 360.0;
-            }
-            if (saturation != 0.0f)
-                s = saturation > 0.0f ? s + double(saturation) * (1.0 - s)
-                                      : s * (double(saturation) + 1.0);
-            row[x] = HsvToRgb(h, s, v, row[x] & 0xFF000000u);
-        }
+        for (int x = x0; x < x1; ++x)
+            row[x] = adjuster->Adjust(row[x]);
     }
     return 1;
 }

@@ -145,15 +145,20 @@ bool CPainterObject::ApplyFilteredPixels(const CArgbImage* restore, const CArgbI
         SetModified(1);
         return true;
     }
-    if (restore && picture)
-        *picture = *restore;
     const CByteMask* mask = SceneSelectionMask();
     if (!mask || !picture) {
-        picture = std::make_unique<CArgbImage>(processed);
+        // The whole block is replaced; its buffer is kept when the size is
+        // the same.
+        if (picture)
+            *picture = processed;
+        else
+            picture = std::make_unique<CArgbImage>(processed);
         BindTexture();
         SetModified(1);
         return false;
     }
+    if (restore)
+        *picture = *restore;
     if (processed.Width() == 0 || processed.Height() == 0)
         return false;
     if (IsUntransformed()) {

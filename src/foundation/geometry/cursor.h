@@ -23,6 +23,11 @@ enum class CursorShape {
     Skirl,        // the skew tool: the skirl point
     Trapezia,     // the skew tool with Shift: the trapezia point
     Hidden,       // none: an overlay of the tool stands in for it
+    // The paint tools' cursors, drawn by the window layer.
+    BrushOutline, // the outline of a dab, CToolEvent::cursorSize pixels across
+    Crosshair,    // a thin cross for a precise point
+    Eyedropper,   // the colour picker: the tip picks
+    Bucket,       // the fill: the pouring lip fills
 };
 
 // The sizing cursor for a direction in degrees: each cursor serves the 45

@@ -32,13 +32,18 @@ CArgbImage::CArgbImage(const CArgbImage& other) : rect(other.rect) {
 CArgbImage& CArgbImage::operator=(const CArgbImage& other) {
     if (this == &other)
         return *this;
-    rect = other.rect;
-    m_pixels.reset();
-    if (other.m_pixels) {
-        m_pixels = AllocatePixels(PixelCount());
-        if (m_pixels)
-            CopyDwords(m_pixels.get(), other.m_pixels.get(), PixelCount());
+    // Pixels of the same count are copied into the buffer already held: a
+    // picture copied over and over (a filter's previews) is not allocated
+    // and faulted in afresh each time.
+    const size_t count = other.PixelCount();
+    if (!other.m_pixels || !m_pixels || PixelCount() != count) {
+        m_pixels.reset();
+        if (other.m_pixels)
+            m_pixels = AllocatePixels(count);
     }
+    rect = other.rect;
+    if (m_pixels)
+        CopyDwords(m_pixels.get(), other.m_pixels.get(), count);
     return *this;
 }
 

@@ -47,11 +47,8 @@ void CHueSatPaintFilter::Filter(CArgbImage& work) {
     const CHueSatParams& p = Current();
     const float params[4] = {p.brightness * 0.01f, p.hue * 0.01f, p.saturation * 0.01f,
                              p.contrast * 0.01f};
-    const CArgbImage source = work;
-    const CPixelArea from{const_cast<uint32_t*>(source.Pixels()), source.Width(), source.Height(),
-                          source.Width()};
-    CPixelArea to{work.Pixels(), work.Width(), work.Height(), work.Width()};
-    AdjustImageHsv(from, to, RECT{0, 0, work.Width(), work.Height()}, params);
+    CPixelArea area{work.Pixels(), work.Width(), work.Height(), work.Width()};
+    AdjustImageHsv(area, area, RECT{0, 0, work.Width(), work.Height()}, params);
 }
 
 CToneCurve IdentityToneCurve() {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -48,62 +49,167 @@ void MapChannels(CArgbImage& work, const uint8_t table[256]) {
 // edge pixel repeated.
 enum class Edge { Zero, Repeat };
 
-// One 3 x 3 pass from source into target (w x h each, not the same
-// buffer); alpha from the source's centre pixel.
-void Convolve3x3(const uint32_t* source, uint32_t* target, int w, int h, const int k[9],
-                 int divisor, int offset, Edge edge) {
-    const std::vector<uint32_t> zeroRow(size_t(w) + 2, 0);
-    std::vector<uint32_t> padded[3];
-    for (auto& row : padded)
-        row.resize(size_t(w) + 2);
-    // Row y of the source with one pixel of border on each side.
-    auto fill = [&](std::vector<uint32_t>& row, int y) {
-        if (y < 0 || y >= h) {
-            if (edge == Edge::Zero) {
-                row = zeroRow;
-                return;
-            }
-            y = std::clamp(y, 0, h - 1);
+// The colour channels of source rows, one plane each, with one pixel of
+// border on either side. Three of them roll down the picture, so that a
+// pass needs no copy of the picture: row y + 1 is read before row y is
+// written.
+template <class Level> class CChannelRows {
+public:
+    CChannelRows(int width, Edge edge)
+        : m_width(width), m_stride(size_t(width) + 2), m_edge(edge), m_planes(9 * m_stride) {}
+
+    // Plane c (0 red, 1 green, 2 blue) of the row in slot `slot`.
+    const Level* Plane(int slot, int c) const {
+        return m_planes.data() + (size_t(slot) * 3 + size_t(c)) * m_stride;
+    }
+    // Fills a slot with a source row; null is a black row beyond the edge.
+    void Load(int slot, const uint32_t* row) {
+        Level* r = m_planes.data() + size_t(slot) * 3 * m_stride;
+        Level* g = r + m_stride;
+        Level* b = g + m_stride;
+        if (!row) {
+            std::fill(r, r + 3 * m_stride, Level(0));
+            return;
         }
-        const uint32_t* s = source + size_t(y) * size_t(w);
-        std::copy(s, s + w, row.begin() + 1);
-        row[0] = edge == Edge::Zero ? 0 : s[0];
-        row[size_t(w) + 1] = edge == Edge::Zero ? 0 : s[w - 1];
-    };
-    for (int y = 0; y < h; ++y) {
-        fill(padded[0], y - 1);
-        fill(padded[1], y);
-        fill(padded[2], y + 1);
-        uint32_t* out = target + size_t(y) * size_t(w);
-        const uint32_t* rows[3] = {padded[0].data(), padded[1].data(), padded[2].data()};
-        for (int x = 0; x < w; ++x) {
-            int r = 0, g = 0, b = 0;
-            for (int dy = 0; dy < 3; ++dy) {
-                const uint32_t* row = rows[dy] + x;
-                for (int dx = 0; dx < 3; ++dx) {
-                    const int weight = k[dx + 3 * dy];
-                    const uint32_t p = row[dx];
-                    r += weight * Red(p);
-                    g += weight * Green(p);
-                    b += weight * Blue(p);
-                }
-            }
-            if (divisor != 0) {
-                r /= divisor;
-                g /= divisor;
-                b /= divisor;
-            }
-            const uint32_t centre = rows[1][x + 1];
-            out[x] = WithColour(centre, Clamp255(offset + r), Clamp255(offset + g),
-                                Clamp255(offset + b));
+        for (int x = 0; x < m_width; ++x) {
+            const uint32_t p = row[x];
+            r[x + 1] = Level((p >> 16) & 0xFF);
+            g[x + 1] = Level((p >> 8) & 0xFF);
+            b[x + 1] = Level(p & 0xFF);
         }
+        const size_t last = size_t(m_width);
+        for (Level* plane : {r, g, b}) {
+            plane[0] = m_edge == Edge::Zero ? Level(0) : plane[1];
+            plane[last + 1] = m_edge == Edge::Zero ? Level(0) : plane[last];
+        }
+    }
+
+private:
+    int m_width;
+    size_t m_stride;
+    Edge m_edge;
+    std::vector<Level> m_planes;
+};
+
+// One channel of an output row, in 32 bits: clamp(offset + the weighted
+// sum of the three planes / divisor, 0, 255) (no division for divisor 0).
+void ConvolveChannelRow32(const int32_t* const planes[3], const int k[9], int divisor, int offset,
+                          uint8_t* out, int w) {
+    for (int x = 0; x < w; ++x) {
+        int sum = 0;
+        for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx)
+                sum += k[dx + 3 * dy] * planes[dy][x + dx];
+        out[x] = uint8_t(std::clamp(offset + (divisor ? sum / divisor : sum), 0, 255));
     }
 }
 
+template <class T, int lanes> using Vector [[gnu::vector_size(sizeof(T) * lanes)]] = T;
+using Levels16 = Vector<int16_t, 16>;
+
+// The same in 16 bits, 16 pixels at a time, for a kernel whose sums and
+// offset stay within 16 bits; a divisor known here is a multiplication.
+template <int kDivisor>
+inline void ConvolveChannelRow16(const int16_t* const planes[3], const int k[9], int offset,
+                                 uint8_t* out, int w) {
+    int x = 0;
+    for (; x + 16 <= w; x += 16) {
+        Levels16 sum = {};
+        for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx) {
+                const int weight = k[dx + 3 * dy];
+                if (weight == 0)
+                    continue;
+                Levels16 in;
+                std::memcpy(&in, planes[dy] + x + dx, sizeof(in));
+                sum += int16_t(weight) * in;
+            }
+        if constexpr (kDivisor > 1)
+            sum /= int16_t(kDivisor);
+        sum += int16_t(offset);
+        sum = sum < 0 ? 0 : sum;
+        sum = sum > 255 ? 255 : sum;
+        const Vector<uint8_t, 16> bytes = __builtin_convertvector(sum, Vector<uint8_t, 16>);
+        std::memcpy(out + x, &bytes, sizeof(bytes));
+    }
+    for (; x < w; ++x) {
+        int total = 0;
+        for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx)
+                total += k[dx + 3 * dy] * planes[dy][x + dx];
+        out[x] = uint8_t(std::clamp(offset + total / kDivisor, 0, 255));
+    }
+}
+
+// The usual divisors; wider vectors where the processor has them.
+__attribute__((target_clones("avx2", "default"))) void
+ConvolveChannelRow16(const int16_t* const planes[3], const int k[9], int divisor, int offset,
+                     uint8_t* out, int w) {
+    if (divisor == 7)
+        ConvolveChannelRow16<7>(planes, k, offset, out, w);
+    else if (divisor == 16)
+        ConvolveChannelRow16<16>(planes, k, offset, out, w);
+    else
+        ConvolveChannelRow16<1>(planes, k, offset, out, w);
+}
+
+// One 3 x 3 pass over w x h pixels in place; alpha from the centre pixel.
+template <class Sum>
+void Convolve3x3(uint32_t* pixels, int w, int h, const int k[9], int divisor, int offset,
+                 Edge edge) {
+    CChannelRows<Sum> rows(w, edge);
+    std::vector<uint8_t> channels(3 * size_t(w));
+    auto row = [&](int y) -> uint32_t* {
+        if (y >= 0 && y < h)
+            return pixels + size_t(y) * size_t(w);
+        if (edge == Edge::Zero)
+            return nullptr;
+        return pixels + size_t(std::clamp(y, 0, h - 1)) * size_t(w);
+    };
+    // Slots of the rows above, at and below the output row.
+    int above = 0, centre = 1, below = 2;
+    rows.Load(above, row(-1));
+    rows.Load(centre, row(0));
+    for (int y = 0; y < h; ++y) {
+        rows.Load(below, row(y + 1));
+        for (int c = 0; c < 3; ++c) {
+            const Sum* const planes[3] = {rows.Plane(above, c), rows.Plane(centre, c),
+                                          rows.Plane(below, c)};
+            uint8_t* out = channels.data() + size_t(c) * size_t(w);
+            if constexpr (sizeof(Sum) == 2) {
+                ConvolveChannelRow16(planes, k, divisor, offset, out, w);
+            } else {
+                ConvolveChannelRow32(planes, k, divisor, offset, out, w);
+            }
+        }
+        uint32_t* out = pixels + size_t(y) * size_t(w);
+        const uint8_t* r = channels.data();
+        const uint8_t* g = r + w;
+        const uint8_t* b = g + w;
+        for (int x = 0; x < w; ++x)
+            out[x] = (out[x] & kAlphaMask) | uint32_t(r[x]) << 16 | uint32_t(g[x]) << 8 | b[x];
+        const int free = above;
+        above = centre;
+        centre = below;
+        below = free;
+    }
+}
+
+void Convolve3x3(uint32_t* pixels, int w, int h, const int k[9], int divisor, int offset,
+                 Edge edge) {
+    // 16 bits hold every sum of levels 0..255 and the offset.
+    int64_t reach = offset < 0 ? -int64_t(offset) : int64_t(offset);
+    for (int i = 0; i < 9; ++i)
+        reach += 255 * (k[i] < 0 ? -int64_t(k[i]) : int64_t(k[i]));
+    const bool known = divisor == 0 || divisor == 1 || divisor == 7 || divisor == 16;
+    if (known && reach <= 32767)
+        Convolve3x3<int16_t>(pixels, w, h, k, divisor, offset, edge);
+    else
+        Convolve3x3<int32_t>(pixels, w, h, k, divisor, offset, edge);
+}
+
 void KitFilter3x3(CArgbImage& work, const int k[9], int offset) {
-    const CArgbImage source = work;
-    Convolve3x3(source.Pixels(), work.Pixels(), work.Width(), work.Height(), k, 0, offset,
-                Edge::Zero);
+    Convolve3x3(work.Pixels(), work.Width(), work.Height(), k, 0, offset, Edge::Zero);
 }
 
 // Standard HSL to RGB, each channel in 0..1.
@@ -132,8 +238,7 @@ void Convolve3x3InPlace(uint32_t* pixels, int height, int width, const int kerne
                         int divisor, int offset) {
     if (!pixels || width <= 0 || height <= 0 || size != 3)
         return;
-    const std::vector<uint32_t> source(pixels, pixels + size_t(width) * size_t(height));
-    Convolve3x3(source.data(), pixels, width, height, kernel, divisor, offset, Edge::Repeat);
+    Convolve3x3(pixels, width, height, kernel, divisor, offset, Edge::Repeat);
 }
 
 void CMirrorFilter::Filter(CArgbImage& work) {

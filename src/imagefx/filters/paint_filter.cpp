@@ -1,5 +1,7 @@
 #include "imagefx/filters/paint_filter.h"
 
+#include <utility>
+
 CPaintFilter::~CPaintFilter() {
     StopWorker();
 }
@@ -21,12 +23,18 @@ void CPaintFilter::ProcessRequested() {
     }
     Process();
     std::lock_guard lock(m_lock);
-    m_result = m_work;
+    // The work picture is made afresh from the source by the next pass.
+    std::swap(m_result, m_work);
 }
 
 CArgbImage CPaintFilter::CopyResult() const {
     std::lock_guard lock(m_lock);
     return m_result;
+}
+
+void CPaintFilter::CopyResult(CArgbImage& into) const {
+    std::lock_guard lock(m_lock);
+    into = m_result;
 }
 
 void CPaintFilter::StartWorker(std::function<void(uint64_t pass)> posted) {
@@ -88,7 +96,7 @@ void CPaintFilter::RunPreviewWorker() {
         uint64_t pass = 0;
         {
             std::lock_guard lock(m_lock);
-            m_result = m_work;
+            std::swap(m_result, m_work);
             m_running = false;
             pass = ++m_passes;
             if (m_stop)

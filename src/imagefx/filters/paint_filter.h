@@ -47,6 +47,9 @@ public:
     void ProcessRequested();
     // The last finished picture, copied under the lock.
     CArgbImage CopyResult() const;
+    // The same into a picture of the caller's, whose buffer is kept when
+    // the size is the same.
+    void CopyResult(CArgbImage& into) const;
 
     // Starts the preview thread and asks for a first pass at once. After
     // each pass the worker calls posted (on its own thread) with the pass's

@@ -53,7 +53,8 @@ void CPaintFilterRun::WriteResult(const CArgbImage& result) {
 void CPaintFilterRun::ApplyPreview() {
     if (!m_filter.PreviewLive())
         return;
-    WriteResult(m_filter.CopyResult());
+    m_filter.CopyResult(m_preview);
+    WriteResult(m_preview);
     m_scene.NotifyObservers(1);
 }
 

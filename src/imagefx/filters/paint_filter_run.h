@@ -40,6 +40,8 @@ private:
     CPaintFilter& m_filter;
     CArgbImage m_block;
     CArgbImage m_layerPixels;
+    // The last preview taken from the filter; kept between previews.
+    CArgbImage m_preview;
     bool m_layer = false;
     bool m_taken = false;
 };

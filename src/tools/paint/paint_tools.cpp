@@ -125,7 +125,19 @@ void CPaintTool::Deactivate() {
 }
 
 bool CPaintTool::OnSetCursor(const CToolEvent& event) {
-    event.cursor = m_cursor;
+    const float width = DabWidth();
+    if (width <= 0) {
+        event.cursor = m_cursor;
+        return true;
+    }
+    // The dab as it shows: the view's zoom and the Painter's own scale.
+    float scale = event.view.GetZoom();
+    if (CPainterObject* painter = CurrentPainter(m_site)) {
+        const CFPoint s = painter->GetTransform().scale;
+        scale *= (std::fabs(s.x) + std::fabs(s.y)) / 2;
+    }
+    event.cursor = CursorShape::BrushOutline;
+    event.cursorSize = width * scale;
     return true;
 }
 
@@ -418,6 +430,7 @@ void CEreaseTool::PaintClick(const POINT& release) {
 CFillTool::CFillTool(CToolSite& site)
     : CPaintTool(site, kToolPainterFill, "PAINTER_FILL", "Fill Tool",
                  "Fill selection area with the optional color") {
+    m_cursor = CursorShape::Bucket;
     if (site.Services().currentColour)
         colour = site.Services().currentColour();
 }
@@ -531,7 +544,9 @@ void CGunTool::Finish() {
 CAbsorbTool::CAbsorbTool(CToolSite& site)
     : CPaintTool(site, kToolColorAbsorb, "PAINTER_ABSORB", "Color Picker Tool",
                  "Hold the mouse key in the canvas window, move mouse to select the new current "
-                 "color of Color Picker") {}
+                 "color of Color Picker") {
+    m_cursor = CursorShape::Eyedropper;
+}
 
 bool CAbsorbTool::OnButtonDown(const CToolEvent& event) {
     m_dragging = true;

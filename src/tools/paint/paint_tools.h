@@ -46,9 +46,12 @@ protected:
     CPainterObject* PressTarget(const CToolEvent& event, const char* noTarget);
     // The canvas shows the change.
     void Redraw() const { m_site.Redraw(); }
+    // How wide a press paints, in the Painter's pixels: the cursor shows
+    // its outline. 0 for the tools that show m_cursor.
+    virtual float DabWidth() const { return 0; }
 
     CToolSite& m_site;
-    CursorShape m_cursor = CursorShape::Arrow;
+    CursorShape m_cursor = CursorShape::Crosshair;
     // The view of the canvas the drag runs on.
     CViewTransform m_view{};
 };
@@ -76,6 +79,7 @@ protected:
     // What the tool's stroke keeps is dropped.
     virtual void EndStroke() {}
     void FinishStroke();
+    float DabWidth() const override { return m_brush.size; }
 
     CPaintBrush m_brush;
     std::string m_fileName;
@@ -174,6 +178,9 @@ public:
     bool OnCancel() override;
     // Pixels the last tick painted.
     int LastTickCount() const { return m_lastTick; }
+
+protected:
+    float DabWidth() const override { return float(size); }
 
 private:
     void Finish();

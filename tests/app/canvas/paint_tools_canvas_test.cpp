@@ -7,6 +7,7 @@
 #include "app/canvas/canvas_window.h"
 #include "app/core/document.h"
 #include "app/panels/paint_tool_panels.h"
+#include "app/panels/toolbox_window.h"
 #include "app/shell/main_frame.h"
 #include "app_fixture.h"
 #include "command_runner.h"
@@ -15,14 +16,21 @@
 #include "scene/undo_manager.h"
 #include "tools/paint/paint_tools.h"
 #include "ui/colour_icon_ctrl.h"
+#include "ui/picture_button.h"
 #include "ui/value_edit.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -169,4 +177,128 @@ TEST_F(GlPaintTools, APainterIsPaintedFilledBlurredErasedSavedAndRendered) {
         }
     // About 230 x 170 canvas pixels of orange, sampled every other pixel.
     EXPECT_GT(orange, 5000);
+}
+
+// Each paint tool chosen in the toolbox changes the canvas's cursor as the
+// pointer passes over the Painter: the tools that lay dabs show a circle as
+// wide as the dab shows, Fill a bucket and the picker an eyedropper, all
+// drawn by the program rather than the arrow, each with its hot spot on a
+// drawn pixel. A screenshot shows them over the canvas.
+TEST_F(GlPaintTools, EachPaintToolChosenInTheToolboxShowsItsCursor) {
+    scene->GetToolManager().SelectToolById(kToolPaintObject);
+    Drag(QPoint(120, 100), QPoint(520, 400));
+    auto* painter = dynamic_cast<CPainterObject*>(scene->GetCurrentObject());
+    ASSERT_NE(painter, nullptr);
+    ASSERT_EQ(painter->GetTransform().scale, CFPoint(1, 1));
+    CToolboxDlg* toolbox = frame->Toolbox();
+    CToolManager& tools = scene->GetToolManager();
+    // A click on the tool's button; a member of a group is then picked from
+    // the button's member menu.
+    auto choose = [&](int32_t id) {
+        const int code = tools.FindToolIndex(id);
+        ASSERT_GE(code, 0) << id;
+        const int base = CToolManager::kMemberCodeBase;
+        const int entry = code >= base ? (code - base) / base : code;
+        QTest::mouseClick(toolbox->Button(entry), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        if (code >= base)
+            toolbox->OnSubCommand((code - base) % base);
+        CTool* current = tools.GetCurrentTool();
+        if (auto* group = dynamic_cast<CToolGroup*>(current))
+            current = group->GetActiveMember();
+        ASSERT_NE(current, nullptr);
+        ASSERT_EQ(current->GetId(), id);
+    };
+    QWidget* canvas = frame->Canvas();
+    const QPoint over(320, 250);
+    // A move with no button down, as the pointer passes.
+    auto hover = [&] {
+        QMouseEvent move(QEvent::MouseMove, QPointF(over), canvas->mapToGlobal(QPointF(over)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(canvas, &move);
+    };
+
+    // The brush at size 20, then 40, typed into its panel: the circle
+    // grows with the brush.
+    choose(kToolPainter);
+    auto* brushPanel = frame->findChild<CBrushToolOptionDlg*>();
+    ASSERT_NE(brushPanel, nullptr);
+    auto typeSize = [&](const char* size) {
+        auto* control =
+            brushPanel->findChild<CValueEditCtrl*>(QString::number(CBrushToolOptionDlg::kSizeId));
+        ASSERT_NE(control, nullptr);
+        QLineEdit* edit = control->Edit();
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(size));
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    typeSize("20");
+    hover();
+    ASSERT_TRUE(canvas->testAttribute(Qt::WA_SetCursor));
+    ASSERT_EQ(canvas->cursor().shape(), Qt::BitmapCursor);
+    const QCursor small = canvas->cursor();
+    typeSize("40");
+    hover();
+    const QCursor large = canvas->cursor();
+    // Twenty pixels more of brush: twenty more at the canvas's zoom.
+    const qreal ratio = canvas->devicePixelRatioF();
+    const qreal zoom = frame->Canvas()->View().GetZoom();
+    ASSERT_LE(40 * zoom, 256) << "the outline fits a cursor";
+    const QSizeF largeSize = large.pixmap().deviceIndependentSize();
+    EXPECT_NEAR(largeSize.width() - small.pixmap().deviceIndependentSize().width(),
+                20 * zoom / ratio, 1.5);
+    EXPECT_NEAR(large.hotSpot().x(), largeSize.width() / 2, 1) << "the dab's centre is the point";
+    EXPECT_NEAR(large.hotSpot().y(), largeSize.height() / 2, 1);
+
+    struct Case {
+        const char* name;
+        int32_t id;
+    };
+    const Case cases[] = {{"erase", kToolPainterErase}, {"fill", kToolPainterFill},
+                          {"picker", kToolColorAbsorb}, {"blur", kToolBlur},
+                          {"clone", kToolClone},        {"spray", kToolGun}};
+    std::vector<std::pair<const char*, QCursor>> shown{{"brush", large}};
+    for (const Case& c : cases) {
+        choose(c.id);
+        // Back to the arrow first, so that each tool is seen to set its
+        // own cursor.
+        canvas->setCursor(Qt::ArrowCursor);
+        hover();
+        EXPECT_TRUE(canvas->testAttribute(Qt::WA_SetCursor)) << c.name;
+        EXPECT_EQ(canvas->cursor().shape(), Qt::BitmapCursor) << c.name;
+        const QImage picture = canvas->cursor().pixmap().toImage();
+        ASSERT_FALSE(picture.isNull()) << c.name;
+        const QPoint hot = canvas->cursor().hotSpot() * ratio;
+        EXPECT_GT(qAlpha(picture.pixel(hot)), 0) << c.name << ": the point is drawn on";
+        shown.emplace_back(c.name, canvas->cursor());
+    }
+    // Fill and the picker each have a picture of their own.
+    auto image = [&](const char* name) {
+        for (const auto& [n, cursor] : shown)
+            if (std::string(n) == name)
+                return cursor.pixmap().toImage();
+        return QImage();
+    };
+    EXPECT_NE(image("fill"), image("picker"));
+    EXPECT_NE(image("fill"), image("brush"));
+    EXPECT_NE(image("picker"), image("brush"));
+
+    // The cursors over the canvas, side by side.
+    frame->Canvas()->update();
+    QTest::qWait(50);
+    QImage sheet = frame->Canvas()->grabFramebuffer();
+    {
+        QPainter paint(&sheet);
+        int x = 140;
+        for (const auto& [name, cursor] : shown) {
+            const QPixmap pixmap = cursor.pixmap();
+            paint.drawPixmap(QPoint(x, 250) - cursor.hotSpot(), pixmap);
+            paint.setPen(Qt::black);
+            paint.drawText(QPoint(x - 16, 300), QString::fromLatin1(name));
+            x += 56;
+        }
+    }
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    EXPECT_TRUE(
+        sheet.save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-paint-cursors.png")));
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -159,6 +160,90 @@ TEST(AdjustImageHsv, CopiesTheRegionAndStopsWhenNothingIsAsked) {
     AdjustImageHsv(area, area, RECT{0, 0, 2, 2}, brighten);
     for (uint32_t p : grey)
         EXPECT_EQ(p, 0xFF7F7F7Fu);
+}
+
+// AdjustImageHsv one pixel at a time, as the changes are defined:
+// ColorToHsv, brightness, contrast, the hue turned round the circle with
+// fmod, saturation, then the sector formula back to bytes.
+uint32_t ReferenceHsvAdjust(uint32_t p, const float q[4], double mean) {
+    double h, s, v;
+    ColorToHsv(p, h, s, v);
+    if (q[0] != 0.0f) {
+        const double keep = 1.0 - std::fabs(double(q[0]));
+        s *= keep;
+        v *= keep;
+        if (q[0] > 0.0f)
+            v += q[0];
+    }
+    if (q[3] != 0.0f)
+        v = std::clamp(mean + (v - mean) * (double(q[3]) + 1.0), 0.0, 1.0);
+    if (q[1] != 0.0f) {
+        h = std::fmod(h + 180.0 * double(q[1]) + 360.0, 360.0);
+        if (h < 0.0)
+            h += 360.0;
+    }
+    if (q[2] != 0.0f)
+        s = q[2] > 0.0f ? s + double(q[2]) * (1.0 - s) : s * (double(q[2]) + 1.0);
+    auto byte = [](double x) { return uint32_t(std::clamp(x, 0.0, 255.0)); };
+    const uint32_t alpha = p & 0xFF000000u;
+    if (s == 0.0) {
+        const uint32_t grey = byte(v * 255.0);
+        return alpha | grey << 16 | grey << 8 | grey;
+    }
+    const double hue = h == 360.0 ? 0.0 : h;
+    const int i = int(hue / 60.0);
+    const double f = hue / 60.0 - i;
+    const uint32_t V = byte(v * 255.0 + 0.5), P = byte(v * (1.0 - s) * 255.0 + 0.5),
+                   Q = byte(v * (1.0 - s * f) * 255.0 + 0.5),
+                   T = byte(v * (1.0 - s * (1.0 - f)) * 255.0 + 0.5);
+    const uint32_t sectors[6][3] = {{V, T, P}, {Q, V, P}, {P, V, T},
+                                    {P, Q, V}, {T, P, V}, {V, P, Q}};
+    const uint32_t* rgb = sectors[i >= 0 && i < 5 ? i : 5];
+    return alpha | rgb[0] << 16 | rgb[1] << 8 | rgb[2];
+}
+
+// Every change agrees with the one-pixel definition byte for byte over a
+// picture of many colours, each twice with different alphas (a colour seen
+// before still takes its own pixel's alpha), greys and the extremes.
+TEST(AdjustImageHsv, AgreesWithTheDefinitionOnEveryColourOfAPicture) {
+    std::vector<uint32_t> picture;
+    for (int pass = 0; pass < 2; ++pass)
+        for (uint32_t r = 0; r < 256; r += 7)
+            for (uint32_t g = 0; g < 256; g += 7)
+                for (uint32_t b = 0; b < 256; b += 7) {
+                    const uint32_t alpha = pass == 0 ? (r * 3 + b) & 0xFF : 255 - ((g + b) & 0xFF);
+                    picture.push_back(alpha << 24 | r << 16 | g << 8 | b);
+                }
+    for (uint32_t v : {0u, 1u, 127u, 128u, 254u, 255u})
+        picture.push_back(0x5A000000u | v << 16 | v << 8 | v);
+    const int width = 37, height = int(picture.size()) / width;
+    picture.resize(size_t(width) * size_t(height));
+    const float cases[][4] = {
+        {0, 0.5f, 0, 0},    {0, -1.0f, 0, 0},      {0, 1.0f, 1.0f, 0}, {0, 0.3f, -0.4f, 0},
+        {0.2f, 0.1f, 0, 0}, {-0.3f, 0, 0, 0},      {0, 0, 0, 0.5f},    {0.1f, -0.7f, 0.6f, -0.2f},
+        {0, 0.99f, 0, 0},   {0, -0.01f, 0.25f, 0}, {0, 0, -1.0f, 0},   {0.9f, 0.6f, 0.3f, 1.0f},
+    };
+    for (const auto& params : cases) {
+        double mean = 0.0;
+        if (params[3] != 0.0f) {
+            for (uint32_t p : picture)
+                mean += double(std::max({(p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF})) / 255.0;
+            mean /= double(width) * double(height);
+        }
+        std::vector<uint32_t> adjusted = picture;
+        CPixelArea area{adjusted.data(), width, height, width};
+        ASSERT_EQ(AdjustImageHsv(area, area, RECT{0, 0, width, height}, params), 1);
+        int wrong = 0;
+        for (size_t i = 0; i < picture.size() && wrong < 5; ++i) {
+            const uint32_t expected = ReferenceHsvAdjust(picture[i], params, mean);
+            if (adjusted[i] != expected) {
+                ++wrong;
+                ADD_FAILURE() << std::hex << picture[i] << " became " << adjusted[i]
+                              << ", expected " << expected << " (params " << params[0] << ", "
+                              << params[1] << ", " << params[2] << ", " << params[3] << ")";
+            }
+        }
+    }
 }
 
 TEST(ShadePixel, FlatSurfaceUnderOneLight) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <numeric>
@@ -126,6 +127,32 @@ TEST(ByteMask, ArchiveRoundTripAndHostileSizes) {
     victim.Serialize(badIn);
     EXPECT_TRUE(badIn.IsBad());
     EXPECT_FALSE(victim.HasData());
+}
+
+// Assignment gives the other picture's place and pixels whatever was held
+// before: the same pixel count in another shape, another count, none.
+TEST(ArgbImage, AssignmentTakesThePlaceAndEveryPixel) {
+    CArgbImage wide(RECT{0, 0, 3, 1});
+    const uint32_t row[3] = {0x11223344u, 0x55667788u, 0x99AABBCCu};
+    std::copy(row, row + 3, wide.Pixels());
+    CArgbImage tall(RECT{5, 5, 6, 8});
+    tall.Fill(0xFFFFFFFFu);
+    tall = wide;
+    EXPECT_EQ(tall.rect.left, 0);
+    EXPECT_EQ(tall.Width(), 3);
+    EXPECT_EQ(tall.Height(), 1);
+    EXPECT_TRUE(std::equal(row, row + 3, tall.Pixels()));
+    CArgbImage larger(RECT{0, 0, 4, 4});
+    larger.Fill(7);
+    tall = larger;
+    ASSERT_EQ(tall.PixelCount(), 16u);
+    EXPECT_TRUE(std::all_of(tall.Pixels(), tall.Pixels() + 16, [](uint32_t p) { return p == 7; }));
+    tall = CArgbImage{};
+    EXPECT_FALSE(tall.HasPixels());
+    const CArgbImage empty;
+    wide = empty;
+    EXPECT_FALSE(wide.HasPixels());
+    EXPECT_EQ(wide.PixelCount(), 0u);
 }
 
 TEST(ArgbImage, BlendWorkedValue) {

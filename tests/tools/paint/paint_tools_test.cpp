@@ -322,3 +322,55 @@ TEST_F(PaintToolsWithoutPainter, APressWithoutAPainterSaysSoAndRecordsNothing) {
 }
 
 } // namespace
+
+// Over the canvas each paint tool shows its own cursor: the tools that lay
+// dabs the outline of a dab as wide as it shows (its size by the view's
+// zoom and the Painter's scale), Fill the bucket, the picker the
+// eyedropper.
+TEST_F(PaintTools, EachToolShowsItsCursorAndTheDabOutlineFollowsSizeAndZoom) {
+    ASSERT_EQ(scene.GetCurrentObject(), painter);
+    painter->GetTransform().scale = CFPoint(1.5f, -2.5f); // shows twice its size
+    Use<CBrushTool>(kToolPainter).Brush().size = 10;
+    Use<CEreaseTool>(kToolPainterErase).Brush().size = 6;
+    Use<CBlurTool>(kToolBlur).Brush().size = 8;
+    Use<CCloneTool>(kToolClone).Brush().size = 5;
+    Use<CGunTool>(kToolGun).size = 20;
+    CViewTransform view;
+    view.SetZoom(3);
+    struct Case {
+        int32_t id;
+        CursorShape shape;
+        float width; // on the canvas, for the outline
+    };
+    const Case cases[] = {
+        {kToolPainter, CursorShape::BrushOutline, 60},
+        {kToolPainterErase, CursorShape::BrushOutline, 36},
+        {kToolBlur, CursorShape::BrushOutline, 48},
+        {kToolClone, CursorShape::BrushOutline, 30},
+        {kToolGun, CursorShape::BrushOutline, 120},
+        {kToolPainterFill, CursorShape::Bucket, 0},
+        {kToolColorAbsorb, CursorShape::Eyedropper, 0},
+    };
+    for (const Case& c : cases) {
+        Tools().SelectToolById(c.id);
+        CToolEvent event;
+        event.view = view;
+        event.x = 120;
+        event.y = 90;
+        ASSERT_TRUE(input.SetCursor(event)) << c.id;
+        ASSERT_TRUE(event.cursor.has_value()) << c.id;
+        EXPECT_EQ(*event.cursor, c.shape) << c.id;
+        if (c.shape == CursorShape::BrushOutline) {
+            EXPECT_FLOAT_EQ(event.cursorSize, c.width) << c.id;
+        }
+    }
+
+    // Without a current Painter only the zoom counts.
+    scene.DeselectAll();
+    ASSERT_EQ(scene.GetCurrentObject(), nullptr);
+    Tools().SelectToolById(kToolPainter);
+    CToolEvent event;
+    event.view = view;
+    ASSERT_TRUE(input.SetCursor(event));
+    EXPECT_FLOAT_EQ(event.cursorSize, 30);
+}

@@ -10,29 +10,11 @@
 #include "tools/paint_object_tool.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
+#include "tools/special_graphic_tool.h"
 #include "tools/text_tools.h"
 #include "tools/view_tools.h"
 
-#include <initializer_list>
-
 namespace {
-
-struct CMemberEntry {
-    int32_t id;
-    const char* toolId;
-    const char* displayName;
-};
-
-// A group of entries whose tools are not built yet, but for the members
-// given by make.
-std::unique_ptr<CToolGroup> Group(std::initializer_list<CMemberEntry> members,
-                                  bool pixelTools = false) {
-    auto group = std::make_unique<CToolGroup>(members.begin()->id, members.begin()->toolId);
-    for (const CMemberEntry& member : members)
-        group->AddMember(std::make_unique<CUnbuiltTool>(member.id, member.toolId,
-                                                        member.displayName, pixelTools));
-    return group;
-}
 
 // A group of the tools given, in order.
 std::unique_ptr<CToolGroup> Group(std::vector<std::unique_ptr<CTool>> members) {
@@ -58,10 +40,9 @@ std::unique_ptr<CTool> Unbuilt(int32_t id, const char* toolId, const char* displ
 
 void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
     manager.RemoveAll();
-    manager.AddTool(Group(Members(
-        std::make_unique<CRectangleTool>(site), std::make_unique<CElipseTool>(site),
-        std::make_unique<CStarTool>(site),
-        std::make_unique<CUnbuiltTool>(kToolSpecialGraph, "SPECIAL_GRAPH", "Special Graphics"))));
+    manager.AddTool(Group(
+        Members(std::make_unique<CRectangleTool>(site), std::make_unique<CElipseTool>(site),
+                std::make_unique<CStarTool>(site), std::make_unique<CSpecialGraphicTool>(site))));
     manager.AddTool(
         Group(Members(std::make_unique<CCurveTool>(site), std::make_unique<CFreeHandLineTool>(site),
                       std::make_unique<CFreeHandShapeTool>(site))));

@@ -17,32 +17,6 @@
 
 namespace {
 
-// The thread's current context and the scene's modified flag come back
-// however the drawing ends: the thumbnail is not a change of the project,
-// and the canvas must find its own context current when it paints next.
-class CThumbnailScope {
-public:
-    explicit CThumbnailScope(CSceneManager& scene)
-        : m_scene(scene), m_modified(scene.IsModified()), m_context(CGLContext::GetCurrent()) {}
-    ~CThumbnailScope() {
-        m_scene.SetModified(m_modified ? 1 : 0);
-        CGLContext* now = CGLContext::GetCurrent();
-        if (now == m_context)
-            return;
-        if (m_context)
-            m_context->MakeCurrent();
-        else if (now)
-            now->DoneCurrent();
-    }
-    CThumbnailScope(const CThumbnailScope&) = delete;
-    CThumbnailScope& operator=(const CThumbnailScope&) = delete;
-
-private:
-    CSceneManager& m_scene;
-    bool m_modified;
-    CGLContext* m_context;
-};
-
 std::unique_ptr<CTextObject> ThumbnailLetter(const CAdronList& set, uint32_t face) {
     auto letter = std::make_unique<CTextObject>();
     CTextAttrib attrib;
@@ -73,36 +47,55 @@ RECT FittedRect(const RECT& picture, int side) {
 
 } // namespace
 
+CThumbnailScope::CThumbnailScope(CSceneManager& scene)
+    : m_scene(scene), m_modified(scene.IsModified()), m_context(CGLContext::GetCurrent()) {}
+
+CThumbnailScope::~CThumbnailScope() {
+    m_scene.SetModified(m_modified ? 1 : 0);
+    CGLContext* now = CGLContext::GetCurrent();
+    if (now == m_context)
+        return;
+    if (m_context)
+        m_context->MakeCurrent();
+    else if (now)
+        now->DoneCurrent();
+}
+
 bool RenderDecorationThumbnail(CSceneManager& scene, const CAdronList& set, uint32_t face,
                                CArgbImage& image) {
-    const int side = kDecorationThumbnailSide;
+    const CThumbnailScope scope(scene);
+    return RenderFigureThumbnail(scene, ThumbnailLetter(set, face), kDecorationThumbnailSide,
+                                 "Graph2D.CreateTex", image);
+}
+
+bool RenderFigureThumbnail(CSceneManager& scene, std::unique_ptr<CGraph> figure, int side,
+                           const char* renderError, CArgbImage& image) {
     image = CArgbImage(RECT{0, 0, side, side});
     image.Fill(0);
     CFrameRenderer* frames = scene.GetFrameRenderer();
     CGLRenderer* renderer = frames ? frames->GetRenderer() : nullptr;
-    if (!renderer)
+    if (!renderer || !figure)
         return false;
     const CThumbnailScope scope(scene);
-    std::unique_ptr<CTextObject> letter = ThumbnailLetter(set, face);
     const CFrameRequest request = PictureRequest(scene);
     try {
-        letter->RenderImageIfModified(request);
+        figure->RenderImageIfModified(request);
     } catch (...) {
-        // The letter is drawn from what the picture holds.
-        ReportMessage("Graph2D.CreateTex");
+        // The figure is drawn from what the picture holds.
+        ReportMessage(renderError);
     }
     const CGLPassScope pass(*renderer, side, side);
-    if (!pass.IsReady() || !letter->picture || !letter->picture->HasPixels())
+    if (!pass.IsReady() || !figure->picture || !figure->picture->HasPixels())
         return false;
-    letter->UpdateTexture(request);
+    figure->UpdateTexture(request);
     ApplyDrawState();
-    DrawTextureQuad(FittedRect(letter->picture->rect, side), letter->texture);
+    DrawTextureQuad(FittedRect(figure->picture->rect, side), figure->texture);
     glFinish();
     const bool read = ReadFramePixels(image);
     UnpremultiplyPixels(image.Pixels(), image.Pixels(), image.PixelCount());
     glDisable(GL_TEXTURE_2D);
     RestoreStraightBlend();
-    // The letter's texture goes while the context it was made in is current.
-    letter.reset();
+    // The figure's texture goes while the context it was made in is current.
+    figure.reset();
     return read;
 }

@@ -20,15 +20,17 @@ constexpr float kMinStarRadius = 3.0f;
 // The first drag must reach this outer radius for the second to begin.
 constexpr float kMinStarStage = 2.0f;
 
-// The corner c reaches from s, made square (side the mean of the two drag
-// distances) when asked. Widened: a drag across the int32 range must not
-// overflow.
+} // namespace
+
+// Widened: a drag across the int32 range must not overflow.
 POINT DragCorner(const POINT& s, const POINT& c, bool square) {
     if (!square)
         return c;
     const int64_t side = ((int64_t(c.x) - s.x) + (int64_t(c.y) - s.y)) / 2;
     return POINT{int32_t(s.x + side), int32_t(s.y + side)};
 }
+
+namespace {
 
 void MapToScene(CBezierPath& path, const CViewTransform& view) {
     CMatrix3 inverse;
@@ -143,17 +145,22 @@ bool CRectangleTool::OnButtonUp(const CToolEvent& event) {
         SelectFigureAtPoint(m_site, event);
         return true;
     }
-    auto figure = std::make_unique<CCurverObject>(m_drag.Path(), 1);
+    CommitCurverFigure(m_site, m_drag.Path());
+    return true;
+}
+
+bool CommitCurverFigure(CToolSite& site, const CBezierPath& path) {
+    auto figure = std::make_unique<CCurverObject>(path, 1);
     if (!figure->PostLoad()) {
-        m_site.Redraw();
-        return true;
+        site.Redraw();
+        return false;
     }
     if (CFigureEditState* state = figure->GetEditState())
         state->LoadCurverPath(false);
     figure->CenterPath();
     figure->SetModified(1);
-    CommitNewFigure(m_site, std::move(figure));
-    m_site.OfferNextAction();
+    CommitNewFigure(site, std::move(figure));
+    site.OfferNextAction();
     return true;
 }
 

@@ -44,6 +44,16 @@ private:
     std::function<void()> m_listener;
 };
 
+// The corner c reaches from s, made square (side the mean of the two drag
+// distances, rounded toward zero) when asked.
+POINT DragCorner(const POINT& s, const POINT& c, bool square);
+
+// A new Curver figure of the path (scene coordinates, line width 1) joins
+// the scene centred on its outline, selected, one undo step, keyed at the
+// current frame; the next action is offered. False, nothing added, when
+// the figure cannot be built.
+bool CommitCurverFigure(CToolSite& site, const CBezierPath& path);
+
 // The corner value that preset kind gets in a dragged rectangle of the
 // sides given: the rounded rectangle keeps its corner within half the
 // shorter side, the bar takes the value as its half width, the other kinds

@@ -10,6 +10,7 @@
 #include "tools/paint_object_tool.h"
 #include "tools/selection_tools.h"
 #include "tools/shape_tools.h"
+#include "tools/special_graphic_tool.h"
 #include "tools/text_tools.h"
 #include "tools/view_tools.h"
 
@@ -39,10 +40,9 @@ std::unique_ptr<CTool> Unbuilt(int32_t id, const char* toolId, const char* displ
 
 void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
     manager.RemoveAll();
-    manager.AddTool(Group(Members(
-        std::make_unique<CRectangleTool>(site), std::make_unique<CElipseTool>(site),
-        std::make_unique<CStarTool>(site),
-        std::make_unique<CUnbuiltTool>(kToolSpecialGraph, "SPECIAL_GRAPH", "Special Graphics"))));
+    manager.AddTool(Group(
+        Members(std::make_unique<CRectangleTool>(site), std::make_unique<CElipseTool>(site),
+                std::make_unique<CStarTool>(site), std::make_unique<CSpecialGraphicTool>(site))));
     manager.AddTool(
         Group(Members(std::make_unique<CCurveTool>(site), std::make_unique<CFreeHandLineTool>(site),
                       std::make_unique<CFreeHandShapeTool>(site))));

@@ -14,8 +14,11 @@
 #include "tool_test_scene.h"
 #include "tools/curve_tools.h"
 #include "tools/shape_tools.h"
+#include "tools/special_graphic_tool.h"
+#include "tools/special_graphics.h"
 
 #include <cmath>
+#include <filesystem>
 #include <numbers>
 
 namespace {
@@ -191,6 +194,10 @@ TEST_F(CreationTool, EveryCreationIsOneUndoStepKeyedAtTheCurrentFrame) {
          [&] {
              Drag(POINT{40, 40}, POINT{100, 40});
              Drag(POINT{70, 40}, POINT{70, 55});
+         }},
+        {kToolSpecialGraph, "Curver",
+         [&] {
+             Drag(POINT{40, 40}, POINT{90, 80});
          }},
         {kToolArbLine, "Curver", [&] { Replay(stroke); }},
         {kToolFreeHand, "Curver", [&] { Replay(stroke); }},
@@ -464,4 +471,98 @@ TEST_F(CreationTool, AMaskBeingDrawnEndsWhenItsFigureGoes) {
             EXPECT_EQ(reports.entries[0].text, "There is not selected Object!");
         }
     }
+}
+
+// The template's anchors in the scene: node i of the figure's outline.
+CFPoint SceneAnchor(CGraph& figure, size_t i) {
+    return FirstContour(figure).nodes.at(i).anchor + figure.GetTransform().position;
+}
+
+TEST_F(CreationTool, SpecialGraphicShiftDragMakesASquareOfTheMeanSide) {
+    // The cross spans 0..100 both ways; with 8 pixels about it the dragged
+    // square of side (40 + 10) / 2 = 25 takes 100 of every 116 units.
+    Use<CSpecialGraphicTool>(kToolSpecialGraph).SetSelectedShape(14);
+    Drag(POINT{100, 100}, POINT{140, 110}, CToolEvent::kShift);
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    const CFRect box = AnchorBox(*Last());
+    const float side = 25.0f * 100.0f / 116.0f;
+    EXPECT_NEAR(box.right - box.left, side, 1e-3f);
+    EXPECT_NEAR(box.bottom - box.top, side, 1e-3f);
+    EXPECT_NEAR((box.left + box.right) / 2, 112.5f, 1e-3f);
+    EXPECT_NEAR((box.top + box.bottom) / 2, 112.5f, 1e-3f);
+}
+
+TEST_F(CreationTool, SpecialGraphicDraggedUpAndLeftIsMirrored) {
+    // The right arrow: tail corner (0, 30), tip (100, 50), barb (60, 5); with
+    // 8 pixels about it, 116 x 106 units centred on (50, 50).
+    Use<CSpecialGraphicTool>(kToolSpecialGraph).SetSelectedShape(0);
+    Drag(POINT{200, 200}, POINT{100, 100});
+    ASSERT_EQ(scene.GetObjectCount(), 1);
+    CGraph& arrow = *Last();
+    const float k = -100.0f / 116.0f, ky = -100.0f / 106.0f;
+    const CFPoint tail = SceneAnchor(arrow, 0), barb = SceneAnchor(arrow, 2),
+                  tip = SceneAnchor(arrow, 3);
+    EXPECT_NEAR(tail.x, -50.0f * k + 150.0f, 1e-3f);
+    EXPECT_NEAR(tail.y, -20.0f * ky + 150.0f, 1e-3f);
+    EXPECT_NEAR(tip.x, 50.0f * k + 150.0f, 1e-3f);
+    EXPECT_NEAR(barb.y, -45.0f * ky + 150.0f, 1e-3f);
+    EXPECT_LT(tip.x, tail.x) << "the tip points left";
+    EXPECT_GT(barb.y, tip.y) << "the upper barb is below";
+}
+
+TEST_F(CreationTool, SpecialGraphicClickWithinAPixelSelects) {
+    CGraph& star = AddStar(200, 150);
+    Use<CSpecialGraphicTool>(kToolSpecialGraph);
+    const POINT at = Body(200, 150);
+    Drag(at, POINT{at.x + 1, at.y + 1});
+    EXPECT_EQ(scene.GetObjectCount(), 1);
+    EXPECT_TRUE(star.IsSelected());
+    Drag(POINT{20, 20}, POINT{22, 20});
+    EXPECT_EQ(scene.GetObjectCount(), 2) << "two pixels across is a drag";
+}
+
+TEST_F(CreationTool, SpecialGraphicFilesHoldTheLibrarysShapes) {
+    for (int i = 0; i < kSpecialGraphicCount; ++i) {
+        CBezierPath built, read;
+        ASSERT_TRUE(BuildSpecialGraphicShape(i, built));
+        std::string error;
+        ASSERT_TRUE(LoadSpecialGraphicTemplate(SpecialGraphicName(i), read, error)) << error;
+        ASSERT_EQ(read.nodes.size(), built.nodes.size()) << i;
+        EXPECT_TRUE(read.IsClosed());
+        for (size_t n = 0; n < built.nodes.size(); ++n) {
+            EXPECT_EQ(read.nodes[n].anchor, built.nodes[n].anchor) << i << " node " << n;
+            EXPECT_EQ(read.nodes[n].outHandle, built.nodes[n].outHandle) << i << " node " << n;
+        }
+    }
+    CBezierPath none;
+    EXPECT_FALSE(BuildSpecialGraphicShape(kSpecialGraphicCount, none));
+}
+
+// A user's damaged or empty shape in the data folder is refused: the press
+// creates nothing and the document version is the one before the reading.
+TEST_F(CreationTool, DamagedOrEmptySpecialGraphicsCreateNothing) {
+    const std::string dir = home.Path() + "/Data";
+    std::filesystem::create_directories(dir);
+    std::string error;
+    CBezierPath arrow;
+    BuildSpecialGraphicShape(0, arrow);
+    CCurverObject good(arrow, 1);
+    ASSERT_TRUE(SerializeToDataFile(good, dir + "/SpecialGraphic2.dat", false, error)) << error;
+    const auto size = std::filesystem::file_size(dir + "/SpecialGraphic2.dat");
+    std::filesystem::resize_file(dir + "/SpecialGraphic2.dat", size / 2);
+    CCurverObject empty;
+    ASSERT_TRUE(SerializeToDataFile(empty, dir + "/SpecialGraphic3.dat", false, error)) << error;
+
+    SetDocumentVersion(45);
+    for (int shape : {2, 3}) {
+        Use<CSpecialGraphicTool>(kToolSpecialGraph).SetSelectedShape(shape);
+        Drag(POINT{40, 40}, POINT{120, 100});
+        EXPECT_EQ(scene.GetObjectCount(), 0) << shape;
+        EXPECT_EQ(GetDocumentVersion(), 45) << shape;
+    }
+    CCurverObject missing;
+    EXPECT_FALSE(SerializeToDataFile(missing, dir + "/none.dat", true, error));
+    EXPECT_EQ(error, "Open File error!");
+    EXPECT_EQ(GetDocumentVersion(), 45);
+    ResetDocumentVersion();
 }

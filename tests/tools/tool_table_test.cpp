@@ -53,9 +53,9 @@ TEST_F(ToolTable, TheProgramStartsWithTheSelectionTool) {
     // Pixel groups carry the flag on their members.
     EXPECT_TRUE(Tools().FindTool(kToolBlur)->IsPixelTool());
     EXPECT_TRUE(Tools().FindTool(kToolMask)->IsPixelTool());
-    EXPECT_FALSE(Tools().FindTool(kToolSpecialGraph)->IsBuilt());
-    for (int32_t id :
-         {kToolRect, kToolEllipse, kToolStar, kToolCurve, kToolArbLine, kToolFreeHand, kToolMask})
+    EXPECT_FALSE(Tools().FindTool(kToolSimControl)->IsBuilt());
+    for (int32_t id : {kToolRect, kToolEllipse, kToolStar, kToolSpecialGraph, kToolCurve,
+                       kToolArbLine, kToolFreeHand, kToolMask})
         EXPECT_TRUE(Tools().FindTool(id)->IsBuilt()) << id;
     EXPECT_TRUE(Tools().FindTool(kToolZoomOut)->IsBuilt());
     EXPECT_TRUE(Tools().FindTool(kToolSkirl)->IsBuilt());
@@ -68,10 +68,10 @@ TEST_F(ToolTable, TheProgramStartsWithTheSelectionTool) {
 }
 
 TEST_F(ToolTable, UnbuiltEntriesSaySo) {
-    auto* special = dynamic_cast<CNamedTool*>(Tools().FindTool(kToolSpecialGraph));
+    auto* special = dynamic_cast<CNamedTool*>(Tools().FindTool(kToolSimControl));
     ASSERT_NE(special, nullptr);
-    EXPECT_EQ(special->GetToolIdWord(), "SPECIAL_GRAPH");
-    EXPECT_EQ(special->GetDisplayName(), "Special Graphics");
+    EXPECT_EQ(special->GetToolIdWord(), "SC");
+    EXPECT_EQ(special->GetDisplayName(), "Simulate Control Tool");
     EXPECT_NE(special->GetHelpText().find("not available"), std::string::npos);
     CToolEvent press;
     EXPECT_FALSE(special->OnButtonDown(press)) << "an unbuilt tool takes no input";

@@ -10,12 +10,14 @@
 #include "app/panels/path_tool_panels.h"
 #include "app/panels/selection_tool_panels.h"
 #include "app/panels/shape_tool_panels.h"
+#include "app/panels/special_graphic_panel.h"
 #include "app/panels/text_input_panel.h"
 #include "app/panels/tool_option_page.h"
 #include "scene/scene_manager.h"
 #include "tools/curve_tools.h"
 #include "tools/extract/extract_object_tool.h"
 #include "tools/extract/icon_extract_tool.h"
+#include "tools/special_graphic_tool.h"
 #include "tools/text_tools.h"
 
 #include <QSettings>
@@ -103,6 +105,8 @@ COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool) {
         return new CMaskOptionPanel(scene, mask);
     if (auto* extract = dynamic_cast<CExtractObjectTool*>(&tool))
         return new CExtractObjectPanel(scene, extract);
+    if (auto* shapes = dynamic_cast<CSpecialGraphicTool*>(&tool))
+        return new CSpecialGraphicPanel(scene, shapes);
     if (auto* icons = dynamic_cast<CIconExtractTool*>(&tool))
         return new CExeIconPanel(scene, icons);
     return nullptr;

@@ -9,11 +9,11 @@
 #include "scene/scene_manager.h"
 #include "ui/custom_control.h"
 #include "ui/image_list_ctrl.h"
+#include "ui/qt_context_keeper.h"
 
 #include <QCoreApplication>
 #include <QCursor>
 #include <QMenu>
-#include <QOpenGLContext>
 #include <QVBoxLayout>
 
 #include <array>
@@ -22,26 +22,6 @@
 namespace {
 
 constexpr const char* kNoVectorObject = "There is no selected vector object!";
-
-// Qt keeps its own note of the current context: drawing the thumbnails
-// through the off-screen context changes what is bound under it, so the
-// context Qt had current is made current again afterwards.
-class CQtContextKeeper {
-public:
-    CQtContextKeeper()
-        : m_context(QOpenGLContext::currentContext()),
-          m_surface(m_context ? m_context->surface() : nullptr) {}
-    ~CQtContextKeeper() {
-        if (m_context && m_surface)
-            m_context->makeCurrent(m_surface);
-    }
-    CQtContextKeeper(const CQtContextKeeper&) = delete;
-    CQtContextKeeper& operator=(const CQtContextKeeper&) = delete;
-
-private:
-    QOpenGLContext* m_context;
-    QSurface* m_surface;
-};
 
 // What a cell shows while its set has no picture (no renderer yet).
 QImage BlankThumbnail() {

@@ -41,7 +41,10 @@ QImage PictureOf(const CArgbImage& pixels) {
 
 std::string ArtifactPath(const std::string& name) {
     QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
-    return std::string(QUORVANE_TEST_ARTIFACT_DIR) + "/" + name;
+    std::string path = QUORVANE_TEST_ARTIFACT_DIR;
+    path += '/';
+    path += name;
+    return path;
 }
 
 int DistinctColours(const CArgbImage& pixels) {

@@ -9,8 +9,8 @@
 #include "tools/paint/selection_area_tools.h"
 #include "tools/paint_object_tool.h"
 #include "tools/selection_tools.h"
+#include "tools/shape_template_tool.h"
 #include "tools/shape_tools.h"
-#include "tools/special_graphic_tool.h"
 #include "tools/text_tools.h"
 #include "tools/view_tools.h"
 

@@ -13,9 +13,9 @@
 #include "test_support.h"
 #include "tool_test_scene.h"
 #include "tools/curve_tools.h"
+#include "tools/shape_template_tool.h"
+#include "tools/shape_templates.h"
 #include "tools/shape_tools.h"
-#include "tools/special_graphic_tool.h"
-#include "tools/special_graphics.h"
 
 #include <cmath>
 #include <filesystem>

@@ -9,15 +9,15 @@
 #include "app/panels/paint_tool_panels.h"
 #include "app/panels/path_tool_panels.h"
 #include "app/panels/selection_tool_panels.h"
+#include "app/panels/shape_template_panel.h"
 #include "app/panels/shape_tool_panels.h"
-#include "app/panels/special_graphic_panel.h"
 #include "app/panels/text_input_panel.h"
 #include "app/panels/tool_option_page.h"
 #include "scene/scene_manager.h"
 #include "tools/curve_tools.h"
 #include "tools/extract/extract_object_tool.h"
 #include "tools/extract/icon_extract_tool.h"
-#include "tools/special_graphic_tool.h"
+#include "tools/shape_template_tool.h"
 #include "tools/text_tools.h"
 
 #include <QSettings>

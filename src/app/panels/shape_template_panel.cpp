@@ -1,4 +1,4 @@
-#include "app/panels/special_graphic_panel.h"
+#include "app/panels/shape_template_panel.h"
 
 #include "app/panels/tool_option_page.h"
 #include "figures/decorations/adron.h"
@@ -7,8 +7,8 @@
 #include "foundation/raster/argb_image.h"
 #include "scene/decoration_thumbnail.h"
 #include "scene/scene_manager.h"
-#include "tools/special_graphic_tool.h"
-#include "tools/special_graphics.h"
+#include "tools/shape_template_tool.h"
+#include "tools/shape_templates.h"
 #include "ui/custom_control.h"
 #include "ui/qt_context_keeper.h"
 

@@ -1,4 +1,4 @@
-#include "tools/special_graphics.h"
+#include "tools/shape_templates.h"
 
 #include "figures/kinds/curver_object.h"
 #include "figures/kinds/graph.h"

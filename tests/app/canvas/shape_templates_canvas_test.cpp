@@ -4,10 +4,10 @@
 // heart, and a drag on the canvas creates it as one undo step. Screenshots
 // are kept.
 #include "app/core/app_paths.h"
-#include "app/panels/special_graphic_panel.h"
+#include "app/panels/shape_template_panel.h"
 #include "gl_canvas_fixture.h"
 #include "scene/undo_manager.h"
-#include "tools/special_graphic_tool.h"
+#include "tools/shape_template_tool.h"
 
 #include <QDir>
 #include <QImage>

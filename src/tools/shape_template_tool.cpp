@@ -1,8 +1,8 @@
-#include "tools/special_graphic_tool.h"
+#include "tools/shape_template_tool.h"
 
 #include "figures/editing/tool_ids.h"
 #include "foundation/geometry/transform.h"
-#include "tools/special_graphics.h"
+#include "tools/shape_templates.h"
 
 #include <algorithm>
 #include <cstdlib>

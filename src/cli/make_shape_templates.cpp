@@ -3,7 +3,7 @@
 // Curver figure's own record. Run by the build.
 #include "builtins/builtins.h"
 #include "figures/kinds/curver_object.h"
-#include "tools/special_graphics.h"
+#include "tools/shape_templates.h"
 
 #include <cstdio>
 #include <filesystem>

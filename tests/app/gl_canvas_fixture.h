@@ -7,6 +7,8 @@
 #include "app/shell/main_frame.h"
 #include "app_fixture.h"
 
+#include <QEvent>
+#include <QObject>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -21,6 +23,28 @@ inline void SettleCanvasLayout(CMainFrame& frame) {
         last = frame.Canvas()->size();
         QTest::qWait(20);
     }
+}
+
+// Paints the canvas before returning. A repaint paints at once while the
+// window is exposed; a busy X server can hold the window back for a moment,
+// and then the paint is queued and waited for.
+inline void PaintCanvasNow(CSceneWnd& canvas) {
+    struct CPaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject*, QEvent* event) override {
+            paints += event->type() == QEvent::Paint;
+            return false;
+        }
+    } counter;
+    canvas.installEventFilter(&counter);
+    canvas.repaint();
+    if (counter.paints == 0) {
+        canvas.update();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return counter.paints > 0; }, 5000))
+            << "the canvas never painted";
+        // The paint event has been handled once the wait sees it counted.
+    }
+    canvas.removeEventFilter(&counter);
 }
 
 class CGlCanvasTest : public CAppTest {

@@ -426,7 +426,7 @@ TEST_F(GlMainWindow, ZoomingKeepsTheNodesOnTheCurve) {
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(frame->Canvas(), &wheel);
     ASSERT_NE(frame->Canvas()->View().GetZoom(), before);
-    frame->Canvas()->repaint();
+    PaintCanvasNow(*frame->Canvas());
     QTest::qWait(50);
     ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "zoomed");
 }
@@ -436,7 +436,7 @@ TEST_F(GlMainWindow, ZoomingKeepsTheNodesOnTheCurve) {
 // figure is shown now.
 TEST_F(GlMainWindow, NodesFollowTheViewBeforeTheCanvasPaints) {
     CGraph& curve = AddSelectedCurve(*scene);
-    frame->Canvas()->repaint();
+    PaintCanvasNow(*frame->Canvas());
     ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "shown");
     QWheelEvent wheel(QPointF(50, 50), frame->Canvas()->mapToGlobal(QPointF(50, 50)), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -464,13 +464,13 @@ TEST_F(GlMainWindow, CurveNodesFollowTheCurveToAnotherFrame) {
     curve.ApplyKeys(40, KeyMode::Record);
     scene->SetCurrentFrame(0, true);
     scene->SelectOnly(curve);
-    frame->Canvas()->repaint();
+    PaintCanvasNow(*frame->Canvas());
     ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "frame 0");
     for (const int at : {40, 20, 0}) {
         const CFPoint before = curve.GetTransform().position;
         scene->SetCurrentFrame(at, true);
         ASSERT_NE(curve.GetTransform().position.x, before.x) << at;
-        frame->Canvas()->repaint();
+        PaintCanvasNow(*frame->Canvas());
         QTest::qWait(20);
         ExpectNodesOnTheCurve(curve, frame->Canvas()->View(), "frame " + std::to_string(at));
     }
@@ -589,7 +589,7 @@ TEST_F(GlViewRestore, StoredViewComesBackWithBarsWhereTheViewIs) {
         stored.SaveSceneForm();
     }
     frame->CanvasArea()->RestoreView();
-    frame->Canvas()->repaint();
+    PaintCanvasNow(*frame->Canvas());
     QTest::qWait(50);
     ASSERT_TRUE(frame->Canvas()->IsAttached());
 
@@ -623,7 +623,7 @@ TEST_F(GlMainWindow, ScaledScreenClickWhereAFigureIsDrawnSelectsIt) {
     // the drawn frame there: the figure's colour, not the page's.
     const QPoint at = FigurePoint(top);
     ASSERT_GE(at.x(), 0) << "the top figure is nowhere on the page";
-    frame->Canvas()->repaint();
+    PaintCanvasNow(*frame->Canvas());
     const QImage drawn = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
     ASSERT_GT(drawn.width(), frame->Canvas()->width()) << "the frame is not in device pixels";
     const QImage expected = HeadlessFrame();
@@ -660,12 +660,12 @@ TEST_F(GlMainWindow, RubberBandShowsAllFourSides) {
     const QRect page = Page();
     // Over the page's top-left corner: on the page and on the background.
     const QRect box(page.left() - 30, page.top() - 20, 201, 111);
-    frame->Canvas()->repaint();
+    PaintCanvasNow(*frame->Canvas());
     const QImage before = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
     ASSERT_TRUE(before.rect().contains(box));
     const RECT band{box.left(), box.top(), box.right(), box.bottom()};
     frame->CanvasArea()->ShowRubberBand(&band);
-    frame->Canvas()->repaint();
+    PaintCanvasNow(*frame->Canvas());
     const QImage shown = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
     frame->CanvasArea()->ShowRubberBand(nullptr);
     ASSERT_EQ(shown.size(), before.size());
@@ -764,7 +764,7 @@ TEST_F(GlMainWindow, AMessageRaisedWhileTheCanvasPaintsOpensAfterThePainting) {
 // as many of each, whichever way the side runs.
 TEST_F(GlMainWindow, MarchingAntsShowAllFourSides) {
     CSceneWnd* canvas = frame->Canvas();
-    canvas->repaint();
+    PaintCanvasNow(*canvas);
     canvas->makeCurrent();
     const QSize device = canvas->size() * canvas->devicePixelRatioF();
     const int w = 300, h = 200;
@@ -840,7 +840,7 @@ TEST_F(GlMainWindow, FractionallyScaledScreenDrawsAndHitsWhereTheViewPutsThePage
     }
     ASSERT_TRUE(found) << "no window size gives the canvas half a device pixel";
     frame->CanvasArea()->SetActualSize();
-    frame->Canvas()->repaint();
+    PaintCanvasNow(*frame->Canvas());
     const QImage drawn = frame->Canvas()->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
     const POINT client = frame->CanvasArea()->GetClientSize();
     EXPECT_EQ(QSize(client.x, client.y), drawn.size());

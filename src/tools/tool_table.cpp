@@ -11,6 +11,7 @@
 #include "tools/selection_tools.h"
 #include "tools/shape_template_tool.h"
 #include "tools/shape_tools.h"
+#include "tools/sim_control_tool.h"
 #include "tools/text_tools.h"
 #include "tools/view_tools.h"
 
@@ -60,9 +61,8 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
     manager.AddTool(std::make_unique<CPanTool>(site));
     manager.AddTool(Group(
         Members(std::make_unique<CMaskTool>(site), std::make_unique<CExtractObjectTool>(site))));
-    manager.AddTool(Group(
-        Members(std::make_unique<CUnbuiltTool>(kToolSimControl, "SC", "Simulate Control Tool"),
-                std::make_unique<CIconExtractTool>(site))));
+    manager.AddTool(Group(Members(std::make_unique<CSimControlTool>(site),
+                                  std::make_unique<CIconExtractTool>(site))));
     manager.AddTool(Group(
         Members(std::make_unique<CImageObjectTool>(site), std::make_unique<CMovieTool>(site))));
     manager.AddTool(std::make_unique<CArrowTool>(site));

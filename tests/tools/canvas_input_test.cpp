@@ -40,7 +40,7 @@ TEST_F(CanvasInput, TheDragStaysWithTheToolThatTookThePress) {
     EXPECT_FLOAT_EQ(a.GetTransform().position.x, 120.0f);
     EXPECT_FALSE(input.IsDragging());
     // An unbuilt tool takes no press.
-    Tools().SelectToolById(kToolSimControl);
+    Tools().SelectToolById(kToolImageEffectEdit);
     EXPECT_FALSE(input.Press(At(10, 10)));
 }
 

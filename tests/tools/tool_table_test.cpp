@@ -53,7 +53,8 @@ TEST_F(ToolTable, TheProgramStartsWithTheSelectionTool) {
     // Pixel groups carry the flag on their members.
     EXPECT_TRUE(Tools().FindTool(kToolBlur)->IsPixelTool());
     EXPECT_TRUE(Tools().FindTool(kToolMask)->IsPixelTool());
-    EXPECT_FALSE(Tools().FindTool(kToolSimControl)->IsBuilt());
+    EXPECT_FALSE(Tools().FindTool(kToolImageEffectEdit)->IsBuilt());
+    EXPECT_TRUE(Tools().FindTool(kToolSimControl)->IsBuilt());
     for (int32_t id : {kToolRect, kToolEllipse, kToolStar, kToolSpecialGraph, kToolCurve,
                        kToolArbLine, kToolFreeHand, kToolMask})
         EXPECT_TRUE(Tools().FindTool(id)->IsBuilt()) << id;
@@ -68,10 +69,10 @@ TEST_F(ToolTable, TheProgramStartsWithTheSelectionTool) {
 }
 
 TEST_F(ToolTable, UnbuiltEntriesSaySo) {
-    auto* special = dynamic_cast<CNamedTool*>(Tools().FindTool(kToolSimControl));
+    auto* special = dynamic_cast<CNamedTool*>(Tools().FindTool(kToolImageEffectEdit));
     ASSERT_NE(special, nullptr);
-    EXPECT_EQ(special->GetToolIdWord(), "SC");
-    EXPECT_EQ(special->GetDisplayName(), "Simulate Control Tool");
+    EXPECT_EQ(special->GetToolIdWord(), "IMAGE_FX");
+    EXPECT_EQ(special->GetDisplayName(), "Image FX Edit Tool");
     EXPECT_NE(special->GetHelpText().find("not available"), std::string::npos);
     CToolEvent press;
     EXPECT_FALSE(special->OnButtonDown(press)) << "an unbuilt tool takes no input";

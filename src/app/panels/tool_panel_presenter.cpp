@@ -11,6 +11,7 @@
 #include "app/panels/selection_tool_panels.h"
 #include "app/panels/shape_template_panel.h"
 #include "app/panels/shape_tool_panels.h"
+#include "app/panels/sim_control_panel.h"
 #include "app/panels/text_input_panel.h"
 #include "app/panels/tool_option_page.h"
 #include "scene/scene_manager.h"
@@ -18,6 +19,7 @@
 #include "tools/extract/extract_object_tool.h"
 #include "tools/extract/icon_extract_tool.h"
 #include "tools/shape_template_tool.h"
+#include "tools/sim_control_tool.h"
 #include "tools/text_tools.h"
 
 #include <QSettings>
@@ -109,6 +111,8 @@ COptionPanel* CreateToolOptionPanel(CSceneManager& scene, CTool& tool) {
         return new CSpecialGraphicPanel(scene, shapes);
     if (auto* icons = dynamic_cast<CIconExtractTool*>(&tool))
         return new CExeIconPanel(scene, icons);
+    if (auto* controls = dynamic_cast<CSimControlTool*>(&tool))
+        return new CSimControlPanel(scene, controls);
     return nullptr;
 }
 

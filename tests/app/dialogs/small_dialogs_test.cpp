@@ -1,9 +1,9 @@
 // The frame count prompt, the sample chooser, the system setup and the
 // start-up window, driven as a user drives them.
-#include "app/dialogs/add_frames_dlg.h"
 #include "app/dialogs/load_sample_dlg.h"
 #include "app/dialogs/splash_dlg.h"
 #include "app/dialogs/system_setup_dlg.h"
+#include "app/panels/add_frames_dlg.h"
 #include "app_fixture.h"
 #include "dialog_input.h"
 #include "foundation/geometry/path_colours.h"

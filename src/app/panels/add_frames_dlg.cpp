@@ -1,4 +1,4 @@
-#include "app/dialogs/add_frames_dlg.h"
+#include "app/panels/add_frames_dlg.h"
 
 #include "app/core/dialog_buttons.h"
 #include "ui/value_edit.h"

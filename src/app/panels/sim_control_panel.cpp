@@ -8,6 +8,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QFontDialog>
 #include <QFontInfo>
 #include <QGridLayout>
@@ -302,7 +303,7 @@ CSimControlPanel::CSimControlPanel(CSceneManager& scene, CSimControlTool* tool, 
     m_text = new QPlainTextEdit(m_common);
     m_text->setFixedHeight(54);
     common->addWidget(m_text, 5, 1, 1, 3);
-    connect(m_text, &QPlainTextEdit::textChanged, this, [this] { OnTextChange(); });
+    m_text->installEventFilter(this);
     auto* buttons = new QHBoxLayout;
     m_font = new QPushButton(QStringLiteral("Font"), m_common);
     m_animation = new QPushButton(QStringLiteral("Animation"), m_common);
@@ -370,7 +371,14 @@ QCheckBox* CSimControlPanel::FlagBox(int id) const {
 
 void CSimControlPanel::LoadFromFigure(CGraph* figure) {
     (void)figure;
-    m_maker->FollowCurrentFigure();
+    if (m_maker)
+        m_maker->FollowCurrentFigure();
+}
+
+bool CSimControlPanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_text && event->type() == QEvent::FocusOut)
+        OnTextEdited();
+    return COptionPanel::eventFilter(watched, event);
 }
 
 void CSimControlPanel::OnSelectMode() {
@@ -439,11 +447,14 @@ void CSimControlPanel::Apply() {
     m_maker->ApplyToFigure();
 }
 
-void CSimControlPanel::OnTextChange() {
-    if (m_loading)
+void CSimControlPanel::OnTextEdited() {
+    const CSimControlItem* item = m_maker ? m_maker->GetItem() : nullptr;
+    if (m_loading || !item)
         return;
-    Apply();
-    m_text->setFocus();
+    QString caption = QString::fromStdString(item->caption);
+    caption.remove(QLatin1Char('\r'));
+    if (caption != m_text->toPlainText())
+        Apply();
 }
 
 void CSimControlPanel::OnFont() {

@@ -63,6 +63,7 @@ public:
 
     CSimControlMaker& Maker() { return *m_maker; }
     void LoadFromFigure(CGraph* figure) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The tool bar's commands, as their buttons.
     void OnSelectMode();
@@ -93,7 +94,10 @@ private:
     void StoreControls();
     // Stores, then writes the item into the current control figure.
     void Apply();
-    void OnTextChange();
+    // The caption is taken once its editing ends (the Text box loses the
+    // focus), not at every keystroke: one picture and one undo step for
+    // the whole text.
+    void OnTextEdited();
 
     std::unique_ptr<CSimControlMaker> m_maker;
     QButtonGroup* m_kinds;

@@ -14,7 +14,9 @@
 #include "simctl/sim_standard_kinds.h"
 #include "undo_step.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFocusEvent>
 #include <QImage>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -143,16 +145,25 @@ TEST_F(SimControlPanel, ValuesTypedReachTheFigureAsOneUndoStepEach) {
     ExpectOneUndoStep(*scene, before, FigureBytes(button));
 }
 
-TEST_F(SimControlPanel, TypedTextIsTakenAtEveryKeystroke) {
+// The caption typed is taken when its editing ends, as one undo step.
+TEST_F(SimControlPanel, TypedTextIsTakenWhenItsEditingEnds) {
     CSimControlObject& button = AddButton(RECT{10, 10, 110, 40});
+    scene->GetUndoManager().ClearAll();
     CSimControlPanel panel(*scene, nullptr);
+    const std::vector<uint8_t> before = FigureBytes(button);
     panel.TextBox()->selectAll();
     QTest::keyClicks(panel.TextBox(), QStringLiteral("Ok"));
-    EXPECT_EQ(button.GetItem()->caption, "Ok");
-    EXPECT_EQ(panel.TextBox()->textCursor().position(), 2) << "the caret stays where it was";
     QTest::keyClick(panel.TextBox(), Qt::Key_Return);
     QTest::keyClicks(panel.TextBox(), QStringLiteral("Go"));
+    EXPECT_EQ(button.GetItem()->caption, "Button") << "nothing taken while typing";
+    EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(panel.TextBox(), &out);
     EXPECT_EQ(button.GetItem()->caption, "Ok\r\nGo") << "lines are stored with CR LF";
+    ExpectOneUndoStep(*scene, before, FigureBytes(button));
+    // Leaving it again unchanged takes nothing.
+    QApplication::sendEvent(panel.TextBox(), &out);
+    EXPECT_EQ(scene->GetUndoManager().GetUndoStack().GetCount(), 2);
 }
 
 // Weights of 600 and more are bold, drawn at 900.

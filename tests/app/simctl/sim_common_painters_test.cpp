@@ -4,7 +4,9 @@
 // gives the same picture.
 #include "app/simctl/sim_control_window.h"
 #include "builtins/builtins.h"
+#include "command_runner.h"
 #include "foundation/io/archive.h"
+#include "scene/scene_manager.h"
 #include "simctl/sim_common_kinds.h"
 #include "simctl/sim_control_registry.h"
 #include "simctl/sim_control_test_pictures.h"
@@ -13,6 +15,7 @@
 #include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QProgressBar>
@@ -426,4 +429,98 @@ TEST_F(SimCommonPainters, TheSameClockGivesTheSamePictures) {
     }
     p.end();
     EXPECT_TRUE(sheet.save(QString::fromStdString(ArtifactPath("sim-common-controls.png"))));
+}
+
+// Where each kind stands in the project below, at the size RectFor gives.
+POINT PlaceFor(unsigned kind) {
+    switch (kind) {
+    case kSimProgress:
+        return POINT{10, 10};
+    case kSimHScroll:
+        return POINT{10, 40};
+    case kSimVScroll:
+        return POINT{180, 10};
+    case kSimSlider:
+        return POINT{10, 70};
+    case kSimSpin:
+        return POINT{205, 10};
+    case kSimTab:
+        return POINT{10, 130};
+    case kSimDateTime:
+        return POINT{230, 10};
+    case kSimMonthCalendar:
+        return POINT{380, 60};
+    default:
+        return POINT{10, 240};
+    }
+}
+
+// A project of one figure of each common kind, made twice under the same
+// clock, saves to the same bytes; quorvane-render draws it the same twice
+// over, each control's own picture where it stands.
+TEST_F(SimCommonPainters, AProjectOfTheCommonKindsRendersTheSameTwice) {
+    std::vector<std::unique_ptr<CArgbImage>> pictures;
+    const auto save = [&](const std::string& name) {
+        const ClockRestorer restorer;
+        GetSimControlRegistry().SetClock([] { return kBillennium; });
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        scene.SetCanvasSize(POINT{640, 340});
+        pictures.clear();
+        for (unsigned kind : kCommonKinds) {
+            auto figure = std::make_unique<CSimControlObject>();
+            std::unique_ptr<CSimControlItem> item = GetSimControlRegistry().Create(kind);
+            const RECT size = RectFor(kind);
+            const POINT at = PlaceFor(kind);
+            item->rect = RECT{at.x, at.y, at.x + RectWidth(size), at.y + RectHeight(size)};
+            if (kind == kSimTab)
+                item->caption = "General\r\nColours\r\nSound";
+            figure->SetItem(std::move(item));
+            EXPECT_TRUE(CaptureSimControl(*figure, true)) << kind;
+            pictures.push_back(std::make_unique<CArgbImage>(*figure->picture));
+            figure->SetSpan(0, 10);
+            scene.AddObject(std::move(figure));
+        }
+        const std::string path = ArtifactPath(name);
+        CDiskFile file;
+        EXPECT_TRUE(file.Open(path, CDiskFile::Mode::Write));
+        CArchive ar(&file, CArchive::store);
+        std::string error;
+        EXPECT_TRUE(scene.SerializeProject(ar, error)) << error;
+        EXPECT_TRUE(file.Close());
+        return path;
+    };
+    const auto bytes = [](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path;
+        return file.readAll();
+    };
+    const std::string first = save("sim-common-a.QRV"), second = save("sim-common-b.QRV");
+    EXPECT_EQ(bytes(first), bytes(second));
+    std::vector<QByteArray> frames;
+    for (const char* prefix : {"sim-common-render-a", "sim-common-render-b"}) {
+        const std::string out = ArtifactPath(prefix) + "%d.png";
+        const CCommandResult run =
+            RunCommand({QUORVANE_RENDER_BIN, first, "-o", out, "--frames", "0-0"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        frames.push_back(bytes(ArtifactPath(prefix) + "0.png"));
+        EXPECT_GT(frames.back().size(), 0);
+    }
+    EXPECT_EQ(frames[0], frames[1]);
+    // Each control shows its own picture where it stands.
+    const QImage frame = QImage(QString::fromStdString(ArtifactPath("sim-common-render-a0.png")))
+                             .convertToFormat(QImage::Format_ARGB32);
+    ASSERT_EQ(frame.size(), QSize(640, 340));
+    for (const auto& picture : pictures) {
+        int matching = 0, samples = 0;
+        for (int y = 0; y < picture->Height(); y += 3)
+            for (int x = 0; x < picture->Width(); x += 3) {
+                const QRgb shown = frame.pixel(picture->rect.left + x, picture->rect.top + y);
+                const uint32_t own = picture->Row(y)[x];
+                ++samples;
+                matching += std::abs(qRed(shown) - int((own >> 16) & 0xFF)) <= 8 &&
+                            std::abs(qGreen(shown) - int((own >> 8) & 0xFF)) <= 8 &&
+                            std::abs(qBlue(shown) - int(own & 0xFF)) <= 8;
+            }
+        EXPECT_EQ(matching, samples) << picture->rect.left << "," << picture->rect.top;
+    }
 }

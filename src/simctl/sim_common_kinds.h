@@ -6,6 +6,11 @@
 
 #include "simctl/sim_control_item.h"
 
+// The percentage frame b of an animation of n frames passes to a kind that
+// animates by percentage: b x 100 / (n - 1), 0 on the first frame and 100
+// on the last. Fewer than two frames count as two.
+int SimAnimationPercent(int frame, int frames);
+
 class CSimProgressItem : public CSimControlItem {
 public:
     CSimProgressItem();
@@ -14,6 +19,8 @@ public:
     bool IsToggleAnimation() const override { return false; }
     // The position becomes the step (a percentage).
     bool Animate(int step) override;
+    // The position the bar shows, held to 0..100.
+    int32_t ShownPosition() const;
 
     int32_t position = 50; // of 0..100
 
@@ -27,6 +34,12 @@ public:
     bool IsToggleAnimation() const override { return false; }
     // The position becomes step percent of the maximum.
     bool Animate(int step) override;
+    // What the bar shows, whatever a stream held: the range 0..maximum
+    // (at least 0), a page of at most the whole range (maximum + 1), and
+    // the position held between 0 and the last one the page allows.
+    int32_t ShownMaximum() const;
+    int32_t ShownPage() const;
+    int32_t ShownPosition() const;
 
     int32_t page = 300;
     int32_t maximum = 1000;
@@ -59,6 +72,16 @@ public:
     bool IsToggleAnimation() const override { return false; }
     // The position becomes step percent of the range.
     bool Animate(int step) override;
+    // What the control shows, whatever a stream held: the range 0..range
+    // (at least 0); the tick value at least 1; ticks every range / tick + 1
+    // positions; position and selection held to the range, the selection
+    // ordered.
+    int32_t ShownRange() const;
+    int32_t ShownTick() const;
+    int32_t TickFrequency() const;
+    int32_t ShownPosition() const;
+    int32_t ShownSelectionStart() const;
+    int32_t ShownSelectionEnd() const;
 
     int32_t orientation = 0; // nonzero: vertical
     int32_t point = 1;       // 0 both sides, 1 top/left, 2 bottom/right
@@ -91,6 +114,9 @@ public:
     CSimTabItem();
     std::string GetName() const override { return "Tab control"; }
     std::unique_ptr<CSimControlItem> Clone() const override;
+    // The tab shown selected among count tabs: select, or the first tab
+    // when select names none of them.
+    int SelectedTab(int count) const;
 
     int32_t align = 0; // 0 right justify, 1 fixed width, 2 ragged right
     int32_t select = 0;
@@ -106,7 +132,8 @@ protected:
     }
 };
 
-// Times are seconds since 1 January 1970 (UTC), stored as int32.
+// Times are seconds since 1 January 1970 (UTC), stored as int32. A new
+// item takes the registry's clock (CSimControlRegistry::Now).
 class CSimDateTimeItem : public CSimControlItem {
 public:
     CSimDateTimeItem();

@@ -5,6 +5,8 @@
 #include "simctl/sim_control_object.h"
 #include "simctl/sim_standard_kinds.h"
 
+#include <ctime>
+
 void CSimControlRegistry::Register(unsigned kind, const std::string& name,
                                    SimControlFactory create) {
     entries[kind] = CSimControlRegInfo{create, name};
@@ -27,6 +29,10 @@ std::vector<unsigned> CSimControlRegistry::GetKinds() const {
     for (const auto& entry : entries)
         kinds.push_back(entry.first);
     return kinds;
+}
+
+int32_t CSimControlRegistry::Now() const {
+    return m_clock ? m_clock() : int32_t(std::time(nullptr));
 }
 
 CSimControlRegistry& GetSimControlRegistry() {

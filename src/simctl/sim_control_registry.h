@@ -6,12 +6,15 @@
 
 #include "simctl/sim_control_item.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 using SimControlFactory = std::unique_ptr<CSimControlItem> (*)();
+// Seconds since 1 January 1970 (UTC).
+using SimControlClock = std::function<int32_t()>;
 
 struct CSimControlRegInfo {
     SimControlFactory create = nullptr;
@@ -30,8 +33,14 @@ public:
     // The registered ids in ascending order.
     std::vector<unsigned> GetKinds() const;
 
+    // The time a new date or calendar item starts with. The system clock
+    // unless a clock was set; an empty clock restores the system clock.
+    int32_t Now() const;
+    void SetClock(SimControlClock clock) { m_clock = std::move(clock); }
+
 private:
     std::map<unsigned, CSimControlRegInfo> entries;
+    SimControlClock m_clock;
 };
 
 CSimControlRegistry& GetSimControlRegistry();

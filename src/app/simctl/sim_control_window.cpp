@@ -1,5 +1,6 @@
 #include "app/simctl/sim_control_window.h"
 
+#include "app/simctl/sim_common_painters.h"
 #include "simctl/sim_standard_kinds.h"
 
 #include <QBitmap>
@@ -260,7 +261,6 @@ std::unique_ptr<QWidget> MakeComboBox(const CSimComboBoxItem& item) {
     return combo;
 }
 
-// The common control kinds get their painters with their panel.
 std::unique_ptr<QWidget> MakeKindWidget(const CSimControlItem& item) {
     switch (item.GetKind()) {
     case kSimButton:
@@ -282,7 +282,7 @@ std::unique_ptr<QWidget> MakeKindWidget(const CSimControlItem& item) {
     case kSimDialog:
         return std::make_unique<CSimDialogPicture>(static_cast<const CSimDialogItem&>(item));
     default:
-        return nullptr;
+        return CreateCommonControlWidget(item);
     }
 }
 
@@ -293,6 +293,9 @@ std::unique_ptr<QWidget> CreateSimControlWidget(const CSimControlItem& item) {
     if (!widget)
         return nullptr;
     widget->setAttribute(Qt::WA_DontShowOnScreen);
+    // Never the active window, so no control shows focus or the active
+    // colours on one capture and not on the next.
+    widget->setAttribute(Qt::WA_ShowWithoutActivating);
     widget->setFont(ItemFont(item));
     // Every kind shows the disabled look its item asks for.
     widget->setEnabled(item.disabled == 0);
@@ -319,7 +322,8 @@ CSimControlWindow::CSimControlWindow(const CSimControlItem& item)
 CSimControlWindow::~CSimControlWindow() = default;
 
 int CSimControlWindow::EdgeWidth() const {
-    return (m_item.modelFrame ? 3 : 0) + (m_item.clientEdge ? 2 : 0) + (m_item.staticEdge ? 1 : 0);
+    return (HasWindowBorder(m_item) ? 1 : 0) + (m_item.modelFrame ? 3 : 0) +
+           (m_item.clientEdge ? 2 : 0) + (m_item.staticEdge ? 1 : 0);
 }
 
 POINT CSimControlWindow::GetWindowSize() const {
@@ -338,10 +342,16 @@ bool CSimControlWindow::GrabPixels(std::vector<uint32_t>& pixels) {
     QPainter p(&picture);
     const int edge = EdgeWidth();
     p.drawPixmap(edge, edge, m_widget->grab());
-    // The edges from the outside in: the modal frame (raised), the client
-    // edge (sunken, two deep), the static edge (sunken, one deep).
+    // The edges from the outside in: the thin black border, the modal
+    // frame (raised), the client edge (sunken, two deep), the static edge
+    // (sunken, one deep).
     QRect ring(0, 0, size.x, size.y);
     const QPalette& pal = m_widget->palette();
+    if (HasWindowBorder(m_item)) {
+        p.setPen(Qt::black);
+        p.drawRect(ring.adjusted(0, 0, -1, -1));
+        ring.adjust(1, 1, -1, -1);
+    }
     if (m_item.modelFrame) {
         qDrawWinPanel(&p, ring, pal, false);
         p.setPen(pal.color(QPalette::Window));

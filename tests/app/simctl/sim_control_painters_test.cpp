@@ -8,6 +8,7 @@
 #include "foundation/io/archive.h"
 #include "scene/scene_manager.h"
 #include "simctl/sim_control_registry.h"
+#include "simctl/sim_control_test_pictures.h"
 #include "simctl/sim_standard_kinds.h"
 
 #include <QComboBox>
@@ -30,21 +31,6 @@ std::unique_ptr<CSimControlItem> MakeItem(unsigned kind, const RECT& rect) {
     if (kind == kSimListBox || kind == kSimComboBox)
         item->caption = "Cherry\r\nApple\r\nBanana";
     return item;
-}
-
-QImage PictureOf(const CArgbImage& pixels) {
-    QImage image(pixels.Width(), pixels.Height(), QImage::Format_ARGB32);
-    for (int y = 0; y < pixels.Height(); ++y)
-        std::copy_n(pixels.Row(y), pixels.Width(), reinterpret_cast<uint32_t*>(image.scanLine(y)));
-    return image;
-}
-
-std::string ArtifactPath(const std::string& name) {
-    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
-    std::string path = QUORVANE_TEST_ARTIFACT_DIR;
-    path += '/';
-    path += name;
-    return path;
 }
 
 int DistinctColours(const CArgbImage& pixels) {
@@ -73,11 +59,6 @@ TEST_F(SimControlPainters, EveryStandardKindPaintsItsControl) {
             ASSERT_EQ(figure.picture->Pixels()[i] >> 24, 0xFFu) << kind;
         EXPECT_GE(DistinctColours(*figure.picture), 3) << kind;
     }
-    // The message box entry and the common controls have no painter here.
-    CSimControlObject spin;
-    spin.SetItem(GetSimControlRegistry().Create(kSimSpin));
-    EXPECT_FALSE(CaptureSimControl(spin, false));
-    EXPECT_FALSE(spin.picture);
 }
 
 TEST_F(SimControlPainters, AButtonOfItsOwnSizeIsTakenWhole) {

@@ -27,7 +27,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include <array>
@@ -50,37 +49,6 @@ constexpr std::array<CAddEntry, 6> kAddMenu{{
 }};
 
 constexpr uint32_t kSpinStyle = kValueEditArrows | kValueEditSpin | kValueEditBorder;
-
-// The pictures of the strip's four buttons, drawn at the button's size.
-QPixmap StripPicture(int command, int size) {
-    QPixmap picture(size, size);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(QColor(40, 40, 40), 2));
-    const double m = size * 0.25, c = size * 0.5, e = size - m;
-    switch (command) {
-    case CObjectPropertyDlg::kAddCommand:
-        painter.drawLine(QPointF(m, c), QPointF(e, c));
-        painter.drawLine(QPointF(c, m), QPointF(c, e));
-        break;
-    case CObjectPropertyDlg::kDeleteCommand:
-        painter.drawLine(QPointF(m, m), QPointF(e, e));
-        painter.drawLine(QPointF(m, e), QPointF(e, m));
-        break;
-    case CObjectPropertyDlg::kFrontCommand:
-    case CObjectPropertyDlg::kBackCommand: {
-        const bool up = command == CObjectPropertyDlg::kFrontCommand;
-        const double tip = up ? m : e, base = up ? e - 2 : m + 2;
-        painter.setBrush(QColor(40, 40, 40));
-        painter.drawPolygon(QPolygonF({QPointF(c, tip), QPointF(m, base), QPointF(e, base)}));
-        break;
-    }
-    default:
-        break;
-    }
-    return picture;
-}
 
 // The percent a transparency slider shows for a blend amount: truncated,
 // as the slider has whole steps, but not below a percent the user set:
@@ -156,12 +124,8 @@ void CObjectPropertyDlg::BuildControls() {
          ToolButtonBehaviour::Push, nullptr},
         {QStringLiteral("Adron_MoveBack"), kBackCommand, QStringLiteral("Move Decoration Back"),
          ToolButtonBehaviour::Push, nullptr}};
+    // Each button shows the program's picture named by its word.
     m_strip->SetItems(items, 20, 6);
-    // The program draws the buttons' pictures itself.
-    for (int i = 0; i < m_strip->Count(); ++i) {
-        CBmpBtn* button = m_strip->Button(i);
-        button->SetPicture(StripPicture(button->Id(), 19), items[size_t(i)].toolTip);
-    }
     connect(m_strip, &CToolButtonStrip::command, this, &CObjectPropertyDlg::OnStripCommand);
     decorationLayout->addWidget(m_strip);
 

@@ -172,6 +172,55 @@ TEST_F(DecorationPage, AddDeleteAndMoveKeepTheListAndTheSelectionInStep) {
     }
 }
 
+TEST_F(DecorationPage, TheStripButtonsShowTheProgramsPictures) {
+    AddStar({CAdron::kFace, CAdron::kEdge});
+    page.resize(page.sizeHint());
+    page.show();
+    QCoreApplication::processEvents();
+    const struct {
+        int command;
+        const char* word;
+        const char* tip;
+    } cases[] = {{CObjectPropertyDlg::kAddCommand, "ADRON_ADD", "Add Decoration"},
+                 {CObjectPropertyDlg::kDeleteCommand, "ADRON_DELETE", "Delete Decoration"},
+                 {CObjectPropertyDlg::kFrontCommand, "ADRON_MOVEFRONT", "Move Decoration Front"},
+                 {CObjectPropertyDlg::kBackCommand, "ADRON_MOVEBACK", "Move Decoration Back"}};
+    std::vector<QImage> shots;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        CBmpBtn* button = StripButton(page.Strip(), c.command);
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(button->isEnabled());
+        EXPECT_EQ(button->ProgramPictureWord().toUpper(), QString::fromLatin1(c.word));
+        EXPECT_EQ(button->toolTip(), QString::fromLatin1(c.tip));
+        // Drawn at twice the size, the picture is coloured, not a plain
+        // grey mark: some pixels have a clear hue.
+        QPixmap shot(button->size() * 2);
+        shot.setDevicePixelRatio(2);
+        shot.fill(Qt::white);
+        button->render(&shot);
+        const QImage image = shot.toImage();
+        int coloured = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor colour = image.pixelColor(x, y);
+                coloured += colour.hsvSaturation() > 80 && colour.value() > 60;
+            }
+        EXPECT_GT(coloured, image.width() * image.height() / 20);
+        shots.push_back(image);
+    }
+    // Four different pictures.
+    for (size_t i = 0; i < shots.size(); ++i)
+        for (size_t j = i + 1; j < shots.size(); ++j)
+            EXPECT_NE(shots[i], shots[j]) << i << " and " << j;
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    QPixmap strip(page.Strip()->size() * 2);
+    strip.setDevicePixelRatio(2);
+    strip.fill(Qt::white);
+    page.Strip()->render(&strip);
+    EXPECT_TRUE(strip.save(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/decoration-strip-2x.png")));
+}
+
 TEST_F(DecorationPage, TheLastDecorationIsNotDeleted) {
     CGraph& star = AddStar({CAdron::kEdge});
     const std::vector<uint8_t> before = FigureBytes(star);

@@ -5,6 +5,7 @@
 #include "scene/scene_manager.h"
 #include "scene/undo_command.h"
 #include "scene/undo_commands.h"
+#include "simctl/sim_common_kinds.h"
 #include "simctl/sim_control_registry.h"
 
 #include <algorithm>
@@ -195,7 +196,7 @@ int CSimControlMaker::Animate(int count) {
         if (m_scene.GetFrameCount() < frame + 1)
             m_scene.EnsureFrameCount(frame + 1);
         CSimControlItem& item = *control->GetItem();
-        item.Animate(item.IsToggleAnimation() ? b : b * 100 / (frames - 1));
+        item.Animate(item.IsToggleAnimation() ? b : SimAnimationPercent(b, frames));
         Capture(*control, false);
         control->SetModified(1);
         control->SetSelected(0);

@@ -5,7 +5,6 @@
 // where it also saves a montage of some dialogs to look at.
 #include "app/commands/objects_wizard.h"
 #include "app/commands/tween_dialog.h"
-#include "app/dialogs/add_frames_dlg.h"
 #include "app/dialogs/animation_wizard.h"
 #include "app/dialogs/load_sample_dlg.h"
 #include "app/dialogs/print_preview.h"
@@ -15,6 +14,7 @@
 #include "app/export/export_package_dialog.h"
 #include "app/export/render_progress_dlg.h"
 #include "app/import/load_part_image_dialog.h"
+#include "app/panels/add_frames_dlg.h"
 #include "app/panels/attribute_panel.h"
 #include "app/panels/brush_edit_dlg.h"
 #include "app/panels/brush_style_dlg.h"

@@ -20,6 +20,22 @@ constexpr int kMaxGrabStep = 1 << 24;
 GrabResult GrabMovieFrames(const std::string& path, int startFrame, int& count, int step,
                            std::vector<CArgbImage>& frames, RECT& rect, const CGrabCancel* cancel,
                            const std::function<void(int, int)>& progress) {
+    std::vector<CGrabMessage> messages;
+    const GrabResult result = GrabMovieFramesQuietly(path, startFrame, count, step, frames, rect,
+                                                     messages, cancel, progress);
+    for (const CGrabMessage& message : messages)
+        ReportMessage(message.text, message.kind, message.detail);
+    return result;
+}
+
+GrabResult GrabMovieFramesQuietly(const std::string& path, int startFrame, int& count, int step,
+                                  std::vector<CArgbImage>& frames, RECT& rect,
+                                  std::vector<CGrabMessage>& messages, const CGrabCancel* cancel,
+                                  const std::function<void(int, int)>& progress) {
+    const auto note = [&messages](const std::string& text, ReportKind kind,
+                                  const std::string& detail) {
+        messages.push_back({kind, text, detail});
+    };
     frames.clear();
     const int asked = count;
     count = 0;
@@ -27,7 +43,7 @@ GrabResult GrabMovieFrames(const std::string& path, int startFrame, int& count, 
         return GrabResult::Done;
     CMovieDecoder decoder;
     if (!decoder.Open(path)) {
-        ReportMessage(kOpenErrorText, ReportKind::Error, decoder.GetError());
+        note(kOpenErrorText, ReportKind::Error, decoder.GetError());
         return GrabResult::Done;
     }
     const int movieFrames = decoder.FrameCount();
@@ -35,10 +51,10 @@ GrabResult GrabMovieFrames(const std::string& path, int startFrame, int& count, 
         std::clamp(rect.left, 0, decoder.Width()), std::clamp(rect.top, 0, decoder.Height()),
         std::clamp(rect.right, 0, decoder.Width()), std::clamp(rect.bottom, 0, decoder.Height())};
     if (area.right <= area.left || area.bottom <= area.top) {
-        ReportMessage(kOpenErrorText, ReportKind::Error,
-                      path + ": the area to take lies outside the movie's " +
-                          std::to_string(decoder.Width()) + "x" + std::to_string(decoder.Height()) +
-                          " picture");
+        note(kOpenErrorText, ReportKind::Error,
+             path + ": the area to take lies outside the movie's " +
+                 std::to_string(decoder.Width()) + "x" + std::to_string(decoder.Height()) +
+                 " picture");
         return GrabResult::Done;
     }
     rect = area;
@@ -53,11 +69,11 @@ GrabResult GrabMovieFrames(const std::string& path, int startFrame, int& count, 
     const int64_t areaPixels = int64_t(area.right - area.left) * (area.bottom - area.top);
     if (int64_t(wanted) * areaPixels > kAnimationPixelBudget) {
         const int fits = int(std::max<int64_t>(1, kAnimationPixelBudget / areaPixels));
-        ReportMessage(kOpenErrorText, ReportKind::Warning,
-                      path + ": " +
-                          FramesBudgetExcess(wanted, area.right - area.left, area.bottom - area.top,
-                                             kAnimationPixelBudget) +
-                          "; the first " + std::to_string(fits) + " frames are taken");
+        note(kOpenErrorText, ReportKind::Warning,
+             path + ": " +
+                 FramesBudgetExcess(wanted, area.right - area.left, area.bottom - area.top,
+                                    kAnimationPixelBudget) +
+                 "; the first " + std::to_string(fits) + " frames are taken");
         wanted = fits;
     }
     frames.reserve(size_t(wanted));

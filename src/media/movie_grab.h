@@ -5,6 +5,7 @@
 #pragma once
 
 #include "foundation/geometry/geometry.h"
+#include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 #include "media/grab_frame_source.h"
 
@@ -21,6 +22,14 @@ struct CGrabCancel {
 
 enum class GrabResult { Done = 0, Cancelled = 1 };
 
+// The messages of a grab, for a caller that shows them later (a grab run
+// on a thread of its own shows them once back on the window's thread).
+struct CGrabMessage {
+    ReportKind kind;
+    std::string text;
+    std::string detail;
+};
+
 // Decodes count frames of the movie at path, the first at startFrame and
 // each further one step frames on, each cropped to rect (movie pixels,
 // left/top/right/bottom). rect comes back clipped to the movie, count as
@@ -34,6 +43,12 @@ GrabResult GrabMovieFrames(const std::string& path, int startFrame, int& count, 
                            std::vector<CArgbImage>& frames, RECT& rect,
                            const CGrabCancel* cancel = nullptr,
                            const std::function<void(int, int)>& progress = {});
+// The same, its messages left in messages instead of shown.
+GrabResult GrabMovieFramesQuietly(const std::string& path, int startFrame, int& count, int step,
+                                  std::vector<CArgbImage>& frames, RECT& rect,
+                                  std::vector<CGrabMessage>& messages,
+                                  const CGrabCancel* cancel = nullptr,
+                                  const std::function<void(int, int)>& progress = {});
 
 // The step between grabbed frames for an interval in the time unit: in
 // milliseconds (the dialog's "Second") the frames that many seconds span

@@ -105,6 +105,9 @@ void CScreenRecorder::AddPicture(CArgbImage picture, int64_t time) {
             shown->ComparePixels(picture))
             return;
     }
+    // The recording starts with its first picture.
+    if (m_added.empty())
+        m_startTime = time;
     int start = FrameAt(time);
     if (m_last) {
         // The picture before stayed on the screen until this one came.

@@ -51,8 +51,9 @@ public:
     void SetInterval(int hundredths);
     int GetInterval() const { return m_interval; }
 
-    // Starts a recording from the source (which must outlive it) on the
-    // project's current frame; false when one is already running.
+    // Starts a recording from the source (which must outlive it): its
+    // first picture goes on the project's current frame, the others as
+    // long after it as the clock says. False when one is already running.
     bool Start(IScreenFrameSource& source);
     bool IsStopped() const { return m_source == nullptr; }
     // Takes one picture into the ring; false when not recording, when the

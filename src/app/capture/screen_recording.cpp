@@ -26,6 +26,7 @@
 namespace {
 
 const char kRecordingName[] = "ScreenRecording";
+constexpr int kFirstPictureDelayMs = 300;
 
 // The window of the X server's root that holds window (itself when it is
 // one); 0 when it cannot be told.
@@ -221,7 +222,10 @@ CScreenRecording::CScreenRecording(IAppWindow& window, std::function<int64_t()> 
     : QObject(window.Window()), m_window(window), m_recorder(window.Scene(), std::move(clock)) {
     setObjectName(QString::fromLatin1(kRecordingName));
     m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, [this] { Tick(); });
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        m_timer.setInterval(m_recorder.GetInterval() * 10);
+        Tick();
+    });
 }
 
 CScreenRecording::~CScreenRecording() {
@@ -278,7 +282,9 @@ bool CScreenRecording::Start(std::unique_ptr<IScreenFrameSource> source, int int
     m_recorder.SetInterval(interval);
     if (!m_recorder.Start(*m_source))
         return false;
-    m_timer.start(m_recorder.GetInterval() * 10);
+    // The first picture waits for the picker to leave the screen and the
+    // windows under it to paint again.
+    m_timer.start(std::max(kFirstPictureDelayMs, m_recorder.GetInterval() * 10));
     QWidget* main = m_window.Window();
     m_mainWasMinimised = false;
     if (main->isVisible() && !main->isMinimized()) {
@@ -287,7 +293,6 @@ bool CScreenRecording::Start(std::unique_ptr<IScreenFrameSource> source, int int
         m_mainWasMinimised = true;
     }
     ShowControls();
-    Tick();
     return true;
 }
 
@@ -324,7 +329,7 @@ void CScreenRecording::ShowControls() {
     stop->setObjectName(QStringLiteral("StopCapture"));
     layout->addWidget(stop);
     auto* note = new QLabel(QStringLiteral("F9 stops the recording while this window has the "
-                                           "focus;\nkeys pressed in other programs do not "
+                                           "focus; keys pressed in other programs do not "
                                            "reach Quorvane."),
                             control);
     note->setWordWrap(true);

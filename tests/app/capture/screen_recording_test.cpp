@@ -163,6 +163,37 @@ TEST_F(GlScreenRecording, AWindowChangingColourBecomesOneFigureAColourAsLongAsIt
     EXPECT_EQ(scene->GetObjectCount(), before);
 }
 
+// "Window": a click on the still picks the window under it, and the
+// recorder's pictures are that whole window.
+TEST_F(GlScreenRecording, AClickPicksTheWindowUnderItWhosePicturesAreRecorded) {
+    CColourWindow target;
+    target.setWindowFlags(Qt::FramelessWindowHint);
+    target.setGeometry(420, 300, 90, 70);
+    target.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+    ShowColour(target, QColor(10, 120, 230));
+    CCaptureAreaPicker picker(CaptureSourceKind::Window, QGuiApplication::primaryScreen());
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    // A click on the bare screen picks nothing.
+    QTest::mouseClick(&picker, Qt::LeftButton, {}, picker.mapFromGlobal(QPoint(5, 1000)));
+    EXPECT_EQ(picker.PickedWindow(), WId(0));
+    EXPECT_TRUE(picker.isVisible());
+    QTest::mouseClick(&picker, Qt::LeftButton, {},
+                      picker.mapFromGlobal(target.geometry().center()));
+    EXPECT_EQ(picker.result(), QDialog::Accepted);
+    ASSERT_EQ(picker.PickedWindow(), target.winId());
+    // Once the still has gone, the window shows again.
+    picker.hide();
+    ShowColour(target, QColor(10, 120, 230));
+    CQtScreenSource source(QGuiApplication::primaryScreen(), QRect(), picker.PickedWindow());
+    CArgbImage picture;
+    ASSERT_TRUE(source.Grab(picture));
+    EXPECT_EQ(picture.Width(), 90);
+    EXPECT_EQ(picture.Height(), 70);
+    EXPECT_EQ(picture.Row(35)[45], QColor(10, 120, 230).rgb());
+}
+
 // Off screen there is no screen to grab.
 class ScreenRecordingOffScreen : public CMainFrameTest {};
 

@@ -38,7 +38,7 @@ app/simctl                     # the live controls the simulated controls are ta
 app/core
 app/panels/decoration  app/panels/colour
 app/canvas  app/sound  app/timeline  app/panels
-app/export  app/import  app/dialogs
+app/export  app/import  app/dialogs  app/capture
 app/commands
 app/shell
 cli  app  player

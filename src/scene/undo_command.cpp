@@ -15,6 +15,7 @@ bool IsCompleteUndoType(int32_t id) {
     case UndoType::ObjectList:
     case UndoType::ZOrder:
     case UndoType::DeleteObjects:
+    case UndoType::AddObjects:
     case UndoType::Group:
     case UndoType::Ungroup:
         return true;
@@ -39,6 +40,7 @@ bool IsKnownUndoType(int32_t id) {
     case UndoType::ObjectList:
     case UndoType::ZOrder:
     case UndoType::DeleteObjects:
+    case UndoType::AddObjects:
     case UndoType::SetupChange:
     case UndoType::ObjectChange:
     case UndoType::PaintEdit:
@@ -110,6 +112,8 @@ std::unique_ptr<CUndoCommand> MakeCommand(UndoType type, CSceneManager& scene) {
         return Make<CZOrderCmd>(scene);
     case UndoType::DeleteObjects:
         return Make<CDeleteObjectsCmd>(scene);
+    case UndoType::AddObjects:
+        return Make<CAddObjectsCmd>(scene);
     case UndoType::SetupChange:
         return Make<CSetupChangeCmd>(scene);
     case UndoType::ObjectChange:

@@ -7,6 +7,7 @@
 //   1 CObjectListCmd       snapshot, index
 //   2 CZOrderCmd           old index, new index, operation (UndoZOrder)
 //   6 CDeleteObjectsCmd    n, n x (index, snapshot), indices ascending
+//  24 CAddObjectsCmd       the same, of figures just added
 //   7 CSetupChangeCmd      the project settings in their archive form
 //  10 CObjectChangeUndoCmd snapshot, index, frames appended
 //  14 CGroupCmd           group index, n, n x member index before grouping
@@ -83,7 +84,7 @@ private:
 };
 
 // Figures about to be deleted.
-class CDeleteObjectsCmd final : public CObjectSnapshotCmd {
+class CDeleteObjectsCmd : public CObjectSnapshotCmd {
 public:
     explicit CDeleteObjectsCmd(CSceneManager& scene)
         : CObjectSnapshotCmd(scene, UndoType::DeleteObjects) {}
@@ -97,9 +98,26 @@ public:
     bool Undo() override;
     void Serialize(CArchive& ar) override;
 
+protected:
+    CDeleteObjectsCmd(CSceneManager& scene, UndoType type) : CObjectSnapshotCmd(scene, type) {}
+
 private:
     std::vector<int32_t> m_indices;
     std::vector<std::unique_ptr<CGraph>> m_copies;
+};
+
+// Several figures just added, as one step: the record of a deletion read
+// the other way round.
+class CAddObjectsCmd final : public CDeleteObjectsCmd {
+public:
+    explicit CAddObjectsCmd(CSceneManager& scene)
+        : CDeleteObjectsCmd(scene, UndoType::AddObjects) {}
+    // Records the figures at the indices, which are in the list.
+    using CDeleteObjectsCmd::Record;
+    // Inserts the figures back at their indices, selected.
+    bool Redo() override { return CDeleteObjectsCmd::Undo(); }
+    // Removes them.
+    bool Undo() override { return CDeleteObjectsCmd::Redo(); }
 };
 
 // The project setup record. Undo and Redo both install the stored record.

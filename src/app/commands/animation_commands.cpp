@@ -1,4 +1,6 @@
 // The Capture, Animation and Audio menus.
+#include "app/capture/grab_frames_dlg.h"
+#include "app/capture/screen_recording.h"
 #include "app/commands/menu_commands.h"
 #include "app/core/app_context.h"
 #include "app/core/app_window.h"
@@ -10,19 +12,15 @@
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
 
-void AddCaptureCommands(CCommandTable& table, IAppWindow&) {
-    // Screen grabs come with the capture subsystem. Recording the screen
-    // needs system-wide hooks that this platform does not give.
+void AddCaptureCommands(CCommandTable& table, IAppWindow& window) {
+    // Screen grabs come with the capture subsystem.
     CMenuCommands capture(table, QString::fromUtf8(kMenuCapture));
     capture.Add(kCmdCaptureDesktop, "&Desktop                        F6");
     capture.Add(kCmdCaptureWindow, "&Window                        F7");
     capture.Add(kCmdCaptureRegion, "&Region                          F8");
-    capture.Add(kCmdGrabVideoFrames, "&Grab  Video Frames");
-    capture.Add(kCmdRecordScreen, "&Record Dynamic Screen  F11", [] {
-        ReportMessage("Recording the dynamic screen is not available on this platform: it needs "
-                      "system-wide keyboard hooks and a tray capture shell.",
-                      ReportKind::Information);
-    });
+    capture.Add(kCmdGrabVideoFrames, "&Grab  Video Frames", [&window] { GrabVideoFrames(window); });
+    capture.Add(kCmdRecordScreen, "&Record Dynamic Screen  F11",
+                [&window] { CScreenRecording::Of(window).RunCommand(); });
 }
 
 void AddAnimationCommands(CCommandTable& table, IAppWindow& window) {

@@ -99,21 +99,32 @@ struct CLaneBuffers {
     explicit CLaneBuffers(int n) : x(size_t(n) * kStep), forward(size_t(n) * kStep) {}
 };
 
-// The filter of four interleaved lines: in and out hold n elements of
-// kLanes pixels each. Taps before the first and after the last element take
-// those elements' values (through the boundary terms), so a one-colour line
-// stays as it is and the borders do not darken. Compiled once for each
-// instruction set the dispatcher chooses from; inlined there, so nothing
-// passes vectors between functions.
-// The vectors of one instruction set: V holds N doubles; Widen turns N
-// bytes into N doubles, Narrow N doubles of 0..255 into N bytes, truncated.
-// Memory is V where doubles lie, read and written without a function that
-// passes a vector by value.
-struct CPortableRegister {
-    static constexpr int N = 2;
-    static constexpr int kTogether = 4;
+// The vectors of one instruction set: V holds N doubles, and kTogether of
+// them are as many recursions as the registers run side by side. Memory is
+// V where doubles lie, read and written without a function that passes a
+// vector by value. Each set adds Widen, N bytes to N doubles, and Narrow, N
+// doubles of 0..255 to N bytes, truncated.
+// (The sizes are spelt out: GCC does not take a vector size that depends
+// on a template argument.)
+template <int kDoubles> struct CDoubles;
+template <> struct CDoubles<2> {
     using V = double __attribute__((vector_size(16)));
     using Memory = double __attribute__((vector_size(16), aligned(8), may_alias));
+};
+template <> struct CDoubles<4> {
+    using V = double __attribute__((vector_size(32)));
+    using Memory = double __attribute__((vector_size(32), aligned(8), may_alias));
+};
+template <> struct CDoubles<8> {
+    using V = double __attribute__((vector_size(64)));
+    using Memory = double __attribute__((vector_size(64), aligned(8), may_alias));
+};
+template <int kDoubles, int kSideBySide> struct CRegisterTypes : CDoubles<kDoubles> {
+    static constexpr int N = kDoubles;
+    static constexpr int kTogether = kSideBySide;
+};
+
+struct CPortableRegister : CRegisterTypes<2, 4> {
     __attribute__((always_inline)) static void Widen(const uint8_t* bytes, Memory* out) {
         *out = V{double(bytes[0]), double(bytes[1])};
     }
@@ -124,11 +135,7 @@ struct CPortableRegister {
 };
 
 #if defined(__x86_64__)
-struct CAvx2Register {
-    static constexpr int N = 4;
-    static constexpr int kTogether = 2;
-    using V = double __attribute__((vector_size(32)));
-    using Memory = double __attribute__((vector_size(32), aligned(8), may_alias));
+struct CAvx2Register : CRegisterTypes<4, 2> {
     __attribute__((target("avx2"))) static void Widen(const uint8_t* bytes, Memory* out) {
         int32_t word;
         std::memcpy(&word, bytes, 4);
@@ -144,11 +151,7 @@ struct CAvx2Register {
 
 // (The masked forms with every lane set: the plain ones start from an
 // undefined register the compiler warns of.)
-struct CAvx512Register {
-    static constexpr int N = 8;
-    static constexpr int kTogether = 2;
-    using V = double __attribute__((vector_size(64)));
-    using Memory = double __attribute__((vector_size(64), aligned(8), may_alias));
+struct CAvx512Register : CRegisterTypes<8, 2> {
     __attribute__((target("avx512f"))) static void Widen(const uint8_t* bytes, Memory* out) {
         const __m512i ints = _mm512_maskz_cvtepu8_epi32(
             0xFFFF, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
@@ -162,6 +165,12 @@ struct CAvx512Register {
 };
 #endif
 
+// The filter of four interleaved lines: in and out hold n elements of
+// kLanes pixels each. Taps before the first and after the last element take
+// those elements' values (through the boundary terms), so a one-colour line
+// stays as it is and the borders do not darken. Compiled once for each
+// instruction set the dispatcher chooses from; inlined there, so nothing
+// passes vectors between functions.
 template <class R>
 __attribute__((always_inline)) inline void FilterLanesBody(const uint32_t* in, uint32_t* out, int n,
                                                            const CGaussianCoefficients& c,

@@ -1,7 +1,8 @@
 // The image effects' passes, and the recursive Gaussian blur timed beside
 // the plain separable convolution of the same sigma (the reference the
 // blur is checked against) on a 1920 x 1080 frame. The goal for the
-// recursive blur is 20 ms per frame at every sigma on one core; the ratio
+// recursive blur is 20 ms per frame at every sigma on one core (the vector
+// path this processor has; see RecursiveGaussianBlurWith); the ratio
 // reference / recursive is the speed-up the recursion buys.
 //
 //   build/dev/bench/quorvane_bench --benchmark_filter='Gaussian|ImageEffect'
@@ -39,6 +40,21 @@ void BM_RecursiveGaussian(benchmark::State& state) {
     state.counters["sigma"] = sigma;
 }
 BENCHMARK(BM_RecursiveGaussian)->Arg(2)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+// The same on the plain path every processor has, for the gain of the
+// vector path.
+void BM_RecursiveGaussianPlainPath(benchmark::State& state) {
+    const double sigma = double(state.range(0));
+    std::vector<uint32_t> pixels = PhotoLikeFrame(kFrameWidth, kFrameHeight);
+    const CGaussianBlurParams params{RadiusForSigma(sigma), 1, 1};
+    const CBlurImageDesc picture{kFrameWidth, kFrameHeight, kFrameWidth, pixels.data()};
+    for (auto _ : state) {
+        RecursiveGaussianBlurWith(&picture, &picture, &params, EGaussianKernel::Portable);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["sigma"] = sigma;
+}
+BENCHMARK(BM_RecursiveGaussianPlainPath)->Arg(2)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
 
 void BM_ReferenceGaussian(benchmark::State& state) {
     const double sigma = double(state.range(0));

@@ -7,6 +7,19 @@
 #include <numbers>
 #include <vector>
 
+#if defined(__x86_64__)
+// GCC takes the undefined start values inside some intrinsics for
+// uninitialised variables.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+#include <immintrin.h>
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
+#endif
+
 namespace {
 
 // Two channels of a pixel as doubles: SSE2 works on them in one step.
@@ -25,9 +38,6 @@ inline CPix Load(uint32_t p) {
 }
 inline CPix operator+(const CPix& a, const CPix& b) {
     return CPix{a.lo + b.lo, a.hi + b.hi};
-}
-inline CPix operator-(const CPix& a, const CPix& b) {
-    return CPix{a.lo - b.lo, a.hi - b.hi};
 }
 inline CPix operator*(double k, const CPix& a) {
     return CPix{k * a.lo, k * a.hi};
@@ -74,64 +84,303 @@ void UnpremultiplyAlpha(uint32_t* line, int n) {
     }
 }
 
-// The working lines of one call, sized for the longer side.
-struct CLineBuffers {
-    std::vector<CPix> x, forward, backward;
-    explicit CLineBuffers(int n) : x(size_t(n)), forward(size_t(n)), backward(size_t(n)) {}
+// Lines are filtered four at a time, side by side: element i of the four
+// lines is four neighbouring pixels, sixteen doubles that one vector step
+// works on. The recursion of each line waits on its previous output, so
+// four independent lines keep the arithmetic units busy. Every lane does the
+// same operations in the same order as a line filtered on its own.
+constexpr int kLanes = 4;
+constexpr int kStep = 4 * kLanes; // doubles per element
+
+// The working memory of one call, sized for the longer side: the lines'
+// pixels as doubles and the causal outputs, kStep doubles per element.
+struct CLaneBuffers {
+    std::vector<double> x, forward;
+    explicit CLaneBuffers(int n) : x(size_t(n) * kStep), forward(size_t(n) * kStep) {}
 };
 
-// One line of n premultiplied pixels through the causal and the
-// anti-causal filter, all four channels alike. Taps before the first and
-// after the last pixel take those pixels' values (through the boundary
-// terms), so a one-colour line stays as it is and the borders do not
-// darken.
-void FilterLine(const uint32_t* in, uint32_t* out, int n, const CGaussianCoefficients& c,
-                CLineBuffers& buffers) {
-    CPix* x = buffers.x.data();
-    CPix* f = buffers.forward.data();
-    CPix* b = buffers.backward.data();
-    for (int i = 0; i < n; ++i)
-        x[i] = Load(in[i]);
-    const CPix zero{V2{0, 0}, V2{0, 0}};
+// The vectors of one instruction set: V holds N doubles, and kTogether of
+// them are as many recursions as the registers run side by side. Memory is
+// V where doubles lie, read and written without a function that passes a
+// vector by value. Each set adds Widen, N bytes to N doubles, and Narrow, N
+// doubles of 0..255 to N bytes, truncated.
+// (The sizes are spelt out: GCC does not take a vector size that depends
+// on a template argument.)
+template <int kDoubles> struct CDoubles;
+template <> struct CDoubles<2> {
+    using V = double __attribute__((vector_size(16)));
+    using Memory = double __attribute__((vector_size(16), aligned(8), may_alias));
+};
+template <> struct CDoubles<4> {
+    using V = double __attribute__((vector_size(32)));
+    using Memory = double __attribute__((vector_size(32), aligned(8), may_alias));
+};
+template <> struct CDoubles<8> {
+    using V = double __attribute__((vector_size(64)));
+    using Memory = double __attribute__((vector_size(64), aligned(8), may_alias));
+};
+template <int kDoubles, int kSideBySide> struct CRegisterTypes : CDoubles<kDoubles> {
+    static constexpr int N = kDoubles;
+    static constexpr int kTogether = kSideBySide;
+};
+
+struct CPortableRegister : CRegisterTypes<2, 4> {
+    __attribute__((always_inline)) static void Widen(const uint8_t* bytes, Memory* out) {
+        *out = V{double(bytes[0]), double(bytes[1])};
+    }
+    __attribute__((always_inline)) static void Narrow(const V& v, uint8_t* bytes) {
+        bytes[0] = uint8_t(int32_t(v[0]));
+        bytes[1] = uint8_t(int32_t(v[1]));
+    }
+};
+
+#if defined(__x86_64__)
+struct CAvx2Register : CRegisterTypes<4, 2> {
+    __attribute__((target("avx2"))) static void Widen(const uint8_t* bytes, Memory* out) {
+        int32_t word;
+        std::memcpy(&word, bytes, 4);
+        *out = V(_mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(word))));
+    }
+    __attribute__((target("avx2"))) static void Narrow(const V& v, uint8_t* bytes) {
+        const __m128i ints = _mm256_cvttpd_epi32(__m256d(v));
+        const int32_t word =
+            _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packus_epi32(ints, ints), ints));
+        std::memcpy(bytes, &word, 4);
+    }
+};
+
+// (The masked forms with every lane set: the plain ones start from an
+// undefined register the compiler warns of.)
+struct CAvx512Register : CRegisterTypes<8, 2> {
+    __attribute__((target("avx512f"))) static void Widen(const uint8_t* bytes, Memory* out) {
+        const __m512i ints = _mm512_maskz_cvtepu8_epi32(
+            0xFFFF, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes)));
+        *out = V(_mm512_maskz_cvtepi32_pd(0xFF, _mm512_castsi512_si256(ints)));
+    }
+    __attribute__((target("avx512f"))) static void Narrow(const V& v, uint8_t* bytes) {
+        const __m256i ints = _mm512_maskz_cvttpd_epi32(0xFF, __m512d(v));
+        const __m128i narrow = _mm512_maskz_cvtepi32_epi8(0xFFFF, _mm512_zextsi256_si512(ints));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(bytes), narrow);
+    }
+};
+#endif
+
+// The filter of four interleaved lines: in and out hold n elements of
+// kLanes pixels each. Taps before the first and after the last element take
+// those elements' values (through the boundary terms), so a one-colour line
+// stays as it is and the borders do not darken. Compiled once for each
+// instruction set the dispatcher chooses from; inlined there, so nothing
+// passes vectors between functions.
+template <class R>
+__attribute__((always_inline)) inline void FilterLanesBody(const uint32_t* in, uint32_t* out, int n,
+                                                           const CGaussianCoefficients& c,
+                                                           double* xs, double* fs) {
+    // N doubles: one register of the instruction set; kChunks of them make
+    // an element.
+    using V = typename R::V;
+    using Memory = typename R::Memory;
+    constexpr int N = R::N;
+    constexpr int kChunks = kStep / N;
+    // The chunks whose recursions run side by side: as many as the
+    // registers hold.
+    constexpr int kTogether = R::kTogether;
+    const auto at = [](double* base, int i, int k) {
+        return reinterpret_cast<Memory*>(base + size_t(i) * kStep + size_t(k) * N);
+    };
+
+    // A pixel's bytes in memory order are blue, green, red and alpha: the
+    // channel order of the doubles.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(in);
+    for (int i = 0; i < n * kChunks; ++i)
+        R::Widen(bytes + size_t(i) * N, reinterpret_cast<Memory*>(xs + size_t(i) * N));
+    const V zero{};
     const int head = std::min(n, 4);
 
-    // Causal: the first four outputs lean on the first pixel.
-    for (int i = 0; i < head; ++i) {
-        CPix v = zero;
-        for (int k = 0; k <= i; ++k)
-            v = v + (c.np[k] * x[i - k] - c.dp[k] * f[i - k]);
-        for (int k = i + 1; k <= 4; ++k)
-            v = v + (c.np[k] - c.bdp[k]) * x[0];
-        f[i] = v;
+    // Causal: the first four outputs lean on the first element.
+    for (int k = 0; k < kChunks; ++k) {
+        for (int i = 0; i < head; ++i) {
+            V v = zero;
+            for (int t = 0; t <= i; ++t)
+                v = v + (c.np[t] * (*at(xs, i - t, k)) - c.dp[t] * (*at(fs, i - t, k)));
+            for (int t = i + 1; t <= 4; ++t)
+                v = v + (c.np[t] - c.bdp[t]) * (*at(xs, 0, k));
+            *at(fs, i, k) = v;
+        }
     }
     // np[4] and dp[0] are 0 by construction. The newest output enters last:
     // each step waits on the one before only for one multiply and one add.
-    for (int i = 4; i < n; ++i)
-        f[i] = c.np[0] * x[i] + c.np[1] * x[i - 1] + c.np[2] * x[i - 2] + c.np[3] * x[i - 3] -
-               c.dp[4] * f[i - 4] - c.dp[3] * f[i - 3] - c.dp[2] * f[i - 2] - c.dp[1] * f[i - 1];
+    // The last inputs and outputs stay in registers.
+    if (n > 4) {
+        for (int k0 = 0; k0 < kChunks; k0 += kTogether) {
+            V x1[kTogether], x2[kTogether], x3[kTogether], f1[kTogether], f2[kTogether],
+                f3[kTogether], f4[kTogether];
+#pragma GCC unroll 8
+            for (int t = 0; t < kTogether; ++t) {
+                x1[t] = *at(xs, 3, k0 + t);
+                x2[t] = *at(xs, 2, k0 + t);
+                x3[t] = *at(xs, 1, k0 + t);
+                f1[t] = *at(fs, 3, k0 + t);
+                f2[t] = *at(fs, 2, k0 + t);
+                f3[t] = *at(fs, 1, k0 + t);
+                f4[t] = *at(fs, 0, k0 + t);
+            }
+            for (int i = 4; i < n; ++i) {
+#pragma GCC unroll 8
+                for (int t = 0; t < kTogether; ++t) {
+                    const V x0 = *at(xs, i, k0 + t);
+                    const V f0 = c.np[0] * x0 + c.np[1] * x1[t] + c.np[2] * x2[t] +
+                                 c.np[3] * x3[t] - c.dp[4] * f4[t] - c.dp[3] * f3[t] -
+                                 c.dp[2] * f2[t] - c.dp[1] * f1[t];
+                    *at(fs, i, k0 + t) = f0;
+                    x3[t] = x2[t];
+                    x2[t] = x1[t];
+                    x1[t] = x0;
+                    f4[t] = f3[t];
+                    f3[t] = f2[t];
+                    f2[t] = f1[t];
+                    f1[t] = f0;
+                }
+            }
+        }
+    }
 
-    // Anti-causal: the last four outputs lean on the last pixel.
-    for (int r = 0; r < head; ++r) {
-        const int j = n - 1 - r;
-        CPix v = zero;
-        for (int k = 1; k <= r; ++k)
-            v = v + (c.nm[k] * x[j + k] - c.dm[k] * b[j + k]);
-        for (int k = r + 1; k <= 4; ++k)
-            v = v + (c.nm[k] - c.bdm[k]) * x[n - 1];
-        b[j] = v;
+    // Anti-causal, from the end. Each output is added to the causal one
+    // and stored as it comes: the sum held to 0..255 and truncated, 0 where
+    // it is not a number. (Written out at both places: a function between
+    // here and the instruction set's narrowing could not inline it.)
+    auto* outBytes = reinterpret_cast<uint8_t*>(out);
+    // The outputs at j + 1 .. j + 4 once the last four are done.
+    V last[4][kChunks];
+    for (int k = 0; k < kChunks; ++k) {
+        V b1 = zero, b2 = zero, b3 = zero, b4 = zero;
+        for (int r = 0; r < head; ++r) {
+            const int j = n - 1 - r;
+            const V later[4] = {b1, b2, b3, b4};
+            V v = zero;
+            for (int t = 1; t <= r; ++t)
+                v = v + (c.nm[t] * (*at(xs, j + t, k)) - c.dm[t] * later[t - 1]);
+            for (int t = r + 1; t <= 4; ++t)
+                v = v + (c.nm[t] - c.bdm[t]) * (*at(xs, n - 1, k));
+            b4 = b3;
+            b3 = b2;
+            b2 = b1;
+            b1 = v;
+            V sum = *at(fs, j, k) + v;
+            sum = sum > 0.0 ? sum : zero;
+            sum = sum >= 255.0 ? zero + 255.0 : sum;
+            R::Narrow(sum, outBytes + size_t(j) * kStep + size_t(k) * N);
+        }
+        last[0][k] = b1;
+        last[1][k] = b2;
+        last[2][k] = b3;
+        last[3][k] = b4;
     }
     // nm[0] and dm[0] are 0 by construction.
-    for (int j = n - 5; j >= 0; --j)
-        b[j] = c.nm[1] * x[j + 1] + c.nm[2] * x[j + 2] + c.nm[3] * x[j + 3] + c.nm[4] * x[j + 4] -
-               c.dm[4] * b[j + 4] - c.dm[3] * b[j + 3] - c.dm[2] * b[j + 2] - c.dm[1] * b[j + 1];
-
-    for (int i = 0; i < n; ++i)
-        out[i] = StoreFilteredPixel(f[i], b[i]);
+    if (n > 4) {
+        for (int k0 = 0; k0 < kChunks; k0 += kTogether) {
+            V x1[kTogether], x2[kTogether], x3[kTogether], x4[kTogether], b1[kTogether],
+                b2[kTogether], b3[kTogether], b4[kTogether];
+#pragma GCC unroll 8
+            for (int t = 0; t < kTogether; ++t) {
+                x1[t] = *at(xs, n - 4, k0 + t);
+                x2[t] = *at(xs, n - 3, k0 + t);
+                x3[t] = *at(xs, n - 2, k0 + t);
+                x4[t] = *at(xs, n - 1, k0 + t);
+                b1[t] = last[0][k0 + t];
+                b2[t] = last[1][k0 + t];
+                b3[t] = last[2][k0 + t];
+                b4[t] = last[3][k0 + t];
+            }
+            for (int j = n - 5; j >= 0; --j) {
+#pragma GCC unroll 8
+                for (int t = 0; t < kTogether; ++t) {
+                    const V v = c.nm[1] * x1[t] + c.nm[2] * x2[t] + c.nm[3] * x3[t] +
+                                c.nm[4] * x4[t] - c.dm[4] * b4[t] - c.dm[3] * b3[t] -
+                                c.dm[2] * b2[t] - c.dm[1] * b1[t];
+                    V sum = *at(fs, j, k0 + t) + v;
+                    sum = sum > 0.0 ? sum : zero;
+                    sum = sum >= 255.0 ? zero + 255.0 : sum;
+                    R::Narrow(sum, outBytes + size_t(j) * kStep + size_t(k0 + t) * N);
+                    x4[t] = x3[t];
+                    x3[t] = x2[t];
+                    x2[t] = x1[t];
+                    x1[t] = *at(xs, j, k0 + t);
+                    b4[t] = b3[t];
+                    b3[t] = b2[t];
+                    b2[t] = b1[t];
+                    b1[t] = v;
+                }
+            }
+        }
+    }
 }
 
-// Columns are filtered a block at a time: gathering a block's rows reads
-// whole cache lines instead of one word of each.
-constexpr int kColumnBlock = 16;
+using FilterLanesFn = void (*)(const uint32_t*, uint32_t*, int, const CGaussianCoefficients&,
+                               double*, double*);
+
+void FilterLanesPortable(const uint32_t* in, uint32_t* out, int n, const CGaussianCoefficients& c,
+                         double* xs, double* fs) {
+    FilterLanesBody<CPortableRegister>(in, out, n, c, xs, fs);
+}
+
+#if defined(__x86_64__)
+__attribute__((target("avx2"), flatten)) void FilterLanesAvx2(const uint32_t* in, uint32_t* out,
+                                                              int n, const CGaussianCoefficients& c,
+                                                              double* xs, double* fs) {
+    FilterLanesBody<CAvx2Register>(in, out, n, c, xs, fs);
+}
+__attribute__((target("avx512f"), flatten)) void FilterLanesAvx512(const uint32_t* in,
+                                                                   uint32_t* out, int n,
+                                                                   const CGaussianCoefficients& c,
+                                                                   double* xs, double* fs) {
+    FilterLanesBody<CAvx512Register>(in, out, n, c, xs, fs);
+}
+#endif
+
+// The widest vector unit this processor has. Multiplies and adds stay
+// separate on every path (the file is built without contraction into fused
+// multiply-adds), so each path gives the same bytes.
+FilterLanesFn ChooseFilterLanes(EGaussianKernel kernel) {
+#if defined(__x86_64__)
+    if (kernel == EGaussianKernel::Best) {
+        if (__builtin_cpu_supports("avx512f"))
+            return FilterLanesAvx512;
+        if (__builtin_cpu_supports("avx2"))
+            return FilterLanesAvx2;
+    }
+#endif
+    (void)kernel;
+    return FilterLanesPortable;
+}
+
+// Four runs of four pixels, a to d, written as the four columns they make:
+// out + k * stride receives the k-th pixel of each run.
+void Transpose4(const uint32_t* a, const uint32_t* b, const uint32_t* c, const uint32_t* d,
+                uint32_t* out, size_t stride) {
+#if defined(__x86_64__)
+    const auto load = [](const uint32_t* p) {
+        return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    };
+    const __m128i ra = load(a), rb = load(b), rc = load(c), rd = load(d);
+    const __m128i ab01 = _mm_unpacklo_epi32(ra, rb), cd01 = _mm_unpacklo_epi32(rc, rd);
+    const __m128i ab23 = _mm_unpackhi_epi32(ra, rb), cd23 = _mm_unpackhi_epi32(rc, rd);
+    const auto store = [&](int k, __m128i v) {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + size_t(k) * stride), v);
+    };
+    store(0, _mm_unpacklo_epi64(ab01, cd01));
+    store(1, _mm_unpackhi_epi64(ab01, cd01));
+    store(2, _mm_unpacklo_epi64(ab23, cd23));
+    store(3, _mm_unpackhi_epi64(ab23, cd23));
+#else
+    for (int k = 0; k < 4; ++k) {
+        uint32_t* o = out + size_t(k) * stride;
+        o[0] = a[k];
+        o[1] = b[k];
+        o[2] = c[k];
+        o[3] = d[k];
+    }
+#endif
+}
 
 } // namespace
 
@@ -181,6 +430,11 @@ CGaussianCoefficients ComputeGaussianCoefficients(double sigma) {
 
 int RecursiveGaussianBlur(const CBlurImageDesc* source, const CBlurImageDesc* destination,
                           const CGaussianBlurParams* params) {
+    return RecursiveGaussianBlurWith(source, destination, params, EGaussianKernel::Best);
+}
+
+int RecursiveGaussianBlurWith(const CBlurImageDesc* source, const CBlurImageDesc* destination,
+                              const CGaussianBlurParams* params, EGaussianKernel kernel) {
     if (!source || !destination || !params || !source->pixels || !destination->pixels)
         return 0;
     const int w = source->width, h = source->height;
@@ -193,37 +447,54 @@ int RecursiveGaussianBlur(const CBlurImageDesc* source, const CBlurImageDesc* de
     if (!horizontal && !vertical)
         return 0;
 
-    CLineBuffers buffers(std::max(w, h));
-    // Each pass reads a whole line before it writes that line back, and the
-    // vertical pass writes only the columns it has read: so the passes work
-    // in the destination, which may be the source itself, and need no
-    // picture of their own.
+    const FilterLanesFn filter = ChooseFilterLanes(kernel);
+    const int longest = std::max(w, h);
+    CLaneBuffers buffers(longest);
+    // kLanes lines side by side; a last group of fewer lines repeats its
+    // last line in the spare lanes and drops their results.
+    // The vertical pass gathers four groups at a time.
+    std::vector<uint32_t> lanes(size_t(longest) * kLanes * 4),
+        filtered(size_t(longest) * kLanes * 4);
+    // Each pass reads a group of lines before it writes that group back,
+    // and writes only the lines it has read: so the passes work in the
+    // destination, which may be the source itself, and need no picture of
+    // their own.
     uint32_t* const out = destination->pixels;
     const size_t outStride = size_t(destination->stride);
     if (vertical) {
         const CGaussianCoefficients c = ComputeGaussianCoefficients(GaussianSigmaForRadius(rv));
-        std::vector<uint32_t> columns(size_t(kColumnBlock) * size_t(h));
-        std::vector<uint32_t> filtered(static_cast<size_t>(h));
-        for (int x0 = 0; x0 < w; x0 += kColumnBlock) {
-            const int block = std::min(kColumnBlock, w - x0);
+        // Blocks of kGroups groups: each row gives a whole cache line.
+        constexpr int kGroups = 4;
+        for (int x0 = 0; x0 < w; x0 += kLanes * kGroups) {
+            const int width = std::min(kLanes * kGroups, w - x0);
+            const int groups = (width + kLanes - 1) / kLanes;
             for (int y = 0; y < h; ++y) {
                 const uint32_t* row = source->pixels + size_t(y) * size_t(source->stride) + x0;
-                for (int k = 0; k < block; ++k)
-                    columns[size_t(k) * size_t(h) + size_t(y)] = row[k];
+                for (int g = 0; g < groups; ++g) {
+                    uint32_t* lane = lanes.data() + (size_t(g) * size_t(h) + size_t(y)) * kLanes;
+                    const int group = std::min(kLanes, width - g * kLanes);
+                    if (group == kLanes)
+                        std::memcpy(lane, row + g * kLanes, sizeof(uint32_t) * kLanes);
+                    else
+                        for (int k = 0; k < kLanes; ++k)
+                            lane[k] = row[g * kLanes + std::min(k, group - 1)];
+                }
             }
-            for (int k = 0; k < block; ++k) {
-                uint32_t* line = columns.data() + size_t(k) * size_t(h);
-                PremultiplyAlpha(line, h);
-                FilterLine(line, filtered.data(), h, c, buffers);
+            for (int g = 0; g < groups; ++g) {
+                uint32_t* lane = lanes.data() + size_t(g) * size_t(h) * kLanes;
+                uint32_t* done = filtered.data() + size_t(g) * size_t(h) * kLanes;
+                PremultiplyAlpha(lane, h * kLanes);
+                filter(lane, done, h, c, buffers.x.data(), buffers.forward.data());
                 // The horizontal pass goes on from premultiplied values.
                 if (!horizontal)
-                    UnpremultiplyAlpha(filtered.data(), h);
-                std::copy(filtered.begin(), filtered.end(), line);
+                    UnpremultiplyAlpha(done, h * kLanes);
             }
             for (int y = 0; y < h; ++y) {
                 uint32_t* row = out + size_t(y) * outStride + x0;
-                for (int k = 0; k < block; ++k)
-                    row[k] = columns[size_t(k) * size_t(h) + size_t(y)];
+                for (int g = 0; g < groups; ++g)
+                    std::memcpy(row + g * kLanes,
+                                filtered.data() + (size_t(g) * size_t(h) + size_t(y)) * kLanes,
+                                sizeof(uint32_t) * size_t(std::min(kLanes, width - g * kLanes)));
             }
         }
     }
@@ -231,14 +502,35 @@ int RecursiveGaussianBlur(const CBlurImageDesc* source, const CBlurImageDesc* de
         const CGaussianCoefficients c = ComputeGaussianCoefficients(GaussianSigmaForRadius(rh));
         const uint32_t* rows = vertical ? out : source->pixels;
         const size_t rowStride = vertical ? outStride : size_t(source->stride);
-        std::vector<uint32_t> line(static_cast<size_t>(w));
-        for (int y = 0; y < h; ++y) {
-            std::memcpy(line.data(), rows + size_t(y) * rowStride, size_t(w) * 4);
+        for (int y0 = 0; y0 < h; y0 += kLanes) {
+            const int group = std::min(kLanes, h - y0);
+            const uint32_t* row[kLanes];
+            for (int k = 0; k < kLanes; ++k)
+                row[k] = rows + size_t(y0 + std::min(k, group - 1)) * rowStride;
+            int x = 0;
+            for (; x + 4 <= w; x += 4)
+                Transpose4(row[0] + x, row[1] + x, row[2] + x, row[3] + x,
+                           lanes.data() + size_t(x) * kLanes, kLanes);
+            for (; x < w; ++x)
+                for (int k = 0; k < kLanes; ++k)
+                    lanes[size_t(x) * kLanes + size_t(k)] = row[k][x];
             if (!vertical)
-                PremultiplyAlpha(line.data(), w);
-            uint32_t* target = out + size_t(y) * outStride;
-            FilterLine(line.data(), target, w, c, buffers);
-            UnpremultiplyAlpha(target, w);
+                PremultiplyAlpha(lanes.data(), w * kLanes);
+            filter(lanes.data(), filtered.data(), w, c, buffers.x.data(), buffers.forward.data());
+            UnpremultiplyAlpha(filtered.data(), w * kLanes);
+            int done = 0;
+            if (group == kLanes) {
+                const uint32_t* f = filtered.data();
+                for (; done + 4 <= w; done += 4)
+                    Transpose4(f + size_t(done) * kLanes, f + size_t(done + 1) * kLanes,
+                               f + size_t(done + 2) * kLanes, f + size_t(done + 3) * kLanes,
+                               out + size_t(y0) * outStride + size_t(done), outStride);
+            }
+            for (int k = 0; k < group; ++k) {
+                uint32_t* row = out + size_t(y0 + k) * outStride;
+                for (int tail = done; tail < w; ++tail)
+                    row[tail] = filtered[size_t(tail) * kLanes + size_t(k)];
+            }
         }
     }
     return 1;

@@ -38,6 +38,11 @@ CGaussianCoefficients ComputeGaussianCoefficients(double sigma);
 // missing, the sizes differ or the radius is below 1; else 1.
 int RecursiveGaussianBlur(const CBlurImageDesc* source, const CBlurImageDesc* destination,
                           const CGaussianBlurParams* params);
+// The arithmetic paths: the widest vector unit of this processor, or the
+// plain one every processor has. They give the same bytes.
+enum class EGaussianKernel { Best, Portable };
+int RecursiveGaussianBlurWith(const CBlurImageDesc* source, const CBlurImageDesc* destination,
+                              const CGaussianBlurParams* params, EGaussianKernel kernel);
 // The picture blurred in place.
 void GaussianBlurImage(uint32_t* pixels, int32_t width, int32_t height,
                        const CGaussianBlurParams& params);

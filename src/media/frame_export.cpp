@@ -617,12 +617,13 @@ CExportResult RenderGifAnimation(CSceneManager& scene, const std::string& path,
     const int framesPerSecond = ProjectFramesPerSecond(scene);
     const int colours = std::clamp(settings.colours, 2, 256);
     const CFrameImageParams params; // the whole frame
+    CPaletteFrameReducer reducer;   // its buffers serve every frame
     RunFrames(
         scene, range, size.x, size.y, progress, FrameAlpha::OverBlack,
         [&](int i, const CArgbImage& image) {
             auto start = std::chrono::steady_clock::now();
-            const CPaletteFrame frame =
-                CreatePaletteFrameImage(params, image.Pixels(), size.x, size.y, colours);
+            const CPaletteFrame& frame =
+                reducer.Reduce(params, image.Pixels(), size.x, size.y, colours);
             result.times.convert += SecondsSince(start);
             start = std::chrono::steady_clock::now();
             const int delay = GifFrameDelay(framesPerSecond, i - range.first);

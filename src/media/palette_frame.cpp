@@ -18,12 +18,15 @@
 #include <string>
 #include <vector>
 
-CPaletteFrame CreatePaletteFrameImage(const CFrameImageParams& params, const uint32_t* pixels,
-                                      int width, int height, int colourCount) {
-    CPaletteFrame frame;
-    frame.delay = params.defaultFrames;
-    if (!pixels || width < 1 || height < 1)
-        return frame;
+const CPaletteFrame& CPaletteFrameReducer::Reduce(const CFrameImageParams& params,
+                                                  const uint32_t* pixels, int width, int height,
+                                                  int colourCount) {
+    m_frame.delay = params.defaultFrames;
+    m_frame.offset = POINT{0, 0};
+    if (!pixels || width < 1 || height < 1) {
+        m_frame.image.reset();
+        return m_frame;
+    }
     RECT area{0, 0, width, height};
     const RECT& crop = params.crop;
     const RECT clipped{std::max(crop.left, 0), std::max(crop.top, 0), std::min(crop.right, width),
@@ -32,22 +35,36 @@ CPaletteFrame CreatePaletteFrameImage(const CFrameImageParams& params, const uin
     if (!cropEmpty && clipped.right > clipped.left && clipped.bottom > clipped.top)
         area = clipped;
     const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
-    std::vector<uint32_t> copy(size_t(areaWidth) * size_t(areaHeight));
+    m_copy.resize(size_t(areaWidth) * size_t(areaHeight));
     for (int y = 0; y < areaHeight; ++y)
         std::copy_n(pixels + size_t(area.top + y) * size_t(width) + size_t(area.left), areaWidth,
-                    copy.begin() + ptrdiff_t(size_t(y) * size_t(areaWidth)));
+                    m_copy.begin() + ptrdiff_t(size_t(y) * size_t(areaWidth)));
 
-    CMedianCutQuantizer quantizer(colourCount);
-    quantizer.Build(copy.data(), areaWidth, areaHeight);
-    std::vector<CPaletteEntry> palette;
-    const int entries = quantizer.GetPalette(palette);
+    CMedianCutQuantizer& quantizer =
+        m_quantizers.try_emplace(colourCount, colourCount).first->second;
+    quantizer.Build(m_copy.data(), areaWidth, areaHeight);
+    const int entries = quantizer.GetPalette(m_palette);
     const int bits = colourCount > 16 ? 8 : colourCount < 3 ? 1 : 4;
-    palette.resize(size_t(std::max(entries, 2)), CPaletteEntry{0, 0, 0, 0});
-    CPaletteMapper mapper;
-    frame.image = mapper.CreatePaletteImage(copy.data(), areaWidth, areaHeight, bits,
-                                            std::max(entries, 2), palette.data(), 1.0f);
-    frame.offset = POINT{area.left, area.top};
-    return frame;
+    m_palette.resize(size_t(std::max(entries, 2)), CPaletteEntry{0, 0, 0, 0});
+    // The picture of the frame before is used again when it fits.
+    CPaletteImage* image = m_frame.image.get();
+    if (!image || image->Width() != areaWidth || image->Height() != areaHeight ||
+        image->Bits() != bits) {
+        m_frame.image = std::make_unique<CPaletteImage>(areaWidth, areaHeight, bits);
+        image = m_frame.image.get();
+    }
+    if (!m_mapper.MapPaletteImage(*image, m_copy.data(), std::max(entries, 2), m_palette.data(),
+                                  1.0f))
+        m_frame.image.reset();
+    m_frame.offset = POINT{area.left, area.top};
+    return m_frame;
+}
+
+CPaletteFrame CreatePaletteFrameImage(const CFrameImageParams& params, const uint32_t* pixels,
+                                      int width, int height, int colourCount) {
+    CPaletteFrameReducer reducer;
+    reducer.Reduce(params, pixels, width, height, colourCount);
+    return reducer.TakeFrame();
 }
 
 void EncodePaletteBmp(const CPaletteImage& image, std::vector<uint8_t>& out) {

@@ -3,10 +3,12 @@
 #pragma once
 
 #include "foundation/geometry/geometry.h"
+#include "foundation/raster/colour_reduction.h"
 #include "foundation/raster/palette_image.h"
 #include "scene/frame_renderer.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,6 +30,27 @@ struct CPaletteFrame {
 // an empty frame.
 CPaletteFrame CreatePaletteFrameImage(const CFrameImageParams& params, const uint32_t* pixels,
                                       int width, int height, int colourCount);
+
+// CreatePaletteFrameImage for frame after frame: the copy of the crop area,
+// the quantizer's lists, the mapper's rows and the palette picture with its
+// nearest-colour cache are kept from one frame to the next, so frames of
+// one size allocate nothing after the first. The frame returned is valid
+// until the next call; each call gives the bytes CreatePaletteFrameImage
+// gives.
+class CPaletteFrameReducer {
+public:
+    const CPaletteFrame& Reduce(const CFrameImageParams& params, const uint32_t* pixels, int width,
+                                int height, int colourCount);
+    CPaletteFrame TakeFrame() { return std::move(m_frame); }
+
+private:
+    CPaletteFrame m_frame;
+    std::vector<uint32_t> m_copy;
+    // One quantizer per colour count (the count is fixed when it is made).
+    std::map<int, CMedianCutQuantizer> m_quantizers;
+    std::vector<CPaletteEntry> m_palette;
+    CPaletteMapper m_mapper;
+};
 
 // A Windows bitmap of the palette picture: 1, 4 or 8 bits per pixel as the
 // picture's depth, its palette, rows bottom up padded to 4 bytes.

@@ -169,4 +169,39 @@ TEST(RecursiveGaussianBlur, HonoursTheRowStride) {
     }
 }
 
+// The vector path this processor runs against the plain path: the same
+// bytes, whatever the count of lines left over for the last group of four,
+// the radius, the axes and the alpha.
+TEST(RecursiveGaussianBlur, TheVectorPathGivesThePlainPathsBytes) {
+    const CPixelSize sizes[] = {{1, 1}, {2, 9}, {5, 3}, {7, 7}, {33, 18}, {130, 67}};
+    const int32_t flags[][2] = {{1, 1}, {1, 0}, {0, 1}};
+    uint32_t state = 12345;
+    for (const CPixelSize size : sizes) {
+        CTestPicture in = FilledPicture(size.cx, size.cy, 0);
+        for (uint32_t& p : in.pixels) {
+            state = state * 1664525u + 1013904223u;
+            // Clear, opaque and part-covered pixels alike.
+            const uint32_t a = (state >> 30) == 0 ? 0u : (state >> 30) == 1 ? 255u : state >> 24;
+            p = a << 24 | (state >> 4 & 0xFFFFFF);
+        }
+        for (double radius : {1.0, 3.5, 12.0, 40.0}) {
+            for (const auto& f : flags) {
+                const CGaussianBlurParams params{radius, f[0], f[1]};
+                CTestPicture best = in, plain = in;
+                const CBlurImageDesc from{size.cx, size.cy, size.cx,
+                                          const_cast<uint32_t*>(in.pixels.data())};
+                const CBlurImageDesc toBest{size.cx, size.cy, size.cx, best.pixels.data()};
+                const CBlurImageDesc toPlain{size.cx, size.cy, size.cx, plain.pixels.data()};
+                ASSERT_EQ(RecursiveGaussianBlurWith(&from, &toBest, &params, EGaussianKernel::Best),
+                          1);
+                ASSERT_EQ(
+                    RecursiveGaussianBlurWith(&from, &toPlain, &params, EGaussianKernel::Portable),
+                    1);
+                EXPECT_EQ(best.pixels, plain.pixels) << size.cx << "x" << size.cy << " radius "
+                                                     << radius << " flags " << f[0] << f[1];
+            }
+        }
+    }
+}
+
 } // namespace

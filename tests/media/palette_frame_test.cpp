@@ -51,6 +51,62 @@ TEST(PaletteFrame, CropOutsideTheFrameTakesTheWholeFrame) {
     EXPECT_EQ(blue.blue, 0x99);
 }
 
+// One reducer kept for frame after frame, as the animated GIF export keeps
+// it, gives each frame the palette and indices a fresh reduction gives:
+// nothing of the frame before (its palette's cached nearest colours, its
+// boxes, its size) leaks into the next. The frames share colours with
+// different neighbours, so stale cached indices would show.
+TEST(PaletteFrame, AKeptReducerGivesEachFrameAFreshReductionsBytes) {
+    struct CFrameCase {
+        int width, height, colours;
+        RECT crop;
+        uint32_t seed;
+    };
+    const CFrameCase frames[] = {
+        {40, 30, 256, RECT{0, 0, 0, 0}, 1}, {40, 30, 256, RECT{0, 0, 0, 0}, 2},
+        {40, 30, 16, RECT{0, 0, 0, 0}, 3},  {40, 30, 256, RECT{5, 4, 25, 20}, 4},
+        {23, 41, 256, RECT{0, 0, 0, 0}, 5}, {40, 30, 2, RECT{0, 0, 0, 0}, 6},
+        {40, 30, 256, RECT{0, 0, 0, 0}, 7}, {3, 2, 256, RECT{0, 0, 0, 0}, 8},
+        {40, 30, 256, RECT{0, 0, 0, 0}, 9},
+    };
+    CPaletteFrameReducer reducer;
+    for (const CFrameCase& c : frames) {
+        std::vector<uint32_t> pixels(size_t(c.width) * size_t(c.height));
+        uint32_t state = c.seed * 2654435761u;
+        for (size_t i = 0; i < pixels.size(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            // Smooth ramps with noise: many colours, most of them near
+            // colours of the other frames.
+            const uint32_t x = uint32_t(i % size_t(c.width)), y = uint32_t(i / size_t(c.width));
+            pixels[i] = 0xFF000000u | ((x * 6 + c.seed * 9 + (state >> 29)) & 0xFF) << 16 |
+                        ((y * 5 + (state >> 27)) & 0xFF) << 8 | ((x + y) * 3 & 0xFF);
+        }
+        CFrameImageParams params;
+        params.crop = c.crop;
+        const CPaletteFrame fresh =
+            CreatePaletteFrameImage(params, pixels.data(), c.width, c.height, c.colours);
+        const CPaletteFrame& kept =
+            reducer.Reduce(params, pixels.data(), c.width, c.height, c.colours);
+        ASSERT_TRUE(fresh.image && kept.image) << "seed " << c.seed;
+        EXPECT_EQ(kept.offset.x, fresh.offset.x);
+        EXPECT_EQ(kept.offset.y, fresh.offset.y);
+        ASSERT_EQ(kept.image->Width(), fresh.image->Width()) << "seed " << c.seed;
+        ASSERT_EQ(kept.image->Height(), fresh.image->Height()) << "seed " << c.seed;
+        EXPECT_EQ(kept.image->Bits(), fresh.image->Bits()) << "seed " << c.seed;
+        const auto& a = kept.image->Palette();
+        const auto& b = fresh.image->Palette();
+        ASSERT_EQ(a.size(), b.size()) << "seed " << c.seed;
+        for (size_t i = 0; i < a.size(); ++i)
+            EXPECT_TRUE(a[i].red == b[i].red && a[i].green == b[i].green && a[i].blue == b[i].blue)
+                << "seed " << c.seed << " entry " << i;
+        int differing = 0;
+        for (int y = 0; y < fresh.image->Height(); ++y)
+            for (int x = 0; x < fresh.image->Width(); ++x)
+                differing += kept.image->PixelIndex(x, y) != fresh.image->PixelIndex(x, y);
+        EXPECT_EQ(differing, 0) << "seed " << c.seed;
+    }
+}
+
 TEST(GifDelay, HundredthsOfASecondPerFrameWithoutDrift) {
     // Browsers stretch delays under 2 to 10: none is shorter.
     const struct {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <numeric>
 
 namespace {
 
@@ -40,6 +39,16 @@ private:
     uint32_t m_slots[1024] = {};
 };
 
+// The box grown to hold the colour.
+inline void Widen(CColorBox& box, uint32_t p) {
+    box.rMin = std::min(box.rMin, Red(p));
+    box.rMax = std::max(box.rMax, Red(p));
+    box.gMin = std::min(box.gMin, Green(p));
+    box.gMax = std::max(box.gMax, Green(p));
+    box.bMin = std::min(box.bMin, Blue(p));
+    box.bMax = std::max(box.bMax, Blue(p));
+}
+
 int32_t Volume(const CColorBox& box) {
     return (int32_t(box.rMax) - box.rMin + 1) * (int32_t(box.gMax) - box.gMin + 1) *
            (int32_t(box.bMax) - box.bMin + 1);
@@ -61,15 +70,8 @@ uint32_t AddError(uint32_t pixel, int er, int eg, int eb, const int* share) {
 void CMedianCutQuantizer::Bound(CColorBox& box) const {
     box.rMin = box.gMin = box.bMin = 255;
     box.rMax = box.gMax = box.bMax = 0;
-    for (int32_t i = 0; i < box.count; ++i) {
-        const uint32_t p = m_pixels[m_indices[size_t(box.first + i)]];
-        box.rMin = std::min(box.rMin, Red(p));
-        box.rMax = std::max(box.rMax, Red(p));
-        box.gMin = std::min(box.gMin, Green(p));
-        box.gMax = std::max(box.gMax, Green(p));
-        box.bMin = std::min(box.bMin, Blue(p));
-        box.bMax = std::max(box.bMax, Blue(p));
-    }
+    for (int32_t i = 0; i < box.count; ++i)
+        Widen(box, m_colours[size_t(box.first + i)]);
 }
 
 void CMedianCutQuantizer::Insert(CColorBox box) {
@@ -87,25 +89,28 @@ void CMedianCutQuantizer::Split(const CColorBox& box) {
     const int lo = axis == 2 ? box.rMin : axis == 1 ? box.gMin : box.bMin;
     const int hi = axis == 2 ? box.rMax : axis == 1 ? box.gMax : box.bMax;
     const uint32_t cut = uint32_t((lo + hi) / 2);
-    // Indices at or below the cut fill the front in walking order, the
-    // others the back from its end.
+    // Colours at or below the cut fill the front in walking order, the
+    // others the back from its end; each half's bounds grow on the way.
+    CColorBox low, high;
+    const uint32_t* colours = m_colours.data() + box.first;
+    uint32_t* scratch = m_scratch.data();
     int32_t front = 0, back = box.count - 1;
     for (int32_t i = 0; i < box.count; ++i) {
-        const int32_t index = m_indices[size_t(box.first + i)];
-        if (((m_pixels[index] >> (8 * axis)) & 0xFF) <= cut)
-            m_scratch[size_t(front++)] = index;
-        else
-            m_scratch[size_t(back--)] = index;
+        const uint32_t p = colours[i];
+        if (((p >> (8 * axis)) & 0xFF) <= cut) {
+            scratch[front++] = p;
+            Widen(low, p);
+        } else {
+            scratch[back--] = p;
+            Widen(high, p);
+        }
     }
     std::copy(m_scratch.begin(), m_scratch.begin() + box.count,
-              m_indices.begin() + ptrdiff_t(box.first));
-    CColorBox low, high;
+              m_colours.begin() + ptrdiff_t(box.first));
     low.first = box.first;
     low.count = front;
     high.first = box.first + front;
     high.count = box.count - front;
-    Bound(low);
-    Bound(high);
     Insert(low);
     Insert(high);
 }
@@ -115,7 +120,7 @@ int CMedianCutQuantizer::DistinctColours(const CColorBox& box,
     CColourSet seen;
     int found = 0;
     for (int32_t i = 0; i < box.count && found < kMaxColours; ++i) {
-        const uint32_t p = m_pixels[m_indices[size_t(box.first + i)]];
+        const uint32_t p = m_colours[size_t(box.first + i)];
         if (!seen.Add(p & 0xFFFFFFu))
             continue;
         ++found;
@@ -128,12 +133,12 @@ int CMedianCutQuantizer::DistinctColours(const CColorBox& box,
 int CMedianCutQuantizer::Build(const uint32_t* pixels, int width, int height) {
     m_boxes.clear();
     m_keepDistinct = false;
-    m_pixels = pixels;
     if (!pixels || width <= 0 || height <= 0 || int64_t(width) * height > INT32_MAX)
         return 0;
     const int32_t n = width * height;
-    m_indices.resize(size_t(n));
-    std::iota(m_indices.begin(), m_indices.end(), 0);
+    // Kept from one picture to the next: resizing to the same size costs
+    // nothing.
+    m_colours.assign(pixels, pixels + n);
     m_scratch.resize(size_t(n));
     CColorBox all;
     all.count = n;
@@ -163,7 +168,7 @@ int CMedianCutQuantizer::GetPalette(std::vector<CPaletteEntry>& palette) const {
         // 64-bit sums: a channel total of a large picture passes 2^31.
         int64_t r = 0, g = 0, b = 0;
         for (int32_t i = 0; i < box.count; ++i) {
-            const uint32_t p = m_pixels[m_indices[size_t(box.first + i)]];
+            const uint32_t p = m_colours[size_t(box.first + i)];
             r += Red(p);
             g += Green(p);
             b += Blue(p);
@@ -179,14 +184,22 @@ CPaletteMapper::CreatePaletteImage(const uint32_t* pixels, int width, int height
                                    int colourCount, const CPaletteEntry* palette, float strength,
                                    uint32_t* diffused) {
     auto image = std::make_unique<CPaletteImage>(width, height, bits);
-    if (!image->IsValid() || !pixels)
+    if (!MapPaletteImage(*image, pixels, colourCount, palette, strength, diffused))
         return nullptr;
-    image->SetPalette(palette, palette ? colourCount : 0);
-    m_pixels = pixels;
-    m_width = width;
-    m_height = height;
-    DitherFloydSteinberg(*image, strength, diffused);
     return image;
+}
+
+bool CPaletteMapper::MapPaletteImage(CPaletteImage& image, const uint32_t* pixels, int colourCount,
+                                     const CPaletteEntry* palette, float strength,
+                                     uint32_t* diffused) {
+    if (!image.IsValid() || !pixels)
+        return false;
+    image.SetPalette(palette, palette ? colourCount : 0);
+    m_pixels = pixels;
+    m_width = image.Width();
+    m_height = image.Height();
+    DitherFloydSteinberg(image, strength, diffused);
+    return true;
 }
 
 void CPaletteMapper::DitherFloydSteinberg(CPaletteImage& image, float strength,
@@ -206,9 +219,10 @@ void CPaletteMapper::DitherFloydSteinberg(CPaletteImage& image, float strength,
 
     // The row being mapped and the row above it, each with the error it has
     // received so far; the caller's pixels stay as they are.
-    std::vector<uint32_t> current(m_pixels + size_t(h - 1) * size_t(w),
-                                  m_pixels + size_t(h) * size_t(w));
-    std::vector<uint32_t> above(static_cast<size_t>(w));
+    std::vector<uint32_t>& current = m_current;
+    std::vector<uint32_t>& above = m_above;
+    current.assign(m_pixels + size_t(h - 1) * size_t(w), m_pixels + size_t(h) * size_t(w));
+    above.resize(size_t(w));
     for (int k = 0; k < h; ++k) {
         const int y = h - 1 - k;
         if (y > 0)

@@ -19,8 +19,8 @@ struct CColorBox {
     uint8_t gMax = 0;
     uint8_t bMin = 255;
     uint8_t bMax = 0;
-    // This box's pixel indices: [first, first + count) of the quantizer's
-    // index array.
+    // This box's pixels: [first, first + count) of the quantizer's copy of
+    // the picture's colours.
     int32_t first = 0;
     int32_t count = 0;
     // (rMax - rMin + 1) x (gMax - gMin + 1) x (bMax - bMin + 1).
@@ -32,7 +32,9 @@ public:
     explicit CMedianCutQuantizer(int targetCount) : m_targetCount(targetCount) {}
 
     // Builds the boxes; returns the number of entries GetPalette writes
-    // (0 for a picture without pixels). The pixels must outlive GetPalette.
+    // (0 for a picture without pixels). The quantizer keeps a copy of the
+    // colours; one quantizer used for picture after picture of one size
+    // allocates nothing after the first.
     int Build(const uint32_t* pixels, int width, int height);
     // When the picture has so few colours that the first box's volume is
     // within the target count, its distinct colours (at most 256, in order
@@ -49,11 +51,11 @@ private:
     int DistinctColours(const CColorBox& box, std::vector<CPaletteEntry>* out) const;
 
     int m_targetCount;
-    const uint32_t* m_pixels = nullptr;
-    // Pixel indices; each box owns a range. Splitting rewrites a box's range
-    // only, so the pixel data itself is never copied.
-    std::vector<int32_t> m_indices;
-    std::vector<int32_t> m_scratch;
+    // The picture's colours, in the boxes' order; each box owns a range, and
+    // splitting rewrites that range only. The walk reads them in order,
+    // where indices into the picture would jump about it.
+    std::vector<uint32_t> m_colours;
+    std::vector<uint32_t> m_scratch;
     // Ascending volume.
     std::vector<CColorBox> m_boxes;
     bool m_keepDistinct = false;
@@ -71,6 +73,13 @@ public:
                                                       int bits, int colourCount,
                                                       const CPaletteEntry* palette, float strength,
                                                       uint32_t* diffused = nullptr);
+    // The same into a palette picture made before, of the pixels' size and
+    // the wanted depth; false for an invalid picture or no pixels. A mapper
+    // and a picture used for frame after frame allocate nothing after the
+    // first, and the picture's nearest-colour cache is emptied, not freed.
+    bool MapPaletteImage(CPaletteImage& image, const uint32_t* pixels, int colourCount,
+                         const CPaletteEntry* palette, float strength,
+                         uint32_t* diffused = nullptr);
     // Maps the pixels given to CreatePaletteImage into the image. Rows run
     // from the bottom up, alternately left to right and right to left.
     void DitherFloydSteinberg(CPaletteImage& image, float strength, uint32_t* diffused = nullptr);
@@ -79,4 +88,7 @@ private:
     const uint32_t* m_pixels = nullptr;
     int m_width = 0;
     int m_height = 0;
+    // The row being mapped and the row above it, kept between pictures.
+    std::vector<uint32_t> m_current;
+    std::vector<uint32_t> m_above;
 };

@@ -17,6 +17,7 @@ bool IsCompleteUndoType(int32_t id) {
     case UndoType::DeleteObjects:
     case UndoType::Group:
     case UndoType::Ungroup:
+    case UndoType::ObjectsAdded:
         return true;
     case UndoType::ObjectSnapshot:
     case UndoType::SetupChange:
@@ -51,6 +52,7 @@ bool IsKnownUndoType(int32_t id) {
     case UndoType::SelectionArea:
     case UndoType::AudioPath:
     case UndoType::TransformKeys:
+    case UndoType::ObjectsAdded:
         return true;
     case UndoType::ObjectSnapshot:
         return false;
@@ -134,6 +136,8 @@ std::unique_ptr<CUndoCommand> MakeCommand(UndoType type, CSceneManager& scene) {
         return Make<CAudioPathCmd>(scene);
     case UndoType::TransformKeys:
         return Make<CTransformKeysCmd>(scene);
+    case UndoType::ObjectsAdded:
+        return Make<CObjectsAddedCmd>(scene);
     case UndoType::ObjectSnapshot:
         return nullptr;
     }

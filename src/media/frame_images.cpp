@@ -21,9 +21,9 @@ std::unique_ptr<CPainterObject> MakeCanvasPainter(const CSceneManager& scene, CA
     return painter;
 }
 
-void RecordAddedFigures(CSceneManager& scene, std::vector<int> indices) {
-    CAddObjectsCmd command(scene);
-    command.Record(std::move(indices));
+void RecordAddedFigures(CSceneManager& scene, std::vector<int> indices, int framesAppended) {
+    CObjectsAddedCmd command(scene);
+    command.Record(std::move(indices), framesAppended);
 }
 
 int AddFrameImages(CSceneManager& scene, std::vector<CArgbImage>& frames, float scale) {
@@ -58,9 +58,10 @@ int AddFrameImages(CSceneManager& scene, std::vector<CArgbImage>& frames, float 
     }
     if (indices.empty())
         return 0;
+    const int framesBefore = scene.GetFrameCount();
     scene.EnsureFrameCount(first + int(indices.size()));
     const int added = int(indices.size());
-    RecordAddedFigures(scene, std::move(indices));
+    RecordAddedFigures(scene, std::move(indices), scene.GetFrameCount() - framesBefore);
     scene.SetModified(1);
     scene.NotifyObservers(nullptr, kHintProject);
     return added;

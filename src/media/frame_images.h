@@ -23,5 +23,5 @@ std::unique_ptr<CPainterObject> MakeCanvasPainter(const CSceneManager& scene, CA
 int AddFrameImages(CSceneManager& scene, std::vector<CArgbImage>& frames, float scale);
 
 // Records the figures at the indices as one undo step that takes them all
-// back.
-void RecordAddedFigures(CSceneManager& scene, std::vector<int> indices);
+// back, with the frames the project grew by to hold them.
+void RecordAddedFigures(CSceneManager& scene, std::vector<int> indices, int framesAppended = 0);

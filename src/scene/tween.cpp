@@ -5,6 +5,7 @@
 #include "scene/scene_manager.h"
 #include "scene/scene_observer.h"
 #include "scene/undo_command.h"
+#include "scene/undo_commands.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -93,11 +94,13 @@ TweenResult CreateTweenObjects(CSceneManager& scene, int count) {
     const bool firstEarlier = tagged[0]->GetStartFrame() < tagged[1]->GetStartFrame();
     CGraph& early = *tagged[firstEarlier ? 0 : 1];
     CGraph& late = *tagged[firstEarlier ? 1 : 0];
+    const int framesBefore = scene.GetFrameCount();
     const int64_t grow =
         int64_t(late.GetStartFrame()) - early.GetStartFrame() + (count > 0 ? count - 1 : 0);
     if (grow > 0)
         scene.EnsureFrameCount(int(std::min<int64_t>(int64_t(scene.GetFrameCount()) + grow,
                                                      std::numeric_limits<int32_t>::max())));
+    std::vector<int> added;
     for (int k = 0; k < count; ++k) {
         std::unique_ptr<CGraph> copy = CopyFigure(early);
         if (!copy)
@@ -108,7 +111,10 @@ TweenResult CreateTweenObjects(CSceneManager& scene, int count) {
                     int(std::min<int64_t>(frame, std::numeric_limits<int32_t>::max())));
         copy->SetSelected(0);
         scene.AddObject(std::move(copy));
+        added.push_back(scene.GetObjectCount() - 1);
     }
+    // The copies and the frames made for them are one step to undo.
+    CObjectsAddedCmd(scene).Record(added, scene.GetFrameCount() - framesBefore);
     scene.NotifyObservers(nullptr, kHintProject);
     return TweenResult::Created;
 }

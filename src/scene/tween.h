@@ -34,5 +34,6 @@ enum class TweenResult {
 // Makes count one-frame copies of the earlier tagged figure E after its
 // start, copy k at E.start + k + 1 interpolated at t = (k + 1) / (count + 1)
 // toward the later one, on top of the z-order; grows the project to hold
-// them and clears both tags. Nothing changes unless Created. No undo.
+// them and clears both tags. Nothing changes unless Created. The copies
+// and the frames added for them are one undo step.
 TweenResult CreateTweenObjects(CSceneManager& scene, int count);

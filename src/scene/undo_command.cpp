@@ -15,9 +15,9 @@ bool IsCompleteUndoType(int32_t id) {
     case UndoType::ObjectList:
     case UndoType::ZOrder:
     case UndoType::DeleteObjects:
-    case UndoType::AddObjects:
     case UndoType::Group:
     case UndoType::Ungroup:
+    case UndoType::ObjectsAdded:
         return true;
     case UndoType::ObjectSnapshot:
     case UndoType::SetupChange:
@@ -40,7 +40,6 @@ bool IsKnownUndoType(int32_t id) {
     case UndoType::ObjectList:
     case UndoType::ZOrder:
     case UndoType::DeleteObjects:
-    case UndoType::AddObjects:
     case UndoType::SetupChange:
     case UndoType::ObjectChange:
     case UndoType::PaintEdit:
@@ -53,6 +52,7 @@ bool IsKnownUndoType(int32_t id) {
     case UndoType::SelectionArea:
     case UndoType::AudioPath:
     case UndoType::TransformKeys:
+    case UndoType::ObjectsAdded:
         return true;
     case UndoType::ObjectSnapshot:
         return false;
@@ -112,7 +112,6 @@ std::unique_ptr<CUndoCommand> MakeCommand(UndoType type, CSceneManager& scene) {
         return Make<CZOrderCmd>(scene);
     case UndoType::DeleteObjects:
         return Make<CDeleteObjectsCmd>(scene);
-    case UndoType::AddObjects:
         return Make<CAddObjectsCmd>(scene);
     case UndoType::SetupChange:
         return Make<CSetupChangeCmd>(scene);
@@ -138,6 +137,8 @@ std::unique_ptr<CUndoCommand> MakeCommand(UndoType type, CSceneManager& scene) {
         return Make<CAudioPathCmd>(scene);
     case UndoType::TransformKeys:
         return Make<CTransformKeysCmd>(scene);
+    case UndoType::ObjectsAdded:
+        return Make<CObjectsAddedCmd>(scene);
     case UndoType::ObjectSnapshot:
         return nullptr;
     }

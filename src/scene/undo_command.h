@@ -39,7 +39,7 @@ enum class UndoType : int32_t {
     SelectionArea = 21,
     AudioPath = 22,
     TransformKeys = 23,
-    AddObjects = 24,
+    ObjectsAdded = 24,
 };
 
 // Complete commands undo and redo themselves from one record; the others

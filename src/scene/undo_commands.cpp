@@ -223,20 +223,23 @@ void CDeleteObjectsCmd::Record(std::vector<int> indices) {
         CUndoCommand::Record(false);
 }
 
-void CDeleteObjectsCmd::Serialize(CArchive& ar) {
-    SerializeHeader(ar);
-    if (ar.IsStoring()) {
-        ar << int32_t(m_indices.size());
-        for (int32_t index : m_indices) {
-            ar << index;
-            StoreFigureSnapshot(ar, *m_scene.GetObjectAt(index));
-        }
-        return;
+namespace {
+
+// n, then n x (index, snapshot of the figure at that index).
+void StoreIndexedFigures(CArchive& ar, CSceneManager& scene, const std::vector<int32_t>& indices) {
+    ar << int32_t(indices.size());
+    for (int32_t index : indices) {
+        ar << index;
+        StoreFigureSnapshot(ar, *scene.GetObjectAt(index));
     }
+}
+
+void LoadIndexedFigures(CArchive& ar, const char* what, std::vector<int32_t>& indices,
+                        std::vector<std::unique_ptr<CGraph>>& copies) {
     int32_t count = 0;
     ar >> count;
     // Each entry holds at least its index and a type name's length byte.
-    if (!ar.CheckCount(count, 5, "deleted figures"))
+    if (!ar.CheckCount(count, 5, what))
         return;
     for (int32_t i = 0; i < count && ar.IsOk(); ++i) {
         int32_t index = -1;
@@ -244,9 +247,43 @@ void CDeleteObjectsCmd::Serialize(CArchive& ar) {
         std::unique_ptr<CGraph> figure = LoadFigureSnapshot(ar);
         if (!figure)
             return;
-        m_indices.push_back(index);
-        m_copies.push_back(std::move(figure));
+        indices.push_back(index);
+        copies.push_back(std::move(figure));
     }
+}
+
+// Puts each copy back at its index, in ascending order, after deselecting
+// every figure; selected marks them so. False, with nothing changed, when
+// the indices do not fit the list (each one a place in a list that grows by
+// one figure per index inserted) or a copy is missing.
+bool InsertFigures(CSceneManager& scene, const std::vector<int32_t>& indices,
+                   std::vector<std::unique_ptr<CGraph>>& copies, bool selected) {
+    if (copies.size() != indices.size())
+        return false;
+    const int count = scene.GetObjectCount();
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (!copies[i] || indices[i] < 0 || indices[i] > count + int(i) ||
+            (i > 0 && indices[i] <= indices[i - 1]))
+            return false;
+    }
+    scene.DeselectAll();
+    for (size_t i = 0; i < indices.size(); ++i) {
+        if (selected)
+            copies[i]->SetSelected(1);
+        scene.InsertObject(std::move(copies[i]), indices[i]);
+    }
+    copies.clear();
+    return true;
+}
+
+} // namespace
+
+void CDeleteObjectsCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    if (ar.IsStoring())
+        StoreIndexedFigures(ar, m_scene, m_indices);
+    else
+        LoadIndexedFigures(ar, "deleted figures", m_indices, m_copies);
 }
 
 bool CDeleteObjectsCmd::Redo() {
@@ -263,17 +300,58 @@ bool CDeleteObjectsCmd::Redo() {
 }
 
 bool CDeleteObjectsCmd::Undo() {
+    if (!InsertFigures(m_scene, m_indices, m_copies, true))
+        return false;
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+// --- 24: figures added in one step -------------------------------------
+
+void CObjectsAddedCmd::Record(std::vector<int> indices, int framesAppended) {
+    std::sort(indices.begin(), indices.end());
+    m_indices = ValidIndices(m_scene, indices);
+    m_framesAppended = std::max(framesAppended, 0);
+    if (!m_indices.empty())
+        CUndoCommand::Record(false);
+}
+
+void CObjectsAddedCmd::Serialize(CArchive& ar) {
+    SerializeHeader(ar);
+    if (ar.IsStoring()) {
+        StoreIndexedFigures(ar, m_scene, m_indices);
+        ar << m_framesAppended;
+        return;
+    }
+    LoadIndexedFigures(ar, "added figures", m_indices, m_copies);
+    ar >> m_framesAppended;
+    if (ar.IsOk() && m_framesAppended < 0)
+        ar.Fail("added figures: " + std::to_string(m_framesAppended) + " frames appended");
+}
+
+bool CObjectsAddedCmd::Redo() {
+    if (!InsertFigures(m_scene, m_indices, m_copies, false))
+        return false;
+    if (m_framesAppended > 0 && m_scene.GetFrameCount() <= INT_MAX - m_framesAppended)
+        m_scene.SetFrameRange(0, m_scene.GetFrameCount() + m_framesAppended);
+    m_scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+bool CObjectsAddedCmd::Undo() {
     const int count = m_scene.GetObjectCount();
     for (size_t i = 0; i < m_indices.size(); ++i) {
-        if (m_indices[i] < 0 || m_indices[i] > count + int(i) || !m_copies[i])
+        if (m_indices[i] < 0 || m_indices[i] >= count ||
+            (i > 0 && m_indices[i] <= m_indices[i - 1]))
             return false;
     }
-    m_scene.DeselectAll();
-    for (size_t i = 0; i < m_indices.size(); ++i) {
-        m_copies[i]->SetSelected(1);
-        m_scene.InsertObject(std::move(m_copies[i]), m_indices[i]);
-    }
-    m_copies.clear();
+    for (size_t i = m_indices.size(); i-- > 0;)
+        m_scene.RemoveObjectAt(m_indices[i]);
+    // Frames are only taken back while the project keeps some.
+    if (m_framesAppended > 0 && m_scene.GetFrameCount() > m_framesAppended)
+        m_scene.SetFrameRange(0, m_scene.GetFrameCount() - m_framesAppended);
+    if (m_scene.GetCurrentFrame() >= m_scene.GetFrameCount())
+        m_scene.SetCurrentFrame(m_scene.GetFrameCount() - 1, true);
     m_scene.NotifyObservers(nullptr, kHintProject);
     return true;
 }

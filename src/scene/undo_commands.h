@@ -18,6 +18,8 @@
 //  19 CKeyTrackChangeCmd   index, the key-track set's record
 //  20 CTimelineChangeCmd   n, n x index, n x (key-track set, start, end)
 //  21 CSelectionAreaCmd    the scene's selection area
+//  24 CObjectsAddedCmd     n, n x (index, snapshot), indices ascending,
+//                          frames appended
 #pragma once
 
 #include "scene/undo_command.h"
@@ -106,18 +108,27 @@ private:
     std::vector<std::unique_ptr<CGraph>> m_copies;
 };
 
-// Several figures just added, as one step: the record of a deletion read
-// the other way round.
-class CAddObjectsCmd final : public CDeleteObjectsCmd {
+// Figures added in one step (a tween's copies), with the frames the step
+// appended to the project to hold them.
+class CObjectsAddedCmd final : public CObjectSnapshotCmd {
 public:
-    explicit CAddObjectsCmd(CSceneManager& scene)
-        : CDeleteObjectsCmd(scene, UndoType::AddObjects) {}
-    // Records the figures at the indices, which are in the list.
-    using CDeleteObjectsCmd::Record;
-    // Inserts the figures back at their indices, selected.
-    bool Redo() override { return CDeleteObjectsCmd::Undo(); }
-    // Removes them.
-    bool Undo() override { return CDeleteObjectsCmd::Redo(); }
+    explicit CObjectsAddedCmd(CSceneManager& scene)
+        : CObjectSnapshotCmd(scene, UndoType::ObjectsAdded) {}
+    // Records the figures at the indices, which are in the list (taken in
+    // ascending order, each once; indices that name no figure are left
+    // out). Nothing is recorded when no index names a figure.
+    void Record(std::vector<int> indices, int framesAppended);
+    // Inserts each figure back at its index and appends the frames.
+    bool Redo() override;
+    // Removes the figures, from the highest index down, and takes the
+    // frames back.
+    bool Undo() override;
+    void Serialize(CArchive& ar) override;
+
+private:
+    std::vector<int32_t> m_indices;
+    std::vector<std::unique_ptr<CGraph>> m_copies;
+    int32_t m_framesAppended = 0;
 };
 
 // The project setup record. Undo and Redo both install the stored record.

@@ -1,6 +1,7 @@
 // The Edit menu.
 #include "app/commands/menu_commands.h"
 #include "app/commands/tween_dialog.h"
+#include "app/core/app_context.h"
 #include "app/core/app_window.h"
 #include "app/core/command_ids.h"
 #include "figures/editing/tool_ids.h"
@@ -11,6 +12,7 @@
 #include "scene/clipboard.h"
 #include "scene/scene_manager.h"
 #include "scene/tween.h"
+#include "scene/undo_commands.h"
 #include "scene/undo_manager.h"
 
 #include <algorithm>
@@ -36,7 +38,10 @@ bool FitCanvasToCurrentFigure(CSceneManager& scene) {
         std::swap(bounds.top, bounds.bottom);
     bounds.right = std::max(bounds.right, bounds.left + 4);
     bounds.bottom = std::max(bounds.bottom, bounds.top + 4);
+    // The size lives in the project settings: Undo puts the old one back.
+    CSetupChangeCmd(scene, false);
     scene.SetCanvasSize(POINT{bounds.right - bounds.left, bounds.bottom - bounds.top});
+    CSetupChangeCmd(scene, true);
     // The project file keeps the canvas size: closing must offer to save it.
     scene.SetModified(1);
     scene.GetToolManager().SelectToolById(kToolSelection);
@@ -46,6 +51,35 @@ bool FitCanvasToCurrentFigure(CSceneManager& scene) {
 }
 
 } // namespace
+
+bool FitCurrentFigureToCanvas(CSceneManager& scene) {
+    CGraph* figure = scene.GetCurrentObject();
+    if (!figure)
+        return false;
+    const POINT canvas = scene.GetCanvasSize();
+    const RECT bounds = GetSceneBounds(*figure);
+    const float width = float(bounds.right - bounds.left);
+    const float height = float(bounds.bottom - bounds.top);
+    // A figure of no width or height cannot be stretched to any size.
+    if (!(width > 0) || !(height > 0))
+        return false;
+    CObjectChangeCmd(*figure, 0, 0);
+    // Three pixels over each edge, so that no antialiased border shows.
+    CTransform2D& transform = figure->GetTransform();
+    transform.scale.x *= float(canvas.x + 6) / width;
+    transform.scale.y *= float(canvas.y + 6) / height;
+    transform.position.x -= float(bounds.left);
+    transform.position.y -= float(bounds.top);
+    figure->SetModified(1);
+    const int frame = scene.GetCurrentFrame();
+    if (figure->IsInSpan(frame))
+        figure->ApplyKeys(frame, KeyMode::Record);
+    CObjectChangeCmd(*figure, 1, 0);
+    scene.SetModified(1);
+    scene.NotifyObservers(kHintAll);
+    scene.NotifyObservers(kHintSetup);
+    return true;
+}
 
 void AddEditCommands(CCommandTable& table, IAppWindow& window) {
     CSceneManager& scene = window.Scene();
@@ -141,7 +175,8 @@ void AddEditCommands(CCommandTable& table, IAppWindow& window) {
                  scene.NotifyObservers(kHintProject);
              }),
              [&scene] { return HasType(scene.GetCurrentObject(), "Text"); });
-    edit.Add(kCmdFigureToCanvasSize, "&Make Object's Size Same As Canvas");
+    edit.Add(kCmdFigureToCanvasSize, "&Make Object's Size Same As Canvas",
+             stopping([&scene] { FitCurrentFigureToCanvas(scene); }), hasCurrent);
     edit.Add(kCmdCanvasToFigureSize, "Make Canvas's Size Same As &Object ",
              stopping([&window, &scene] {
                  if (!FitCanvasToCurrentFigure(scene))
@@ -153,7 +188,7 @@ void AddEditCommands(CCommandTable& table, IAppWindow& window) {
                  if (!CanCreateTween(scene))
                      return;
                  CTweenDlg dialog(scene, window.Window());
-                 dialog.exec();
+                 window.Context().RunModal(dialog);
              }),
              [&scene] { return CanCreateTween(scene); });
     edit.Add(
@@ -163,7 +198,6 @@ void AddEditCommands(CCommandTable& table, IAppWindow& window) {
             scene.NotifyObservers(kHintProject);
         },
         [] { return HasTweenTag(); });
-    edit.Add(kCmdGifInformation, "Edit GIF File Global &Information \tCtrl +B");
     CMenuCommands(table, QString())
         .AddHidden(kCmdDeleteButton, "Delete selected object or selection area",
                    [&window] { window.DeleteSelection(false); });

@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class CSceneManager;
 class IAppWindow;
 
 // Adds the commands of one menu (or of none: an empty name) to the table.
@@ -64,9 +65,17 @@ void AddEffectCommands(CCommandTable& table, IAppWindow& window);
 // Tool: grouping, alignment, the z-order, the figures' times, and the
 // figure context menu's own commands.
 void AddToolCommands(CCommandTable& table, IAppWindow& window);
-// Capture: screen grabs, listed; recording the screen says why it cannot.
+// Capture: the desktop or a dragged region of it as a new Painter figure,
+// where the platform lets a program read the screen; picking another
+// program's window, and recording the screen, say why they cannot.
 void AddCaptureCommands(CCommandTable& table, IAppWindow& window);
 // Animation: playback, key-frame recording, the frame editor and timeline.
 void AddAnimationCommands(CCommandTable& table, IAppWindow& window);
-// Audio: the system's volume tools, listed.
+// Audio: the desktop's volume control and sound settings.
 void AddAudioCommands(CCommandTable& table, IAppWindow& window);
+
+// Make Object's Size Same As Canvas: the current figure stretched to the
+// canvas size plus 6 pixels each way and moved by its bounds' top left,
+// keyed at the current frame; one undo step. False without a current
+// figure or with one of no width or height.
+bool FitCurrentFigureToCanvas(CSceneManager& scene);

@@ -7,8 +7,10 @@
 #include "app/core/app_paths.h"
 #include "app/core/app_window.h"
 #include "app/core/command_ids.h"
+#include "app/core/remembered_folder.h"
 #include "app/timeline/align_time_dialog.h"
 #include "app/timeline/keyframe_presets_dialog.h"
+#include "figures/editing/tool_ids.h"
 #include "foundation/io/report.h"
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
@@ -18,7 +20,6 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QSettings>
 
 #include <functional>
 
@@ -50,29 +51,33 @@ void ChangeSelectionArea(CSceneManager& scene, CPaintSelection& selection,
     scene.NotifyObservers(kHintProject);
 }
 
-// The folder the selection file dialogs start in, kept in the profile.
-constexpr const char* kSelectionFolderKey = "SelectionFilePath";
+// The folder the selection file dialogs start in: a data block, which
+// Save writes with a zero byte after the folder and Load without one.
+constexpr const char* kSelectionFolderBlock = "SelectionFilePath";
 const QString kSelectionFilter = QStringLiteral("Selection Area(*.are)");
 const QString kSelectionCaption = QStringLiteral("Selection Area File");
 
 QString SelectionFolder() {
-    return QSettings(ProfilePath(), QSettings::IniFormat)
-        .value(QString::fromUtf8(kSelectionFolderKey))
-        .toString();
-}
-
-void KeepSelectionFolder(const QString& path) {
-    QSettings(ProfilePath(), QSettings::IniFormat)
-        .setValue(QString::fromUtf8(kSelectionFolderKey), QFileInfo(path).absolutePath());
+    return FolderOrHome(LoadRememberedFolder(kSelectionFolderBlock));
 }
 
 } // namespace
 
 void AddPaintCommands(CCommandTable& table, IAppWindow& window) {
     CSceneManager& scene = window.Scene();
-    // The new empty Painter comes with the painting tools.
     CMenuCommands paint(table, QString::fromUtf8(kMenuPaint));
-    paint.Add(kCmdNewPainter, "&New empty Paint Object       F12");
+    // A transparent Painter over the canvas from the current frame, to
+    // paint on; one undo step.
+    paint.Add(kCmdNewPainter, "&New empty Paint Object       F12",
+              StoppingPlayback(window, [&scene] {
+                  if (!scene.CreatePainterObject(scene.GetCurrentFrame(), 0)) {
+                      ReportMessage("There is not enough memory for a paint object as large as "
+                                    "the canvas.",
+                                    ReportKind::Error);
+                      return;
+                  }
+                  scene.NotifyObservers(kHintProject);
+              }));
     paint.Add(kCmdMakePainter, "&Convert to Paint Object        F10",
               StoppingPlayback(window,
                                [&scene] {
@@ -104,7 +109,6 @@ void AddPaintCommands(CCommandTable& table, IAppWindow& window) {
             const CPaintSelection* selection = SelectionArea(scene);
             return selection && selection->CanRestore();
         });
-    paint.Add(kCmdReverseSelectionArea, "&Reverse Selection Area\t Shift+I");
     paint.Add(
         kCmdSaveSelectionArea, "&Save Selection Area",
         [&scene, &window] {
@@ -115,10 +119,12 @@ void AddPaintCommands(CCommandTable& table, IAppWindow& window) {
                                                               SelectionFolder(), kSelectionFilter);
             if (path.isEmpty())
                 return;
-            KeepSelectionFolder(path);
             std::string error;
-            if (!SaveSelectionAreaFile(*selection, path.toStdString(), error))
+            if (!SaveSelectionAreaFile(*selection, path.toStdString(), error)) {
                 ReportMessage("The selection area was not saved.", ReportKind::Error, error);
+                return;
+            }
+            RememberFolderOf(kSelectionFolderBlock, path, true);
         },
         [&scene] {
             CPaintSelection* selection = SelectionArea(scene);
@@ -132,12 +138,17 @@ void AddPaintCommands(CCommandTable& table, IAppWindow& window) {
                                                           SelectionFolder(), kSelectionFilter);
         if (path.isEmpty() || !QFileInfo(path).isFile())
             return;
-        KeepSelectionFolder(path);
+        // The file comes from anywhere: it is read whole on its own first,
+        // so that one that does not read is no step to undo.
         std::string error;
-        ChangeSelectionArea(scene, *selection, [&] {
-            if (!LoadSelectionAreaFile(*selection, path.toStdString(), error))
-                ReportMessage("The selection area could not be read.", ReportKind::Error, error);
-        });
+        CPaintSelection read;
+        if (!LoadSelectionAreaFile(read, path.toStdString(), error)) {
+            ReportMessage("The selection area could not be read.", ReportKind::Error, error);
+            return;
+        }
+        ChangeSelectionArea(scene, *selection,
+                            [&] { LoadSelectionAreaFile(*selection, path.toStdString(), error); });
+        RememberFolderOf(kSelectionFolderBlock, path);
     });
     AddPaintFilterCommands(table, window);
 }
@@ -193,11 +204,19 @@ void AddToolCommands(CCommandTable& table, IAppWindow& window) {
     tool.Add(kCmdAlignFigureTimes, "Align the Time of the Selected Objects ",
              stopping([&window, &scene] {
                  CAlignTimeDlg dialog(scene, window.Window());
-                 dialog.exec();
+                 window.Context().RunModal(dialog);
              }));
 
     CMenuCommands figureMenu(table, QString());
-    figureMenu.AddHidden(kCmdFigureColours, "Edit Object Color and Decoration", {}, hasCurrent);
+    // The decoration and shape tool edits the figure's colours and
+    // decorations.
+    figureMenu.AddHidden(
+        kCmdFigureColours, "Edit Object Color and Decoration",
+        [&scene] {
+            scene.GetToolManager().SelectToolById(kToolSkirl);
+            scene.NotifyObservers(kHintProject);
+        },
+        hasCurrent);
     const auto tag = [&scene](int index) {
         return [&scene, index] {
             SetTweenFigure(scene.GetCurrentObject(), index);

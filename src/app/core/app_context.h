@@ -10,11 +10,13 @@
 #include "app/core/report_sink.h"
 #include "tools/tool_services.h"
 
+#include <QDesktopServices>
 #include <QDialog>
 #include <QPointer>
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <vector>
@@ -77,6 +79,15 @@ struct CAppContext {
     // offer.
     QSize wizardSize;
 
+    // Opens an address (a web page, a mail, a local page by its full path)
+    // in the desktop's program for it; empty: the desktop services. Tests
+    // answer in place of the desktop.
+    std::function<bool(const QUrl& url)> openUrl;
+
     // The dialog through runModal, else exec().
     int RunModal(QDialog& dialog) const { return runModal ? runModal(dialog) : dialog.exec(); }
+    // The address through openUrl, else the desktop services.
+    bool OpenUrl(const QUrl& url) const {
+        return openUrl ? openUrl(url) : QDesktopServices::openUrl(url);
+    }
 };

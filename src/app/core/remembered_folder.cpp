@@ -3,6 +3,7 @@
 #include "foundation/io/data_files.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -24,4 +25,8 @@ void RememberFolderOf(const char* block, const QString& path, bool zeroEnded) {
     if (zeroEnded)
         folder.append('\0');
     SaveDataFile(block, folder.constData(), size_t(folder.size()));
+}
+
+QString FolderOrHome(const QString& folder) {
+    return folder.isEmpty() ? QDir::homePath() : folder;
 }

@@ -12,5 +12,9 @@ inline constexpr char kImageFolderBlock[] = "ImageFilePath";
 // one); empty when the block is missing or names no folder.
 QString LoadRememberedFolder(const char* block);
 
+// The folder, or the user's home folder when it is empty: where a file
+// dialog starts when its command remembers no folder yet.
+QString FolderOrHome(const QString& folder);
+
 // Remembers the folder of path in the block; zeroEnded adds the zero byte.
 void RememberFolderOf(const char* block, const QString& path, bool zeroEnded = false);

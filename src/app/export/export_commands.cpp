@@ -1,5 +1,6 @@
 #include "app/export/export_commands.h"
 
+#include "app/core/app_context.h"
 #include "app/core/app_window.h"
 #include "app/core/export_output_device.h"
 #include "app/core/status_bar.h"
@@ -16,7 +17,7 @@
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 
-#include <QDesktopServices>
+#include <QFileInfo>
 #include <QUrl>
 
 #include <algorithm>
@@ -127,9 +128,11 @@ void CExportCommands::ExportSwf() {
         return options;
     });
     // The page shows the movie in the browser; not while tests answer.
+    // By its full path: a name alone would be looked for in the program's
+    // working folder.
     if (m_last.status == ExportStatus::Done && !m_saveAnswer)
-        QDesktopServices::openUrl(
-            QUrl::fromLocalFile(QString::fromStdString(SwfHtmlPagePath(m_last.path))));
+        m_window.Context().OpenUrl(QUrl::fromLocalFile(
+            QFileInfo(QString::fromStdString(SwfHtmlPagePath(m_last.path))).absoluteFilePath()));
 }
 
 void CExportCommands::ExportPackage() {

@@ -80,8 +80,7 @@ QString CExportSaveDialog::Ask(const std::function<QString(CExportSaveDialog&)>&
 }
 
 QString CExportSaveDialog::RememberedFolder() const {
-    const QString folder = LoadRememberedFolder(m_folderBlock.c_str());
-    return folder.isEmpty() ? QString::fromStdString(GetExeDir()) : folder;
+    return FolderOrHome(LoadRememberedFolder(m_folderBlock.c_str()));
 }
 
 void CExportSaveDialog::RememberFolder(const QString& path) const {

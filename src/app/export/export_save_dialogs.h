@@ -40,7 +40,7 @@ public:
     QString Ask(const std::function<QString(CExportSaveDialog&)>& answer);
     // Writes the folder of path into the dialog's data block.
     void RememberFolder(const QString& path) const;
-    // The folder the data block holds; the program folder when it holds none.
+    // The folder the data block holds; the home folder when it holds none.
     QString RememberedFolder() const;
 
     // Asks before replacing the file the export really writes when it is

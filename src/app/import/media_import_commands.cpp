@@ -71,7 +71,7 @@ CMediaImportCommands::CMediaImportCommands(IAppWindow& window)
 QString CMediaImportCommands::ChooseFile(MediaImport import) {
     const CImportEntry& entry = Entry(import);
     // The dialog starts in the folder of the command's last file.
-    const QString folder = LoadRememberedFolder(entry.folderBlock);
+    const QString folder = FolderOrHome(LoadRememberedFolder(entry.folderBlock));
     if (m_chooseFile)
         return m_chooseFile(import, folder);
     return QFileDialog::getOpenFileName(m_window.Window(), QString::fromLatin1(entry.title), folder,

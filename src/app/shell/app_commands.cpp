@@ -6,14 +6,30 @@
 // are the frame's own.
 #include "app/canvas/canvas_window.h"
 #include "app/commands/menu_commands.h"
+#include "app/core/app_context.h"
 #include "app/export/export_commands.h"
 #include "app/import/media_import_commands.h"
 #include "app/panels/brush_style_dlg.h"
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "app/shell/main_frame.h"
+#include "foundation/io/data_files.h"
+#include "foundation/io/report.h"
+#include "foundation/raster/argb_image.h"
+#include "scene/clipboard.h"
+#include "scene/scene_manager.h"
+#include "scene/undo_manager.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QToolBar>
+#include <QUrl>
+
+#include <vector>
+
+const char* const kHomePageAddress = "https://quorvane.org/";
+const char* const kSupportAddress = "support@quorvane.org";
 
 void CMainFrame::FillCommandTable() {
     AddFileCommands();
@@ -35,7 +51,9 @@ void CMainFrame::AddFileCommands() {
 
     file.Add(
         kCmdFileNew, "&New\tCtrl+N", [this] { OnFileNew(); }, notPlaying);
-    file.Add(kCmdNewFromClipboard, "&New From Clipboard");
+    file.Add(
+        kCmdNewFromClipboard, "&New From Clipboard", [this] { OnNewFromClipboard(); },
+        [this] { return !m_playing && ClipboardHoldsContent(m_clipboard); });
     auto* imports = new CMediaImportCommands(*this);
     const auto import = [imports](MediaImport kind) {
         return [imports, kind] { imports->Run(kind); };
@@ -85,9 +103,10 @@ void CMainFrame::AddFileCommands() {
     file.Separator();
     file.Add(kCmdFilePrint, "&Print...", [this] { OnFilePrint(); });
     file.Add(kCmdFilePrintPreview, "Pre&view", [this] { OnFilePrintPreview(); });
-    file.Add(kCmdFilePrintSetup, "Setup...");
-    // "Area setup" changes no setting; the preview edits the placement.
-    file.AddHidden(kCmdPrintArea, "Area setup");
+    file.Add(kCmdFilePrintSetup, "Setup...", [this] { OnFilePrintSetup(); });
+    // "Area setup": the preview is where the frame's place on the page is
+    // set.
+    file.AddHidden(kCmdPrintArea, "Area setup", [this] { OnFilePrintPreview(); });
     file.Separator();
     for (int i = 0; i < kRecentFileCount; ++i)
         file.Add(
@@ -133,7 +152,75 @@ void CMainFrame::AddViewCommands() {
 void CMainFrame::AddHelpCommands() {
     CMenuCommands help(m_commands, QString::fromUtf8(kMenuHelp));
     help.Add(kCmdAbout, "&About Quorvane...", [this] { OnAbout(); });
-    help.Add(kCmdHomepage, "&Visit homepage-> \t   ");
-    help.Add(kCmdSupport, "&Support\t   ");
-    help.Add(kCmdHelpFile, "&Help File\tF1");
+    // The desktop's browser and mail program take the addresses.
+    help.Add(kCmdHomepage, "&Visit homepage-> \t   ",
+             [this] { OpenDesktopUrl(m_context, QUrl(QString::fromLatin1(kHomePageAddress))); });
+    help.Add(kCmdSupport, "&Support\t   ", [this] {
+        OpenDesktopUrl(m_context,
+                       QUrl(QStringLiteral("mailto:") + QString::fromLatin1(kSupportAddress)));
+    });
+    help.Add(kCmdHelpFile, "&Help File\tF1", [this] {
+        const QString page = HelpPagePath();
+        if (!QFileInfo(page).isFile()) {
+            ReportMessage("The help pages are not installed: " + page.toStdString() +
+                              " is missing.",
+                          ReportKind::Warning);
+            return;
+        }
+        OpenDesktopUrl(m_context, QUrl::fromLocalFile(page));
+    });
+}
+
+QString HelpPagePath() {
+    return QFileInfo(QString::fromStdString(GetExeDir()) + QStringLiteral("/Help/Quorvane.html"))
+        .absoluteFilePath();
+}
+
+void OpenDesktopUrl(const CAppContext& context, const QUrl& url) {
+    if (!context.OpenUrl(url))
+        ReportMessage("The desktop could not open " + url.toString().toStdString() + ".",
+                      ReportKind::Warning);
+}
+
+bool ClipboardHoldsContent(IClipboard& clipboard) {
+    if (!clipboard.Open())
+        return false;
+    std::vector<uint8_t> bytes;
+    CArgbImage picture;
+    const bool holds = (clipboard.GetData(kFigureClipboardFormat, bytes) && !bytes.empty()) ||
+                       (clipboard.GetPicture(picture) && picture.HasPixels());
+    clipboard.Close();
+    return holds;
+}
+
+void CMainFrame::OnNewFromClipboard() {
+    StopPlay();
+    if (!isVisible() || !SaveModified())
+        return;
+    const POINT size = GetClipboardPictureSize(m_scene, m_clipboard);
+    if (size.x <= 0 || size.y <= 0) {
+        ReportMessage("The clipboard holds no picture to make a project of.",
+                      ReportKind::Information);
+        return;
+    }
+    // A new project, with no file name and nothing to undo, as large as
+    // the picture, which is pasted onto it.
+    m_doc.NewDocument();
+    m_scene.SetCanvasSize(size);
+    m_scene.ResetProject();
+    m_scene.NotifyObservers(kHintAll);
+    m_scene.NotifyObservers(kHintSetup);
+    m_canvasArea->UpdateCanvasScrollBars(true);
+    PasteObjects(m_scene, m_clipboard);
+    m_scene.GetUndoManager().ClearAll();
+    UpdateFrame();
+}
+
+void CMainFrame::OnFilePrintSetup() {
+    QPrinter printer(QPrinter::HighResolution);
+    if (m_pageLayout.isValid())
+        printer.setPageLayout(m_pageLayout);
+    QPageSetupDialog dialog(&printer, this);
+    if (m_context.RunModal(dialog) == QDialog::Accepted)
+        m_pageLayout = printer.pageLayout();
 }

@@ -711,6 +711,8 @@ void CMainFrame::PrintTo(QPrinter& printer) {
 void CMainFrame::OnFilePrint() {
     StopPlay();
     QPrinter printer(QPrinter::HighResolution);
+    if (m_pageLayout.isValid())
+        printer.setPageLayout(m_pageLayout);
     QPrintDialog dialog(&printer, this);
     if (dialog.exec() == QDialog::Accepted)
         PrintTo(printer);
@@ -720,6 +722,8 @@ void CMainFrame::OnFilePrintPreview() {
     StopPlay();
     // The printer of the print itself: its page in its device units.
     QPrinter printer(QPrinter::HighResolution);
+    if (m_pageLayout.isValid())
+        printer.setPageLayout(m_pageLayout);
     const CArgbImage* picture = Canvas()->RenderOutputFrame();
     if (!picture || !picture->HasPixels())
         return;

@@ -13,6 +13,7 @@
 #include "scene/scene_observer.h"
 
 #include <QMainWindow>
+#include <QPageLayout>
 #include <QTimer>
 
 #include <functional>
@@ -40,6 +41,8 @@ class QMenu;
 class QPrinter;
 class QSettings;
 class QToolBar;
+class QUrl;
+class IClipboard;
 
 // The "Tool" dock's size limits.
 inline constexpr QSize kToolDockMinSize{2, 2};
@@ -186,6 +189,10 @@ private:
     void OpenRecentFile(int index);
     void OnFilePrint();
     void OnFilePrintPreview();
+    // The page the prints go on, kept for the run.
+    void OnFilePrintSetup();
+    // A new project of the clipboard picture's size with the picture pasted.
+    void OnNewFromClipboard();
     void OnAbout();
     void OnLoadDefaultLayout();
     void OnFrameNotice(int value);
@@ -223,7 +230,21 @@ private:
     std::function<SaveChanges()> m_prompt;
     std::function<QString(bool)> m_fileDialog;
     QStringList m_recentFiles;
+    // The page Setup chose; invalid until then.
+    QPageLayout m_pageLayout;
 };
+
+// The Help menu's addresses: the product's home page and its support mail.
+extern const char* const kHomePageAddress;
+extern const char* const kSupportAddress;
+// The help pages shipped with the program, by full path.
+QString HelpPagePath();
+// Opens the address in the desktop's browser or mail program; a failure is
+// reported.
+void OpenDesktopUrl(const CAppContext& context, const QUrl& url);
+// The clipboard holds figures or a picture (cheap enough for the idle
+// update: nothing is decoded or rendered).
+bool ClipboardHoldsContent(IClipboard& clipboard);
 
 // The stored window rectangle "VX Rect": 16 bytes, left, top, right,
 // bottom. Null rect when the block is missing, of another length, too small

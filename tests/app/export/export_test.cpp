@@ -256,7 +256,10 @@ TEST_F(ExportCommandsTest, FlashDialogOptionsReachTheMovie) {
         int quality;
         const char* bitrate;
         const char* bitsPerSecond;
-    } cases[] = {{"low.swf", 5, "16 kbps", "16000"}, {"high.swf", 100, "64 kbps", "64000"}};
+    } cases[] = {{"low.swf", 5, "16 kbps", "16000"},
+                 {"high.swf", 100, "64 kbps", "64000"},
+                 // Quality 80 and the third rate of the list.
+                 {"third-rate.swf", 80, "24 kbps", "24000"}};
     for (const auto& c : cases) {
         Answer(TempPath(c.name), [&](CExportSaveDialog& dialog) {
             auto& swf = static_cast<CSwfSaveFileDlg&>(dialog);

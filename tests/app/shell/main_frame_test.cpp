@@ -184,6 +184,8 @@ TEST_F(MainFrameTest, CanvasTakesTheSizeOfTheCurrentFigure) {
         }
         const CTransform2D transform = figure.GetTransform();
         scene->SetModified(0);
+        const POINT canvasBefore = scene->GetCanvasSize();
+        scene->GetUndoManager().ClearAll();
         ASSERT_TRUE(Enabled(kCmdCanvasToFigure));
         ASSERT_TRUE(frame->Commands().Run(kCmdCanvasToFigure));
 
@@ -195,9 +197,12 @@ TEST_F(MainFrameTest, CanvasTakesTheSizeOfTheCurrentFigure) {
         EXPECT_EQ(scene->GetOutputSize().y, height);
         EXPECT_TRUE(figure.GetTransform() == transform);
         EXPECT_EQ(scene->GetCurrentTool()->GetId(), kToolSelection);
-        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
-        // Not an undo step, but the saved canvas size changed.
+        // The saved canvas size changed, as one step to undo.
         EXPECT_TRUE(scene->IsModified());
+        ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+        EXPECT_EQ(scene->GetCanvasSize().x, canvasBefore.x);
+        EXPECT_EQ(scene->GetCanvasSize().y, canvasBefore.y);
+        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
         figure.GetTransform() = transform;
     }
 }

@@ -112,7 +112,6 @@ std::unique_ptr<CUndoCommand> MakeCommand(UndoType type, CSceneManager& scene) {
         return Make<CZOrderCmd>(scene);
     case UndoType::DeleteObjects:
         return Make<CDeleteObjectsCmd>(scene);
-        return Make<CAddObjectsCmd>(scene);
     case UndoType::SetupChange:
         return Make<CSetupChangeCmd>(scene);
     case UndoType::ObjectChange:

@@ -7,7 +7,7 @@
 //   1 CObjectListCmd       snapshot, index
 //   2 CZOrderCmd           old index, new index, operation (UndoZOrder)
 //   6 CDeleteObjectsCmd    n, n x (index, snapshot), indices ascending
-//  24 CAddObjectsCmd       the same, of figures just added
+//  24 CObjectsAddedCmd     figures just added, with the frames added for them
 //   7 CSetupChangeCmd      the project settings in their archive form
 //  10 CObjectChangeUndoCmd snapshot, index, frames appended
 //  14 CGroupCmd           group index, n, n x member index before grouping

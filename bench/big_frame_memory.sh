@@ -2,10 +2,10 @@
 # The memory a 16384 x 16384 frame costs quorvane-render: the built-in
 # sample rendered at that size to a PNG frame file, one frame and then two
 # (the second drawn into the buffer the first was written from), and to a
-# TGA and a BMP file. Each run's peak resident size is measured by /usr/bin/time and
-# held to 2.5 GB: the frame's own bytes (1 GiB) twice, for the off-screen
-# surface it is drawn on and the picture read back, and what the program
-# and the sample's figures need besides.
+# TGA and a BMP file. Each run's peak resident size is measured by
+# /usr/bin/time and held to 2.5 GB: the frame's own bytes (1 GiB) twice, for
+# the off-screen surface it is drawn on and the picture read back, and what
+# the program and the sample's figures need besides.
 #
 # Usage: bench/big_frame_memory.sh [BUILD_DIR]   (default build/dev)
 set -euo pipefail

@@ -18,6 +18,8 @@
 # loads, within a budget: 10 s an input, 2 GiB in all and
 # 512 MiB in one allocation (sanitizer overhead included; a frame of 64 x
 # 64 pixels and figures within their picture budget need a fraction of it).
+# The flic, gif_animation and package entries draw the frames of what they
+# read, as a player shows them, within the same budget.
 # New inputs go to a temporary folder, never into the repository; a crashing
 # input is kept in build/asan-ubsan/crashes/.
 set -euo pipefail
@@ -58,6 +60,11 @@ for name in "${runs[@]}"; do
         limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512)
     elif [ -x "$drivers/fuzz_$name" ]; then
         run=("$drivers/fuzz_$name")
+        case "$name" in
+        flic | gif_animation | package)
+            limits=(-timeout=10 -rss_limit_mb=2048 -malloc_limit_mb=512)
+            ;;
+        esac
     elif [ -x "$drivers/fuzz_image" ]; then
         run=(env "QUORVANE_FUZZ_FORMAT=$name" "$drivers/fuzz_image")
     else

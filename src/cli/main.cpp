@@ -40,6 +40,8 @@ constexpr int kExitUsage = 2;
 constexpr int kExitIncomplete = 3;
 // More encoders than this gain nothing while one thread renders.
 constexpr int kMaxFrameWriterThreads = 4;
+// The side of the canvas context, which draws no frame.
+constexpr int kCanvasSide = 64;
 
 // Passes every message on and notes the errors and warnings reported while
 // frames render.
@@ -211,7 +213,9 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         options.threads > 0 ? options.threads : std::min(GetAvailableCores(), kMaxGLDriverThreads);
     SetGLDriverThreads(driver.drawing);
     const int threadsBefore = CountProcessThreads();
-    if (!scene.AttachWindow(nullptr, width, height))
+    // The frames are drawn off screen: the canvas context is never shown and
+    // stays small, rather than holding a frame's bytes for nothing.
+    if (!scene.AttachWindow(nullptr, kCanvasSide, kCanvasSide))
         return kExitFailure;
     driver.started = std::max(0, CountProcessThreads() - threadsBefore);
     // The exit status once every frame is written.
@@ -240,7 +244,9 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
             return kExitFailure;
         }
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
-    CArgbImage frame(RECT{0, 0, width, height});
+    // Each frame is drawn into a buffer the writer hands back once the frame
+    // before it was written, so no frame is copied.
+    CArgbImage frame;
     ResetRenderStageTimes();
     // Encoding a frame file takes longer than rendering the frame: the
     // writer encodes on other threads while the next frames render.
@@ -253,6 +259,8 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         const auto renderStart = std::chrono::steady_clock::now();
         bool rendered = false;
         try {
+            if (!frame.HasPixels())
+                frame.Allocate(RECT{0, 0, width, height});
             rendered = renderer.RenderFrame(i, frame);
         } catch (const std::bad_alloc&) {
             // A figure's picture larger than the memory there is.
@@ -276,7 +284,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         if (!format || !format->writesAlpha)
             FlattenOverBlack(frame.Pixels(), frame.PixelCount());
         renderSeconds += SecondsSince(renderStart);
-        if (!writer.Add(path, frame.Pixels(), width, height))
+        if (!writer.Add(path, frame))
             break;
         added = i;
     }

@@ -780,12 +780,9 @@ void FuzzFlic(const uint8_t* data, size_t size) {
     CFlicFile flic;
     if (!flic.OpenMemory(data, size, nullptr))
         return;
-    // Large pictures decode too slowly to fuzz; their headers were checked.
-    if (int64_t(flic.Width()) * flic.Height() > (int64_t(1) << 20))
-        return;
-    std::vector<uint32_t> out(size_t(flic.Width()) * size_t(flic.Height()));
-    const int frames = std::min(flic.FrameCount(), 64);
-    flic.GetFrame(frames - 1, out.data(), flic.Width());
-    for (int i = 0; i < frames; ++i)
-        flic.GetFrame(i, out.data(), flic.Width());
+    // The header was held to the picture budget.
+    const int64_t pixels = int64_t(flic.Width()) * flic.Height();
+    std::vector<uint32_t> out(static_cast<size_t>(pixels));
+    for (const int frame : FuzzFramesToDraw(flic.FrameCount(), pixels))
+        flic.GetFrame(frame, out.data(), flic.Width());
 }

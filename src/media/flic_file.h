@@ -129,6 +129,6 @@ void EncodeFlicDelta(const uint32_t* previous, const uint32_t* pixels, int width
 // green and blue all below 16), which are transparent.
 uint32_t FlicPaletteEntry(uint8_t r, uint8_t g, uint8_t b);
 
-// The fuzz entry of the FLIC reader: opens the bytes and decodes every frame
-// (the last first, then in order) when the picture is of a moderate size.
+// The fuzz entry of the FLIC reader: opens the bytes and draws the frames
+// FuzzFramesToDraw names, as a movie figure shows them.
 void FuzzFlic(const uint8_t* data, size_t size);

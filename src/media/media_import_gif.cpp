@@ -2,6 +2,7 @@
 
 #include "foundation/imagefile/gif_memory.h"
 #include "foundation/imagefile/image_codecs.h"
+#include "foundation/raster/pixel_budget.h"
 
 #include <algorithm>
 #include <array>
@@ -437,15 +438,12 @@ void FuzzGifAnimation(const uint8_t* data, size_t size) {
     CGifAnimation animation;
     std::string error;
     DecodeGifAnimation(data, size, animation, error);
-    // Screens up to 1024 x 1024 are drawn; larger ones would only slow the
-    // fuzzer down.
-    constexpr int64_t kFuzzScreenPixels = int64_t(1) << 20;
     CGifMovie movie;
-    if (!movie.Open(std::vector<uint8_t>(data, data + size), error) ||
-        int64_t(movie.Width()) * movie.Height() > kFuzzScreenPixels)
+    if (!movie.Open(std::vector<uint8_t>(data, data + size), error))
         return;
-    std::vector<uint32_t> screen(size_t(movie.Width()) * size_t(movie.Height()));
-    movie.Frame(movie.FrameCount() - 1, screen.data(), error);
-    for (int i = 0; i < movie.FrameCount(); ++i)
-        movie.Frame(i, screen.data(), error);
+    // The screen was held to the picture budget.
+    const int64_t pixels = int64_t(movie.Width()) * movie.Height();
+    std::vector<uint32_t> screen(static_cast<size_t>(pixels));
+    for (const int frame : FuzzFramesToDraw(movie.FrameCount(), pixels))
+        movie.Frame(frame, screen.data(), error);
 }

@@ -102,7 +102,6 @@ bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animati
 bool ReadGifAnimation(const std::string& path, CGifAnimation& animation, std::string& error);
 
 // The fuzz entry of the animation reader: decodes the bytes whole, then
-// plays them as a movie, drawing every frame (the last first, then in
-// order) when the screen is of a moderate size, as a background movie
-// shows them.
+// plays them as a movie, drawing the frames FuzzFramesToDraw names as a
+// background movie shows them.
 void FuzzGifAnimation(const uint8_t* data, size_t size);

@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -427,10 +428,151 @@ std::vector<uint8_t> EncodePackageData(const std::vector<CPackageEntry>& entries
     return std::move(out.data);
 }
 
+namespace {
+
+// The picture's palette as 0xAARRGGBB colours; with keyed, its entries of
+// the transparent colour (a COLORREF, red in the low byte) are transparent
+// black. Indices past the palette are transparent black too.
+std::array<uint32_t, 256> PaletteColours(const CPaletteImage& picture, bool keyed,
+                                         uint32_t transparent) {
+    std::array<uint32_t, 256> colours{};
+    const std::vector<CPaletteEntry>& palette = picture.Palette();
+    for (size_t i = 0; i < palette.size() && i < colours.size(); ++i) {
+        const CPaletteEntry& e = palette[i];
+        const uint32_t colorref = uint32_t(e.red) | uint32_t(e.green) << 8 | uint32_t(e.blue) << 16;
+        if (keyed && colorref == (transparent & 0xFFFFFF))
+            continue;
+        colours[i] = 0xFF000000u | uint32_t(e.red) << 16 | uint32_t(e.green) << 8 | e.blue;
+    }
+    return colours;
+}
+
+// The picture stretched over the whole target, each target pixel taking the
+// source pixel under its centre.
+void DrawStretchedNearest(const CPaletteImage& picture, const std::array<uint32_t, 256>& colours,
+                          CArgbImage& target) {
+    const int64_t w = picture.Width(), h = picture.Height();
+    const int64_t tw = target.Width(), th = target.Height();
+    for (int64_t y = 0; y < th; ++y) {
+        const int sy = int(std::min(h - 1, (2 * y + 1) * h / (2 * th)));
+        uint32_t* row = target.Row(int(y));
+        for (int64_t x = 0; x < tw; ++x)
+            row[x] =
+                colours[picture.PixelIndex(int(std::min(w - 1, (2 * x + 1) * w / (2 * tw))), sy)];
+    }
+}
+
+// Where a target pixel's centre falls between two source pixels along one
+// side: the first pixel, the second and the second's weight of 256, the
+// edges held to the outermost pixels.
+struct CLinearStep {
+    int first;
+    int second;
+    uint32_t weight;
+};
+
+std::vector<CLinearStep> LinearSteps(int source, int target) {
+    std::vector<CLinearStep> steps(size_t(std::max(target, 0)));
+    for (int i = 0; i < target; ++i) {
+        // The centre in source pixels, in 1/256ths.
+        const int64_t at = std::max<int64_t>(
+            0, ((2 * int64_t(i) + 1) * source * 256) / (2 * int64_t(target)) - 128);
+        const int first = int(std::min<int64_t>(at >> 8, source - 1));
+        steps[size_t(i)] = {first, std::min(first + 1, source - 1), uint32_t(at & 0xFF)};
+    }
+    return steps;
+}
+
+uint32_t MixChannels(uint32_t a, uint32_t b, uint32_t weight) {
+    uint32_t mixed = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const uint32_t ca = a >> shift & 0xFF, cb = b >> shift & 0xFF;
+        mixed |= ((ca * (256 - weight) + cb * weight + 128) >> 8) << shift;
+    }
+    return mixed;
+}
+
+// The picture stretched over the whole target with linear filtering.
+void DrawStretchedLinear(const CPaletteImage& picture, const std::array<uint32_t, 256>& colours,
+                         CArgbImage& target) {
+    const std::vector<CLinearStep> columns = LinearSteps(picture.Width(), target.Width());
+    const std::vector<CLinearStep> rows = LinearSteps(picture.Height(), target.Height());
+    for (int y = 0; y < target.Height(); ++y) {
+        const CLinearStep& r = rows[size_t(y)];
+        uint32_t* out = target.Row(y);
+        for (int x = 0; x < target.Width(); ++x) {
+            const CLinearStep& c = columns[size_t(x)];
+            const uint32_t top =
+                MixChannels(colours[picture.PixelIndex(c.first, r.first)],
+                            colours[picture.PixelIndex(c.second, r.first)], c.weight);
+            const uint32_t bottom =
+                MixChannels(colours[picture.PixelIndex(c.first, r.second)],
+                            colours[picture.PixelIndex(c.second, r.second)], c.weight);
+            out[x] = MixChannels(top, bottom, r.weight);
+        }
+    }
+}
+
+// The picture at its own size with its top left at (left, top) of the
+// target, cut to the target.
+void DrawAt(const CPaletteImage& picture, const std::array<uint32_t, 256>& colours, int left,
+            int top, CArgbImage& target) {
+    const int x0 = std::max(0, left), x1 = std::min(target.Width(), left + picture.Width());
+    const int y0 = std::max(0, top), y1 = std::min(target.Height(), top + picture.Height());
+    for (int y = y0; y < y1; ++y) {
+        uint32_t* row = target.Row(y);
+        for (int x = x0; x < x1; ++x)
+            row[x] = colours[picture.PixelIndex(x - left, y - top)];
+    }
+}
+
+} // namespace
+
+void PackageWindowSize(const CAnimationPackage& package, int& width, int& height) {
+    if (package.attrib.dimensionMode == 1) {
+        width = package.attrib.width;
+        height = package.attrib.height;
+    } else if (package.background.image) {
+        width = package.background.image->Width();
+        height = package.background.image->Height();
+    } else {
+        width = package.width;
+        height = package.height;
+    }
+}
+
+CArgbImage ComposePackagePicture(const CAnimationPackage& package, int frame) {
+    int width = 0, height = 0;
+    PackageWindowSize(package, width, height);
+    CArgbImage canvas(RECT{0, 0, std::max(width, 0), std::max(height, 0)});
+    canvas.Fill(0);
+    if (canvas.PixelCount() == 0)
+        return canvas;
+    if (const CPaletteImage* background = package.background.image.get())
+        DrawStretchedNearest(*background,
+                             PaletteColours(*background, true, package.attrib.transparentColour),
+                             canvas);
+    if (frame < 0 || size_t(frame) >= package.frames.size() || !package.frames[size_t(frame)].image)
+        return canvas;
+    const CPaletteImage& picture = *package.frames[size_t(frame)].image;
+    const std::array<uint32_t, 256> colours = PaletteColours(picture, false, 0);
+    if (package.attrib.dimensionMode == 1)
+        DrawStretchedLinear(picture, colours, canvas);
+    else
+        DrawAt(picture, colours, (width - picture.Width()) / 2, (height - picture.Height()) / 2,
+               canvas);
+    return canvas;
+}
+
 void FuzzPackage(const uint8_t* data, size_t size) {
     std::vector<CPackageEntry> entries;
     std::string error;
     CAnimationPackage package;
-    if (ParsePackage(data, size, entries, error))
-        LoadAnimationPackage(entries, package, error);
+    if (!ParsePackage(data, size, entries, error) || !LoadAnimationPackage(entries, package, error))
+        return;
+    int width = 0, height = 0;
+    PackageWindowSize(package, width, height);
+    for (const int frame :
+         FuzzFramesToDraw(int(package.frames.size()), int64_t(width) * int64_t(height)))
+        ComposePackagePicture(package, frame);
 }

@@ -30,6 +30,7 @@
 // picture blocks, one per frame, each width x height.
 #pragma once
 
+#include "foundation/raster/argb_image.h"
 #include "foundation/raster/palette_image.h"
 
 #include <cstddef>
@@ -142,11 +143,24 @@ private:
 bool LoadAnimationPackage(const std::vector<CPackageEntry>& entries, CAnimationPackage& package,
                           std::string& error);
 
+// The window's size: the attributes' width and height in the custom
+// dimension mode, else the background picture's (the animation's without
+// one).
+void PackageWindowSize(const CAnimationPackage& package, int& width, int& height);
+// Frame number (0 to frames - 1) as the window shows it, before its
+// message is written over it: the background picture with its transparent
+// colour left out (transparent black), stretched to the window, and the
+// animation over it, stretched to the window with linear filtering in the
+// custom dimension mode, else centred at its own size. Transparent where
+// neither covers.
+CArgbImage ComposePackagePicture(const CAnimationPackage& package, int frame);
+
 // The entries followed by the trailer, for a package whose player program
 // is playerSize bytes long.
 std::vector<uint8_t> EncodePackageData(const std::vector<CPackageEntry>& entries,
                                        uint64_t playerSize);
 
-// The fuzz entry of the package reader: parses the bytes as a package file
-// and decodes what it holds.
+// The fuzz entry of the package reader: parses the bytes as a package file,
+// decodes what it holds and composes the frames FuzzFramesToDraw names as
+// the window shows them.
 void FuzzPackage(const uint8_t* data, size_t size);

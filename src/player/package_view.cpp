@@ -17,26 +17,6 @@
 
 namespace {
 
-// Transparent where the picture shows its transparent colour (a COLORREF,
-// red in the low byte) when it has one.
-QImage ToImage(const CPaletteImage& picture, bool keyed, uint32_t transparent) {
-    QImage image(picture.Width(), picture.Height(), QImage::Format_ARGB32);
-    const std::vector<CPaletteEntry>& palette = picture.Palette();
-    std::vector<QRgb> colours(256, qRgba(0, 0, 0, 0));
-    for (size_t i = 0; i < palette.size() && i < colours.size(); ++i) {
-        const CPaletteEntry& e = palette[i];
-        const uint32_t colorref = uint32_t(e.red) | uint32_t(e.green) << 8 | uint32_t(e.blue) << 16;
-        const bool clear = keyed && colorref == (transparent & 0xFFFFFF);
-        colours[i] = qRgba(e.red, e.green, e.blue, clear ? 0 : 255);
-    }
-    for (int y = 0; y < picture.Height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < picture.Width(); ++x)
-            line[x] = colours[picture.PixelIndex(x, y)];
-    }
-    return image;
-}
-
 QColor FromColorref(uint32_t colour) {
     return QColor(int(colour & 0xFF), int(colour >> 8 & 0xFF), int(colour >> 16 & 0xFF));
 }
@@ -69,30 +49,23 @@ private:
 } // namespace
 
 QSize PackageWindowSize(const CAnimationPackage& package) {
-    if (package.attrib.dimensionMode == 1)
-        return QSize(package.attrib.width, package.attrib.height);
-    if (package.background.image)
-        return QSize(package.background.image->Width(), package.background.image->Height());
-    return QSize(package.width, package.height);
+    int width = 0, height = 0;
+    PackageWindowSize(package, width, height);
+    return QSize(width, height);
 }
 
 QImage ComposePackageFrame(const CAnimationPackage& package, int frame) {
-    const QSize size = PackageWindowSize(package);
+    // The pictures are composed by the package's own code, which needs no
+    // window system; the message is Qt's text.
+    CArgbImage picture = ComposePackagePicture(package, frame);
+    const QSize size(picture.Width(), picture.Height());
     QImage canvas(size, QImage::Format_ARGB32);
-    canvas.fill(Qt::transparent);
+    for (int y = 0; y < size.height(); ++y)
+        std::copy(picture.Row(y), picture.Row(y) + size.width(),
+                  reinterpret_cast<QRgb*>(canvas.scanLine(y)));
+    picture.FreePixels();
     QPainter painter(&canvas);
     const QRect whole(QPoint(0, 0), size);
-    if (package.background.image)
-        painter.drawImage(
-            whole, ToImage(*package.background.image, true, package.attrib.transparentColour));
-    const QImage picture = ToImage(*package.frames[size_t(frame)].image, false, 0);
-    if (package.attrib.dimensionMode == 1) {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(whole, picture);
-    } else {
-        painter.drawImage((size.width() - picture.width()) / 2,
-                          (size.height() - picture.height()) / 2, picture);
-    }
     const CExeAnimAttrib& attrib = package.attrib;
     if (!attrib.message.empty()) {
         QFont font(QString::fromStdString(attrib.fontFace));

@@ -565,6 +565,68 @@ TEST_F(RenderCli, AFigureFarOutsideThePageCostsLittleAndExitsIncomplete) {
     ExpectFilledPng(Path("f_0.png"), 256, 256, 0xff000000u);
 }
 
+namespace {
+
+// The peak resident size, KiB, of quorvane-render run with args in folder
+// (its own, not that of the other children); -1 unless it exited with 0.
+long RenderPeakKilobytes(const std::vector<std::string>& args, const std::string& folder) {
+    std::vector<std::string> command{QUORVANE_RENDER_BIN};
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : command)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return -1;
+    if (child == 0) {
+        const int quiet = open("/dev/null", O_WRONLY);
+        if (chdir(folder.c_str()) != 0 || quiet < 0 || dup2(quiet, 1) < 0 || dup2(quiet, 2) < 0)
+            _exit(126);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return usage.ru_maxrss;
+}
+
+} // namespace
+
+// A frame is drawn off screen and read back into the buffer that goes to
+// the file writer, which writes it row by row: beyond what the program
+// needs for a small frame, a 4096 x 4096 frame costs its own bytes about
+// twice (the surface it is drawn on and the picture read back), not the
+// six times that a shown canvas, a copy for the writer and a whole encoded
+// file in memory would take.
+TEST_F(RenderCli, ALargeFrameCostsLittleMoreThanItsBytesTwice) {
+    const int side = 4096;
+    WriteProjectOnCanvas(POINT{side, side}, side, side, 1, 0xff336699u);
+    const long small =
+        RenderPeakKilobytes({"project.QRV", "-o", "s_%d.png", "--size", "64x64"}, home.Path());
+    ASSERT_GT(small, 0);
+    const long frameKilobytes = long(side) * side * 4 / 1024;
+    for (const char* extension : {"png", "tga", "bmp"}) {
+        const std::string name = std::string("f_0.") + extension;
+        const long large = RenderPeakKilobytes(
+            {"project.QRV", "-o", std::string("f_%d.") + extension}, home.Path());
+        ASSERT_GT(large, 0) << extension;
+        EXPECT_LE(large - small, frameKilobytes * 5 / 2)
+            << name << ": small frame " << small << " KiB, large frame " << large << " KiB";
+        if (std::string(extension) == "png")
+            ExpectPng(Path(name), side, side);
+        const CArgbImage pixels = ReadPng(Path(name));
+        ASSERT_EQ(pixels.Width(), side) << name;
+        ASSERT_EQ(pixels.Height(), side) << name;
+        EXPECT_TRUE(std::all_of(pixels.Pixels(), pixels.Pixels() + pixels.PixelCount(),
+                                [](uint32_t p) { return p == 0xff336699u; }))
+            << name;
+        fs::remove(Path(name));
+    }
+}
+
 // Writing renames a finished temporary file into place: over a FIFO or a
 // device (a user's /dev/null) that would put a plain file in its stead.
 TEST_F(RenderCli, AnOutputThatIsNotARegularFileIsLeftAlone) {

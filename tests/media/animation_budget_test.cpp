@@ -118,8 +118,10 @@ TEST(AnimationBudget, FlicHeadersBeyondThePictureOrMovieBudgetAreRefused) {
             if (!c.opens) {
                 EXPECT_TRUE(Mentions(flic.GetError(), c.message));
             }
+            // The fuzz entry draws a file that opens into one frame's pixels.
             FuzzFlic(bytes.data(), bytes.size());
-            EXPECT_LT(PeakKilobytes() - before, kSmallKilobytes);
+            const long frameKilobytes = c.opens ? long(c.width) * c.height * 4 / 1024 : 0;
+            EXPECT_LT(PeakKilobytes() - before, kSmallKilobytes + frameKilobytes);
         }
     }
 }

@@ -424,6 +424,94 @@ TEST(PackageFile, FuzzCorpusReplays) {
     EXPECT_GE(counts.good, 1);
 }
 
+// A palette picture of the given colours (0xRRGGBB), one index per pixel
+// row by row.
+std::unique_ptr<CPaletteImage> IndexedPicture(int width, int height,
+                                              const std::vector<uint32_t>& colours,
+                                              const std::vector<uint8_t>& indices) {
+    auto image = std::make_unique<CPaletteImage>(width, height, 8);
+    std::vector<CPaletteEntry> palette;
+    for (const uint32_t c : colours)
+        palette.push_back(CPaletteEntry{uint8_t(c), uint8_t(c >> 8), uint8_t(c >> 16), uint8_t(0)});
+    image->SetPalette(palette.data(), int(palette.size()));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image->SetPixelIndex(x, y, indices[size_t(y * width + x)]);
+    return image;
+}
+
+// A package of one 2 x 1 frame of the two colours in the dimension mode.
+CAnimationPackage TwoByOnePackage(int dimensionMode, const std::vector<uint32_t>& colours) {
+    CAnimationPackage package;
+    package.width = 2;
+    package.height = 1;
+    package.attrib.dimensionMode = dimensionMode;
+    package.frames.resize(1);
+    package.frames[0].image = IndexedPicture(2, 1, colours, {0, 1});
+    return package;
+}
+
+std::vector<uint32_t> Row(const CArgbImage& image, int y) {
+    return std::vector<uint32_t>(image.Row(y), image.Row(y) + image.Width());
+}
+
+// The window's picture without its message: the animation centred on the
+// background, whose transparent colour is left out, or stretched to the
+// custom size.
+TEST(PackageFrame, TheFrameLiesCentredOnTheBackgroundWithoutItsTransparentColour) {
+    CAnimationPackage package = TwoByOnePackage(0, {0x112233, 0x445566});
+    // Red 0x0000FF as a COLORREF: the background's red is transparent.
+    package.attrib.transparentColour = 0xFF0000FF;
+    package.frames.resize(2);
+    package.frames[1].image = IndexedPicture(2, 1, {0x778899, 0xAABBCC}, {1, 0});
+    // 6 x 3: red, then blue, in alternate columns.
+    std::vector<uint8_t> columns;
+    for (int i = 0; i < 18; ++i)
+        columns.push_back(uint8_t(i % 2));
+    package.background.image = IndexedPicture(6, 3, {0xFF0000, 0x0000FF}, columns);
+
+    const CArgbImage first = ComposePackagePicture(package, 0);
+    ASSERT_EQ(first.Width(), 6);
+    ASSERT_EQ(first.Height(), 3);
+    const uint32_t clear = 0, blue = 0xFF0000FFu;
+    EXPECT_EQ(Row(first, 0), (std::vector<uint32_t>{clear, blue, clear, blue, clear, blue}));
+    // The 2 x 1 frame at ((6 - 2) / 2, (3 - 1) / 2).
+    EXPECT_EQ(Row(first, 1),
+              (std::vector<uint32_t>{clear, blue, 0xFF112233u, 0xFF445566u, clear, blue}));
+    EXPECT_EQ(Row(first, 2), Row(first, 0));
+    const CArgbImage second = ComposePackagePicture(package, 1);
+    EXPECT_EQ(Row(second, 1),
+              (std::vector<uint32_t>{clear, blue, 0xFFAABBCCu, 0xFF778899u, clear, blue}));
+
+    // Without a background the window is the animation's size.
+    package.background.image.reset();
+    const CArgbImage bare = ComposePackagePicture(package, 0);
+    ASSERT_EQ(bare.Width(), 2);
+    ASSERT_EQ(bare.Height(), 1);
+    EXPECT_EQ(Row(bare, 0), (std::vector<uint32_t>{0xFF112233u, 0xFF445566u}));
+}
+
+// Stretched to the custom size, a black and white pair of pixels becomes a
+// ramp: each window pixel mixes the two pixels nearest its centre (at a
+// quarter and three quarters between them), the outer ones are held.
+TEST(PackageFrame, AStretchedFrameIsFilteredLinearly) {
+    CAnimationPackage package = TwoByOnePackage(1, {0x000000, 0xFFFFFF});
+    package.attrib.width = 4;
+    package.attrib.height = 2;
+    const CArgbImage stretched = ComposePackagePicture(package, 0);
+    ASSERT_EQ(stretched.Width(), 4);
+    ASSERT_EQ(stretched.Height(), 2);
+    const double expected[] = {0, 63.75, 191.25, 255};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            const uint32_t pixel = stretched.Row(y)[x];
+            EXPECT_EQ(pixel >> 24, 0xFFu) << x << ", " << y;
+            for (int shift : {0, 8, 16})
+                EXPECT_NEAR(double(pixel >> shift & 0xFF), expected[x], 1.0)
+                    << x << ", " << y << " shift " << shift;
+        }
+}
+
 class ExePackageWrite : public testing::Test {
 protected:
     std::string Path(const std::string& name) const { return home.Path() + "/" + name; }

@@ -2,6 +2,7 @@
 
 #include "foundation/imagefile/image_codecs_p.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -343,15 +344,15 @@ int CBmpFile::ReadHeader(const std::string& path, ImageFileInfo& info) {
     return 1;
 }
 
-bool EncodeBmp24(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out,
-                 std::string& error) {
-    CImageDecode limits;
-    if (!limits.SetSize("BMP", width, height)) {
-        error = limits.Error();
-        return false;
-    }
-    const uint32_t stride = (uint32_t(width) * 3 + 3) & ~3u;
-    const uint32_t imageBytes = stride * uint32_t(height);
+namespace {
+
+uint32_t Bmp24Stride(int width) {
+    return (uint32_t(width) * 3 + 3) & ~3u;
+}
+
+// The file and info headers of a 24-bit bitmap, bottom row first.
+std::vector<uint8_t> EncodeBmp24Header(int width, int height) {
+    const uint32_t imageBytes = Bmp24Stride(width) * uint32_t(height);
     CMemFile file;
     CArchive ar(&file, CArchive::store);
     ar << kBmpSignature << uint32_t(54 + imageBytes) << uint16_t(0) << uint16_t(0) << uint32_t(54);
@@ -359,17 +360,34 @@ bool EncodeBmp24(const uint32_t* pixels, int width, int height, std::vector<uint
        << uint32_t(kRgb);
     for (int i = 0; i < 5; ++i)
         ar << uint32_t(0);
-    std::vector<uint8_t> row(stride, 0);
-    for (int y = height - 1; y >= 0; --y) {
-        const uint32_t* in = pixels + size_t(y) * size_t(width);
-        for (int x = 0; x < width; ++x) {
-            row[3 * x] = uint8_t(in[x]);
-            row[3 * x + 1] = uint8_t(in[x] >> 8);
-            row[3 * x + 2] = uint8_t(in[x] >> 16);
-        }
-        ar.Write(row.data(), row.size());
+    return file.Detach();
+}
+
+// Row y of the picture as the file holds it, padded to the stride.
+void EncodeBmp24Row(const uint32_t* pixels, int width, int y, uint8_t* row) {
+    const uint32_t* in = pixels + size_t(y) * size_t(width);
+    for (int x = 0; x < width; ++x) {
+        row[3 * x] = uint8_t(in[x]);
+        row[3 * x + 1] = uint8_t(in[x] >> 8);
+        row[3 * x + 2] = uint8_t(in[x] >> 16);
     }
-    out = file.Detach();
+}
+
+// Rows gathered before they go to the file.
+constexpr size_t kBmpWriteBytes = size_t(1) << 20;
+
+} // namespace
+
+bool EncodeBmp24(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out,
+                 std::string& error) {
+    if (!CheckEncodeSize("BMP", width, height, error))
+        return false;
+    const size_t stride = Bmp24Stride(width);
+    out = EncodeBmp24Header(width, height);
+    const size_t start = out.size();
+    out.resize(start + stride * size_t(height), 0);
+    for (int y = height - 1; y >= 0; --y)
+        EncodeBmp24Row(pixels, width, y, out.data() + start + size_t(height - 1 - y) * stride);
     return true;
 }
 
@@ -380,9 +398,27 @@ int CBmpFile::Write(const std::string& path, int width, int height, int bits,
         m_error = path + ": BMP: " + std::to_string(bits) + " bits per pixel, only 24 are written";
         return 0;
     }
-    std::vector<uint8_t> bytes;
-    const bool encoded = EncodeBmp24(pixels, width, height, bytes, m_error);
-    return SaveEncodedImage(path, encoded, bytes, m_error);
+    if (!CheckEncodeSize("BMP", width, height, m_error)) {
+        m_error = path + ": " + m_error;
+        return 0;
+    }
+    // The rows go to the file a megabyte at a time.
+    const size_t stride = Bmp24Stride(width);
+    const size_t rowsAtOnce = std::max<size_t>(1, kBmpWriteBytes / stride);
+    std::vector<uint8_t> rows(stride * std::min(rowsAtOnce, size_t(height)), 0);
+    const std::vector<uint8_t> header = EncodeBmp24Header(width, height);
+    CDiskFile file;
+    if (!OpenImageFile(path, file, m_error) ||
+        !WriteImageBytes(path, file, header.data(), header.size(), m_error))
+        return 0;
+    for (int y = height - 1; y >= 0;) {
+        size_t gathered = 0;
+        for (; y >= 0 && gathered < rowsAtOnce; --y, ++gathered)
+            EncodeBmp24Row(pixels, width, y, rows.data() + gathered * stride);
+        if (!WriteImageBytes(path, file, rows.data(), gathered * stride, m_error))
+            return 0;
+    }
+    return CloseImageFile(path, file, m_error) ? 1 : 0;
 }
 
 int SaveBmpFile(const std::string& path, const CImageToWrite& picture, std::string& error) {

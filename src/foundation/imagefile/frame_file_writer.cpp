@@ -16,6 +16,11 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// Pixels queued at once, beyond a single frame: frames of 256 MiB and more
+// (8192 x 8192) are written one at a time while the next is drawn, those of
+// 1 GiB while nothing is drawn.
+constexpr size_t kMaxPendingBytes = size_t(512) << 20;
+
 std::string FolderOf(const std::string& path) {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     return folder.empty() ? "." : folder;
@@ -40,37 +45,73 @@ CFrameFileWriter::~CFrameFileWriter() {
         thread.join();
 }
 
-bool CFrameFileWriter::Add(const std::string& path, const uint32_t* pixels, int width, int height) {
+bool CFrameFileWriter::WaitForRoom(std::unique_lock<std::mutex>& lock, size_t bytes) {
     const auto start = std::chrono::steady_clock::now();
-    std::unique_lock lock(m_mutex);
-    m_jobDone.wait(lock, [this] { return m_pending < m_maxPending || m_failed; });
+    m_jobDone.wait(lock, [this, bytes] {
+        return m_failed || m_pending == 0 ||
+               (m_pending < m_maxPending && m_pendingBytes + bytes <= kMaxPendingBytes);
+    });
     m_waitSeconds += SecondsSince(start);
-    if (m_failed)
-        return false;
-    CJob job;
-    job.path = path;
+    return !m_failed;
+}
+
+CArgbImage CFrameFileWriter::TakeSpare(const RECT& rect) {
+    // Buffers of other sizes are not used again.
+    std::erase_if(m_spare, [&rect](const CArgbImage& image) { return image.rect != rect; });
+    CArgbImage spare;
     if (!m_spare.empty()) {
-        job.pixels = std::move(m_spare.back());
+        spare = std::move(m_spare.back());
         m_spare.pop_back();
     }
-    const size_t count = size_t(std::max(width, 0)) * size_t(std::max(height, 0));
+    spare.rect = rect;
+    return spare;
+}
+
+void CFrameFileWriter::Queue(std::unique_lock<std::mutex>& lock, const std::string& path,
+                             CArgbImage&& frame) {
+    CJob job;
+    job.path = path;
+    job.frame = std::move(frame);
+    const std::string folder = FolderOf(path);
+    if (std::find(m_folders.begin(), m_folders.end(), folder) == m_folders.end())
+        m_folders.push_back(folder);
+    m_pendingBytes += job.frame.PixelCount() * sizeof(uint32_t);
+    m_queue.push_back(std::move(job));
+    ++m_pending;
+    lock.unlock();
+    m_jobReady.notify_one();
+    lock.lock();
+}
+
+bool CFrameFileWriter::Add(const std::string& path, const uint32_t* pixels, int width, int height) {
+    const RECT rect{0, 0, std::max(width, 0), std::max(height, 0)};
+    CArgbImage copy;
+    std::unique_lock lock(m_mutex);
+    if (!WaitForRoom(lock, size_t(rect.right) * size_t(rect.bottom) * sizeof(uint32_t)))
+        return false;
+    copy = TakeSpare(rect);
     try {
-        job.pixels.assign(pixels, pixels + count);
+        if (!copy.HasPixels())
+            copy.Allocate(rect);
     } catch (const std::bad_alloc&) {
         m_failed = true;
         m_error = path + ": not enough memory to hold the frame for writing";
         return false;
     }
-    job.width = width;
-    job.height = height;
-    const std::string folder = FolderOf(path);
-    if (std::find(m_folders.begin(), m_folders.end(), folder) == m_folders.end())
-        m_folders.push_back(folder);
-    m_queue.push_back(std::move(job));
-    ++m_pending;
-    lock.unlock();
-    m_jobReady.notify_one();
+    std::copy(pixels, pixels + copy.PixelCount(), copy.Pixels());
+    Queue(lock, path, std::move(copy));
     return true;
+}
+
+bool CFrameFileWriter::Add(const std::string& path, CArgbImage& frame) {
+    const RECT rect = frame.rect;
+    std::unique_lock lock(m_mutex);
+    if (m_failed)
+        return false;
+    Queue(lock, path, std::move(frame));
+    const bool room = WaitForRoom(lock, size_t(frame.Width()) * size_t(frame.Height()) * 4);
+    frame = TakeSpare(rect);
+    return room;
 }
 
 void CFrameFileWriter::Drain(std::unique_lock<std::mutex>& lock) {
@@ -117,7 +158,8 @@ void CFrameFileWriter::Work() {
             // A large frame's encoding may need more memory than there is:
             // that fails the export rather than ending the process.
             try {
-                written = writer.Save(job.path, 0, 0, job.width, job.height, job.pixels.data(), 0);
+                written = writer.Save(job.path, 0, 0, job.frame.Width(), job.frame.Height(),
+                                      job.frame.Pixels(), 0);
                 if (!written)
                     error = writer.GetError();
             } catch (const std::bad_alloc&) {
@@ -129,7 +171,8 @@ void CFrameFileWriter::Work() {
             m_failed = true;
             m_error = error;
         }
-        m_spare.push_back(std::move(job.pixels));
+        m_pendingBytes -= job.frame.PixelCount() * sizeof(uint32_t);
+        m_spare.push_back(std::move(job.frame));
         --m_pending;
         m_jobDone.notify_all();
     }

@@ -2,12 +2,15 @@
 // the next frames.
 //
 // Encoding a frame takes longer than rendering it, so frames are handed over
-// through a short queue: Add copies the picture and returns at once unless
-// the queue is full, which bounds the memory to a few frames. Each file is
+// through a short queue: Add returns at once unless the queue is full, which
+// bounds the memory to a few frames, and to one frame being written beside
+// the one being drawn for frames of 256 MiB and more. Each file is
 // written through a temporary file renamed into place, so it appears only
 // complete; the file system is synced once, in Finish, instead of once per
 // frame.
 #pragma once
+
+#include "foundation/raster/argb_image.h"
 
 #include <condition_variable>
 #include <cstdint>
@@ -32,6 +35,11 @@ public:
     // queue is full. False once a write has failed: GetError says which, and
     // nothing more is queued.
     bool Add(const std::string& path, const uint32_t* pixels, int width, int height);
+    // The same without a copy: frame's pixels are queued as they are, and
+    // frame gets back a buffer of the same size that is done with, or none
+    // (HasPixels false: the caller allocates the next one). Waits until the
+    // frames queued and the caller's next one fit the writer's memory.
+    bool Add(const std::string& path, CArgbImage& frame);
     // Waits for every queued frame, then syncs the file system the frames
     // went to. False when a write or the sync failed.
     bool Finish();
@@ -44,13 +52,17 @@ public:
 private:
     struct CJob {
         std::string path;
-        std::vector<uint32_t> pixels;
-        int width = 0;
-        int height = 0;
+        CArgbImage frame;
     };
 
     void Work();
     void Drain(std::unique_lock<std::mutex>& lock);
+    // Waits until a frame of bytes more fits beside those queued; false once
+    // a write has failed.
+    bool WaitForRoom(std::unique_lock<std::mutex>& lock, size_t bytes);
+    // A finished frame's buffer of the rect's size, or an empty picture.
+    CArgbImage TakeSpare(const RECT& rect);
+    void Queue(std::unique_lock<std::mutex>& lock, const std::string& path, CArgbImage&& frame);
 
     const int m_quality;
     const size_t m_maxPending;
@@ -60,8 +72,9 @@ private:
     std::deque<CJob> m_queue;
     // Pixel buffers of finished jobs, reused so that a running export
     // allocates no frame memory.
-    std::vector<std::vector<uint32_t>> m_spare;
-    size_t m_pending = 0; // queued or being written
+    std::vector<CArgbImage> m_spare;
+    size_t m_pending = 0;      // queued or being written
+    size_t m_pendingBytes = 0; // their pixels' bytes
     bool m_stopping = false;
     bool m_failed = false;
     std::string m_error;

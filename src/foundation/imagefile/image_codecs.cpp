@@ -167,29 +167,50 @@ int ReadImagePixels(const std::string& path, bool (*decoder)(const uint8_t*, siz
     return 1;
 }
 
-bool WriteImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
-                    std::string& error) {
+bool CheckEncodeSize(const char* format, int width, int height, std::string& error) {
+    if (width >= 1 && height >= 1 && width <= kMaxImageSide && height <= kMaxImageSide)
+        return true;
+    error = std::string(format) + ": size " + std::to_string(width) + "x" + std::to_string(height) +
+            " cannot be written (sides of 1 to " + std::to_string(kMaxImageSide) + " pixels)";
+    return false;
+}
+
+bool OpenImageFile(const std::string& path, CDiskFile& file, std::string& error) {
     if (access(path.c_str(), F_OK) == 0 && access(path.c_str(), W_OK) != 0) {
         error = path + ": the file is read-only";
         return false;
     }
-    CDiskFile file;
     if (!file.Open(path, CDiskFile::Mode::AtomicWrite)) {
         error = path + ": cannot be created (" + std::strerror(errno) + ")";
         return false;
     }
-    if (!file.Write(bytes.data(), bytes.size())) {
-        const int code = errno;
-        file.Abandon();
-        error = path + ": writing " + std::to_string(bytes.size()) + " bytes failed (" +
-                std::strerror(code) + ")";
-        return false;
-    }
-    if (!file.Close()) {
-        error = path + ": could not be written (" + std::strerror(errno) + ")";
-        return false;
-    }
     return true;
+}
+
+bool WriteImageBytes(const std::string& path, CDiskFile& file, const void* data, size_t size,
+                     std::string& error) {
+    if (file.Write(data, size))
+        return true;
+    const int code = errno;
+    file.Abandon();
+    error =
+        path + ": writing " + std::to_string(size) + " bytes failed (" + std::strerror(code) + ")";
+    return false;
+}
+
+bool CloseImageFile(const std::string& path, CDiskFile& file, std::string& error) {
+    if (file.Close())
+        return true;
+    error = path + ": could not be written (" + std::strerror(errno) + ")";
+    return false;
+}
+
+bool WriteImageFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                    std::string& error) {
+    CDiskFile file;
+    return OpenImageFile(path, file, error) &&
+           WriteImageBytes(path, file, bytes.data(), bytes.size(), error) &&
+           CloseImageFile(path, file, error);
 }
 
 int SaveEncodedImage(const std::string& path, bool encoded, const std::vector<uint8_t>& bytes,

@@ -49,6 +49,10 @@ struct CImageToWrite {
 // these is refused before anything is allocated.
 constexpr int kMaxImageSide = 32768;
 constexpr int64_t kMaxImagePixels = kPicturePixelBudget;
+// The writers take pictures with sides of 1 to kMaxImageSide and no budget:
+// what they are given is in memory already (an exported frame of 16384 x
+// 16384 among them). False with error naming the format and the size.
+bool CheckEncodeSize(const char* format, int width, int height, std::string& error);
 // Below those, a picture may hold no more pixels than its file's bytes can
 // encode: the file's size times the most pixels one byte of the format
 // yields (MaxPixelsPerByte). Codings that expand without such a bound (a

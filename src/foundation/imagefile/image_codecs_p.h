@@ -7,6 +7,15 @@
 #include <cstdint>
 #include <string>
 
+// An image file written piece by piece, as WriteImageFile writes it whole:
+// opened as a temporary file (a target that exists but may not be written is
+// refused), each write abandoning it on failure, and renamed into place when
+// closed. Each is false with the path and the system's reason in error.
+bool OpenImageFile(const std::string& path, CDiskFile& file, std::string& error);
+bool WriteImageBytes(const std::string& path, CDiskFile& file, const void* data, size_t size,
+                     std::string& error);
+bool CloseImageFile(const std::string& path, CDiskFile& file, std::string& error);
+
 // A file's bytes read through the archive's sticky checks: every read checks
 // the bytes left, and the first short read marks the whole read bad.
 class CImageBytes {

@@ -135,11 +135,8 @@ bool DecodeJpeg(const uint8_t* data, size_t size, CImageDecode& decode) {
 
 bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality,
                 std::vector<uint8_t>& out, std::string& error) {
-    CImageDecode limits;
-    if (!limits.SetSize("JPEG", width, height)) {
-        error = limits.Error();
+    if (!CheckEncodeSize("JPEG", width, height, error))
         return false;
-    }
     jpeg_compress_struct info{};
     JpegErrors errors;
     InstallErrors(errors);

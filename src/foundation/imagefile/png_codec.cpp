@@ -12,11 +12,18 @@
 // defaults (zlib level 6, all five filters) in a quarter to an eighth of
 // its time. The buffers and the compressor are kept per thread, so a frame
 // writer allocates nothing per frame once it runs.
+//
+// Deflating at once needs the filtered picture and its stream in memory,
+// twice the picture's bytes beside the picture itself. Pictures beyond 4K
+// (2^23 pixels) are therefore filtered row by row into zlib, whose stream
+// goes to the file chunk by chunk as it fills: a 16384 x 16384 frame is
+// written in a few megabytes, at zlib's slower pace.
 #include "foundation/imagefile/image_codecs.h"
 #include "foundation/imagefile/image_codecs_p.h"
 
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -120,6 +127,9 @@ bool ReadPng(png_structp png, png_infop info, PngIo& io, CImageDecode& decode,
 constexpr int kPngDeflateLevel = 4;
 // Large IDAT data is split into chunks of this size, as other writers do.
 constexpr size_t kPngIdatChunk = size_t(1) << 20;
+// Pictures of more pixels are deflated row by row into the file (3840 x
+// 2160 is deflated at once).
+constexpr int64_t kPngWholePixels = int64_t(1) << 23;
 
 enum PngFilter : uint8_t { kFilterNone = 0, kFilterSub = 1, kFilterUp = 2, kFilterAverage = 3 };
 constexpr int kPngFilterCount = 4;
@@ -234,13 +244,117 @@ bool DecodePng(const uint8_t* data, size_t size, CImageDecode& decode) {
     return decode.Error().empty();
 }
 
-bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out,
-               std::string& error) {
-    CImageDecode limits;
-    if (!limits.SetSize("PNG", width, height)) {
-        error = limits.Error();
+namespace {
+
+// The signature and the header chunk of an 8-bit RGBA picture.
+void BeginPng(int width, int height, std::vector<uint8_t>& out) {
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    out.insert(out.end(), kSignature, kSignature + 8);
+    std::vector<uint8_t> header;
+    AppendBigEndian(header, uint32_t(width));
+    AppendBigEndian(header, uint32_t(height));
+    // 8 bits per channel, RGBA, deflate, adaptive filtering, no interlace.
+    header.insert(header.end(), {8, 6, 0, 0, 0});
+    AppendChunk(out, "IHDR", header.data(), header.size());
+}
+
+// The row buffers for rows of width pixels, the rows above the first zero.
+void PrepareRows(PngEncodeBuffers& buffers, int width) {
+    const size_t rowBytes = size_t(width) * 4;
+    for (auto& row : buffers.rows)
+        row.assign(rowBytes, 0);
+    for (auto& candidate : buffers.candidates)
+        candidate.resize(rowBytes);
+}
+
+// Row y of the picture, filtered against the row before it, to out (the
+// filter byte and the row's bytes).
+void FilterPictureRow(PngEncodeBuffers& buffers, const uint32_t* pixels, int width, int y,
+                      uint8_t* out) {
+    std::vector<uint8_t>& row = buffers.rows[y & 1];
+    const std::vector<uint8_t>& above = buffers.rows[(y + 1) & 1];
+    ToRgba(pixels + size_t(y) * size_t(width), size_t(width), row.data());
+    FilterRow(row.data(), above.data(), row.size(), buffers.candidates, out);
+}
+
+// A large picture's file: the rows filtered one by one into zlib, each full
+// MiB of its stream written as an IDAT chunk.
+bool WritePngStreaming(const std::string& path, const uint32_t* pixels, int width, int height,
+                       std::string& error) {
+    PngEncodeBuffers& buffers = EncodeBuffers();
+    PrepareRows(buffers, width);
+    const size_t rowBytes = size_t(width) * 4;
+    std::vector<uint8_t> filtered(rowBytes + 1);
+    // The chunk's length and type, its data and room for its CRC.
+    std::vector<uint8_t> chunk(8 + kPngIdatChunk + 4);
+    std::vector<uint8_t> head;
+    BeginPng(width, height, head);
+    CDiskFile file;
+    if (!OpenImageFile(path, file, error) ||
+        !WriteImageBytes(path, file, head.data(), head.size(), error))
+        return false;
+    z_stream stream{};
+    if (deflateInit(&stream, kPngDeflateLevel) != Z_OK) {
+        file.Abandon();
+        error = path + ": PNG: out of memory";
         return false;
     }
+    uint8_t* const data = chunk.data() + 8;
+    const auto writeChunk = [&](size_t size) {
+        std::vector<uint8_t> prefix;
+        AppendBigEndian(prefix, uint32_t(size));
+        std::memcpy(chunk.data(), prefix.data(), 4);
+        std::memcpy(chunk.data() + 4, "IDAT", 4);
+        const uint32_t crc = libdeflate_crc32(0, chunk.data() + 4, size + 4);
+        const uint8_t crcBytes[4] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8),
+                                     uint8_t(crc)};
+        std::memcpy(data + size, crcBytes, 4);
+        return WriteImageBytes(path, file, chunk.data(), 8 + size + 4, error);
+    };
+    stream.next_out = data;
+    stream.avail_out = uInt(kPngIdatChunk);
+    bool ok = true;
+    for (int y = 0; y <= height && ok; ++y) {
+        const bool last = y == height;
+        if (!last) {
+            FilterPictureRow(buffers, pixels, width, y, filtered.data());
+            stream.next_in = filtered.data();
+            stream.avail_in = uInt(filtered.size());
+        }
+        for (;;) {
+            const int result = deflate(&stream, last ? Z_FINISH : Z_NO_FLUSH);
+            if (result == Z_STREAM_ERROR) {
+                error = path + ": PNG: the picture could not be compressed";
+                ok = false;
+                break;
+            }
+            const bool full = stream.avail_out == 0;
+            if (full || (last && result == Z_STREAM_END)) {
+                ok = writeChunk(kPngIdatChunk - stream.avail_out);
+                stream.next_out = data;
+                stream.avail_out = uInt(kPngIdatChunk);
+            }
+            if (!ok || (last ? result == Z_STREAM_END : stream.avail_in == 0 && !full))
+                break;
+        }
+    }
+    deflateEnd(&stream);
+    if (!ok) {
+        file.Abandon();
+        return false;
+    }
+    std::vector<uint8_t> tail;
+    AppendChunk(tail, "IEND", nullptr, 0);
+    return WriteImageBytes(path, file, tail.data(), tail.size(), error) &&
+           CloseImageFile(path, file, error);
+}
+
+} // namespace
+
+bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_t>& out,
+               std::string& error) {
+    if (!CheckEncodeSize("PNG", width, height, error))
+        return false;
     PngEncodeBuffers& buffers = EncodeBuffers();
     if (!buffers.compressor)
         buffers.compressor.reset(libdeflate_alloc_compressor(kPngDeflateLevel));
@@ -249,18 +363,11 @@ bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_
         return false;
     }
     const size_t rowBytes = size_t(width) * 4;
-    for (auto& row : buffers.rows)
-        row.assign(rowBytes, 0);
-    for (auto& candidate : buffers.candidates)
-        candidate.resize(rowBytes);
+    PrepareRows(buffers, width);
     buffers.filtered.resize((rowBytes + 1) * size_t(height));
-    for (int y = 0; y < height; ++y) {
-        std::vector<uint8_t>& row = buffers.rows[y & 1];
-        const std::vector<uint8_t>& above = buffers.rows[(y + 1) & 1];
-        ToRgba(pixels + size_t(y) * size_t(width), size_t(width), row.data());
-        FilterRow(row.data(), above.data(), rowBytes, buffers.candidates,
-                  buffers.filtered.data() + size_t(y) * (rowBytes + 1));
-    }
+    for (int y = 0; y < height; ++y)
+        FilterPictureRow(buffers, pixels, width, y,
+                         buffers.filtered.data() + size_t(y) * (rowBytes + 1));
     libdeflate_compressor* compressor = buffers.compressor.get();
     buffers.compressed.resize(libdeflate_zlib_compress_bound(compressor, buffers.filtered.size()));
     const size_t compressedSize =
@@ -273,14 +380,7 @@ bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_
 
     out.clear();
     out.reserve(compressedSize + 128);
-    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    out.insert(out.end(), kSignature, kSignature + 8);
-    std::vector<uint8_t> header;
-    AppendBigEndian(header, uint32_t(width));
-    AppendBigEndian(header, uint32_t(height));
-    // 8 bits per channel, RGBA, deflate, adaptive filtering, no interlace.
-    header.insert(header.end(), {8, 6, 0, 0, 0});
-    AppendChunk(out, "IHDR", header.data(), header.size());
+    BeginPng(width, height, out);
     for (size_t at = 0; at < compressedSize; at += kPngIdatChunk)
         AppendChunk(out, "IDAT", buffers.compressed.data() + at,
                     std::min(kPngIdatChunk, compressedSize - at));
@@ -289,6 +389,14 @@ bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_
 }
 
 int SavePngFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
+    if (int64_t(picture.width) * picture.height > kPngWholePixels) {
+        if (!CheckEncodeSize("PNG", picture.width, picture.height, error)) {
+            error = path + ": " + error;
+            return 0;
+        }
+        return WritePngStreaming(path, picture.pixels, picture.width, picture.height, error) ? 1
+                                                                                             : 0;
+    }
     std::vector<uint8_t> bytes;
     const bool encoded = EncodePng(picture.pixels, picture.width, picture.height, bytes, error);
     return SaveEncodedImage(path, encoded, bytes, error);

@@ -249,8 +249,11 @@ int CTgaFile::ReadPixels(const std::string& path, uint32_t* pixels, int width, i
     return ReadImagePixels(path, DecodeTgaStrict, pixels, width, height, m_error);
 }
 
-bool EncodeTga32(const uint32_t* pixels, int x, int y, int width, int height,
-                 std::vector<uint8_t>& out, std::string& error) {
+namespace {
+
+// The 18-byte header of a 32-bit picture, top row first.
+bool EncodeTgaHeader(int x, int y, int width, int height, std::vector<uint8_t>& out,
+                     std::string& error) {
     if (width < 1 || height < 1 || width > 0xFFFF || height > 0xFFFF || x < 0 || x > 0xFFFF ||
         y < 0 || y > 0xFFFF) {
         error = "TGA: size " + std::to_string(width) + "x" + std::to_string(height) +
@@ -264,9 +267,19 @@ bool EncodeTga32(const uint32_t* pixels, int x, int y, int width, int height,
     ar << uint8_t(0);
     ar << uint16_t(x) << uint16_t(y) << uint16_t(width) << uint16_t(height);
     ar << uint8_t(32) << uint8_t(kTopRowFirst | 8);
-    // 0xAARRGGBB words are blue, green, red, alpha in memory: the TGA order.
-    ar.Write(pixels, size_t(width) * size_t(height) * 4);
     out = file.Detach();
+    return true;
+}
+
+} // namespace
+
+bool EncodeTga32(const uint32_t* pixels, int x, int y, int width, int height,
+                 std::vector<uint8_t>& out, std::string& error) {
+    if (!EncodeTgaHeader(x, y, width, height, out, error))
+        return false;
+    // 0xAARRGGBB words are blue, green, red, alpha in memory: the TGA order.
+    const auto* bytes = reinterpret_cast<const uint8_t*>(pixels);
+    out.insert(out.end(), bytes, bytes + size_t(width) * size_t(height) * 4);
     return true;
 }
 
@@ -277,9 +290,20 @@ int CTgaFile::Write(const std::string& path, int x, int y, int width, int height
         m_error = path + ": TGA: " + std::to_string(bits) + " bits per pixel, only 32 are written";
         return 0;
     }
-    std::vector<uint8_t> bytes;
-    const bool encoded = EncodeTga32(pixels, x, y, width, height, bytes, m_error);
-    return SaveEncodedImage(path, encoded, bytes, m_error);
+    std::vector<uint8_t> header;
+    if (!EncodeTgaHeader(x, y, width, height, header, m_error)) {
+        m_error = path + ": " + m_error;
+        return 0;
+    }
+    // The pixels go to the file as they are, without a copy.
+    CDiskFile file;
+    return OpenImageFile(path, file, m_error) &&
+                   WriteImageBytes(path, file, header.data(), header.size(), m_error) &&
+                   WriteImageBytes(path, file, pixels, size_t(width) * size_t(height) * 4,
+                                   m_error) &&
+                   CloseImageFile(path, file, m_error)
+               ? 1
+               : 0;
 }
 
 int SaveTgaFile(const std::string& path, const CImageToWrite& picture, std::string& error) {

@@ -20,8 +20,10 @@
 // walking through one stays within minutes whatever its header says.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr int64_t kPicturePixelBudget = int64_t(1) << 26;
 inline constexpr int64_t kAnimationPixelBudget = int64_t(1) << 28;
@@ -50,4 +52,21 @@ inline std::string FramesBudgetExcess(int64_t frames, int64_t width, int64_t hei
     return "frame count " + std::to_string(frames) + " times the size " + std::to_string(width) +
            "x" + std::to_string(height) + " is more than the " + std::to_string(budget) +
            " pixels its frames may have in all";
+}
+
+// What a fuzz entry draws of one animation, movie or package: the frames a
+// player would show, as many of them from the first on as 2^26 pixels
+// allow (the largest picture once; 1024 frames of 256 x 256). The last of
+// those is drawn first, a seek over the ones before it, then each in order.
+// That keeps one input within the fuzzer's time limit under the sanitizers
+// whatever its frames' size and count.
+inline constexpr int64_t kFuzzDrawnPixels = int64_t(1) << 26;
+inline std::vector<int> FuzzFramesToDraw(int frames, int64_t pixelsEach) {
+    if (frames < 1 || pixelsEach < 1)
+        return {};
+    const int count = int(std::clamp<int64_t>(kFuzzDrawnPixels / pixelsEach, 1, frames));
+    std::vector<int> order{count - 1};
+    for (int i = 0; i < count; ++i)
+        order.push_back(i);
+    return order;
 }

@@ -7,10 +7,14 @@
 #include "image_test_support.h"
 #include "test_support.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -34,6 +38,20 @@ std::vector<uint32_t> Decode(bool (*decoder)(const uint8_t*, size_t, CImageDecod
         return {};
     }
     return pixels;
+}
+
+// A smooth left quarter (Sub, Up and Average win), noise beside.
+CArgbImage MakeNoisyPicture(int width, int height) {
+    CArgbImage picture(RECT{0, 0, width, height});
+    uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            picture.Row(y)[x] = x < width / 4 ? MakeArgb(255 - uint32_t(y) % 7, uint32_t(x) & 0xFF,
+                                                         uint32_t(y) & 0xFF, uint32_t(x + y) & 0xFF)
+                                              : state;
+        }
+    return picture;
 }
 
 // A bitmap file around the given info header, palette and pixel bytes.
@@ -245,16 +263,7 @@ TEST(PngFile, OddWidthsAreWrittenAtTheirTrueWidth) {
 // IDAT chunk holds, and every row filter has to be undone exactly.
 TEST(PngFile, LargeNoisyPictureSplitsIntoChunksAndDecodesExactly) {
     const int width = 640, height = 640;
-    CArgbImage picture(RECT{0, 0, width, height});
-    uint32_t state = 12345;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) {
-            state = state * 1664525u + 1013904223u;
-            // A smooth left quarter (Sub, Up and Average win), noise beside.
-            picture.Row(y)[x] = x < width / 4 ? MakeArgb(255 - uint32_t(y) % 7, uint32_t(x) & 0xFF,
-                                                         uint32_t(y) & 0xFF, uint32_t(x + y) & 0xFF)
-                                              : state;
-        }
+    const CArgbImage picture = MakeNoisyPicture(width, height);
     std::vector<uint8_t> bytes;
     std::string error;
     ASSERT_TRUE(EncodePng(picture.Pixels(), width, height, bytes, error)) << error;
@@ -263,6 +272,57 @@ TEST(PngFile, LargeNoisyPictureSplitsIntoChunksAndDecodesExactly) {
         idat += std::memcmp(&bytes[at + 4], "IDAT", 4) == 0;
     EXPECT_GE(idat, 2u);
     EXPECT_EQ(Decode(DecodePng, bytes, width, height), PixelsOf(picture));
+}
+
+// A picture beyond 4K is deflated row by row into the file as it goes:
+// libpng reads back every pixel, from IDAT chunks of at most 1 MiB.
+TEST(PngFile, APictureBeyondFourKIsWrittenRowByRowAndReadsBackExactly) {
+    CTempFolder folder;
+    // 8,394,753 pixels, past the 2^23 written whole.
+    const int width = 4097, height = 2049;
+    const CArgbImage picture = MakeNoisyPicture(width, height);
+    const std::string path = folder.File("big.png");
+    CImageFileReader writer;
+    ASSERT_EQ(writer.Save(path, 0, 0, width, height, picture.Pixels(), 0), 1) << writer.GetError();
+    const std::vector<uint8_t> bytes = ReadFileBytes(path);
+    size_t idat = 0;
+    size_t at = 8;
+    for (; at + 12 <= bytes.size(); at += 12 + Be32(bytes, at)) {
+        if (std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) {
+            ++idat;
+            EXPECT_LE(Be32(bytes, at), 1u << 20);
+        }
+    }
+    EXPECT_EQ(at, bytes.size()) << "the chunks end with the file";
+    EXPECT_GE(idat, 2u);
+    EXPECT_EQ(Decode(DecodePng, bytes, width, height), PixelsOf(picture));
+}
+
+// The row-by-row writer fails as the whole writer does, naming the path,
+// and leaves no file behind and an existing one as it was.
+TEST(PngFile, ARowByRowWriteThatCannotBeDoneNamesThePathAndKeepsTheOldFile) {
+    CTempFolder folder;
+    const int width = 4097, height = 2049;
+    const CArgbImage picture = MakePicture(width, height, true);
+    const std::string readOnly = folder.File("kept.png");
+    WriteFileBytes(readOnly, {1, 2, 3});
+    ASSERT_EQ(chmod(readOnly.c_str(), 0444), 0);
+    const struct {
+        std::string path;
+        const char* reason;
+    } cases[] = {{folder.File("no folder/big.png"), "cannot be created"}, {readOnly, "read-only"}};
+    for (const auto& c : cases) {
+        if (c.path == readOnly && access(readOnly.c_str(), W_OK) == 0)
+            continue; // the superuser writes any file
+        CImageFileReader writer;
+        EXPECT_EQ(writer.Save(c.path, 0, 0, width, height, picture.Pixels(), 0), 0) << c.path;
+        EXPECT_NE(writer.GetError().find(c.path), std::string::npos) << writer.GetError();
+        EXPECT_NE(writer.GetError().find(c.reason), std::string::npos) << writer.GetError();
+    }
+    EXPECT_EQ(ReadFileBytes(readOnly), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()),
+                            std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST(GifFile, TransparentIndexGivesTransparentBlack) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <new>
@@ -65,6 +66,42 @@ TEST(FrameFileWriter, EachFileHoldsThePictureItWasGivenWhenTheCallerReusesItsBuf
     EXPECT_EQ(CountFiles(folder.Path()), size_t(frames));
 }
 
+// Handed over without a copy, each frame still arrives whole: the caller
+// draws the next frame into the buffer it gets back, never into one still
+// being written, and is given no buffer of another size.
+TEST(FrameFileWriter, FramesHandedOverWithoutACopyArriveWhole) {
+    CTempFolder folder;
+    const struct {
+        int width, height;
+    } sizes[] = {{31, 17}, {31, 17}, {31, 17}, {9, 40}, {9, 40}, {31, 17}, {31, 17}, {64, 3}};
+    std::vector<std::vector<uint32_t>> expected;
+    {
+        CFrameFileWriter writer(3, 90);
+        CArgbImage frame;
+        for (size_t i = 0; i < std::size(sizes); ++i) {
+            const RECT rect{0, 0, sizes[i].width, sizes[i].height};
+            if (frame.rect != rect || !frame.HasPixels())
+                frame.Allocate(rect);
+            // Every pixel drawn anew, as a renderer does.
+            const CArgbImage picture = MakePicture(rect.right, rect.bottom, true);
+            std::copy(picture.Pixels(), picture.Pixels() + picture.PixelCount(), frame.Pixels());
+            frame.Row(0)[0] = 0xFF000000u | uint32_t(i);
+            expected.push_back(PixelsOf(frame));
+            ASSERT_TRUE(writer.Add(folder.File("f" + std::to_string(i) + ".png"), frame))
+                << writer.GetError();
+            EXPECT_TRUE(frame.rect == rect) << i;
+            EXPECT_TRUE(!frame.HasPixels() || frame.PixelCount() == picture.PixelCount());
+        }
+        ASSERT_TRUE(writer.Finish()) << writer.GetError();
+    }
+    for (size_t i = 0; i < std::size(sizes); ++i)
+        EXPECT_EQ(ReadPicture(folder.File("f" + std::to_string(i) + ".png"), sizes[i].width,
+                              sizes[i].height),
+                  expected[i])
+            << "frame " << i;
+    EXPECT_EQ(CountFiles(folder.Path()), std::size(sizes));
+}
+
 TEST(FrameFileWriter, AFailedWriteStopsTheExportAndNamesTheFile) {
     CTempFolder folder;
     const int width = 8, height = 8;
@@ -84,41 +121,52 @@ TEST(FrameFileWriter, AFailedWriteStopsTheExportAndNamesTheFile) {
 
 // A frame too large for the memory left, to be held for writing or to be
 // encoded, fails the export with the file's name rather than ending the
-// process. Run in a child process whose address space is capped just above
-// what it holds once the frame is drawn. (The sanitizers reserve address
-// space of their own as they go, so the run needs a build without them.)
+// process; a large frame handed over without a copy is written in little
+// more than its own memory. Run in a child process whose address space is
+// capped at what it holds once the frame is drawn plus the room of the
+// case. (The sanitizers reserve address space of their own as they go, so
+// the run needs a build without them.)
 #if QUORVANE_ADDRESS_SPACE_CAPS_HOLD
-TEST(FrameFileWriter, AFrameTheMemoryCannotHoldFailsTheExportAndNamesTheFile) {
+TEST(FrameFileWriter, AFrameIsWrittenWithinTheMemoryItNeedsOrFailsNamingTheFile) {
     if (AddressSpaceNow() == 0)
         GTEST_SKIP() << "no /proc/self/statm";
     CTempFolder folder;
-    // Larger than the C library serves from its heap: each copy is a
-    // mapping of its own.
-    const int width = 4096, height = 4096;
-    const size_t frameBytes = size_t(width) * size_t(height) * 4;
     struct Case {
         const char* name;
-        size_t room; // beyond what the child holds with its frame drawn
+        int width, height;
+        bool copied;     // handed over by the copying Add
+        int roomEighths; // the room beyond the frame, in eighths of the frame
+        bool written;
     };
-    const Case cases[] = {{"to hold", frameBytes / 2}, {"to encode", frameBytes * 3 / 2}};
+    // 4096 x 2048 is deflated at once (the filtered rows and their stream
+    // beside the copy); 4096 x 4096 row by row into the file. Each buffer
+    // is larger than the C library serves from its heap: a mapping of its
+    // own.
+    const Case cases[] = {{"to hold", 4096, 2048, true, 4, false},
+                          {"to encode", 4096, 2048, true, 12, false},
+                          {"row by row", 4096, 4096, false, 2, true}};
     for (const Case& c : cases) {
         const std::string path = folder.File(std::string("big ") + c.name + ".png");
+        const size_t frameBytes = size_t(c.width) * size_t(c.height) * 4;
         const pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
             // Nothing may leave the child but its exit status.
             try {
-                std::vector<uint32_t> frame(size_t(width) * size_t(height), 0xFF336699u);
+                CArgbImage frame(RECT{0, 0, c.width, c.height});
+                frame.Fill(0xFF336699u);
                 CFrameFileWriter writer(1, 75);
-                const rlimit limit{AddressSpaceNow() + c.room, RLIM_INFINITY};
+                const rlimit limit{AddressSpaceNow() + frameBytes * size_t(c.roomEighths) / 8,
+                                   RLIM_INFINITY};
                 if (setrlimit(RLIMIT_AS, &limit) != 0)
                     _exit(3);
-                const bool added = writer.Add(path, frame.data(), width, height);
+                const bool added = c.copied ? writer.Add(path, frame.Pixels(), c.width, c.height)
+                                            : writer.Add(path, frame);
                 const bool finished = writer.Finish();
                 const bool named = writer.GetError().find(path) != std::string::npos;
                 std::fprintf(stderr, "%s: added %d finished %d: %s\n", c.name, int(added),
                              int(finished), writer.GetError().c_str());
-                _exit(!finished && named ? 0 : 1);
+                _exit(finished == c.written && (c.written || named) ? 0 : 1);
             } catch (...) {
                 _exit(2);
             }
@@ -127,7 +175,13 @@ TEST(FrameFileWriter, AFrameTheMemoryCannotHoldFailsTheExportAndNamesTheFile) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFEXITED(status)) << c.name << ": ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0) << c.name;
-        EXPECT_FALSE(std::filesystem::exists(path)) << c.name;
+        EXPECT_EQ(std::filesystem::exists(path), c.written) << c.name;
+        if (c.written) {
+            std::vector<uint32_t> pixels = ReadPicture(path, c.width, c.height);
+            EXPECT_EQ(std::count(pixels.begin(), pixels.end(), 0xFF336699u),
+                      std::ptrdiff_t(pixels.size()))
+                << c.name;
+        }
     }
 }
 #endif

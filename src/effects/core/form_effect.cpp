@@ -133,18 +133,9 @@ void CFormEffect::RenderMeshList(int alpha, const CFrameRequest& drawing) {
         RebuildMesh();
         modified = 0;
     }
-    const uint32_t colour = OpacityColour(alpha);
-    if (DrawsWithoutList()) {
-        // The owner's change has been looked at: the mesh stands for it.
-        modified = 0;
-        LoadViewAndObjectMatrix(frame.view);
-        DrawMesh(colour);
-        glLoadIdentity();
-        EnableScissor(false, frame);
-        return;
-    }
     // The opacity is part of the compiled drawing: a list compiled for
     // another opacity is compiled again, without rebuilding the mesh.
+    const uint32_t colour = OpacityColour(alpha);
     const unsigned base = listBase.Base();
     if (base && !listBase.Holds(ListContent(colour))) {
         glNewList(base, GL_COMPILE);

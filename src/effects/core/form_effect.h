@@ -192,9 +192,6 @@ protected:
     // list compiled under another stamp is compiled again.
     virtual int64_t ListContent(uint32_t colour) const { return colour; }
     virtual bool NeedsRebuild() const { return modified != 0; }
-    // True for a mesh so small that drawing it straight costs the driver
-    // less than calling a list: it is drawn each frame and no list is made.
-    virtual bool DrawsWithoutList() const { return false; }
     // Deletes the mesh and builds a new one with CreateRenderer.
     void RebuildMesh();
     // One quad over rect showing the picture's texture range unchanged.

@@ -25,12 +25,6 @@ void CNoFormEffect::DrawMesh(uint32_t colour) {
         mesh->Render(colour);
 }
 
-bool CNoFormEffect::NeedsRebuild() const {
-    const auto* quad = dynamic_cast<const CQuadMesh*>(mesh.get());
-    return !quad || !(quad->rect == rect) || quad->texU0 != texU0 || quad->texU1 != texU1 ||
-           quad->texV0 != texV0 || quad->texV1 != texV1;
-}
-
 int64_t CNoFormEffect::ListContent(uint32_t colour) const {
     return int64_t(colour) | int64_t(LinearFiltering(renderFlags)) << 32;
 }

@@ -29,11 +29,6 @@ protected:
     // of the render flags is set, and draws the quad.
     void DrawMesh(uint32_t colour) override;
     int64_t ListContent(uint32_t colour) const override;
-    // One quad: drawn straight, in the opacity of the frame.
-    bool DrawsWithoutList() const override { return true; }
-    // Only a quad over another rectangle or texture range is built again:
-    // a figure that moves, turns or fades keeps its quad.
-    bool NeedsRebuild() const override;
 };
 
 class CNoImageEffect : public CImageEffectT<CNoEffectParam> {

@@ -169,67 +169,6 @@ TEST_F(FormEffectGL, OpacityChangeShowsWithoutARebuild) {
     EXPECT_NEAR(int(ReadFrame().Row(20)[20] >> 24), 128, 1);
 }
 
-// The plain quad counts the meshes it builds.
-class CCountingNoFormEffect : public CNoFormEffect {
-public:
-    std::unique_ptr<CFormMesh> CreateRenderer() override {
-        ++built;
-        return CNoFormEffect::CreateRenderer();
-    }
-    int built = 0;
-};
-
-// A figure that moves, turns and fades marks its effect modified on every
-// frame (its keys are applied); the quad stays the one built for its
-// picture, and each frame still shows the picture where the transform puts
-// it, at the frame's opacity. A new picture rectangle or texture range
-// builds a new quad.
-TEST_F(FormEffectGL, PlainQuadIsKeptWhileTheFigureMovesTurnsAndFades) {
-    CCountingNoFormEffect effect;
-    CFigurePicture figure{NoisePicture(RECT{0, 0, 20, 16}, 9), {}};
-    figure.Upload(effect);
-    effect.SetRenderFlags(0);
-    struct Frame {
-        CFPoint position;
-        float angle;
-        int alpha;
-    };
-    const Frame frames[] = {{{10, 10}, 0, 255}, {{40, 30}, 0, 128}, {{60, 20}, 180, 255}};
-    for (const Frame& f : frames) {
-        StartFrame();
-        CTransform2D t;
-        t.position = f.position;
-        t.pivot = CFPoint(10, 8);
-        t.angle = f.angle;
-        effect.SetTransform(t);
-        effect.SetModified(1);
-        effect.Render(f.alpha, kFrame);
-        EXPECT_EQ(effect.built, 1) << f.position.x;
-        EXPECT_EQ(effect.IsModified(), 0);
-        const CArgbImage frame = ReadFrame();
-        const int x = int(f.position.x), y = int(f.position.y);
-        // The picture's first pixel: at its place, or diagonally opposite
-        // when turned half round the centre.
-        const uint32_t expected = figure.picture.Row(0)[0];
-        const uint32_t shown = f.angle == 0 ? frame.Row(y)[x] : frame.Row(y + 15)[x + 19];
-        EXPECT_NEAR(int(shown >> 24), f.alpha, 1) << f.position.x;
-        EXPECT_NEAR(int(shown & 0xFF), int(expected & 0xFF) * f.alpha / 255, 1) << f.position.x;
-    }
-    // The same picture again: nothing to build.
-    figure.Upload(effect);
-    effect.Render(255, kFrame);
-    EXPECT_EQ(effect.built, 1);
-    // Another rectangle, then another texture range.
-    effect.SetRect(RECT{0, 0, 10, 8});
-    effect.Render(255, kFrame);
-    EXPECT_EQ(effect.built, 2);
-    effect.SetTexCoordRange(0, 0.5f, 0, 0.5f);
-    effect.Render(255, kFrame);
-    EXPECT_EQ(effect.built, 3);
-    effect.Render(255, kFrame);
-    EXPECT_EQ(effect.built, 3);
-}
-
 TEST_F(FormEffectGL, BoundsBuildTheMeshThatRenderRebuildsOnce) {
     CTestFormEffect effect;
     CFigurePicture figure{NoisePicture(RECT{0, 0, 8, 8}, 5), {}};

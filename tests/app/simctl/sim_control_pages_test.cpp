@@ -12,6 +12,7 @@
 #include "dialogs/dialog_input.h"
 #include "figure_bytes.h"
 #include "scene/undo_manager.h"
+#include "sim_control_figures.h"
 #include "simctl/sim_common_kinds.h"
 #include "simctl/sim_control_registry.h"
 #include "simctl/sim_standard_kinds.h"
@@ -45,18 +46,7 @@ protected:
     // picture taken; the undo history starts after it.
     CSimControlObject& AddControl(unsigned kind, const RECT& rect,
                                   const std::function<void(CSimControlItem&)>& set = {}) {
-        scene->EnsureFrameCount(30);
-        auto figure = std::make_unique<CSimControlObject>();
-        std::unique_ptr<CSimControlItem> item = GetSimControlRegistry().Create(kind);
-        item->rect = rect;
-        if (set)
-            set(*item);
-        figure->SetItem(std::move(item));
-        figure->SetSpan(0, 30);
-        CSimControlObject& added = *figure;
-        scene->AddObject(std::move(figure));
-        CaptureSimControl(added, true);
-        scene->SelectOnly(added);
+        CSimControlObject& added = AddSimControl(*scene, kind, rect, set);
         scene->GetUndoManager().ClearAll();
         return added;
     }

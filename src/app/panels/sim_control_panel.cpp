@@ -1,6 +1,7 @@
 #include "app/panels/sim_control_panel.h"
 
 #include "app/panels/add_frames_dlg.h"
+#include "app/simctl/sim_control_pages.h"
 #include "scene/scene_manager.h"
 #include "simctl/sim_control_item.h"
 #include "ui/custom_control.h"
@@ -327,6 +328,11 @@ CSimControlPanel::CSimControlPanel(CSceneManager& scene, CSimControlTool* tool, 
 }
 
 CSimControlPanel::~CSimControlPanel() {
+    // The page lets its item go before the maker deletes it.
+    if (m_page) {
+        m_page->SetChangedHandler({});
+        m_page->SetItem(nullptr);
+    }
     // The maker leaves the tool before the controls it reloads go.
     m_maker.reset();
 }
@@ -416,10 +422,34 @@ void CSimControlPanel::LoadControls() {
     } else {
         m_kindName->setText(QStringLiteral("Select a simulated control, or a kind to place"));
     }
+    ShowPropertyPage(m_maker->GetItem());
     if (QToolButton* button =
             KindButton(m_maker->IsSelectMode() || !item ? kSimSelectCommand : item->GetKind()))
         button->setChecked(true);
     m_loading = false;
+}
+
+void CSimControlPanel::ShowPropertyPage(CSimControlItem* item) {
+    if (m_page && (!item || m_page->GetKind() != item->GetKind())) {
+        // The page may be inside one of its own controls' handlers.
+        m_page->SetChangedHandler({});
+        m_page->SetItem(nullptr);
+        m_page->hide();
+        m_page->deleteLater();
+        m_page = nullptr;
+    }
+    if (!item)
+        return;
+    if (!m_page) {
+        m_page = CreateSimControlPage(*item, m_special).release();
+        m_page->SetChangedHandler([this] { Apply(); });
+        m_special->layout()->addWidget(m_page);
+        m_page->show();
+        // Laid out at once: a click right after the kind changed finds the
+        // controls where they show.
+        m_special->layout()->activate();
+    }
+    m_page->SetItem(item);
 }
 
 void CSimControlPanel::StoreControls() {

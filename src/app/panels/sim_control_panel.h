@@ -1,10 +1,11 @@
 // The simulated control tool's panel: a tool bar of the select button and
 // one button per control kind, the properties every kind has (rectangle,
-// edges, disabled and focused, the caption), the font and the animation of
-// the current control figure. In select mode the panel shows the current
-// control figure's item and every change goes into that figure at once; a
-// kind button leaves select mode, and the panel then sets up the control
-// the next drag on the canvas places.
+// edges, disabled and focused, the caption), the property page of the
+// kind's own fields, the font and the animation of the current control
+// figure. In select mode the panel shows the current control figure's item
+// and every change goes into that figure at once; a kind button leaves
+// select mode, and the panel then sets up the control the next drag on the
+// canvas places.
 #pragma once
 
 #include "app/simctl/sim_control_maker.h"
@@ -25,6 +26,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QToolButton;
 class CValueEditCtrl;
+class CSimControlPageWnd;
 
 // The 18 commands of the kind tool bar in their order: select, then the
 // kinds.
@@ -76,6 +78,9 @@ public:
     QPlainTextEdit* TextBox() const { return m_text; }
     QPushButton* FontButton() const { return m_font; }
     QPushButton* AnimationButton() const { return m_animation; }
+    // The property page of the current item's kind inside the "Special"
+    // group; null without an item.
+    CSimControlPageWnd* Page() const { return m_page; }
 
     // The font dialog: the font shown in, the chosen one out; false when
     // cancelled. Empty: the system's font dialog.
@@ -98,6 +103,9 @@ private:
     // focus), not at every keystroke: one picture and one undo step for
     // the whole text.
     void OnTextEdited();
+    // The page of the item's kind in the "Special" group, bound to the
+    // item; a page of another kind is replaced.
+    void ShowPropertyPage(CSimControlItem* item);
 
     std::unique_ptr<CSimControlMaker> m_maker;
     QButtonGroup* m_kinds;
@@ -110,6 +118,7 @@ private:
     QPushButton* m_animation;
     QGroupBox* m_special;
     QLabel* m_kindName;
+    CSimControlPageWnd* m_page = nullptr;
     bool m_loading = false;
     std::function<bool(QFont& font)> m_chooseFont;
     std::function<int(QDialog& dialog)> m_runModal;

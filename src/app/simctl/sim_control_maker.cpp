@@ -1,6 +1,8 @@
 #include "app/simctl/sim_control_maker.h"
 
 #include "app/simctl/sim_control_window.h"
+#include "figures/animation/key_item.h"
+#include "figures/animation/motion_path_track.h"
 #include "foundation/io/archive.h"
 #include "scene/scene_manager.h"
 #include "scene/undo_command.h"
@@ -22,10 +24,21 @@ CSimControlObject* AsControl(CGraph* figure) {
     return dynamic_cast<CSimControlObject*>(figure);
 }
 
-// The figure keyed at the current frame when it shows there.
+// The figure keyed at the current frame when it shows there: its values
+// recorded, and a key frame there even where the values did not change, so
+// the timeline shows where the control was changed.
 void KeyAtCurrentFrame(CSceneManager& scene, CGraph& figure) {
-    if (scene.IsObjectVisible(&figure))
-        figure.ApplyKeys(scene.GetCurrentFrame(), KeyMode::Record);
+    if (!scene.IsObjectVisible(&figure))
+        return;
+    const int frame = scene.GetCurrentFrame();
+    figure.ApplyKeys(frame, KeyMode::Record);
+    CMotionPathTrack* track = figure.GetKeyTracks().GetPositionTrack();
+    if (!track)
+        return;
+    for (int i = 0; i < track->GetKeyCount(); ++i)
+        if (track->GetKey(i)->GetTime() == frame)
+            return;
+    track->AddKeyAt(frame);
 }
 
 CursorShape HandleCursor(int handle) {

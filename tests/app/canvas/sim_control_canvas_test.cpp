@@ -2,21 +2,27 @@
 // display, as a user works with it: the tool chosen in the toolbox, a
 // Dialog, a Button, a Check Box and a Progress bar placed with the panel's
 // kind buttons and drags on the canvas, the Progress bar animated over 5
-// frames, and the project exported as a GIF that ImageMagick reads.
+// frames, and the project exported as a GIF that ImageMagick reads; a
+// Button selected on the canvas and made flat on its property page.
 #include "app/core/app_paths.h"
 #include "app/export/export_commands.h"
 #include "app/export/export_save_dialogs.h"
 #include "app/panels/add_frames_dlg.h"
 #include "app/panels/sim_control_panel.h"
 #include "app/panels/toolbox_window.h"
+#include "app/simctl/sim_control_pages.h"
 #include "command_runner.h"
 #include "dialogs/dialog_input.h"
+#include "figures/animation/key_item.h"
+#include "figures/animation/motion_path_track.h"
 #include "gl_canvas_fixture.h"
 #include "scene/undo_manager.h"
 #include "simctl/sim_common_kinds.h"
+#include "simctl/sim_standard_kinds.h"
 #include "tools/sim_control_tool.h"
 #include "ui/picture_button.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QPushButton>
 #include <QSettings>
@@ -28,6 +34,13 @@ namespace {
 
 class GlSimControls : public CGlCanvasTest {
 protected:
+    // Chooses the tool in the toolbox; its panel.
+    CSimControlPanel* ChooseTool() {
+        CBmpBtn* entry = frame->Toolbox()->Button(8);
+        QTest::mouseClick(entry, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+        QTest::qWait(20);
+        return frame->findChild<CSimControlPanel*>();
+    }
     void DragOnCanvas(QPoint from, QPoint to) {
         QWidget* canvas = frame->Canvas();
         QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
@@ -70,15 +83,13 @@ TEST_F(GlSimControls, ControlsPlacedOnADialogAndAProgressBarAnimatedExportAsAGif
 
     CToolboxDlg* toolbox = frame->Toolbox();
     ASSERT_NE(toolbox, nullptr);
-    CBmpBtn* entry = toolbox->Button(8);
-    EXPECT_FALSE(entry->Picture().isNull()) << "the tool's picture shows in the toolbox";
-    QTest::mouseClick(entry, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    QTest::qWait(20);
+    EXPECT_FALSE(toolbox->Button(8)->Picture().isNull())
+        << "the tool's picture shows in the toolbox";
+    CSimControlPanel* panel = ChooseTool();
     auto* tool = dynamic_cast<CSimControlTool*>(scene->GetToolManager().FindTool(kToolSimControl));
     ASSERT_NE(tool, nullptr);
     ASSERT_TRUE(scene->IsSimControlToolActive()) << "the toolbox button chose the tool";
     EXPECT_EQ(frame->Canvas()->View().GetZoom(), 1.0f);
-    auto* panel = frame->findChild<CSimControlPanel*>();
     ASSERT_NE(panel, nullptr) << "the tool shows its panel";
     EXPECT_EQ(tool->GetMaker(), &panel->Maker());
 
@@ -136,4 +147,58 @@ TEST_F(GlSimControls, ControlsPlacedOnADialogAndAProgressBarAnimatedExportAsAGif
         ++frames;
     }
     EXPECT_EQ(frames, 16);
+}
+
+// A Button clicked on the canvas shows its page; ticking "Flat" there takes
+// the Button's picture again as a flat button, keys the figure at the
+// current frame, and is one undo step.
+TEST_F(GlSimControls, FlatTickedOnASelectedButtonsPageTakesItsPictureAgain) {
+    CSimControlPanel* panel = ChooseTool();
+    ASSERT_NE(panel, nullptr);
+    CSimControlObject* button = Place(*panel, kSimButton, QPoint(150, 120), QPoint(330, 170));
+    ASSERT_NE(button, nullptr);
+    CSimControlObject* progress = Place(*panel, kSimProgress, QPoint(150, 220), QPoint(330, 244));
+    ASSERT_NE(progress, nullptr);
+    ASSERT_NE(dynamic_cast<CSimProgressPage*>(panel->Page()), nullptr);
+    scene->SetCurrentFrame(6, true);
+
+    QWidget* canvas = frame->Canvas();
+    QTest::mouseClick(canvas, Qt::LeftButton, Qt::NoModifier, QPoint(240, 145));
+    EXPECT_EQ(scene->GetCurrentObject(), button) << "the click selected the Button";
+    auto* page = dynamic_cast<CSimButtonPage*>(panel->Page());
+    ASSERT_NE(page, nullptr) << "the Button's page replaced the Progress page";
+    QCheckBox* flat = page->CheckBox(1174);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_FALSE(flat->isChecked());
+    ASSERT_TRUE(button->picture && button->picture->HasPixels());
+    const std::vector<uint32_t> raised(button->picture->Pixels(),
+                                       button->picture->Pixels() + button->picture->PixelCount());
+    const int records = scene->GetUndoManager().GetUndoStack().GetCount();
+
+    // On its box: the label is narrower than the row.
+    QTest::mouseClick(flat, Qt::LeftButton, Qt::NoModifier, QPoint(8, flat->height() / 2));
+    EXPECT_EQ(static_cast<CSimButtonItem*>(button->GetItem())->flat, 1);
+    ASSERT_TRUE(button->picture && button->picture->HasPixels());
+    const std::vector<uint32_t> flatPixels(
+        button->picture->Pixels(), button->picture->Pixels() + button->picture->PixelCount());
+    EXPECT_NE(flatPixels, raised) << "the picture was taken again, flat";
+    const auto* track = button->GetKeyTracks().GetPositionTrack();
+    ASSERT_NE(track, nullptr);
+    bool keyed = false;
+    for (int i = 0; i < track->GetKeyCount(); ++i)
+        keyed = keyed || track->GetKey(i)->GetTime() == 6;
+    EXPECT_TRUE(keyed) << "a key at the current frame";
+    EXPECT_EQ(scene->GetUndoManager().GetUndoStack().GetCount(), records + 2)
+        << "one before/after pair";
+
+    PaintCanvasNow(*frame->Canvas());
+    QTest::qWait(50);
+    SaveArtifact(panel, QStringLiteral("quorvane-simulated-control-page.png"));
+    SaveArtifact(frame.get(), QStringLiteral("quorvane-simulated-control-flat-button.png"));
+
+    const int index = scene->FindObject(button);
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    auto* restored = dynamic_cast<CSimControlObject*>(scene->GetObjectAt(index));
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(static_cast<CSimButtonItem*>(restored->GetItem())->flat, 0);
 }

@@ -10,6 +10,7 @@
 #include "dialogs/dialog_input.h"
 #include "figure_bytes.h"
 #include "scene/undo_manager.h"
+#include "sim_control_figures.h"
 #include "simctl/sim_control_registry.h"
 #include "simctl/sim_standard_kinds.h"
 #include "undo_step.h"
@@ -34,17 +35,7 @@ protected:
         scene->EnsureFrameCount(30);
     }
     CSimControlObject& AddButton(const RECT& rect) {
-        scene->EnsureFrameCount(30);
-        auto figure = std::make_unique<CSimControlObject>();
-        std::unique_ptr<CSimControlItem> item = GetSimControlRegistry().Create(kSimButton);
-        item->rect = rect;
-        figure->SetItem(std::move(item));
-        figure->SetSpan(0, 30);
-        CSimControlObject& added = *figure;
-        scene->AddObject(std::move(figure));
-        CaptureSimControl(added, true);
-        scene->SelectOnly(added);
-        return added;
+        return AddSimControl(*scene, kSimButton, rect);
     }
 };
 

@@ -84,18 +84,6 @@ WId TopWindowAt(const QPoint& point, WId skip) {
     return found;
 }
 
-void ToArgb(const QImage& grabbed, CArgbImage& picture) {
-    const QImage image = grabbed.convertToFormat(QImage::Format_ARGB32);
-    picture.Allocate(RECT{0, 0, image.width(), image.height()});
-    for (int y = 0; y < image.height(); ++y) {
-        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
-        uint32_t* out = picture.Row(y);
-        // The screen has no transparency.
-        for (int x = 0; x < image.width(); ++x)
-            out[x] = row[x] | 0xFF000000u;
-    }
-}
-
 QIcon RecordIcon() {
     QPixmap pixmap(16, 16);
     pixmap.fill(Qt::transparent);
@@ -108,6 +96,20 @@ QIcon RecordIcon() {
 }
 
 } // namespace
+
+void GrabbedPictureToArgb(const QImage& grabbed, CArgbImage& picture) {
+    const QImage image = grabbed.convertToFormat(QImage::Format_ARGB32);
+    picture.Allocate(RECT{0, 0, image.width(), image.height()});
+    if (!picture.HasPixels())
+        return;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+        uint32_t* out = picture.Row(y);
+        // The screen has no transparency.
+        for (int x = 0; x < image.width(); ++x)
+            out[x] = row[x] | 0xFF000000u;
+    }
+}
 
 QString ScreenCaptureUnavailableReason() {
     const QString platform = QGuiApplication::platformName();
@@ -133,7 +135,7 @@ bool CQtScreenSource::Grab(CArgbImage& picture) {
     }
     if (grabbed.isNull() || grabbed.width() < 1 || grabbed.height() < 1)
         return false;
-    ToArgb(grabbed.toImage(), picture);
+    GrabbedPictureToArgb(grabbed.toImage(), picture);
     return true;
 }
 

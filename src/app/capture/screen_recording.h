@@ -31,6 +31,10 @@ class QSystemTrayIcon;
 // why not.
 QString ScreenCaptureUnavailableReason();
 
+// A picture read from the screen as opaque pixels (the screen has no
+// transparency); left empty when it cannot be held.
+void GrabbedPictureToArgb(const QImage& grabbed, CArgbImage& picture);
+
 // A picture of a rectangle of the screen (global, device-independent
 // pixels) or of a whole window of the X server.
 class CQtScreenSource : public IScreenFrameSource {

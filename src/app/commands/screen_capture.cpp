@@ -1,5 +1,6 @@
 #include "app/commands/screen_capture.h"
 
+#include "app/capture/screen_recording.h"
 #include "foundation/raster/argb_image.h"
 #include "scene/clipboard.h"
 #include "scene/scene_manager.h"
@@ -11,7 +12,6 @@
 #include <QScreen>
 
 #include <algorithm>
-#include <cstring>
 
 const char* const kScreenGrabUnavailableText =
     "This desktop does not let programs read the screen (it needs an X11 session): nothing was "
@@ -37,14 +37,10 @@ QImage GrabDesktop() {
 bool AddCapturedPicture(CSceneManager& scene, const QImage& picture) {
     if (picture.isNull())
         return false;
-    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
-    CArgbImage pixels(RECT{0, 0, argb.width(), argb.height()});
+    CArgbImage pixels;
+    GrabbedPictureToArgb(picture, pixels);
     if (!pixels.HasPixels())
         return false;
-    // QImage's ARGB32 rows are 0xAARRGGBB words, top down, as ours.
-    for (int y = 0; y < argb.height(); ++y)
-        std::memcpy(pixels.Pixels() + size_t(y) * size_t(argb.width()), argb.constScanLine(y),
-                    size_t(argb.width()) * 4);
     return CreatePainterFromBitmap(scene, pixels, true, nullptr, 0) != nullptr;
 }
 

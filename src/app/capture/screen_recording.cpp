@@ -141,15 +141,25 @@ bool CQtScreenSource::Grab(CArgbImage& picture) {
 
 // ------------------------------------------------------------- the picker
 
+namespace {
+
+QImage StillOf(QScreen* screen) {
+    return screen ? screen->grabWindow(0).toImage() : QImage();
+}
+
+QString PickerHint(CaptureSourceKind kind) {
+    return kind == CaptureSourceKind::Window
+               ? QStringLiteral("Click the window to record. Esc cancels.")
+               : QStringLiteral("Drag over the region to record. Esc cancels.");
+}
+
+} // namespace
+
 CCaptureAreaPicker::CCaptureAreaPicker(CaptureSourceKind kind, QScreen* screen)
-    : m_kind(kind), m_screen(screen) {
+    : CScreenAreaPicker(StillOf(screen), PickerHint(kind)), m_kind(kind), m_screen(screen) {
     setObjectName(QStringLiteral("CaptureAreaPicker"));
-    setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setCursor(Qt::CrossCursor);
-    if (m_screen) {
-        m_still = m_screen->grabWindow(0);
+    if (m_screen)
         setGeometry(m_screen->geometry());
-    }
 }
 
 void CCaptureAreaPicker::PickRegion(const QRect& global) {
@@ -173,49 +183,15 @@ void CCaptureAreaPicker::PickWindowAt(const QPoint& global) {
     accept();
 }
 
-void CCaptureAreaPicker::paintEvent(QPaintEvent*) {
-    QPainter p(this);
-    if (!m_still.isNull())
-        p.drawPixmap(rect(), m_still);
-    p.fillRect(rect(), QColor(0, 0, 0, 70));
-    p.setPen(Qt::white);
-    const QString hint = m_kind == CaptureSourceKind::Window
-                             ? QStringLiteral("Click the window to record. Esc cancels.")
-                             : QStringLiteral("Drag over the region to record. Esc cancels.");
-    p.drawText(rect().adjusted(0, 20, 0, 0), Qt::AlignHCenter | Qt::AlignTop, hint);
-    if (m_dragging) {
-        const QRect band = QRect(m_from, m_to).normalized();
-        p.setPen(QPen(Qt::red, 2));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(band);
-    }
+bool CCaptureAreaPicker::PickOnPress(const QMouseEvent& event) {
+    if (m_kind != CaptureSourceKind::Window)
+        return false;
+    PickWindowAt(event.globalPosition().toPoint());
+    return true;
 }
 
-void CCaptureAreaPicker::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (m_kind == CaptureSourceKind::Window) {
-        PickWindowAt(event->globalPosition().toPoint());
-        return;
-    }
-    m_dragging = true;
-    m_from = m_to = event->position().toPoint();
-}
-
-void CCaptureAreaPicker::mouseMoveEvent(QMouseEvent* event) {
-    if (!m_dragging)
-        return;
-    m_to = event->position().toPoint();
-    update();
-}
-
-void CCaptureAreaPicker::mouseReleaseEvent(QMouseEvent* event) {
-    if (!m_dragging || event->button() != Qt::LeftButton)
-        return;
-    m_dragging = false;
-    m_to = event->position().toPoint();
-    update();
-    PickRegion(QRect(mapToGlobal(m_from), mapToGlobal(m_to)));
+void CCaptureAreaPicker::PickDragged(const QPointF& from, const QPointF& to) {
+    PickRegion(QRect(mapToGlobal(from.toPoint()), mapToGlobal(to.toPoint())));
 }
 
 // ---------------------------------------------------------- the recording

@@ -10,9 +10,9 @@
 // off-screen platform) the command says so and changes nothing.
 #pragma once
 
+#include "app/capture/screen_area_picker.h"
 #include "media/screen_recorder.h"
 
-#include <QDialog>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
@@ -51,7 +51,7 @@ private:
 // The full-screen picker shown after "Start Select": a still of the screen
 // on which the user drags the region to record, or clicks the window to
 // record. Esc cancels.
-class CCaptureAreaPicker : public QDialog {
+class CCaptureAreaPicker : public CScreenAreaPicker {
 public:
     CCaptureAreaPicker(CaptureSourceKind kind, QScreen* screen);
     CaptureSourceKind Kind() const { return m_kind; }
@@ -63,19 +63,14 @@ public:
     void PickWindowAt(const QPoint& global);
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    bool PickOnPress(const QMouseEvent& event) override;
+    void PickDragged(const QPointF& from, const QPointF& to) override;
 
 private:
     CaptureSourceKind m_kind;
     QPointer<QScreen> m_screen;
-    QPixmap m_still;
     QRect m_region;
     WId m_window = 0;
-    bool m_dragging = false;
-    QPoint m_from, m_to;
 };
 
 // One recording at a time, owned by the main window.

@@ -4,7 +4,8 @@
 // the offscreen platform) the commands say so and change nothing.
 #pragma once
 
-#include <QDialog>
+#include "app/capture/screen_area_picker.h"
+
 #include <QImage>
 #include <QPoint>
 #include <QRect>
@@ -25,7 +26,7 @@ bool AddCapturedPicture(CSceneManager& scene, const QImage& picture);
 
 // "Region": the desktop's picture over the whole screen; the user drags the
 // rectangle to keep, Escape or a right click cancels.
-class CRegionPicker : public QDialog {
+class CRegionPicker : public CScreenAreaPicker {
     Q_OBJECT
 
 public:
@@ -38,18 +39,11 @@ public:
     QImage SelectedPicture() const;
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
+    void PickDragged(const QPointF& from, const QPointF& to) override;
 
 private:
     // A widget point in the picture's pixels.
     QPoint ToPicture(const QPointF& point) const;
 
-    QImage m_desktop;
-    QPoint m_anchor;
-    QRect m_dragged;
     QRect m_selected;
-    bool m_dragging = false;
 };

@@ -141,6 +141,18 @@ bool CPaintTool::OnSetCursor(const CToolEvent& event) {
     return true;
 }
 
+bool CPaintGestureTool::OnButtonUp(const CToolEvent& event) {
+    (void)event;
+    return OnCancel();
+}
+
+bool CPaintGestureTool::OnCancel() {
+    if (!GestureOpen())
+        return false;
+    FinishGesture();
+    return true;
+}
+
 CPainterObject* CPaintTool::PressTarget(const CToolEvent& event, const char* noTarget) {
     CPainterObject* target = GetPaintTarget(m_site, event);
     if (!target && noTarget && *noTarget)
@@ -466,7 +478,7 @@ bool CFillTool::OnButtonDown(const CToolEvent& event) {
 // --- Spray ---
 
 CGunTool::CGunTool(CToolSite& site)
-    : CPaintTool(site, kToolGun, "GUN", "Spray Gun Tool", "Spray Gun  Paint tool") {}
+    : CPaintGestureTool(site, kToolGun, "GUN", "Spray Gun Tool", "Spray Gun  Paint tool") {}
 
 void CGunTool::Activate() {
     CPaintTool::Activate();
@@ -516,22 +528,7 @@ bool CGunTool::OnTimer(const CToolEvent& event) {
     return true;
 }
 
-bool CGunTool::OnButtonUp(const CToolEvent& event) {
-    (void)event;
-    if (!m_stroke)
-        return false;
-    Finish();
-    return true;
-}
-
-bool CGunTool::OnCancel() {
-    if (!m_stroke)
-        return false;
-    Finish();
-    return true;
-}
-
-void CGunTool::Finish() {
+void CGunTool::FinishGesture() {
     m_site.SetToolTimer(0);
     CPainterObject& painter = m_stroke->Painter();
     m_stroke.reset();

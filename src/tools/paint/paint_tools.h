@@ -56,6 +56,22 @@ protected:
     CViewTransform m_view{};
 };
 
+// A paint tool whose gesture runs from the press to the release: the
+// release ends it as a cancel does, where it got to.
+class CPaintGestureTool : public CPaintTool {
+public:
+    using CPaintTool::CPaintTool;
+
+    bool OnButtonUp(const CToolEvent& event) override;
+    bool OnCancel() override;
+
+protected:
+    // A gesture is under way.
+    virtual bool GestureOpen() const = 0;
+    // Ends the open gesture.
+    virtual void FinishGesture() = 0;
+};
+
 // The tools that paint through a brush of their own, kept in a settings
 // block between runs.
 class CBrushDrivenTool : public CPaintTool {
@@ -159,7 +175,7 @@ public:
     bool OnButtonDown(const CToolEvent& event) override;
 };
 
-class CGunTool : public CPaintTool {
+class CGunTool : public CPaintGestureTool {
 public:
     explicit CGunTool(CToolSite& site);
 
@@ -174,17 +190,15 @@ public:
     bool OnMouseMove(const CToolEvent& event) override;
     // One spray tick at the last cursor point.
     bool OnTimer(const CToolEvent& event) override;
-    bool OnButtonUp(const CToolEvent& event) override;
-    bool OnCancel() override;
     // Pixels the last tick painted.
     int LastTickCount() const { return m_lastTick; }
 
 protected:
     float DabWidth() const override { return float(size); }
+    bool GestureOpen() const override { return m_stroke != nullptr; }
+    void FinishGesture() override;
 
 private:
-    void Finish();
-
     CSprayPattern m_pattern;
     CRandomGenerator m_random;
     std::unique_ptr<CPainterStroke> m_stroke;

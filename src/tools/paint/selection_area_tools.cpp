@@ -696,9 +696,10 @@ std::vector<CPaintSelection::Region> CMagicWoodTool::TraceTransformed(CPainterOb
 // --- Selection move ---
 
 CSelectionMoveTool::CSelectionMoveTool(CToolSite& site)
-    : CPaintTool(site, kToolPainterMove, "PAINTER_SA_MOVE", "Selection Move Tool",
-                 "Move pixel of the selection area,press [SHIFT] key to duplicate pixel of the "
-                 "selection area") {}
+    : CPaintGestureTool(
+          site, kToolPainterMove, "PAINTER_SA_MOVE", "Selection Move Tool",
+          "Move pixel of the selection area,press [SHIFT] key to duplicate pixel of the "
+          "selection area") {}
 
 void CSelectionMoveTool::Deactivate() {
     if (auto* painter = dynamic_cast<CPainterObject*>(m_site.Scene().GetCurrentObject()))
@@ -754,19 +755,7 @@ bool CSelectionMoveTool::OnMouseMove(const CToolEvent& event) {
     return true;
 }
 
-bool CSelectionMoveTool::OnButtonUp(const CToolEvent& event) {
-    (void)event;
-    return OnCancel();
-}
-
-bool CSelectionMoveTool::OnCancel() {
-    if (!m_target)
-        return false;
-    Finish();
-    return true;
-}
-
-void CSelectionMoveTool::Finish() {
+void CSelectionMoveTool::FinishGesture() {
     CPainterObject& target = *m_target;
     m_target = nullptr;
     m_selection->BuildMask(RegionPoints::Keep);
@@ -783,8 +772,8 @@ void CSelectionMoveTool::Finish() {
 // --- Selection transform ---
 
 CSelectionTransformTool::CSelectionTransformTool(CToolSite& site)
-    : CPaintTool(site, kToolPainterTotalForm, "PAINTER_TOTAL_FORM", "Selection Form Tool",
-                 "Modify selection area") {}
+    : CPaintGestureTool(site, kToolPainterTotalForm, "PAINTER_TOTAL_FORM", "Selection Form Tool",
+                        "Modify selection area") {}
 
 void CSelectionTransformTool::Activate() {
     CPaintTool::Activate();
@@ -862,19 +851,7 @@ bool CSelectionTransformTool::OnMouseMove(const CToolEvent& event) {
     return true;
 }
 
-bool CSelectionTransformTool::OnButtonUp(const CToolEvent& event) {
-    (void)event;
-    return OnCancel();
-}
-
-bool CSelectionTransformTool::OnCancel() {
-    if (!m_handle)
-        return false;
-    Finish();
-    return true;
-}
-
-void CSelectionTransformTool::Finish() {
+void CSelectionTransformTool::FinishGesture() {
     m_handle.reset();
     m_selection->FitHandles();
     m_selection->BuildMask(RegionPoints::Keep);

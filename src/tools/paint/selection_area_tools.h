@@ -191,7 +191,7 @@ private:
 
 // "PAINTER_SA_MOVE": drags the selected pixels of the Painter with the
 // outline; Shift at the first move leaves a copy behind.
-class CSelectionMoveTool : public CPaintTool {
+class CSelectionMoveTool : public CPaintGestureTool {
 public:
     explicit CSelectionMoveTool(CToolSite& site);
 
@@ -199,12 +199,12 @@ public:
     bool OnSetCursor(const CToolEvent& event) override;
     bool OnButtonDown(const CToolEvent& event) override;
     bool OnMouseMove(const CToolEvent& event) override;
-    bool OnButtonUp(const CToolEvent& event) override;
-    bool OnCancel() override;
+
+protected:
+    bool GestureOpen() const override { return m_target != nullptr; }
+    void FinishGesture() override;
 
 private:
-    void Finish();
-
     CPainterObject* m_target = nullptr;
     CPaintSelection* m_selection = nullptr;
     POINT m_last{0, 0};
@@ -215,7 +215,7 @@ private:
 
 // "PAINTER_TOTAL_FORM": the selection's handle box; a drag inside moves
 // the selection, the turning handle rotates it, the others size it.
-class CSelectionTransformTool : public CPaintTool {
+class CSelectionTransformTool : public CPaintGestureTool {
 public:
     explicit CSelectionTransformTool(CToolSite& site);
 
@@ -224,11 +224,12 @@ public:
     bool OnSetCursor(const CToolEvent& event) override;
     bool OnButtonDown(const CToolEvent& event) override;
     bool OnMouseMove(const CToolEvent& event) override;
-    bool OnButtonUp(const CToolEvent& event) override;
-    bool OnCancel() override;
+
+protected:
+    bool GestureOpen() const override { return m_handle.has_value(); }
+    void FinishGesture() override;
 
 private:
-    void Finish();
     // The canvas point under a window point, truncated.
     POINT CanvasPoint(const CToolEvent& event) const;
 

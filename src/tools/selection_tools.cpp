@@ -219,6 +219,19 @@ void CArrowTool::DragTo(const CToolEvent& event) {
     m_last = c;
 }
 
+void CArrowTool::EndBand() {
+    m_mode = Mode::None;
+    m_site.Scene().SelectObjectsInRect(NormalizedRect(m_band.End(m_site)), m_view);
+    m_site.Notify(kHintProject);
+}
+
+void CArrowTool::EndMotionPath() {
+    m_site.Notify(kHintPicture);
+    m_scope.reset();
+    m_figure = nullptr;
+    m_mode = Mode::None;
+}
+
 void CArrowTool::EndDrag() {
     CSceneManager& scene = m_site.Scene();
     const int frame = scene.GetCurrentFrame();
@@ -262,20 +275,14 @@ bool CArrowTool::OnButtonUp(const CToolEvent& event) {
     switch (m_mode) {
     case Mode::None:
         return false;
-    case Mode::Band: {
+    case Mode::Band:
         m_band.Move(m_site, POINT{event.x, event.y});
-        m_mode = Mode::None;
-        scene.SelectObjectsInRect(NormalizedRect(m_band.End(m_site)), m_view);
-        m_site.Notify(kHintProject);
+        EndBand();
         return true;
-    }
     case Mode::MotionPath:
         m_figure->GetEditState()->ReleaseMotionPath(ToEditEvent(event));
         KeyAtFrame(*m_figure, scene.GetCurrentFrame());
-        m_site.Notify(kHintPicture);
-        m_scope.reset();
-        m_figure = nullptr;
-        m_mode = Mode::None;
+        EndMotionPath();
         return true;
     case Mode::Drag:
         // The release ends the drag where the last move left it.
@@ -291,16 +298,11 @@ bool CArrowTool::OnCancel() {
     case Mode::None:
         return false;
     case Mode::Band:
-        m_mode = Mode::None;
-        m_site.Scene().SelectObjectsInRect(NormalizedRect(m_band.End(m_site)), m_view);
-        m_site.Notify(kHintProject);
+        EndBand();
         return true;
     case Mode::MotionPath:
         m_figure->GetEditState()->CancelMotionPath();
-        m_site.Notify(kHintPicture);
-        m_scope.reset();
-        m_figure = nullptr;
-        m_mode = Mode::None;
+        EndMotionPath();
         return true;
     case Mode::Drag:
         EndDrag();

@@ -52,6 +52,10 @@ private:
     void RecordBeforeChange();
     void DragTo(const CToolEvent& event);
     void EndDrag();
+    // The band's figures become the selection.
+    void EndBand();
+    // The motion path's edit is over, kept or not.
+    void EndMotionPath();
     void ShowBounds(CGraph& figure) const;
 
     CToolSite& m_site;

@@ -41,6 +41,21 @@ public:
     void NoPen() { p.setPen(Qt::NoPen); }
     void Fill(const QColor& colour) { p.setBrush(colour); }
     void NoFill() { p.setBrush(Qt::NoBrush); }
+    // The outline in the pen, the inside in fill.
+    void Outline(const QColor& colour, qreal width, const QColor& fill) {
+        Pen(colour, width);
+        Fill(fill);
+    }
+    // The outline alone.
+    void Stroke(const QColor& colour, qreal width = 1.5, Qt::PenStyle style = Qt::SolidLine) {
+        Pen(colour, width, style);
+        NoFill();
+    }
+    // The inside alone.
+    void Solid(const QColor& colour) {
+        NoPen();
+        Fill(colour);
+    }
 
     void Line(qreal x0, qreal y0, qreal x1, qreal y1) {
         p.drawLine(QPointF(x0, y0), QPointF(x1, y1));
@@ -52,8 +67,7 @@ public:
     void Path(const QPainterPath& path) { p.drawPath(path); }
     // A small square node mark, as the curve editors show them.
     void Node(qreal x, qreal y) {
-        Pen(kInk, 0.8);
-        Fill(kPaper);
+        Outline(kInk, 0.8, kPaper);
         Rect(x - 1.5, y - 1.5, 3, 3);
     }
     // A star of points tips round (cx, cy), inner radius ratio x outer.
@@ -76,14 +90,12 @@ public:
     }
     // The letter T as two bars.
     void LetterT(qreal x, qreal y, qreal w, qreal h, const QColor& colour) {
-        NoPen();
-        Fill(colour);
+        Solid(colour);
         Rect(x, y, w, h * 0.2);
         Rect(x + w * 0.38, y, w * 0.24, h);
     }
     void Magnifier(bool plus) {
-        Pen(kInk, 2.0);
-        Fill(kLightBlue);
+        Outline(kInk, 2.0, kLightBlue);
         Ellipse(10, 10, 6, 6);
         Pen(kInk, 3.0);
         Line(14.5, 14.5, 20.5, 20.5);
@@ -93,8 +105,7 @@ public:
             Line(10, 7, 10, 13);
     }
     void Speaker() {
-        NoPen();
-        Fill(kInk);
+        Solid(kInk);
         Poly({{3, 9}, {7, 9}, {12, 4.5}, {12, 19.5}, {7, 15}, {3, 15}});
     }
     // Small blocks standing for letters at the points, with the curve
@@ -102,8 +113,7 @@ public:
     void Arrangement(std::initializer_list<QPointF> points) {
         Pen(kGrey, 1.0, Qt::DashLine);
         p.drawPolyline(QPolygonF(points));
-        NoPen();
-        Fill(kInk);
+        Solid(kInk);
         for (const QPointF& point : points)
             Rect(point.x() - 1.8, point.y() - 2.2, 3.6, 4.4);
     }
@@ -123,6 +133,12 @@ public:
             else
                 Line(start, at, start + length, at);
         }
+    }
+    // A curve arching up between two feet.
+    QPainterPath Arch() const {
+        QPainterPath path(QPointF(3, 18));
+        path.cubicTo(8, 4, 16, 4, 21, 18);
+        return path;
     }
     // A closed freehand outline.
     QPainterPath Blob() const {
@@ -147,61 +163,52 @@ const CPictureEntry kPictures[] = {
     // --- Tools ---
     {"ARROW",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2);
-         s.Fill(kPaper);
+         s.Outline(kInk, 1.2, kPaper);
          s.Poly({{6, 2.5}, {6, 19}, {10, 15}, {13, 21.5}, {15.5, 20.5}, {12.5, 14}, {18, 14}});
      }},
     {"AUDIO",
      [](CSketch& s) {
          s.Speaker();
-         s.Pen(kBlue, 1.6);
-         s.NoFill();
+         s.Stroke(kBlue, 1.6);
          s.p.drawArc(QRectF(9, 7, 8, 10), -50 * 16, 100 * 16);
          s.p.drawArc(QRectF(8, 4, 13, 16), -50 * 16, 100 * 16);
      }},
     {"SKIRL",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.2, kLightBlue);
          s.Poly({{8, 4}, {21, 4}, {16, 20}, {3, 20}});
          s.Pen(kRed, 1.6);
          s.Line(5, 12, 19, 12);
-         s.NoPen();
-         s.Fill(kRed);
+         s.Solid(kRed);
          s.Head(21, 12, 1, 0);
          s.Head(3, 12, -1, 0);
      }},
     {"RECT",
      [](CSketch& s) {
-         s.Pen(kInk, 1.5);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.5, kLightBlue);
          s.Rect(3.5, 6, 17, 12);
      }},
     {"ELIPSE",
      [](CSketch& s) {
-         s.Pen(kInk, 1.5);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.5, kLightBlue);
          s.Ellipse(12, 12, 9, 6.5);
      }},
     {"STAR",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2);
-         s.Fill(kYellow);
+         s.Outline(kInk, 1.2, kYellow);
          s.Star(12, 13, 9.5, 5, 0.45);
      }},
     {"SPECIAL_GRAPH",
      [](CSketch& s) {
          // A block arrow, one of the special shapes.
-         s.Pen(kInk, 1.2);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.2, kLightBlue);
          s.Poly({{3, 9}, {13, 9}, {13, 4}, {21, 12}, {13, 20}, {13, 15}, {3, 15}});
      }},
     {"CURVE",
      [](CSketch& s) {
          QPainterPath path(QPointF(3, 19));
          path.cubicTo(7, 1, 16, 23, 21, 5);
-         s.Pen(kInk, 1.6);
-         s.NoFill();
+         s.Stroke(kInk, 1.6);
          s.Path(path);
          s.Node(3, 19);
          s.Node(21, 5);
@@ -212,28 +219,24 @@ const CPictureEntry kPictures[] = {
          path.cubicTo(5, 6, 8, 6, 10, 12);
          path.cubicTo(12, 18, 15, 18, 16, 12);
          path.cubicTo(17, 7, 20, 6, 21, 9);
-         s.Pen(kBlue, 2.0);
-         s.NoFill();
+         s.Stroke(kBlue, 2.0);
          s.Path(path);
      }},
     {"FREEHAND",
      [](CSketch& s) {
-         s.Pen(kInk, 1.4);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.4, kLightBlue);
          s.Path(s.Blob());
      }},
     {"TEXT", [](CSketch& s) { s.LetterT(5, 4, 14, 16, kInk); }},
     {"ARTTEXT",
      [](CSketch& s) {
-         s.Pen(kBlue, 1.2, Qt::DashLine);
-         s.NoFill();
+         s.Stroke(kBlue, 1.2, Qt::DashLine);
          s.p.drawArc(QRectF(2, 10, 20, 18), 20 * 16, 140 * 16);
          s.LetterT(8, 3, 8, 10, kInk);
      }},
     {"FIGURE_EDIT",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.2, kLightBlue);
          s.Poly({{4, 4}, {20, 4}, {20, 8}, {14, 8}, {14, 21}, {10, 21}, {10, 8}, {4, 8}});
          s.Node(4, 4);
          s.Node(20, 4);
@@ -242,8 +245,7 @@ const CPictureEntry kPictures[] = {
     {"FFD",
      [](CSketch& s) {
          // A grid bent by a form effect.
-         s.Pen(kBlue, 1.2);
-         s.NoFill();
+         s.Stroke(kBlue, 1.2);
          for (int i = 0; i < 4; ++i) {
              const qreal t = 3 + i * 6;
              QPainterPath across(QPointF(3, t));
@@ -256,11 +258,9 @@ const CPictureEntry kPictures[] = {
      }},
     {"IMAGE_FX",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.2, kLightBlue);
          s.Rect(3, 6, 14, 14);
-         s.Pen(kInk, 0.8);
-         s.Fill(kYellow);
+         s.Outline(kInk, 0.8, kYellow);
          s.Star(17, 7, 6, 4, 0.35);
      }},
     {"ZOOMIN", [](CSketch& s) { s.Magnifier(true); }},
@@ -270,8 +270,7 @@ const CPictureEntry kPictures[] = {
          s.Pen(kInk, 1.6);
          s.Line(12, 4, 12, 20);
          s.Line(4, 12, 20, 12);
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Head(12, 2, 0, -1, 3.5);
          s.Head(12, 22, 0, 1, 3.5);
          s.Head(2, 12, -1, 0, 3.5);
@@ -279,8 +278,7 @@ const CPictureEntry kPictures[] = {
      }},
     {"MASK",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kBlue);
+         s.Solid(kBlue);
          s.Rect(3, 4, 18, 16);
          s.Pen(kInk, 1.2, Qt::DashLine);
          s.Fill(kPaper);
@@ -289,55 +287,45 @@ const CPictureEntry kPictures[] = {
     {"MAT",
      [](CSketch& s) {
          // A figure cut out of its picture.
-         s.Pen(kGrey, 1.0, Qt::DashLine);
-         s.NoFill();
+         s.Stroke(kGrey, 1.0, Qt::DashLine);
          s.Rect(2.5, 2.5, 19, 19);
-         s.NoPen();
-         s.Fill(kGreen);
+         s.Solid(kGreen);
          s.Ellipse(12, 8, 3.5, 3.5);
          s.Poly({{6, 21}, {8, 13}, {16, 13}, {18, 21}});
      }},
     {"SC",
      [](CSketch& s) {
          // A small window with a title bar and a button.
-         s.Pen(kInk, 1.0);
-         s.Fill(kPaper);
+         s.Outline(kInk, 1.0, kPaper);
          s.Rect(2.5, 4, 19, 16);
-         s.NoPen();
-         s.Fill(kBlue);
+         s.Solid(kBlue);
          s.Rect(3, 4.5, 18, 3.5);
-         s.Pen(kInk, 0.8);
-         s.Fill(kButtonFace);
+         s.Outline(kInk, 0.8, kButtonFace);
          s.Rect(11, 14, 8, 4);
      }},
     {"IE",
      [](CSketch& s) {
-         s.Pen(kInk, 0.8);
-         s.Fill(kYellow);
+         s.Outline(kInk, 0.8, kYellow);
          s.Rect(3, 3, 7, 7);
          s.Fill(kLightBlue);
          s.Rect(3, 13, 7, 7);
          s.Pen(kRed, 1.6);
          s.Line(12, 12, 19, 12);
-         s.NoPen();
-         s.Fill(kRed);
+         s.Solid(kRed);
          s.Head(21.5, 12, 1, 0, 3.5);
      }},
     {"IMAGE",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.2, kLightBlue);
          s.Rect(3, 5, 18, 14);
-         s.NoPen();
-         s.Fill(kGreen);
+         s.Solid(kGreen);
          s.Poly({{3.6, 18.4}, {9, 11}, {13, 15}, {16, 12}, {20.4, 18.4}});
          s.Fill(kYellow);
          s.Ellipse(16.5, 8.5, 1.8, 1.8);
      }},
     {"VIDEO",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Rect(4, 3, 16, 18);
          s.Fill(kPaper);
          for (int i = 0; i < 4; ++i) {
@@ -352,8 +340,7 @@ const CPictureEntry kPictures[] = {
      [](CSketch& s) {
          s.Pen(kWood, 2.4);
          s.Line(20, 3, 11, 13);
-         s.NoPen();
-         s.Fill(kRed);
+         s.Solid(kRed);
          QPainterPath tip(QPointF(11, 12));
          tip.cubicTo(6, 12, 6, 17, 3, 21);
          tip.cubicTo(9, 21, 13, 18, 12.5, 14);
@@ -362,26 +349,22 @@ const CPictureEntry kPictures[] = {
      }},
     {"PAINTER_CLIP",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2, Qt::DashLine);
-         s.NoFill();
+         s.Stroke(kInk, 1.2, Qt::DashLine);
          s.Rect(3.5, 5.5, 17, 13);
      }},
     {"PAINTER_ELIPSE",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2, Qt::DashLine);
-         s.NoFill();
+         s.Stroke(kInk, 1.2, Qt::DashLine);
          s.Ellipse(12, 12, 9, 6.5);
      }},
     {"PAINTER_FREE",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2, Qt::DashLine);
-         s.NoFill();
+         s.Stroke(kInk, 1.2, Qt::DashLine);
          s.Path(s.Blob());
      }},
     {"PAINTER_POLY",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2, Qt::DashLine);
-         s.NoFill();
+         s.Stroke(kInk, 1.2, Qt::DashLine);
          s.Poly({{4, 18}, {7, 5}, {15, 8}, {20, 17}});
          s.Node(4, 18);
          s.Node(7, 5);
@@ -390,8 +373,7 @@ const CPictureEntry kPictures[] = {
      }},
     {"PAINTER_HLINE",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kLightBlue);
+         s.Solid(kLightBlue);
          s.Rect(2, 10, 20, 4);
          s.Pen(kInk, 1.2, Qt::DashLine);
          s.Line(2, 10, 22, 10);
@@ -399,8 +381,7 @@ const CPictureEntry kPictures[] = {
      }},
     {"PAINTER_VLINE",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kLightBlue);
+         s.Solid(kLightBlue);
          s.Rect(10, 2, 4, 20);
          s.Pen(kInk, 1.2, Qt::DashLine);
          s.Line(10, 2, 10, 22);
@@ -410,8 +391,7 @@ const CPictureEntry kPictures[] = {
      [](CSketch& s) {
          s.Pen(kInk, 2.2);
          s.Line(4, 20, 14, 10);
-         s.Pen(kInk, 0.8);
-         s.Fill(kYellow);
+         s.Outline(kInk, 0.8, kYellow);
          s.Star(16.5, 7.5, 5.5, 5, 0.45);
      }},
     {"PAINTER_EREASE",
@@ -419,8 +399,7 @@ const CPictureEntry kPictures[] = {
          s.p.save();
          s.p.translate(12, 12);
          s.p.rotate(-35);
-         s.Pen(kInk, 1.0);
-         s.Fill(kRubber);
+         s.Outline(kInk, 1.0, kRubber);
          s.Rect(-8, -4, 9, 8);
          s.Fill(kPaper);
          s.Rect(1, -4, 7, 8);
@@ -431,12 +410,10 @@ const CPictureEntry kPictures[] = {
          s.p.save();
          s.p.translate(10, 13);
          s.p.rotate(-30);
-         s.Pen(kInk, 1.2);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.2, kLightBlue);
          s.Rect(-5, -5, 10, 10);
          s.p.restore();
-         s.NoPen();
-         s.Fill(kBlue);
+         s.Solid(kBlue);
          QPainterPath drop(QPointF(19, 12));
          drop.cubicTo(17, 16, 16.5, 19, 19, 19.5);
          drop.cubicTo(21.5, 19, 21, 16, 19, 12);
@@ -448,14 +425,12 @@ const CPictureEntry kPictures[] = {
          s.Line(4, 20, 13, 11);
          s.Pen(kInk, 3.6);
          s.Line(13, 11, 18, 6);
-         s.NoPen();
-         s.Fill(kRed);
+         s.Solid(kRed);
          s.Ellipse(4.5, 19.5, 1.6, 1.6);
      }},
     {"BLUR",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.2, kLightBlue);
          QPainterPath drop(QPointF(12, 3));
          drop.cubicTo(8, 10, 5, 13, 5, 16);
          drop.cubicTo(5, 24, 19, 24, 19, 16);
@@ -470,20 +445,17 @@ const CPictureEntry kPictures[] = {
              s.Line(12 + 7 * std::cos(a), 12 + 7 * std::sin(a), 12 + 10 * std::cos(a),
                     12 + 10 * std::sin(a));
          }
-         s.Pen(kInk, 1.0);
-         s.Fill(kYellow);
+         s.Outline(kInk, 1.0, kYellow);
          s.Ellipse(12, 12, 5, 5);
      }},
     {"CLONE",
      [](CSketch& s) {
          // A rubber stamp.
-         s.Pen(kInk, 1.0);
-         s.Fill(kWood);
+         s.Outline(kInk, 1.0, kWood);
          s.Rect(9.5, 3, 5, 8);
          s.Fill(kGrey);
          s.Rect(4, 11, 16, 5);
-         s.NoPen();
-         s.Fill(kRed);
+         s.Solid(kRed);
          s.Rect(5, 18, 14, 2.5);
      }},
     {"SATURATION",
@@ -500,21 +472,18 @@ const CPictureEntry kPictures[] = {
      }},
     {"GUN",
      [](CSketch& s) {
-         s.Pen(kInk, 1.0);
-         s.Fill(kBlue);
+         s.Outline(kInk, 1.0, kBlue);
          s.Rect(9, 9, 8, 13);
          s.Fill(kGrey);
          s.Rect(11, 6, 4, 3);
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          for (const QPointF& dot : {QPointF(6, 5), QPointF(4, 8), QPointF(7, 8.5), QPointF(3, 4),
                                     QPointF(5, 11), QPointF(2.5, 9)})
              s.Ellipse(dot.x(), dot.y(), 0.8, 0.8);
      }},
     {"PAINTER_TOTAL_FORM",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2, Qt::DashLine);
-         s.NoFill();
+         s.Stroke(kInk, 1.2, Qt::DashLine);
          s.Rect(5, 5, 14, 14);
          for (const QPointF& corner :
               {QPointF(5, 5), QPointF(19, 5), QPointF(19, 19), QPointF(5, 19)})
@@ -522,14 +491,12 @@ const CPictureEntry kPictures[] = {
      }},
     {"PAINTER_SA_MOVE",
      [](CSketch& s) {
-         s.Pen(kGrey, 1.0, Qt::DashLine);
-         s.NoFill();
+         s.Stroke(kGrey, 1.0, Qt::DashLine);
          s.Rect(3, 3, 18, 18);
          s.Pen(kInk, 1.4);
          s.Line(12, 6, 12, 18);
          s.Line(6, 12, 18, 12);
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Head(12, 5, 0, -1);
          s.Head(12, 19, 0, 1);
          s.Head(5, 12, -1, 0);
@@ -537,13 +504,11 @@ const CPictureEntry kPictures[] = {
      }},
     {"PAINTOBJ",
      [](CSketch& s) {
-         s.Pen(kInk, 1.0);
-         s.Fill(kPaper);
+         s.Outline(kInk, 1.0, kPaper);
          s.Rect(3, 4, 18, 16);
          QPainterPath stroke(QPointF(5, 16));
          stroke.cubicTo(8, 8, 12, 18, 19, 8);
-         s.Pen(kRed, 2.4);
-         s.NoFill();
+         s.Stroke(kRed, 2.4);
          s.Path(stroke);
      }},
     // --- The curve, mask and text option panels' strips ---
@@ -552,29 +517,22 @@ const CPictureEntry kPictures[] = {
          s.p.save();
          s.p.translate(12, 12);
          s.p.rotate(45);
-         s.Pen(kInk, 1.0);
-         s.Fill(kBlue);
+         s.Outline(kInk, 1.0, kBlue);
          s.Poly({{-2.5, -9}, {2.5, -9}, {2.5, 3}, {0, 8}, {-2.5, 3}});
          s.p.restore();
      }},
     {"PEN_MODIFY",
      [](CSketch& s) {
-         QPainterPath path(QPointF(3, 18));
-         path.cubicTo(8, 4, 16, 4, 21, 18);
-         s.Pen(kInk, 1.4);
-         s.NoFill();
-         s.Path(path);
+         s.Stroke(kInk, 1.4);
+         s.Path(s.Arch());
          s.Pen(kBlue, 1.0);
          s.Line(12, 7.5, 12, 2.5);
          s.Node(12, 7.5);
      }},
     {"PEN_OFFSET",
      [](CSketch& s) {
-         QPainterPath path(QPointF(3, 18));
-         path.cubicTo(8, 4, 16, 4, 21, 18);
-         s.Pen(kInk, 1.4);
-         s.NoFill();
-         s.Path(path);
+         s.Stroke(kInk, 1.4);
+         s.Path(s.Arch());
          s.Pen(kBlue, 1.0);
          s.Line(6, 9, 18, 5);
          s.Node(6, 9);
@@ -599,8 +557,7 @@ const CPictureEntry kPictures[] = {
      }},
     {"PEN_DELETE_ALL",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2, Qt::DashLine);
-         s.NoFill();
+         s.Stroke(kInk, 1.2, Qt::DashLine);
          s.Ellipse(12, 12, 8, 6);
          s.Pen(kRed, 2.2);
          s.Line(5, 5, 19, 19);
@@ -608,8 +565,7 @@ const CPictureEntry kPictures[] = {
      }},
     {"PEN_TOTAL",
      [](CSketch& s) {
-         s.Pen(kInk, 1.2);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.2, kLightBlue);
          s.Poly({{4, 18}, {8, 5}, {18, 7}, {20, 18}});
          for (const QPointF& node :
               {QPointF(4, 18), QPointF(8, 5), QPointF(18, 7), QPointF(20, 18)})
@@ -617,11 +573,8 @@ const CPictureEntry kPictures[] = {
      }},
     {"FIGURE_TOTAL",
      [](CSketch& s) {
-         QPainterPath path(QPointF(3, 18));
-         path.cubicTo(8, 4, 16, 4, 21, 18);
-         s.Pen(kBlue, 2.2);
-         s.NoFill();
-         s.Path(path);
+         s.Stroke(kBlue, 2.2);
+         s.Path(s.Arch());
          s.Node(3, 18);
          s.Node(21, 18);
      }},
@@ -639,8 +592,7 @@ const CPictureEntry kPictures[] = {
      }},
     {"PEN_CLOSE",
      [](CSketch& s) {
-         s.Pen(kInk, 1.4);
-         s.NoFill();
+         s.Stroke(kInk, 1.4);
          s.Path(s.Blob());
          s.Node(5, 12);
      }},
@@ -649,8 +601,7 @@ const CPictureEntry kPictures[] = {
          s.Pen(kInk, 1.6);
          s.Line(4, 9, 19, 9);
          s.Line(5, 15, 20, 15);
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Head(21, 9, 1, 0);
          s.Head(3, 15, -1, 0);
      }},
@@ -661,14 +612,12 @@ const CPictureEntry kPictures[] = {
          s.p.rotate(-30);
          s.LetterT(-5, -6, 10, 12, kInk);
          s.p.restore();
-         s.Pen(kBlue, 1.4);
-         s.NoFill();
+         s.Stroke(kBlue, 1.4);
          s.p.drawArc(QRectF(2, 2, 20, 20), 200 * 16, 120 * 16);
      }},
     {"ADRON_ADD",
      [](CSketch& s) {
-         s.Pen(kInk, 1.0);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.0, kLightBlue);
          s.Rect(3, 7, 12, 12);
          s.Pen(kGreen, 2.2);
          s.Line(17, 3, 17, 11);
@@ -676,36 +625,31 @@ const CPictureEntry kPictures[] = {
      }},
     {"ADRON_DELETE",
      [](CSketch& s) {
-         s.Pen(kInk, 1.0);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.0, kLightBlue);
          s.Rect(3, 7, 12, 12);
          s.Pen(kRed, 2.2);
          s.Line(13, 7, 21, 7);
      }},
     {"ADRON_MOVEFRONT",
      [](CSketch& s) {
-         s.Pen(kInk, 1.0);
-         s.Fill(kGrey);
+         s.Outline(kInk, 1.0, kGrey);
          s.Rect(8, 3, 12, 10);
          s.Fill(kLightBlue);
          s.Rect(4, 10, 12, 10);
          s.Pen(kGreen, 1.8);
          s.Line(21, 22, 21, 15);
-         s.NoPen();
-         s.Fill(kGreen);
+         s.Solid(kGreen);
          s.Head(21, 13.5, 0, -1);
      }},
     {"ADRON_MOVEBACK",
      [](CSketch& s) {
-         s.Pen(kInk, 1.0);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.0, kLightBlue);
          s.Rect(8, 3, 12, 10);
          s.Fill(kGrey);
          s.Rect(4, 10, 12, 10);
          s.Pen(kRed, 1.8);
          s.Line(21, 13, 21, 20);
-         s.NoPen();
-         s.Fill(kRed);
+         s.Solid(kRed);
          s.Head(21, 21.5, 0, 1);
      }},
     // The text arrangements: a row of letters laid along each curve.
@@ -740,8 +684,7 @@ const CPictureEntry kPictures[] = {
     // --- The text panel's style and alignment buttons ---
     {"ITALIC",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Poly({{11, 4},
                  {19, 4},
                  {18.4, 6},
@@ -765,8 +708,7 @@ const CPictureEntry kPictures[] = {
          b.moveTo(7, 4);
          b.lineTo(12.5, 4);
          b.cubicTo(17.5, 4, 17.5, 12, 12.5, 12);
-         s.Pen(kInk, 3.2);
-         s.NoFill();
+         s.Stroke(kInk, 3.2);
          s.Path(b);
      }},
     {"TEXTALIGNLEFT", [](CSketch& s) { s.TextLines(false, 0); }},
@@ -780,57 +722,48 @@ const CPictureEntry kPictures[] = {
     // --- The frame edit bar ---
     {"PLAY",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kGreen);
+         s.Solid(kGreen);
          s.Poly({{7, 4}, {19, 12}, {7, 20}});
      }},
     {"RECORD_SOUND",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kRed);
+         s.Solid(kRed);
          s.Ellipse(12, 12, 7, 7);
      }},
     {"STOP",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Rect(6, 6, 12, 12);
      }},
     {"FIRST_FRAME",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Rect(5, 5, 2.5, 14);
          s.Poly({{19, 5}, {8.5, 12}, {19, 19}});
      }},
     {"PREVIOUS_FRAME",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Poly({{12, 5}, {3, 12}, {12, 19}});
          s.Poly({{21, 5}, {12, 12}, {21, 19}});
      }},
     {"NEXT_FRAME",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Poly({{3, 5}, {12, 12}, {3, 19}});
          s.Poly({{12, 5}, {21, 12}, {12, 19}});
      }},
     {"LAST_FRAME",
      [](CSketch& s) {
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Poly({{5, 5}, {15.5, 12}, {5, 19}});
          s.Rect(16.5, 5, 2.5, 14);
      }},
     {"LOOP",
      [](CSketch& s) {
-         s.Pen(kBlue, 2.0);
-         s.NoFill();
+         s.Stroke(kBlue, 2.0);
          s.p.drawArc(QRectF(4, 4, 16, 16), 100 * 16, 290 * 16);
-         s.NoPen();
-         s.Fill(kBlue);
+         s.Solid(kBlue);
          s.Head(10.5, 4.2, -1, 0.15, 4.0);
      }},
     {"MOVIE_NO_AUDIO",
@@ -844,8 +777,7 @@ const CPictureEntry kPictures[] = {
      [](CSketch& s) {
          s.Pen(kGrey, 1.0, Qt::DashLine);
          s.Line(12, 2, 12, 22);
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Poly({{10, 6}, {10, 18}, {3, 18}});
          s.Fill(kLightBlue);
          s.Pen(kInk, 1.0);
@@ -855,8 +787,7 @@ const CPictureEntry kPictures[] = {
      [](CSketch& s) {
          s.Pen(kGrey, 1.0, Qt::DashLine);
          s.Line(2, 12, 22, 12);
-         s.NoPen();
-         s.Fill(kInk);
+         s.Solid(kInk);
          s.Poly({{6, 10}, {18, 10}, {18, 3}});
          s.Fill(kLightBlue);
          s.Pen(kInk, 1.0);
@@ -864,14 +795,11 @@ const CPictureEntry kPictures[] = {
      }},
     {"MOVIE_ROTATE_90",
      [](CSketch& s) {
-         s.Pen(kInk, 1.0);
-         s.Fill(kLightBlue);
+         s.Outline(kInk, 1.0, kLightBlue);
          s.Rect(3, 11, 10, 10);
-         s.Pen(kBlue, 1.8);
-         s.NoFill();
+         s.Stroke(kBlue, 1.8);
          s.p.drawArc(QRectF(6, 3, 14, 14), 0, 90 * 16);
-         s.NoPen();
-         s.Fill(kBlue);
+         s.Solid(kBlue);
          s.Head(20, 12.5, 0, 1, 3.5);
      }},
 };
@@ -940,6 +868,17 @@ QIcon ProgramIcon(std::string_view word, int side) {
         if (QPixmap picture = ProgramPicture(word, side, ratio); !picture.isNull())
             icon.addPixmap(picture);
     return icon;
+}
+
+QPainterPath ClosedPath(std::initializer_list<QPointF> points) {
+    QPainterPath path;
+    if (points.size() == 0)
+        return path;
+    path.moveTo(*points.begin());
+    for (auto point = points.begin() + 1; point != points.end(); ++point)
+        path.lineTo(*point);
+    path.closeSubpath();
+    return path;
 }
 
 std::vector<std::string_view> ProgramPictureWords() {

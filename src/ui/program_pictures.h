@@ -9,9 +9,12 @@
 #pragma once
 
 #include <QIcon>
+#include <QPainterPath>
 #include <QPixmap>
+#include <QPointF>
 #include <QRectF>
 
+#include <initializer_list>
 #include <string_view>
 #include <vector>
 
@@ -33,3 +36,7 @@ QIcon ProgramIcon(std::string_view word, int side);
 
 // Every word with a picture, for tests and galleries.
 std::vector<std::string_view> ProgramPictureWords();
+
+// The closed outline through the points (at least one), for the pictures
+// and cursors the program draws in code.
+QPainterPath ClosedPath(std::initializer_list<QPointF> points);

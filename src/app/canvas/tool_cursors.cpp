@@ -1,5 +1,7 @@
 #include "app/canvas/tool_cursors.h"
 
+#include "ui/program_pictures.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -77,11 +79,7 @@ QCursor Eyedropper(qreal ratio) {
         painter.translate(2, 21);
         painter.rotate(-45);
         // Along the x axis from the tip.
-        QPainterPath tip;
-        tip.moveTo(0, 0);
-        tip.lineTo(6, -1.5);
-        tip.lineTo(6, 1.5);
-        tip.closeSubpath();
+        const QPainterPath tip = ClosedPath({{0, 0}, {6, -1.5}, {6, 1.5}});
         QPainterPath tube;
         tube.addRect(QRectF(6, -2.5, 14, 5));
         QPainterPath collar;
@@ -113,12 +111,7 @@ QCursor Bucket(qreal ratio) {
         painter.save();
         painter.translate(13, 11);
         painter.rotate(-35);
-        QPainterPath pail;
-        pail.moveTo(-7, -5);
-        pail.lineTo(7, -5);
-        pail.lineTo(5.5, 8);
-        pail.lineTo(-5.5, 8);
-        pail.closeSubpath();
+        const QPainterPath pail = ClosedPath({{-7, -5}, {7, -5}, {5.5, 8}, {-5.5, 8}});
         StrokeTwice(painter, pail, Qt::white);
         QPainterPath paint;
         paint.addEllipse(QPointF(0, -5), 7, 2);

@@ -7,6 +7,7 @@
 #include "foundation/io/report.h"
 #include "media/frame_images.h"
 #include "media/movie_grab.h"
+#include "ui/program_pictures.h"
 #include "ui/value_edit.h"
 
 #include <QAction>
@@ -48,18 +49,9 @@ QIcon ButtonIcon(int id) {
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
     const auto triangle = [&p](bool right, qreal left, qreal width) {
-        QPainterPath path;
-        if (right) {
-            path.moveTo(left, 3);
-            path.lineTo(left + width, 8);
-            path.lineTo(left, 13);
-        } else {
-            path.moveTo(left + width, 3);
-            path.lineTo(left, 8);
-            path.lineTo(left + width, 13);
-        }
-        path.closeSubpath();
-        p.drawPath(path);
+        const qreal tip = right ? left + width : left;
+        const qreal back = right ? left : left + width;
+        p.drawPath(ClosedPath({{back, 3}, {tip, 8}, {back, 13}}));
     };
     switch (id) {
     case kGrabOpenVideo:

@@ -1,6 +1,7 @@
 #include "app/panels/brush_draw_ctrl.h"
 
 #include "app/panels/brush_style_dlg.h"
+#include "ui/program_pictures.h"
 
 #include <QImage>
 #include <QMenu>
@@ -23,14 +24,7 @@ QIcon PencilIcon() {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(Qt::black, 1.0));
     painter.setBrush(QColor(240, 200, 60));
-    QPainterPath pencil;
-    pencil.moveTo(2, 10);
-    pencil.lineTo(3, 7);
-    pencil.lineTo(8.5, 1.5);
-    pencil.lineTo(10.5, 3.5);
-    pencil.lineTo(5, 9);
-    pencil.closeSubpath();
-    painter.drawPath(pencil);
+    painter.drawPath(ClosedPath({{2, 10}, {3, 7}, {8.5, 1.5}, {10.5, 3.5}, {5, 9}}));
     return QIcon(picture);
 }
 

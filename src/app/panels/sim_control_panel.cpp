@@ -5,6 +5,7 @@
 #include "scene/scene_manager.h"
 #include "simctl/sim_control_item.h"
 #include "ui/custom_control.h"
+#include "ui/program_pictures.h"
 #include "ui/value_edit.h"
 
 #include <QButtonGroup>
@@ -61,12 +62,32 @@ void Bevel(QPainter& p, const QRectF& r, bool sunken, const QColor& fill) {
 }
 
 void Triangle(QPainter& p, QPointF a, QPointF b, QPointF c) {
-    QPainterPath path;
-    path.moveTo(a);
-    path.lineTo(b);
-    path.lineTo(c);
-    path.closeSubpath();
-    p.fillPath(path, kInk);
+    p.fillPath(ClosedPath({a, b, c}), kInk);
+}
+
+// A scroll bar across (or down) the grid: the trough, the two arrow
+// buttons and the thumb.
+void ScrollBar(QPainter& p, bool vertical) {
+    // Drawn across; down is the same with x and y swapped.
+    const auto at = [vertical](qreal x, qreal y) {
+        return vertical ? QPointF(y, x) : QPointF(x, y);
+    };
+    const auto box = [&at](qreal x, qreal y, qreal w, qreal h) {
+        return QRectF(at(x, y), at(x + w, y + h));
+    };
+    Bevel(p, box(0, 6, 20, 8), true, QColor(236, 233, 216));
+    Bevel(p, box(0, 6, 5, 8), false, kFace);
+    Bevel(p, box(15, 6, 5, 8), false, kFace);
+    Bevel(p, box(7, 6, 5, 8), false, kFace);
+    Triangle(p, at(1.5, 10), at(3.5, 8), at(3.5, 12));
+    Triangle(p, at(18.5, 10), at(16.5, 8), at(16.5, 12));
+}
+
+// The drop-down button at the right of a field.
+void DropButton(QPainter& p, const QRectF& r) {
+    Bevel(p, r, false, kFace);
+    const qreal middle = r.center().x();
+    Triangle(p, QPointF(middle - 1.5, 9), QPointF(middle + 1.5, 9), QPointF(middle, 11));
 }
 
 void Lines(QPainter& p, const QColor& colour, std::initializer_list<QLineF> lines) {
@@ -79,15 +100,8 @@ void Lines(QPainter& p, const QColor& colour, std::initializer_list<QLineF> line
 bool DrawPicture(QPainter& p, int command) {
     switch (command) {
     case kSimSelectCommand: {
-        QPainterPath arrow;
-        arrow.moveTo(4, 2);
-        arrow.lineTo(4, 16);
-        arrow.lineTo(7.5, 12.5);
-        arrow.lineTo(10, 18);
-        arrow.lineTo(12, 17);
-        arrow.lineTo(9.5, 11.5);
-        arrow.lineTo(14, 11.5);
-        arrow.closeSubpath();
+        const QPainterPath arrow =
+            ClosedPath({{4, 2}, {4, 16}, {7.5, 12.5}, {10, 18}, {12, 17}, {9.5, 11.5}, {14, 11.5}});
         p.fillPath(arrow, kField);
         p.setPen(QPen(kInk, 1));
         p.drawPath(arrow);
@@ -135,8 +149,7 @@ bool DrawPicture(QPainter& p, int command) {
         return true;
     case kSimComboBox:
         Bevel(p, QRectF(1, 5, 18, 10), true, kField);
-        Bevel(p, QRectF(12, 6, 6, 8), false, kFace);
-        Triangle(p, QPointF(13.5, 9), QPointF(16.5, 9), QPointF(15, 11));
+        DropButton(p, QRectF(12, 6, 6, 8));
         return true;
     case kSimListBox:
         Bevel(p, QRectF(2, 1, 16, 18), true, kField);
@@ -150,20 +163,8 @@ bool DrawPicture(QPainter& p, int command) {
         Lines(p, kInk, {QLineF(5, 5, 11, 5)});
         return true;
     case kSimHScroll:
-        Bevel(p, QRectF(0, 6, 20, 8), true, QColor(236, 233, 216));
-        Bevel(p, QRectF(0, 6, 5, 8), false, kFace);
-        Bevel(p, QRectF(15, 6, 5, 8), false, kFace);
-        Bevel(p, QRectF(7, 6, 5, 8), false, kFace);
-        Triangle(p, QPointF(1.5, 10), QPointF(3.5, 8), QPointF(3.5, 12));
-        Triangle(p, QPointF(18.5, 10), QPointF(16.5, 8), QPointF(16.5, 12));
-        return true;
     case kSimVScroll:
-        Bevel(p, QRectF(6, 0, 8, 20), true, QColor(236, 233, 216));
-        Bevel(p, QRectF(6, 0, 8, 5), false, kFace);
-        Bevel(p, QRectF(6, 15, 8, 5), false, kFace);
-        Bevel(p, QRectF(6, 7, 8, 5), false, kFace);
-        Triangle(p, QPointF(10, 1.5), QPointF(8, 3.5), QPointF(12, 3.5));
-        Triangle(p, QPointF(10, 18.5), QPointF(8, 16.5), QPointF(12, 16.5));
+        ScrollBar(p, command == kSimVScroll);
         return true;
     case kSimSpin:
         Bevel(p, QRectF(6, 2, 8, 8), false, kFace);
@@ -173,13 +174,7 @@ bool DrawPicture(QPainter& p, int command) {
         return true;
     case kSimSlider: {
         Bevel(p, QRectF(1, 8, 18, 3), true, kField);
-        QPainterPath thumb;
-        thumb.moveTo(8, 5);
-        thumb.lineTo(12, 5);
-        thumb.lineTo(12, 13);
-        thumb.lineTo(10, 15);
-        thumb.lineTo(8, 13);
-        thumb.closeSubpath();
+        const QPainterPath thumb = ClosedPath({{8, 5}, {12, 5}, {12, 13}, {10, 15}, {8, 13}});
         p.fillPath(thumb, kFace);
         p.setPen(QPen(kDark, 1));
         p.drawPath(thumb);
@@ -196,8 +191,7 @@ bool DrawPicture(QPainter& p, int command) {
         Bevel(p, QRectF(1, 5, 18, 10), true, kField);
         for (int i = 0; i < 3; ++i)
             Lines(p, kInk, {QLineF(3 + i * 3.5, 10, 5 + i * 3.5, 10)});
-        Bevel(p, QRectF(13, 6, 5, 8), false, kFace);
-        Triangle(p, QPointF(14, 9), QPointF(17, 9), QPointF(15.5, 11));
+        DropButton(p, QRectF(13, 6, 5, 8));
         return true;
     case kSimMonthCalendar:
         Bevel(p, QRectF(1, 1, 18, 18), false, kField);

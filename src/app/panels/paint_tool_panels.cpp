@@ -194,6 +194,30 @@ void CBrushOptionPanel::ConnectChanges() {
         connect(box, &QCheckBox::clicked, this, [this] { OnValueChanged(); });
 }
 
+CDegreeBrushPanel::CDegreeBrushPanel(CSceneManager& scene, int templateId, CBrushDrivenTool* tool,
+                                     QWidget* parent)
+    : CBrushOptionPanel(scene, templateId, tool, parent) {
+    m_size = AddValue(QStringLiteral("Size"), kSizeId, 1, 255);
+    m_degree = AddValue(QStringLiteral("Degree %"), kDegreeId, 1, 100);
+}
+
+void CDegreeBrushPanel::AddSwitch(const QString& text, int id) {
+    m_switch = AddCheck(text, id);
+}
+
+void CDegreeBrushPanel::ReadControls() {
+    CBrushOptionPanel::ReadControls();
+    m_switchValue = m_switch->isChecked() ? 1 : 0;
+    m_degreeValue = float(m_degree->GetValue());
+}
+
+void CDegreeBrushPanel::WriteControls() {
+    CBrushOptionPanel::WriteControls();
+    TakeToolValues();
+    m_switch->setChecked(m_switchValue != 0);
+    m_degree->SetValue(m_degreeValue);
+}
+
 CBrushToolOptionDlg::CBrushToolOptionDlg(CSceneManager& scene, CBrushTool* tool, QWidget* parent)
     : CBrushOptionPanel(scene, kTemplateId, tool, parent), m_brushTool(tool),
       m_colour(ColourSwatch(this, kColourId, CColorIconCtrl::kStyleFixedColour)),
@@ -264,42 +288,41 @@ CEreaseToolOptionDlg::CEreaseToolOptionDlg(CSceneManager& scene, CEreaseTool* to
 }
 
 CBlurToolOptionDlg::CBlurToolOptionDlg(CSceneManager& scene, CBlurTool* tool, QWidget* parent)
-    : CBrushOptionPanel(scene, kTemplateId, tool, parent), m_blurTool(tool) {
+    : CDegreeBrushPanel(scene, kTemplateId, tool, parent), m_blurTool(tool) {
     setObjectName(QStringLiteral("BlurToolOptionDlg"));
-    m_size = AddValue(QStringLiteral("Size"), kSizeId, 1, 255);
-    m_degree = AddValue(QStringLiteral("Degree %"), kDegreeId, 1, 100);
     m_line = AddCheck(QStringLiteral("Line"), kLineId);
-    m_daub = AddCheck(QStringLiteral("Daub Mode"), kDaubId);
+    AddSwitch(QStringLiteral("Daub Mode"), kDaubId);
     if (tool)
         SetBrush(tool->Brush());
     ConnectChanges();
 }
 
-void CBlurToolOptionDlg::ReadControls() {
-    CBrushOptionPanel::ReadControls();
-    m_daubValue = m_daub->isChecked() ? 1 : 0;
-    m_degreeValue = float(m_degree->GetValue());
-    m_degree->setVisible(m_daubValue != 0);
+void CBlurToolOptionDlg::ShowDegree() {
+    m_degree->setVisible(m_switchValue != 0);
     if (QWidget* label = m_form->labelForField(m_degree))
-        label->setVisible(m_daubValue != 0);
+        label->setVisible(m_switchValue != 0);
+}
+
+void CBlurToolOptionDlg::ReadControls() {
+    CDegreeBrushPanel::ReadControls();
+    ShowDegree();
 }
 
 void CBlurToolOptionDlg::WriteControls() {
-    CBrushOptionPanel::WriteControls();
+    CDegreeBrushPanel::WriteControls();
+    ShowDegree();
+}
+
+void CBlurToolOptionDlg::TakeToolValues() {
     if (m_blurTool) {
-        m_daubValue = m_blurTool->daub;
+        m_switchValue = m_blurTool->daub;
         m_degreeValue = m_blurTool->degree;
     }
-    m_daub->setChecked(m_daubValue != 0);
-    m_degree->SetValue(m_degreeValue);
-    m_degree->setVisible(m_daubValue != 0);
-    if (QWidget* label = m_form->labelForField(m_degree))
-        label->setVisible(m_daubValue != 0);
 }
 
 void CBlurToolOptionDlg::ApplyToTool() {
     if (m_blurTool) {
-        m_blurTool->daub = m_daubValue;
+        m_blurTool->daub = m_switchValue;
         m_blurTool->degree = m_degreeValue;
     }
     CBrushOptionPanel::ApplyToTool();

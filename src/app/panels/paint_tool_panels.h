@@ -74,6 +74,32 @@ protected:
     QToolButton* m_square;
 };
 
+// A brush panel with the brush's size, a "Degree %" row and one switch of
+// the tool's own: Blur's Daub Mode, Light's Bright, Saturation's Increase.
+class CDegreeBrushPanel : public CBrushOptionPanel {
+    Q_OBJECT
+
+public:
+    static constexpr int kSizeId = 1055;
+    static constexpr int kDegreeId = 1148;
+
+    CDegreeBrushPanel(CSceneManager& scene, int templateId, CBrushDrivenTool* tool,
+                      QWidget* parent);
+
+protected:
+    // The switch's row, where the panel wants it.
+    void AddSwitch(const QString& text, int id);
+    void ReadControls() override;
+    void WriteControls() override;
+    // The tool's own values into the panel's, before they are shown.
+    virtual void TakeToolValues() = 0;
+
+    CValueEditCtrl* m_degree;
+    QCheckBox* m_switch = nullptr;
+    int m_switchValue = 1;
+    float m_degreeValue = 50.0f;
+};
+
 class CBrushToolOptionDlg : public CBrushOptionPanel {
     Q_OBJECT
 
@@ -113,27 +139,25 @@ public:
     CEreaseToolOptionDlg(CSceneManager& scene, CEreaseTool* tool, QWidget* parent = nullptr);
 };
 
-class CBlurToolOptionDlg : public CBrushOptionPanel {
+class CBlurToolOptionDlg : public CDegreeBrushPanel {
     Q_OBJECT
 
 public:
     static constexpr int kTemplateId = 11098;
-    static constexpr int kSizeId = 1055;
-    static constexpr int kDegreeId = 1148;
     static constexpr int kDaubId = 1059;
     CBlurToolOptionDlg(CSceneManager& scene, CBlurTool* tool, QWidget* parent = nullptr);
 
 protected:
     void ReadControls() override;
     void WriteControls() override;
+    void TakeToolValues() override;
     void ApplyToTool() override;
 
 private:
+    // The degree shows in Daub Mode only.
+    void ShowDegree();
+
     CBlurTool* m_blurTool;
-    CValueEditCtrl* m_degree;
-    QCheckBox* m_daub;
-    int m_daubValue = 1;
-    float m_degreeValue = 50.0f;
 };
 
 class CCloneToolOptionDlg : public CBrushOptionPanel {

@@ -47,15 +47,13 @@ int CMagicWoodPanel::GetTolerance() const {
 // --- Light ---
 
 CLightOptionPanel::CLightOptionPanel(CSceneManager& scene, CLightTool* tool, QWidget* parent)
-    : CBrushOptionPanel(scene, kTemplateId, tool, parent), m_lightTool(tool),
+    : CDegreeBrushPanel(scene, kTemplateId, tool, parent), m_lightTool(tool),
       m_range(new QComboBox(this)) {
     setObjectName(QStringLiteral("LightOptionPanel"));
-    m_size = AddValue(QStringLiteral("Size"), kSizeId, 1, 255);
-    m_degree = AddValue(QStringLiteral("Degree %"), kDegreeId, 1, 100);
     m_range->setObjectName(QString::number(kRangeId));
     m_range->addItems({QStringLiteral("Dark"), QStringLiteral("Medium"), QStringLiteral("Bright")});
     m_form->addRow(QStringLiteral("Range"), m_range);
-    m_bright = AddCheck(QStringLiteral("Bright"), kBrightId);
+    AddSwitch(QStringLiteral("Bright"), kBrightId);
     if (tool)
         SetBrush(tool->Brush());
     ConnectChanges();
@@ -63,27 +61,26 @@ CLightOptionPanel::CLightOptionPanel(CSceneManager& scene, CLightTool* tool, QWi
 }
 
 void CLightOptionPanel::ReadControls() {
-    CBrushOptionPanel::ReadControls();
-    m_brightValue = m_bright->isChecked() ? 1 : 0;
+    CDegreeBrushPanel::ReadControls();
     m_rangeValue = std::max(m_range->currentIndex(), 0);
-    m_degreeValue = float(m_degree->GetValue());
 }
 
 void CLightOptionPanel::WriteControls() {
-    CBrushOptionPanel::WriteControls();
+    CDegreeBrushPanel::WriteControls();
+    m_range->setCurrentIndex(std::clamp(m_rangeValue, 0, 2));
+}
+
+void CLightOptionPanel::TakeToolValues() {
     if (m_lightTool) {
-        m_brightValue = m_lightTool->bright;
+        m_switchValue = m_lightTool->bright;
         m_rangeValue = m_lightTool->range;
         m_degreeValue = float(m_lightTool->degree);
     }
-    m_bright->setChecked(m_brightValue != 0);
-    m_range->setCurrentIndex(std::clamp(m_rangeValue, 0, 2));
-    m_degree->SetValue(m_degreeValue);
 }
 
 void CLightOptionPanel::ApplyToTool() {
     if (m_lightTool) {
-        m_lightTool->bright = m_brightValue;
+        m_lightTool->bright = m_switchValue;
         m_lightTool->range = m_rangeValue;
         m_lightTool->degree = std::clamp(int(m_degreeValue), 1, 100);
     }
@@ -94,35 +91,24 @@ void CLightOptionPanel::ApplyToTool() {
 
 CSaturationOptionPanel::CSaturationOptionPanel(CSceneManager& scene, CSaturationTool* tool,
                                                QWidget* parent)
-    : CBrushOptionPanel(scene, kTemplateId, tool, parent), m_saturationTool(tool) {
+    : CDegreeBrushPanel(scene, kTemplateId, tool, parent), m_saturationTool(tool) {
     setObjectName(QStringLiteral("SaturationOptionPanel"));
-    m_size = AddValue(QStringLiteral("Size"), kSizeId, 1, 255);
-    m_degree = AddValue(QStringLiteral("Degree %"), kDegreeId, 1, 100);
-    m_increase = AddCheck(QStringLiteral("Increase Saturation"), kIncreaseId);
+    AddSwitch(QStringLiteral("Increase Saturation"), kIncreaseId);
     if (tool)
         SetBrush(tool->Brush());
     ConnectChanges();
 }
 
-void CSaturationOptionPanel::ReadControls() {
-    CBrushOptionPanel::ReadControls();
-    m_increaseValue = m_increase->isChecked() ? 1 : 0;
-    m_degreeValue = float(m_degree->GetValue());
-}
-
-void CSaturationOptionPanel::WriteControls() {
-    CBrushOptionPanel::WriteControls();
+void CSaturationOptionPanel::TakeToolValues() {
     if (m_saturationTool) {
-        m_increaseValue = m_saturationTool->increase;
+        m_switchValue = m_saturationTool->increase;
         m_degreeValue = float(m_saturationTool->degree);
     }
-    m_increase->setChecked(m_increaseValue != 0);
-    m_degree->SetValue(m_degreeValue);
 }
 
 void CSaturationOptionPanel::ApplyToTool() {
     if (m_saturationTool) {
-        m_saturationTool->increase = m_increaseValue;
+        m_saturationTool->increase = m_switchValue;
         m_saturationTool->degree = std::clamp(int(m_degreeValue), 1, 100);
     }
     CBrushOptionPanel::ApplyToTool();

@@ -24,13 +24,11 @@ private:
     CValueEditCtrl* m_tolerance;
 };
 
-class CLightOptionPanel : public CBrushOptionPanel {
+class CLightOptionPanel : public CDegreeBrushPanel {
     Q_OBJECT
 
 public:
     static constexpr int kTemplateId = 11175;
-    static constexpr int kSizeId = 1055;
-    static constexpr int kDegreeId = 1148;
     static constexpr int kRangeId = 1206;
     static constexpr int kBrightId = 1059;
     CLightOptionPanel(CSceneManager& scene, CLightTool* tool, QWidget* parent = nullptr);
@@ -38,39 +36,29 @@ public:
 protected:
     void ReadControls() override;
     void WriteControls() override;
+    void TakeToolValues() override;
     void ApplyToTool() override;
 
 private:
     CLightTool* m_lightTool;
-    CValueEditCtrl* m_degree;
     QComboBox* m_range;
-    QCheckBox* m_bright;
-    int m_brightValue = 1;
     int m_rangeValue = 1;
-    float m_degreeValue = 50.0f;
 };
 
-class CSaturationOptionPanel : public CBrushOptionPanel {
+class CSaturationOptionPanel : public CDegreeBrushPanel {
     Q_OBJECT
 
 public:
     static constexpr int kTemplateId = 11210;
-    static constexpr int kSizeId = 1055;
-    static constexpr int kDegreeId = 1148;
     static constexpr int kIncreaseId = 1059;
     CSaturationOptionPanel(CSceneManager& scene, CSaturationTool* tool, QWidget* parent = nullptr);
 
 protected:
-    void ReadControls() override;
-    void WriteControls() override;
+    void TakeToolValues() override;
     void ApplyToTool() override;
 
 private:
     CSaturationTool* m_saturationTool;
-    CValueEditCtrl* m_degree;
-    QCheckBox* m_increase;
-    int m_increaseValue = 1;
-    float m_degreeValue = 50.0f;
 };
 
 // The panel of the tool when it is one of these, else null.

@@ -66,22 +66,14 @@ CTextToolDlg::CTextToolDlg(CSceneManager& scene, QWidget* parent)
     setObjectName(QStringLiteral("TextToolPanel"));
     m_penStrip->setObjectName(QStringLiteral("1342"));
     m_arrangeStrip->setObjectName(QStringLiteral("1343"));
-    m_penStrip->SetItems(
-        {
-            {QStringLiteral("pen_Modify"), kModify,
-             QStringLiteral("Modify Points or Curve Segment Tool"), B::Exclusive, &m_penMode},
-            {QStringLiteral("pen_Add"), kInsert,
-             QStringLiteral("Insert Point or Modify Continuity Tool"), B::Exclusive, &m_penMode},
-            {QStringLiteral("pen_Total"), kTotalModify, QStringLiteral("Total Modify Tool"),
-             B::Exclusive, &m_penMode},
-            {QStringLiteral("pen_Delete"), kDeletePoints,
-             QStringLiteral("Delete Selected Control Points"), B::Push, nullptr},
-            {QStringLiteral("pen_Reverse"), kReverseOrder, QStringLiteral("Reverse Char Order"),
-             B::Toggle, &m_reverseOrder},
-            {QStringLiteral("pen_Rotate"), kRotateChars, QStringLiteral("Rotate Char"), B::Toggle,
-             &m_rotateChars},
-        },
-        34, 6);
+    // The text's path is never drawn anew: no create button.
+    std::vector<ToolButtonItem> penItems = PenStripItems(&m_penMode, {});
+    penItems.erase(penItems.begin());
+    penItems.emplace_back(QStringLiteral("pen_Reverse"), kReverseOrder,
+                          QStringLiteral("Reverse Char Order"), B::Toggle, &m_reverseOrder);
+    penItems.emplace_back(QStringLiteral("pen_Rotate"), kRotateChars, QStringLiteral("Rotate Char"),
+                          B::Toggle, &m_rotateChars);
+    m_penStrip->SetItems(penItems, 34, 6);
     m_penStrip->SetValueBase(1);
     const char* const arrangements[][2] = {
         {"ArtText_Normal", "Normal Arrange"},       {"ArtText_Circle", "Circle Arrange"},
@@ -238,22 +230,11 @@ CCurverToolDlg::CCurverToolDlg(CSceneManager& scene, QWidget* parent)
     m_penMode = values.editMode;
     m_lineWidth = values.lineWidth;
     m_strip->setObjectName(QStringLiteral("1342"));
-    m_strip->SetItems(
-        {
-            {QStringLiteral("pen"), kCreate, QStringLiteral("Create New Object Tool"), B::Exclusive,
-             &m_penMode},
-            {QStringLiteral("pen_Modify"), kModify,
-             QStringLiteral("Modify Points or Curve Segment Tool"), B::Exclusive, &m_penMode},
-            {QStringLiteral("pen_Add"), kInsert,
-             QStringLiteral("Insert Point or Modify Continuity Tool"), B::Exclusive, &m_penMode},
-            {QStringLiteral("pen_Total"), kTotalModify, QStringLiteral("Total Modify Tool"),
-             B::Exclusive, &m_penMode},
-            {QStringLiteral("pen_Delete"), kDeletePoints,
-             QStringLiteral("Delete Selected Control Points"), B::Push, nullptr},
-            {QStringLiteral("pen_Close"), kCloseCurve, QStringLiteral("Close Curve"), B::Toggle,
-             &m_closed},
-        },
-        34, 6);
+    std::vector<ToolButtonItem> items =
+        PenStripItems(&m_penMode, QStringLiteral("Create New Object Tool"));
+    items.emplace_back(QStringLiteral("pen_Close"), kCloseCurve, QStringLiteral("Close Curve"),
+                       B::Toggle, &m_closed);
+    m_strip->SetItems(items, 34, 6);
     m_strip->move(7, 7);
     auto* width = new CSliderCtrlEdit(this, kLineWidthId, 0, QStringLiteral("Line Width|P"));
     width->setGeometry(7, 48, 195, 42);
@@ -430,22 +411,11 @@ CMaskOptionPanel::CMaskOptionPanel(CSceneManager& scene, CMaskTool* tool, QWidge
     : COptionPanel(scene, kTemplateId, parent), m_strip(new CToolButtonStrip(this)), m_tool(tool) {
     setObjectName(QStringLiteral("MaskOptionPanel"));
     m_strip->setObjectName(QStringLiteral("1342"));
-    m_strip->SetItems(
-        {
-            {QStringLiteral("pen"), kCreate, QStringLiteral("Create New Mask Tool"), B::Exclusive,
-             &m_penMode},
-            {QStringLiteral("pen_Modify"), kModify,
-             QStringLiteral("Modify Points or Curve Segment Tool"), B::Exclusive, &m_penMode},
-            {QStringLiteral("pen_Add"), kInsert,
-             QStringLiteral("Insert Point or Modify Continuity Tool"), B::Exclusive, &m_penMode},
-            {QStringLiteral("pen_Total"), kTotalModify, QStringLiteral("Total Modify Tool"),
-             B::Exclusive, &m_penMode},
-            {QStringLiteral("pen_Delete"), kDeletePoints,
-             QStringLiteral("Delete Selected Control Points"), B::Push, nullptr},
-            {QStringLiteral("pen_Delete_All"), kDeleteMask, QStringLiteral("Delete Mask"), B::Push,
-             nullptr},
-        },
-        34, 6);
+    std::vector<ToolButtonItem> items =
+        PenStripItems(&m_penMode, QStringLiteral("Create New Mask Tool"));
+    items.emplace_back(QStringLiteral("pen_Delete_All"), kDeleteMask, QStringLiteral("Delete Mask"),
+                       B::Push, nullptr);
+    m_strip->SetItems(items, 34, 6);
     m_strip->move(7, 7);
     auto* label = new QLabel(QStringLiteral("Softness"), this);
     label->move(7, 52);

@@ -320,6 +320,25 @@ void CSelectionAreaTool::MoveOutline(const CToolEvent& event) {
     m_last = point;
 }
 
+bool CSelectionAreaTool::DragStep(const CToolEvent& event, bool showBox,
+                                  const std::function<void(const POINT&)>& draw) {
+    if (!m_active)
+        return false;
+    const POINT point{event.x, event.y};
+    if (!(event.flags & CToolEvent::kLeftButton) || SamePoint(point, m_last))
+        return true;
+    if (m_inside && !m_shift) {
+        MoveOutline(event);
+    } else {
+        draw(point);
+        m_last = point;
+    }
+    if (showBox)
+        m_site.ShowStatusText(SelectionStatusText(*m_selection));
+    m_site.Redraw();
+    return true;
+}
+
 bool CSelectionAreaTool::OnCancel() {
     if (!m_active)
         return false;
@@ -349,24 +368,13 @@ bool CShapeSelectionTool::OnButtonDown(const CToolEvent& event) {
 }
 
 bool CShapeSelectionTool::OnMouseMove(const CToolEvent& event) {
-    if (!m_active)
-        return false;
-    const POINT point{event.x, event.y};
-    if (!(event.flags & CToolEvent::kLeftButton) || SamePoint(point, m_last))
-        return true;
-    if (m_inside && !m_shift) {
-        MoveOutline(event);
-    } else {
+    return DragStep(event, true, [this](const POINT& point) {
         const RECT r = NormalizedRect(RECT{m_start.x, m_start.y, point.x, point.y});
         if (m_ellipse)
             m_selection->SetEllipse(r, m_view);
         else
             m_selection->SetRect(r, m_view);
-        m_last = point;
-    }
-    m_site.ShowStatusText(SelectionStatusText(*m_selection));
-    m_site.Redraw();
-    return true;
+    });
 }
 
 bool CShapeSelectionTool::OnButtonUp(const CToolEvent& event) {
@@ -399,20 +407,10 @@ bool CFreeSelectionTool::OnButtonDown(const CToolEvent& event) {
 }
 
 bool CFreeSelectionTool::OnMouseMove(const CToolEvent& event) {
-    if (!m_active)
-        return false;
-    const POINT point{event.x, event.y};
-    if (!(event.flags & CToolEvent::kLeftButton) || SamePoint(point, m_last))
-        return true;
-    if (m_inside && !m_shift) {
-        MoveOutline(event);
-    } else {
+    return DragStep(event, false, [this](const POINT& point) {
         m_points.push_back(point);
         m_preview.AddNode(float(point.x), float(point.y));
-        m_last = point;
-    }
-    m_site.Redraw();
-    return true;
+    });
 }
 
 bool CFreeSelectionTool::OnButtonUp(const CToolEvent& event) {

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,12 @@ protected:
     void EndGesture(bool combine);
     // Moves the selection outline by the drag from the last point.
     void MoveOutline(const CToolEvent& event);
+    // One move of the drag with the button held: the outline follows it
+    // when the press was inside the selection without Shift, else draw
+    // takes the new point; then the status bar shows the selection's box
+    // when showBox, and the canvas redraws. False when no gesture runs.
+    bool DragStep(const CToolEvent& event, bool showBox,
+                  const std::function<void(const POINT&)>& draw);
 
     CSelectionStep m_step;
     CPaintSelection* m_selection = nullptr;

@@ -149,8 +149,8 @@ QImage StillOf(QScreen* screen) {
 
 QString PickerHint(CaptureSourceKind kind) {
     return kind == CaptureSourceKind::Window
-               ? QStringLiteral("Click the window to record. Esc cancels.")
-               : QStringLiteral("Drag over the region to record. Esc cancels.");
+               ? QStringLiteral("Click the window to record. Esc or a right click cancels.")
+               : QStringLiteral("Drag over the region to record. Esc or a right click cancels.");
 }
 
 } // namespace

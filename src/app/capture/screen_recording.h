@@ -50,7 +50,7 @@ private:
 
 // The full-screen picker shown after "Start Select": a still of the screen
 // on which the user drags the region to record, or clicks the window to
-// record. Esc cancels.
+// record. Esc or a right click cancels.
 class CCaptureAreaPicker : public CScreenAreaPicker {
 public:
     CCaptureAreaPicker(CaptureSourceKind kind, QScreen* screen);

@@ -5,9 +5,10 @@ whole run at 640 x 480, each run several times on one core.
 For each command: the median and best wall time and the median CPU time
 (user + system) of its runs. For the sample, the rendering time the
 program reports itself (--stats) beside the whole run's, and their ratio.
-Then where the start-up goes: the shared libraries the program loads, and
-the dynamic loader's own count of relocations and its time before main
-(LD_DEBUG=statistics).
+The sample's first frame alone shows what a render costs before and after
+its frames. Then where the start-up goes: the shared libraries the
+program loads, and the dynamic loader's own count of relocations and its
+time before main (LD_DEBUG=statistics).
 
 Usage: bench/startup_compare.py [BUILD_DIR] [RUNS]   (default build/dev, 11)
 """
@@ -59,7 +60,7 @@ def main():
 
     # The sample, 100 frames of 640 x 480 as PNG files; fewer runs, it is long.
     sample_runs = max(3, runs // 3)
-    walls, cpus, ratios, renders = [], [], [], []
+    walls, cpus, ratios, renders, writes = [], [], [], [], []
     with tempfile.TemporaryDirectory(prefix="quorvane-startup-") as folder:
         for _ in range(sample_runs):
             wall, cpu, out = timed(one_core(
@@ -69,13 +70,28 @@ def main():
             if not found:
                 sys.exit("no rendering time in the --stats output:\n" + out)
             render = float(found.group(1))
+            # On one core the PNG writer's threads take turns with the
+            # rendering; what the loop waited for them after it is apart.
+            waited = re.search(r"writing ([0-9.]+) s", out)
+            writes.append(float(waited.group(1)) if waited else 0.0)
             walls.append(wall)
             cpus.append(cpu)
             renders.append(render)
             ratios.append(wall / render if render > 0 else float("inf"))
     report("sample whole run", walls, cpus,
            f"  rendering {statistics.median(renders) * 1000:.1f} ms,"
+           f" waiting for the writer {statistics.median(writes) * 1000:.1f} ms,"
            f" whole / rendering {statistics.median(ratios):.2f} (goal: at most 1.5)")
+
+    # One frame of the sample: nearly all of it is start-up (the GL driver
+    # loaded and its first shaders compiled) and the end of the run.
+    results = []
+    with tempfile.TemporaryDirectory(prefix="quorvane-startup-") as folder:
+        for _ in range(sample_runs):
+            results.append(timed(one_core(
+                [program, "-o", os.path.join(folder, "frame_%04d.png"), "--size", "640x480",
+                 "--frames", "0-0", "--threads", "1"])))
+    report("sample one frame", [r[0] for r in results], [r[1] for r in results])
 
     # Where the start-up goes.
     libraries = subprocess.run(["ldd", program], capture_output=True, text=True).stdout

@@ -315,6 +315,9 @@ int Render(const CRenderOptions& options) {
     // are neither read nor written, the picture folders listed in them
     // included.
     SetUserDataFilesEnabled(false);
+    // The figure kinds, effects and formats are registered for a render
+    // only: --help and --version need none of them.
+    RegisterBuiltins();
     // Figures and textures go with the scene, while their GL contexts are
     // still there.
     CSceneManager scene(SceneSettingsFiles::Ignore, &OpenMovieFrameSource);
@@ -324,7 +327,6 @@ int Render(const CRenderOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
-    RegisterBuiltins();
     CRenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc, argv, options, error)) {

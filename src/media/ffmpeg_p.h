@@ -6,20 +6,24 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
-#include <mutex>
 #include <string>
+#include <vector>
+
+// Opens FFmpeg's libraries on the first call; false, with the reason in
+// `error`, when they cannot be loaded. Every entry of the media folder that
+// goes on to call FFmpeg asks this first and reports the reason as its own
+// failure.
+bool LoadFfmpeg(std::string& error);
+
+// Opens the named libraries and finds in them every FFmpeg function the
+// media folder calls, in the order of FfmpegFunctionNames(); the reason it
+// cannot, or an empty text.
+std::string OpenFfmpeg(const std::vector<std::string>& libraries, std::vector<void*>& addresses);
+const std::vector<const char*>& FfmpegFunctionNames();
 
 // FFmpeg's own text for an error code.
 inline std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
     av_strerror(code, text, sizeof text);
     return text;
-}
-
-// FFmpeg prints its encoders' statistics, notes and the errors of damaged
-// files to standard error; the program reports failures itself, with
-// FFmpeg's reason, so only FFmpeg's fatal messages stay.
-inline void QuietFfmpegLog() {
-    static std::once_flag once;
-    std::call_once(once, [] { av_log_set_level(AV_LOG_FATAL); });
 }

@@ -238,10 +238,12 @@ void CMovieDecoder::Close() {
 }
 
 bool CMovieDecoder::Open(const std::string& path) {
-    QuietFfmpegLog();
-    m_state = std::make_unique<CState>();
     m_path = path;
     m_error.clear();
+    std::string unavailable;
+    if (!LoadFfmpeg(unavailable))
+        return Fail(unavailable);
+    m_state = std::make_unique<CState>();
     CState& s = *m_state;
     s.url = FileUrl(path);
     s.file = ::open(s.url.c_str() + std::strlen("file:"), O_RDONLY | O_CLOEXEC);
@@ -500,12 +502,19 @@ struct CSoundInput {
     int stream = -1;
 
     ~CSoundInput() {
-        avcodec_free_context(&decoder);
-        avformat_close_input(&format);
+        // Without FFmpeg there is nothing to free, nor a library to free it.
+        if (decoder)
+            avcodec_free_context(&decoder);
+        if (format)
+            avformat_close_input(&format);
     }
 
     bool Open(const std::string& path, std::string& error) {
-        QuietFfmpegLog();
+        std::string unavailable;
+        if (!LoadFfmpeg(unavailable)) {
+            error = path + ": " + unavailable;
+            return false;
+        }
         int result = avformat_open_input(&format, FileUrl(path).c_str(), nullptr, nullptr);
         if (result >= 0)
             result = avformat_find_stream_info(format, nullptr);

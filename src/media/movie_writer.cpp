@@ -135,10 +135,12 @@ CMovieWriteTimes CMovieWriter::Times() const {
 
 bool CMovieWriter::Open(const std::string& path, const CMovieContainer& container,
                         const CVideoEncoding& video, const CWaveFormat* sound) {
-    QuietFfmpegLog();
-    m_state = std::make_unique<CState>();
     m_path = path;
     m_error.clear();
+    std::string unavailable;
+    if (!LoadFfmpeg(unavailable))
+        return Fail(unavailable);
+    m_state = std::make_unique<CState>();
     CState& s = *m_state;
     const AVOutputFormat* muxer = av_guess_format(container.muxer.c_str(), nullptr, nullptr);
     if (!muxer)
@@ -394,6 +396,9 @@ bool CMovieWriter::Finish() {
 }
 
 bool MovieEncoderAvailable(const std::string& muxer, const std::string& encoder) {
+    std::string unavailable;
+    if (!LoadFfmpeg(unavailable))
+        return false;
     const AVOutputFormat* format = av_guess_format(muxer.c_str(), nullptr, nullptr);
     const AVCodec* codec = avcodec_find_encoder_by_name(encoder.c_str());
     return format && codec && avformat_query_codec(format, codec->id, FF_COMPLIANCE_NORMAL) == 1;

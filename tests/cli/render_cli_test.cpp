@@ -204,6 +204,38 @@ TEST_F(RenderCli, HelpAndVersionGoToStandardOutput) {
     EXPECT_EQ(version.out, std::string("quorvane-render ") + kQuorvaneVersion + "\n");
 }
 
+// The dynamic loader names every library it loads when LD_DEBUG asks it to:
+// FFmpeg's are loaded by the runs that write or read a movie, and only by
+// them, so that the others start without its codecs' libraries.
+TEST_F(RenderCli, FfmpegIsLoadedOnlyByRunsThatWriteAMovie) {
+    struct Case {
+        std::vector<std::string> args;
+        bool loadsFfmpeg;
+    };
+    const Case cases[] = {
+        {{"--version"}, false},
+        {{"--help"}, false},
+        {{"-o", "f%d.png", "--frames", "0-0", "--size", "96x72"}, false},
+        {{"-o", "movie.avi", "--frames", "0-1", "--size", "96x72"}, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(setenv("LD_DEBUG", "libs", 1), 0);
+        const CCommandResult run = Run(c.args);
+        unsetenv("LD_DEBUG");
+        // The program's own messages come last, after the loader's.
+        ASSERT_EQ(run.status, 0) << c.args[0] << ": ..."
+                                 << run.err.substr(run.err.size() -
+                                                   std::min<size_t>(run.err.size(), 1000));
+        // The loader's own trace, so that a run that loads nothing at all
+        // cannot pass for one that leaves FFmpeg out.
+        ASSERT_NE(run.err.find("find library=libc.so"), std::string::npos) << c.args[0];
+        for (const char* library : {"libavcodec.so", "libavformat.so", "libswscale.so"})
+            EXPECT_EQ(run.err.find(std::string("find library=") + library) != std::string::npos,
+                      c.loadsFfmpeg)
+                << c.args[0] << " " << library;
+    }
+}
+
 TEST_F(RenderCli, TheRangeIsWrittenAsNumberedPngsOfTheAskedSize) {
     fs::create_directories(Path("out"));
     const CCommandResult run =

@@ -79,7 +79,9 @@ CGLRenderer::~CGLRenderer() {
 int CGLRenderer::Create(std::unique_ptr<CGLContext> canvasContext, int clientWidth,
                         int clientHeight, uint32_t backgroundColor) {
     Release();
-    m_offscreenContext = CreateOffscreenGLContext(kOffscreenStartSize, kOffscreenStartSize);
+    // The off-screen context is made when output first asks for it: with the
+    // setting off, output draws on the canvas context and a second context
+    // would only cost the driver's set-up of it.
     m_sceneContext = canvasContext ? std::move(canvasContext)
                                    : CreateOffscreenGLContext(clientWidth, clientHeight);
     const int current = m_sceneContext->MakeCurrent();
@@ -119,6 +121,8 @@ void CGLRenderer::SelectContext(GLContextSlot slot) {
         const bool independent = m_settings && m_settings->UseIndependentRenderDevice();
         // An off-screen context that could not be made leaves the drawing on
         // the canvas context rather than on none.
+        if (independent && !m_offscreenContext)
+            m_offscreenContext = CreateOffscreenGLContext(kOffscreenStartSize, kOffscreenStartSize);
         if (independent && m_offscreenContext && m_offscreenContext->IsCreated())
             target = m_offscreenContext.get();
     }

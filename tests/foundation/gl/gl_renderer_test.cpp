@@ -16,7 +16,8 @@ TEST_F(HeadlessGL, CreateMakesContextZeroCurrent) {
     EXPECT_EQ(renderer.GetCurrentContext(), GLContextSlot::Canvas);
     ASSERT_NE(renderer.GetContext(GLContextSlot::Canvas), nullptr);
     EXPECT_EQ(CGLContext::GetCurrent(), renderer.GetContext(GLContextSlot::Canvas));
-    EXPECT_TRUE(renderer.GetContext(GLContextSlot::Offscreen)->IsCreated());
+    // The off-screen context waits for output that asks for it.
+    EXPECT_EQ(renderer.GetContext(GLContextSlot::Offscreen), nullptr);
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     EXPECT_EQ(GetMaxTextureSize(), size);
@@ -28,24 +29,41 @@ TEST_F(HeadlessGL, CreateMakesContextZeroCurrent) {
 
 TEST_F(HeadlessGL, SelectContextFollowsTheIndependentDeviceSetting) {
     CGLContext* canvas = renderer.GetContext(GLContextSlot::Canvas);
-    CGLContext* offscreen = renderer.GetContext(GLContextSlot::Offscreen);
     constexpr GLContextSlot kCanvas = GLContextSlot::Canvas, kOffscreen = GLContextSlot::Offscreen;
     struct Step {
         bool independent;
         GLContextSlot slot;
-        CGLContext* current;
+        // Drawing goes to the off-screen context rather than the canvas's.
+        bool onOffscreen;
+        // The off-screen context exists after the step.
+        bool offscreenMade;
     };
     const Step steps[] = {
-        {false, kOffscreen, canvas}, // off: the off-screen slot is the canvas context
-        {false, kOffscreen, canvas}, // again: nothing happens
-        {true, kOffscreen, canvas},  // the slot is selected already: still nothing
-        {true, kCanvas, canvas},     {true, kOffscreen, offscreen}, {true, kCanvas, canvas},
+        {false, kOffscreen, false, false}, // off: the slot is the canvas context, none is made
+        {false, kOffscreen, false, false}, // again: nothing happens
+        {true, kOffscreen, false, false},  // the slot is selected already: still nothing
+        {true, kCanvas, false, false},
+        {true, kOffscreen, true, true}, // made when first asked for
+        {true, kCanvas, false, true},
+        {false, kOffscreen, false, true}, // off again: kept, but not drawn on
+        {true, kCanvas, false, true},
+        {true, kOffscreen, true, true}, // and the same one serves again
     };
+    CGLContext* made = nullptr;
     for (const Step& step : steps) {
         settings.independent = step.independent;
         renderer.SelectContext(step.slot);
+        CGLContext* offscreen = renderer.GetContext(kOffscreen);
         EXPECT_EQ(renderer.GetCurrentContext(), step.slot);
-        EXPECT_EQ(CGLContext::GetCurrent(), step.current) << int(step.slot);
+        ASSERT_EQ(offscreen != nullptr, step.offscreenMade) << int(step.slot);
+        if (offscreen) {
+            EXPECT_TRUE(offscreen->IsCreated());
+            EXPECT_NE(offscreen, canvas);
+            EXPECT_TRUE(!made || made == offscreen) << "one off-screen context for the renderer";
+            made = offscreen;
+        }
+        EXPECT_EQ(CGLContext::GetCurrent(), step.onOffscreen ? offscreen : canvas)
+            << int(step.slot);
     }
 }
 

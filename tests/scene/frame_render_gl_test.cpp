@@ -382,6 +382,90 @@ TEST_F(FrameRender, EffectsDrawTheFrameTheyAreAskedFor) {
     EXPECT_EQ(scene.GetCurrentFrame(), 3);
 }
 
+namespace {
+
+// No Form FX counting the quads it builds and the lists it compiles.
+class CCountingQuadEffect : public CNoFormEffect {
+public:
+    std::unique_ptr<CFormMesh> CreateRenderer() override {
+        ++quads;
+        return CNoFormEffect::CreateRenderer();
+    }
+    int quads = 0;
+    int compiles = 0;
+
+protected:
+    void DrawMesh(uint32_t colour) override {
+        ++compiles;
+        CNoFormEffect::DrawMesh(colour);
+    }
+};
+
+} // namespace
+
+// A figure without a form effect keeps the quad of its picture while it
+// only moves, turns or fades: its frames come out as those drawn with a
+// quad built for them, and a new picture brings a new quad.
+TEST_F(FrameRender, AFigureThatMovesTurnsOrFadesKeepsItsQuad) {
+    struct Case {
+        const char* name;
+        bool fades;
+    };
+    const Case cases[] = {{"moves and turns", false}, {"moves, turns and fades", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene.ClearProject();
+        scene.SetCanvasSize(POINT{128, 96});
+        CCountingStar& star = AddStar();
+        auto owned = std::make_unique<CCountingQuadEffect>();
+        CCountingQuadEffect& effect = *owned;
+        star.SetFormEffect(std::move(owned), nullptr);
+        star.ApplyKeys(0, KeyMode::Record);
+        star.GetTransform().position = CFPoint(76, 40);
+        star.GetTransform().angle = 90;
+        if (c.fades)
+            star.GetOpacity() = 0.3f;
+        star.ApplyKeys(20, KeyMode::Record);
+
+        CArgbImage first(RECT{0, 0, 128, 96});
+        ASSERT_TRUE(renderer->RenderFrame(0, first));
+        EXPECT_EQ(effect.quads, 1);
+        for (const int frame : {4, 11, 20}) {
+            SCOPED_TRACE(frame);
+            CArgbImage kept(RECT{0, 0, 128, 96});
+            ASSERT_TRUE(renderer->RenderFrame(frame, kept));
+            EXPECT_EQ(effect.quads, 1);
+            EXPECT_FALSE(kept.ComparePixels(first));
+            // The same frame with the quad built again.
+            const int compiles = effect.compiles;
+            effect.SetModified(1);
+            CArgbImage rebuilt(RECT{0, 0, 128, 96});
+            ASSERT_TRUE(renderer->RenderFrame(frame, rebuilt));
+            EXPECT_EQ(effect.quads, 2);
+            EXPECT_EQ(effect.compiles, compiles + 1);
+            EXPECT_TRUE(kept.ComparePixels(rebuilt));
+            effect.quads = 1;
+        }
+        // Only a change of opacity compiles the list again.
+        const int compiles = effect.compiles;
+        CArgbImage again(RECT{0, 0, 128, 96});
+        ASSERT_TRUE(renderer->RenderFrame(7, again));
+        ASSERT_TRUE(renderer->RenderFrame(8, again));
+        EXPECT_EQ(effect.compiles, compiles + (c.fades ? 2 : 0));
+
+        // A new picture: the star turns red.
+        star.decorations->decorations.clear();
+        auto face = std::make_unique<CFaceAdron>();
+        face->fill.SetSolidColour(0xffff0000u);
+        star.decorations->decorations.push_back(std::move(face));
+        star.SetModified(1);
+        CArgbImage red(RECT{0, 0, 128, 96});
+        ASSERT_TRUE(renderer->RenderFrame(0, red));
+        EXPECT_EQ(effect.quads, 2);
+        EXPECT_EQ(red.Row(48)[64], 0xffff0000u);
+    }
+}
+
 // Playback prepares the figures once, moves the current frame with every
 // step and forgets the preparation at the end.
 TEST_F(FrameRender, PlaybackPreparesOnceAndStepsTheCurrentFrame) {

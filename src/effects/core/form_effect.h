@@ -82,6 +82,15 @@ public:
     virtual void SetAnchor(const CFPoint& p) { anchor = p; }
     // Owners pass 1 when the picture or the keyed parameters changed.
     virtual void SetModified(int m) { modified = m; }
+    // Whether the mesh follows what the owner's keys set at each frame (its
+    // transform, this effect's key, the frame itself): the owner then marks
+    // the effect modified at every frame it applies its keys at. A mesh made
+    // from the picture alone is marked when the picture changes, and is kept
+    // from frame to frame while the figure only moves, turns or fades.
+    virtual bool MeshFollowsKeys() const { return true; }
+    // Whether the effect reads the owner's outline (SetShape): only then is
+    // the outline handed over again before every draw.
+    virtual bool ReadsOutline() const { return false; }
     // 1 when keyed by a stay time alone, 0 with in and out phases too.
     virtual int IsStayOnly() const { return 1; }
     // An interactive edit started by a left button press on the canvas: by

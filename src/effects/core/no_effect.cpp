@@ -26,7 +26,10 @@ void CNoFormEffect::DrawMesh(uint32_t colour) {
 }
 
 int64_t CNoFormEffect::ListContent(uint32_t colour) const {
-    return int64_t(colour) | int64_t(LinearFiltering(renderFlags)) << 32;
+    // The texture is bound inside the list: a new picture under a new name
+    // compiles it again even where the owner has not marked the effect.
+    return int64_t(colour) | int64_t(LinearFiltering(renderFlags)) << 32 |
+           int64_t(texture & 0x3fffffffu) << 33;
 }
 
 int CNoImageEffect::Prepare(const uint32_t* pixels, CPixelSize size, int flag) {

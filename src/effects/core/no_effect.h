@@ -23,6 +23,9 @@ class CNoFormEffect : public CFormEffectT<CNoEffectParam> {
 public:
     CNoFormEffect() : CFormEffectT(kNoEffectId) {}
     std::unique_ptr<CFormMesh> CreateRenderer() override;
+    // The quad is the picture's rectangle: the transform and the opacity
+    // are applied when the list is called.
+    bool MeshFollowsKeys() const override { return false; }
 
 protected:
     // Binds the texture with nearest-pixel sampling, or linear while bit 2

@@ -51,6 +51,8 @@ public:
 
     int GetId() const override { return kParticleEffectId; }
     int IsStayOnly() const override { return 1; }
+    // The particles leave from the outline.
+    bool ReadsOutline() const override { return true; }
     void Render(int alpha, const CFrameRequest& frame) override;
     // Sets the mouse-tracking timer to 30 ms and nothing else.
     void Step() override { trackPeriod = 30; }

@@ -84,6 +84,8 @@ public:
     CSprayLightEffect() : CFormEffectT(kSprayLightEffectId) {}
 
     int IsStayOnly() const override { return 0; }
+    // The rays are cast from the outline.
+    bool ReadsOutline() const override { return true; }
     // Each press animates the next key value: latitude, length, longitude.
     int TrackMouse(uint32_t flags, ICanvasWindow& window, const POINT& point) override;
     void Render(int alpha, const CFrameRequest& frame) override;

@@ -443,8 +443,10 @@ void CGraph::UpdateFormEffect(const CFrameRequest& frame) {
     formEffect->SetCanvasRect(remade ? RECT{0, 0, 0, 0} : canvasPictureRect);
     if (CMotionPathTrack* position = keyTracks.GetPositionTrack())
         formEffect->SetAnchor(position->GetDirectionAt(frame.frame));
-    effectOutline.Copy(GetDistortedShape());
-    formEffect->SetShape(&effectOutline);
+    if (formEffect->ReadsOutline()) {
+        effectOutline.Copy(GetDistortedShape());
+        formEffect->SetShape(&effectOutline);
+    }
     const int name = texture.GetTextureName();
     formEffect->SetTexture(name > 0 ? unsigned(name) : 0u);
     SetEffectRenderFlags(frame);
@@ -492,7 +494,7 @@ void CGraph::GoToFrame(int frame) {
     if (reRender && !IsInSpan(frame))
         return;
     SetImageEffectFrame(frame);
-    if (formEffect)
+    if (formEffect && formEffect->MeshFollowsKeys())
         formEffect->SetModified(1);
     keyTracks.ApplyTransform(frame, KeyMode::Evaluate);
     keyTracks.ApplyOpacity(frame, KeyMode::Evaluate);
@@ -504,7 +506,7 @@ void CGraph::ApplyKeys(int frame, KeyMode mode) {
     if (!IsInSpan(frame))
         return;
     SetImageEffectFrame(frame);
-    if (formEffect)
+    if (formEffect && formEffect->MeshFollowsKeys())
         formEffect->SetModified(1);
     keyTracks.ApplyTransform(frame, mode);
     keyTracks.ApplyOpacity(frame, mode);

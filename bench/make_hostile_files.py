@@ -25,29 +25,15 @@ def le32(v):
 
 # GIF --------------------------------------------------------------------
 
-def lzw_solid(pixels, min_code=2):
-    """LZW codes of `pixels` zero indices, a clear code at each table reset:
-    plain codes of min_code + 1 bits, never growing, so the stream is simple
-    and valid (a clear code every few codes)."""
-    clear = 1 << min_code
-    end = clear + 1
-    bits = min_code + 1
-    codes = []
-    left = pixels
-    while left > 0:
-        codes.append(clear)
-        # Up to (2^bits - end - 2) literal codes before the table would grow.
-        room = (1 << bits) - end - 2
-        n = min(left, room)
-        codes.extend([0] * n)
-        left -= n
-    codes.append(end)
+def pack_codes(codes, min_code):
+    """(code, bits) pairs packed from the lowest bit up, in sub-blocks of at
+    most 255 bytes after the LZW code size, ending with the empty block."""
     out = bytearray()
     acc = 0
     nbits = 0
-    for c in codes:
+    for c, width in codes:
         acc |= c << nbits
-        nbits += bits
+        nbits += width
         while nbits >= 8:
             out.append(acc & 0xFF)
             acc >>= 8
@@ -62,7 +48,56 @@ def lzw_solid(pixels, min_code=2):
     return bytes(blocks)
 
 
-def gif(screen_w, screen_h, frames):
+def lzw_solid(pixels, min_code=2):
+    """LZW codes of `pixels` zero indices, a clear code at each table reset:
+    plain codes of min_code + 1 bits, never growing, so the stream is simple
+    and valid (a clear code every few codes)."""
+    clear = 1 << min_code
+    end = clear + 1
+    bits = min_code + 1
+    codes = []
+    left = pixels
+    while left > 0:
+        codes.append((clear, bits))
+        # Up to (2^bits - end - 2) literal codes before the table would grow.
+        room = (1 << bits) - end - 2
+        n = min(left, room)
+        codes.extend([(0, bits)] * n)
+        left -= n
+    codes.append((end, bits))
+    return pack_codes(codes, min_code)
+
+
+def lzw_packed(pixels, min_code=2):
+    """LZW codes of `pixels` zero indices as an encoder writes them: each
+    string one zero longer than the last until the table is full, then the
+    longest again and again: a code for every 4,000 pixels or so."""
+    clear = 1 << min_code
+    bits = min_code + 1
+    codes = [(clear, bits)]
+    # The encoder learns each string one zero longer than the one it
+    # writes (code clear + n for n zeros); the decoder learns it a code
+    # later, and widens its codes by its own count.
+    learnt = clear + 2
+    decoded = clear + 2
+    longest = 1
+    left = pixels
+    while left > 0:
+        run = min(longest, left)
+        codes.append((0 if run == 1 else clear + run, bits))
+        left -= run
+        if learnt < 4096:
+            longest = learnt - clear
+            learnt += 1
+        if len(codes) > 2 and decoded < 4096:
+            decoded += 1
+            if decoded == (1 << bits) and bits < 12:
+                bits += 1
+    codes.append((clear + 1, bits))
+    return pack_codes(codes, min_code)
+
+
+def gif(screen_w, screen_h, frames, coder=lzw_solid):
     """frames: (left, top, width, height) each, drawn with colour 0."""
     out = bytearray(b"GIF89a")
     out += le16(screen_w) + le16(screen_h) + bytes([0xF1, 0, 0])
@@ -71,7 +106,7 @@ def gif(screen_w, screen_h, frames):
     for left, top, w, h in frames:
         out += b"\x21\xF9\x04\x00\x04\x00\x00\x00"
         out += b"\x2C" + le16(left) + le16(top) + le16(w) + le16(h) + b"\x00"
-        out += lzw_solid(w * h)
+        out += coder(w * h)
     out += b"\x3B"
     return bytes(out)
 
@@ -210,7 +245,10 @@ def main():
     write("gif-screen-4096.gif", gif(4096, 4096, [(i * 8, i * 8, 4, 4) for i in range(64)]))
     # Many frames of 640 x 480, each a run of zero codes.
     write("gif-640x480-300-frames.gif", gif(640, 480, [(0, 0, 640, 480)] * 300))
+    # The largest screen and the most frames of it held at once.
+    write("gif-8192x4096-4-frames.gif", gif(8192, 4096, [(0, 0, 8192, 4096)] * 4, lzw_packed))
     write("flc-16384.flc", flc(16384, 16384, 1))
+    write("flc-8192x4096-1024-black-frames.flc", flc(8192, 4096, 1024))
     write("flc-8192-1024-black-frames.flc", flc(8192, 8192, 1024))
     write("flc-1024-4000-black-frames.flc", flc(1024, 1024, 4000))
     sparse(os.path.join(folder, "tga-sparse-16384.tga"), tga_header(16384, 16384, 2, 24),
@@ -219,6 +257,10 @@ def main():
            54 + 16384 * 16384 * 3)
     sparse(os.path.join(folder, "tga-sparse-8192.tga"), tga_header(8192, 8192, 2, 24),
            18 + 8192 * 8192 * 3)
+    # The largest picture taken, 8192 x 4096.
+    sparse(os.path.join(folder, "tga-sparse-8192x4096.tga"), tga_header(8192, 4096, 2, 24),
+           18 + 8192 * 4096 * 3)
+    write("png-1bit-8192x4096.png", png_one_bit(8192, 4096))
     write("tga-rle-8192.tga", tga_rle(8192, 8192))
     write("pcx-rle-8192.pcx", pcx_rle(8192, 8192))
     write("png-1bit-16384.png", png_one_bit(16384, 16384))

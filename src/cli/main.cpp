@@ -23,6 +23,8 @@
 #include "scene/scene_manager.h"
 #include "scene/settings_records.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -327,6 +329,13 @@ int Render(const CRenderOptions& options) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // A large picture's pixels, copies and textures are blocks of a hundred
+    // megabytes and more, each freed and asked for again while a frame is
+    // drawn. Left to the allocator's default, each is mapped afresh and the
+    // kernel clears every page of it again: a third of the work of a large
+    // canvas's frame. Kept in the heap, a freed block is used again as it
+    // is.
+    mallopt(M_MMAP_THRESHOLD, 1 << 30);
     CRenderOptions options;
     std::string error;
     if (!ParseRenderOptions(argc, argv, options, error)) {

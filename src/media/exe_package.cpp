@@ -147,8 +147,7 @@ CExportResult RenderAnimationBlock(CSceneManager& scene, const CExportFrames& fr
     const POINT size = range.size;
     // The player holds every frame decoded: a package it would refuse is
     // not rendered.
-    if (std::string excess =
-            FramesBudgetExcess(range.Count(), size.x, size.y, kAnimationPixelBudget);
+    if (std::string excess = FramesBudgetExcess(range.Count(), size.x, size.y, kPackagePixelBudget);
         !excess.empty()) {
         result.error = "a package cannot hold these frames: " + excess +
                        "; export fewer frames or a smaller size";

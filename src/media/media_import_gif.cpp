@@ -153,20 +153,9 @@ bool ReadPixels(GifFileType* gif, CGifPicture& picture, std::string& error, size
         return CGifReader::Fail(
             error, "GIF: no memory for a picture of " + std::to_string(area) + " pixels", frame);
     }
-    // Interlaced pictures store rows 0, 8, 16..., then 4, 12..., then 2,
-    // 6..., then the odd rows.
-    static const int kStart[4] = {0, 4, 2, 1};
-    static const int kStep[4] = {8, 8, 4, 2};
-    const int passes = desc.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        const int start = desc.Interlace ? kStart[pass] : 0;
-        const int step = desc.Interlace ? kStep[pass] : 1;
-        for (int row = start; row < desc.Height; row += step)
-            if (DGifGetLine(gif, picture.indices.data() + size_t(row) * size_t(desc.Width),
-                            desc.Width) == GIF_ERROR)
-                return CGifReader::Fail(
-                    error, GifFailure(gif->Error) + " in row " + std::to_string(row), frame);
-    }
+    std::string why;
+    if (!ReadGifIndices(gif, picture.indices.data(), why))
+        return CGifReader::Fail(error, why, frame);
     return true;
 }
 
@@ -286,7 +275,7 @@ bool DecodeGifAnimation(const uint8_t* data, size_t size, CGifAnimation& animati
     const int64_t frames = int64_t(pictures.size());
     if (!CheckScreen(width, height, size, error))
         return false;
-    if (std::string excess = FramesBudgetExcess(frames, width, height, kMaxGifAnimationPixels);
+    if (std::string excess = FramesBudgetExcess(frames, width, height, kAnimationPixelBudget);
         !excess.empty()) {
         error = "GIF: " + excess;
         return false;

@@ -17,12 +17,13 @@
 #include <string>
 #include <vector>
 
-// At most this many frames, and this many pixels over all frames (the
-// animation budget: a 640 x 480 animation of 873 frames; 1 GiB of 32-bit
-// pixels). The screen is held to the picture budget and to what the file's
-// bytes can code; played as a movie, its frames to the movie budget.
+// At most this many frames, and this many pixels over all pictures of the
+// file (each decoded once when it is opened: a 640 x 480 animation of 873
+// frames). The screen is held to the picture budget and to what the file's
+// bytes can code; decoded whole, its frames to the animation budget; played
+// as a movie, to the movie budget.
 constexpr int kMaxGifFrames = 4096;
-constexpr int64_t kMaxGifAnimationPixels = kAnimationPixelBudget;
+constexpr int64_t kMaxGifAnimationPixels = kPackagePixelBudget;
 
 struct CGifAnimation {
     // The logical screen, grown to hold every frame's rectangle.

@@ -340,7 +340,7 @@ bool LoadAnimationPackage(const std::vector<CPackageEntry>& entries, CAnimationP
     // together are held to the animation budget before any is decoded.
     std::string excess = PictureBudgetExcess("frame size", package.width, package.height);
     if (excess.empty())
-        excess = FramesBudgetExcess(count, package.width, package.height, kAnimationPixelBudget);
+        excess = FramesBudgetExcess(count, package.width, package.height, kPackagePixelBudget);
     if (!excess.empty()) {
         error = "the package's animation: " + excess;
         return false;

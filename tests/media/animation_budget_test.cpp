@@ -55,12 +55,12 @@ TEST(AnimationBudget, AGifScreenGrownFarBeyondItsBytesIsRefused) {
 }
 
 // Decoded whole, an animation's frames together are held to the animation
-// budget: 64 frames of a 2048 x 2048 screen are 2^28 pixels and fit, 65 do
-// not. Played as a movie, one frame at a time, the 65 still open.
+// budget: 32 frames of a 2048 x 2048 screen are 2^27 pixels and fit, 33 do
+// not. Played as a movie, one frame at a time, the 33 still open.
 TEST(AnimationBudget, AGifDecodedWholeIsHeldToTheAnimationBudget) {
     constexpr int kSide = 2048;
     std::vector<CTestGifFrame> dots;
-    for (int j = 0; j < 65; ++j)
+    for (int j = 0; j < 33; ++j)
         dots.push_back(SolidFrame(j, 0, 1, 1, uint8_t(1 + j % 3)));
     const std::vector<uint8_t> bytes = MakeTestGif(kSide, kSide, kPalette, dots);
     ASSERT_LT(bytes.size(), 4096u);
@@ -68,12 +68,12 @@ TEST(AnimationBudget, AGifDecodedWholeIsHeldToTheAnimationBudget) {
     CGifAnimation animation;
     std::string error;
     EXPECT_FALSE(DecodeGifAnimation(bytes.data(), bytes.size(), animation, error));
-    EXPECT_TRUE(Mentions(error, "frame count 65 times the size 2048x2048 is more than the " +
-                                    std::to_string(kAnimationPixelBudget)));
+    EXPECT_TRUE(
+        Mentions(error, "frame count 33 times the size 2048x2048 is more than the 134217728"));
     EXPECT_LT(PeakKilobytes() - before, kSmallKilobytes);
     CGifMovie movie;
     EXPECT_TRUE(movie.Open(bytes, error)) << error;
-    EXPECT_EQ(movie.FrameCount(), 65);
+    EXPECT_EQ(movie.FrameCount(), 33);
 }
 
 // A FLIC header alone: the frame size, the frame count and the finished
@@ -91,19 +91,21 @@ std::vector<uint8_t> FlicHeaderOnly(uint16_t magic, int width, int height, int f
 }
 
 // A FLIC's frame is held to the picture budget, and its frames together to
-// the movie budget, from the header: 16384 x 16384 is refused, and so are
-// 4097 frames of 4096 x 4096 (2^36 pixels and a frame more); 8192 x 8192
-// and 4096 such frames open.
+// the movie budget, from the header: 8192 x 8192 is refused, and so are
+// 4097 frames of 4096 x 4096 (2^36 pixels and a frame more); 8192 x 4096,
+// an 8K UHD frame and 4096 frames of 4096 x 4096 open.
 TEST(AnimationBudget, FlicHeadersBeyondThePictureOrMovieBudgetAreRefused) {
     const struct {
         int width, height, frames;
         bool opens;
         const char* message;
     } cases[] = {
-        {16384, 16384, 1, false, "frame size 16384x16384 is more than the 67108864 pixels"},
-        {16384, 4097, 1, false, "frame size 16384x4097"},
+        {16384, 16384, 1, false, "frame size 16384x16384 is more than the 33554432 pixels"},
+        {8192, 8192, 1, false, "frame size 8192x8192 is more than the 33554432 pixels"},
+        {8192, 4097, 1, false, "frame size 8192x4097"},
         {4096, 4096, 4097, false, "frame count 4097 times the size 4096x4096"},
-        {8192, 8192, 1, true, ""},
+        {8192, 4096, 1, true, ""},
+        {7680, 4320, 1, true, ""},
         {4096, 4096, 4096, true, ""},
     };
     for (const uint16_t magic : {kFliMagic, kFlcMagic}) {
@@ -172,7 +174,7 @@ TEST(AnimationBudget, PackagesBeyondTheBudgetAreRefusedBeforeDecoding) {
         const char* message;
     } cases[] = {
         {"many frames", entries(many), "frame count 2000 times the size 1024x1024"},
-        {"huge frame", entries(huge), "frame size 16384x16384 is more than the 67108864 pixels"},
+        {"huge frame", entries(huge), "frame size 16384x16384 is more than the 33554432 pixels"},
     };
     for (const auto& c : cases) {
         const long before = PeakKilobytes();
@@ -188,7 +190,7 @@ TEST(AnimationBudget, PackagesBeyondTheBudgetAreRefusedBeforeDecoding) {
     CPackagePicture picture;
     std::string error;
     EXPECT_FALSE(ReadPictureBlock(hugeFrame.data(), hugeFrame.size(), offset, picture, error));
-    EXPECT_TRUE(Mentions(error, "a picture's size 16384x16384 is more than the 67108864 pixels"));
+    EXPECT_TRUE(Mentions(error, "a picture's size 16384x16384 is more than the 33554432 pixels"));
 }
 
 } // namespace

@@ -309,9 +309,9 @@ TEST_F(FlicFile, DamagedFilesAreRefusedWithTheFieldInError) {
 }
 
 TEST_F(FlicFile, AHugeFrameTheBytesCannotFillIsRefusedWithoutMakingIt) {
-    // Headers that ask for 8192 x 8192 pixels, the largest frame taken (256
+    // Headers that ask for 8192 x 4096 pixels, the largest frame taken (128
     // MiB), in files that hold no frame of that size.
-    const int width = 8192, height = 8192;
+    const int width = 8192, height = 4096;
     auto put = [](std::vector<uint8_t>& bytes, size_t at, uint32_t v, int size) {
         for (int b = 0; b < size; ++b)
             bytes[at + size_t(b)] = uint8_t(v >> (8 * b));
@@ -344,7 +344,7 @@ TEST_F(FlicFile, AHugeFrameTheBytesCannotFillIsRefusedWithoutMakingIt) {
         put(variant, 128 + 4 * i, i % 2 == 0 ? 144 : 5, 4);
     for (const uint8_t b : {0xFF, 1, 2, 3, 0xFF})
         variant.push_back(b);
-    cases.push_back({"variant", variant, "frame 0: 5 bytes cannot hold 67108864 pixels"});
+    cases.push_back({"variant", variant, "frame 0: 5 bytes cannot hold 33554432 pixels"});
     for (const Case& c : cases) {
         const long before = PeakKilobytes();
         CFlicFile flic;

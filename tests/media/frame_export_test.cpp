@@ -1268,7 +1268,7 @@ TEST_F(FrameExport, APackageThePlayerWouldRefuseIsNotRendered) {
         const char* refusal; // null: written
     } cases[] = {
         {{0, 100, {2048, 1536}}, "frame count 100 times the size 2048x1536"},
-        {{0, 1, {8192, 8193}}, "frame count 1 times the size 8192x8193"},
+        {{0, 1, {8192, 4097}}, "frame count 1 times the size 8192x4097"},
         {{0, 2, {64, 48}}, nullptr},
     };
     for (const auto& c : cases) {

@@ -235,6 +235,52 @@ TEST_F(MediaImport, MovieFramesUpToTheCapMakeTheProject) {
     }
 }
 
+// An FLC of count frames of width x height, each cleared by one black
+// chunk: a few bytes a frame.
+std::vector<uint8_t> BlackFlc(int width, int height, int count) {
+    std::vector<uint8_t> flc(128, 0);
+    auto put = [&flc](size_t at, uint32_t v, int size) {
+        for (int b = 0; b < size; ++b)
+            flc[at + size_t(b)] = uint8_t(v >> (8 * b));
+    };
+    put(4, 0xAF12, 2);
+    put(6, uint32_t(count), 2);
+    put(8, uint32_t(width), 2);
+    put(10, uint32_t(height), 2);
+    put(12, 8, 2);
+    put(14, 3, 2);
+    put(16, 66, 4);
+    put(80, 128, 4);
+    const uint8_t frame[] = {22, 0, 0, 0, 0xFA, 0xF1, 1, 0, 0, 0,  0,
+                             0,  0, 0, 0, 0,    6,    0, 0, 0, 13, 0};
+    for (int i = 0; i < count; ++i)
+        flc.insert(flc.end(), std::begin(frame), std::end(frame));
+    put(0, uint32_t(flc.size()), 4);
+    return flc;
+}
+
+// A movie's frames taken into a project are held to the animation budget:
+// of 1024 frames of 8192 x 4096 (22 KB of file; the first 200 looked at),
+// the first 4 (2^27 pixels) are taken with a warning naming the bound, and
+// no more is held.
+TEST_F(MediaImport, MovieFramesBeyondTheAnimationBudgetAreLeftOut) {
+    WriteFileBytes(Path("big.flc"), BlackFlc(8192, 4096, 1024));
+    CCapturingReportSink reports;
+    const long before = PeakKilobytes();
+    ASSERT_TRUE(ImportMovieFrames(scene, Path("big.flc"), false));
+    const long frameKilobytes = 8192L * 4096 * 4 / 1024;
+    EXPECT_LT(PeakKilobytes() - before, 5 * frameKilobytes + 64 * 1024);
+    EXPECT_EQ(scene.GetObjectCount(), 4);
+    EXPECT_EQ(scene.GetFrameCount(), 4);
+    ASSERT_FALSE(reports.entries.empty());
+    EXPECT_EQ(reports.entries[0].kind, ReportKind::Warning);
+    const std::string& detail = reports.entries[0].detail;
+    EXPECT_NE(detail.find("frame count 200 times the size 8192x4096 is more than the 134217728 "
+                          "pixels its frames may have in all; its first 4 frames are taken"),
+              std::string::npos)
+        << detail;
+}
+
 TEST_F(MediaImport, InsertedFramesStartAtTheCurrentFrame) {
     ASSERT_TRUE(WriteTestFlic(Path("short.flc"), 4, 4, 3));
     scene.ResetProject();

@@ -11,6 +11,7 @@
 #include <GL/glu.h>
 
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -284,6 +285,16 @@ void CGLTexture::CreateFromPixels(const uint32_t* pixels, int width, int height,
         return;
     }
     int textureWidth = 0, textureHeight = 0;
+    PaddedSize(textureWidth, textureHeight, width, height, AllowNpot(m_mipmaps));
+    if (textureWidth == width && textureHeight == height) {
+        // Nothing to pad: the picture goes up as it is, without a copy.
+        m_textureWidth = width;
+        m_textureHeight = height;
+        if (width > kMaxMipmapSide || height > kMaxMipmapSide)
+            m_mipmaps = 0;
+        m_textureName = CreateTexture32(pixels, width, height, m_mipmaps);
+        return;
+    }
     const std::vector<uint32_t> padded =
         PadImageToTexture(pixels, width, height, textureWidth, textureHeight, AllowNpot(m_mipmaps));
     m_textureWidth = textureWidth;
@@ -323,9 +334,12 @@ int CGLTexture::SetImage(const uint32_t* pixels, int left, int top, int right, i
             glTexSubImage2D(GL_TEXTURE_2D, 0, rect.left, rect.top, RectWidth(rect),
                             RectHeight(rect), GL_BGRA, GL_UNSIGNED_BYTE, block.data());
     } else if (m_premultiplied) {
-        std::vector<uint32_t> premultiplied(size_t(width) * size_t(height));
-        PremultiplyPixels(pixels, premultiplied.data(), premultiplied.size());
-        CreateFromPixels(premultiplied.data(), width, height, fit);
+        // Every pixel is written before it is read: no need to clear them
+        // first (a large picture's clearing cost as much as its copy).
+        const size_t count = size_t(width) * size_t(height);
+        const std::unique_ptr<uint32_t[]> premultiplied(new uint32_t[count]);
+        PremultiplyPixels(pixels, premultiplied.get(), count);
+        CreateFromPixels(premultiplied.get(), width, height, fit);
     } else {
         CreateFromPixels(pixels, width, height, fit);
     }

@@ -66,31 +66,20 @@ bool ReadFirstPicture(GifFileType* gif, int transparent, CImageDecode& decode) {
     const int width = decode.Width(), height = decode.Height();
     std::fill(decode.Pixels(), decode.Pixels() + decode.PixelCount(),
               colours[gif->SBackGroundColor & 0xFF]);
-    std::vector<GifPixelType> line(size_t(frame.Width));
-    auto place = [&](int row) {
+    std::vector<uint8_t> indices(size_t(frame.Width) * size_t(frame.Height));
+    std::string why;
+    if (!ReadGifIndices(gif, indices.data(), why))
+        return decode.Fail(why);
+    for (int row = 0; row < frame.Height; ++row) {
         const int y = frame.Top + row;
         if (y < 0 || y >= height)
-            return;
+            continue;
+        const uint8_t* in = indices.data() + size_t(row) * size_t(frame.Width);
         uint32_t* out = decode.Row(y);
         for (int i = 0; i < frame.Width; ++i) {
             const int x = frame.Left + i;
             if (x >= 0 && x < width)
-                out[x] = colours[line[size_t(i)]];
-        }
-    };
-    // Interlaced pictures store rows 0, 8, 16..., then 4, 12..., then 2,
-    // 6..., then the odd rows.
-    static const int kStart[4] = {0, 4, 2, 1};
-    static const int kStep[4] = {8, 8, 4, 2};
-    const int passes = frame.Interlace ? 4 : 1;
-    for (int pass = 0; pass < passes; ++pass) {
-        const int start = frame.Interlace ? kStart[pass] : 0;
-        const int step = frame.Interlace ? kStep[pass] : 1;
-        for (int row = start; row < frame.Height; row += step) {
-            if (DGifGetLine(gif, line.data(), frame.Width) == GIF_ERROR)
-                return decode.Fail(GifFailure(gif->Error) + " in picture row " +
-                                   std::to_string(row));
-            place(row);
+                out[x] = colours[in[i]];
         }
     }
     return true;

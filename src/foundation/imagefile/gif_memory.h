@@ -21,3 +21,11 @@ struct CGifMemorySource {
 GifFileType* OpenGifMemory(CGifMemorySource& source, std::string& error);
 // giflib's text for an error code, prefixed "GIF: ".
 std::string GifFailure(int code);
+
+// Decodes the picture whose descriptor gif has just read (DGifGetImageDesc):
+// its width x height colour indices into indices, rows from the top
+// (an interlaced picture's rows put in order), and reads its data to the
+// end. A clear code costs no more than any other, so the work follows the
+// file's bytes and pixels. False with error ("GIF: ...") when the data is
+// damaged or ends before the picture does.
+bool ReadGifIndices(GifFileType* gif, uint8_t* indices, std::string& error);

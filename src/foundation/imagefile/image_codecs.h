@@ -45,7 +45,7 @@ struct CImageToWrite {
 };
 
 // The largest picture any decoder accepts: a side of 32768 pixels and the
-// picture budget (kPicturePixelBudget, 8192 x 8192) in all. A header beyond
+// picture budget (kPicturePixelBudget, 8192 x 4096) in all. A header beyond
 // these is refused before anything is allocated.
 constexpr int kMaxImageSide = 32768;
 constexpr int64_t kMaxImagePixels = kPicturePixelBudget;

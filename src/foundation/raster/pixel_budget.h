@@ -2,17 +2,28 @@
 // picture, a movie frame, an animation's screen, a package's frame, and an
 // animation's frames all together.
 //
-// One picture: 2^26 pixels (8192 x 8192, 256 MiB of 32-bit pixels). That is
-// four times a 4K frame and above the 50 megapixels of a large camera's
-// photograph; a title shows its pictures on a canvas of at most 16384 x
-// 16384, where a larger one would only be scaled down. Memory for one
-// figure's picture and its copies (the figure's own, the texture's, the
-// effects') stays within a gigabyte or two.
+// One picture: 2^25 pixels (8192 x 4096, 128 MiB of 32-bit pixels). That
+// holds an 8K UHD frame (7680 x 4320, four times a 4K frame) and the 24 to
+// 33 megapixels of most cameras' photographs; a title shows its pictures on a
+// canvas of a screen or a video frame, where a larger one would only be
+// scaled down. A picture opened as a project becomes a canvas of its size,
+// drawn and written whole for every frame: at 2^25 pixels one frame of it
+// stays within a few seconds and a gigabyte on one core (8192 x 8192 took
+// 13 to 20 s and more than a gigabyte through the software renderer).
+// Memory for one figure's picture and its copies (the figure's own, the
+// texture's, the effects') stays within a gigabyte.
 //
-// Animations decoded whole (every frame held at once): their frames times
-// their size to 2^28 pixels, 1 GiB of 32-bit pixels (a 640 x 480 animation
-// of 873 frames, 35 s at 25 frames a second; a 256-colour package holds a
-// quarter of that).
+// Animations whose frames a project takes in whole, each frame a figure
+// holding its 32-bit pixels (a GIF opened, a movie's frames imported or
+// grabbed): their frames times their size to 2^27 pixels, 512 MiB (a 640 x
+// 480 animation of 436 frames, 17 s at 25 frames a second; 64 frames of
+// 1920 x 1080). Beside the largest canvas a picture can make, drawn whole
+// for every frame, a file's frames then cost no more than that canvas;
+// longer movies play frame by frame as a background movie.
+//
+// A package's player holds its frames decoded in 256 colours, a byte a
+// pixel: their frames times their size to 2^28 pixels (256 MiB; a 640 x
+// 480 animation of 873 frames).
 //
 // Movies played frame by frame hold one frame at a time, but every frame
 // may be asked for: their frames times their size to 2^36 pixels (a 1920 x
@@ -25,12 +36,13 @@
 #include <string>
 #include <vector>
 
-inline constexpr int64_t kPicturePixelBudget = int64_t(1) << 26;
-inline constexpr int64_t kAnimationPixelBudget = int64_t(1) << 28;
+inline constexpr int64_t kPicturePixelBudget = int64_t(1) << 25;
+inline constexpr int64_t kAnimationPixelBudget = int64_t(1) << 27;
+inline constexpr int64_t kPackagePixelBudget = int64_t(1) << 28;
 inline constexpr int64_t kMoviePixelBudget = int64_t(1) << 36;
 
 // Empty when a picture of width x height fits the picture budget, else why
-// not, naming what: "frame size 16384x16384 is more than the 67108864 pixels
+// not, naming what: "frame size 8192x8192 is more than the 33554432 pixels
 // a picture may have".
 inline std::string PictureBudgetExcess(const std::string& what, int64_t width, int64_t height) {
     if (width > 0 && height > 0 && width <= kPicturePixelBudget && height <= kPicturePixelBudget &&

@@ -231,11 +231,11 @@ TEST(PictureBomb, ThePixelBoundFollowsTheBytesAndTheCapOfExpandingFormats) {
         {"WBMP", 512, 64, 64, false, true},
         {"WBMP", 511, 64, 64, false, false},
         // Expanding codings are held to the cap, whatever their bytes.
-        {"TIFF", 100, 8192, 8192, true, true},
-        {"TIFF", 100, 8192, 8193, true, false},
-        {"TIFF", 100, 8192, 8192, false, false},
-        {"BMP", 100, 8192, 8192, true, true},
-        {"BMP", 100, 8193, 8192, true, false},
+        {"TIFF", 100, 8192, 4096, true, true},
+        {"TIFF", 100, 8192, 4097, true, false},
+        {"TIFF", 100, 8192, 4096, false, false},
+        {"BMP", 100, 8192, 4096, true, true},
+        {"BMP", 100, 8193, 4096, true, false},
     };
     for (const Case& c : cases) {
         CImageDecode decode;
@@ -294,59 +294,67 @@ void WriteOneBitPng(const std::string& path, int side) {
     std::fclose(file);
 }
 
-// Pictures whose bytes could code 16384 x 16384 pixels (an uncompressed
-// file that is mostly a hole, run-length files long enough, a one-bit PNG)
-// are refused by the pixel budget from their header, naming it, before
-// their gigabyte is allocated.
+// Pictures whose bytes could code 16384 x 16384 or 8192 x 8192 pixels (an
+// uncompressed file that is mostly a hole, run-length files long enough, a
+// one-bit PNG) are refused by the pixel budget from their header, naming
+// it, before their hundreds of megabytes are allocated.
 TEST(PictureBudget, PicturesBeyondTheBudgetAreRefusedFromTheirHeader) {
-    const uintmax_t kSide = 16384;
     CTempFolder folder;
-    const struct {
-        const char* name;
-        std::vector<uint8_t> header;
-        uintmax_t bytes;
-    } sparse[] = {
-        {"plain.tga", TgaHeader(2, int(kSide)), 18 + kSide * kSide * 4},
-        {"plain.bmp", BmpHeader(int(kSide)), 54 + kSide * kSide * 3},
-        {"runs.tga", TgaHeader(10, int(kSide)), 8u << 20},
-        {"runs.pcx", PcxBomb(), 4u << 20},
-    };
-    std::vector<std::string> paths;
-    for (const auto& c : sparse) {
-        paths.push_back(folder.File(c.name));
-        WriteSparseFile(paths.back(), c.header, c.bytes);
-    }
-    paths.push_back(folder.File("one-bit.png"));
-    WriteOneBitPng(paths.back(), int(kSide));
-    EXPECT_LT(std::filesystem::file_size(paths.back()), 64u << 10);
-    for (const std::string& path : paths) {
-        CCapturingReportSink reports;
-        CArgbImage picture;
-        const long before = PeakKilobytes();
-        EXPECT_FALSE(ReadPictureFile(path, picture)) << path;
-        EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << path;
-        ASSERT_FALSE(reports.entries.empty()) << path;
-        const std::string& detail = reports.entries.back().detail;
-        EXPECT_NE(detail.find("16384x16384"), std::string::npos) << path << ": " << detail;
-        EXPECT_NE(detail.find(std::to_string(kPicturePixelBudget)), std::string::npos)
-            << path << ": " << detail;
+    for (const uintmax_t side : {uintmax_t(16384), uintmax_t(8192)}) {
+        SCOPED_TRACE(side);
+        const std::string name = std::to_string(side);
+        const struct {
+            std::string name;
+            std::vector<uint8_t> header;
+            uintmax_t bytes;
+        } sparse[] = {
+            {name + "plain.tga", TgaHeader(2, int(side)), 18 + side * side * 4},
+            {name + "plain.bmp", BmpHeader(int(side)), 54 + side * side * 3},
+            {name + "runs.tga", TgaHeader(10, int(side)), side * side / 32},
+        };
+        std::vector<std::string> paths;
+        for (const auto& c : sparse) {
+            paths.push_back(folder.File(c.name));
+            WriteSparseFile(paths.back(), c.header, c.bytes);
+        }
+        if (side == kBombSide) {
+            paths.push_back(folder.File("runs.pcx"));
+            WriteSparseFile(paths.back(), PcxBomb(), 4u << 20);
+        }
+        paths.push_back(folder.File(name + "one-bit.png"));
+        WriteOneBitPng(paths.back(), int(side));
+        EXPECT_LT(std::filesystem::file_size(paths.back()), 64u << 10);
+        for (const std::string& path : paths) {
+            CCapturingReportSink reports;
+            CArgbImage picture;
+            const long before = PeakKilobytes();
+            EXPECT_FALSE(ReadPictureFile(path, picture)) << path;
+            EXPECT_LT(PeakKilobytes() - before, 64 * 1024) << path;
+            ASSERT_FALSE(reports.entries.empty()) << path;
+            const std::string& detail = reports.entries.back().detail;
+            EXPECT_NE(detail.find(name + "x" + name), std::string::npos) << path << ": " << detail;
+            EXPECT_NE(detail.find(std::to_string(kPicturePixelBudget)), std::string::npos)
+                << path << ": " << detail;
+        }
     }
 }
 
 // The budget's edge, for codings bound by their bytes and for those that
-// expand without bound alike: 8192 x 8192 fits, a row or a column more
-// does not, however many bytes the file has.
-TEST(PictureBudget, TheBudgetIsEightThousandPixelsSquare) {
+// expand without bound alike: 8192 x 4096 and an 8K UHD frame fit, a row
+// or a column more does not, nor 8192 x 8192, however many bytes the file
+// has.
+TEST(PictureBudget, TheBudgetHoldsAn8KFrame) {
     const struct {
         const char* format;
         int64_t width, height;
         bool expands;
         bool fits;
     } cases[] = {
-        {"PNG", 8192, 8192, false, true},  {"PNG", 8193, 8192, false, false},
-        {"TGA", 8192, 8192, false, true},  {"TGA", 8192, 8193, false, false},
-        {"BMP", 8192, 8192, true, true},   {"BMP", 16384, 4097, true, false},
-        {"PCX", 32768, 2048, false, true}, {"PCX", 32768, 2049, false, false},
+        {"PNG", 8192, 4096, false, true},  {"PNG", 8193, 4096, false, false},
+        {"TGA", 7680, 4320, false, true},  {"TGA", 8192, 4097, false, false},
+        {"TGA", 8192, 8192, false, false}, {"JPEG", 4096, 8192, false, true},
+        {"BMP", 8192, 4096, true, true},   {"BMP", 16384, 2049, true, false},
+        {"PCX", 32768, 1024, false, true}, {"PCX", 32768, 1025, false, false},
     };
     for (const auto& c : cases) {
         CImageDecode decode;

@@ -451,7 +451,16 @@ protected:
         frame.reset();
         CAppTest::TearDown();
     }
+    // The sample's star clicked on the canvas; from then on an effect
+    // picked from the menu keys 20 frames of stay.
+    CGraph* ClickStarAnsweringTiming() {
+        CGraph* star = OpenSampleAndClickStar(*frame, *scene);
+        context.runModal = AnswerTiming(timing, timingsShown);
+        return star;
+    }
     std::unique_ptr<CMainFrame> frame;
+    const CTimingAnswer timing{true, 0, 20, 0};
+    int timingsShown = 0;
 };
 
 } // namespace
@@ -461,12 +470,8 @@ protected:
 // undo takes the value back. At each stage the frame the program renders
 // equals the one the headless renderer makes of the saved project.
 TEST_F(GlEffectPanel, TwirlFromTheEffectMenuRendersAsTheSavedProject) {
-    CGraph* star = OpenSampleAndClickStar(*frame, *scene);
+    CGraph* star = ClickStarAnsweringTiming();
     ASSERT_NE(star, nullptr);
-
-    int shown = 0;
-    const CTimingAnswer timing{true, 0, 20, 0};
-    context.runModal = AnswerTiming(timing, shown);
     QMenu* effectMenu = nullptr;
     QAction* twirl = EffectMenuAction(*frame, QStringLiteral("Twirl"), &effectMenu);
     ASSERT_NE(twirl, nullptr);
@@ -557,12 +562,8 @@ QPoint FigureCentre(CMainFrame& frame, CSceneManager& scene, const CGraph& figur
 // undo step leaving a key; the frame shown changes and equals the headless
 // renderer's frame of the saved project; undo gives the star back.
 TEST_F(GlEffectPanel, FreeFormDragsDeformTheStarAsTheSavedProjectShows) {
-    CGraph* star = OpenSampleAndClickStar(*frame, *scene);
+    CGraph* star = ClickStarAnsweringTiming();
     ASSERT_NE(star, nullptr);
-
-    int shown = 0;
-    const CTimingAnswer timing{true, 0, 20, 0};
-    context.runModal = AnswerTiming(timing, shown);
     QMenu* effectMenu = nullptr;
     QAction* freeForm = EffectMenuAction(*frame, QStringLiteral("Free form"), &effectMenu);
     ASSERT_NE(freeForm, nullptr);
@@ -669,11 +670,8 @@ TEST_F(GlEffectPanel, FreeFormDragsDeformTheStarAsTheSavedProjectShows) {
 // it as one undo step, which Edit > Undo takes back. Delete under the tool
 // deletes the star.
 TEST_F(GlEffectPanel, HoldingTheImageEffectToolStepsTheBlurAsOneUndoStep) {
-    CGraph* star = OpenSampleAndClickStar(*frame, *scene);
+    CGraph* star = ClickStarAnsweringTiming();
     ASSERT_NE(star, nullptr);
-    int shown = 0;
-    const CTimingAnswer timing{true, 0, 20, 0};
-    context.runModal = AnswerTiming(timing, shown);
     // The Blur of the Effect menu's image effects (the Painter filters have
     // a Blur of their own).
     QMenu* effectMenu = nullptr;

@@ -271,7 +271,7 @@ bool CopyObjects(CSceneManager& scene, IClipboard& clipboard, bool cut, bool asB
     // A copied figure and its pasted copy, moved to a later frame, make a
     // tween without tagging either by hand.
     if (!cut && first && !HasTweenFigure(0))
-        SetTweenFigure(first, 0);
+        SetTweenFigure(scene, first, 0);
     if (clipboard.Open()) {
         clipboard.Empty();
         clipboard.SetData(kFigureClipboardFormat, std::move(bytes));
@@ -301,7 +301,7 @@ int PasteObjects(CSceneManager& scene, IClipboard& clipboard) {
                     Retime(scene, *figure);
                     CGraph& added = AddOnTop(scene, std::move(figure), true);
                     if (!HasTweenFigure(1))
-                        SetTweenFigure(&added, 1);
+                        SetTweenFigure(scene, &added, 1);
                 }
             }
             scene.NotifyObservers(nullptr, kHintProject);

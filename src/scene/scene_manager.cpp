@@ -121,7 +121,7 @@ void CSceneManager::InsertObject(std::unique_ptr<CGraph> figure, int index) {
 void CSceneManager::RemoveObjectAt(int index) {
     if (index < 0 || index >= int(m_figures.size()))
         return;
-    ForgetTweenFigure(m_figures[size_t(index)].get());
+    DropFigureId(m_figures[size_t(index)].get());
     m_figures.erase(m_figures.begin() + index);
 }
 
@@ -129,9 +129,40 @@ std::unique_ptr<CGraph> CSceneManager::ReplaceObjectAt(int index, std::unique_pt
     if (index < 0 || index >= int(m_figures.size()) || !figure)
         return nullptr;
     std::swap(m_figures[size_t(index)], figure);
-    ForgetTweenFigure(figure.get());
+    // The figure in its place is the same figure to whatever holds its id.
+    if (const auto held = m_figureIds.find(figure.get()); held != m_figureIds.end()) {
+        const uint32_t id = held->second;
+        m_figureIds.erase(held);
+        m_figureIds[m_figures[size_t(index)].get()] = id;
+    }
     SetModified(1);
     return figure;
+}
+
+uint32_t CSceneManager::TakeFigureId(const CGraph* figure) {
+    if (const uint32_t id = FindFigureId(figure))
+        return id;
+    if (!figure || FindObject(figure) < 0 || m_lastFigureId == UINT32_MAX)
+        return 0;
+    m_figureIds[figure] = ++m_lastFigureId;
+    return m_lastFigureId;
+}
+
+uint32_t CSceneManager::FindFigureId(const CGraph* figure) const {
+    const auto held = m_figureIds.find(figure);
+    return held != m_figureIds.end() ? held->second : 0;
+}
+
+CGraph* CSceneManager::FigureById(uint32_t id) const {
+    if (id == 0)
+        return nullptr;
+    for (const auto& [figure, held] : m_figureIds) {
+        if (held == id) {
+            const int index = FindObject(figure);
+            return index >= 0 ? m_figures[size_t(index)].get() : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 int CSceneManager::FindObject(const CGraph* figure) const {
@@ -187,8 +218,8 @@ void CSceneManager::RemoveAllSelectedObjects() {
 
 void CSceneManager::ClearProject() {
     m_movieTrack.SetPath({});
-    for (const auto& figure : m_figures)
-        ForgetTweenFigure(figure.get());
+    ForgetTweenFigures(*this);
+    m_figureIds.clear();
     m_figures.clear();
     m_currentFrame = 0;
 }
@@ -774,7 +805,7 @@ CGraph* CSceneManager::GroupSelectedFigures() {
     // Grouped, they are figures of the list no more, and they are deleted
     // with the group.
     for (const auto& figure : taken)
-        ForgetTweenFigure(figure.get());
+        DropFigureId(figure.get());
     auto group = std::make_unique<CCompoundObject>();
     group->SetSpan(start, end);
     group->SetChildren(std::move(taken));
@@ -796,7 +827,7 @@ int CSceneManager::UngroupCurrentFigure() {
         return -1;
     const int at = FindObject(group);
     group->PlaceChildrenAsShown();
-    ForgetTweenFigure(group);
+    DropFigureId(group);
     std::unique_ptr<CGraph> owned = std::move(m_figures[size_t(at)]);
     m_figures.erase(m_figures.begin() + at);
     std::vector<std::unique_ptr<CGraph>> children = group->ReleaseChildren();

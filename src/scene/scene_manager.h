@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CArchive;
@@ -59,6 +60,15 @@ public:
     // Null when index is not a figure's.
     CGraph* GetObjectAt(int index) const override;
     int GetObjectCount() const override { return int(m_figures.size()); }
+    // A figure's id: given the first time it is asked for, kept while the
+    // figure stays in the list and handed on to a figure that takes its
+    // place (ReplaceObjectAt: an undone change puts a copy back), never given
+    // again by this scene. 0 for a figure not in the list.
+    uint32_t TakeFigureId(const CGraph* figure);
+    // The figure's id when it has been given one, else 0.
+    uint32_t FindFigureId(const CGraph* figure) const;
+    // The figure of the list holding the id; null when none does.
+    CGraph* FigureById(uint32_t id) const;
     // The z-order indices of the selected figures, back to front.
     std::vector<int> GetSelectedIndices() const;
     // Every selected figure visible at the current frame goes, recorded as
@@ -293,7 +303,13 @@ private:
     void TakeLoadedProject(const CProjectRecord& record,
                            std::vector<std::unique_ptr<CGraph>> figures);
 
+    // A figure leaves the list (deleted, grouped, its project closed): its
+    // id goes with it.
+    void DropFigureId(const CGraph* figure) { m_figureIds.erase(figure); }
+
     std::vector<std::unique_ptr<CGraph>> m_figures;
+    std::unordered_map<const CGraph*, uint32_t> m_figureIds;
+    uint32_t m_lastFigureId = 0;
     std::unique_ptr<CFrameRenderer> m_frameRenderer;
     CToolManager m_tools;
     IPaintSelectionArea* m_paintSelectionArea = nullptr;

@@ -15,17 +15,23 @@
 
 namespace {
 
-// A tag whose figure has left its scene's list stays set with no figure: it
-// still counts as set (a copy does not take it over) but names none.
+// A tag names a figure by the id its scene gave it; id 0 with set names no
+// figure (it left its scene's list) but still counts as set, so that a copy
+// does not take it over. The scene is only compared and asked while the id
+// is not 0: a scene's closing sets the ids of its tags to 0.
 struct CTweenTag {
-    const CGraph* figure = nullptr;
+    const CSceneManager* scene = nullptr;
+    uint32_t id = 0;
     bool set = false;
 };
 
 CTweenTag g_tags[2];
 
-bool InScene(const CSceneManager& scene, const CGraph* figure) {
-    return figure && scene.FindObject(figure) >= 0;
+// The figure the tag names, if it is in that scene's list.
+CGraph* TaggedFigure(const CTweenTag& tag, const CSceneManager& scene) {
+    if (tag.id == 0 || tag.scene != &scene)
+        return nullptr;
+    return scene.FigureById(tag.id);
 }
 
 // A copy of the figure through its own record.
@@ -45,16 +51,26 @@ std::unique_ptr<CGraph> CopyFigure(CGraph& figure) {
 
 } // namespace
 
-void SetTweenFigure(const CGraph* figure, int index) {
+void SetTweenFigure(CSceneManager& scene, const CGraph* figure, int index) {
     if (index < 0 || index > 1)
         return;
-    g_tags[index] = CTweenTag{figure, figure != nullptr};
-    if (figure && g_tags[1 - index].figure == figure)
-        g_tags[1 - index] = CTweenTag{};
+    if (!figure) {
+        g_tags[index] = CTweenTag{};
+        return;
+    }
+    const uint32_t id = scene.TakeFigureId(figure);
+    g_tags[index] = CTweenTag{&scene, id, true};
+    CTweenTag& other = g_tags[1 - index];
+    if (id != 0 && other.scene == &scene && other.id == id)
+        other = CTweenTag{};
 }
 
 bool IsTweenFigure(const CGraph* figure, int index) {
-    return figure && index >= 0 && index <= 1 && g_tags[index].figure == figure;
+    if (!figure || index < 0 || index > 1)
+        return false;
+    const CTweenTag& tag = g_tags[index];
+    return tag.id != 0 && tag.scene->FindFigureId(figure) == tag.id &&
+           tag.scene->FindObject(figure) >= 0;
 }
 
 bool HasTweenFigure(int index) {
@@ -69,22 +85,24 @@ void ClearTweenTags() {
     g_tags[0] = g_tags[1] = CTweenTag{};
 }
 
-void ForgetTweenFigure(const CGraph* figure) {
+void ForgetTweenFigures(const CSceneManager& scene) {
     for (CTweenTag& tag : g_tags) {
-        if (figure && tag.figure == figure)
-            tag.figure = nullptr;
+        if (tag.scene == &scene) {
+            tag.scene = nullptr;
+            tag.id = 0;
+        }
     }
 }
 
 bool CanCreateTween(const CSceneManager& scene) {
-    return InScene(scene, g_tags[0].figure) && InScene(scene, g_tags[1].figure);
+    return TaggedFigure(g_tags[0], scene) && TaggedFigure(g_tags[1], scene);
 }
 
 TweenResult CreateTweenObjects(CSceneManager& scene, int count) {
     std::vector<CGraph*> tagged;
     for (const CTweenTag& tag : g_tags) {
-        if (InScene(scene, tag.figure))
-            tagged.push_back(scene.GetObjectAt(scene.FindObject(tag.figure)));
+        if (CGraph* figure = TaggedFigure(tag, scene))
+            tagged.push_back(figure);
     }
     if (tagged.size() < 2)
         return TweenResult::NeedTwoFigures;

@@ -1,27 +1,29 @@
 // The tween: copies of the earlier of two tagged figures, one per frame
 // after its start, each interpolated a step further toward the later one.
-// The two tags are program-wide weak references to figures of a scene's
-// list. A tagged figure that leaves the list (deleted, replaced, grouped, its
-// project closed) leaves its tag set but naming no figure: the memory of a
-// deleted figure may hold the next figure made, in this scene or another,
-// which must not show the tag nor be tweened in its place.
+// The two tags are program-wide and hold the ids their scene gives its
+// figures, never the figures themselves: a figure that leaves the list
+// (deleted, undone away, grouped, its project closed) takes its id with it,
+// and its tag, still set, names no figure from then on, while a copy that
+// an undo puts in a figure's place keeps the figure's id and its tag.
 #pragma once
 
 class CGraph;
 class CSceneManager;
 
-// index 0 tags the tween's start figure, 1 its end figure. Tagging a figure
-// clears the other tag when it names the same figure; null clears the tag.
-void SetTweenFigure(const CGraph* figure, int index);
+// index 0 tags the tween's start figure, 1 its end figure; any other index
+// changes nothing. Tagging a figure clears the other tag when it names the
+// same figure; null clears the tag. A figure that is not in the scene's
+// list sets the tag to name no figure.
+void SetTweenFigure(CSceneManager& scene, const CGraph* figure, int index);
 bool IsTweenFigure(const CGraph* figure, int index);
 // The tag at index is set, whether or not its figure is still in the scene.
 bool HasTweenFigure(int index);
 // Either tag set, whether or not its figure is still in the scene.
 bool HasTweenTag();
 void ClearTweenTags();
-// The scene calls this as the figure leaves its list: a tag that names it
-// stays set and names no figure from now on.
-void ForgetTweenFigure(const CGraph* figure);
+// The scene's project closes: tags that name its figures stay set and name
+// no figure from now on.
+void ForgetTweenFigures(const CSceneManager& scene);
 // Both tags name figures of the scene's list.
 bool CanCreateTween(const CSceneManager& scene);
 

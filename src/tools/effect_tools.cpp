@@ -1,10 +1,15 @@
 #include "tools/effect_tools.h"
 
+#include "effects/core/effect_ids.h"
 #include "effects/core/feature_line_edit.h"
 #include "effects/core/form_effect.h"
+#include "effects/core/image_effect.h"
 #include "figures/animation/key_mode.h"
 #include "figures/kinds/graph.h"
+#include "foundation/io/archive.h"
 #include "scene/scene_manager.h"
+#include "scene/scene_observer.h"
+#include "scene/undo_command.h"
 
 ICanvasWindow::CTrackEvent CReplayCanvasWindow::NextTrackEvent() {
     if (m_next < m_events.size())
@@ -177,4 +182,129 @@ void CFormEffectEditTool::OnDragTick() {
         return;
     m_session->Tick();
     m_site.Redraw();
+}
+
+// --- Image-effect edit tool ---
+
+namespace {
+
+// The figure's image effect, or null for none (or the empty one).
+CImageEffect* SteppableEffect(CGraph& figure) {
+    CImageEffect* effect = figure.GetImageEffect();
+    return effect && effect->GetId() != kNoEffectId ? effect : nullptr;
+}
+
+std::vector<uint8_t> EffectRecord(CImageEffect& effect) {
+    const CProgramVersionScope version;
+    CMemFile file;
+    CArchive ar(&file, CArchive::store);
+    effect.Serialize(ar);
+    return file.Detach();
+}
+
+// The effect takes the record's settings again; false when it does not read.
+bool ReadEffectRecord(CImageEffect& effect, const std::vector<uint8_t>& record) {
+    const CProgramVersionScope version;
+    CMemFile file(record.data(), record.size());
+    CArchive ar(&file, CArchive::load);
+    effect.Serialize(ar);
+    return ar.IsOk();
+}
+
+} // namespace
+
+CImageEffectEditTool::CImageEffectEditTool(CToolSite& site)
+    : CNamedTool(kToolImageEffectEdit, "IMAGE_FX", "Image FX Edit Tool",
+                 "Modify Image FX Effect's Visual Features of the Selected Object"),
+      m_site(site) {}
+
+bool CImageEffectEditTool::OnButtonDown(const CToolEvent& event) {
+    if (m_figure)
+        return true;
+    CSceneManager& scene = m_site.Scene();
+    CGraph* figure = scene.GetCurrentObject();
+    if (!figure) {
+        int code = 0;
+        figure = scene.ObjectFromPoint(POINT{event.x, event.y}, event.view, &code);
+    }
+    if (!figure)
+        return false;
+    if (!figure->IsSelected()) {
+        figure->SetSelected(1);
+        m_site.Notify(kHintProject);
+    }
+    CImageEffect* effect = SteppableEffect(*figure);
+    if (!effect)
+        return true;
+    m_figure = figure;
+    m_before = EffectRecord(*effect);
+    return true;
+}
+
+int CImageEffectEditTool::DragTickPeriod() const {
+    return m_figure ? kStepPeriodMs : 0;
+}
+
+void CImageEffectEditTool::OnDragTick() {
+    if (!m_figure)
+        return;
+    // The figure may have gone while the button was held (an undo by key).
+    CImageEffect* effect =
+        m_site.Scene().FindObject(m_figure) >= 0 ? SteppableEffect(*m_figure) : nullptr;
+    if (!effect)
+        return;
+    effect->Step();
+    m_figure->SetTextureModified(1);
+    m_site.Redraw();
+}
+
+bool CImageEffectEditTool::OnButtonUp(const CToolEvent& event) {
+    (void)event;
+    if (!m_figure)
+        return false;
+    Finish();
+    return true;
+}
+
+bool CImageEffectEditTool::OnCancel() {
+    if (!m_figure)
+        return false;
+    Finish();
+    return true;
+}
+
+void CImageEffectEditTool::Finish() {
+    CSceneManager& scene = m_site.Scene();
+    CGraph* figure = m_figure;
+    m_figure = nullptr;
+    const std::vector<uint8_t> before = std::move(m_before);
+    m_before.clear();
+    CImageEffect* effect = scene.FindObject(figure) >= 0 ? SteppableEffect(*figure) : nullptr;
+    if (!effect) {
+        m_site.Redraw();
+        return;
+    }
+    const std::vector<uint8_t> after = EffectRecord(*effect);
+    if (after == before) {
+        m_site.Redraw();
+        return;
+    }
+    // The undo step goes back to the effect as the press found it: the
+    // figure is recorded with those settings, then takes the stepped ones.
+    const bool recorded = ReadEffectRecord(*effect, before);
+    if (recorded)
+        scene.RecordObjectChange(*figure, 0, 0);
+    ReadEffectRecord(*effect, after);
+    {
+        // In key-frame recording the frame moves on after the key.
+        CKeyRecordScope keys(scene);
+        figure->ApplyKeys(scene.GetCurrentFrame(), KeyMode::Record);
+        figure->SetModified(1);
+        figure->SetTextureModified(1);
+        if (recorded)
+            scene.RecordObjectChange(*figure, 1, 0);
+        scene.SetModified(1);
+    }
+    m_site.Redraw();
+    m_site.Notify(kHintCanvasEdit);
 }

@@ -9,6 +9,7 @@
 #include "effects/core/canvas_window.h"
 #include "tools/tool.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -65,4 +66,34 @@ private:
     bool m_recording = true;
     uint32_t m_pressFlags = 0;
     POINT m_press{0, 0};
+};
+
+// The image-effect edit tool ("Modify Image FX Effect's Visual Features of
+// the Selected Object"): while the button is held on the canvas, the current
+// figure's image effect (else the one under the press) steps on every 30 ms
+// tick and the canvas shows each step. The release, or the right button,
+// ends it: the stepped effect is keyed at the current frame as one undo
+// step, when the hold changed anything.
+class CImageEffectEditTool final : public CNamedTool {
+public:
+    explicit CImageEffectEditTool(CToolSite& site);
+
+    bool OnButtonDown(const CToolEvent& event) override;
+    bool OnButtonUp(const CToolEvent& event) override;
+    bool OnCancel() override;
+    int DragTickPeriod() const override;
+    void OnDragTick() override;
+    // True while the button is held on a figure with an image effect.
+    bool IsStepping() const { return m_figure != nullptr; }
+
+    static constexpr int kStepPeriodMs = 30;
+
+private:
+    void Finish();
+
+    CToolSite& m_site;
+    CGraph* m_figure = nullptr;
+    // The effect's stored record at the press: what the hold is measured
+    // against, and what the undo step goes back to.
+    std::vector<uint8_t> m_before;
 };

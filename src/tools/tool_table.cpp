@@ -33,10 +33,6 @@ std::vector<std::unique_ptr<CTool>> Members(std::unique_ptr<Tools>... tools) {
     return members;
 }
 
-std::unique_ptr<CTool> Unbuilt(int32_t id, const char* toolId, const char* displayName) {
-    return std::make_unique<CUnbuiltTool>(id, toolId, displayName);
-}
-
 } // namespace
 
 void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
@@ -51,7 +47,7 @@ void BuildTools(CToolManager& manager, CToolSite& site, int profileIndex) {
         Group(Members(std::make_unique<CTextTool>(site), std::make_unique<CTextArrangeTool>(site),
                       std::make_unique<CFigureTextTool>(site))));
     manager.AddTool(std::make_unique<CFormEffectEditTool>(site));
-    manager.AddTool(Unbuilt(kToolImageEffectEdit, "IMAGE_FX", "Image FX Edit Tool"));
+    manager.AddTool(std::make_unique<CImageEffectEditTool>(site));
     {
         auto zoom = std::make_unique<CToolGroup>(kToolZoomIn, "ZOOMIN");
         zoom->AddMember(std::make_unique<CZoomInTool>(site));

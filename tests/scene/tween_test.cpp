@@ -2,6 +2,8 @@
 // the project's growth, the tags' life and the refusals.
 #include "figures/animation/float_key_track.h"
 #include "scene/tween.h"
+#include "scene/undo_commands.h"
+#include "scene/undo_manager.h"
 #include "undo_fixture.h"
 
 #include <gtest/gtest.h>
@@ -43,8 +45,8 @@ TEST_F(Tween, CopiesStepFromTheEarlierFigureTowardTheLaterOne) {
         AddPair(10, 40, 20, 50);
         CGraph* early = scene->GetObjectAt(0);
         CGraph* late = scene->GetObjectAt(1);
-        SetTweenFigure(c.endTagOnEarlier ? late : early, 0);
-        SetTweenFigure(c.endTagOnEarlier ? early : late, 1);
+        SetTweenFigure(*scene, c.endTagOnEarlier ? late : early, 0);
+        SetTweenFigure(*scene, c.endTagOnEarlier ? early : late, 1);
         ASSERT_TRUE(CanCreateTween(*scene));
 
         ASSERT_EQ(CreateTweenObjects(*scene, c.count), TweenResult::Created);
@@ -77,14 +79,15 @@ TEST_F(Tween, RefusalsChangeNothingAndKeepTheTags) {
     AddPair(10, 40, 10, 50);
     CGraph* a = scene->GetObjectAt(0);
     CGraph* b = scene->GetObjectAt(1);
-    SetTweenFigure(a, 0);
+    SetTweenFigure(*scene, a, 0);
     EXPECT_FALSE(CanCreateTween(*scene));
     EXPECT_EQ(CreateTweenObjects(*scene, 5), TweenResult::NeedTwoFigures);
     // Tagging the start figure as the end moves the tag.
-    SetTweenFigure(a, 1);
+    SetTweenFigure(*scene, a, 1);
     EXPECT_FALSE(IsTweenFigure(a, 0));
+    EXPECT_FALSE(HasTweenFigure(0)) << "the start is left empty";
     EXPECT_TRUE(IsTweenFigure(a, 1));
-    SetTweenFigure(b, 0);
+    SetTweenFigure(*scene, b, 0);
     EXPECT_EQ(CreateTweenObjects(*scene, 5), TweenResult::SameStartFrame);
     EXPECT_EQ(scene->GetObjectCount(), 2);
     EXPECT_EQ(scene->GetFrameCount(), 60);
@@ -114,12 +117,13 @@ TEST_F(Tween, AFigureThatLeftTheListTakesNoTagBackIntoIt) {
         bool endTagStays;
     };
     const CCase cases[] = {
-        {"replaced, then put back",
+        {"deleted, then its deletion undone",
          [](CSceneManager& scene) {
-             std::unique_ptr<CGraph> out = scene.ReplaceObjectAt(0, TaggedStar(0.9f, 10, 40));
-             CGraph* back = out.get();
-             scene.InsertObject(std::move(out), -1);
-             return back;
+             scene.DeselectAll();
+             scene.GetObjectAt(0)->SetSelected(1);
+             scene.RemoveAllSelectedObjects();
+             scene.GetUndoManager().Undo();
+             return scene.GetObjectAt(0);
          },
          true},
         {"grouped with another figure, then ungrouped",
@@ -156,8 +160,8 @@ TEST_F(Tween, AFigureThatLeftTheListTakesNoTagBackIntoIt) {
         AddPair(10, 40, 20, 50);
         scene->AddObject(TaggedStar(0.3f, 0, 60));
         CGraph* late = scene->GetObjectAt(1);
-        SetTweenFigure(scene->GetObjectAt(0), 0);
-        SetTweenFigure(late, 1);
+        SetTweenFigure(*scene, scene->GetObjectAt(0), 0);
+        SetTweenFigure(*scene, late, 1);
         ASSERT_TRUE(CanCreateTween(*scene));
 
         // Compared by its address alone once it has gone: the next figure
@@ -179,6 +183,63 @@ TEST_F(Tween, AFigureThatLeftTheListTakesNoTagBackIntoIt) {
         EXPECT_EQ(CreateTweenObjects(*scene, 5), TweenResult::NeedTwoFigures);
         EXPECT_EQ(scene->GetObjectCount(), count);
     }
+}
+
+// The figure an undo puts back in place of a changed one is a fresh copy;
+// it is the same figure to the tags, which keep naming it, and the tween is
+// made from it. A figure added and then undone away leaves its tag naming
+// nothing, and the figure a redo brings back is not tagged.
+TEST_F(Tween, UndoneChangesKeepTheTagAndUndoneAdditionsDropIt) {
+    scene->SetFrameRange(0, 60);
+    AddPair(10, 40, 20, 50);
+    CGraph* early = scene->GetObjectAt(0);
+    SetTweenFigure(*scene, early, 0);
+    SetTweenFigure(*scene, scene->GetObjectAt(1), 1);
+    scene->GetUndoManager().ClearAll();
+    scene->RecordObjectChange(*early, 0, 0);
+    early->GetOpacity() = 0.3f;
+    scene->RecordObjectChange(*early, 1, 0);
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    CGraph* copy = scene->GetObjectAt(0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetOpacity(), 0.0f);
+    EXPECT_TRUE(IsTweenFigure(copy, 0));
+    ASSERT_TRUE(CanCreateTween(*scene));
+    ASSERT_EQ(CreateTweenObjects(*scene, 1), TweenResult::Created);
+    // One copy halfway from the copy's opacity 0 toward 0.6.
+    ASSERT_EQ(scene->GetObjectCount(), 3);
+    EXPECT_NEAR(scene->GetObjectAt(2)->GetOpacity(), 0.3f, 1e-5f);
+
+    scene->GetUndoManager().ClearAll();
+    CGraph& added = *TaggedStar(0.9f, 30, 50).release();
+    scene->AddObject(std::unique_ptr<CGraph>(&added));
+    const CObjectListCmd recorded(*scene, added);
+    SetTweenFigure(*scene, &added, 1);
+    SetTweenFigure(*scene, scene->GetObjectAt(0), 0);
+    ASSERT_TRUE(CanCreateTween(*scene));
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    EXPECT_EQ(scene->GetObjectCount(), 3);
+    EXPECT_TRUE(HasTweenFigure(1));
+    EXPECT_FALSE(CanCreateTween(*scene));
+    ASSERT_EQ(scene->GetUndoManager().Redo(), 1);
+    ASSERT_EQ(scene->GetObjectCount(), 4);
+    EXPECT_FALSE(IsTweenFigure(scene->GetObjectAt(3), 1));
+    EXPECT_FALSE(CanCreateTween(*scene));
+}
+
+// Tags held in one scene name nothing in another, even when both scenes
+// gave out the same ids.
+TEST_F(Tween, TagsOfOneSceneNameNoFigureOfAnother) {
+    AddPair(10, 40, 20, 50);
+    SetTweenFigure(*scene, scene->GetObjectAt(0), 0);
+    SetTweenFigure(*scene, scene->GetObjectAt(1), 1);
+    CSceneManager other(SceneSettingsFiles::Ignore);
+    other.AddObject(TaggedStar(0.0f, 10, 40));
+    other.AddObject(TaggedStar(0.6f, 20, 50));
+    EXPECT_EQ(other.TakeFigureId(other.GetObjectAt(0)), scene->FindFigureId(scene->GetObjectAt(0)));
+    EXPECT_FALSE(IsTweenFigure(other.GetObjectAt(0), 0));
+    EXPECT_FALSE(CanCreateTween(other));
+    EXPECT_TRUE(CanCreateTween(*scene));
 }
 
 } // namespace

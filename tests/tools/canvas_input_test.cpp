@@ -39,8 +39,10 @@ TEST_F(CanvasInput, TheDragStaysWithTheToolThatTookThePress) {
     input.Release(At(120, 112));
     EXPECT_FLOAT_EQ(a.GetTransform().position.x, 120.0f);
     EXPECT_FALSE(input.IsDragging());
-    // An unbuilt tool takes no press.
+    // A press that finds no figure is not taken: the canvas's own click
+    // goes on.
     Tools().SelectToolById(kToolImageEffectEdit);
+    scene.DeselectAll();
     EXPECT_FALSE(input.Press(At(10, 10)));
 }
 

@@ -10,6 +10,8 @@
 #include "effects/skew_effect.h"
 #include "figure_bytes.h"
 #include "figures/animation/effect_key_track.h"
+#include "figures/animation/key_item.h"
+#include "imagefx/image_fx_effect.h"
 #include "scene/undo_manager.h"
 #include "tool_test_scene.h"
 #include "tools/effect_tools.h"
@@ -245,4 +247,151 @@ TEST_F(FormEffectEditTool, HeldTabAndMReachTheFeatureLines) {
     auto& back = dynamic_cast<CFeatureFormEffect&>(*scene.GetCurrentObject()->GetFormEffect());
     EXPECT_EQ(back.FeatureLines().lines[0].closed, 1);
     EXPECT_EQ(back.FeatureLines().lines[0].mask, 1);
+}
+
+// --- The image-effect edit tool ---
+
+namespace {
+
+// The Blur's one value starts at 4; each step adds 1 while it is below 100
+// and goes back to 0 from there.
+constexpr float kBlurStart = 4.0f;
+float BlurAfterSteps(int steps) {
+    float value = kBlurStart;
+    for (int i = 0; i < steps; ++i)
+        value = value < 100.0f ? value + 1.0f : 0.0f;
+    return value;
+}
+
+class ImageEffectEditTool : public ToolTest {
+protected:
+    void SetUp() override {
+        ToolTest::SetUp();
+        Tools().SelectToolById(kToolImageEffectEdit);
+        ASSERT_NE(dynamic_cast<CImageEffectEditTool*>(Tools().GetCurrentTool()), nullptr);
+    }
+    // A star with a Blur, selected alone, at the current frame 10.
+    CGraph& BlurredStar(float x, float y) {
+        CGraph& star = AddStar(x, y);
+        scene.SelectOnly(star);
+        star.SetImageEffect(CreateImageEffect(kBlurEffectId), nullptr);
+        scene.SetCurrentFrame(10, false);
+        scene.GetUndoManager().ClearAll();
+        return star;
+    }
+    static float BlurValue(CGraph& figure) {
+        auto* key = dynamic_cast<CSingleValueParam*>(figure.GetImageEffect()->GetParamKey());
+        return key ? key->value : -1.0f;
+    }
+    static int ImageKeys(CGraph& figure) {
+        return figure.GetKeyTracks().GetImageEffectTrack()->GetKeyCount();
+    }
+    // A press at the point, the given number of timer ticks, then the end
+    // of the hold: a release, or the right button when cancel is set.
+    void Hold(POINT at, int ticks, bool cancel = false) {
+        CToolEvent press;
+        press.view = site.View();
+        press.x = at.x;
+        press.y = at.y;
+        press.flags = CToolEvent::kLeftButton;
+        input.Press(press);
+        for (int i = 0; i < ticks; ++i) {
+            ASSERT_EQ(input.DragTickPeriod(), CImageEffectEditTool::kStepPeriodMs);
+            input.Tick();
+        }
+        if (cancel) {
+            input.Cancel();
+        } else {
+            CToolEvent release = press;
+            release.flags = 0;
+            input.Release(release);
+        }
+    }
+};
+
+} // namespace
+
+// Each tick of the hold steps the effect once; the release keys it at the
+// current frame as one undo step, which takes it back to the press's
+// settings. A hold without a tick changes nothing and records nothing.
+TEST_F(ImageEffectEditTool, EachTickStepsTheEffectAndTheHoldIsOneUndoStep) {
+    const struct {
+        int ticks;
+        bool cancel;
+    } cases[] = {{0, false}, {1, false}, {3, false}, {3, true}, {97, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ticks);
+        CGraph& star = BlurredStar(200, 150);
+        ASSERT_EQ(BlurValue(star), kBlurStart);
+        const std::vector<uint8_t> before = FigureBytes(star);
+
+        Hold(Body(200, 150), c.ticks, c.cancel);
+
+        EXPECT_FALSE(input.IsDragging());
+        EXPECT_EQ(input.DragTickPeriod(), 0);
+        CGraph& held = *scene.GetObjectAt(0);
+        EXPECT_EQ(BlurValue(held), BlurAfterSteps(c.ticks));
+        CComandmanger& undo = scene.GetUndoManager();
+        if (c.ticks == 0) {
+            EXPECT_FALSE(undo.CanUndo());
+            EXPECT_EQ(ImageKeys(held), 0);
+        } else {
+            EXPECT_EQ(ImageKeys(held), 1);
+            EXPECT_EQ(held.GetKeyTracks().GetImageEffectTrack()->GetKey(0)->GetTime(), 10);
+            EXPECT_EQ(undo.GetUndoStack().GetCount(), 2) << "one before/after pair";
+            ASSERT_EQ(undo.Undo(), 1);
+            EXPECT_FALSE(undo.CanUndo());
+            EXPECT_EQ(FigureBytes(*scene.GetObjectAt(0)), before);
+            EXPECT_EQ(BlurValue(*scene.GetObjectAt(0)), kBlurStart);
+        }
+        scene.SelectOnly(*scene.GetObjectAt(0));
+        scene.RemoveAllSelectedObjects();
+    }
+}
+
+// The current figure is the one stepped, wherever the press is; with none
+// current the figure under the press is selected and stepped.
+TEST_F(ImageEffectEditTool, TheCurrentFigureElseTheOneUnderThePress) {
+    CGraph& left = BlurredStar(100, 150);
+    CGraph& right = AddStar(300, 150);
+    right.SetImageEffect(CreateImageEffect(kBlurEffectId), nullptr);
+    scene.SelectOnly(left);
+    Hold(Body(300, 150), 2);
+    EXPECT_EQ(BlurValue(left), BlurAfterSteps(2));
+    EXPECT_EQ(BlurValue(right), kBlurStart);
+
+    scene.DeselectAll();
+    Hold(Body(300, 150), 5);
+    EXPECT_TRUE(right.IsSelected());
+    EXPECT_EQ(scene.GetCurrentObject(), &right);
+    EXPECT_EQ(BlurValue(right), BlurAfterSteps(5));
+    EXPECT_EQ(BlurValue(left), BlurAfterSteps(2));
+}
+
+// A figure without an image effect is only selected; a press on the empty
+// canvas with nothing current changes nothing.
+TEST_F(ImageEffectEditTool, NoEffectNoFigureNoSteps) {
+    CGraph& plain = AddStar(200, 150);
+    scene.DeselectAll();
+    scene.GetUndoManager().ClearAll();
+    const std::vector<uint8_t> before = FigureBytes(plain);
+    CToolEvent press;
+    press.view = site.View();
+    press.x = Body(200, 150).x;
+    press.y = Body(200, 150).y;
+    press.flags = CToolEvent::kLeftButton;
+    input.Press(press);
+    EXPECT_TRUE(plain.IsSelected());
+    EXPECT_EQ(input.DragTickPeriod(), 0) << "nothing to step";
+    input.Release(press);
+    EXPECT_FALSE(scene.GetUndoManager().CanUndo());
+    plain.SetSelected(0);
+    EXPECT_EQ(FigureBytes(plain), before);
+
+    press.x = press.y = 20;
+    input.Press(press);
+    EXPECT_EQ(input.DragTickPeriod(), 0) << "nothing to step";
+    input.Release(press);
+    EXPECT_FALSE(plain.IsSelected());
+    EXPECT_FALSE(scene.GetUndoManager().CanUndo());
 }

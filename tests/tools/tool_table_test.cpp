@@ -4,6 +4,7 @@
 #include "tools/selection_tools.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -53,7 +54,6 @@ TEST_F(ToolTable, TheProgramStartsWithTheSelectionTool) {
     // Pixel groups carry the flag on their members.
     EXPECT_TRUE(Tools().FindTool(kToolBlur)->IsPixelTool());
     EXPECT_TRUE(Tools().FindTool(kToolMask)->IsPixelTool());
-    EXPECT_FALSE(Tools().FindTool(kToolImageEffectEdit)->IsBuilt());
     EXPECT_TRUE(Tools().FindTool(kToolSimControl)->IsBuilt());
     for (int32_t id : {kToolRect, kToolEllipse, kToolStar, kToolSpecialGraph, kToolCurve,
                        kToolArbLine, kToolFreeHand, kToolMask})
@@ -68,14 +68,30 @@ TEST_F(ToolTable, TheProgramStartsWithTheSelectionTool) {
     }
 }
 
-TEST_F(ToolTable, UnbuiltEntriesSaySo) {
-    auto* special = dynamic_cast<CNamedTool*>(Tools().FindTool(kToolImageEffectEdit));
-    ASSERT_NE(special, nullptr);
-    EXPECT_EQ(special->GetToolIdWord(), "IMAGE_FX");
-    EXPECT_EQ(special->GetDisplayName(), "Image FX Edit Tool");
-    EXPECT_NE(special->GetHelpText().find("not available"), std::string::npos);
-    CToolEvent press;
-    EXPECT_FALSE(special->OnButtonDown(press)) << "an unbuilt tool takes no input";
+// No entry of the toolbox, nor any member of a group, is a placeholder.
+TEST_F(ToolTable, EveryEntryIsBuilt) {
+    int tools = 0;
+    for (int i = 0; i < Tools().GetToolCount(); ++i) {
+        CTool* entry = Tools().GetAt(i);
+        ASSERT_NE(entry, nullptr) << i;
+        std::vector<CTool*> members{entry};
+        if (auto* group = dynamic_cast<CToolGroup*>(entry)) {
+            members.clear();
+            for (int m = 0; CTool* member = group->GetSubTool(m); ++m)
+                members.push_back(member);
+        }
+        for (CTool* tool : members) {
+            ++tools;
+            EXPECT_TRUE(tool->IsBuilt()) << tool->GetId();
+        }
+    }
+    EXPECT_GT(tools, Tools().GetToolCount()) << "the groups' members were visited";
+    auto* imageFx = dynamic_cast<CNamedTool*>(Tools().FindTool(kToolImageEffectEdit));
+    ASSERT_NE(imageFx, nullptr);
+    EXPECT_EQ(imageFx->GetToolIdWord(), "IMAGE_FX");
+    EXPECT_EQ(imageFx->GetDisplayName(), "Image FX Edit Tool");
+    EXPECT_EQ(imageFx->GetHelpText(),
+              "Modify Image FX Effect's Visual Features of the Selected Object");
 }
 
 TEST_F(ToolTable, MemberCodesSwitchTheMemberAndTheEntry) {

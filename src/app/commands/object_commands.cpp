@@ -219,7 +219,7 @@ void AddToolCommands(CCommandTable& table, IAppWindow& window) {
         hasCurrent);
     const auto tag = [&scene](int index) {
         return [&scene, index] {
-            SetTweenFigure(scene.GetCurrentObject(), index);
+            SetTweenFigure(scene, scene.GetCurrentObject(), index);
             scene.NotifyObservers(kHintPicture);
         };
     };

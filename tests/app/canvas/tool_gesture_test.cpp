@@ -122,12 +122,14 @@ TEST_F(GlToolGesture, AFigureInTheMemoryOfATaggedFigureShowsNoTweenMark) {
     scene->SelectOnly(*title);
     ClearTweenTags();
     const QImage untagged = frame->Canvas()->grabFramebuffer();
-    SetTweenFigure(title, 0);
+    SetTweenFigure(*scene, title, 0);
     EXPECT_NE(frame->Canvas()->grabFramebuffer(), untagged) << "no tween mark on the tagged title";
 
-    std::unique_ptr<CGraph> out = scene->ReplaceObjectAt(top, std::make_unique<CStarObject>());
-    ASSERT_EQ(out.get(), title);
-    scene->ReplaceObjectAt(top, std::move(out));
+    // Deleted and brought back by undo, the title is a tween figure no more.
+    scene->RemoveSelectedObjects();
+    ASSERT_EQ(scene->GetUndoManager().Undo(), 1);
+    ASSERT_EQ(scene->GetObjectCount(), top + 1);
+    EXPECT_FALSE(IsTweenFigure(scene->GetObjectAt(top), 0));
     EXPECT_TRUE(frame->Canvas()->grabFramebuffer() == untagged);
     ClearTweenTags();
 }

@@ -177,8 +177,8 @@ protected:
             {"two tagged figures",
              [this] {
                  scene->GetObjectAt(1)->SetSpan(5, 30);
-                 SetTweenFigure(scene->GetObjectAt(0), 0);
-                 SetTweenFigure(scene->GetObjectAt(1), 1);
+                 SetTweenFigure(*scene, scene->GetObjectAt(0), 0);
+                 SetTweenFigure(*scene, scene->GetObjectAt(1), 1);
              }},
             {"a step to undo",
              [this] { MoveInZOrder(*scene, &SelectFigure(0), UndoZOrder::ToFront); }},

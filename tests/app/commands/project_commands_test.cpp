@@ -70,8 +70,8 @@ TEST_F(ProjectCommands, TweenFromTheDialogIsOneUndoStep) {
     CGraph& late = AddEllipse(40, 20, 300, 200, 20, 50);
     // The end tag on the earlier figure: the order of the tags does not
     // matter.
-    SetTweenFigure(&late, 0);
-    SetTweenFigure(&early, 1);
+    SetTweenFigure(*scene, &late, 0);
+    SetTweenFigure(*scene, &early, 1);
     scene->GetUndoManager().ClearAll();
     const std::vector<uint8_t> before = ProjectBytes();
     int shown = 0;
@@ -106,8 +106,8 @@ TEST_F(ProjectCommands, TweenFromTheDialogIsOneUndoStep) {
 
 TEST_F(ProjectCommands, CancelledTweenDialogChangesNothing) {
     scene->SetFrameRange(0, 60);
-    SetTweenFigure(&AddEllipse(40, 20, 100, 100, 10, 40), 0);
-    SetTweenFigure(&AddEllipse(40, 20, 300, 200, 20, 50), 1);
+    SetTweenFigure(*scene, &AddEllipse(40, 20, 100, 100, 10, 40), 0);
+    SetTweenFigure(*scene, &AddEllipse(40, 20, 300, 200, 20, 50), 1);
     const std::vector<uint8_t> before = ProjectBytes();
     context.runModal = [](QDialog&) { return int(QDialog::Rejected); };
     ASSERT_TRUE(Run(kCmdCreateTween));

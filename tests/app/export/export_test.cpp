@@ -350,6 +350,34 @@ TEST_F(ExportCommandsTest, SaveDialogsKeepTheirFolderBlocks) {
     }
 }
 
+// A folder text of seven characters: the frame image's block holds it and
+// a zero byte, 8 bytes; the movie exports' blocks hold the seven alone.
+TEST_F(ExportCommandsTest, AFolderOfSevenCharactersIsStoredInSevenOrEightBytes) {
+    const std::string folder = "/q/abc/";
+    ASSERT_EQ(folder.size(), 7u);
+    const struct {
+        const char* block;
+        std::function<std::unique_ptr<CExportSaveDialog>()> make;
+        size_t bytes;
+    } cases[] = {
+        {"MOVIFilePath", [this] { return std::make_unique<CMovieSaveFileDlg>(frame.get()); }, 7},
+        {"SWFFilePath", [this] { return std::make_unique<CSwfSaveFileDlg>(frame.get()); }, 7},
+        {"FLCIFilePath", [this] { return std::make_unique<CFLCSaveFileDlg>(frame.get()); }, 7},
+        {"RenderFRAMEFilePath", [this] { return std::make_unique<CFrameSaveFileDlg>(frame.get()); },
+         8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.block);
+        c.make()->Ask([&](CExportSaveDialog&) { return QString::fromStdString(folder + "out"); });
+        std::vector<uint8_t> stored;
+        ASSERT_TRUE(LoadDataFile(c.block, stored));
+        ASSERT_EQ(stored.size(), c.bytes);
+        EXPECT_EQ(std::string(stored.begin(), stored.begin() + 7), folder);
+        if (c.bytes == 8) {
+            EXPECT_EQ(stored[7], 0);
+        }
+    }
+}
+
 // Each movie export's save dialog is the one of its row in the format
 // table the command-line renderer reads: its title, filter, extension and
 // the row whose writer the export runs; no row with a dialog goes without.

@@ -6,7 +6,10 @@
 // the sample's star gets Twirl from the Effect menu and a value on the
 // page, and the frames rendered in the program equal those the headless
 // renderer makes of the saved project.
+#include "app/canvas/canvas_window.h"
 #include "app/commands/menu_commands.h"
+#include "app/core/command_ids.h"
+#include "app/core/command_table.h"
 #include "app/panels/attribute_panel.h"
 #include "app/panels/effect_panel.h"
 #include "app/panels/effect_param_dialog.h"
@@ -30,10 +33,13 @@
 #include "figures/kinds/star_object.h"
 #include "foundation/io/archive.h"
 #include "foundation/raster/argb_image.h"
+#include "gl_canvas_fixture.h"
+#include "imagefx/image_fx_effect.h"
 #include "panel_clicks.h"
 #include "rendered_frames.h"
 #include "scene/frame_renderer.h"
 #include "scene/undo_manager.h"
+#include "tools/effect_tools.h"
 #include "ui/slider_bar.h"
 
 #include <QAbstractButton>
@@ -445,7 +451,16 @@ protected:
         frame.reset();
         CAppTest::TearDown();
     }
+    // The sample's star clicked on the canvas; from then on an effect
+    // picked from the menu keys 20 frames of stay.
+    CGraph* ClickStarAnsweringTiming() {
+        CGraph* star = OpenSampleAndClickStar(*frame, *scene);
+        context.runModal = AnswerTiming(timing, timingsShown);
+        return star;
+    }
     std::unique_ptr<CMainFrame> frame;
+    const CTimingAnswer timing{true, 0, 20, 0};
+    int timingsShown = 0;
 };
 
 } // namespace
@@ -455,12 +470,8 @@ protected:
 // undo takes the value back. At each stage the frame the program renders
 // equals the one the headless renderer makes of the saved project.
 TEST_F(GlEffectPanel, TwirlFromTheEffectMenuRendersAsTheSavedProject) {
-    CGraph* star = OpenSampleAndClickStar(*frame, *scene);
+    CGraph* star = ClickStarAnsweringTiming();
     ASSERT_NE(star, nullptr);
-
-    int shown = 0;
-    const CTimingAnswer timing{true, 0, 20, 0};
-    context.runModal = AnswerTiming(timing, shown);
     QMenu* effectMenu = nullptr;
     QAction* twirl = EffectMenuAction(*frame, QStringLiteral("Twirl"), &effectMenu);
     ASSERT_NE(twirl, nullptr);
@@ -551,12 +562,8 @@ QPoint FigureCentre(CMainFrame& frame, CSceneManager& scene, const CGraph& figur
 // undo step leaving a key; the frame shown changes and equals the headless
 // renderer's frame of the saved project; undo gives the star back.
 TEST_F(GlEffectPanel, FreeFormDragsDeformTheStarAsTheSavedProjectShows) {
-    CGraph* star = OpenSampleAndClickStar(*frame, *scene);
+    CGraph* star = ClickStarAnsweringTiming();
     ASSERT_NE(star, nullptr);
-
-    int shown = 0;
-    const CTimingAnswer timing{true, 0, 20, 0};
-    context.runModal = AnswerTiming(timing, shown);
     QMenu* effectMenu = nullptr;
     QAction* freeForm = EffectMenuAction(*frame, QStringLiteral("Free form"), &effectMenu);
     ASSERT_NE(freeForm, nullptr);
@@ -655,4 +662,88 @@ TEST_F(GlEffectPanel, FreeFormDragsDeformTheStarAsTheSavedProjectShows) {
         EXPECT_NEAR(restored->points[i].y, regular[i].y, 1e-3f) << i;
     }
     EXPECT_LE(LargestDifference(RenderInProgram(*scene, 0), original), 2);
+}
+
+// The image-effect edit tool in the window: Blur picked from the Effect
+// menu makes the tool current; held on the star, each tick of the canvas's
+// drag timer steps the Blur once and the canvas shows it; the release keys
+// it as one undo step, which Edit > Undo takes back. Delete under the tool
+// deletes the star.
+TEST_F(GlEffectPanel, HoldingTheImageEffectToolStepsTheBlurAsOneUndoStep) {
+    CGraph* star = ClickStarAnsweringTiming();
+    ASSERT_NE(star, nullptr);
+    // The Blur of the Effect menu's image effects (the Painter filters have
+    // a Blur of their own).
+    QMenu* effectMenu = nullptr;
+    ASSERT_NE(EffectMenuAction(*frame, QStringLiteral("Twirl"), &effectMenu), nullptr);
+    ASSERT_NE(effectMenu, nullptr);
+    QAction* blur = nullptr;
+    for (QMenu* family : effectMenu->findChildren<QMenu*>())
+        for (QAction* action : family->actions())
+            if (action->text() == QStringLiteral("Blur"))
+                blur = action;
+    ASSERT_NE(blur, nullptr);
+    blur->trigger();
+    EXPECT_EQ(scene->GetToolManager().GetCurrentTool()->GetId(), kToolImageEffectEdit);
+    star = scene->GetCurrentObject();
+    ASSERT_NE(star, nullptr);
+    ASSERT_EQ(star->GetImageEffect()->GetId(), kBlurEffectId);
+    // The Blur's one value: one more for each step, up to 100.
+    const auto blurValue = [](CGraph& figure) {
+        auto* key = dynamic_cast<CSingleValueParam*>(figure.GetImageEffect()->GetParamKey());
+        return key ? key->value : -1.0f;
+    };
+    const int ticks = 16;
+    const float start = blurValue(*star);
+    ASSERT_GE(start, 0.0f);
+    ASSERT_LE(start + float(ticks), 100.0f);
+
+    CSceneWnd* canvas = frame->Canvas();
+    const QPoint centre = FigureCentre(*frame, *scene, *star);
+    ASSERT_GE(centre.x(), 0);
+    CComandmanger& undo = scene->GetUndoManager();
+    const int records = undo.GetUndoStack().GetCount();
+    const std::vector<uint8_t> before = FigureBytes(*star);
+    const int index = scene->GetCurrentFrame();
+    PaintCanvasNow(*canvas);
+    const QImage shownBefore = canvas->grabFramebuffer();
+
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, centre);
+    ASSERT_TRUE(canvas->DragTimer().isActive());
+    EXPECT_EQ(canvas->DragTimer().interval(), CImageEffectEditTool::kStepPeriodMs);
+    // The ticks come from the test from here on, one at a time.
+    canvas->DragTimer().stop();
+    EXPECT_EQ(blurValue(*star), start) << "the press alone steps nothing";
+    for (int i = 1; i <= ticks; ++i) {
+        ASSERT_TRUE(QMetaObject::invokeMethod(&canvas->DragTimer(), "timeout"));
+        EXPECT_EQ(blurValue(*star), start + float(i));
+    }
+    PaintCanvasNow(*canvas);
+    EXPECT_GT(LargestDifference(canvas->grabFramebuffer(), shownBefore), 40)
+        << "the canvas shows the stepped blur";
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, centre);
+    EXPECT_FALSE(canvas->DragTimer().isActive());
+    star = scene->GetCurrentObject();
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(blurValue(*star), start + float(ticks));
+    EXPECT_EQ(undo.GetUndoStack().GetCount(), records + 2) << "one before/after pair";
+    EXPECT_TRUE(KeyedAt(*star->GetKeyTracks().GetImageEffectTrack(), index));
+    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+    PaintCanvasNow(*canvas);
+    EXPECT_TRUE(frame->grab().save(
+        QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-image-fx-tool.png")));
+
+    frame->Commands().Action(kCmdEditUndo)->trigger();
+    star = scene->GetCurrentObject();
+    ASSERT_NE(star, nullptr);
+    EXPECT_EQ(blurValue(*star), start);
+    EXPECT_EQ(FigureBytes(*star), before);
+    EXPECT_EQ(undo.GetUndoStack().GetCount(), records);
+
+    // Delete, with the tool still current, deletes the selected star.
+    const int figures = scene->GetObjectCount();
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Delete);
+    EXPECT_EQ(scene->GetObjectCount(), figures - 1);
+    EXPECT_EQ(scene->FindObject(star), -1);
 }

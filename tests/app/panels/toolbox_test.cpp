@@ -60,9 +60,11 @@ TEST_F(ToolboxTest, ButtonsSitEightToARowAndTheSelectionToolStartsPressed) {
     EXPECT_EQ(toolbox->Button(0)->toolTip(),
               QStringLiteral("Create Rectangle Object\n"
                              "Create rectangle object,press shift key to create square"));
-    EXPECT_TRUE(toolbox->Button(4)->Text().endsWith(QStringLiteral("(not available yet)")));
-    // The paint and selection area tools are built.
-    for (int k : {12, 13, 14, 15, 16, 17, 18, 19, 21, 22})
+    EXPECT_EQ(toolbox->Button(4)->toolTip(),
+              QStringLiteral("Image FX Edit Tool\n"
+                             "Modify Image FX Effect's Visual Features of the Selected Object"));
+    // Every tool is built.
+    for (int k = 0; k < 24; ++k)
         EXPECT_FALSE(toolbox->Button(k)->Text().contains(QStringLiteral("not available"))) << k;
     EXPECT_FALSE(toolbox->Button(0)->Picture().isNull());
 }

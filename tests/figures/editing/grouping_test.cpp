@@ -180,6 +180,41 @@ TEST_F(Grouping, AligningALoneFigureCentresItOnTheCanvas) {
     EXPECT_EQ(GetSceneBounds(*stars[0]).left, GetSceneBounds(*stars[1]).left);
 }
 
+// Centring halves the edge sums with an integer division: for the canvas
+// (0, 0, 101, 51) and bounds (10, 10, 21, 21) the figure moves by
+// -(15 - 50) = +35 across and -(15 - 25) = +10 down.
+TEST_F(Grouping, CentringTruncatesOddEdgeSums) {
+    scene.SetCanvasSize(POINT{101, 51});
+    auto owned = MakeStar(40, 40, 0xff00ff00u, 20);
+    CGraph& star = *owned;
+    scene.AddObject(std::move(owned));
+    // Scaled and moved until its bounds are (10, 10, 21, 21).
+    RECT picture;
+    star.GetPictureRect(picture);
+    ASSERT_GT(picture.right - picture.left, 0);
+    ASSERT_GT(picture.bottom - picture.top, 0);
+    star.GetTransform().scale = CFPoint(11.0f / float(picture.right - picture.left),
+                                        11.0f / float(picture.bottom - picture.top));
+    const RECT scaled = GetSceneBounds(star);
+    star.GetTransform().position.x += float(10 - scaled.left);
+    star.GetTransform().position.y += float(10 - scaled.top);
+    const RECT b = GetSceneBounds(star);
+    ASSERT_EQ(b.left, 10);
+    ASSERT_EQ(b.top, 10);
+    ASSERT_EQ(b.right, 21);
+    ASSERT_EQ(b.bottom, 21);
+    const CFPoint before = star.GetTransform().position;
+
+    star.SetSelected(1);
+    scene.AlignSelection(4);
+
+    EXPECT_FLOAT_EQ(star.GetTransform().position.x, before.x + 35);
+    EXPECT_FLOAT_EQ(star.GetTransform().position.y, before.y + 10);
+    const RECT moved = GetSceneBounds(star);
+    EXPECT_EQ(moved.left, 45);
+    EXPECT_EQ(moved.top, 20);
+}
+
 TEST_F(Grouping, RubberBandSelectsTheFiguresItMeets) {
     AddStars(5);
     stars[4]->SetSelected(1);

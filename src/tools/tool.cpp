@@ -78,11 +78,6 @@ void CToolSite::OfferNextAction() const {
         m_services.offerNextAction();
 }
 
-CUnbuiltTool::CUnbuiltTool(int32_t id, std::string toolId, std::string displayName, bool pixelTool)
-    : CNamedTool(id, std::move(toolId), displayName, displayName + ": not available yet") {
-    m_pixelTool = pixelTool;
-}
-
 CKeyRecordScope::~CKeyRecordScope() {
     if (!m_scene.GetToolManager().GetSettings().recordKeyFrames)
         return;

@@ -114,14 +114,6 @@ private:
     std::string m_helpText;
 };
 
-// A toolbox entry whose tool is not built yet: it has its place, its id and
-// its texts, takes no canvas input, and says so.
-class CUnbuiltTool : public CNamedTool {
-public:
-    CUnbuiltTool(int32_t id, std::string toolId, std::string displayName, bool pixelTool = false);
-    bool IsBuilt() const override { return false; }
-};
-
 // Placed around one interactive edit of a figure. Its end, while recording
 // ("Record dynamic change as keyframes", CToolSettings::recordKeyFrames: each
 // edit leaves its key at the current frame; off at start):

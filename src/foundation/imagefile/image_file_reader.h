@@ -85,8 +85,13 @@ void ResetUnreadPictureCount();
 // last call, so that the user is told of each once. Any thread may note.
 void NoteMissingPicture(const std::string& path);
 std::vector<std::string> TakeMissingPictures();
-// A project opened: its missing pictures are told again.
+// A project opened: its missing pictures, and its pictures read scaled
+// down, are told again.
 void ForgetMissingPictures();
+// A picture decoded smaller than its file's (a JPEG beyond the picture
+// budget): shown as a warning, detail saying to what size, once for each
+// path until ForgetMissingPictures. ReadPixels tells it.
+void TellScaledPicture(const std::string& path, const std::string& detail);
 
 // The folder of the open project, where a picture missing from its stored
 // path is looked for first; "" for none.

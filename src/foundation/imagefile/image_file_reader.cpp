@@ -111,7 +111,7 @@ int CImageFileReader::Decode(uint32_t* pixels, int width, int height) {
     CImageIO io;
     const int ok = io.LoadByExtension(m_path, pixels, width, height);
     m_error = io.GetError();
-    if (ok && !io.GetNotice().empty())
+    if (ok && m_tellsScaling && !io.GetNotice().empty())
         TellScaledPicture(m_path, io.GetNotice());
     return ok;
 }

@@ -33,6 +33,9 @@ public:
     };
 
     void SetQuality(int quality) { m_quality = quality; }
+    // Whether ReadPixels tells the user of a picture it read scaled down
+    // (TellScaledPicture); a preview that only glances at the file does not.
+    void SetTellsScaling(bool tells) { m_tellsScaling = tells; }
     // 1 when the file is cached or its header reads; 0 otherwise.
     int Open(const std::string& path);
     // 0 when no file is open (or the last Open failed).
@@ -62,6 +65,7 @@ private:
     ImageFileInfo m_info;
     int32_t m_readState = 0;
     int32_t m_quality = 75;
+    bool m_tellsScaling = true;
     std::string m_error;
 };
 

@@ -88,9 +88,10 @@ bool ChooseDecodedSize(jpeg_decompress_struct& info, CImageDecode& decode) {
         if (!decode.SetSize("JPEG", outWidth, outHeight, true))
             return false;
         decode.Note("JPEG: size " + std::to_string(width) + "x" + std::to_string(height) +
-                    " is more than the " + std::to_string(kPicturePixelBudget) +
-                    " pixels a picture may have; it was scaled down to " +
-                    std::to_string(outWidth) + "x" + std::to_string(outHeight));
+                    " is beyond the largest picture read whole (sides up to " +
+                    std::to_string(kMaxImageSide) + ", " + std::to_string(kMaxImagePixels) +
+                    " pixels); it was scaled down to " + std::to_string(outWidth) + "x" +
+                    std::to_string(outHeight));
         return true;
     }
     return decode.SetSize("JPEG", width, height, expands);

@@ -146,38 +146,45 @@ protected:
 
 // The reader gives the halved size from the header and then the pixels
 // libjpeg's own scaled decode makes of the file (ImageMagick asked for
-// half the size), with one warning that names both sizes.
+// half the size), with one warning that names both sizes. A progressive
+// file, whose coefficients the decode holds whole, reads the same way.
 TEST_F(JpegScalingFile, ReadsHalvedAsImageMagicksScaledDecodeWithOneWarning) {
-    CCapturingReportSink reports;
-    CImageFileReader reader;
-    int x = 0, y = 0, width = 0, height = 0;
-    ASSERT_TRUE(reader.Open(m_path) && reader.GetInfo(x, y, width, height)) << reader.GetError();
-    ASSERT_EQ(width, 4100);
-    ASSERT_EQ(height, 2100);
-    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
-    ASSERT_EQ(reader.ReadPixels(pixels.data(), width, height), 1) << reader.GetError();
+    const std::string progressive = m_folder.File("progressive.jpg");
+    WritePatternJpeg(progressive, 8200, 4200, true);
+    for (const std::string& path : {m_path, progressive}) {
+        SCOPED_TRACE(path);
+        CCapturingReportSink reports;
+        CImageFileReader reader;
+        int x = 0, y = 0, width = 0, height = 0;
+        ASSERT_TRUE(reader.Open(path) && reader.GetInfo(x, y, width, height)) << reader.GetError();
+        ASSERT_EQ(width, 4100);
+        ASSERT_EQ(height, 2100);
+        std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+        ASSERT_EQ(reader.ReadPixels(pixels.data(), width, height), 1) << reader.GetError();
 
-    ASSERT_EQ(reports.entries.size(), 1u);
-    const CCapturingReportSink::Entry& warning = reports.entries[0];
-    EXPECT_EQ(warning.kind, ReportKind::Warning);
-    EXPECT_TRUE(Contains(warning.text, m_path)) << warning.text;
-    EXPECT_TRUE(Contains(warning.detail, "8200x4200")) << warning.detail;
-    EXPECT_TRUE(Contains(warning.detail, "scaled down to 4100x2100")) << warning.detail;
+        ASSERT_EQ(reports.entries.size(), 1u);
+        const CCapturingReportSink::Entry& warning = reports.entries[0];
+        EXPECT_EQ(warning.kind, ReportKind::Warning);
+        EXPECT_TRUE(Contains(warning.text, path)) << warning.text;
+        EXPECT_TRUE(Contains(warning.detail, "8200x4200")) << warning.detail;
+        EXPECT_TRUE(Contains(warning.detail, "scaled down to 4100x2100")) << warning.detail;
 
-    // Read again, as each draw of a figure may: the warning is not repeated.
-    ASSERT_EQ(reader.ReadPixels(pixels.data(), width, height), 1) << reader.GetError();
-    EXPECT_EQ(reports.entries.size(), 1u);
+        // Read again, as each draw of a figure may: the warning is not
+        // repeated.
+        ASSERT_EQ(reader.ReadPixels(pixels.data(), width, height), 1) << reader.GetError();
+        EXPECT_EQ(reports.entries.size(), 1u);
 
-    const CCommandResult judged =
-        RunCommand({"convert", "-define", "jpeg:size=4100x2100", m_path, "-depth", "8", "rgba:-"});
-    ASSERT_EQ(judged.status, 0) << judged.err;
-    ASSERT_EQ(judged.out.size(), pixels.size() * 4);
-    std::vector<uint32_t> theirs(pixels.size());
-    for (size_t i = 0; i < theirs.size(); ++i) {
-        const auto* p = reinterpret_cast<const uint8_t*>(judged.out.data()) + 4 * i;
-        theirs[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        const CCommandResult judged = RunCommand(
+            {"convert", "-define", "jpeg:size=4100x2100", path, "-depth", "8", "rgba:-"});
+        ASSERT_EQ(judged.status, 0) << judged.err;
+        ASSERT_EQ(judged.out.size(), pixels.size() * 4);
+        std::vector<uint32_t> theirs(pixels.size());
+        for (size_t i = 0; i < theirs.size(); ++i) {
+            const auto* p = reinterpret_cast<const uint8_t*>(judged.out.data()) + 4 * i;
+            theirs[i] = uint32_t(p[3]) << 24 | uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        }
+        EXPECT_LE(MaxChannelDifference(pixels.data(), theirs.data(), pixels.size()), 1);
     }
-    EXPECT_LE(MaxChannelDifference(pixels.data(), theirs.data(), pixels.size()), 1);
 }
 
 // The decode holds the halved picture and no more: its peak stays well

@@ -95,8 +95,8 @@ void PrintUsage(std::FILE* out) {
     std::fputs("\n"
                "Exit status: 0 every frame written; 1 the project or a frame failed;\n"
                "2 a usage error; 3 every frame written, but a picture the project needs\n"
-               "could not be read, a movie's frames could not be decoded or a figure was\n"
-               "too large to draw.\n",
+               "could not be read or was read scaled down, a movie's frames could not be\n"
+               "decoded or a figure was too large to draw.\n",
                out);
 }
 

@@ -63,6 +63,26 @@ TEST_F(RenderMediaInput, PicturesOfEveryReaderRender) {
     }
 }
 
+// A photograph beyond the picture budget becomes a project of its halved
+// size, its frames written with a warning and exit status 3.
+TEST_F(RenderMediaInput, APhotographBeyondTheBudgetRendersHalvedWithExitStatus3) {
+    ASSERT_TRUE(CommandSucceeds(
+        {"convert", "-size", "8200x4200", "xc:#336699", "-quality", "95", Path("photo.jpg")}));
+    const CCommandResult run =
+        Render({Path("photo.jpg"), "--frames", "0-0", "-o", Path("p_%d.png")});
+    EXPECT_EQ(run.status, 3) << run.err;
+    EXPECT_NE(run.err.find("scaled down to 4100x2100"), std::string::npos) << run.err;
+    CImageFileReader reader;
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_TRUE(reader.Open(Path("p_0.png")) && reader.GetInfo(x, y, width, height))
+        << reader.GetError();
+    EXPECT_EQ(width, 4100);
+    EXPECT_EQ(height, 2100);
+    const uint32_t centre = CentreOf(Path("p_0.png"));
+    for (const int shift : {16, 8, 0})
+        EXPECT_NEAR(int(centre >> shift & 0xFF), int(0x336699u >> shift & 0xFF), 2) << shift;
+}
+
 TEST_F(RenderMediaInput, AFileThatCannotBeReadFailsWithTheProgramsMessage) {
     WriteFileBytes(Path("broken.gif"), {'G', 'I', 'F', '8', '9', 'a', 0});
     const struct {

@@ -112,6 +112,9 @@ void CImageFileDlg::OnFileNameChange(const QString& path) {
         return;
     }
     std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    // A photograph read scaled down is told when it is placed, not while
+    // the user looks through the folder.
+    reader.SetTellsScaling(false);
     const bool read = reader.ReadPixels(pixels.data(), width, height) != 0;
     reader.Close();
     if (!read) {

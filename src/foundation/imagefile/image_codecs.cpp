@@ -43,17 +43,8 @@ bool CImageDecode::SetSize(const char* format, int64_t width, int64_t height, bo
                     std::to_string(kMaxImageSide) + ", " + std::to_string(kMaxImagePixels) +
                     " pixels)");
     }
-    if (m_sourceBytes > 0) {
-        const int64_t perByte = expands ? 0 : MaxPixelsPerByte(format);
-        const int64_t most =
-            perByte > 0 ? std::min<int64_t>(int64_t(m_sourceBytes) * perByte, kMaxImagePixels)
-                        : kMaxExpandedPixels;
-        if (width * height > most)
-            return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
-                        std::to_string(height) + " is more than its " +
-                        std::to_string(m_sourceBytes) + " bytes can hold (at most " +
-                        std::to_string(most) + " pixels)");
-    }
+    if (!CheckSourceBytes(format, width, height, expands, kMaxExpandedPixels))
+        return false;
     if (m_pixels && (width != m_bufferWidth || height != m_bufferHeight))
         return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
                     std::to_string(height) + " differs from the " + std::to_string(m_bufferWidth) +
@@ -61,6 +52,20 @@ bool CImageDecode::SetSize(const char* format, int64_t width, int64_t height, bo
     m_width = int(width);
     m_height = int(height);
     return true;
+}
+
+bool CImageDecode::CheckSourceBytes(const char* format, int64_t width, int64_t height, bool expands,
+                                    int64_t cap) {
+    if (m_sourceBytes == 0)
+        return true;
+    const int64_t perByte = expands ? 0 : MaxPixelsPerByte(format);
+    const int64_t most =
+        perByte > 0 ? std::min<int64_t>(int64_t(m_sourceBytes) * perByte, cap) : cap;
+    if (width * height <= most)
+        return true;
+    return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
+                std::to_string(height) + " is more than its " + std::to_string(m_sourceBytes) +
+                " bytes can hold (at most " + std::to_string(most) + " pixels)");
 }
 
 bool CImageDecode::Fail(std::string why) {
@@ -150,7 +155,10 @@ int ReadImageInfo(const std::string& path, bool (*decoder)(const uint8_t*, size_
 }
 
 int ReadImagePixels(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
-                    uint32_t* pixels, int width, int height, std::string& error) {
+                    uint32_t* pixels, int width, int height, std::string& error,
+                    std::string* notice) {
+    if (notice)
+        notice->clear();
     std::vector<uint8_t> bytes;
     if (!ReadImageFile(path, bytes, error))
         return 0;
@@ -164,6 +172,8 @@ int ReadImagePixels(const std::string& path, bool (*decoder)(const uint8_t*, siz
         error = path + ": " + decode.Error();
         return 0;
     }
+    if (notice && !decode.Notice().empty())
+        *notice = path + ": " + decode.Notice();
     return 1;
 }
 

@@ -18,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 // What an opened file reports: origin (TGA only), size, bits per pixel and
@@ -82,6 +83,13 @@ public:
     // can encode (see kMaxExpandedPixels; expands: this file's coding has no
     // bound of its own), or when a buffer was given whose size differs.
     bool SetSize(const char* format, int64_t width, int64_t height, bool expands = false);
+    // False (with the error set) when the source's bytes cannot code width x
+    // height pixels of the format, or the pixels are more than cap, the most
+    // a coding that expands without bound may declare. SetSize checks the
+    // decoded size so; a decoder that reads a larger picture than it decodes
+    // checks the picture's own size here.
+    bool CheckSourceBytes(const char* format, int64_t width, int64_t height, bool expands,
+                          int64_t cap);
     // Records a failure; always false so decoders can return it.
     bool Fail(std::string why);
 
@@ -95,6 +103,11 @@ public:
     // SetSize refused the picture for its size alone, beyond the limits
     // above, whatever the rest of the file holds.
     bool OverBudget() const { return m_overBudget; }
+    // What the decode did that the user should know of though the picture
+    // was read: a picture larger than the budget decoded scaled down. Empty
+    // when nothing.
+    void Note(std::string what) { m_notice = std::move(what); }
+    const std::string& Notice() const { return m_notice; }
 
 private:
     uint32_t* m_pixels = nullptr;
@@ -105,6 +118,7 @@ private:
     size_t m_sourceBytes = 0;
     bool m_overBudget = false;
     std::string m_error;
+    std::string m_notice;
 };
 
 // TGA, by the program's own rules: types 1, 2 and 3 only, depths 1, 8, 16, 24
@@ -131,7 +145,11 @@ void FuzzIco(const uint8_t* data, size_t size);
 // PNG; alpha from the file when it has any, else 255.
 bool DecodePng(const uint8_t* data, size_t size, CImageDecode& decode);
 void FuzzPng(const uint8_t* data, size_t size);
-// JPEG (grey, colour, CMYK); opaque.
+// JPEG (grey, colour, CMYK); opaque. A picture beyond the budget, of up to
+// kMaxScaledJpegPixels (the 45 to 150 megapixels of the largest cameras'
+// photographs), is decoded at a half or a quarter of its size, the larger
+// that fits, and noted; its bytes must still be able to code it whole.
+constexpr int64_t kMaxScaledJpegPixels = 8 * kPicturePixelBudget;
 bool DecodeJpeg(const uint8_t* data, size_t size, CImageDecode& decode);
 void FuzzJpeg(const uint8_t* data, size_t size);
 // TIFF, its first picture; opaque.
@@ -163,10 +181,13 @@ bool ReadImageFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 // The file's picture through a decoder: its header alone, reported as 0, 0,
 // width, height, 32, 0, 0; or its pixels into the caller's width x height
 // buffer. 1 on success; else 0 with the reason, prefixed with the path.
+// notice, when given, receives what the decode noted (CImageDecode::Notice),
+// prefixed with the path, or "".
 int ReadImageInfo(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
                   ImageFileInfo& info, std::string& error);
 int ReadImagePixels(const std::string& path, bool (*decoder)(const uint8_t*, size_t, CImageDecode&),
-                    uint32_t* pixels, int width, int height, std::string& error);
+                    uint32_t* pixels, int width, int height, std::string& error,
+                    std::string* notice = nullptr);
 // Writes through a temporary file renamed into place, so a failed write
 // leaves no partial file and keeps an existing one. Refuses a target that
 // exists but may not be written.

@@ -111,6 +111,8 @@ int CImageFileReader::Decode(uint32_t* pixels, int width, int height) {
     CImageIO io;
     const int ok = io.LoadByExtension(m_path, pixels, width, height);
     m_error = io.GetError();
+    if (ok && m_tellsScaling && !io.GetNotice().empty())
+        TellScaledPicture(m_path, io.GetNotice());
     return ok;
 }
 
@@ -203,6 +205,8 @@ struct CMissingPictures {
     std::mutex lock;
     std::set<std::string> noted;
     std::vector<std::string> untold;
+    // Pictures read scaled down whose warning was shown.
+    std::set<std::string> scaledTold;
 };
 
 CMissingPictures& MissingPictures() {
@@ -232,6 +236,17 @@ void ForgetMissingPictures() {
     const std::lock_guard<std::mutex> hold(missing.lock);
     missing.noted.clear();
     missing.untold.clear();
+    missing.scaledTold.clear();
+}
+
+void TellScaledPicture(const std::string& path, const std::string& detail) {
+    {
+        CMissingPictures& missing = MissingPictures();
+        const std::lock_guard<std::mutex> hold(missing.lock);
+        if (!missing.scaledTold.insert(path).second)
+            return;
+    }
+    ReportMessage(path + " was read scaled down!", ReportKind::Warning, detail);
 }
 
 void SetProjectFolder(const std::string& folder) {

@@ -33,6 +33,9 @@ public:
     };
 
     void SetQuality(int quality) { m_quality = quality; }
+    // Whether ReadPixels tells the user of a picture it read scaled down
+    // (TellScaledPicture); a preview that only glances at the file does not.
+    void SetTellsScaling(bool tells) { m_tellsScaling = tells; }
     // 1 when the file is cached or its header reads; 0 otherwise.
     int Open(const std::string& path);
     // 0 when no file is open (or the last Open failed).
@@ -62,6 +65,7 @@ private:
     ImageFileInfo m_info;
     int32_t m_readState = 0;
     int32_t m_quality = 75;
+    bool m_tellsScaling = true;
     std::string m_error;
 };
 
@@ -85,8 +89,13 @@ void ResetUnreadPictureCount();
 // last call, so that the user is told of each once. Any thread may note.
 void NoteMissingPicture(const std::string& path);
 std::vector<std::string> TakeMissingPictures();
-// A project opened: its missing pictures are told again.
+// A project opened: its missing pictures, and its pictures read scaled
+// down, are told again.
 void ForgetMissingPictures();
+// A picture decoded smaller than its file's (a JPEG beyond the picture
+// budget): shown as a warning, detail saying to what size, once for each
+// path until ForgetMissingPictures. ReadPixels tells it.
+void TellScaledPicture(const std::string& path, const std::string& detail);
 
 // The folder of the open project, where a picture missing from its stored
 // path is looked for first; "" for none.

@@ -39,6 +39,7 @@ std::string NotWritten(const std::string& path) {
 
 int CImageIO::LoadByExtension(const std::string& path, uint32_t* pixels, int width, int height) {
     m_error.clear();
+    m_notice.clear();
     const CImageFormat* format = ImageFormatOfPath(path);
     if (!format) {
         m_error = UnknownExtension(path);
@@ -46,7 +47,7 @@ int CImageIO::LoadByExtension(const std::string& path, uint32_t* pixels, int wid
     }
     if (format->readPixels)
         return format->readPixels(path, pixels, width, height, m_error);
-    return ReadImagePixels(path, format->decode, pixels, width, height, m_error);
+    return ReadImagePixels(path, format->decode, pixels, width, height, m_error, &m_notice);
 }
 
 int CImageIO::GetInfoByExtension(const std::string& path, ImageFileInfo& info) {

@@ -28,7 +28,11 @@ public:
     }
 
     const std::string& GetError() const { return m_error; }
+    // What the last load noted of a picture it read (one decoded scaled
+    // down), with the path; "" for nothing.
+    const std::string& GetNotice() const { return m_notice; }
 
 private:
     std::string m_error;
+    std::string m_notice;
 };

@@ -14,6 +14,10 @@
 
 namespace {
 
+// Coefficients of 2 bytes, 4 components of a budget-sized picture, and room
+// for the library's own tables.
+constexpr long kMaxJpegWorkingBytes = long(kMaxImagePixels) * 4 * 2 + (long(64) << 20);
+
 struct JpegErrors {
     jpeg_error_mgr manager;
     std::jmp_buf jump;
@@ -55,16 +59,56 @@ void CmykRowToArgb(const uint8_t* cmyk, uint32_t* out, int width, bool inverted)
     }
 }
 
+bool FitsPictureBudget(int64_t width, int64_t height) {
+    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
+}
+
+// The size to decode at: the picture's own when it fits the budget; else,
+// for a picture of up to kMaxScaledJpegPixels, the first of a half and a
+// quarter of it that fits (a quarter holds any such picture: a sixteenth of
+// its pixels, sides of at most 16384), which the library makes while it
+// decodes (its reduced inverse transforms), so no full-size row or picture
+// is ever held. The notice says so. False with the error set when the
+// picture is refused.
+bool ChooseDecodedSize(jpeg_decompress_struct& info, CImageDecode& decode) {
+    const int64_t width = info.image_width, height = info.image_height;
+    // Arithmetic coding can spend less than a bit on a block.
+    const bool expands = info.arith_code;
+    if (FitsPictureBudget(width, height) || width * height > kMaxScaledJpegPixels)
+        return decode.SetSize("JPEG", width, height, expands);
+    if (!decode.CheckSourceBytes("JPEG", width, height, expands, kMaxScaledJpegPixels))
+        return false;
+    for (const unsigned denominator : {2u, 4u}) {
+        info.scale_num = 1;
+        info.scale_denom = denominator;
+        jpeg_calc_output_dimensions(&info);
+        const int64_t outWidth = info.output_width, outHeight = info.output_height;
+        if (!FitsPictureBudget(outWidth, outHeight))
+            continue;
+        if (!decode.SetSize("JPEG", outWidth, outHeight, true))
+            return false;
+        decode.Note("JPEG: size " + std::to_string(width) + "x" + std::to_string(height) +
+                    " is beyond the largest picture read whole (sides up to " +
+                    std::to_string(kMaxImageSide) + ", " + std::to_string(kMaxImagePixels) +
+                    " pixels); it was scaled down to " + std::to_string(outWidth) + "x" +
+                    std::to_string(outHeight));
+        return true;
+    }
+    return decode.SetSize("JPEG", width, height, expands);
+}
+
 bool ReadJpeg(jpeg_decompress_struct& info, JpegErrors& errors, const uint8_t* data, size_t size,
               CImageDecode& decode, std::vector<uint8_t>& cmykRow) {
     if (setjmp(errors.jump))
         return false;
     jpeg_create_decompress(&info);
+    // A progressive file keeps every block's coefficients until its last
+    // scan: at most those of a budget-sized picture of four components,
+    // so that one of a scaled-down picture's size is refused, not allocated.
+    info.mem->max_memory_to_use = kMaxJpegWorkingBytes;
     jpeg_mem_src(&info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&info, TRUE);
-    // Arithmetic coding can spend less than a bit on a block.
-    if (!decode.SetSize("JPEG", info.image_width, info.image_height, info.arith_code) ||
-        !decode.WantsPixels())
+    if (!ChooseDecodedSize(info, decode) || !decode.WantsPixels())
         return true;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
@@ -124,7 +168,12 @@ bool DecodeJpeg(const uint8_t* data, size_t size, CImageDecode& decode) {
     info.err = &errors.manager;
     std::vector<uint8_t> cmykRow;
     const bool ok = ReadJpeg(info, errors, data, size, decode, cmykRow);
+    const std::string pictureSize =
+        std::to_string(info.image_width) + "x" + std::to_string(info.image_height);
     jpeg_destroy_decompress(&info);
+    if (!ok && errors.manager.msg_code == JERR_NO_BACKING_STORE)
+        return decode.Fail("JPEG: the progressive picture of " + pictureSize + " needs more than " +
+                           std::to_string(kMaxJpegWorkingBytes >> 20) + " MiB to decode");
     if (!ok)
         return decode.Fail(std::string("JPEG: ") + errors.message);
     if (errors.endedEarly)

@@ -11,7 +11,9 @@
 // stays within a few seconds and a gigabyte on one core (8192 x 8192 took
 // 13 to 20 s and more than a gigabyte through the software renderer).
 // Memory for one figure's picture and its copies (the figure's own, the
-// texture's, the effects') stays within a gigabyte.
+// texture's, the effects') stays within a gigabyte. Photographs beyond it
+// (45 to 150 megapixels, JPEG) are decoded at a half or a quarter of their
+// size instead of refused (see DecodeJpeg).
 //
 // Animations whose frames a project takes in whole, each frame a figure
 // holding its 32-bit pixels (a GIF opened, a movie's frames imported or

@@ -4,7 +4,11 @@
 #include "app/core/app_paths.h"
 #include "app/import/image_file_dialog.h"
 #include "app_fixture.h"
+#include "command_runner.h"
+#include "foundation/imagefile/picture_file.h"
+#include "foundation/raster/argb_image.h"
 #include "png_file.h"
+#include "test_support.h"
 
 #include <QCheckBox>
 #include <QSettings>
@@ -51,6 +55,27 @@ TEST_F(ImageFileDialog, ThePaneFollowsTheFileUnderTheCursor) {
         EXPECT_FALSE(dialog.PreviewShown()) << missing;
         EXPECT_EQ(dialog.SizeText(), QStringLiteral("Unknown")) << missing;
     }
+}
+
+// A photograph beyond the picture budget is previewed at the size it will
+// be read at, and the warning that it is read scaled down waits until it is
+// placed: looking through a folder opens no box.
+TEST_F(ImageFileDialog, APhotographBeyondTheBudgetShowsItsReducedSizeWithoutAWarning) {
+    const std::string photo = TempPath("photo.jpg");
+    ASSERT_TRUE(CommandSucceeds({"convert", "-size", "8200x4200", "xc:#336699", photo}));
+    CCapturingReportSink reports;
+    CImageFileDlg dialog(nullptr, QStringLiteral("Image File"), QStringLiteral("JPEG (*.jpg)"),
+                         QString::fromStdString(home.Path()), false);
+    dialog.OnFileNameChange(QString::fromStdString(photo));
+    EXPECT_EQ(dialog.SizeText(), QStringLiteral("[4100 X 2100]"));
+    EXPECT_TRUE(dialog.PreviewShown());
+    EXPECT_TRUE(reports.entries.empty());
+    // The picture read for its figure is told once.
+    CArgbImage picture;
+    ASSERT_TRUE(ReadPictureFile(photo, picture));
+    EXPECT_EQ(picture.Width(), 4100);
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].kind, ReportKind::Warning);
 }
 
 TEST_F(ImageFileDialog, LoadPartIsOfferedOnlyWhereAllowedAndRemembered) {

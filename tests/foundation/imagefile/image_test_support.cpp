@@ -371,6 +371,26 @@ std::vector<uint8_t> EncodeWbmpForTest(const CArgbImage& picture) {
     return out;
 }
 
+std::vector<uint8_t> JpegDeclaringForTest(int width, int height, bool progressive) {
+    const CArgbImage picture = MakeSmoothPicture(16, 16);
+    std::vector<uint8_t> jpeg;
+    std::string error;
+    if (!EncodeJpeg(picture.Pixels(), 16, 16, 75, jpeg, error))
+        throw std::runtime_error(error);
+    for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+            if (progressive)
+                jpeg[i + 1] = 0xC2;
+            jpeg[i + 5] = uint8_t(height >> 8);
+            jpeg[i + 6] = uint8_t(height);
+            jpeg[i + 7] = uint8_t(width >> 8);
+            jpeg[i + 8] = uint8_t(width);
+            break;
+        }
+    }
+    return jpeg;
+}
+
 std::vector<uint8_t> EncodePngForTest(const CArgbImage& picture) {
     std::vector<uint8_t> out;
     std::string error;

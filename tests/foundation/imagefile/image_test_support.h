@@ -53,6 +53,10 @@ std::vector<uint8_t> EncodeIcoForTest(const CArgbImage& picture);
 std::vector<uint8_t> EncodePngIcoForTest(const CArgbImage& picture);
 std::vector<uint8_t> EncodeWbmpForTest(const CArgbImage& picture);
 std::vector<uint8_t> EncodePngForTest(const CArgbImage& picture);
+// A 16 x 16 JPEG whose frame header is made to say width x height (and,
+// when progressive, to be a progressive frame): its scan codes no more than
+// the 16 x 16 pixels.
+std::vector<uint8_t> JpegDeclaringForTest(int width, int height, bool progressive = false);
 
 // A fresh temporary folder, removed with its contents at the end.
 class CTempFolder {

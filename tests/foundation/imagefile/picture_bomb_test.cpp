@@ -28,10 +28,6 @@ void PutLe32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
     PutLe16(b, at, v);
     PutLe16(b, at + 2, v >> 16);
 }
-void PutBe16(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    b[at] = uint8_t(v >> 8);
-    b[at + 1] = uint8_t(v);
-}
 void AppendBe32(std::vector<uint8_t>& b, uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8)
         b.push_back(uint8_t(v >> shift));
@@ -120,17 +116,7 @@ std::vector<uint8_t> GifBomb() {
 // A small JPEG whose frame header is made to claim the bomb's size, cut a
 // few bytes into its scan.
 std::vector<uint8_t> JpegBomb() {
-    const CArgbImage picture = MakeSmoothPicture(16, 16);
-    std::vector<uint8_t> jpeg;
-    std::string error;
-    EXPECT_TRUE(EncodeJpeg(picture.Pixels(), 16, 16, 75, jpeg, error)) << error;
-    for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
-        if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
-            PutBe16(jpeg, i + 5, kBombSide);
-            PutBe16(jpeg, i + 7, kBombSide);
-            break;
-        }
-    }
+    std::vector<uint8_t> jpeg = JpegDeclaringForTest(kBombSide, kBombSide);
     for (size_t i = 0; i + 4 < jpeg.size(); ++i) {
         if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xDA) {
             const size_t length = size_t(jpeg[i + 2]) << 8 | jpeg[i + 3];

@@ -69,8 +69,9 @@ bool IsTweenFigure(const CGraph* figure, int index) {
     if (!figure || index < 0 || index > 1)
         return false;
     const CTweenTag& tag = g_tags[index];
-    return tag.id != 0 && tag.scene->FindFigureId(figure) == tag.id &&
-           tag.scene->FindObject(figure) >= 0;
+    // A scene keeps ids only for figures of its list, so no search of the
+    // list is needed (the canvas asks this for every selected figure).
+    return tag.id != 0 && tag.scene->FindFigureId(figure) == tag.id;
 }
 
 bool HasTweenFigure(int index) {

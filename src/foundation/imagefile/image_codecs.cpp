@@ -36,7 +36,7 @@ bool CImageDecode::SetSize(const char* format, int64_t width, int64_t height, bo
     if (width <= 0 || height <= 0)
         return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
                     std::to_string(height) + " holds no pixels");
-    if (width > kMaxImageSide || height > kMaxImageSide || width * height > kMaxImagePixels) {
+    if (!FitsPictureBudget(width, height)) {
         m_overBudget = true;
         return Fail(std::string(format) + ": size " + std::to_string(width) + "x" +
                     std::to_string(height) + " exceeds the largest picture accepted (sides up to " +

@@ -50,6 +50,10 @@ struct CImageToWrite {
 // these is refused before anything is allocated.
 constexpr int kMaxImageSide = 32768;
 constexpr int64_t kMaxImagePixels = kPicturePixelBudget;
+// Whether a picture of this size is within both, and so read whole.
+constexpr bool FitsPictureBudget(int64_t width, int64_t height) {
+    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
+}
 // The writers take pictures with sides of 1 to kMaxImageSide and no budget:
 // what they are given is in memory already (an exported frame of 16384 x
 // 16384 among them). False with error naming the format and the size.

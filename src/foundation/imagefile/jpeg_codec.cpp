@@ -59,10 +59,6 @@ void CmykRowToArgb(const uint8_t* cmyk, uint32_t* out, int width, bool inverted)
     }
 }
 
-bool FitsPictureBudget(int64_t width, int64_t height) {
-    return width <= kMaxImageSide && height <= kMaxImageSide && width * height <= kMaxImagePixels;
-}
-
 // The size to decode at: the picture's own when it fits the budget; else,
 // for a picture of up to kMaxScaledJpegPixels, the first of a half and a
 // quarter of it that fits (a quarter holds any such picture: a sixteenth of

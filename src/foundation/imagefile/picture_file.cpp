@@ -11,8 +11,7 @@ bool ReadPictureFile(const std::string& path, CArgbImage& image) {
     CImageFileReader reader;
     int x = 0, y = 0, width = 0, height = 0;
     if (!reader.Open(path) || !reader.GetInfo(x, y, width, height) || width <= 0 || height <= 0 ||
-        width > kMaxImageSide || height > kMaxImageSide ||
-        int64_t(width) * height > kMaxImagePixels) {
+        !FitsPictureBudget(width, height)) {
         std::string detail = reader.GetError();
         if (detail.empty())
             detail = path + ": size " + std::to_string(width) + " x " + std::to_string(height);

@@ -90,3 +90,14 @@ void CEffectValuePage::ExchangeIndex(CDataExchange& dx, QComboBox* combo, int32_
     const QSignalBlocker quiet(combo);
     combo->setCurrentIndex(index >= 0 && index < combo->count() ? int(index) : -1);
 }
+
+CDegreeDlg::CDegreeDlg(int templateId, int sliderId, ValueOf valueOf, QWidget* parent)
+    : CEffectValuePage(templateId, parent), m_sliderId(sliderId), m_valueOf(valueOf) {
+    AddValueSlider(sliderId, QStringLiteral("Degree|%"), 0, 100);
+    Layout()->addStretch(1);
+}
+
+void CDegreeDlg::DoDataExchange(CDataExchange& dx) {
+    if (float* value = m_valueOf(*this))
+        ExchangeValue(dx, m_sliderId, *value);
+}

@@ -17,6 +17,7 @@
 #include <cstdint>
 
 class CColorIconCtrl;
+class CEffectParamDlg;
 class QComboBox;
 class QFormLayout;
 
@@ -50,4 +51,25 @@ private:
 
     // The rows of the colours added last.
     QFormLayout* m_colourRows = nullptr;
+};
+
+// A page of one "Degree|%" slider, 0 to 100, on a value of the bound
+// effect's key: Circle Form, Scale Len and Sphere Wave among the form
+// effects; Gray, Noise and Mosaic among the image effects.
+class CDegreeDlg final : public CEffectValuePage {
+    Q_OBJECT
+
+public:
+    // The value of the page's bound effect; null while it is bound to none,
+    // or to an effect of another class.
+    using ValueOf = float* (*)(const CEffectParamDlg& page);
+
+    CDegreeDlg(int templateId, int sliderId, ValueOf valueOf, QWidget* parent);
+
+protected:
+    void DoDataExchange(CDataExchange& dx) override;
+
+private:
+    int m_sliderId;
+    ValueOf m_valueOf;
 };

@@ -19,8 +19,8 @@ template <class T> T* BoundForm(const CEffectParamDlg& page) {
     return dynamic_cast<T*>(page.GetFormEffect());
 }
 
-template <class T> float* KeyValueOf(CFormEffect& effect) {
-    auto* bound = dynamic_cast<T*>(&effect);
+template <class T> float* KeyValueOf(const CEffectParamDlg& page) {
+    auto* bound = BoundForm<T>(page);
     return bound ? &bound->Key().value : nullptr;
 }
 
@@ -91,20 +91,6 @@ void CTwirlDlg::DoDataExchange(CDataExchange& dx) {
     }
 }
 
-// --- Circle Form, Scale Len and Sphere Wave ------------------------------------------
-
-CFormDegreeDlg::CFormDegreeDlg(int templateId, int sliderId, ValueOf valueOf, QWidget* parent)
-    : CEffectValuePage(templateId, parent), m_sliderId(sliderId), m_valueOf(valueOf) {
-    AddValueSlider(sliderId, QStringLiteral("Degree|%"), 0, 100);
-    Layout()->addStretch(1);
-}
-
-void CFormDegreeDlg::DoDataExchange(CDataExchange& dx) {
-    if (CFormEffect* effect = GetFormEffect())
-        if (float* value = m_valueOf(*effect))
-            ExchangeValue(dx, m_sliderId, *value);
-}
-
 // --- Rotate Circle -------------------------------------------------------------------
 
 CRotateCircleDlg::CRotateCircleDlg(QWidget* parent) : CEffectValuePage(kTemplateId, parent) {
@@ -165,15 +151,15 @@ void RegisterForm2DEffectPages() {
         {kTwirlEffectId, [](QWidget* p) -> CEffectParamDialog* { return new CTwirlDlg(p); }},
         {kCircleFormEffectId,
          [](QWidget* p) -> CEffectParamDialog* {
-             return new CFormDegreeDlg(11117, 1145, KeyValueOf<CCircleFormEffect>, p);
+             return new CDegreeDlg(11117, 1145, KeyValueOf<CCircleFormEffect>, p);
          }},
         {kScaleLenEffectId,
          [](QWidget* p) -> CEffectParamDialog* {
-             return new CFormDegreeDlg(11191, 1147, KeyValueOf<CScaleLenEffect>, p);
+             return new CDegreeDlg(11191, 1147, KeyValueOf<CScaleLenEffect>, p);
          }},
         {kSphereWaveEffectId,
          [](QWidget* p) -> CEffectParamDialog* {
-             return new CFormDegreeDlg(11205, 1147, KeyValueOf<CSphereWaveEffect>, p);
+             return new CDegreeDlg(11205, 1147, KeyValueOf<CSphereWaveEffect>, p);
          }},
         {kRotateCircleEffectId,
          [](QWidget* p) -> CEffectParamDialog* { return new CRotateCircleDlg(p); }},

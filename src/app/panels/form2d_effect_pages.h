@@ -1,7 +1,7 @@
 // The pages of the simple 2-D form effects in the effect panel: BlockScale
-// Form, Fly, Twirl, Circle Form, Rotate Circle, Sphere Wave, Scale Len,
-// Librate Form and Skew. Each slider edits the bound effect, one undo step
-// per drag, and the effect is keyed at the current frame. The counts of
+// Form, Fly, Twirl, Rotate Circle, Librate Form and Skew; Circle Form,
+// Sphere Wave and Scale Len have the Degree page (effect_value_page.h). Each slider edits the bound
+// effect, one undo step per drag, and the effect is keyed at the current frame. The counts of
 // BlockScale Form, Fly's strip count, Librate Form's wave and Rotate
 // Circle's radius are not stored with the effect: a load, a paste or an
 // undo gives them their defaults again.
@@ -9,7 +9,6 @@
 
 #include "app/panels/effect_value_page.h"
 
-class CFormEffect;
 class QComboBox;
 
 // "Degree|%", "Horizon Count" and "Vertical Count" of the cells.
@@ -59,25 +58,6 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;
-};
-
-// "Degree|%" alone, on the key of Circle Form, Scale Len or Sphere Wave.
-class CFormDegreeDlg final : public CEffectValuePage {
-    Q_OBJECT
-
-public:
-    // The key's value of the bound effect; null for an effect of another
-    // class.
-    using ValueOf = float* (*)(CFormEffect& effect);
-
-    CFormDegreeDlg(int templateId, int sliderId, ValueOf valueOf, QWidget* parent);
-
-protected:
-    void DoDataExchange(CDataExchange& dx) override;
-
-private:
-    int m_sliderId;
-    ValueOf m_valueOf;
 };
 
 // "Degree|%" of the turn and "Radius" of the ring's hole, in pixels.

@@ -17,20 +17,18 @@ template <class T> T* BoundImage(const CEffectParamDlg& page) {
     return dynamic_cast<T*>(page.GetImageEffect());
 }
 
+// The Degree of Gray, Noise and Mosaic, the one value of their keys.
+float* DegreeOf(const CEffectParamDlg& page) {
+    CImageEffect* effect = page.GetImageEffect();
+    auto* key = effect ? dynamic_cast<CSingleValueParam*>(effect->GetParamKey()) : nullptr;
+    return key ? &key->value : nullptr;
+}
+
+CEffectParamDialog* NewDegreePage(QWidget* parent) {
+    return new CDegreeDlg(11117, 1145, DegreeOf, parent);
+}
+
 } // namespace
-
-// --- Gray, Noise and Mosaic ----------------------------------------------------------
-
-CDegreeImageDlg::CDegreeImageDlg(QWidget* parent) : CEffectValuePage(kTemplateId, parent) {
-    AddValueSlider(1145, QStringLiteral("Degree|%"), 0, 100);
-    Layout()->addStretch(1);
-}
-
-void CDegreeImageDlg::DoDataExchange(CDataExchange& dx) {
-    CImageEffect* effect = GetImageEffect();
-    if (auto* key = effect ? dynamic_cast<CSingleValueParam*>(effect->GetParamKey()) : nullptr)
-        ExchangeValue(dx, 1145, key->value);
-}
 
 // --- Bright Contrast -----------------------------------------------------------------
 
@@ -150,9 +148,9 @@ void RegisterImageEffectPages() {
         int id;
         EffectPageWidgetCreator create;
     } pages[] = {
-        {kGrayEffectId, [](QWidget* p) -> CEffectParamDialog* { return new CDegreeImageDlg(p); }},
-        {kNoiseEffectId, [](QWidget* p) -> CEffectParamDialog* { return new CDegreeImageDlg(p); }},
-        {kMosaicEffectId, [](QWidget* p) -> CEffectParamDialog* { return new CDegreeImageDlg(p); }},
+        {kGrayEffectId, NewDegreePage},
+        {kNoiseEffectId, NewDegreePage},
+        {kMosaicEffectId, NewDegreePage},
         {kBrightContrastEffectId,
          [](QWidget* p) -> CEffectParamDialog* { return new CBrightContrastEffectDlg(p); }},
         {kColorChangeEffectId,

@@ -1,27 +1,14 @@
 // The pages of the image effects that recolour or average the picture in
-// the effect panel: Gray, Noise and Mosaic (one page), Bright Contrast,
-// Color Change, Flare, Blur, Emboss and Light. Each slider edits the bound
-// effect, one undo step per drag; a colour or a style chosen is one step.
-// Every change keys the effect at the current frame.
+// the effect panel: Bright Contrast, Color Change, Flare, Blur, Emboss and
+// Light; Gray, Noise and Mosaic share the Degree page (effect_value_page.h). Each slider edits the
+// bound effect, one undo step per drag; a colour or a style chosen is one step. Every change keys
+// the effect at the current frame.
 #pragma once
 
 #include "app/panels/effect_value_page.h"
 
 class CColorIconCtrl;
 class QComboBox;
-
-// "Degree|%" of Gray, Noise and Mosaic.
-class CDegreeImageDlg final : public CEffectValuePage {
-    Q_OBJECT
-
-public:
-    static constexpr int kTemplateId = 11117;
-
-    explicit CDegreeImageDlg(QWidget* parent);
-
-protected:
-    void DoDataExchange(CDataExchange& dx) override;
-};
 
 // "Light" (brightness) and "Contrast", both -100 to 100.
 class CBrightContrastEffectDlg final : public CEffectValuePage {

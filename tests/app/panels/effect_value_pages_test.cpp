@@ -347,13 +347,14 @@ TEST_F(EffectValuePagesTest, EachEffectOpensItsOwnPageWithTheControlsOfItsRow) {
         EXPECT_EQ(size_t(page->findChildren<CSliderCtrlEdit*>().size()), sliders);
         EXPECT_EQ(size_t(page->findChildren<QComboBox*>().size()), combos);
         EXPECT_EQ(size_t(page->findChildren<CColorIconCtrl*>().size()), colours);
-        if (row.kind == kImage && row.templateId == 11117)
+        if (row.templateId == 11117)
             degreeClasses.push_back(typeid(*page).name());
     }
-    // Gray, Noise and Mosaic share their template and their page.
-    ASSERT_EQ(degreeClasses.size(), 3u);
-    EXPECT_EQ(degreeClasses[0], degreeClasses[1]);
-    EXPECT_EQ(degreeClasses[0], degreeClasses[2]);
+    // Circle Form, Gray, Noise and Mosaic share their template, and so
+    // their page.
+    ASSERT_EQ(degreeClasses.size(), 4u);
+    for (const std::string& name : degreeClasses)
+        EXPECT_EQ(name, degreeClasses[0]);
 }
 
 namespace {

@@ -1,10 +1,12 @@
 #include "app/panels/effect_param_dialog.h"
 
 #include "app/panels/feature_line_pages.h"
+#include "app/panels/form2d_effect_pages.h"
 #include "app/panels/form_effect_pages.h"
 #include "app/panels/free_form_panel.h"
 #include "app/panels/generic_effect_page.h"
 #include "app/panels/grid_form_panel.h"
+#include "app/panels/image_effect_pages.h"
 #include "app/panels/particle_library_dialog.h"
 #include "app/panels/transition_pages.h"
 #include "effects/core/effect_registry.h"
@@ -28,6 +30,8 @@ void RegisterEffectPages() {
     RegisterFormEffectPages();
     RegisterFreeFormPage();
     RegisterFeatureLinePages();
+    RegisterForm2DEffectPages();
+    RegisterImageEffectPages();
     // Last: every effect still without a page gets the generic one.
     RegisterGenericEffectPages();
 }

@@ -13,6 +13,7 @@
 #include "app/panels/attribute_panel.h"
 #include "app/panels/effect_panel.h"
 #include "app/panels/effect_param_dialog.h"
+#include "app/panels/form2d_effect_pages.h"
 #include "app/panels/free_form_panel.h"
 #include "app/panels/generic_effect_page.h"
 #include "app/shell/main_frame.h"
@@ -314,19 +315,19 @@ TEST_F(EffectPanelTest, EveryEffectHasAPage) {
     }
 }
 
-// A slider of the generic page is one undo step and keys the effect at the
+// A slider of the effect's page is one undo step and keys the effect at the
 // frame shown.
-TEST_F(EffectPanelTest, AGenericSliderDragIsOneStepAndAKey) {
+TEST_F(EffectPanelTest, APageSliderDragIsOneStepAndAKey) {
     CGraph& star = AddStar(0, 60);
     answer = {true, 0, 20, 0};
     Pick(EEffectKind::Form, kTwirlEffectId);
     scene->SetCurrentFrame(9, true);
-    auto* page = dynamic_cast<CGenericEffectPage*>(Page(EEffectKind::Form).ParamDialog());
+    auto* page = dynamic_cast<CTwirlDlg*>(Page(EEffectKind::Form).ParamDialog());
     ASSERT_NE(page, nullptr);
-    ASSERT_EQ(page->SliderCount(), 1);
     panel->ShowPage(EAttributePage::FormEffect);
     panel->show();
-    auto* slider = FindControlAs<CSliderCtrlEdit>(page, CGenericEffectPage::kFirstSliderId);
+    // Twirl's "Degree|%", its key's one value.
+    auto* slider = FindControlAs<CSliderCtrlEdit>(page, 1147);
     ASSERT_NE(slider, nullptr);
     const float was = star.GetFormEffect()->GetParamKey()->Numbers().front().real[0];
     DragSlider(slider, {slider->width() / 2, slider->width() - 2});
@@ -491,8 +492,8 @@ TEST_F(GlEffectPanel, TwirlFromTheEffectMenuRendersAsTheSavedProject) {
          [&] {
              auto* page = panel.FormEffectPage()->ParamDialog();
              ASSERT_NE(page, nullptr);
-             auto* slider =
-                 FindControlAs<CSliderCtrlEdit>(page, CGenericEffectPage::kFirstSliderId);
+             // Twirl's "Degree|%".
+             auto* slider = FindControlAs<CSliderCtrlEdit>(page, 1147);
              ASSERT_NE(slider, nullptr);
              DragSlider(slider, {slider->width() * 2 / 5});
          }},

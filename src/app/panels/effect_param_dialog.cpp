@@ -1,11 +1,13 @@
 #include "app/panels/effect_param_dialog.h"
 
 #include "app/panels/feature_line_pages.h"
+#include "app/panels/form3d_effect_pages.h"
 #include "app/panels/form_effect_pages.h"
 #include "app/panels/free_form_panel.h"
 #include "app/panels/generic_effect_page.h"
 #include "app/panels/grid_form_panel.h"
 #include "app/panels/particle_library_dialog.h"
+#include "app/panels/special_effect_pages.h"
 #include "app/panels/transition_pages.h"
 #include "effects/core/effect_registry.h"
 
@@ -26,6 +28,8 @@ void RegisterEffectPages() {
     RegisterGridFormPage();
     RegisterParticleLibraryPage();
     RegisterFormEffectPages();
+    RegisterForm3DEffectPages();
+    RegisterSpecialEffectPages();
     RegisterFreeFormPage();
     RegisterFeatureLinePages();
     // Last: every effect still without a page gets the generic one.

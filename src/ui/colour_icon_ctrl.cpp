@@ -231,6 +231,11 @@ QString CColorIconCtrl::TipTextAt(const QPoint& p) const {
     return GetTipText();
 }
 
+void CColorIconCtrl::OpenPictureChooser() {
+    if (m_pictureChooser)
+        m_pictureChooser(*this);
+}
+
 void CColorIconCtrl::OpenChooser() {
     if ((Style() & kStyleFixedColour) && !(Style() & kStyleColourPicker))
         return;

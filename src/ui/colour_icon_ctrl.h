@@ -103,6 +103,10 @@ public:
     // What a click does: the picture chooser of an image-file swatch, else
     // the chooser, or without one a colour dialog for a plain colour.
     void OpenChooser();
+    // The picture chooser whatever the style, for an owner whose own button
+    // chooses the picture of a swatch that only shows it; nothing without
+    // one.
+    void OpenPictureChooser();
     // The "Edit Texture Effect" command.
     void EditTextureEffect();
     CBmpBtn* TextureButton() const { return m_textureButton; }

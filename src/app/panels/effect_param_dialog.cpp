@@ -2,12 +2,14 @@
 
 #include "app/panels/feature_line_pages.h"
 #include "app/panels/form2d_effect_pages.h"
+#include "app/panels/form3d_effect_pages.h"
 #include "app/panels/form_effect_pages.h"
 #include "app/panels/free_form_panel.h"
 #include "app/panels/generic_effect_page.h"
 #include "app/panels/grid_form_panel.h"
 #include "app/panels/image_effect_pages.h"
 #include "app/panels/particle_library_dialog.h"
+#include "app/panels/special_effect_pages.h"
 #include "app/panels/transition_pages.h"
 #include "effects/core/effect_registry.h"
 
@@ -28,6 +30,8 @@ void RegisterEffectPages() {
     RegisterGridFormPage();
     RegisterParticleLibraryPage();
     RegisterFormEffectPages();
+    RegisterForm3DEffectPages();
+    RegisterSpecialEffectPages();
     RegisterFreeFormPage();
     RegisterFeatureLinePages();
     RegisterForm2DEffectPages();

@@ -1,10 +1,10 @@
 #include "app/panels/form_effect_pages.h"
 
-#include "app/panels/decoration/eye_light_dialog.h"
 #include "effects/core/effect_ids.h"
 #include "effects/illusion_effect.h"
 #include "effects/lens_form.h"
 #include "effects/path_form.h"
+#include "effects/sfx/flag.h"
 #include "effects/sfx/water_effects.h"
 #include "ui/picture_button.h"
 #include "ui/slider_bar.h"
@@ -18,35 +18,38 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 template <class T> T* BoundForm(const CEffectParamDlg& page) {
     return dynamic_cast<T*>(page.GetFormEffect());
 }
 
-// The program's light dialog with the lights alone, run modally.
-bool RunLightDialog(QWidget& owner, std::array<CLightParams, 3>& lights,
-                    const std::function<void(const std::array<CLightParams, 3>&)>& apply) {
-    CEyeLightValues values;
-    values.lights = lights;
-    // The water effects have no eye; the dialog carries one far away.
-    values.eye = CVector3(-10000.0f, 0.0f, 0.0f);
-    CEyeLightDlg dialog(EyeSlider::Hidden, &owner);
-    dialog.SetValues(values);
-    QObject::connect(&dialog, &CEyeLightDlg::LiveUpdate, &dialog,
-                     [&] { apply(dialog.GetValues().lights); });
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    lights = dialog.GetValues().lights;
-    return true;
+// What the wave page edits, on a water effect or on "Flag".
+struct CWaveFields {
+    CWaveParams& wave;
+    int32_t& lightOn;
+    EffectLights& lights;
+    bool lightControls;
+    CWaveSliderRanges ranges;
+};
+
+std::optional<CWaveFields> WaveFieldsOf(const CEffectParamDlg& page) {
+    if (auto* water = BoundForm<CWaterWobbleEffect>(page))
+        return CWaveFields{water->wave.wave, water->lightOn, water->lights,
+                           water->hideLightControls == 0, water->GetSliderRanges()};
+    if (auto* flag = BoundForm<CFlagEffect>(page))
+        return CWaveFields{flag->Key().wave, flag->lightOn, flag->lights, true,
+                           flag->GetSliderRanges()};
+    return std::nullopt;
 }
 
 } // namespace
 
 // --- Water effects -----------------------------------------------------------------
 
-CWaterEffectPage::CWaterEffectPage(QWidget* parent)
-    : CTransitionPage(kTemplateId, parent), m_runLights(RunLightDialog) {
+CWaterEffectPage::CWaterEffectPage(QWidget* parent) : CLitEffectPage(kTemplateId, parent) {
     // Each slider is one step when it is let go.
     m_sliders[0] = AddSlider(kStrengthId, QStringLiteral("Strength|1/10 Pixel"), 0, 200,
                              EProtocol::OnComplete);
@@ -71,8 +74,8 @@ CSliderCtrlEdit* CWaterEffectPage::Slider(int id) const {
 }
 
 void CWaterEffectPage::Refresh() {
-    if (auto* effect = BoundForm<CWaterWobbleEffect>(*this)) {
-        const CWaveSliderRanges r = effect->GetSliderRanges();
+    if (const std::optional<CWaveFields> bound = WaveFieldsOf(*this)) {
+        const CWaveSliderRanges& r = bound->ranges;
         m_sliders[0]->SetRange(r.strength[0], r.strength[1]);
         m_sliders[1]->SetRange(r.frequency[0], r.frequency[1]);
         m_sliders[2]->SetRange(r.velocity[0], r.velocity[1]);
@@ -81,39 +84,25 @@ void CWaterEffectPage::Refresh() {
 }
 
 void CWaterEffectPage::DoDataExchange(CDataExchange& dx) {
-    auto* effect = BoundForm<CWaterWobbleEffect>(*this);
-    if (!effect)
+    const std::optional<CWaveFields> bound = WaveFieldsOf(*this);
+    if (!bound)
         return;
-    const bool shown = effect->hideLightControls == 0;
-    m_lightCheck->setVisible(shown);
-    m_modifyLight->setVisible(shown);
+    m_lightCheck->setVisible(bound->lightControls);
+    m_modifyLight->setVisible(bound->lightControls);
     if (dx.IsSaving())
-        effect->lightOn = m_lightCheck->isChecked() ? 1 : 0;
+        bound->lightOn = m_lightCheck->isChecked() ? 1 : 0;
     else
-        m_lightCheck->setChecked(effect->lightOn != 0);
-    CWaveParams& wave = effect->wave.wave;
+        m_lightCheck->setChecked(bound->lightOn != 0);
+    CWaveParams& wave = bound->wave;
     DDX_SliderCtrlEdit(dx, kStrengthId, wave.strength);
     DDX_SliderCtrlEdit(dx, kFrequencyId, wave.frequency);
     DDX_SliderCtrlEdit(dx, kVelocityId, wave.velocity);
     DDX_SliderCtrlEdit(dx, kProgressId, wave.progress);
 }
 
-void CWaterEffectPage::OnModifyLight() {
-    auto* effect = BoundForm<CWaterWobbleEffect>(*this);
-    if (!effect || !m_runLights)
-        return;
-    std::array<CLightParams, 3> lights = effect->lights;
-    const std::array<CLightParams, 3> kept = effect->lights;
-    BeginChange();
-    const auto apply = [this](const std::array<CLightParams, 3>& shown) {
-        if (auto* bound = BoundForm<CWaterWobbleEffect>(*this)) {
-            bound->lights = shown;
-            ApplyChange();
-        }
-    };
-    const bool accepted = m_runLights(*this, lights, apply);
-    apply(accepted ? lights : kept);
-    EndChange();
+EffectLights* CWaterEffectPage::BoundLights() const {
+    const std::optional<CWaveFields> bound = WaveFieldsOf(*this);
+    return bound ? &bound->lights : nullptr;
 }
 
 // --- Lens Form ---------------------------------------------------------------------
@@ -275,7 +264,8 @@ void RegisterFormEffectPages() {
     const auto water = [](QWidget* parent) -> CEffectParamDialog* {
         return new CWaterEffectPage(parent);
     };
-    for (int id : {kWaterWobbleEffectId, kWaterWaveEffectId, kCircleWaterWaveEffectId})
+    for (int id :
+         {kWaterWobbleEffectId, kWaterWaveEffectId, kCircleWaterWaveEffectId, kFlagEffectId})
         RegisterEffectPage(EEffectKind::Form, id, water);
     RegisterEffectPage(EEffectKind::Form, kLensFormEffectId,
                        [](QWidget* parent) { return new CLensFormPage(parent); });

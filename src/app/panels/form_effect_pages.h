@@ -3,11 +3,9 @@
 // of the figure that owns it and keys the figure at the current frame.
 #pragma once
 
-#include "app/panels/transition_pages.h"
-#include "foundation/fill/light_params.h"
+#include "app/panels/lit_effect_page.h"
 
 #include <array>
-#include <functional>
 
 class CToolButtonStrip;
 class CBmpBtn;
@@ -15,8 +13,9 @@ class QPushButton;
 class QRadioButton;
 
 // "Strength", "Frequency", "Velocity" and "Progress" of the three water
-// effects, and the light switch and light dialog of "Circle water wave".
-class CWaterEffectPage final : public CTransitionPage {
+// effects and "Flag", and the light switch and light dialog of "Circle
+// water wave" and "Flag".
+class CWaterEffectPage final : public CLitEffectPage {
     Q_OBJECT
 
 public:
@@ -26,20 +25,10 @@ public:
     static constexpr int kVelocityId = 1112;
     static constexpr int kProgressId = 1113;
 
-    // Runs the light dialog on the lights: apply gets each live change;
-    // true on OK. Tests answer in place of the user.
-    using LightRunner =
-        std::function<bool(QWidget& owner, std::array<CLightParams, 3>& lights,
-                           const std::function<void(const std::array<CLightParams, 3>&)>& apply)>;
-
     explicit CWaterEffectPage(QWidget* parent);
 
     // The slider ranges of the bound effect, then the controls.
     void Refresh() override;
-    void SetLightRunner(LightRunner run) { m_runLights = std::move(run); }
-    // "Modify Light": the lights as the dialog leaves them, one undo step;
-    // as they were when it is cancelled.
-    void OnModifyLight();
 
     CSliderCtrlEdit* Slider(int id) const;
     QCheckBox* LightCheck() const { return m_lightCheck; }
@@ -47,12 +36,12 @@ public:
 
 protected:
     void DoDataExchange(CDataExchange& dx) override;
+    EffectLights* BoundLights() const override;
 
 private:
     std::array<CSliderCtrlEdit*, 4> m_sliders{};
     QCheckBox* m_lightCheck;
     QPushButton* m_modifyLight;
-    LightRunner m_runLights;
 };
 
 // The mode of new and selected lenses and the two deletions.
@@ -134,5 +123,5 @@ private:
     CToolButtonStrip* m_strip;
 };
 
-// Registers the four pages (six effect ids).
+// Registers the four pages (seven effect ids).
 void RegisterFormEffectPages();

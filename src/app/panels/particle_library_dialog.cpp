@@ -92,13 +92,6 @@ std::vector<uint8_t> GradientBytes(const CGradientFill& gradient) {
     return file.Detach();
 }
 
-void DDX_Check(CDataExchange& dx, QCheckBox* box, int32_t& value) {
-    if (dx.IsSaving())
-        value = box->isChecked() ? 1 : 0;
-    else
-        box->setChecked(value != 0);
-}
-
 } // namespace
 
 QString ParticleChannelLabel(EParticleChannel channel) {

@@ -66,6 +66,34 @@ QCheckBox* CTransitionPage::AddCheck(const QString& text) {
     return check;
 }
 
+QComboBox* CTransitionPage::AddCombo(int id, const QString& caption, const QStringList& items) {
+    auto* label = new QLabel(caption, this);
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(QString::number(id));
+    combo->addItems(items);
+    label->setBuddy(combo);
+    m_layout->addWidget(label);
+    m_layout->addWidget(combo);
+    connect(combo, &QComboBox::activated, this, [this] { ChangeInOneStep(); });
+    return combo;
+}
+
+void DDX_Check(CDataExchange& dx, QCheckBox* box, int32_t& value) {
+    if (dx.IsSaving())
+        value = box->isChecked() ? 1 : 0;
+    else
+        box->setChecked(value != 0);
+}
+
+void DDX_ComboIndex(CDataExchange& dx, QComboBox* combo, int32_t& value) {
+    if (!dx.IsSaving()) {
+        combo->setCurrentIndex(value >= 0 && value < combo->count() ? int(value) : -1);
+        return;
+    }
+    if (combo->currentIndex() >= 0)
+        value = combo->currentIndex();
+}
+
 CGraph* CTransitionPage::Owner() const {
     ISceneServices& scene = GetScene();
     for (int i = 0; i < scene.GetObjectCount(); ++i) {
@@ -93,18 +121,31 @@ void CTransitionPage::ApplyChange() {
     if (CGraph* figure = Owner()) {
         const int frame = GetScene().GetCurrentFrame();
         CKeyTrackSet& tracks = figure->GetKeyTracks();
-        if (GetImageEffect()) {
+        if (GetImageEffect())
             tracks.ApplyImageEffect(frame, KeyMode::Record);
-            figure->SetTextureModified(1);
-        } else {
+        else
             tracks.ApplyFormEffect(frame, KeyMode::Record);
-        }
+    }
+    ShowChange();
+    emit EffectNotify(kNotifyParamsChanged);
+}
+
+void CTransitionPage::ApplySetting() {
+    if (!GetImageEffect() && !GetFormEffect())
+        return;
+    UpdateData(true);
+    ShowChange();
+}
+
+void CTransitionPage::ShowChange() {
+    if (GetImageEffect()) {
+        if (CGraph* figure = Owner())
+            figure->SetTextureModified(1);
     }
     if (GetFormEffect())
         GetFormEffect()->SetModified(1);
     GetScene().RedrawCanvas();
     emit ParamChanged();
-    emit EffectNotify(kNotifyParamsChanged);
 }
 
 void CTransitionPage::EndChange() {
@@ -128,13 +169,6 @@ template <class T> T* Bound(const CEffectParamDlg& page) {
     if (auto* image = dynamic_cast<T*>(page.GetImageEffect()))
         return image;
     return dynamic_cast<T*>(page.GetFormEffect());
-}
-
-void DDX_Check(CDataExchange& dx, QCheckBox* box, int32_t& value) {
-    if (dx.IsSaving())
-        value = box->isChecked() ? 1 : 0;
-    else
-        box->setChecked(value != 0);
 }
 
 // --- Dissolve ----------------------------------------------------------------

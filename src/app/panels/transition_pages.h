@@ -7,12 +7,16 @@
 
 #include "app/panels/effect_param_dialog.h"
 
+#include <QStringList>
+
+#include <cstdint>
 #include <memory>
 
 class CFigureChange;
 class CGraph;
 class CSliderCtrlEdit;
 class QCheckBox;
+class QComboBox;
 class QVBoxLayout;
 
 class CTransitionPage : public CEffectParamDialog {
@@ -45,6 +49,9 @@ protected:
                                EProtocol protocol);
     // A click is one undo step that runs Discard.
     QCheckBox* AddCheck(const QString& text);
+    // The caption above a list of the items; a choice is one undo step
+    // that runs Discard.
+    QComboBox* AddCombo(int id, const QString& caption, const QStringList& items);
     QVBoxLayout* Layout() const { return m_layout; }
 
     // Forgets what the effect built from settings that changed (pieces,
@@ -55,6 +62,10 @@ protected:
     // The controls into the effect, the key into the track at the current
     // frame, the owner's picture marked for an update.
     void ApplyChange();
+    // The controls into the effect and the owner's picture marked for an
+    // update, without a key or a notice: for a setting the project does not
+    // keep.
+    void ApplySetting();
     void EndChange();
     // BeginChange, Discard, ApplyChange, EndChange.
     void ChangeInOneStep();
@@ -62,11 +73,20 @@ protected:
 private:
     // The figure whose effect this page edits; null for none.
     CGraph* Owner() const;
+    // The changed effect redrawn: its mesh or the owner's texture made
+    // again.
+    void ShowChange();
 
     QVBoxLayout* m_layout;
     // The figure's change from BeginChange to EndChange; null between.
     std::unique_ptr<CFigureChange> m_change;
 };
+
+// A check box as 0 or 1.
+void DDX_Check(CDataExchange& dx, QCheckBox* box, int32_t& value);
+// A list's item by its index. Saving keeps a stored value the list has no
+// item for while none is chosen.
+void DDX_ComboIndex(CDataExchange& dx, QComboBox* combo, int32_t& value);
 
 // Registers the pages with the page factory.
 void RegisterTransitionPages();

@@ -25,3 +25,11 @@ public:
     // is not stored and is set to 3 on every load and store.
     void Serialize(CArchive& ar) override;
 };
+
+// The (min, max) of the wave page's Strength, Frequency and Velocity
+// sliders, which each effect on the wave record gives.
+struct CWaveSliderRanges {
+    int strength[2];
+    int frequency[2];
+    int velocity[2];
+};

@@ -70,6 +70,8 @@ public:
     // Brings the flames to the state of the project frame and returns it.
     const CFlameSimulation& AdvanceTo(int frame);
 
+    CFireParam& Key() { return key; }
+
     int32_t mixAdd = 0;
     int32_t emitFire = 0;
     int32_t emitSourceCount = 80;

@@ -79,6 +79,9 @@ public:
     // version 38, the three lights.
     void Serialize(CArchive& ar) override;
     std::unique_ptr<CFormMesh> CreateRenderer() override;
+    // The wave page's ranges: Strength 0..200, Frequency and Velocity
+    // 10..100 (tenths).
+    CWaveSliderRanges GetSliderRanges() const { return {{0, 200}, {10, 100}, {10, 100}}; }
 
     // The strip width for a w x h pixel rectangle: floor((w + h) / 102)
     // quarters of an eye unit, at least one quarter.

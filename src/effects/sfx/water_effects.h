@@ -27,13 +27,6 @@ public:
     static auto Fields() { return WaveRecordFields(); }
 };
 
-// The (min, max) of the page's Strength, Frequency and Velocity sliders.
-struct CWaveSliderRanges {
-    int strength[2];
-    int frequency[2];
-    int velocity[2];
-};
-
 class CWaterWobbleEffect : public CMeshFormEffect {
 public:
     CWaterEffectParam wave;

@@ -8,6 +8,7 @@
 #include "app/panels/effect_param_dialog.h"
 #include "app/panels/form_effect_pages.h"
 #include "app_fixture.h"
+#include "effect_page_fixture.h"
 #include "effects/core/effect_ids.h"
 #include "effects/core/effect_registry.h"
 #include "effects/illusion_effect.h"
@@ -15,10 +16,8 @@
 #include "effects/path_form.h"
 #include "effects/sfx/water_effects.h"
 #include "figures/animation/effect_key_track.h"
-#include "figures/animation/key_mode.h"
 #include "figures/animation/key_track.h"
 #include "figures/editing/tool_ids.h"
-#include "figures/kinds/star_object.h"
 #include "foundation/io/archive.h"
 #include "gl_canvas_fixture.h"
 #include "panel_clicks.h"
@@ -42,45 +41,9 @@
 
 namespace {
 
-class FormEffectPagesTest : public CAppTest {
+class FormEffectPagesTest : public CFormEffectPageTest {
 protected:
-    void SetUp() override {
-        CAppTest::SetUp();
-        RegisterEffectPages();
-        scene->SetFrameRange(0, 100);
-        panel = std::make_unique<CAttributePanel>(*scene, nullptr);
-        panel->resize(300, 700);
-        panel->ShowPage(EAttributePage::FormEffect);
-        panel->show();
-    }
-    void TearDown() override {
-        panel.reset();
-        CAppTest::TearDown();
-    }
-    // A star carrying the effect, current and selected.
-    CGraph& AddStar(std::unique_ptr<CFormEffect> effect) {
-        auto star = std::make_unique<CStarObject>();
-        star->radius = 40;
-        star->SetStarParams(0.5f, 5, 0.2f, 10.0f, 1);
-        star->SetSpan(0, 60);
-        star->GetTransform().position = CFPoint(120, 80);
-        CGraph& added = *star;
-        scene->AddObject(std::move(star));
-        added.SetFormEffect(std::move(effect), nullptr);
-        added.PostLoad();
-        added.ApplyKeys(0, KeyMode::Record);
-        scene->SelectOnly(added);
-        scene->NotifyObservers(kHintProject);
-        scene->GetUndoManager().ClearAll();
-        return added;
-    }
-    template <class T> T* Page() const {
-        return dynamic_cast<T*>(panel->FormEffectPage()->ParamDialog());
-    }
-    // Steps: each is a before and an after record.
-    int UndoCount() const { return scene->GetUndoManager().GetUndoStack().GetCount() / 2; }
-
-    std::unique_ptr<CAttributePanel> panel;
+    template <class T> T* Page() const { return dynamic_cast<T*>(ShownPage()); }
 };
 
 } // namespace

@@ -5,9 +5,9 @@
 #include "app/panels/form3d_effect_pages.h"
 #include "app/panels/form_effect_pages.h"
 #include "app/panels/free_form_panel.h"
-#include "app/panels/generic_effect_page.h"
 #include "app/panels/grid_form_panel.h"
 #include "app/panels/image_effect_pages.h"
+#include "app/panels/no_effect_page.h"
 #include "app/panels/particle_library_dialog.h"
 #include "app/panels/special_effect_pages.h"
 #include "app/panels/transition_pages.h"
@@ -36,6 +36,5 @@ void RegisterEffectPages() {
     RegisterFeatureLinePages();
     RegisterForm2DEffectPages();
     RegisterImageEffectPages();
-    // Last: every effect still without a page gets the generic one.
-    RegisterGenericEffectPages();
+    RegisterNoEffectPages();
 }

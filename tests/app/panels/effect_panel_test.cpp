@@ -15,7 +15,7 @@
 #include "app/panels/effect_param_dialog.h"
 #include "app/panels/form2d_effect_pages.h"
 #include "app/panels/free_form_panel.h"
-#include "app/panels/generic_effect_page.h"
+#include "app/panels/no_effect_page.h"
 #include "app/shell/main_frame.h"
 #include "app/timeline/frame_edit_bar.h"
 #include "app/timeline/keyframes_setup_dialog.h"
@@ -288,9 +288,9 @@ TEST_F(EffectPanelTest, ThePageFollowsTheCurrentFiguresEffect) {
     EXPECT_EQ(twirlPage->GetFormEffect(), third.GetFormEffect());
 }
 
-// Every registered effect gets a page: its own, a slider per number of its
-// key, or its stored values read-only.
-TEST_F(EffectPanelTest, EveryEffectHasAPage) {
+// Every registered effect gets a page of its own; only the two placeholders
+// show the blank page, which has no controls.
+TEST_F(EffectPanelTest, EveryEffectHasItsOwnPage) {
     CGraph& star = AddStar(0, 60);
     for (const EEffectKind kind : {EEffectKind::Form, EEffectKind::Image}) {
         for (const CEffectRegistry::CEntry& entry : GetEffectRegistry(kind).List()) {
@@ -303,13 +303,10 @@ TEST_F(EffectPanelTest, EveryEffectHasAPage) {
             CEffectParamDialog* page = Page(kind).ParamDialog();
             ASSERT_NE(page, nullptr);
             EXPECT_EQ(page->GetEffectId(), entry.id);
-            if (auto* generic = dynamic_cast<CGenericEffectPage*>(page)) {
-                CEffectParam* key = kind == EEffectKind::Form
-                                        ? star.GetFormEffect()->GetParamKey()
-                                        : star.GetImageEffect()->GetParamKey();
-                const size_t numbers = key ? key->Numbers().size() : 0;
-                EXPECT_EQ(size_t(generic->SliderCount()), numbers);
-                EXPECT_EQ(generic->ReadOnlyText().isEmpty(), numbers > 0);
+            const bool blank = dynamic_cast<CNoEffectDlg*>(page) != nullptr;
+            EXPECT_EQ(blank, entry.id == kNoEffectId);
+            if (blank) {
+                EXPECT_TRUE(page->findChildren<QWidget*>().isEmpty());
             }
         }
     }

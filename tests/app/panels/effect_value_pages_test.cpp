@@ -16,7 +16,6 @@
 #include "app/panels/effect_panel.h"
 #include "app/panels/effect_param_dialog.h"
 #include "app/panels/form2d_effect_pages.h"
-#include "app/panels/generic_effect_page.h"
 #include "app/panels/image_effect_pages.h"
 #include "app/timeline/frame_edit_bar.h"
 #include "app/timeline/keyframes_setup_dialog.h"
@@ -284,7 +283,6 @@ TEST_F(EffectValuePagesTest, EachEffectOpensItsOwnPageWithTheControlsOfItsRow) {
         AddStar(row.kind, row.effectId);
         CEffectParamDialog* page = Page(row.kind);
         ASSERT_NE(page, nullptr);
-        EXPECT_EQ(dynamic_cast<CGenericEffectPage*>(page), nullptr);
         EXPECT_EQ(page->GetEffectId(), row.effectId);
         EXPECT_EQ(page->TemplateId(), row.templateId);
         ASSERT_TRUE(page->isVisible());

@@ -13,7 +13,7 @@
 #include "app/panels/effect_param_dialog.h"
 #include "app/panels/form3d_effect_pages.h"
 #include "app/panels/form_effect_pages.h"
-#include "app/panels/generic_effect_page.h"
+#include "app/panels/no_effect_page.h"
 #include "app/panels/special_effect_pages.h"
 #include "app/shell/main_frame.h"
 #include "app/timeline/frame_edit_bar.h"
@@ -153,7 +153,7 @@ TEST_F(SfxEffectPagesTest, EachEffectOpensItsOwnPageWithItsControls) {
         SCOPED_TRACE(std::string(row.name));
         StarWith(row.id);
         ASSERT_NE(Page(), nullptr);
-        EXPECT_EQ(dynamic_cast<CGenericEffectPage*>(Page()), nullptr);
+        EXPECT_EQ(dynamic_cast<CNoEffectDlg*>(Page()), nullptr);
     }
 
     const std::vector<const char*> directions{"Left to right", "Right to left", "Top to bottom",

@@ -172,7 +172,7 @@ void CMainFrame::AddHelpCommands() {
 }
 
 QString HelpPagePath() {
-    return QFileInfo(QString::fromStdString(GetExeDir()) + QStringLiteral("/Help/Quorvane.html"))
+    return QFileInfo(QString::fromStdString(FindProgramPath("Help/Quorvane.html")))
         .absoluteFilePath();
 }
 

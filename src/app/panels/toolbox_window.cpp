@@ -89,10 +89,7 @@ QString HelpText(const CTool& entry) {
         if (const auto* named = dynamic_cast<const CNamedTool*>(&shown))
             return QString::fromStdString(named->GetHelpText());
     }
-    QString text = ToolButtonText(entry.GetId());
-    if (!shown.IsBuilt())
-        text += QStringLiteral(" (not available yet)");
-    return text;
+    return ToolButtonText(entry.GetId());
 }
 
 // The button's tip: the shown tool's name, then what it does.

@@ -1,7 +1,6 @@
 // The program's command table: every command of the main menu, the view's
 // tool bar, the keys and the canvas context menu, with the menu it sits in,
-// its text, its handler and its update rule. Commands whose work is not
-// built yet have no handler and show disabled. The menus that act on the
+// its text, its handler and its update rule. The menus that act on the
 // project are in app/commands; File, View and Help act on the window and
 // are the frame's own.
 #include "app/canvas/canvas_window.h"

@@ -25,8 +25,9 @@ packages=(
     libavdevice-dev libmp3lame-dev
     # outside judges of the files we write, and a display for GL widget tests
     imagemagick ffmpeg xvfb xauth
-    # an X client of its own for the system clipboard tests
-    libxcb1-dev
+    # the X server's keyboard (lock key lights, a key for the whole desktop);
+    # an X client of its own for the system clipboard and keyboard tests
+    libxcb1-dev libxcb-xkb-dev libxcb-xtest0-dev
     # CI's checks: clang-format 14 with git clang-format, the include check;
     # the fuzz build: clang with its libFuzzer and sanitizer runtimes, which
     # clang only recommends

@@ -85,7 +85,7 @@ CBrushList StarterBrushSet() {
                     {"Bristle", 24, CPaintBrush::kBristle},
                     {"Chalk", 20, CPaintBrush::kChalk},
                     {"Chinese Brush", 30, CPaintBrush::kChineseBrush},
-                    {"CharCoal", 16, CPaintBrush::kCharCoal}};
+                    {"Charcoal", 16, CPaintBrush::kCharCoal}};
     CBrushList list;
     for (const auto& starter : starters) {
         CPaintBrush brush;

@@ -30,11 +30,6 @@ bool CToolGroup::IsSelectionTool() const {
     return member ? member->IsSelectionTool() : m_selectionTool;
 }
 
-bool CToolGroup::IsBuilt() const {
-    const CTool* member = GetActiveMember();
-    return member && member->IsBuilt();
-}
-
 void CToolGroup::Activate() {
     if (CTool* member = GetActiveMember())
         member->Activate();

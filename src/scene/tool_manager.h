@@ -71,9 +71,6 @@ public:
     bool IsPixelTool() const { return m_pixelTool; }
     // A group stands for its members behind one toolbox button.
     bool IsGroup() const { return GetSubToolCount() > 0; }
-    // False for the toolbox entries whose tool is not built yet: they take
-    // no canvas input.
-    virtual bool IsBuilt() const { return true; }
 
     // The scene told its observers of a change.
     virtual void OnSceneChanged() {}
@@ -156,7 +153,6 @@ public:
     CTool* GetActiveMember() const { return GetSubTool(m_active); }
 
     bool IsSelectionTool() const override;
-    bool IsBuilt() const override;
     void Activate() override;
     void Deactivate() override;
     bool OnButtonDown(const CToolEvent& event) override;

@@ -53,7 +53,7 @@ protected:
 class CSimHScrollItem : public CSimScrollItem {
 public:
     CSimHScrollItem() : CSimScrollItem(kSimHScroll) {}
-    std::string GetName() const override { return "Horiziontal Scroll"; }
+    std::string GetName() const override { return "Horizontal Scroll"; }
     std::unique_ptr<CSimControlItem> Clone() const override;
 };
 

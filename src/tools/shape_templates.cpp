@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
+#include <vector>
 
 #ifndef QUORVANE_BUILD_SHAPE_DIR
 #define QUORVANE_BUILD_SHAPE_DIR ""
@@ -190,8 +191,11 @@ bool SerializeToDataFile(CGraph& object, const std::string& path, bool load, std
 std::string FindSpecialGraphicFile(const std::string& name) {
     const std::string file = name + ".dat";
     std::error_code ec;
-    for (const std::string& dir :
-         {GetDataDir(), GetExeDir() + "/Data/", std::string(QUORVANE_BUILD_SHAPE_DIR)}) {
+    std::vector<std::string> dirs{GetDataDir()};
+    for (const std::string& program : GetProgramDirs())
+        dirs.push_back(program + "/Data/");
+    dirs.emplace_back(QUORVANE_BUILD_SHAPE_DIR);
+    for (const std::string& dir : dirs) {
         if (dir.empty())
             continue;
         const std::string path = dir + (dir.back() == '/' ? "" : "/") + file;

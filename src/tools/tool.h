@@ -1,8 +1,7 @@
 // The tool framework: what every canvas tool shares. The site a tool works
 // in (the scene and the canvas window), the named-tool layer with its three
-// texts, the entries whose tools are not built yet, the key-frame recording
-// guard, the rubber band, and the common steps of selecting a figure at a
-// point and committing a new one.
+// texts, the key-frame recording guard, the rubber band, and the common
+// steps of selecting a figure at a point and committing a new one.
 //
 // The canvas hands a tool a press, moves and a release (CTool's drag
 // session); a tool keeps the drag's state between them and does on the

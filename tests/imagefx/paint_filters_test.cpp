@@ -58,7 +58,7 @@ TEST(PaintFilterTable, NineteenFiltersFromThirtyThousandInMenuOrder) {
     const char* const names[] = {"Blur",          "Fill",         "Saturation/Hue Adjust",
                                  "Curve Adjust",  "Color Emboss", "Brightness/Contrast",
                                  "Mirror",        "Flip",         "Negative",
-                                 "Pesudo Color",  "Emboss",       "Threshold",
+                                 "Pseudo Color",  "Emboss",       "Threshold",
                                  "Gamma",         "Gray",         "Edge",
                                  "Soften",        "Sharpen",      "Reverse Alpha",
                                  "Color Quantize"};

@@ -78,7 +78,7 @@ TEST_F(SimControlItems, RegistryHoldsTheEighteenKinds) {
                  {3237, "GroupBox"},
                  {3238, "Edit"},
                  {3239, "Static"},
-                 {3240, "Horiziontal Scroll"},
+                 {3240, "Horizontal Scroll"},
                  {3241, "Vertical Scroll"},
                  {3242, "Spin"},
                  {3243, "Slider"},

@@ -50,26 +50,19 @@ TEST_F(ToolTable, CodesOfTheToolboxEntries) {
 TEST_F(ToolTable, TheProgramStartsWithTheSelectionTool) {
     EXPECT_EQ(Tools().GetCurrentIndex(), 10);
     EXPECT_EQ(Tools().GetCurrentTool()->GetId(), kToolSelection);
-    EXPECT_TRUE(Tools().GetCurrentTool()->IsBuilt());
     // Pixel groups carry the flag on their members.
     EXPECT_TRUE(Tools().FindTool(kToolBlur)->IsPixelTool());
     EXPECT_TRUE(Tools().FindTool(kToolMask)->IsPixelTool());
-    EXPECT_TRUE(Tools().FindTool(kToolSimControl)->IsBuilt());
-    for (int32_t id : {kToolRect, kToolEllipse, kToolStar, kToolSpecialGraph, kToolCurve,
-                       kToolArbLine, kToolFreeHand, kToolMask})
-        EXPECT_TRUE(Tools().FindTool(id)->IsBuilt()) << id;
-    EXPECT_TRUE(Tools().FindTool(kToolZoomOut)->IsBuilt());
-    EXPECT_TRUE(Tools().FindTool(kToolSkirl)->IsBuilt());
     // The paint tools work on Painter pixels.
     for (int32_t id : {kToolPainter, kToolPainterErase, kToolPainterFill, kToolColorAbsorb,
                        kToolBlur, kToolClone, kToolGun}) {
-        EXPECT_TRUE(Tools().FindTool(id)->IsBuilt()) << id;
         EXPECT_TRUE(Tools().FindTool(id)->IsPixelTool()) << id;
     }
 }
 
-// No entry of the toolbox, nor any member of a group, is a placeholder.
-TEST_F(ToolTable, EveryEntryIsBuilt) {
+// Every entry of the toolbox, and every member of a group, is a tool with
+// its picture.
+TEST_F(ToolTable, EveryEntryAndMemberHasItsPicture) {
     int tools = 0;
     for (int i = 0; i < Tools().GetToolCount(); ++i) {
         CTool* entry = Tools().GetAt(i);
@@ -82,7 +75,7 @@ TEST_F(ToolTable, EveryEntryIsBuilt) {
         }
         for (CTool* tool : members) {
             ++tools;
-            EXPECT_TRUE(tool->IsBuilt()) << tool->GetId();
+            EXPECT_FALSE(tool->GetPictureWord().empty()) << tool->GetId();
         }
     }
     EXPECT_GT(tools, Tools().GetToolCount()) << "the groups' members were visited";

@@ -3,6 +3,7 @@
 #include "app/capture/capture_source_dlg.h"
 #include "app/core/app_context.h"
 #include "app/core/app_window.h"
+#include "app/core/window_title.h"
 #include "foundation/io/report.h"
 
 #include <xcb/xcb.h>
@@ -306,15 +307,27 @@ void CScreenRecording::ShowControls() {
     auto* stop = new QPushButton(RecordIcon(), QStringLiteral("Stop Capture"), control);
     stop->setObjectName(QStringLiteral("StopCapture"));
     layout->addWidget(stop);
-    auto* note = new QLabel(QStringLiteral("F9 stops the recording while this window has the "
-                                           "focus; keys pressed in other programs do not "
-                                           "reach Quorvane."),
+    // F9 for the whole desktop while recording; the control's own key
+    // where another program holds it.
+    auto* stopKey = new CDesktopKeyGrab(kKeysymF9, this);
+    if (stopKey->IsHeld()) {
+        connect(stopKey, &CDesktopKeyGrab::pressed, this, [this] { Stop(); });
+        m_stopKey = stopKey;
+    } else {
+        delete stopKey;
+    }
+    auto* note = new QLabel(m_stopKey ? QStringLiteral("F9 stops the recording, whichever "
+                                                       "program has the focus.")
+                                      : QStringLiteral("F9 stops the recording while this "
+                                                       "window has the focus: another program "
+                                                       "holds the key."),
                             control);
     note->setWordWrap(true);
     layout->addWidget(note);
     connect(stop, &QPushButton::clicked, this, [this] { Stop(); });
     auto* shortcut = new QShortcut(QKeySequence(Qt::Key_F9), control);
     connect(shortcut, &QShortcut::activated, this, [this] { Stop(); });
+    KeepTitleWhole(*control);
     control->adjustSize();
     if (QScreen* screen = m_window.Window()->screen()) {
         const QRect area = screen->availableGeometry();
@@ -345,6 +358,8 @@ void CScreenRecording::ShowControls() {
 }
 
 void CScreenRecording::HideControls() {
+    // The key goes back to the desktop with the recording's end.
+    delete m_stopKey;
     if (m_tray) {
         m_tray->hide();
         delete m_tray;

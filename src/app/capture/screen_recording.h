@@ -3,14 +3,17 @@
 // the recorder's ring, which hands the pictures to the project as it goes.
 // While recording, a small Stop control stays on top of every window, and
 // a tray icon with the recorder's menu appears where the desktop has a
-// tray. The program cannot hear keys pressed in other programs: F9 stops a
-// recording only while one of its windows has the focus.
+// tray. F9 is taken from the X server for the recording's length, so it
+// stops the recording whichever program has the focus; where another
+// program holds F9 already, it stops it while the Stop control has the
+// focus.
 //
 // Where the screen cannot be grabbed (Wayland without a portal, the
 // off-screen platform) the command says so and changes nothing.
 #pragma once
 
 #include "app/capture/screen_area_picker.h"
+#include "app/core/x11_keyboard.h"
 #include "media/screen_recorder.h"
 
 #include <QObject>
@@ -94,6 +97,8 @@ public:
     // the project.
     void Tick();
     QWidget* StopControl() const { return m_stopControl; }
+    // Whether F9 reaches the recording from every program.
+    bool HoldsStopKey() const { return m_stopKey != nullptr; }
     CScreenRecorder& Recorder() { return m_recorder; }
 
 private:
@@ -106,6 +111,7 @@ private:
     QTimer m_timer;
     QPointer<QWidget> m_stopControl;
     QPointer<QSystemTrayIcon> m_tray;
+    QPointer<CDesktopKeyGrab> m_stopKey;
     CaptureSourceKind m_kind = CaptureSourceKind::Region;
     int m_interval = 1;
     bool m_mainWasMinimised = false;

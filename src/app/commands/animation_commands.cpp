@@ -193,8 +193,8 @@ void AddCaptureCommands(CCommandTable& table, IAppWindow& window) {
     capture.Add(kCmdCaptureWindow, "&Window                        F7",
                 StoppingPlayback(window, [&window] { CaptureWindow(window); }));
     capture.Add(kCmdCaptureRegion, "&Region                          F8", grab(true));
-    capture.Add(kCmdGrabVideoFrames, "&Grab  Video Frames", [&window] { GrabVideoFrames(window); });
-    capture.Add(kCmdRecordScreen, "&Record Dynamic Screen  F11",
+    capture.Add(kCmdGrabVideoFrames, "&Grab Video Frames", [&window] { GrabVideoFrames(window); });
+    capture.Add(kCmdRecordScreen, "Record Dynamic &Screen  F11",
                 [&window] { CScreenRecording::Of(window).RunCommand(); });
 }
 
@@ -256,7 +256,7 @@ void AddAudioCommands(CCommandTable& table, IAppWindow&) {
                           {QStringLiteral("gnome-control-center"), QStringLiteral("sound")},
                           {QStringLiteral("kmix")}});
     });
-    audio.Add(kCmdSoundSettings, "System  Setting", [] {
+    audio.Add(kCmdSoundSettings, "System Setting", [] {
         StartDesktopTool("sound settings tool",
                          {{QStringLiteral("gnome-control-center"), QStringLiteral("sound")},
                           {QStringLiteral("systemsettings"), QStringLiteral("kcm_pulseaudio")},

@@ -122,11 +122,11 @@ void AddEditCommands(CCommandTable& table, IAppWindow& window) {
     edit.Add(kCmdCutFigures, "Cut Graphic Objects", copy(true, false, true), hasCurrent);
     edit.Add(kCmdEditCopy, "&Copy\t Ctrl+C", copy(false, false, false), hasCurrent);
     edit.Add(kCmdCopyFigures, "Copy Graphic Objects", copy(false, false, true), hasCurrent);
-    edit.Add(kCmdCopyBitmap, "&Copy As Bitmap to Clipboard\t Shift+C", copy(false, true, false),
+    edit.Add(kCmdCopyBitmap, "Copy As &Bitmap to Clipboard\t Shift+C", copy(false, true, false),
              [&scene] {
                  return HasType(scene.GetCurrentObject(), "Painter") && scene.HasPaintSelection();
              });
-    edit.Add(kCmdTrimPainter, "&Trim Painter Object\t Ctrl+T", stopping([&scene] {
+    edit.Add(kCmdTrimPainter, "Tr&im Painter Object\t Ctrl+T", stopping([&scene] {
                  auto* painter = dynamic_cast<CPainterObject*>(scene.GetCurrentObject());
                  // Nothing selected: nothing to crop to, and no undo step.
                  if (!painter || painter->GetSelectionBounds().IsEmpty())
@@ -184,7 +184,7 @@ void AddEditCommands(CCommandTable& table, IAppWindow& window) {
                  window.UpdateCanvasScrollBars(false);
              }),
              hasCurrent);
-    edit.Add(kCmdCreateTween, "&Create &Tween Objects", stopping([&window, &scene] {
+    edit.Add(kCmdCreateTween, "Create T&ween Objects", stopping([&window, &scene] {
                  if (!CanCreateTween(scene))
                      return;
                  CTweenDlg dialog(scene, window.Window());
@@ -192,7 +192,7 @@ void AddEditCommands(CCommandTable& table, IAppWindow& window) {
              }),
              [&scene] { return CanCreateTween(scene); });
     edit.Add(
-        kCmdRemoveTweenTags, "&Remove Tween Objects Tag",
+        kCmdRemoveTweenTags, "R&emove Tween Objects Tag",
         [&scene] {
             ClearTweenTags();
             scene.NotifyObservers(kHintProject);

@@ -24,11 +24,11 @@ public:
 
     CMenuCommands(CCommandTable& table, QString menu) : m_table(table), m_menu(std::move(menu)) {}
 
-    void Add(int id, const char* text, Run run = {}, Rule enabled = {}, Rule checked = {},
+    void Add(int id, const char* text, Run run, Rule enabled = {}, Rule checked = {},
              QKeySequence key = {});
     // A command that no menu lists: a tool bar's, a key's or a context
     // menu's.
-    void AddHidden(int id, const char* text, Run run = {}, Rule enabled = {});
+    void AddHidden(int id, const char* text, Run run, Rule enabled = {});
     void Separator();
 
 private:
@@ -55,9 +55,8 @@ extern const char* const kMenuHelp;
 // Undo and redo, the figure clipboard, selection, delete, conversions, the
 // canvas fitted to a figure and the tween figures.
 void AddEditCommands(CCommandTable& table, IAppWindow& window);
-// Paint Object and Paint Filter: turning a figure into a Painter figure,
-// its selection area, and the paint filters; the painting tools' commands
-// are listed, not built.
+// Paint Object and Paint Filter: a new or converted Painter figure, its
+// selection area (cancel, restore, save, load), and the paint filters.
 void AddPaintCommands(CCommandTable& table, IAppWindow& window);
 // Effect: the key-frame effect. The effect popups follow from the
 // registries (the shell's BuildEffectMenu).
@@ -65,9 +64,10 @@ void AddEffectCommands(CCommandTable& table, IAppWindow& window);
 // Tool: grouping, alignment, the z-order, the figures' times, and the
 // figure context menu's own commands.
 void AddToolCommands(CCommandTable& table, IAppWindow& window);
-// Capture: the desktop or a dragged region of it as a new Painter figure,
-// where the platform lets a program read the screen; picking another
-// program's window, and recording the screen, say why they cannot.
+// Capture: the desktop, a window picked on it or a dragged region of it as a
+// new Painter figure, frames grabbed from a video source, and the recording
+// of the screen; where the platform does not let a program read the screen
+// the grabs and the recording say so.
 void AddCaptureCommands(CCommandTable& table, IAppWindow& window);
 // Animation: playback, key-frame recording, the frame editor and timeline.
 void AddAnimationCommands(CCommandTable& table, IAppWindow& window);

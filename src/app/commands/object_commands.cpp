@@ -78,7 +78,7 @@ void AddPaintCommands(CCommandTable& table, IAppWindow& window) {
                   }
                   scene.NotifyObservers(kHintProject);
               }));
-    paint.Add(kCmdMakePainter, "&Convert to Paint Object        F10",
+    paint.Add(kCmdMakePainter, "Con&vert to Paint Object        F10",
               StoppingPlayback(window,
                                [&scene] {
                                    CGraph* figure = scene.GetCurrentObject();
@@ -88,7 +88,7 @@ void AddPaintCommands(CCommandTable& table, IAppWindow& window) {
               [&scene] { return CanMakePainter(scene.GetCurrentObject()); });
     paint.Separator();
     paint.Add(
-        kCmdCancelSelectionArea, "&Cancel Selection Area\t Ctrl+Alt+D",
+        kCmdCancelSelectionArea, "C&ancel Selection Area\t Ctrl+Alt+D",
         [&scene] {
             if (CPaintSelection* selection = SelectionArea(scene);
                 selection && selection->CanCancel())
@@ -199,8 +199,8 @@ void AddToolCommands(CCommandTable& table, IAppWindow& window) {
     };
     tool.Add(kCmdBringForward, "Bring Object Forward", order(UndoZOrder::Forward), hasCurrent);
     tool.Add(kCmdSendBackward, "Send Object Backward", order(UndoZOrder::Backward), hasCurrent);
-    tool.Add(kCmdBringToFront, "Bring Object  to Front", order(UndoZOrder::ToFront), hasCurrent);
-    tool.Add(kCmdSendToBack, "Send Object  to Back", order(UndoZOrder::ToBack), hasCurrent);
+    tool.Add(kCmdBringToFront, "Bring Object to Front", order(UndoZOrder::ToFront), hasCurrent);
+    tool.Add(kCmdSendToBack, "Send Object to Back", order(UndoZOrder::ToBack), hasCurrent);
     tool.Add(kCmdAlignFigureTimes, "Align the Time of the Selected Objects ",
              stopping([&window, &scene] {
                  CAlignTimeDlg dialog(scene, window.Window());

@@ -2,6 +2,7 @@
 
 #include "app/core/app_context.h"
 #include "app/core/app_paths.h"
+#include "app/core/window_title.h"
 #include "figures/kinds/graph.h"
 #include "scene/key_frame_presets.h"
 #include "scene/scene_manager.h"
@@ -105,6 +106,7 @@ CKeyFramePresetChoiceDlg::CKeyFramePresetChoiceDlg(CSceneManager& scene, QWidget
     form->addRow(QStringLiteral("Out Effect"), m_out);
     layout->addLayout(form);
     layout->addWidget(OkCancel(this));
+    KeepTitleWhole(*this);
 }
 
 void CKeyFramePresetChoiceDlg::accept() {

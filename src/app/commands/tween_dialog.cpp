@@ -1,5 +1,6 @@
 #include "app/commands/tween_dialog.h"
 
+#include "app/core/window_title.h"
 #include "foundation/io/report.h"
 #include "scene/tween.h"
 
@@ -18,6 +19,7 @@ CTweenDlg::CTweenDlg(CSceneManager& scene, QWidget* parent) : QDialog(parent), m
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
+    KeepTitleWhole(*this);
 }
 
 void CTweenDlg::accept() {

@@ -20,7 +20,7 @@ QString ProfilePath() {
 }
 
 QString DefaultProfilePath() {
-    return QString::fromStdString(GetExeDir()) + "/KPVDefault.ini";
+    return QString::fromStdString(FindProgramPath("KPVDefault.ini"));
 }
 
 QString InstanceLockPath() {

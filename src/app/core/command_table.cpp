@@ -49,16 +49,8 @@ std::vector<int>& CCommandTable::MenuIds(const QString& menu) {
 }
 
 QAction* CCommandTable::Add(CCommandEntry entry) {
-    auto found = m_items.find(entry.id);
-    if (found != m_items.end()) {
-        CItem& item = found->second;
-        item.entry.run = std::move(entry.run);
-        item.entry.enabled = std::move(entry.enabled);
-        item.entry.checked = std::move(entry.checked);
-        item.action->setCheckable(bool(item.entry.checked));
-        UpdateActions();
-        return item.action;
-    }
+    Q_ASSERT(entry.run);
+    Q_ASSERT(!m_items.count(entry.id));
     auto* action = new QAction(CommandMenuText(entry.text), this);
     action->setData(entry.id);
     action->setCheckable(bool(entry.checked));
@@ -111,13 +103,8 @@ bool CCommandTable::RuleEnables(int id) const {
     return entry && (!entry->enabled || entry->enabled());
 }
 
-bool CCommandTable::IsBuilt(int id) const {
-    const CCommandEntry* entry = Find(id);
-    return entry && entry->run;
-}
-
 bool CCommandTable::Run(int id) {
-    if (!IsBuilt(id) || !RuleEnables(id))
+    if (!Find(id) || !RuleEnables(id))
         return false;
     // A copy: the handler may replace the table's entry.
     const std::function<void()> run = Find(id)->run;
@@ -130,7 +117,7 @@ bool CCommandTable::Run(int id) {
 void CCommandTable::UpdateActions() {
     for (auto& [id, item] : m_items) {
         const CCommandEntry& entry = item.entry;
-        item.action->setEnabled(entry.run && (!entry.enabled || entry.enabled()));
+        item.action->setEnabled(!entry.enabled || entry.enabled());
         if (entry.checked)
             item.action->setChecked(entry.checked());
     }

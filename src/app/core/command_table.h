@@ -1,9 +1,6 @@
 // The application's command table: each command id with its text, the menu
 // it sits in, its handler and its update rule (enabled, checked), wired to
 // one QAction that menus, tool bars and the canvas context menu share.
-//
-// A command whose work is not built yet has no handler: it is listed, shown
-// and disabled, so the menus are complete from the start.
 #pragma once
 
 #include <QKeySequence>
@@ -26,7 +23,7 @@ struct CCommandEntry {
     // The text as the menu shows it: "&" before the mnemonic, the key after
     // a tab.
     QString text;
-    // Null while the command's work is not built.
+    // Never null: every command listed does its work.
     std::function<void()> run;
     // Null: always enabled.
     std::function<bool()> enabled;
@@ -43,18 +40,17 @@ public:
     explicit CCommandTable(QObject* parent = nullptr);
     ~CCommandTable() override;
 
-    // Adds the command and makes its action (owned by the table). A second
-    // entry with the same id replaces the first one's handler and rules.
+    // Adds the command, whose id the table does not hold yet, and makes its
+    // action (owned by the table).
     QAction* Add(CCommandEntry entry);
     // A menu separator after the last command of menu.
     void AddSeparator(const QString& menu);
 
     const CCommandEntry* Find(int id) const;
     QAction* Action(int id) const;
-    // The update rule alone, whether or not the handler is built.
+    // The update rule: true for a listed command without one.
     bool RuleEnables(int id) const;
-    bool IsBuilt(int id) const;
-    // Runs the handler when the command is built and enabled; false else.
+    // Runs the handler when the command is listed and enabled; false else.
     bool Run(int id);
     // Called before any handler runs (a key may come in the middle of a
     // canvas drag: the drag ends first).

@@ -4,6 +4,7 @@
 #include <QProgressBar>
 
 #include <cmath>
+#include <utility>
 
 QString CanvasZoomText(float zoom) {
     return QStringLiteral("Canvas Zoom ( %1% )").arg(int(std::floor(zoom * 100.0f + 0.5f)));
@@ -30,6 +31,20 @@ CCanvasStatusBar::CCanvasStatusBar(QWidget* parent) : QStatusBar(parent) {
     m_progress->setTextVisible(false);
     addWidget(m_progress, 1);
     m_progress->hide();
+    // The lock panes keep their width and show their word while the key is
+    // on, as the X server tells each change.
+    auto* watcher = new CLockKeysWatcher(this);
+    connect(watcher, &CLockKeysWatcher::changed, this,
+            [this](CLockKeys keys) { ShowLockKeys(keys); });
+    ShowLockKeys(ReadLockKeys());
+}
+
+void CCanvasStatusBar::ShowLockKeys(const std::optional<CLockKeys>& keys) {
+    const CLockKeys lit = keys.value_or(CLockKeys{});
+    const std::pair<bool, const char*> panes[] = {
+        {lit.caps, "CAP"}, {lit.num, "NUM"}, {lit.scroll, "SCRL"}};
+    for (int i = 0; i < 3; ++i)
+        m_panes[2 + i]->setText(panes[i].first ? QString::fromLatin1(panes[i].second) : QString());
 }
 
 QLabel* CCanvasStatusBar::Pane(int index) const {

@@ -1,8 +1,14 @@
 // The main frame's status bar: five panes (message, canvas zoom, CAP, NUM,
 // SCRL) and the progress bar that long operations show in the message pane.
+// CAP, NUM and SCRL each show while their lock key is on; where the lock
+// keys cannot be read (off X11) they stay empty.
 #pragma once
 
+#include "app/core/x11_keyboard.h"
+
 #include <QStatusBar>
+
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -26,6 +32,8 @@ public:
     QProgressBar* Progress() const { return m_progress; }
     static constexpr int kPaneCount = 5;
     QLabel* Pane(int index) const;
+    // The lock panes for the keys; none lit for unknown keys.
+    void ShowLockKeys(const std::optional<CLockKeys>& keys);
 
 private:
     QLabel* m_panes[kPaneCount];

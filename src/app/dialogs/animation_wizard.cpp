@@ -115,7 +115,7 @@ CAnimationWizard::CAnimationWizard(CSceneManager& scene, CAppContext& context, Q
 
 QWidget* CAnimationWizard::BuildSizePage() {
     QWizardPage* page = MakePage(
-        QStringLiteral("Animation Wizard - Set  Scene Size"),
+        QStringLiteral("Animation Wizard - Set Scene Size"),
         QStringLiteral("The first thing to do is decide the scene size for the new animation. "
                        "Select from predefined template or customize your own."));
     auto* form = new QFormLayout;

@@ -61,7 +61,7 @@ int CLoadSampleDlg::Run(const CAppContext& context) {
 }
 
 QString CLoadSampleDlg::SampleFolder() {
-    return QString::fromStdString(GetExeDir()) + QStringLiteral("/Sample");
+    return QString::fromStdString(FindProgramPath("Sample"));
 }
 
 QStringList CLoadSampleDlg::FindSamples(const QString& folder) {

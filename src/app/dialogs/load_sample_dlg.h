@@ -30,7 +30,8 @@ public:
 
     // The project files of the folder, ".qrv" in any case, sorted.
     static QStringList FindSamples(const QString& folder);
-    // The program folder's "Sample" folder.
+    // The "Sample" folder: QUORVANE_HOME's when it has one, else the
+    // install's.
     static QString SampleFolder();
 
     QListWidget* List() const { return m_list; }

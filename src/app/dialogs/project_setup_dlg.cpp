@@ -75,7 +75,7 @@ CProjectSetupDlg::CProjectSetupDlg(CSceneManager& scene, std::vector<QSize>& pre
     layout->addWidget(outputGroup);
 
     auto* options = new QGridLayout;
-    options->addWidget(new QLabel(QStringLiteral("Transparent  Fill color "), this), 0, 0);
+    options->addWidget(new QLabel(QStringLiteral("Transparent Fill color "), this), 0, 0);
     options->addWidget(new CColorIconCtrl(this, kFillColourId, 0), 0, 1);
     auto* qualityGroup = new QGroupBox(QStringLiteral("Quality"), this);
     auto* qualityLayout = new QHBoxLayout(qualityGroup);

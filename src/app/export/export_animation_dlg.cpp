@@ -90,13 +90,13 @@ CExportAnimationDlg::CExportAnimationDlg(CSceneManager& scene, QWidget* parent)
     m_frame->setText(QStringLiteral("0"));
     auto* files = new QFormLayout;
     files->addRow(QStringLiteral("File Name"), m_fileName);
-    files->addRow(QStringLiteral("Current Rendering  Frame:"), m_frame);
+    files->addRow(QStringLiteral("Current Rendering Frame:"), m_frame);
 
     auto* formatBox = new QGroupBox(QStringLiteral("Format"));
     auto* formats = new QVBoxLayout(formatBox);
     AddRadio(m_format, formats, "AVI [ Video for windows format ]", int(Format::Avi));
     AddRadio(m_format, formats, "Bmp Sequence", int(Format::Bmp));
-    AddRadio(m_format, formats, "TGA  Sequence", int(Format::Tga));
+    AddRadio(m_format, formats, "TGA Sequence", int(Format::Tga));
     AddRadio(m_format, formats, "JPEG Sequence", int(Format::Jpeg));
     // The AVI encoders this FFmpeg has, in place of the system's codec
     // choice.

@@ -161,7 +161,7 @@ CSwfSaveFileDlg::CSwfSaveFileDlg(QWidget* parent)
     }
     row->addWidget(new QLabel(QStringLiteral("Quality")));
     row->addWidget(m_quality);
-    row->addWidget(new QLabel(QStringLiteral("Audio Data  Rate")));
+    row->addWidget(new QLabel(QStringLiteral("Audio Data Rate")));
     row->addWidget(m_bitrate);
     row->addStretch();
     AddOptions(strip);

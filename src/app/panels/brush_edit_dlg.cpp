@@ -1,5 +1,6 @@
 #include "app/panels/brush_edit_dlg.h"
 
+#include "app/core/window_title.h"
 #include "app/panels/brush_draw_ctrl.h"
 #include "ui/colour_icon_ctrl.h"
 #include "ui/curver_ctrl.h"
@@ -149,7 +150,7 @@ CBrushBasePage::CBrushBasePage(CPaintBrush& brush, QWidget* parent)
     m_style->addItems({QStringLiteral("Paint Brush"), QStringLiteral("Bristle"),
                        QStringLiteral("Chalk"), QStringLiteral("Oil Paint"),
                        QStringLiteral("Chinese Brush"), QStringLiteral("Crayon"),
-                       QStringLiteral("CharCoal")});
+                       QStringLiteral("Charcoal")});
     m_track->setObjectName(QStringLiteral("1328"));
     auto* layout = new QFormLayout(this);
     layout->addRow(QStringLiteral("Style"), m_style);
@@ -539,6 +540,7 @@ CBrushNameDlg::CBrushNameDlg(QWidget* parent) : QDialog(parent), m_edit(new QLin
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addRow(buttons);
+    KeepTitleWhole(*this);
 }
 
 void CBrushNameDlg::SetName(const QString& name) {

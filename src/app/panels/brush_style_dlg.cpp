@@ -3,6 +3,7 @@
 #include "app/core/app_context.h"
 #include "app/core/app_paths.h"
 #include "app/core/remembered_folder.h"
+#include "app/core/window_title.h"
 #include "app/panels/brush_draw_ctrl.h"
 #include "app/panels/brush_edit_dlg.h"
 #include "app/panels/colour/colour_texture_dlg.h"
@@ -102,6 +103,7 @@ CBrushStyleDlg::CBrushStyleDlg(CAppContext& context, QWidget* parent)
     if (profile.contains(QStringLiteral("Left")) && profile.contains(QStringLiteral("Top")))
         move(profile.value(QStringLiteral("Left")).toInt(),
              profile.value(QStringLiteral("Top")).toInt());
+    KeepTitleWhole(*this);
 }
 
 CBrushStyleDlg::~CBrushStyleDlg() {

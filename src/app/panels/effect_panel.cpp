@@ -2,6 +2,7 @@
 
 #include "app/panels/effect_param_dialog.h"
 #include "effects/core/effect_registry.h"
+#include "effects/core/effect_table.h"
 #include "effects/core/form_effect.h"
 #include "effects/core/image_effect.h"
 #include "figures/animation/key_mode.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string_view>
 
 namespace {
 
@@ -41,8 +43,10 @@ CEffectPanelDlg::CEffectPanelDlg(CSceneManager& scene, EEffectKind kind, QWidget
     layout->addLayout(m_host);
     layout->addStretch(1);
     // The registry is ordered by id: the list is too.
-    for (const CEffectRegistry::CEntry& entry : GetEffectRegistry(kind).List())
-        m_combo->addItem(QString::fromStdString(entry.info->name), entry.id);
+    for (const CEffectRegistry::CEntry& entry : GetEffectRegistry(kind).List()) {
+        const std::string_view shown = EffectDisplayName(entry.info->name);
+        m_combo->addItem(QString::fromUtf8(shown.data(), qsizetype(shown.size())), entry.id);
+    }
     m_combo->setCurrentIndex(-1);
     connect(m_combo, &QComboBox::activated, this, &CEffectPanelDlg::OnPicked);
 }

@@ -192,7 +192,7 @@ CSliderCtrlEdit* CHueSatDlg::Slider(int id) const {
 CCurveAdjustDlg::CCurveAdjustDlg(CCurvePaintFilter& filter, CPaintFilterRun& run, QWidget* parent)
     : CPaintFilterDlg(filter, run, parent), m_filter(filter), m_curves(filter.GetRequested()),
       m_channel(new QComboBox(this)),
-      m_curve(new CCurverCtrl(this, kCurveId, 0, QStringLiteral("Channle Curve"))) {
+      m_curve(new CCurverCtrl(this, kCurveId, 0, QStringLiteral("Channel Curve"))) {
     setWindowTitle(QStringLiteral("Curve Adjust"));
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Channel"), this), 0, 0);
@@ -274,7 +274,7 @@ CColorEmbossDlg::CColorEmbossDlg(CColorEmbossPaintFilter& filter, CPaintFilterRu
     setWindowTitle(QStringLiteral("Color Emboss"));
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Style"), this), 0, 0);
-    m_style->addItems({QStringLiteral("Liner"), QStringLiteral("Circle Up"),
+    m_style->addItems({QStringLiteral("Linear"), QStringLiteral("Circle Up"),
                        QStringLiteral("Circle Down"), QStringLiteral("Smooth")});
     m_style->setCurrentIndex(std::clamp(m_params.relief.profile, 0, 3));
     layout->addWidget(m_style, 0, 1);

@@ -229,7 +229,7 @@ CBrushToolOptionDlg::CBrushToolOptionDlg(CSceneManager& scene, CBrushTool* tool,
     m_style->addItems({QStringLiteral("Paint Brush"), QStringLiteral("Bristle"),
                        QStringLiteral("Chalk"), QStringLiteral("Oil Paint"),
                        QStringLiteral("Chinese Brush"), QStringLiteral("Crayon"),
-                       QStringLiteral("CharCoal")});
+                       QStringLiteral("Charcoal")});
     m_form->addRow(QStringLiteral("Style"), m_style);
     m_size = AddValue(QStringLiteral("Size"), kSizeId, 1, 255);
     m_aspect = AddValue(QStringLiteral("Aspect %"), kAspectId, 1, 100);
@@ -374,7 +374,7 @@ CFillToolOptionDlg::CFillToolOptionDlg(CSceneManager& scene, CFillTool* tool, QW
     m_tolerance->SetRange(0, 255);
     auto* form = new QFormLayout(this);
     form->addRow(QStringLiteral("Color"), m_colour);
-    form->addRow(QStringLiteral("Allow Error"), m_tolerance);
+    form->addRow(QStringLiteral("Allowed Error"), m_tolerance);
     if (tool) {
         m_colour->SetFillStyle(SolidFill(tool->colour));
         m_tolerance->SetValue(tool->tolerance);

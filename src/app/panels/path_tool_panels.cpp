@@ -361,7 +361,7 @@ CFigureEditToolDlg::CFigureEditToolDlg(CSceneManager& scene, QWidget* parent)
             {QStringLiteral("Figure_Delete"), kDelete, QStringLiteral("Delete Control Points Tool"),
              B::Exclusive, mode},
             {QStringLiteral("Figure_CLChnage"), kToggleKind,
-             QStringLiteral("[Tab  Curve or Line Point Tool"), B::Exclusive, mode},
+             QStringLiteral("[Tab] Curve or Line Point Tool"), B::Exclusive, mode},
             {QStringLiteral("Figure_Total"), kWholeSegment,
              QStringLiteral("Modify One Closed Line Tool"), B::Exclusive, mode},
             {QStringLiteral("pen_Delete"), kDeletePoints,

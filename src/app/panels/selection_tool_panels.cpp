@@ -22,7 +22,7 @@ CMagicWoodPanel::CMagicWoodPanel(CSceneManager& scene, CMagicWoodTool* tool, QWi
     m_tolerance->SetRange(0, 255);
     m_tolerance->setMinimumHeight(22);
     auto* form = new QFormLayout(this);
-    form->addRow(QStringLiteral("Allow Error"), m_tolerance);
+    form->addRow(QStringLiteral("Allowed Error"), m_tolerance);
     SetTolerance(tool ? tool->tolerance : CMagicWoodTool::kDefaultTolerance);
     auto changed = [this](int, int code) {
         if (code != kNotifyChangeComplete)

@@ -283,7 +283,7 @@ CSimControlPanel::CSimControlPanel(CSceneManager& scene, CSimControlTool* tool, 
         const char* label;
     } flags[] = {{kStaticEdgeId, "StaticEdge"},
                  {kClientEdgeId, "ClientEdge"},
-                 {kModelFrameId, "ModelFrame"},
+                 {kModelFrameId, "Modal Frame"},
                  {kDisabledId, "Disabled"},
                  {kFocusedId, "Focused"}};
     int flagIndex = 0;

@@ -187,7 +187,7 @@ CTextInputPanel::CTextInputPanel(CSceneManager& scene, QWidget* parent)
     m_recalc->setObjectName(QString::number(kRecalcFontSize));
     grid->addWidget(m_recalc, 6, 0, 1, 4);
     auto* hint =
-        new QLabel(QStringLiteral("Drag and Drop Area on the  Canvas to Create Text Object"), this);
+        new QLabel(QStringLiteral("Drag and Drop Area on the Canvas to Create Text Object"), this);
     hint->setWordWrap(true);
     grid->addWidget(hint, 7, 0, 1, 4);
     grid->setRowStretch(5, 1);

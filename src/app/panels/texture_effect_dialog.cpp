@@ -1,6 +1,7 @@
 #include "app/panels/texture_effect_dialog.h"
 
 #include "app/core/dialog_buttons.h"
+#include "app/core/window_title.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -44,6 +45,7 @@ CTextureEffectDlg::CTextureEffectDlg(QWidget* parent)
     // is not a change.
     connect(m_effects, &QComboBox::activated, this, &CTextureEffectDlg::OnSelchangeEffect);
     SetTexture(m_texture);
+    KeepTitleWhole(*this);
 }
 
 CTextureEffectDlg::~CTextureEffectDlg() = default;

@@ -27,8 +27,8 @@ const CButtonText kButtonTexts[] = {
      "Click to Select,hold ctrl to add to selection,drag handles to move,scale and rotate "
      "object,drag path handles to edit object's path,double click to edit special object "},
     {kToolSkirl,
-     "Modify the decoration(Color,3D effect etc) and the skirl or trapezia form of object , drag "
-     "object and move  mouse  to modify skirl form,  hold  [shift] key to modify  trapezia form"},
+     "Modify the decoration(Color,3D effect etc) and the skew or trapezia form of object, drag "
+     "object and move mouse to modify skew form, hold [shift] key to modify trapezia form"},
     {kToolText, "Create text object"},
     {kToolRect, "Create rectangle object,press shift key to create square"},
     {kToolCurve, "Create or edit curve object"},
@@ -43,7 +43,7 @@ const CButtonText kButtonTexts[] = {
     {kToolMagicWand, "Create selection area based on the clicked pixel color"},
     {kToolPainterErase, "Erase selection area with the optional color"},
     {kToolPainterFill, "Fill selection area with the optional color"},
-    {kToolGun, "Spray Gun  Paint tool"},
+    {kToolGun, "Spray Gun Paint tool"},
     {kToolBlur, "Blur Selected area"},
     {kToolColorAbsorb, "Hold the mouse key in the canvas window, move mouse to select the new "
                        "current color of Color Picker"},
@@ -61,7 +61,7 @@ const CButtonText kButtonTexts[] = {
 // The names of the tools that carry none of their own.
 const CButtonText kToolNames[] = {
     {kToolSelection, "Selection Tool"},
-    {kToolSkirl, "Decoration and Skirl Tool"},
+    {kToolSkirl, "Decoration and Skew Tool"},
     {kToolPan, "Pan Tool"},
     {kToolAudio, "Audio Tool"},
 };
@@ -89,10 +89,7 @@ QString HelpText(const CTool& entry) {
         if (const auto* named = dynamic_cast<const CNamedTool*>(&shown))
             return QString::fromStdString(named->GetHelpText());
     }
-    QString text = ToolButtonText(entry.GetId());
-    if (!shown.IsBuilt())
-        text += QStringLiteral(" (not available yet)");
-    return text;
+    return ToolButtonText(entry.GetId());
 }
 
 // The button's tip: the shown tool's name, then what it does.

@@ -103,7 +103,7 @@ CTransformAlphaPage::CTransformAlphaPage(CSceneManager& scene, QWidget* parent)
     }
     layout->addWidget(transform);
 
-    auto* slider = new CSliderCtrlEdit(this, kTransparency, 0, QStringLiteral("Transparency|%"));
+    auto* slider = new CSliderCtrlEdit(this, kTransparency, 0, QStringLiteral("Transparency|"));
     slider->SetRange(0, kOpaqueByte);
     slider->setMinimumSize(200, 40);
     connect(slider, &CCustomControl::Command, this,

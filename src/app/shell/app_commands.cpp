@@ -1,7 +1,6 @@
 // The program's command table: every command of the main menu, the view's
 // tool bar, the keys and the canvas context menu, with the menu it sits in,
-// its text, its handler and its update rule. Commands whose work is not
-// built yet have no handler and show disabled. The menus that act on the
+// its text, its handler and its update rule. The menus that act on the
 // project are in app/commands; File, View and Help act on the window and
 // are the frame's own.
 #include "app/canvas/canvas_window.h"
@@ -52,16 +51,16 @@ void CMainFrame::AddFileCommands() {
     file.Add(
         kCmdFileNew, "&New\tCtrl+N", [this] { OnFileNew(); }, notPlaying);
     file.Add(
-        kCmdNewFromClipboard, "&New From Clipboard", [this] { OnNewFromClipboard(); },
+        kCmdNewFromClipboard, "New From Clip&board", [this] { OnNewFromClipboard(); },
         [this] { return !m_playing && ClipboardHoldsContent(m_clipboard); });
     auto* imports = new CMediaImportCommands(*this);
     const auto import = [imports](MediaImport kind) {
         return [imports, kind] { imports->Run(kind); };
     };
-    file.Add(kCmdOpenBackgroundMovie, "&Open Quicktime Movie", import(MediaImport::BackgroundMovie),
+    file.Add(kCmdOpenBackgroundMovie, "Open Quick&Time Movie", import(MediaImport::BackgroundMovie),
              notPlaying);
     file.Add(
-        kCmdProjectSetup, "&Project Setup", [this] { OnProjectSetup(); }, notPlaying);
+        kCmdProjectSetup, "Pro&ject Setup", [this] { OnProjectSetup(); }, notPlaying);
     file.Add(
         kCmdFileOpen, "&Open Project File...\tCtrl+O", [this] { OnFileOpen(); }, notPlaying);
     file.Add(
@@ -75,34 +74,34 @@ void CMainFrame::AddFileCommands() {
              import(MediaImport::MovieFrames), notPlaying);
     file.Add(kCmdInsertMovieFrames, "&Insert Flash, QuickTime, AVI Movie Frames",
              import(MediaImport::InsertMovieFrames), notPlaying);
-    file.Add(kCmdImportImageFile, "Load &Image File ...", import(MediaImport::ImageFile),
+    file.Add(kCmdImportImageFile, "Load Image Fil&e ...", import(MediaImport::ImageFile),
              notPlaying);
-    file.Add(kCmdInsertImageFile, "Insert Image &File ...", import(MediaImport::InsertImageFile),
+    file.Add(kCmdInsertImageFile, "Insert I&mage File ...", import(MediaImport::InsertImageFile),
              notPlaying);
     file.Separator();
     // The exports render the project's frames: they need the renderer.
     const Rule canExport = [this] { return !m_playing && m_exports->CanExport(); };
     file.Add(
-        kCmdExportQuickTime, "&Quicktime(mov)  animation", [this] { m_exports->ExportQuickTime(); },
+        kCmdExportQuickTime, "&QuickTime(mov) animation", [this] { m_exports->ExportQuickTime(); },
         canExport);
     file.Add(
         kCmdExportSwf, "&Flash(swf) animation", [this] { m_exports->ExportSwf(); }, canExport);
     file.Add(
-        kCmdExportFlc, "AutoDesk(flc)  animation", [this] { m_exports->ExportFlc(); }, canExport);
+        kCmdExportFlc, "A&utodesk(flc) animation", [this] { m_exports->ExportFlc(); }, canExport);
     file.Add(
-        kCmdExportGif, "&GIF(gif)  animation", [this] { m_exports->ExportGif(); }, canExport);
+        kCmdExportGif, "GIF(gif) animation", [this] { m_exports->ExportGif(); }, canExport);
     file.Add(
-        kCmdExportAnimation, "&Microsoft AVI Or Image Frames",
+        kCmdExportAnimation, "Microsoft A&VI Or Image Frames",
         [this] { m_exports->ExportAnimation(); }, canExport);
     file.Add(
         kCmdExportCurrentFrame, "&Current Frame Image", [this] { m_exports->ExportCurrentFrame(); },
         canExport);
     file.Add(
-        kCmdExportPackage, "Export Animation Package(EXE File)",
+        kCmdExportPackage, "Export Animation Pac&kage(EXE File)",
         [this] { m_exports->ExportPackage(); }, canExport);
     file.Separator();
     file.Add(kCmdFilePrint, "&Print...", [this] { OnFilePrint(); });
-    file.Add(kCmdFilePrintPreview, "Pre&view", [this] { OnFilePrintPreview(); });
+    file.Add(kCmdFilePrintPreview, "P&review", [this] { OnFilePrintPreview(); });
     file.Add(kCmdFilePrintSetup, "Setup...", [this] { OnFilePrintSetup(); });
     // "Area setup": the preview is where the frame's place on the page is
     // set.
@@ -172,7 +171,7 @@ void CMainFrame::AddHelpCommands() {
 }
 
 QString HelpPagePath() {
-    return QFileInfo(QString::fromStdString(GetExeDir()) + QStringLiteral("/Help/Quorvane.html"))
+    return QFileInfo(QString::fromStdString(FindProgramPath("Help/Quorvane.html")))
         .absoluteFilePath();
 }
 

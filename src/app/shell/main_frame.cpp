@@ -440,7 +440,8 @@ void CMainFrame::BuildEffectMenu(QMenu* menu) {
             const int index = item.command - first;
             CCommandEntry command;
             command.id = item.command;
-            command.text = QString::fromStdString(item.name);
+            const std::string_view shown = EffectDisplayName(item.name);
+            command.text = QString::fromUtf8(shown.data(), qsizetype(shown.size()));
             command.run = [this, form, index] {
                 if (!m_attributes)
                     return;
@@ -478,6 +479,12 @@ void CMainFrame::BuildViewToolBar() {
 }
 
 void CMainFrame::ShowContextMenu(const QPoint& globalPos) {
+    QMenu menu(this);
+    FillContextMenu(menu);
+    menu.exec(globalPos);
+}
+
+void CMainFrame::FillContextMenu(QMenu& menu) {
     // Menu 3202, the figure's context menu.
     const int items[] = {kCmdFigureColours,
                          0,
@@ -503,14 +510,12 @@ void CMainFrame::ShowContextMenu(const QPoint& globalPos) {
                          0,
                          kCmdAlignFigureTimes};
     m_commands.UpdateActions();
-    QMenu menu(this);
     for (int id : items) {
         if (id == 0)
             menu.addSeparator();
         else if (QAction* action = m_commands.Action(id))
             menu.addAction(action);
     }
-    menu.exec(globalPos);
 }
 
 void CMainFrame::FollowToolPage() {

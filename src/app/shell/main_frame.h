@@ -71,6 +71,8 @@ public:
     CFrameSplitter* Splitter() const { return m_splitter; }
     QToolBar* ViewToolBar() const { return m_viewToolBar; }
     QMenu* EffectMenu() const { return m_effectMenu; }
+    // The canvas's context menu: the figure commands, in the menu's order.
+    void FillContextMenu(QMenu& menu);
     CExportCommands& Exports() { return *m_exports; }
     CToolboxDlg* Toolbox() const { return m_toolbox; }
     CColorTextureDlg* ColourPanel() const { return m_colourPanel; }

@@ -1,5 +1,7 @@
 #include "app/timeline/align_time_dialog.h"
 
+#include "app/core/window_title.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -29,6 +31,7 @@ CAlignTimeDlg::CAlignTimeDlg(CSceneManager& scene, QWidget* parent)
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
+    KeepTitleWhole(*this);
 }
 
 int CAlignTimeDlg::GetInterval() const {

@@ -1,5 +1,6 @@
 #include "app/timeline/keyframe_presets_dialog.h"
 
+#include "app/core/window_title.h"
 #include "scene/scene_manager.h"
 #include "ui/time_edit.h"
 
@@ -57,6 +58,7 @@ CKeyFrameEffectSetupDlg::CKeyFrameEffectSetupDlg(CSceneManager& scene, QWidget* 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
     UpdateData(false);
+    KeepTitleWhole(*this);
 }
 
 void CKeyFrameEffectSetupDlg::UpdateData(bool save) {

@@ -1,5 +1,6 @@
 #include "app/timeline/keyframes_setup_dialog.h"
 
+#include "app/core/window_title.h"
 #include "scene/scene_manager.h"
 
 #include <QDialogButtonBox>
@@ -33,6 +34,7 @@ CKeyframesSetupDlg::CKeyframesSetupDlg(CSceneManager& scene, bool stayOnly, QWid
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
+    KeepTitleWhole(*this);
 }
 
 CKeyFramesSetup CKeyframesSetupDlg::GetSetup() const {

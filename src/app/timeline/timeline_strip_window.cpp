@@ -1,8 +1,10 @@
 #include "app/timeline/timeline_strip_window.h"
 
+#include "effects/core/effect_table.h"
 #include "figures/animation/key_track.h"
 #include "figures/animation/time_code.h"
 #include "figures/editing/figure_edit_state.h"
+#include "figures/kinds/figure_factory.h"
 #include "figures/kinds/figure_text_object.h"
 #include "scene/key_frame_selection.h"
 #include "scene/row_stripes.h"
@@ -17,10 +19,22 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <string_view>
+
 namespace {
 
 QRect ToQRect(const RECT& r) {
     return QRect(QPoint(r.left, r.top), QPoint(r.right - 1, r.bottom - 1));
+}
+
+// A label as the user reads it: the rows keep the stored type and effect
+// names (the key-frame clipboard names rows by them), a few of which show
+// spelt otherwise.
+QString ShownLabel(const std::string& label) {
+    std::string_view shown = FigureKindDisplayName(label);
+    if (shown == label)
+        shown = EffectDisplayName(label);
+    return QString::fromUtf8(shown.data(), qsizetype(shown.size()));
 }
 
 } // namespace
@@ -35,7 +49,28 @@ CTimelineWnd::CTimelineWnd(CTimelineTree& tree, CKeyFrameSelection& selection, Q
 }
 
 int CTimelineWnd::LabelWidth(const std::string& text) const {
-    return fontMetrics().horizontalAdvance(QString::fromStdString(text));
+    return fontMetrics().horizontalAdvance(ShownLabel(text));
+}
+
+QString CTimelineWnd::RowText(const CTCItem& row) {
+    QString text = ShownLabel(row.label);
+    if (const CGraph* figure = row.figure ? m_tree.GetOwnerFigure(row) : nullptr) {
+        const int rate = m_tree.Scene().GetProjectSettings()[ProjectWord::FrameRate];
+        const int duration = figure->GetEndFrame() - figure->GetStartFrame();
+        text += QStringLiteral(" [") + QString::fromStdString(CTimeCode(rate, duration).Format()) +
+                QStringLiteral(" ]");
+    }
+    return text;
+}
+
+QStringList CTimelineWnd::ShownRowTexts() {
+    LayoutRows();
+    QStringList texts;
+    m_tree.ForEachVisibleRow([&](CTCItem& row) {
+        texts.append(RowText(row));
+        return true;
+    });
+    return texts;
 }
 
 void CTimelineWnd::SetVerticalOffset(int offset) {
@@ -297,12 +332,12 @@ QMenu* CTimelineWnd::BuildContextMenu(QWidget* parent) {
     add(kCmdStripDelete, "Delete", true);
     menu->addSeparator();
     add(kCmdStripConvertText, "Convert Text Object to Figure Text Object", isText);
-    add(kCmdStripConvertPainter, "Convert Object to Paint Object        F10", canPaint);
+    add(kCmdStripConvertPainter, "Convert Object to Paint Object\tF10", canPaint);
     menu->addSeparator();
     add(kCmdStripForward, "Bring Object Forward", current != nullptr);
     add(kCmdStripBackward, "Send Object Backward", current != nullptr);
-    add(kCmdStripToFront, "Bring Object  to Front", current != nullptr);
-    add(kCmdStripToBack, "Send Object  to Back", current != nullptr);
+    add(kCmdStripToFront, "Bring Object to Front", current != nullptr);
+    add(kCmdStripToBack, "Send Object to Back", current != nullptr);
     menu->addSeparator();
     add(kCmdAlignTime, "Align Objects Time", true);
     return menu;
@@ -408,8 +443,6 @@ void CTimelineWnd::paintEvent(QPaintEvent*) {
                        p.fillRect(ToQRect(band), QColor::fromRgba(colour));
                    });
     m_tree.DropMarksOfDeselectedFigures();
-    const CSceneManager& scene = m_tree.Scene();
-    const int rate = scene.GetProjectSettings()[ProjectWord::FrameRate];
     const auto width = [this](const std::string& s) { return LabelWidth(s); };
     m_tree.ForEachVisibleRow([&](CTCItem& row) {
         const QRect bounds = ToQRect(m_tree.GetBounds(row, width));
@@ -420,13 +453,7 @@ void CTimelineWnd::paintEvent(QPaintEvent*) {
             row.selected = figure->IsSelected();
         p.setPen(row.selected ? QColor(255, 0, 0) : QColor(32, 32, 32));
         const POINT o = m_tree.GetLabelOrigin(row);
-        QString text = QString::fromStdString(row.label);
-        if (figure) {
-            const int duration = figure->GetEndFrame() - figure->GetStartFrame();
-            text += QStringLiteral(" [") +
-                    QString::fromStdString(CTimeCode(rate, duration).Format()) +
-                    QStringLiteral(" ]");
-        }
+        const QString text = RowText(row);
         p.drawText(QRect(o.x, o.y - 9, fontMetrics().horizontalAdvance(text) + 2, 18),
                    Qt::AlignLeft | Qt::AlignVCenter, text);
         for (int i = 0; i < m_tree.GetButtonCount(row); ++i)

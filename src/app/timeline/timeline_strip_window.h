@@ -42,6 +42,8 @@ public:
     void OnSceneUpdate() override;
     QMenu* BuildContextMenu(QWidget* parent);
     void RunCommand(int id);
+    // The texts of the visible rows as they are drawn, top to bottom.
+    QStringList ShownRowTexts();
 
 signals:
     // The height of the visible rows changed.
@@ -58,6 +60,8 @@ protected:
 
 private:
     int LabelWidth(const std::string& text) const;
+    // A row's label, and a figure's duration after it.
+    QString RowText(const CTCItem& row);
     void ClickLabel(CTCItem& row, Qt::KeyboardModifiers modifiers);
     void PressKeyButton(CTCItem& row, LabelZone zone, int button);
     void DrawButton(class QPainter& p, const CTCItem& row, int index);

@@ -80,6 +80,12 @@ std::string_view EffectRowName(EEffectKind kind, int32_t id) {
     return row ? row->name : std::string_view();
 }
 
+std::string_view EffectDisplayName(std::string_view name) {
+    if (name == "Scale Len")
+        return "Scale Lens";
+    return name;
+}
+
 std::string_view EffectFamilyMenuTitle(EEffectFamily family) {
     switch (family) {
     case EEffectFamily::Form2D:

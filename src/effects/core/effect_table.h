@@ -31,5 +31,9 @@ std::span<const CEffectRow> EffectTable();
 const CEffectRow* FindEffectRow(EEffectKind kind, int32_t id);
 // The name of that row; empty when there is none.
 std::string_view EffectRowName(EEffectKind kind, int32_t id);
+// An effect's name as the menus, the effect panel and the object list show
+// it: the stored name but for one stored cut short ("Scale Len" shows as
+// "Scale Lens"). Projects and the key-frame clipboard keep the stored name.
+std::string_view EffectDisplayName(std::string_view name);
 // The title of the family's popup in the Effect menu.
 std::string_view EffectFamilyMenuTitle(EEffectFamily family);

@@ -61,8 +61,9 @@ std::string UserPresetDir() {
     return GetDataDir() + "Texture/";
 }
 
-std::string ProgramTextureDir() {
-    return GetExeDir() + "/Texture/";
+// A file of the program's read-only "Texture" folder.
+std::string ProgramTextureFile(const std::string& file) {
+    return FindProgramPath("Texture/" + file);
 }
 
 // Far more than the largest set stream: every emitter of the largest preset
@@ -197,7 +198,7 @@ bool CParticleSet::ReadPresetFile(bool defaults) {
     // renderer's frames depend on the project alone.
     if (AreUserDataFilesEnabled())
         candidates.push_back(UserPresetDir() + file);
-    candidates.push_back(ProgramTextureDir() + file);
+    candidates.push_back(ProgramTextureFile(file));
     for (const std::string& path : candidates) {
         if (!FileExists(path))
             continue;
@@ -234,7 +235,7 @@ void CParticleSet::LoadTextures() {
         auto texture = std::make_unique<CGLTexture>();
         texture->SetPremultiplied(true);
         texture->SetMipmaps(1);
-        const std::string path = ProgramTextureDir() + e.spriteFile;
+        const std::string path = ProgramTextureFile(e.spriteFile);
         if (!FileExists(path) || !texture->LoadFromFile(path, 1)) {
             constexpr int kSide = 32;
             const std::vector<uint32_t> dot = SoftDotPixels(kSide);

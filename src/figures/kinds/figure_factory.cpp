@@ -12,6 +12,7 @@
 #include "figures/kinds/text_object.h"
 
 #include <map>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,18 @@ std::vector<std::string> GetFigureKindNames() {
     for (const auto& entry : Makers())
         names.push_back(entry.first);
     return names;
+}
+
+std::string_view FigureKindDisplayName(std::string_view typeName) {
+    static constexpr std::pair<std::string_view, std::string_view> kShown[] = {
+        {"Curver", "Curve"},
+        {"Elipse", "Ellipse"},
+        {"star", "Star"},
+    };
+    for (const auto& [stored, shown] : kShown)
+        if (typeName == stored)
+            return shown;
+    return typeName;
 }
 
 void RegisterBuiltinFigures() {

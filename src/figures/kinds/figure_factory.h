@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class CGraph;
@@ -19,6 +20,9 @@ void RegisterFigureKind(const std::string& typeName, FigureMaker make);
 std::unique_ptr<CGraph> CreateObjectByType(const std::string& typeName);
 // The registered type names in ascending order.
 std::vector<std::string> GetFigureKindNames();
+// The kind's name as the object list shows it: the stored type name but for
+// those stored misspelt or in lower case ("Elipse" shows as "Ellipse").
+std::string_view FigureKindDisplayName(std::string_view typeName);
 
 // Registers the kinds of the figure model: "Graph", "Curver", "Elipse",
 // "star", "Text", "Figure Text" and "Painter". Calling it again changes nothing.

@@ -8,7 +8,7 @@
 
 // Asked before a Text figure becomes the target of the point tools.
 inline constexpr const char* kConvertToFigureTextQuestion =
-    "This object is not Figure Text Object, Click OK to Convert it  to Figure Text Object";
+    "This object is not Figure Text Object, Click OK to Convert it to Figure Text Object";
 
 class CFigureTextObject : public CGraph {
 public:

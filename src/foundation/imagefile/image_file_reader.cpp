@@ -51,16 +51,14 @@ std::string JoinFolder(const std::string& folder, const std::string& name) {
     return folder + "/" + name;
 }
 
-// A folder of the program's directory. Looking for a picture never makes
-// it: a read-only install, or a project that is then refused, leaves the
-// program's folder as it was.
-std::string ProgramSubFolder(std::string folder) {
+// A file of a folder of the program's directories. Looking for a picture
+// never makes the folder: a read-only install, or a project that is then
+// refused, leaves the program's folders as they were.
+std::string ProgramFolderFile(std::string folder, const std::string& name) {
     std::replace(folder.begin(), folder.end(), '\\', '/');
-    if (folder.empty() || folder.front() != '/')
-        folder.insert(folder.begin(), '/');
-    if (folder.back() != '/')
+    if (folder.empty() || folder.back() != '/')
         folder.push_back('/');
-    return GetExeDir() + folder;
+    return FindProgramPath(folder + name);
 }
 
 std::atomic<int> g_unreadPictures{0};
@@ -285,7 +283,7 @@ std::string FindImagePath(const std::string& path) {
         if (!name.empty() && IsRegularFile(candidate))
             return candidate;
     }
-    const std::string candidate = ProgramSubFolder("/Image/") + name;
+    const std::string candidate = ProgramFolderFile("/Image/", name);
     if (!namesFolder || name.empty() || !IsRegularFile(candidate))
         return {};
     return candidate;
@@ -306,7 +304,7 @@ std::string ResolveResourcePath(const std::string& path, const std::string& fold
     if (namesFolder && IsRegularFile(path))
         return path;
     const std::string name = FileNameOf(path);
-    const std::string candidate = ProgramSubFolder(folder) + name;
+    const std::string candidate = ProgramFolderFile(folder, name);
     if (name.empty() || !IsRegularFile(candidate))
         return {};
     if (!namesFolder && name.find('.', 1) == std::string::npos)

@@ -36,10 +36,11 @@ bool IsPlainName(const std::string& name) {
 
 } // namespace
 
-std::string GetExeDir() {
-    std::string home = EnvDir("QUORVANE_HOME");
-    if (!home.empty())
-        return home;
+namespace {
+
+// The install's share/quorvane beside the program's bin/, else the source
+// tree's data/.
+std::string InstalledDir() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
@@ -48,6 +49,39 @@ std::string GetExeDir() {
             return share.string();
     }
     return QUORVANE_SOURCE_DATA_DIR;
+}
+
+} // namespace
+
+std::string GetExeDir() {
+    std::string home = EnvDir("QUORVANE_HOME");
+    if (!home.empty())
+        return home;
+    return InstalledDir();
+}
+
+std::vector<std::string> GetProgramDirs() {
+    std::vector<std::string> dirs;
+    if (std::string home = EnvDir("QUORVANE_HOME"); !home.empty())
+        dirs.push_back(std::move(home));
+    std::string installed = InstalledDir();
+    if (dirs.empty() || dirs.front() != installed)
+        dirs.push_back(std::move(installed));
+    return dirs;
+}
+
+std::string FindProgramPath(const std::string& relative) {
+    std::string tail = relative;
+    while (!tail.empty() && tail.front() == '/')
+        tail.erase(tail.begin());
+    const std::vector<std::string> dirs = GetProgramDirs();
+    std::error_code ec;
+    for (const std::string& dir : dirs) {
+        std::string path = tail.empty() ? dir : dir + "/" + tail;
+        if (fs::exists(path, ec))
+            return path;
+    }
+    return tail.empty() ? dirs.back() : dirs.back() + "/" + tail;
 }
 
 std::string GetDataDir() {

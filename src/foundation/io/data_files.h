@@ -1,10 +1,11 @@
 // Program folders and the settings-block store.
 //
 // The program folder holds read-only resources (picture folders, sample
-// projects): QUORVANE_HOME when set, else the install's share/quorvane, else
-// the source tree's data/ when run from a build. The data folder holds the
-// writable settings blocks: QUORVANE_HOME/Data/ when set, else
-// $XDG_CONFIG_HOME/quorvane/Data/.
+// projects, the help pages): QUORVANE_HOME when set, else the install's
+// share/quorvane, else the source tree's data/ when run from a build. A
+// resource that QUORVANE_HOME lacks is still found in the install's or the
+// source tree's folder. The data folder holds the writable settings blocks:
+// QUORVANE_HOME/Data/ when set, else $XDG_CONFIG_HOME/quorvane/Data/.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,14 @@ class CObject;
 
 // The program folder, without a trailing slash.
 std::string GetExeDir();
+// The folders read-only resources are looked for in, first to last, each
+// without a trailing slash: QUORVANE_HOME when set, then the install's
+// share/quorvane or else the source tree's data/.
+std::vector<std::string> GetProgramDirs();
+// A read-only resource by its path under the program folder ("Sample",
+// "Help/Quorvane.html"): in the first program folder that holds it; when
+// none does, where the install would hold it (the last folder).
+std::string FindProgramPath(const std::string& relative);
 // The writable data folder, with a trailing slash.
 std::string GetDataDir();
 // Path of a settings block's file: the data folder, the name, ".dat".

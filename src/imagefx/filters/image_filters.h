@@ -70,7 +70,7 @@ protected:
 
 class CPseudoColorFilter : public CPlainPaintFilter {
 public:
-    const char* GetName() const override { return "Pesudo Color"; }
+    const char* GetName() const override { return "Pseudo Color"; }
     int GetMenuKind() const override { return kMenuColour; }
 
 protected:

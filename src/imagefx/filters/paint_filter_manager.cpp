@@ -21,7 +21,7 @@ constexpr CPaintFilterEntry kEntries[] = {
     {CPaintFilter::kMenuFilter, "Mirror", &Make<CMirrorFilter>},
     {CPaintFilter::kMenuFilter, "Flip", &Make<CFlipFilter>},
     {CPaintFilter::kMenuColour, "Negative", &Make<CNegativeFilter>},
-    {CPaintFilter::kMenuColour, "Pesudo Color", &Make<CPseudoColorFilter>},
+    {CPaintFilter::kMenuColour, "Pseudo Color", &Make<CPseudoColorFilter>},
     {CPaintFilter::kMenuFilter, "Emboss", &Make<CEmbossFilter>},
     {CPaintFilter::kMenuColour, "Threshold", &Make<CThresholdFilter>},
     {CPaintFilter::kMenuColour, "Gamma", &Make<CGammaFilter>},

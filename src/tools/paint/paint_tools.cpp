@@ -478,7 +478,7 @@ bool CFillTool::OnButtonDown(const CToolEvent& event) {
 // --- Spray ---
 
 CGunTool::CGunTool(CToolSite& site)
-    : CPaintGestureTool(site, kToolGun, "GUN", "Spray Gun Tool", "Spray Gun  Paint tool") {}
+    : CPaintGestureTool(site, kToolGun, "GUN", "Spray Gun Tool", "Spray Gun Paint tool") {}
 
 void CGunTool::Activate() {
     CPaintTool::Activate();

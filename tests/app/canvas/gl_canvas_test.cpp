@@ -209,7 +209,7 @@ TEST_F(GlMainWindow, TheGridShowsThroughATransparentPageColourOnly) {
 
 // What a new user sees first holds its texts whole: no label or button of
 // the shown window (menus aside) is narrower than its text, and the status
-// bar shows each lock indicator once.
+// bar shows each lock indicator once, while its key is on.
 TEST_F(GlMainWindow, TheShownWindowCutsNoLabelShort) {
     std::vector<std::string> cut;
     for (QWidget* widget : frame->findChildren<QWidget*>()) {
@@ -227,6 +227,7 @@ TEST_F(GlMainWindow, TheShownWindowCutsNoLabelShort) {
                           std::to_string(widget->minimumSizeHint().width()));
     }
     EXPECT_EQ(cut, std::vector<std::string>{});
+    frame->StatusBar()->ShowLockKeys(CLockKeys{true, false, false});
     int caps = 0;
     for (QLabel* label : frame->StatusBar()->findChildren<QLabel*>())
         caps += label->text() == QStringLiteral("CAP");

@@ -13,17 +13,23 @@
 #include "scene/settings_records.h"
 #include "ui/value_edit.h"
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFocusEvent>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTest>
+
+#include <cstdlib>
 
 namespace {
 
@@ -192,6 +198,127 @@ TEST_F(GlScreenRecording, AClickPicksTheWindowUnderItWhosePicturesAreRecorded) {
     EXPECT_EQ(picture.Width(), 90);
     EXPECT_EQ(picture.Height(), 70);
     EXPECT_EQ(picture.Row(35)[45], QColor(10, 120, 230).rgb());
+}
+
+// Another program on the X server: its own connection, its own window with
+// the keyboard's focus, and keys pressed through XTEST as a user presses
+// them.
+class CAnotherProgram {
+public:
+    CAnotherProgram() : m_connection(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        m_window = xcb_generate_id(m_connection);
+        const uint32_t events = XCB_EVENT_MASK_KEY_PRESS;
+        xcb_create_window(m_connection, XCB_COPY_FROM_PARENT, m_window, m_root, 0, 0, 60, 40, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                          &events);
+        xcb_map_window(m_connection, m_window);
+        Sync();
+    }
+    ~CAnotherProgram() { xcb_disconnect(m_connection); }
+    bool Connected() const { return !xcb_connection_has_error(m_connection); }
+
+    // The keyboard's focus on its window, away from every window of ours.
+    void TakeFocus() {
+        xcb_set_input_focus(m_connection, XCB_INPUT_FOCUS_POINTER_ROOT, m_window, XCB_CURRENT_TIME);
+        Sync();
+    }
+    // Whether it can take the key for itself; it lets it go again at once.
+    bool CanTakeKey(xcb_keycode_t key) {
+        xcb_generic_error_t* error = xcb_request_check(
+            m_connection, xcb_grab_key_checked(m_connection, 0, m_root, 0, key, XCB_GRAB_MODE_ASYNC,
+                                               XCB_GRAB_MODE_ASYNC));
+        if (error) {
+            std::free(error);
+            return false;
+        }
+        xcb_ungrab_key(m_connection, key, m_root, 0);
+        Sync();
+        return true;
+    }
+    void PressKey(xcb_keycode_t key) {
+        xcb_test_fake_input(m_connection, XCB_KEY_PRESS, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(m_connection, XCB_KEY_RELEASE, key, XCB_CURRENT_TIME, XCB_NONE, 0, 0,
+                            0);
+        Sync();
+    }
+    // The keycode of a key symbol on the server's keyboard map.
+    xcb_keycode_t Keycode(uint32_t keysym) {
+        const xcb_setup_t* setup = xcb_get_setup(m_connection);
+        const int count = setup->max_keycode - setup->min_keycode + 1;
+        xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+            m_connection,
+            xcb_get_keyboard_mapping(m_connection, setup->min_keycode, uint8_t(count)), nullptr);
+        xcb_keycode_t found = 0;
+        if (mapping) {
+            const xcb_keysym_t* symbols = xcb_get_keyboard_mapping_keysyms(mapping);
+            const int length = xcb_get_keyboard_mapping_keysyms_length(mapping);
+            for (int i = 0; i < length && !found; ++i)
+                if (symbols[i] == keysym)
+                    found = xcb_keycode_t(setup->min_keycode + i / mapping->keysyms_per_keycode);
+            std::free(mapping);
+        }
+        return found;
+    }
+
+private:
+    // Returns once the server has done every request sent before.
+    void Sync() {
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+    xcb_connection_t* m_connection;
+    xcb_window_t m_root = 0;
+    xcb_window_t m_window = 0;
+};
+
+// A still source: the recording's pictures do not matter here.
+class CStillSource : public IScreenFrameSource {
+public:
+    bool Grab(CArgbImage& picture) override {
+        picture.Allocate(RECT{0, 0, 8, 8});
+        return picture.HasPixels();
+    }
+};
+
+// While the screen is recorded, F9 pressed in another program stops the
+// recording; the key is the program's for that time only, and goes back to
+// the desktop when the recording ends.
+TEST_F(GlScreenRecording, F9InAnotherProgramStopsTheRecordingAndIsLetGoAfter) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CAnotherProgram other;
+    ASSERT_TRUE(other.Connected());
+    const xcb_keycode_t f9 = other.Keycode(kKeysymF9);
+    ASSERT_NE(f9, 0);
+    ASSERT_TRUE(other.CanTakeKey(f9)) << "F9 is free before the recording";
+
+    auto* recording = new CScreenRecording(*frame);
+    ASSERT_TRUE(recording->Start(std::make_unique<CStillSource>(), 100));
+    ASSERT_TRUE(recording->IsRecording());
+    EXPECT_TRUE(recording->HoldsStopKey());
+    EXPECT_FALSE(other.CanTakeKey(f9)) << "the recording holds F9";
+    auto* note = recording->StopControl()->findChild<QLabel*>();
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->text().contains(QStringLiteral("whichever program")))
+        << note->text().toStdString();
+
+    // Another key of the other program's leaves the recording running.
+    other.TakeFocus();
+    other.PressKey(other.Keycode(0xFFC5)); // F8
+    for (int i = 0; i < 20; ++i)
+        QTest::qWait(10);
+    EXPECT_TRUE(recording->IsRecording());
+
+    other.PressKey(f9);
+    for (int i = 0; i < 300 && recording->IsRecording(); ++i)
+        QTest::qWait(10);
+    EXPECT_FALSE(recording->IsRecording());
+    EXPECT_FALSE(recording->HoldsStopKey());
+    EXPECT_TRUE(other.CanTakeKey(f9)) << "F9 went back to the desktop";
 }
 
 // Off screen there is no screen to grab.

@@ -63,7 +63,7 @@ TEST_F(PaintFilterCommands, TheMenuListsTheColourSubMenuThenTheOtherFilters) {
     ASSERT_NE(colour, nullptr);
     EXPECT_EQ(Texts(*colour),
               (QStringList{"Saturation/Hue Adjust", "Curve Adjust", "Brightness/Contrast",
-                           "Negative", "Pesudo Color", "Threshold", "Gamma", "Gray", "Soften",
+                           "Negative", "Pseudo Color", "Threshold", "Gamma", "Gray", "Soften",
                            "Sharpen", "Color Quantize"}));
     EXPECT_EQ(colour->actions().first(), frame->Commands().Action(30002));
     EXPECT_EQ(menu->actions().at(1), frame->Commands().Action(30000));

@@ -267,37 +267,39 @@ TEST_F(ProjectCommands, RegionPickerKeepsTheDraggedRectangle) {
     EXPECT_TRUE(click.SelectedPicture().isNull());
 }
 
-// Help opens the page shipped with the program by its full path; the home
-// page and the support mail go to the desktop; a missing page is said.
+// Help opens the page shipped with the program by its full path, also
+// while the settings live in a folder of their own (the test's home) that
+// holds no pages; a page that folder holds comes first. The home page and
+// the support mail go to the desktop.
 TEST_F(ProjectCommands, HelpGoesToTheDesktopByFullPath) {
     std::vector<QUrl> opened;
     context.openUrl = [&](const QUrl& url) {
         opened.push_back(url);
         return true;
     };
-    ASSERT_TRUE(Run(kCmdHelpFile));
-    EXPECT_TRUE(opened.empty());
-    ASSERT_EQ(reports.entries.size(), 1u);
-    EXPECT_NE(reports.entries[0].text.find("Help/Quorvane.html"), std::string::npos);
-
-    // The program folder is the test's home: the shipped page is put there.
     const QString shipped = QFileInfo(QString::fromUtf8(SampleProjectPath())).absolutePath() +
                             QStringLiteral("/../Help/Quorvane.html");
     ASSERT_TRUE(QFileInfo(shipped).isFile()) << shipped.toStdString();
+    ASSERT_TRUE(Run(kCmdHelpFile));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].isLocalFile());
+    EXPECT_TRUE(QFileInfo(opened[0].toLocalFile()).isAbsolute());
+    EXPECT_EQ(QFileInfo(opened[0].toLocalFile()).canonicalFilePath(),
+              QFileInfo(shipped).canonicalFilePath());
+
+    // A page of the settings' folder comes first.
     QDir(QString::fromStdString(home.Path())).mkpath(QStringLiteral("Help"));
     ASSERT_TRUE(QFile::copy(shipped, QString::fromStdString(TempPath("Help/Quorvane.html"))));
     ASSERT_TRUE(Run(kCmdHelpFile));
     ASSERT_TRUE(Run(kCmdHomepage));
     ASSERT_TRUE(Run(kCmdSupport));
-    ASSERT_EQ(opened.size(), 3u);
-    EXPECT_TRUE(opened[0].isLocalFile());
-    EXPECT_TRUE(QFileInfo(opened[0].toLocalFile()).isAbsolute());
+    ASSERT_EQ(opened.size(), 4u);
     EXPECT_EQ(
-        QFileInfo(opened[0].toLocalFile()).canonicalFilePath(),
+        QFileInfo(opened[1].toLocalFile()).canonicalFilePath(),
         QFileInfo(QString::fromStdString(TempPath("Help/Quorvane.html"))).canonicalFilePath());
-    EXPECT_EQ(opened[1].scheme(), QStringLiteral("https"));
-    EXPECT_EQ(opened[2].scheme(), QStringLiteral("mailto"));
-    EXPECT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(opened[2].scheme(), QStringLiteral("https"));
+    EXPECT_EQ(opened[3].scheme(), QStringLiteral("mailto"));
+    EXPECT_TRUE(reports.entries.empty());
 }
 
 // With none of the desktop's sound tools installed, the Audio commands

@@ -39,7 +39,7 @@ TEST(CommandTable, ActionsFollowHandlerAndRule) {
     int runs = 0;
     table.Add({1, "&File", "&Built", [&] { ++runs; }, [&] { return allowed; }, [&] { return on; },
                QKeySequence()});
-    table.Add({2, "&File", "&Listed only", {}, {}, {}, QKeySequence()});
+    table.Add({2, "&File", "&Always", [&] { runs += 10; }, {}, {}, QKeySequence()});
 
     EXPECT_FALSE(table.Action(1)->isEnabled());
     EXPECT_FALSE(table.Run(1));
@@ -51,28 +51,16 @@ TEST(CommandTable, ActionsFollowHandlerAndRule) {
     table.Action(1)->trigger();
     EXPECT_EQ(runs, 1);
 
-    // A command without a handler is listed and disabled whatever its rule.
+    // A command without a rule is always enabled; an id not listed runs
+    // nothing.
     EXPECT_TRUE(table.RuleEnables(2));
-    EXPECT_FALSE(table.IsBuilt(2));
-    EXPECT_FALSE(table.Action(2)->isEnabled());
-    EXPECT_FALSE(table.Run(2));
+    EXPECT_TRUE(table.Action(2)->isEnabled());
+    EXPECT_TRUE(table.Run(2));
+    EXPECT_EQ(runs, 11);
+    EXPECT_FALSE(table.RuleEnables(3));
+    EXPECT_FALSE(table.Run(3));
     ASSERT_EQ(table.Menus().size(), 1u);
     EXPECT_EQ(table.Menus()[0].second, (std::vector<int>{1, 2}));
-}
-
-TEST(CommandTable, SecondEntryForAnIdWiresTheHandlerLater) {
-    // How Undo and Redo get their work once the undo manager lands.
-    CCommandTable table;
-    QAction* first = table.Add({57643, "&Edit", "&Undo\tCtrl+Z", {}, {}, {}, QKeySequence()});
-    EXPECT_FALSE(first->isEnabled());
-    int runs = 0;
-    QAction* second =
-        table.Add({57643, "&Edit", "&Undo\tCtrl+Z", [&] { ++runs; }, {}, {}, QKeySequence()});
-    EXPECT_EQ(first, second);
-    EXPECT_TRUE(second->isEnabled());
-    EXPECT_TRUE(table.Run(57643));
-    EXPECT_EQ(runs, 1);
-    EXPECT_EQ(table.Menus()[0].second.size(), 1u);
 }
 
 } // namespace

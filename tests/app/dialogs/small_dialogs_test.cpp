@@ -47,12 +47,16 @@ namespace {
 
 class LoadSample : public CAppTest {
 protected:
+    // The test's own program folder holds a "Sample" folder, which then
+    // stands in for the installed samples.
     void SetUp() override {
         CAppTest::SetUp();
-        QDir().mkpath(CLoadSampleDlg::SampleFolder());
+        QDir().mkpath(Folder());
+        ASSERT_EQ(CLoadSampleDlg::SampleFolder(), Folder());
     }
+    QString Folder() const { return QString::fromStdString(TempPath("Sample")); }
     void Touch(const QString& name) {
-        QFile file(CLoadSampleDlg::SampleFolder() + QLatin1Char('/') + name);
+        QFile file(Folder() + QLatin1Char('/') + name);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     }
     // The dialog's run, answered: OK with the box set as asked; returns

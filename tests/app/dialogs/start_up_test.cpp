@@ -7,6 +7,7 @@
 #include "dialog_input.h"
 #include "effects/core/effect_ids.h"
 #include "effects/core/form_effect.h"
+#include "foundation/io/data_files.h"
 #include "main_frame_fixture.h"
 
 #include <QDirIterator>
@@ -22,12 +23,12 @@ using StartUp = CMainFrameTest;
 // The samples installed with the program, in the test's program folder.
 void InstallSamples() {
     const QString source = QFileInfo(QString::fromLatin1(SampleProjectPath())).absolutePath();
-    QDir().mkpath(CLoadSampleDlg::SampleFolder());
+    const QString folder = QString::fromStdString(GetExeDir()) + QStringLiteral("/Sample");
+    QDir().mkpath(folder);
     QDirIterator files(source, QDir::Files);
     while (files.hasNext()) {
         const QString path = files.next();
-        QFile::copy(path,
-                    CLoadSampleDlg::SampleFolder() + QLatin1Char('/') + QFileInfo(path).fileName());
+        QFile::copy(path, folder + QLatin1Char('/') + QFileInfo(path).fileName());
     }
 }
 
@@ -60,6 +61,32 @@ TEST_F(StartUp, FirstStartShowsTheSplashThenTheSamples) {
         twirls += scene->GetObjectAt(i)->GetFormEffect()->GetId() == kTwirlEffectId;
     EXPECT_EQ(twirls, 1);
     splash->Expire();
+}
+
+// Settings kept in a folder of their own (the test's home, which holds no
+// samples) still list the samples installed with the program, and the one
+// chosen opens from there; nothing is written beside them.
+TEST_F(StartUp, LoadSampleListsTheInstalledSamplesWhenTheSettingsFolderHasNone) {
+    const QString installed = QFileInfo(QString::fromLatin1(SampleProjectPath())).absolutePath();
+    const QStringList before = QDir(installed).entryList(QDir::Files, QDir::Name);
+    QStringList listed;
+    context.runModal = [&listed](QDialog& dialog) {
+        auto* samples = qobject_cast<CLoadSampleDlg*>(&dialog);
+        if (!samples)
+            return int(QDialog::Rejected);
+        for (int i = 0; i < samples->List()->count(); ++i)
+            listed.append(samples->List()->item(i)->text());
+        samples->List()->setCurrentRow(int(listed.indexOf(QStringLiteral("Sample"))));
+        dialog.accept();
+        return int(QDialog::Accepted);
+    };
+    frame->Commands().Action(kCmdLoadSample)->trigger();
+    EXPECT_EQ(listed, (QStringList{QStringLiteral("Form Effects"), QStringLiteral("Painting"),
+                                   QStringLiteral("Sample"), QStringLiteral("Text Effects")}));
+    EXPECT_EQ(QFileInfo(frame->Document().GetPathName()).canonicalFilePath(),
+              QFileInfo(QString::fromLatin1(SampleProjectPath())).canonicalFilePath());
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(home.Path()) + "/Sample"));
+    EXPECT_EQ(QDir(installed).entryList(QDir::Files, QDir::Name), before);
 }
 
 TEST_F(StartUp, LoadSampleCommandOpensTheChosenSample) {

@@ -137,8 +137,8 @@ TEST_F(ExportCommandsTest, TheExportMenuOffersEveryExport) {
             for (QAction* item : action->menu()->actions())
                 texts << item->text();
     for (const char* text :
-         {"&Quicktime(mov)  animation", "AutoDesk(flc)  animation", "&GIF(gif)  animation",
-          "&Microsoft AVI Or Image Frames", "&Current Frame Image"})
+         {"&QuickTime(mov) animation", "A&utodesk(flc) animation", "GIF(gif) animation",
+          "Microsoft A&VI Or Image Frames", "&Current Frame Image"})
         EXPECT_TRUE(texts.contains(QString::fromLatin1(text))) << text;
     for (int id : {32934, 32999, 32815, 32771, 32885, 32847, 32868}) {
         frame->Commands().UpdateActions();

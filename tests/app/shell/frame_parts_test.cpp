@@ -12,7 +12,10 @@
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
 
+#include <xcb/xcb.h>
+
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -22,7 +25,14 @@
 #include <QProgressBar>
 #include <QScreen>
 #include <QSettings>
+#include <QTest>
 #include <gtest/gtest.h>
+// The XKB header names a field "explicit", which C++ reserves.
+#define explicit xkb_explicit
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <cstdlib>
 
 namespace {
 
@@ -90,11 +100,6 @@ TEST_F(FramePartsTest, StatusBarZoomAndProgress) {
 
     CCanvasStatusBar bar;
     EXPECT_EQ(bar.ZoomText(), QStringLiteral("Canvas Zoom (      100 %    )"));
-    // Each lock indicator once.
-    QStringList indicators;
-    for (int i = 2; bar.Pane(i); ++i)
-        indicators << bar.Pane(i)->text();
-    EXPECT_EQ(indicators, (QStringList{"CAP", "NUM", "SCRL"}));
     bar.SetStatusText(QStringLiteral("Position:(3,4)"));
     bar.SetProgressPos(40);
     EXPECT_FALSE(bar.Progress()->isHidden());
@@ -103,6 +108,144 @@ TEST_F(FramePartsTest, StatusBarZoomAndProgress) {
     EXPECT_TRUE(bar.Progress()->isHidden());
     EXPECT_FALSE(bar.Pane(0)->isHidden());
     EXPECT_EQ(bar.StatusText(), QStringLiteral("Position:(3,4)"));
+}
+
+// The lights of the lock keys, as the keyboard's map names them, choose
+// the panes CAP, NUM and SCRL show; lights of other names, and unnamed
+// ones, show nothing.
+TEST(LockKeys, LitIndicatorsChooseThePanesByTheirNames) {
+    IndicatorNames usual;
+    usual[0] = "Caps Lock";
+    usual[1] = "Num Lock";
+    usual[2] = "Scroll Lock";
+    usual[3] = "Compose";
+    IndicatorNames moved; // another map: the lights in other places
+    moved[4] = "Scroll Lock";
+    moved[9] = "Caps Lock";
+    moved[31] = "Num Lock";
+    const IndicatorNames unnamed{};
+    const struct {
+        const IndicatorNames& names;
+        uint32_t state;
+        CLockKeys shown;
+    } cases[] = {
+        {usual, 0, {false, false, false}},
+        {usual, 0b0001, {true, false, false}},
+        {usual, 0b0010, {false, true, false}},
+        {usual, 0b0100, {false, false, true}},
+        {usual, 0b0111, {true, true, true}},
+        {usual, 0b1000, {false, false, false}},
+        {usual, 0xFFFFFFF8u, {false, false, false}},
+        {moved, 0b0111, {false, false, false}},
+        {moved, (1u << 9) | (1u << 31), {true, true, false}},
+        {moved, 1u << 4, {false, false, true}},
+        {unnamed, 0xFFFFFFFFu, {false, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.state);
+        const CLockKeys keys = LockKeysFromIndicators(c.state, c.names);
+        EXPECT_EQ(keys.caps, c.shown.caps);
+        EXPECT_EQ(keys.num, c.shown.num);
+        EXPECT_EQ(keys.scroll, c.shown.scroll);
+
+        CCanvasStatusBar bar;
+        bar.ShowLockKeys(keys);
+        EXPECT_EQ(bar.Pane(2)->text(), c.shown.caps ? QStringLiteral("CAP") : QString());
+        EXPECT_EQ(bar.Pane(3)->text(), c.shown.num ? QStringLiteral("NUM") : QString());
+        EXPECT_EQ(bar.Pane(4)->text(), c.shown.scroll ? QStringLiteral("SCRL") : QString());
+    }
+}
+
+// Off X11 the lock keys cannot be read: the bar shows none of them, and
+// keeps their panes' room.
+TEST(LockKeys, OffScreenShowsNone) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("offscreen"));
+    EXPECT_FALSE(ReadLockKeys().has_value());
+    CCanvasStatusBar bar;
+    const char* const words[] = {"CAP", "NUM", "SCRL"};
+    for (int i = 2; i < CCanvasStatusBar::kPaneCount; ++i) {
+        EXPECT_TRUE(bar.Pane(i)->text().isEmpty()) << i;
+        EXPECT_GE(bar.Pane(i)->minimumWidth(),
+                  bar.Pane(i)->fontMetrics().horizontalAdvance(QLatin1String(words[i - 2])))
+            << i;
+    }
+    bar.ShowLockKeys(CLockKeys{true, true, true});
+    bar.ShowLockKeys(std::nullopt);
+    for (int i = 2; i < CCanvasStatusBar::kPaneCount; ++i)
+        EXPECT_TRUE(bar.Pane(i)->text().isEmpty()) << i;
+}
+
+// The X server's keyboard as another program locks its keys: through XKB,
+// as the lock keys themselves do.
+class CKeyLocker {
+public:
+    CKeyLocker() : m_connection(xcb_connect(nullptr, nullptr)) {
+        if (xcb_connection_has_error(m_connection))
+            return;
+        xcb_xkb_use_extension_reply_t* use = xcb_xkb_use_extension_reply(
+            m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr);
+        m_ready = use && use->supported;
+        std::free(use);
+    }
+    ~CKeyLocker() {
+        if (m_ready)
+            Lock(0);
+        xcb_disconnect(m_connection);
+    }
+    bool Ready() const { return m_ready; }
+    // Locks the modifiers of mask and unlocks the others.
+    void Lock(uint8_t mask) {
+        xcb_xkb_latch_lock_state(m_connection, XCB_XKB_ID_USE_CORE_KBD,
+                                 XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2, mask, 0, 0, 0, 0, 0);
+        std::free(
+            xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+    }
+
+private:
+    xcb_connection_t* m_connection;
+    bool m_ready = false;
+};
+
+// On the X server the status bar reads the lock keys' lights and follows
+// each change: CAP while Caps Lock is on, NUM while Num Lock is.
+using GlLockKeys = CAppTest;
+
+TEST_F(GlLockKeys, ThePanesFollowTheLockKeys) {
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    CKeyLocker keyboard;
+    ASSERT_TRUE(keyboard.Ready());
+    keyboard.Lock(0);
+    CCanvasStatusBar bar;
+    const auto shown = [&bar] {
+        return bar.Pane(2)->text() + QLatin1Char('|') + bar.Pane(3)->text() + QLatin1Char('|') +
+               bar.Pane(4)->text();
+    };
+    const auto waitFor = [&](const QString& expected) {
+        for (int i = 0; i < 200 && shown() != expected; ++i)
+            QTest::qWait(10);
+        return shown();
+    };
+    EXPECT_EQ(shown(), QStringLiteral("||"));
+    ASSERT_TRUE(ReadLockKeys().has_value());
+    const struct {
+        uint8_t locked;
+        const char* panes;
+    } steps[] = {
+        {XCB_MOD_MASK_LOCK, "CAP||"},
+        {XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2, "CAP|NUM|"},
+        {XCB_MOD_MASK_2, "|NUM|"},
+        {0, "||"},
+    };
+    for (const auto& step : steps) {
+        keyboard.Lock(step.locked);
+        EXPECT_EQ(waitFor(QString::fromLatin1(step.panes)), QString::fromLatin1(step.panes));
+        if (step.locked == (XCB_MOD_MASK_LOCK | XCB_MOD_MASK_2)) {
+            bar.resize(640, bar.sizeHint().height());
+            QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+            EXPECT_TRUE(bar.grab().save(
+                QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/status-bar-caps-num.png")));
+        }
+    }
 }
 
 TEST_F(FramePartsTest, StoredWindowRectIsUsedOnlyWhenItFitsAScreen) {

@@ -38,6 +38,7 @@
 #include <QDialog>
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -61,9 +62,41 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <map>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
+
+// Where a menu's access keys (the letter after "&") repeat: one line for
+// each entry whose key an earlier entry of the same menu took, naming the
+// menu and both entries; the popups of the menu are walked too. Hidden
+// entries open nothing and are left out.
+void FindAccessKeyClashes(const QString& where, const QList<QAction*>& entries,
+                          std::vector<std::string>& clashes) {
+    std::map<int, QString> taken;
+    for (QAction* entry : entries) {
+        if (entry->isSeparator() || !entry->isVisible())
+            continue;
+        const QKeySequence key = QKeySequence::mnemonic(entry->text());
+        if (!key.isEmpty()) {
+            const auto [first, added] = taken.emplace(key[0].toCombined(), entry->text());
+            if (!added)
+                clashes.push_back(where.toStdString() + ": \"" + entry->text().toStdString() +
+                                  "\" takes " + key.toString().toStdString() + " from \"" +
+                                  first->second.toStdString() + "\"");
+        }
+        if (QMenu* popup = entry->menu())
+            FindAccessKeyClashes(where + " > " + entry->text(), popup->actions(), clashes);
+    }
+}
+
+std::vector<std::string> AccessKeyClashes(const QString& where, const QList<QAction*>& entries) {
+    std::vector<std::string> clashes;
+    FindAccessKeyClashes(where, entries, clashes);
+    return clashes;
+}
 
 class MainFrameTest : public CMainFrameTest {
 protected:
@@ -353,7 +386,7 @@ TEST_F(MainFrameTest, MenusShowEveryCommandOnceWithItsText) {
     for (QAction* menuAction : frame->menuBar()->actions())
         titles << menuAction->text();
     EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&Paint Object", "Paint Fi&lter", "Effec&t",
-                                   "&Tool", "&Capture", "&Animation", "A&udio", "&View", "&Help"}));
+                                   "T&ool", "&Capture", "&Animation", "A&udio", "&View", "&Help"}));
     for (int id : frame->Commands().Ids()) {
         SCOPED_TRACE(id);
         EXPECT_FALSE(frame->Commands().Action(id)->text().isEmpty());
@@ -363,6 +396,72 @@ TEST_F(MainFrameTest, MenusShowEveryCommandOnceWithItsText) {
     for (int id : frame->Commands().Ids())
         for (const QKeySequence& key : frame->Commands().Action(id)->shortcuts())
             EXPECT_TRUE(keys.emplace(key.toString(), id).second) << key.toString().toStdString();
+}
+
+// The judge: a key taken twice in one menu is found, in a popup too; the
+// same key in two menus, a doubled "&&" and an entry without a key are no
+// clash.
+TEST(AccessKeys, AClashIsFoundInAMenuAndItsPopups) {
+    const struct {
+        std::vector<const char*> entries;
+        std::vector<const char*> popup;
+        size_t clashes;
+    } cases[] = {
+        {{"&Copy", "Cu&t", "&Paste"}, {}, 0},
+        {{"&Copy", "&Create Tween", "Paste"}, {}, 1},
+        {{"&Copy", "&copy again", "&Cancel"}, {}, 2},
+        {{"Save && Close", "&Close"}, {}, 0},
+        {{"&Open"}, {"&Open", "&Other"}, 1},
+        {{"&Open"}, {"&Open", "O&ther"}, 0},
+        {{"&File"}, {}, 0},
+    };
+    for (const auto& c : cases) {
+        QMenu menu;
+        for (const char* text : c.entries)
+            menu.addAction(QString::fromUtf8(text));
+        if (!c.popup.empty()) {
+            QMenu* popup = menu.addMenu(QStringLiteral("&Popup"));
+            for (const char* text : c.popup)
+                popup->addAction(QString::fromUtf8(text));
+        }
+        const std::vector<std::string> found =
+            AccessKeyClashes(QStringLiteral("menu"), menu.actions());
+        std::string all;
+        for (const std::string& line : found)
+            all += line + "\n";
+        EXPECT_EQ(found.size(), c.clashes) << c.entries.front() << "\n" << all;
+    }
+}
+
+// Alt and a letter opens one menu of the menu bar; in a menu a letter picks
+// one entry. The walk covers every menu, the effect and paint-filter popups
+// built from the registries, and the canvas's context menu, with a project
+// open and the recent-file list full.
+TEST_F(MainFrameTest, EachAccessKeyOpensOneMenuAndPicksOneEntry) {
+    for (int i = 0; i < 4; ++i) {
+        const QString copy =
+            QString::fromStdString(TempPath("recent" + std::to_string(i) + ".QRV"));
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(SampleProjectPath()), copy));
+        ASSERT_TRUE(frame->OpenDocumentFile(copy));
+    }
+    frame->Commands().UpdateActions();
+    std::vector<std::string> clashes =
+        AccessKeyClashes(QStringLiteral("menu bar"), frame->menuBar()->actions());
+    QMenu context;
+    frame->FillContextMenu(context);
+    ASSERT_FALSE(context.actions().isEmpty());
+    for (std::string& line : AccessKeyClashes(QStringLiteral("canvas menu"), context.actions()))
+        clashes.push_back(std::move(line));
+    // Every menu of the bar was walked, with its popups.
+    int popups = 0;
+    for (QAction* menu : frame->menuBar()->actions())
+        for (QAction* entry : menu->menu()->actions())
+            popups += entry->menu() != nullptr;
+    EXPECT_GE(popups, 5) << "the Effect menu's four popups and Paint Filter's Color";
+    std::string all;
+    for (const std::string& line : clashes)
+        all += line + "\n";
+    EXPECT_TRUE(clashes.empty()) << all;
 }
 
 // Each effect's command in the popup of its family.
@@ -378,7 +477,7 @@ TEST_F(MainFrameTest, EffectMenuListsTheRegistriesInIdOrder) {
             const int command = first + int(i);
             QAction* action = frame->Commands().Action(command);
             ASSERT_NE(action, nullptr) << command;
-            EXPECT_EQ(action->text().toStdString(), entries[i].info->name);
+            EXPECT_EQ(action->text().toStdString(), EffectDisplayName(entries[i].info->name));
             EXPECT_EQ(registry.CommandIdOf(entries[i].id), command);
             const std::string_view title = EffectFamilyMenuTitle(entries[i].info->family);
             bool inPopup = false;

@@ -71,7 +71,7 @@ TEST_F(SimControlMaker, ToolBarTipsNameTheKinds) {
         {174, "Click to Select,drag handles to move and scale simulate control object"},
         {3232, "Progress"},
         {175, "Button"},
-        {3240, "Horiziontal Scroll"},
+        {3240, "Horizontal Scroll"},
         {3246, "Month Calendar"},
         {18, ""},
         {4000, ""},

@@ -370,7 +370,7 @@ TEST_F(FigureText, TargetOfThePointTools) {
         ASSERT_EQ(sink.entries.size(), 1u);
         EXPECT_EQ(sink.entries[0].kind, ReportKind::Question);
         EXPECT_EQ(sink.entries[0].text, "This object is not Figure Text Object, Click OK to "
-                                        "Convert it  to Figure Text Object");
+                                        "Convert it to Figure Text Object");
         const std::string expected = answer == ReportAnswer::Ok ? "Figure Text" : "Text";
         EXPECT_EQ(scene.figures[2]->GetTypeName(), expected);
     }

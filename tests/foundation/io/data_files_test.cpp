@@ -17,6 +17,39 @@ TEST(DataFiles, FoldersFollowQuorvaneHome) {
     EXPECT_EQ(GetDataFilePath("Scene Form"), home.Path() + "/Data/Scene Form.dat");
 }
 
+// Read-only resources come from QUORVANE_HOME first and, where it lacks
+// them, from the source tree's data folder (this build's install); a
+// resource no folder holds is named where the install would hold it.
+TEST(DataFiles, ResourcesTheHomeLacksComeFromTheInstall) {
+    CTempHome home;
+    const std::vector<std::string> dirs = GetProgramDirs();
+    ASSERT_EQ(dirs.size(), 2u);
+    EXPECT_EQ(dirs[0], home.Path());
+    const std::string installed = dirs[1];
+    ASSERT_TRUE(std::filesystem::is_regular_file(installed + "/Help/Quorvane.html")) << installed;
+
+    struct Case {
+        const char* relative;
+        std::string expected;
+    };
+    std::filesystem::create_directories(home.Path() + "/Help");
+    WriteFileBytes(home.Path() + "/Help/Own.html", {'x'});
+    const Case cases[] = {
+        {"Sample", installed + "/Sample"},
+        {"Help/Quorvane.html", installed + "/Help/Quorvane.html"},
+        {"/Help/Quorvane.html", installed + "/Help/Quorvane.html"},
+        {"Help/Own.html", home.Path() + "/Help/Own.html"},
+        {"Help", home.Path() + "/Help"},
+        {"Texture/None.dat", installed + "/Texture/None.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.relative);
+        EXPECT_EQ(FindProgramPath(c.relative), c.expected);
+    }
+    // The install's copy is only read: nothing is made in the home.
+    EXPECT_FALSE(std::filesystem::exists(home.Path() + "/Sample"));
+}
+
 TEST(DataFiles, SaveCreatesFolderAndRoundTrips) {
     CTempHome home;
     ASSERT_FALSE(std::filesystem::exists(home.Path() + "/Data"));

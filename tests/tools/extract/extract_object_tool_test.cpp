@@ -85,7 +85,6 @@ TEST_F(ExtractTool, ItIsTheToolboxEntryWithItsTexts) {
     CExtractObjectTool& tool = Tool();
     EXPECT_EQ(tool.GetToolIdWord(), "MAT");
     EXPECT_EQ(tool.GetDisplayName(), "Extract Object From Image Tool");
-    EXPECT_TRUE(tool.IsBuilt());
     EXPECT_TRUE(tool.IsPixelTool());
 }
 

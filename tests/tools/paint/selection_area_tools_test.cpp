@@ -175,7 +175,6 @@ TEST_F(SelectionTools, TheToolboxHoldsTheSelectionTools) {
     for (const auto& t : tools) {
         CTool* tool = Tools().FindTool(t.id);
         ASSERT_NE(tool, nullptr) << t.word;
-        EXPECT_TRUE(tool->IsBuilt()) << t.word;
         EXPECT_EQ(tool->GetPictureWord(), t.word);
     }
 }

@@ -1,5 +1,6 @@
 #include "app/panels/colour/colour_page.h"
 
+#include "app/core/window_title.h"
 #include "foundation/fill/swatch_files.h"
 #include "ui/colour_field.h"
 #include "ui/colour_icon_ctrl.h"
@@ -31,7 +32,8 @@ CColorPage::CColorPage(Role role, QWidget* parent)
     : CMaterialPage(role == Role::Picker ? kPickerTemplateId : kTemplateId, parent), m_role(role) {
     if (role == Role::Picker) {
         setWindowFlags(Qt::Tool);
-        setWindowTitle(QStringLiteral("Color Pic"));
+        setWindowTitle(QStringLiteral("Color Picker"));
+        KeepTitleWhole(*this);
     }
     m_field = new CColorPalCtrl(this, kFieldId);
     m_field->setFixedSize(110, 110);

@@ -200,10 +200,10 @@ void CObjectPropertyDlg::BuildControls() {
         int id;
         const char* label;
         double limit;
-    } skews[] = {{kSkirlXId, "Skirl X", 200},
+    } skews[] = {{kSkirlXId, "Skew X", 200},
                  {kSkirlYId, "Y", 200},
-                 {kTrapeziaTopId, "TrapeZia T", 100},
-                 {kTrapeziaBottomId, "B", 100}};
+                 {kTrapeziaTopId, "Trapezium Top", 100},
+                 {kTrapeziaBottomId, "Bottom", 100}};
     auto* skewRow = new QGridLayout;
     for (int i = 0; i < 4; ++i) {
         m_skew[i] = new CValueEditCtrl(this, skews[i].id, kSpinStyle);

@@ -444,7 +444,7 @@ std::unique_ptr<CBorderPartDlg> CBorderPartDlg::Create(int borderKind, QWidget* 
         part = std::make_unique<CReliefPart>(borderKind);
         fields.push_back(
             Combo<CAdronPart>(915, QStringLiteral("Style"),
-                              {QStringLiteral("Liner"), QStringLiteral("Circle Up"),
+                              {QStringLiteral("Linear"), QStringLiteral("Circle Up"),
                                QStringLiteral("Circle Down"), QStringLiteral("Smooth")},
                               &CReliefPart::profile));
         fields.push_back(

@@ -1,5 +1,6 @@
 #include "app/panels/decoration/shadow_point_dialog.h"
 
+#include "app/core/window_title.h"
 #include "app/panels/decoration/live_dialog_run.h"
 #include "ui/slider_bar.h"
 
@@ -68,6 +69,7 @@ CShadowPointDlg::CShadowPointDlg(QWidget* parent) : QDialog(parent) {
         if (code == kSliderNotifyComplete)
             emit LiveUpdate();
     });
+    KeepTitleWhole(*this);
 }
 
 void CShadowPointDlg::SetCastPoint(const CVector3& point) {

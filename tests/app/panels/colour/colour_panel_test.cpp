@@ -171,7 +171,7 @@ TEST_F(ColourPanel, ThePickerOfAnIconTakesItsColourAndGivesThePickBack) {
     CColorPage* picker = panel->ColourPicker();
     ASSERT_NE(picker, nullptr);
     EXPECT_TRUE(picker->isVisible());
-    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Color Pic"));
+    EXPECT_EQ(picker->windowTitle(), QStringLiteral("Color Picker"));
     EXPECT_EQ(picker->GetColor(), 0xFF336699u);
     EXPECT_EQ(picker->Swatches().size(), panel->ColourPage()->Swatches().size());
     // The picker applies a swatch on a single click.

@@ -115,7 +115,7 @@ void CaptureWindow(IAppWindow& window) {
     {
         const CHiddenWindows hidden(window);
         QScreen* screen = QGuiApplication::primaryScreen();
-        CCaptureAreaPicker picker(CaptureSourceKind::Window, screen);
+        CCaptureAreaPicker picker(CaptureSourceKind::Window, screen, CapturePurpose::Still);
         if (window.Context().RunModal(picker) != QDialog::Accepted || picker.PickedWindow() == 0)
             return;
         picture = screen->grabWindow(picker.PickedWindow()).toImage();

@@ -211,7 +211,10 @@ void AddAnimationCommands(CCommandTable& table, IAppWindow& window) {
                 window.Play();
         },
         {}, [&window] { return window.IsPlaying(); });
-    hidden.AddHidden(kCmdStop, "Stop\tPause", [&window] { window.StopPlay(); });
+    // The Pause key: nothing to stop unless the project plays.
+    hidden.AddHidden(
+        kCmdStop, "Stop\tPause", [&window] { window.StopPlay(); },
+        [&window] { return window.IsPlaying(); });
     hidden.AddHidden(kCmdNewFrameFromImage, "New Frame From Image\tCtrl+I",
                      StoppingPlayback(window, [&window] { AddFramesFromImages(window); }));
     animation.Add(

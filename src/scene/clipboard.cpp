@@ -266,6 +266,12 @@ bool CopyObjects(CSceneManager& scene, IClipboard& clipboard, bool cut, bool asB
         }
         return true;
     }
+    // A selected figure the canvas does not show at this frame is not
+    // copied: with no other, the clipboard keeps what it holds.
+    if (scene.CountVisibleSelected() == 0) {
+        ReportMessage(kSelectOneObjectText);
+        return false;
+    }
     CGraph* first = nullptr;
     std::vector<uint8_t> bytes = FigureListRecord(scene, first);
     // A copied figure and its pasted copy, moved to a later frame, make a
@@ -313,7 +319,7 @@ int PasteObjects(CSceneManager& scene, IClipboard& clipboard) {
     return 1;
 }
 
-void DeleteSelected(CSceneManager& scene, bool figuresOnly) {
+bool DeleteSelected(CSceneManager& scene, bool figuresOnly) {
     auto* painter = dynamic_cast<CPainterObject*>(scene.GetCurrentObject());
     if (!figuresOnly && painter && scene.HasPaintSelection()) {
         scene.RecordObjectChange(*painter, 0, 0);
@@ -322,10 +328,24 @@ void DeleteSelected(CSceneManager& scene, bool figuresOnly) {
         scene.RecordObjectChange(*painter, 1, 0);
         scene.SetModified(1);
         scene.NotifyObservers(nullptr, kHintProject);
-        return;
+        return true;
     }
+    if (scene.CountVisibleSelected() == 0)
+        return false;
     scene.RemoveSelectedObjects();
     scene.NotifyObservers(nullptr, kHintProject);
+    return true;
+}
+
+bool ClipboardHoldsContent(IClipboard& clipboard) {
+    if (!clipboard.Open())
+        return false;
+    std::vector<uint8_t> bytes;
+    CArgbImage picture;
+    const bool holds = (clipboard.GetData(kFigureClipboardFormat, bytes) && !bytes.empty()) ||
+                       (clipboard.GetPicture(picture) && picture.HasPixels());
+    clipboard.Close();
+    return holds;
 }
 
 POINT GetClipboardPictureSize(CSceneManager& scene, IClipboard& clipboard) {

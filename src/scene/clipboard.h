@@ -84,7 +84,8 @@ void FuzzFigureClipboard(const uint8_t* data, size_t size);
 // Copy or cut to the clipboard: the selected Painter's selected pixels when
 // the scene has a selection area (as a picture with asBitmap), else every
 // selected figure visible at the current frame. figuresOnly skips the
-// pixels. False, with a message, when no figure is current. Copying
+// pixels. False, with a message, when no figure is current or none of the
+// selected ones is visible at the current frame. Copying
 // figures (not cutting) tags the first as the tween start when no start is
 // tagged.
 bool CopyObjects(CSceneManager& scene, IClipboard& clipboard, bool cut, bool asBitmap,
@@ -95,8 +96,12 @@ bool CopyObjects(CSceneManager& scene, IClipboard& clipboard, bool cut, bool asB
 int PasteObjects(CSceneManager& scene, IClipboard& clipboard);
 // The Delete command: the current Painter's selected pixels when there is
 // a selection area and not figuresOnly (one undo step, the selection
-// stays), else the selected figures visible at the current frame.
-void DeleteSelected(CSceneManager& scene, bool figuresOnly);
+// stays), else the selected figures visible at the current frame. False,
+// changing nothing, when neither is there to delete.
+bool DeleteSelected(CSceneManager& scene, bool figuresOnly);
+// The clipboard holds figures or a picture that a paste may bring (cheap
+// enough for the idle update of the menus: nothing is decoded or rendered).
+bool ClipboardHoldsContent(IClipboard& clipboard);
 // The pixel size a paste would bring; 0 x 0 when nothing usable is there.
 POINT GetClipboardPictureSize(CSceneManager& scene, IClipboard& clipboard);
 

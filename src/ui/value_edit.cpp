@@ -162,6 +162,11 @@ void CValueEdit::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    // Escape types a control character, yet it is the dialog's: Cancel.
+    if (key == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
     const QString typed = event->text();
     // Keys that type nothing (moving the caret, Delete) keep their way.
     if (typed.isEmpty() || key == Qt::Key_Delete) {

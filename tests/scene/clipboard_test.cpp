@@ -159,14 +159,39 @@ TEST_F(Clipboard, CopyAndPasteTagATweenWhereNoTagIsSet) {
     ClearTweenTags();
 }
 
-TEST_F(Clipboard, NothingCurrentCopiesNothing) {
-    AddTags({0.1f});
-    CCapturingReportSink reports;
-    EXPECT_FALSE(CopyObjects(*scene, clipboard, false, false, false));
-    ASSERT_EQ(reports.entries.size(), 1u);
-    EXPECT_EQ(reports.entries[0].text, kSelectOneObjectText);
-    std::vector<uint8_t> bytes;
-    EXPECT_FALSE(clipboard.GetData(kFigureClipboardFormat, bytes));
+// Nothing current, or a current figure the canvas does not show at this
+// frame: a copy or a cut takes nothing, the clipboard keeps what it held,
+// the project stays as it was, and the message says what is needed. Delete
+// takes nothing there either, and says so by its answer.
+TEST_F(Clipboard, NothingSelectedAndShownCopiesCutsOrDeletesNothing) {
+    const struct {
+        const char* name;
+        bool select;
+        int start;
+    } cases[] = {{"nothing current", false, 0}, {"the current figure later in time", true, 40}};
+    for (const auto& c : cases) {
+        for (const bool cut : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (cut ? ", cut" : ", copy"));
+            scene->ClearProject();
+            scene->AddObject(TaggedStar(0.1f, c.start, c.start + 10));
+            if (c.select)
+                scene->SelectAll();
+            ASSERT_EQ(scene->GetCurrentObject() != nullptr, c.select);
+            clipboard.Empty();
+            clipboard.SetData(kFigureClipboardFormat, {1, 2, 3, 4});
+            Undo().ClearAll();
+            const std::vector<uint8_t> before = ProjectBytes();
+            CCapturingReportSink reports;
+            EXPECT_FALSE(CopyObjects(*scene, clipboard, cut, false, false));
+            ASSERT_EQ(reports.entries.size(), 1u);
+            EXPECT_EQ(reports.entries[0].text, kSelectOneObjectText);
+            EXPECT_EQ(Data(), (std::vector<uint8_t>{1, 2, 3, 4}));
+            EXPECT_FALSE(DeleteSelected(*scene, false));
+            EXPECT_FALSE(DeleteSelected(*scene, true));
+            EXPECT_EQ(ProjectBytes(), before);
+            EXPECT_FALSE(Undo().CanUndo());
+        }
+    }
 }
 
 TEST_F(Clipboard, ABusyClipboardPastesNothing) {
@@ -215,7 +240,7 @@ TEST_F(Clipboard, SelectedPixelsTravelInTheirOwnLayoutOrAsAPicture) {
     // Delete takes the selected pixels and keeps the figure.
     scene->SelectOnly(*scene->GetObjectAt(0));
     scene->SetModified(0);
-    DeleteSelected(*scene, false);
+    EXPECT_TRUE(DeleteSelected(*scene, false));
     EXPECT_TRUE(scene->IsModified());
     EXPECT_EQ(scene->GetObjectCount(), 2);
     painter = dynamic_cast<const CPainterObject*>(scene->GetObjectAt(0));

@@ -5,6 +5,7 @@
 #include "ui_fixture.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -49,6 +50,25 @@ TEST_F(ValueEdit, TypedDecimalsStayUntilEnterRewritesTheText) {
     log->Clear();
     Key(Edit(), Qt::Key_Return);
     EXPECT_TRUE(log->codes.empty()) << "an unmodified text commits nothing";
+}
+
+// Escape in the edit is the dialog's: it cancels the dialog, and the
+// typed text stays as it was.
+TEST_F(ValueEdit, EscapeGoesOnToTheDialogAndCancelsIt) {
+    QDialog owner;
+    auto* edit = new CValueEditCtrl(&owner, 8, 0x500);
+    edit->setGeometry(10, 10, 120, 30);
+    owner.show();
+    QApplication::setActiveWindow(&owner);
+    edit->FocusEdit();
+    edit->Edit()->setText(QStringLiteral("42"));
+    bool cancelled = false;
+    QObject::connect(&owner, &QDialog::rejected, [&cancelled] { cancelled = true; });
+    // The key types ESC (0x1b), as a keyboard's does.
+    Key(edit->Edit(), Qt::Key_Escape, QString(QChar(0x1b)));
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(owner.isVisible());
+    EXPECT_EQ(edit->Edit()->text(), QStringLiteral("42"));
 }
 
 TEST_F(ValueEdit, TypingFiltersCharacters) {

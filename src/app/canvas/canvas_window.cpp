@@ -11,6 +11,7 @@
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_overlay.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/io/report.h"
 #include "scene/frame_renderer.h"
 #include "scene/scene_manager.h"
 #include "scene/tool_manager.h"
@@ -758,8 +759,15 @@ void CSceneWnd::DropFiles(const QStringList& paths) {
 }
 
 void CSceneWnd::MoveCurrentInZOrder(UndoZOrder operation) {
-    if (MoveInZOrder(m_scene, m_scene.GetCurrentObject(), operation))
+    CGraph* current = m_scene.GetCurrentObject();
+    if (MoveInZOrder(m_scene, current, operation)) {
         Changed(kHintProject);
+    } else if (current) {
+        // At the end it would move to, it has nowhere to go.
+        const bool front = operation == UndoZOrder::Forward || operation == UndoZOrder::ToFront;
+        ReportMessage(front ? "The object is in front of every other object already."
+                            : "The object is behind every other object already.");
+    }
     setFocus();
 }
 

@@ -11,6 +11,11 @@ CScreenAreaPicker::CScreenAreaPicker(QImage still, QString hint, QWidget* parent
     setMouseTracking(true);
 }
 
+void CScreenAreaPicker::SetHint(QString hint) {
+    m_hint = std::move(hint);
+    update();
+}
+
 bool CScreenAreaPicker::PickOnPress(const QMouseEvent&) {
     return false;
 }
@@ -27,8 +32,19 @@ void CScreenAreaPicker::paintEvent(QPaintEvent*) {
         dim.addRect(band);
     painter.fillPath(dim, QColor(0, 0, 0, 96));
     if (!m_hint.isEmpty()) {
+        // On a plate of its own: readable over a light screen as over a dark
+        // one.
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int margin = metrics.height() / 2;
+        QRect plate = metrics.boundingRect(rect().adjusted(20, 0, -20, 0),
+                                           Qt::AlignHCenter | Qt::TextWordWrap, m_hint);
+        plate.moveTop(20);
+        plate.adjust(-margin, -margin, margin, margin);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(0, 0, 0, 200));
+        painter.drawRoundedRect(plate, margin, margin);
         painter.setPen(Qt::white);
-        painter.drawText(rect().adjusted(0, 20, 0, 0), Qt::AlignHCenter | Qt::AlignTop, m_hint);
+        painter.drawText(plate, Qt::AlignCenter | Qt::TextWordWrap, m_hint);
     }
     if (!band.isEmpty()) {
         painter.setPen(QPen(Qt::white, 1, Qt::DashLine));

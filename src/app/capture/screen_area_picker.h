@@ -17,6 +17,9 @@ public:
     explicit CScreenAreaPicker(QImage still, QString hint = {}, QWidget* parent = nullptr);
 
     const QImage& Still() const { return m_still; }
+    const QString& Hint() const { return m_hint; }
+    // A new line at the top: what the last click did not find, say.
+    void SetHint(QString hint);
 
 protected:
     // A left press: true when it picked something itself (a click), false

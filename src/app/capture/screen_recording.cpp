@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -46,9 +47,9 @@ xcb_window_t TopLevelOf(xcb_connection_t* connection, xcb_window_t root, xcb_win
     return 0;
 }
 
-// The topmost viewable window of the root under the point (X pixels),
-// leaving out the one holding skip.
-WId TopWindowAt(const QPoint& point, WId skip) {
+// The topmost viewable window of the root whose rectangle (X pixels)
+// passes the test, leaving out the one holding skip.
+WId TopWindowWhere(WId skip, const std::function<bool(const QRect&)>& test) {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
         return 0;
@@ -76,13 +77,18 @@ WId TopWindowAt(const QPoint& point, WId skip) {
             continue;
         xcb_get_geometry_reply_t* geometry =
             xcb_get_geometry_reply(connection, xcb_get_geometry(connection, child), nullptr);
-        if (geometry &&
-            QRect(geometry->x, geometry->y, geometry->width, geometry->height).contains(point))
+        if (geometry && test(QRect(geometry->x, geometry->y, geometry->width, geometry->height)))
             found = child;
         std::free(geometry);
     }
     std::free(tree);
     return found;
+}
+
+// The topmost viewable window of the root under the point (X pixels),
+// leaving out the one holding skip.
+WId TopWindowAt(const QPoint& point, WId skip) {
+    return TopWindowWhere(skip, [&point](const QRect& window) { return window.contains(point); });
 }
 
 QIcon RecordIcon() {
@@ -148,16 +154,22 @@ QImage StillOf(QScreen* screen) {
     return screen ? screen->grabWindow(0).toImage() : QImage();
 }
 
-QString PickerHint(CaptureSourceKind kind) {
-    return kind == CaptureSourceKind::Window
-               ? QStringLiteral("Click the window to record. Esc or a right click cancels.")
-               : QStringLiteral("Drag over the region to record. Esc or a right click cancels.");
+const char kCancelHint[] = "Esc or a right click cancels.";
+
+QString PickerHint(CaptureSourceKind kind, CapturePurpose purpose) {
+    const QString what =
+        purpose == CapturePurpose::Still ? QStringLiteral("capture") : QStringLiteral("record");
+    return (kind == CaptureSourceKind::Window ? QStringLiteral("Click the window to %1. %2")
+                                              : QStringLiteral("Drag over the region to %1. %2"))
+        .arg(what, QLatin1String(kCancelHint));
 }
 
 } // namespace
 
-CCaptureAreaPicker::CCaptureAreaPicker(CaptureSourceKind kind, QScreen* screen)
-    : CScreenAreaPicker(StillOf(screen), PickerHint(kind)), m_kind(kind), m_screen(screen) {
+CCaptureAreaPicker::CCaptureAreaPicker(CaptureSourceKind kind, QScreen* screen,
+                                       CapturePurpose purpose)
+    : CScreenAreaPicker(StillOf(screen), PickerHint(kind, purpose)), m_kind(kind),
+      m_purpose(purpose), m_screen(screen) {
     setObjectName(QStringLiteral("CaptureAreaPicker"));
     if (m_screen)
         setGeometry(m_screen->geometry());
@@ -177,8 +189,13 @@ void CCaptureAreaPicker::PickWindowAt(const QPoint& global) {
     const qreal ratio = m_screen ? m_screen->devicePixelRatio() : 1.0;
     const QPoint native(int(global.x() * ratio), int(global.y() * ratio));
     const WId window = TopWindowAt(native, isVisible() ? winId() : 0);
-    if (window == 0)
+    if (window == 0) {
+        SetHint(QStringLiteral("There is no window there: click a window to %1. %2")
+                    .arg(m_purpose == CapturePurpose::Still ? QStringLiteral("capture")
+                                                            : QStringLiteral("record"),
+                         QLatin1String(kCancelHint)));
         return;
+    }
     m_window = window;
     m_region = QRect();
     accept();
@@ -193,6 +210,16 @@ bool CCaptureAreaPicker::PickOnPress(const QMouseEvent& event) {
 
 void CCaptureAreaPicker::PickDragged(const QPointF& from, const QPointF& to) {
     PickRegion(QRect(mapToGlobal(from.toPoint()), mapToGlobal(to.toPoint())));
+}
+
+void CCaptureAreaPicker::showEvent(QShowEvent* event) {
+    CScreenAreaPicker::showEvent(event);
+    // With the program's windows out of the way there may be nothing left
+    // to click but the still itself.
+    if (m_kind == CaptureSourceKind::Window &&
+        TopWindowWhere(winId(), [](const QRect&) { return true; }) == 0)
+        SetHint(
+            QStringLiteral("There is no other window to pick. %1").arg(QLatin1String(kCancelHint)));
 }
 
 // ---------------------------------------------------------- the recording
@@ -246,7 +273,7 @@ void CScreenRecording::RunCommand() {
     if (m_kind == CaptureSourceKind::Desktop) {
         source = std::make_unique<CQtScreenSource>(screen, screen->geometry());
     } else {
-        CCaptureAreaPicker picker(m_kind, screen);
+        CCaptureAreaPicker picker(m_kind, screen, CapturePurpose::Recording);
         if (context.RunModal(picker) != QDialog::Accepted)
             return;
         source = std::make_unique<CQtScreenSource>(screen, picker.Region(), picker.PickedWindow());

@@ -51,12 +51,17 @@ private:
     WId m_window;
 };
 
-// The full-screen picker shown after "Start Select": a still of the screen
-// on which the user drags the region to record, or clicks the window to
-// record. Esc or a right click cancels.
+// What a picked window or region is for; the picker's hint says it.
+enum class CapturePurpose { Still, Recording };
+
+// The full-screen picker shown after "Start Select", and by Capture >
+// Window: a still of the screen on which the user drags the region, or
+// clicks the window, to record or to capture. Esc or a right click
+// cancels; the hint at the top says so, and says when a click found no
+// window, or when there is none to pick.
 class CCaptureAreaPicker : public CScreenAreaPicker {
 public:
-    CCaptureAreaPicker(CaptureSourceKind kind, QScreen* screen);
+    CCaptureAreaPicker(CaptureSourceKind kind, QScreen* screen, CapturePurpose purpose);
     CaptureSourceKind Kind() const { return m_kind; }
     // The region picked, in global pixels; the window's for a window.
     QRect Region() const { return m_region; }
@@ -68,9 +73,11 @@ public:
 protected:
     bool PickOnPress(const QMouseEvent& event) override;
     void PickDragged(const QPointF& from, const QPointF& to) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     CaptureSourceKind m_kind;
+    CapturePurpose m_purpose;
     QPointer<QScreen> m_screen;
     QRect m_region;
     WId m_window = 0;

@@ -115,7 +115,7 @@ void CaptureWindow(IAppWindow& window) {
     {
         const CHiddenWindows hidden(window);
         QScreen* screen = QGuiApplication::primaryScreen();
-        CCaptureAreaPicker picker(CaptureSourceKind::Window, screen);
+        CCaptureAreaPicker picker(CaptureSourceKind::Window, screen, CapturePurpose::Still);
         if (window.Context().RunModal(picker) != QDialog::Accepted || picker.PickedWindow() == 0)
             return;
         picture = screen->grabWindow(picker.PickedWindow()).toImage();
@@ -211,7 +211,10 @@ void AddAnimationCommands(CCommandTable& table, IAppWindow& window) {
                 window.Play();
         },
         {}, [&window] { return window.IsPlaying(); });
-    hidden.AddHidden(kCmdStop, "Stop\tPause", [&window] { window.StopPlay(); });
+    // The Pause key: nothing to stop unless the project plays.
+    hidden.AddHidden(
+        kCmdStop, "Stop\tPause", [&window] { window.StopPlay(); },
+        [&window] { return window.IsPlaying(); });
     hidden.AddHidden(kCmdNewFrameFromImage, "New Frame From Image\tCtrl+I",
                      StoppingPlayback(window, [&window] { AddFramesFromImages(window); }));
     animation.Add(

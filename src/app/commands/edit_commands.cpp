@@ -9,6 +9,7 @@
 #include "figures/kinds/figure_text_object.h"
 #include "figures/kinds/object_change_cmd.h"
 #include "figures/kinds/painter_object.h"
+#include "foundation/io/report.h"
 #include "scene/clipboard.h"
 #include "scene/scene_manager.h"
 #include "scene/tween.h"
@@ -128,9 +129,14 @@ void AddEditCommands(CCommandTable& table, IAppWindow& window) {
              });
     edit.Add(kCmdTrimPainter, "Tr&im Painter Object\t Ctrl+T", stopping([&scene] {
                  auto* painter = dynamic_cast<CPainterObject*>(scene.GetCurrentObject());
-                 // Nothing selected: nothing to crop to, and no undo step.
-                 if (!painter || painter->GetSelectionBounds().IsEmpty())
+                 if (!painter)
                      return;
+                 // Nothing selected: nothing to crop to, and no undo step.
+                 if (painter->GetSelectionBounds().IsEmpty()) {
+                     ReportMessage("Trim crops the paint object to its selected area: select "
+                                   "the area to keep first.");
+                     return;
+                 }
                  CObjectChangeCmd(*painter, 0, 0);
                  painter->Trim();
                  CObjectChangeCmd(*painter, 1, 0);
@@ -146,9 +152,23 @@ void AddEditCommands(CCommandTable& table, IAppWindow& window) {
                  window.FocusCanvas();
                  // An empty clipboard, or data that does not read, pastes
                  // nothing and leaves the project unmodified.
+                 if (!ClipboardHoldsContent(window.Clipboard())) {
+                     ReportMessage("The clipboard holds nothing to paste: copy figures or a "
+                                   "picture first.");
+                     return;
+                 }
                  const int before = scene.GetObjectCount();
-                 if (PasteObjects(scene, window.Clipboard()) && scene.GetObjectCount() != before)
-                     scene.SetModified(1);
+                 if (!PasteObjects(scene, window.Clipboard())) {
+                     ReportMessage("The clipboard is busy: nothing was pasted.",
+                                   ReportKind::Warning);
+                     return;
+                 }
+                 if (scene.GetObjectCount() == before) {
+                     ReportMessage("What the clipboard holds could not be pasted.",
+                                   ReportKind::Warning);
+                     return;
+                 }
+                 scene.SetModified(1);
              }));
     edit.Add(
         kCmdEditSelectAll, "Select &All\t Ctrl+A",

@@ -6,6 +6,7 @@
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "app/panels/paint_filter_dialogs.h"
 #include "figures/kinds/painter_object.h"
+#include "foundation/io/report.h"
 #include "imagefx/filters/paint_filter_manager.h"
 #include "imagefx/filters/paint_filter_run.h"
 #include "scene/scene_manager.h"
@@ -92,8 +93,11 @@ bool RunPaintFilter(IAppWindow& window, int commandId) {
         return false;
     CPaintFilterRun run(scene, *painter, *filter);
     // A selection that misses the block leaves nothing to filter.
-    if (!run.TakePixels())
+    if (!run.TakePixels()) {
+        ReportMessage("The selected area lies outside the paint object: there are no pixels to "
+                      "filter.");
         return false;
+    }
     if (!filter->HasDialog()) {
         run.Apply();
         return true;

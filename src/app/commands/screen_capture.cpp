@@ -42,7 +42,10 @@ bool AddCapturedPicture(CSceneManager& scene, const QImage& picture) {
 }
 
 CRegionPicker::CRegionPicker(QImage desktop, QWidget* parent)
-    : CScreenAreaPicker(std::move(desktop), {}, parent) {
+    : CScreenAreaPicker(std::move(desktop),
+                        QStringLiteral("Drag over the region to capture. Esc or a right click "
+                                       "cancels."),
+                        parent) {
     setWindowTitle(QStringLiteral("Drag the region to capture"));
     resize(Still().deviceIndependentSize().toSize());
 }

@@ -33,8 +33,9 @@ public:
 
     // The system clipboard the figure commands copy to and paste from.
     virtual IClipboard& Clipboard() = 0;
-    // The keyboard focus is in the timeline pane: Copy, Cut and Paste act on
-    // its key frames.
+    // The keyboard focus is on the timeline's key frames (the timeline pane,
+    // away from its list of figures): Copy, Cut, Paste and Delete act on
+    // them.
     virtual bool TimelineHasFocus() const = 0;
     virtual void CopyTimelineKeys(bool cut) = 0;
     virtual void PasteTimelineKeys() = 0;

@@ -142,29 +142,37 @@ void CExportCommands::ExportPackage() {
         m_packageDialog->activateWindow();
         return;
     }
-    std::vector<uint8_t> animation;
-    CSceneManager& scene = m_window.Scene();
-    RunMovieDriver([&](IRenderProgress& progress) {
-        return RenderAnimationBlock(scene, CExportFrames{}, progress, animation);
-    });
-    if (m_last.status != ExportStatus::Done)
-        return;
+    // The options first; the animation is rendered once they are chosen,
+    // as the project is then.
     const std::string player = FindPlayerProgram();
     CExportPackageDlg dialog(m_window.Window());
     std::error_code unknown;
     const std::uintmax_t playerSize = std::filesystem::file_size(player, unknown);
-    dialog.SetSizes(animation.size(), unknown ? 0 : playerSize);
+    dialog.SetSizes(std::nullopt, unknown ? 0 : playerSize);
     dialog.SetFileDialogAnswer(m_saveAnswer);
     m_packageDialog = &dialog;
     const int answer = m_runPackage ? m_runPackage(dialog) : dialog.DoModal();
     m_packageDialog = nullptr;
     if (answer != QDialog::Accepted)
         return;
+    CSceneManager& scene = m_window.Scene();
+    const std::string path = dialog.ExePath();
+    if (const std::string error = ProjectInputError(scene, path); !error.empty()) {
+        m_last = CExportResult{};
+        m_last.path = path;
+        m_last.error = error;
+        ReportMessage(error, ReportKind::Error);
+        return;
+    }
+    std::vector<uint8_t> animation;
+    RunMovieDriver([&](IRenderProgress& progress) {
+        return RenderAnimationBlock(scene, CExportFrames{}, progress, animation);
+    });
+    if (m_last.status != ExportStatus::Done)
+        return;
     m_last = CExportResult{};
-    m_last.path = dialog.ExePath();
-    m_last.error = ProjectInputError(scene, m_last.path);
-    if (!m_last.error.empty() ||
-        !WriteExePackage(player, dialog.ExePath(), dialog.SoundPath(), dialog.GetStylePath(),
+    m_last.path = path;
+    if (!WriteExePackage(player, path, dialog.SoundPath(), dialog.GetStylePath(),
                          dialog.CreateAnimAttrib(), animation, m_last.error)) {
         ReportMessage(m_last.error, ReportKind::Error);
         return;

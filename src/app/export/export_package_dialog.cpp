@@ -138,7 +138,8 @@ CExportPackageDlg::CExportPackageDlg(QWidget* parent)
     m_size->setReadOnly(true);
     m_size->setObjectName(QStringLiteral("TotalSize"));
     grid->addWidget(new QLabel(QStringLiteral("Total file size")), row, 0);
-    grid->addWidget(m_size, row++, 1);
+    // Room for the estimate's longest text.
+    grid->addWidget(m_size, row++, 1, 1, 2);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     grid->addWidget(buttons, row, 0, 1, 3);
 
@@ -166,7 +167,7 @@ CExportPackageDlg::~CExportPackageDlg() {
     profile.setValue(kHeightKey, m_height->value());
 }
 
-void CExportPackageDlg::SetSizes(uint64_t animationBytes, uint64_t playerBytes) {
+void CExportPackageDlg::SetSizes(std::optional<uint64_t> animationBytes, uint64_t playerBytes) {
     m_animationBytes = animationBytes;
     m_playerBytes = playerBytes;
     EstimateSize();
@@ -268,14 +269,15 @@ void CExportPackageDlg::OnStyleChange() {
 }
 
 void CExportPackageDlg::EstimateSize() {
-    uint64_t total = m_animationBytes + m_playerBytes + m_styleBytes;
+    uint64_t total = m_animationBytes.value_or(0) + m_playerBytes + m_styleBytes;
     const QFileInfo sound(m_sound->text());
     if (!m_sound->text().isEmpty() && sound.isFile())
         total += uint64_t(sound.size());
     // The attribute record: 127 bytes and the message.
     const uint64_t length = uint64_t(m_message->text().toUtf8().size());
     total += (length >= 2 ? length - 1 : 0) + 128;
-    m_size->setText(QStringLiteral("%1 KB").arg(total / 1024));
+    m_size->setText(m_animationBytes ? QStringLiteral("%1 KB").arg(total / 1024)
+                                     : QStringLiteral("%1 KB and the animation").arg(total / 1024));
 }
 
 void CExportPackageDlg::OnChooseSound() {

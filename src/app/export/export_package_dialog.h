@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class CExportSaveDialog;
@@ -37,8 +38,9 @@ public:
     ~CExportPackageDlg() override;
 
     // The bytes of the animation block and of the player program, which
-    // the size estimate counts.
-    void SetSizes(uint64_t animationBytes, uint64_t playerBytes);
+    // the size estimate counts. An animation not rendered yet (the command
+    // renders it after OK) is named in the estimate instead.
+    void SetSizes(std::optional<uint64_t> animationBytes, uint64_t playerBytes);
 
     // Runs the dialog in a loop of its own without blocking its owner: the
     // main window stays usable while the dialog is open. QDialog::Accepted
@@ -52,7 +54,8 @@ public:
     std::string GetStylePath() const;
     // The attribute record as the dialog holds it, with the message.
     CExeAnimAttrib CreateAnimAttrib() const;
-    // "%d KB": the package's estimated size.
+    // "%d KB": the package's estimated size; "%d KB and the animation" while
+    // the animation's size is not known.
     QString SizeText() const;
 
     // The style pictures: "(None)", then the names of the folder's GIF
@@ -91,7 +94,7 @@ private:
     void EstimateSize();
 
     CExeAnimAttrib m_attrib;
-    uint64_t m_animationBytes = 0;
+    std::optional<uint64_t> m_animationBytes = 0;
     uint64_t m_playerBytes = 0;
     // The style picture's block, for the estimate; recounted when the
     // style or the size changes.

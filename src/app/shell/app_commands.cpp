@@ -11,6 +11,7 @@
 #include "app/panels/brush_style_dlg.h"
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "app/shell/main_frame.h"
+#include "figures/kinds/compound_object.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
@@ -25,6 +26,7 @@
 #include <QToolBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <vector>
 
 const char* const kHomePageAddress = "https://quorvane.org/";
@@ -141,7 +143,10 @@ void CMainFrame::AddViewCommands() {
         [this] { m_brushLibrary->setVisible(!m_brushLibrary->isVisible()); }, {},
         [this] { return m_brushLibrary->isVisible(); });
     view.Separator();
-    view.Add(kCmdActualSize, "Visual in actual size ", [this] { m_canvasArea->SetActualSize(); });
+    // At actual size already, there is nothing to change.
+    view.Add(
+        kCmdActualSize, "Visual in actual size ", [this] { m_canvasArea->SetActualSize(); },
+        [this] { return m_canvasArea->View().GetZoom() != 1.0f; });
     view.Add(kCmdFullCanvas, "Visual in full canvas size ", [this] { m_canvasArea->FitCanvas(); });
     view.Separator();
     view.Add(kCmdLoadDefaultLayout, "Load Default Windows Layout",
@@ -181,16 +186,30 @@ void OpenDesktopUrl(const CAppContext& context, const QUrl& url) {
                       ReportKind::Warning);
 }
 
-bool ClipboardHoldsContent(IClipboard& clipboard) {
-    if (!clipboard.Open())
-        return false;
-    std::vector<uint8_t> bytes;
-    CArgbImage picture;
-    const bool holds = (clipboard.GetData(kFigureClipboardFormat, bytes) && !bytes.empty()) ||
-                       (clipboard.GetPicture(picture) && picture.HasPixels());
-    clipboard.Close();
-    return holds;
+namespace {
+
+// The figures from index first on move together so that the first one's
+// bounds start at the canvas's top-left corner: the canvas, made as large
+// as that figure's picture, shows it whatever its place in the project it
+// was copied from. Keyed at the current frame, as an alignment is.
+void PlaceOnCanvas(CSceneManager& scene, int first) {
+    if (first >= scene.GetObjectCount())
+        return;
+    const RECT bounds = GetSceneBounds(*scene.GetObjectAt(first));
+    const CFPoint by(float(-std::min(bounds.left, bounds.right)),
+                     float(-std::min(bounds.top, bounds.bottom)));
+    const int frame = scene.GetCurrentFrame();
+    for (int i = first; i < scene.GetObjectCount(); ++i) {
+        CGraph& figure = *scene.GetObjectAt(i);
+        figure.GetTransform().position += by;
+        figure.SetModified(1);
+        if (figure.IsInSpan(frame))
+            figure.ApplyKeys(frame, KeyMode::Record);
+    }
+    scene.NotifyObservers(kHintProject);
 }
+
+} // namespace
 
 void CMainFrame::OnNewFromClipboard() {
     StopPlay();
@@ -210,7 +229,9 @@ void CMainFrame::OnNewFromClipboard() {
     m_scene.NotifyObservers(kHintAll);
     m_scene.NotifyObservers(kHintSetup);
     m_canvasArea->UpdateCanvasScrollBars(true);
+    const int before = m_scene.GetObjectCount();
     PasteObjects(m_scene, m_clipboard);
+    PlaceOnCanvas(m_scene, before);
     m_scene.GetUndoManager().ClearAll();
     UpdateFrame();
 }

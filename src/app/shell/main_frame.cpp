@@ -51,6 +51,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDockWidget>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -445,6 +446,11 @@ void CMainFrame::BuildEffectMenu(QMenu* menu) {
             command.run = [this, form, index] {
                 if (!m_attributes)
                     return;
+                // An effect is given to the current figure.
+                if (!m_scene.GetCurrentObject()) {
+                    ReportMessage(kSelectOneObjectText);
+                    return;
+                }
                 if (form)
                     m_attributes->SelectFormEffect(index);
                 else
@@ -678,7 +684,15 @@ void CMainFrame::OnFileOpen() {
 bool CMainFrame::OnFileSave() {
     if (m_doc.GetPathName().isEmpty())
         return OnFileSaveAs();
-    return m_doc.SaveDocument(m_doc.GetPathName());
+    return SaveTo(m_doc.GetPathName());
+}
+
+bool CMainFrame::SaveTo(const QString& path) {
+    if (!m_doc.SaveDocument(path))
+        return false;
+    // An unchanged project saved again looks the same: say it was saved.
+    m_status->SetStatusText(QStringLiteral("Saved %1").arg(QDir::toNativeSeparators(path)));
+    return true;
 }
 
 // The dialog asks before writing over the file the save really writes. A
@@ -695,7 +709,7 @@ bool CMainFrame::OnFileSaveAs() {
     const QString path = m_fileDialog ? m_fileDialog(true) : AskProjectSavePath();
     if (path.isEmpty())
         return false;
-    return m_doc.SaveDocument(CompleteProjectPath(path));
+    return SaveTo(CompleteProjectPath(path));
 }
 
 void CMainFrame::PrintTo(QPrinter& printer) {
@@ -742,16 +756,25 @@ void CMainFrame::OnFilePrintPreview() {
 
 void CMainFrame::DeleteSelection(bool figuresOnly) {
     StopPlay();
-    if (!figuresOnly && TimelineHasFocus() &&
-        !m_frameEditBar->TimelinePane()->StripWindow()->hasFocus()) {
-        m_frameEditBar->TimelinePane()->TrackWindow()->RunCommand(kCmdDeleteKeys);
+    if (!figuresOnly && TimelineHasFocus()) {
+        if (KeyFramesSelected())
+            m_frameEditBar->TimelinePane()->TrackWindow()->RunCommand(kCmdDeleteKeys);
         return;
     }
     // The timeline's and the paint selection's deletes join here with them;
     // the key is handled here alone, so one press deletes once. Figures the
     // canvas does not show at this frame stay. A delete that takes nothing
-    // leaves the project unmodified.
-    DeleteSelected(m_scene, figuresOnly);
+    // leaves the project unmodified, and says what it needs.
+    if (!DeleteSelected(m_scene, figuresOnly))
+        ReportMessage(kSelectOneObjectText);
+}
+
+bool CMainFrame::KeyFramesSelected() const {
+    if (m_frameEditBar->TimelinePane()->TrackWindow()->IsCommandEnabled(kCmdCopyKeys))
+        return true;
+    ReportMessage("No key frames are selected: click or drag over key frames in the timeline "
+                  "first.");
+    return false;
 }
 
 void CMainFrame::OnAbout() {
@@ -823,16 +846,26 @@ void CMainFrame::OnFrameNotice(int value) {
 }
 
 bool CMainFrame::TimelineHasFocus() const {
+    // The list of figures beside the key frames picks figures: there the
+    // clipboard commands and Delete act on the figures it picked.
     const QWidget* focus = QApplication::focusWidget();
-    return focus && m_frameEditBar->TimelinePane()->isAncestorOf(focus);
+    const CTimelineDlg* pane = m_frameEditBar->TimelinePane();
+    const QWidget* figures = pane->StripWindow();
+    return focus && pane->isAncestorOf(focus) && focus != figures && !figures->isAncestorOf(focus);
 }
 
 void CMainFrame::CopyTimelineKeys(bool cut) {
-    m_frameEditBar->TimelinePane()->TrackWindow()->CopyKeys(cut);
+    if (KeyFramesSelected())
+        m_frameEditBar->TimelinePane()->TrackWindow()->CopyKeys(cut);
 }
 
 void CMainFrame::PasteTimelineKeys() {
-    m_frameEditBar->TimelinePane()->TrackWindow()->PasteKeys();
+    CTimelineTrackWnd* track = m_frameEditBar->TimelinePane()->TrackWindow();
+    if (!track->IsCommandEnabled(kCmdPasteKeys)) {
+        ReportMessage("The clipboard holds no key frames to paste.");
+        return;
+    }
+    track->PasteKeys();
 }
 
 void CMainFrame::ShowTimelinePane() {
@@ -944,6 +977,8 @@ void CMainFrame::OnLoadDefaultLayout() {
     m_viewToolBar->show();
     QSettings defaults(DefaultProfilePath(), QSettings::IniFormat);
     RestoreLayout(defaults);
+    // The layout may have been the default one already: say it was done.
+    m_status->SetStatusText(QStringLiteral("The default windows layout is loaded."));
     QTimer::singleShot(500, Canvas(), [canvas = Canvas()] { canvas->update(); });
 }
 

@@ -79,8 +79,8 @@ public:
     CBrushStyleDlg* BrushLibrary() const { return m_brushLibrary; }
     CFrameEditBar* FrameEditBar() const { return m_frameEditBar; }
     CPlayerController* Player() const { return m_player.get(); }
-    // The keyboard focus is in the timeline pane: Copy, Cut, Paste and
-    // Delete act on its key frames.
+    // The keyboard focus is on the timeline's key frames, not on its list
+    // of figures: Copy, Cut, Paste and Delete act on the key frames.
     bool TimelineHasFocus() const override;
     void CopyTimelineKeys(bool cut) override;
     void PasteTimelineKeys() override;
@@ -161,6 +161,11 @@ protected:
 
 private:
     class CFrameObserver;
+
+    // The timeline has key frames selected; says what is needed when not.
+    bool KeyFramesSelected() const;
+    // Saves the project there and says so in the status bar.
+    bool SaveTo(const QString& path);
 
     // The command table, menu by menu.
     void FillCommandTable();
@@ -244,9 +249,6 @@ QString HelpPagePath();
 // Opens the address in the desktop's browser or mail program; a failure is
 // reported.
 void OpenDesktopUrl(const CAppContext& context, const QUrl& url);
-// The clipboard holds figures or a picture (cheap enough for the idle
-// update: nothing is decoded or rendered).
-bool ClipboardHoldsContent(IClipboard& clipboard);
 
 // The stored window rectangle "VX Rect": 16 bytes, left, top, right,
 // bottom. Null rect when the block is missing, of another length, too small

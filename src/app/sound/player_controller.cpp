@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QMenu>
+#include <QMenuBar>
 
 #include <algorithm>
 
@@ -12,6 +14,10 @@ namespace {
 
 // The longest sleep between two wakes, should the timer be late.
 constexpr int64_t kMaxWaitMs = 150;
+
+bool IsMenuWidget(const QWidget* widget) {
+    return qobject_cast<const QMenuBar*>(widget) || qobject_cast<const QMenu*>(widget->window());
+}
 
 } // namespace
 
@@ -92,9 +98,15 @@ void CPlayerController::Stop() {
 }
 
 bool CPlayerController::eventFilter(QObject* watched, QEvent* event) {
-    // A click anywhere ends playback; the click itself goes on.
-    if (IsPlaying() && (event->type() == QEvent::MouseButtonPress ||
-                        event->type() == QEvent::NonClientAreaMouseButtonPress))
+    // A click anywhere ends playback; the click itself goes on. A click that
+    // opens the menus or picks one of their items does not: the Animation
+    // menu shows Play-Stop checked, and choosing it stops playback instead
+    // of starting it again. The press comes to its window first and then to
+    // the widget under it: the widget's decides.
+    if (IsPlaying() && watched->isWidgetType() &&
+        (event->type() == QEvent::MouseButtonPress ||
+         event->type() == QEvent::NonClientAreaMouseButtonPress) &&
+        !IsMenuWidget(static_cast<QWidget*>(watched)))
         Stop();
     return QObject::eventFilter(watched, event);
 }

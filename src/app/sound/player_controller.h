@@ -1,8 +1,8 @@
 // Real-time playback in the window: a precise timer wakes the player's
 // state machine (scene/animation_player.h), which says which frame to show;
 // the scene shows it and the canvas draws it. No nested message loop: the
-// program's own loop runs throughout, and a mouse press anywhere ends
-// playback and is then handled as usual.
+// program's own loop runs throughout, and a mouse press anywhere but in
+// the menus ends playback and is then handled as usual.
 #pragma once
 
 #include "scene/animation_player.h"

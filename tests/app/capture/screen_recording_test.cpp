@@ -5,6 +5,7 @@
 // colour, as long as the colour was shown. Without a screen to grab the
 // command says so and changes nothing.
 #include "app/capture/capture_source_dlg.h"
+#include "app/capture/screen_area_picker.h"
 #include "app/capture/screen_recording.h"
 #include "app/core/command_ids.h"
 #include "app/shell/main_frame.h"
@@ -178,7 +179,8 @@ TEST_F(GlScreenRecording, AClickPicksTheWindowUnderItWhosePicturesAreRecorded) {
     target.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
     ShowColour(target, QColor(10, 120, 230));
-    CCaptureAreaPicker picker(CaptureSourceKind::Window, QGuiApplication::primaryScreen());
+    CCaptureAreaPicker picker(CaptureSourceKind::Window, QGuiApplication::primaryScreen(),
+                              CapturePurpose::Recording);
     picker.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
     // A click on the bare screen picks nothing.
@@ -319,6 +321,80 @@ TEST_F(GlScreenRecording, F9InAnotherProgramStopsTheRecordingAndIsLetGoAfter) {
     EXPECT_FALSE(recording->IsRecording());
     EXPECT_FALSE(recording->HoldsStopKey());
     EXPECT_TRUE(other.CanTakeKey(f9)) << "F9 went back to the desktop";
+
+// Capture > Window and Capture > Region show the still of the screen under
+// their pickers, dimmed, with a hint that says what to do and how to
+// cancel; Escape cancels and adds nothing. Where no other window is left,
+// the window picker says so; a click beside every window says what it
+// missed.
+TEST_F(GlScreenRecording, CapturePickersShowTheScreenAndSayHowToCancel) {
+    const QColor colour(210, 40, 30);
+    CColourWindow target;
+    target.setWindowFlags(Qt::FramelessWindowHint);
+    target.setGeometry(300, 220, 160, 120);
+    const struct {
+        int id;
+        bool otherWindow;
+        const char* hint;
+        const char* screenshot;
+    } cases[] = {
+        {kCmdCaptureRegion, true, "Drag over the region to capture. Esc or a right click cancels.",
+         "capture-still-region-picker.png"},
+        {kCmdCaptureWindow, true, "Click the window to capture. Esc or a right click cancels.",
+         "capture-still-window-picker.png"},
+        {kCmdCaptureWindow, false,
+         "There is no other window to pick. Esc or a right click cancels.",
+         "capture-still-window-picker-alone.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screenshot);
+        target.setVisible(c.otherWindow);
+        if (c.otherWindow) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&target));
+            ShowColour(target, colour);
+        } else {
+            QTest::qWait(100);
+        }
+        const int before = scene->GetObjectCount();
+        int pickers = 0;
+        context.runModal = [&](QDialog& shown) {
+            ++pickers;
+            auto* picker = dynamic_cast<CScreenAreaPicker*>(&shown);
+            EXPECT_NE(picker, nullptr);
+            if (!picker)
+                return int(QDialog::Rejected);
+            picker->show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(picker));
+            QApplication::processEvents();
+            EXPECT_EQ(picker->Hint().toStdString(), c.hint);
+            const QImage seen = picker->grab().toImage();
+            SaveArtifact(*picker, c.screenshot);
+            if (c.otherWindow) {
+                // The window shows through the dim, as itself.
+                const QColor under =
+                    seen.pixelColor(picker->mapFromGlobal(target.geometry().center()));
+                EXPECT_GT(under.red(), 100) << under.name().toStdString();
+                EXPECT_LT(under.green(), 60) << under.name().toStdString();
+            }
+            if (c.id == kCmdCaptureWindow && c.otherWindow) {
+                // A click beside every window picks nothing, and says so.
+                QTest::mouseClick(picker, Qt::LeftButton, {},
+                                  picker->mapFromGlobal(QPoint(5, 1000)));
+                EXPECT_TRUE(picker->isVisible());
+                EXPECT_EQ(picker->Hint().toStdString(),
+                          "There is no window there: click a window to capture. Esc or a right "
+                          "click cancels.");
+            }
+            QTest::keyClick(picker, Qt::Key_Escape);
+            EXPECT_FALSE(picker->isVisible());
+            return picker->result();
+        };
+        frame->Commands().UpdateActions();
+        frame->Commands().Action(c.id)->trigger();
+        EXPECT_EQ(pickers, 1);
+        EXPECT_EQ(scene->GetObjectCount(), before);
+        EXPECT_TRUE(reports.entries.empty());
+    }
 }
 
 // Off screen there is no screen to grab.

@@ -2,10 +2,17 @@
 // command has its work, is enabled in a state where it applies, and,
 // triggered there as from its menu, changes what a user can see (the
 // project, the selection, the panes, the clipboard, the canvas zoom) or
-// answers in a dialog or a message. None does nothing silently.
+// answers in a dialog or a message. None does nothing silently: neither
+// there nor in the three states every menu is walked in (no figure, a
+// figure, a Painter with a selection), where an entry that cannot act is
+// disabled or says why. Every dialog the walk meets closes on Escape as
+// Cancel closes it.
 #include "app/canvas/canvas_window.h"
 #include "app/core/command_ids.h"
 #include "app/core/recent_files.h"
+#include "app/core/status_bar.h"
+#include "app/export/export_commands.h"
+#include "app/export/export_package_dialog.h"
 #include "app/panels/brush_style_dlg.h"
 #include "app/panels/colour/colour_texture_dlg.h"
 #include "figures/kinds/painter_object.h"
@@ -24,6 +31,9 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 #include <QToolBar>
 
 #include <algorithm>
@@ -36,19 +46,58 @@
 
 namespace {
 
-// Rejects every modal dialog a command runs with its own loop, once it is
-// shown, and counts it.
+// Presses Escape where the user's keyboard focus is in the shown dialog
+// (the first control of its focus chain when nothing has it yet). A dialog
+// that stays open, or ends otherwise than as Cancel ends it, is named in
+// failures and cancelled.
+void PressEscape(QDialog& dialog, std::vector<std::string>& failures) {
+    if (!dialog.focusWidget()) {
+        for (QWidget* next = dialog.nextInFocusChain(); next && next != &dialog;
+             next = next->nextInFocusChain()) {
+            if (next->isVisibleTo(&dialog) && next->isEnabled() &&
+                (next->focusPolicy() & Qt::TabFocus)) {
+                next->setFocus(Qt::TabFocusReason);
+                break;
+            }
+        }
+    }
+    bool rejected = false;
+    const QMetaObject::Connection finished = QObject::connect(
+        &dialog, &QDialog::finished, [&rejected](int result) { rejected = result == 0; });
+    QWidget* focus = dialog.focusWidget();
+    QTest::keyClick(focus ? focus : &dialog, Qt::Key_Escape);
+    QObject::disconnect(finished);
+    // A message box with no Cancel ends by its one button: Escape closing
+    // it is all it can do.
+    if (qobject_cast<QMessageBox*>(&dialog))
+        rejected = true;
+    if (dialog.isVisible() || !rejected) {
+        failures.push_back(dialog.windowTitle().toStdString() + " (" +
+                           dialog.metaObject()->className() + ")");
+        dialog.reject();
+    }
+}
+
+// Closes every modal dialog a command runs with its own loop, once it is
+// shown, with Escape, and counts it.
 class CDialogCloser : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (event->type() == QEvent::Show && dialog && dialog->isModal()) {
             titles.push_back(dialog->windowTitle().toStdString());
-            QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                dialog,
+                [this, shown = QPointer<QDialog>(dialog)] {
+                    if (shown && shown->isVisible())
+                        PressEscape(*shown, escapeFailures);
+                },
+                Qt::QueuedConnection);
         }
         return false;
     }
     std::vector<std::string> titles;
+    std::vector<std::string> escapeFailures;
 };
 
 class GlCommandWalk : public CGlCanvasTest {
@@ -59,8 +108,17 @@ protected:
             return;
         context.runModal = [this](QDialog& dialog) {
             modalTitles.push_back(dialog.windowTitle().toStdString());
+            dialog.show();
+            PressEscape(dialog, closer.escapeFailures);
             return int(QDialog::Rejected);
         };
+        // The package's options run without blocking the window.
+        frame->Exports().SetPackageDialogRunner([this](CExportPackageDlg& dialog) {
+            modalTitles.push_back(dialog.windowTitle().toStdString());
+            dialog.show();
+            PressEscape(dialog, closer.escapeFailures);
+            return dialog.result();
+        });
         context.openUrl = [this](const QUrl& url) {
             urls.push_back(url.toString().toStdString());
             return true;
@@ -95,11 +153,11 @@ protected:
     void Fresh() {
         frame->StopPlay();
         scene->SetModified(0);
-        // A copy: Save writes the project back where it came from.
+        // A copy, made again each time: Save writes the project back where
+        // it came from, whatever the state left of it.
         const QString sample = QString::fromStdString(TempPath("walk-sample.QRV"));
-        if (!QFileInfo::exists(sample)) {
-            ASSERT_TRUE(QFile::copy(QString::fromUtf8(SampleProjectPath()), sample));
-        }
+        QFile::remove(sample);
+        ASSERT_TRUE(QFile::copy(QString::fromUtf8(SampleProjectPath()), sample));
         ASSERT_TRUE(frame->OpenDocumentFile(sample));
         scene->SetCurrentFrame(0, true);
         scene->DeselectAll();
@@ -143,6 +201,13 @@ protected:
     std::vector<std::pair<std::string, std::function<void()>>> Setups() {
         return {
             {"a current figure", [this] { SelectFigure(0); }},
+            {"no figure",
+             [this] {
+                 while (scene->GetObjectCount() > 0)
+                     scene->RemoveObjectAt(0);
+                 scene->GetUndoManager().ClearAll();
+                 scene->NotifyObservers(kHintProject);
+             }},
             {"the top figure current", [this] { SelectFigure(scene->GetObjectCount() - 1); }},
             {"a modified project",
              [this] {
@@ -277,6 +342,7 @@ protected:
         }
         seen << "\nclipboard " << figures.size() << ' ' << picture.Width() << 'x'
              << picture.Height();
+        seen << "\nstatus " << frame->StatusBar()->StatusText().toStdString();
         seen << "\nanswers " << reports.entries.size() << ' ' << modalTitles.size() << ' '
              << closer.titles.size() << ' ' << urls.size() << ' ' << saveQuestions << ' '
              << fileQuestions;
@@ -291,7 +357,7 @@ protected:
     std::string keptPath;
 };
 
-TEST_F(GlCommandWalk, EveryCommandIsBuiltEnabledWhereItAppliesAndDoesSomething) {
+TEST_F(GlCommandWalk, EveryCommandIsBuiltAndNoEnabledOneDoesNothingSilently) {
     // The state each command is tried in first, where the first state
     // enabling it would show nothing of its work.
     const std::map<int, std::string> preferred = {
@@ -315,6 +381,29 @@ TEST_F(GlCommandWalk, EveryCommandIsBuiltEnabledWhereItAppliesAndDoesSomething) 
     };
     CCommandTable& table = frame->Commands();
     std::vector<std::string> failures;
+    // Triggers the command in the state as from its menu when the state
+    // enables it; false when it does not.
+    const auto tryIn = [&](int id, const std::string& name, const std::function<void()>& setup) {
+        Fresh();
+        if (HasFatalFailure())
+            return false;
+        setup();
+        table.UpdateActions();
+        QAction* action = table.Action(id);
+        if (!action->isEnabled())
+            return false;
+        SCOPED_TRACE(std::to_string(id) + " " + action->text().toStdString() + " with " + name);
+        const std::string before = Seen();
+        action->trigger();
+        QCoreApplication::processEvents();
+        if (Seen() == before)
+            failures.push_back(std::to_string(id) + " " + action->text().toStdString() +
+                               ": enabled and did nothing, without a word, with " + name);
+        return true;
+    };
+    // The states every menu is walked in.
+    const std::string everyMenuIn[] = {"no figure", "a current figure",
+                                       "a painter with a selection"};
     for (int id : table.Ids()) {
         // Exit closes the window: walked on its own below.
         if (id == kCmdAppExit)
@@ -324,34 +413,36 @@ TEST_F(GlCommandWalk, EveryCommandIsBuiltEnabledWhereItAppliesAndDoesSomething) 
             std::stable_partition(setups.begin(), setups.end(),
                                   [&](const auto& setup) { return setup.first == first->second; });
         }
-        bool ran = false;
+        std::string ranWith;
         for (const auto& [name, setup] : setups) {
-            Fresh();
+            if (tryIn(id, name, setup)) {
+                ranWith = name;
+                break;
+            }
             if (HasFatalFailure())
                 return;
-            setup();
-            table.UpdateActions();
-            QAction* action = table.Action(id);
-            if (!action->isEnabled())
-                continue;
-            SCOPED_TRACE(std::to_string(id) + " " + action->text().toStdString() + " with " + name);
-            const std::string before = Seen();
-            action->trigger();
-            QCoreApplication::processEvents();
-            if (Seen() == before)
-                failures.push_back(std::to_string(id) + " " + action->text().toStdString() +
-                                   ": did nothing with " + name);
-            ran = true;
-            break;
         }
-        if (!ran)
+        if (ranWith.empty())
             failures.push_back(std::to_string(id) + ": enabled in none of the states");
+        for (const auto& [name, setup] : setups) {
+            if (name != ranWith && std::find(std::begin(everyMenuIn), std::end(everyMenuIn),
+                                             name) != std::end(everyMenuIn))
+                tryIn(id, name, setup);
+            if (HasFatalFailure())
+                return;
+        }
     }
     frame->StopPlay();
     std::string all;
     for (const std::string& failure : failures)
         all += failure + "\n";
     EXPECT_TRUE(failures.empty()) << all;
+    std::string stayedOpen;
+    for (const std::string& title : closer.escapeFailures)
+        stayedOpen += title + "\n";
+    EXPECT_TRUE(closer.escapeFailures.empty()) << "Escape did not cancel:\n" << stayedOpen;
+    // The dialogs were met at all.
+    EXPECT_GT(closer.titles.size() + modalTitles.size(), 20u);
 
     // Exit asks about the changes; Cancel keeps the window.
     Fresh();

@@ -9,16 +9,22 @@
 #include "figures/kinds/compound_object.h"
 #include "figures/kinds/elipse_object.h"
 #include "figures/kinds/painter_object.h"
+#include "foundation/geometry/transform.h"
 #include "foundation/io/archive.h"
+#include "foundation/raster/argb_image.h"
 #include "main_frame_fixture.h"
+#include "scene/clipboard.h"
 #include "scene/tween.h"
+#include "tools/painter/paint_selection.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSpinBox>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -159,6 +165,74 @@ TEST_F(ProjectCommands, SizeCommandsAreOneUndoStepEach) {
         ASSERT_TRUE(Run(kCmdEditUndo));
         EXPECT_EQ(ProjectBytes(), before);
         EXPECT_FALSE(scene->GetUndoManager().CanUndo()) << "more than one step";
+    }
+}
+
+// New From Clipboard makes the canvas as large as what the clipboard
+// holds, and what it pastes lies on that canvas, whatever its place in the
+// project it came from: a picture, a figure copied far from the corner, or
+// the selected pixels of a paint object.
+// Shown (New From Clipboard acts on a shown window), with its canvas: on
+// the virtual X display.
+class GlProjectCommands : public ProjectCommands {};
+
+TEST_F(GlProjectCommands, NewFromClipboardPutsWhatItPastesOnTheNewCanvas) {
+    frame->SetSaveChangesPrompt([] { return SaveChanges::Discard; });
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    IClipboard& clipboard = frame->Clipboard();
+    const struct {
+        const char* name;
+        std::function<void()> fill;
+    } cases[] = {
+        {"a picture",
+         [&] {
+             CArgbImage picture(RECT{0, 0, 24, 16});
+             std::fill(picture.Pixels(), picture.Pixels() + picture.PixelCount(), 0xFF20C040u);
+             clipboard.Open();
+             clipboard.Empty();
+             clipboard.SetPicture(picture);
+             clipboard.Close();
+         }},
+        {"a figure far from the corner",
+         [&] {
+             scene->SelectOnly(AddEllipse(40, 20, 300, 200, 0, 20));
+             ASSERT_TRUE(CopyObjects(*scene, clipboard, false, false, false));
+         }},
+        {"the selected pixels of a paint object",
+         [&] {
+             CPainterObject* painter = scene->CreatePainterObject(0, 0xFF3366CCu);
+             ASSERT_NE(painter, nullptr);
+             auto* selection = dynamic_cast<CPaintSelection*>(scene->GetPaintSelectionArea());
+             ASSERT_NE(selection, nullptr);
+             selection->SetRect(RECT{150, 100, 200, 130}, CViewTransform());
+             selection->GetMask();
+             painter->BuildSelectionMask();
+             ASSERT_TRUE(CopyObjects(*scene, clipboard, false, false, false));
+             selection->Clear();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->ClearProject();
+        scene->SetCanvasSize(POINT{640, 480});
+        scene->SetCurrentFrame(0, true);
+        c.fill();
+        if (HasFatalFailure())
+            return;
+        const POINT size = GetClipboardPictureSize(*scene, clipboard);
+        ASSERT_GT(size.x, 0);
+        ASSERT_TRUE(Run(kCmdNewFromClipboard));
+        EXPECT_EQ(scene->GetCanvasSize().x, size.x);
+        EXPECT_EQ(scene->GetCanvasSize().y, size.y);
+        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+        // The new project's empty paint object, then what was pasted.
+        ASSERT_EQ(scene->GetObjectCount(), 2);
+        const RECT bounds = GetSceneBounds(*scene->GetObjectAt(1));
+        EXPECT_EQ(bounds.left, 0);
+        EXPECT_EQ(bounds.top, 0);
+        EXPECT_NEAR(bounds.right, size.x, 2);
+        EXPECT_NEAR(bounds.bottom, size.y, 2);
     }
 }
 

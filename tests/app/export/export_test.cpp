@@ -810,12 +810,36 @@ TEST_F(ExportCommandsTest, PackageHoldsTheStyleAndSoundOnlyWhenChosen) {
     }
 }
 
-TEST_F(ExportCommandsTest, CancelledPackageWritesNothing) {
-    ExportPackage([&](CExportPackageDlg& dialog) {
-        dialog.ExeEdit()->setText(QString::fromStdString(TempPath("show")));
-        dialog.reject();
+// The package's options come first, before any frame is rendered: a
+// cancelled dialog renders nothing; after OK the frames render under the
+// progress dialog, whose Cancel writes nothing either.
+TEST_F(ExportCommandsTest, PackageAsksItsOptionsBeforeRenderingAndCancelsAtEither) {
+    int progressShown = 0;
+    Exports().SetProgressWatcher([&](CRenderProgressDlg& progress) {
+        ++progressShown;
+        QTimer::singleShot(0, progress.CancelButton(), &QPushButton::click);
     });
-    EXPECT_FALSE(fs::exists(TempPath("show")));
+    for (const bool cancelOptions : {true, false}) {
+        SCOPED_TRACE(cancelOptions ? "options cancelled" : "rendering cancelled");
+        progressShown = 0;
+        const std::string package = TempPath("show");
+        ExportPackage([&](CExportPackageDlg& dialog) {
+            EXPECT_EQ(progressShown, 0) << "rendered before the options";
+            EXPECT_TRUE(dialog.SizeText().endsWith(QStringLiteral(" KB and the animation")))
+                << dialog.SizeText().toStdString();
+            dialog.ExeEdit()->setText(QString::fromStdString(package));
+            if (!cancelOptions)
+                SaveScreenshot(dialog, "export-package-options.png");
+            if (cancelOptions)
+                dialog.reject();
+        });
+        EXPECT_EQ(progressShown, cancelOptions ? 0 : 1);
+        if (!cancelOptions) {
+            EXPECT_EQ(Exports().LastResult().status, ExportStatus::Cancelled);
+        }
+        EXPECT_FALSE(fs::exists(package));
+        EXPECT_TRUE(reports.entries.empty());
+    }
 }
 
 TEST_F(ExportCommandsTest, AviFromTheDialogHasItsWidthRoundedUp) {

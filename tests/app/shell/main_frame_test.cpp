@@ -12,6 +12,7 @@
 #include "app/timeline/timeline_pane.h"
 #include "app/timeline/timeline_strip_window.h"
 #include "app/timeline/timeline_track_window.h"
+#include "effects/core/effect_ids.h"
 #include "effects/core/effect_registry.h"
 #include "effects/core/effect_table.h"
 #include "figures/animation/float_key_track.h"
@@ -25,6 +26,7 @@
 #include "foundation/io/data_files.h"
 #include "foundation/raster/argb_image.h"
 #include "main_frame_fixture.h"
+#include "scene/clipboard.h"
 #include "scene/sample_project.h"
 #include "scene/tween.h"
 #include "scene/undo_manager.h"
@@ -106,6 +108,10 @@ protected:
         scene->SelectOnly(*scene->GetObjectAt(0));
     }
 };
+
+// The window shown, with its canvas, on the virtual X display: for the
+// mouse and the keyboard focus.
+class GlMainFrameTest : public MainFrameTest {};
 
 TEST_F(MainFrameTest, FigureCommandsNeedACurrentFigure) {
     scene->ClearProject();
@@ -292,6 +298,45 @@ TEST_F(MainFrameTest, CopyAsBitmapNeedsAPainterWithASelectionArea) {
     EXPECT_FALSE(Enabled(kCmdCopyAsBitmap));
 }
 
+// Entries whose rule enables them where the state leaves them nothing to
+// act on say what they need, and change nothing.
+TEST_F(MainFrameTest, EntriesWithNothingToActOnSayWhatTheyNeed) {
+    const int twirl = GetFormEffectRegistry().CommandIdOf(kTwirlEffectId);
+    ASSERT_GT(twirl, 0);
+    const struct {
+        const char* name;
+        std::function<void()> setup;
+        int id;
+        std::string said;
+    } cases[] = {
+        {"trim of a paint object with no area selected",
+         [&] { ASSERT_NE(scene->CreatePainterObject(0, 0xFF3366CCu), nullptr); }, kCmdTrimPainter,
+         "Trim crops the paint object to its selected area: select the area to keep first."},
+        {"an effect with no figure selected", [&] { scene->DeselectAll(); }, twirl,
+         kSelectOneObjectText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenSample();
+        c.setup();
+        if (HasFatalFailure())
+            return;
+        scene->GetUndoManager().ClearAll();
+        frame->Document().SetModified(false);
+        const int tool = scene->GetCurrentTool() ? scene->GetCurrentTool()->GetId() : 0;
+        const int figures = scene->GetObjectCount();
+        reports.entries.clear();
+        ASSERT_TRUE(Enabled(c.id));
+        frame->Commands().Action(c.id)->trigger();
+        ASSERT_EQ(reports.entries.size(), 1u);
+        EXPECT_EQ(reports.entries[0].text, c.said);
+        EXPECT_EQ(scene->GetObjectCount(), figures);
+        EXPECT_EQ(scene->GetCurrentTool() ? scene->GetCurrentTool()->GetId() : 0, tool);
+        EXPECT_FALSE(frame->Document().IsModified());
+        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+    }
+}
+
 TEST_F(MainFrameTest, UndoAndRedoFollowTheUndoManagerThroughAGrouping) {
     BuildSampleProject(*scene);
     scene->SetCurrentFrame(0, true);
@@ -328,8 +373,11 @@ TEST_F(MainFrameTest, PasteOfNothingLeavesTheProjectUnmodified) {
     const struct {
         const char* name;
         QByteArray figures;
-    } cases[] = {{"empty clipboard", QByteArray()},
-                 {"damaged figures", QByteArray("\x05\x00\x00\x00zz", 6)}};
+        const char* said;
+    } cases[] = {{"empty clipboard", QByteArray(),
+                  "The clipboard holds nothing to paste: copy figures or a picture first."},
+                 {"damaged figures", QByteArray("\x05\x00\x00\x00zz", 6),
+                  "What the clipboard holds could not be pasted."}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         OpenSample();
@@ -341,10 +389,13 @@ TEST_F(MainFrameTest, PasteOfNothingLeavesTheProjectUnmodified) {
         }
         frame->Document().SetModified(false);
         const int before = scene->GetObjectCount();
+        reports.entries.clear();
         frame->Commands().Run(kCmdEditPaste);
         EXPECT_EQ(scene->GetObjectCount(), before);
         EXPECT_FALSE(frame->Document().IsModified());
         EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+        ASSERT_EQ(reports.entries.size(), 1u);
+        EXPECT_EQ(reports.entries[0].text, c.said);
     }
 }
 
@@ -589,7 +640,8 @@ TEST_F(MainFrameTest, DeleteLeavesSelectedFiguresOutsideTheCurrentFrame) {
 }
 
 // A delete that takes nothing (no figure selected, or the selected one not
-// shown at this frame) leaves the project unmodified, with nothing to undo.
+// shown at this frame) leaves the project unmodified, with nothing to undo,
+// and says why.
 TEST_F(MainFrameTest, DeleteThatTakesNothingLeavesTheProjectUnmodified) {
     const struct {
         const char* name;
@@ -606,16 +658,21 @@ TEST_F(MainFrameTest, DeleteThatTakesNothingLeavesTheProjectUnmodified) {
             }
             frame->Document().SetModified(false);
             const int before = scene->GetObjectCount();
+            reports.entries.clear();
             frame->Commands().Action(id)->trigger();
             EXPECT_EQ(scene->GetObjectCount(), before);
             EXPECT_FALSE(frame->Document().IsModified());
             EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+            // It says what it needs.
+            ASSERT_EQ(reports.entries.size(), 1u);
+            EXPECT_EQ(reports.entries[0].text, kSelectOneObjectText);
         }
     }
 }
 
 // Cut of a current figure the canvas does not show at this frame takes
-// nothing, so leaves the project unmodified, with nothing to undo.
+// nothing, so leaves the project unmodified, with nothing to undo, and says
+// why.
 TEST_F(MainFrameTest, CutThatTakesNothingLeavesTheProjectUnmodified) {
     for (int id : {int(kCmdEditCut), int(kCmdCutFigures)}) {
         SCOPED_TRACE(id);
@@ -625,10 +682,13 @@ TEST_F(MainFrameTest, CutThatTakesNothingLeavesTheProjectUnmodified) {
         frame->Document().SetModified(false);
         const int before = scene->GetObjectCount();
         ASSERT_TRUE(Enabled(id));
+        reports.entries.clear();
         frame->Commands().Action(id)->trigger();
         EXPECT_EQ(scene->GetObjectCount(), before);
         EXPECT_FALSE(frame->Document().IsModified());
         EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+        ASSERT_EQ(reports.entries.size(), 1u);
+        EXPECT_EQ(reports.entries[0].text, kSelectOneObjectText);
     }
 }
 
@@ -649,6 +709,117 @@ TEST_F(MainFrameTest, PlayStopStepsFramesAndPutsTheStartFrameBack) {
     EXPECT_EQ(frame->Commands().Action(kCmdPlayStop)->shortcut(), QKeySequence(Qt::Key_F5));
     EXPECT_FALSE(frame->Commands().Action(kCmdPlayStop)->autoRepeat());
     EXPECT_EQ(scene->GetCurrentFrame(), 10);
+}
+
+// The menus are reached with the mouse while the project plays: the click
+// that opens the Animation menu leaves playback running, so the menu shows
+// Play-Stop checked, and choosing it stops playback rather than starting it
+// again. A click anywhere else still stops it.
+TEST_F(GlMainFrameTest, PlayStopChosenWithTheMouseStopsPlayback) {
+    OpenSample();
+    scene->GetProjectSettings()[ProjectWord::FrameCount] = 1000;
+    scene->SetCurrentFrame(10, true);
+    frame->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));
+    QAction* playStop = frame->Commands().Action(kCmdPlayStop);
+    QMenu* animation = nullptr;
+    QAction* title = nullptr;
+    for (QAction* menuAction : frame->menuBar()->actions())
+        if (menuAction->menu() && menuAction->menu()->actions().contains(playStop)) {
+            animation = menuAction->menu();
+            title = menuAction;
+        }
+    ASSERT_NE(animation, nullptr);
+
+    frame->Play();
+    ASSERT_TRUE(frame->IsPlaying());
+    QTest::mouseClick(frame->menuBar(), Qt::LeftButton, {},
+                      frame->menuBar()->actionGeometry(title).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return animation->isVisible(); }, 2000));
+    EXPECT_TRUE(frame->IsPlaying());
+    EXPECT_TRUE(playStop->isChecked());
+    QTest::mouseClick(animation, Qt::LeftButton, {}, animation->actionGeometry(playStop).center());
+    EXPECT_FALSE(frame->IsPlaying());
+    EXPECT_EQ(scene->GetCurrentFrame(), 10);
+    frame->Commands().UpdateActions();
+    EXPECT_FALSE(playStop->isChecked());
+
+    frame->Play();
+    ASSERT_TRUE(frame->IsPlaying());
+    QTest::mouseClick(frame->statusBar(), Qt::LeftButton);
+    EXPECT_FALSE(frame->IsPlaying());
+}
+
+// A figure picked in the timeline's list of figures is what Cut, Copy and
+// Delete then take, as on the canvas; on the key frames beside the list
+// they take the selected key frames, and with none selected they say so.
+TEST_F(GlMainFrameTest, FigurePickedInTheTimelineListIsWhatCutTakes) {
+    frame->resize(1200, 900);
+    frame->show();
+    frame->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame.get()));
+    CTimelineDlg* pane = frame->FrameEditBar()->TimelinePane();
+    const auto pickInList = [&](int index) {
+        CGraph& figure = *scene->GetObjectAt(index);
+        pane->StripWindow()->LayoutRows();
+        const CTCItem& row = *figure.GetTimelineItem();
+        const POINT label = pane->Tree().GetLabelOrigin(row);
+        QTest::mouseClick(pane->StripWindow(), Qt::LeftButton, {}, QPoint(label.x + 4, row.y));
+        ASSERT_TRUE(figure.IsSelected());
+        ASSERT_EQ(QApplication::focusWidget(), pane->StripWindow());
+    };
+    for (int id : {int(kCmdEditCut), int(kCmdEditCopy), int(kCmdDelete)}) {
+        SCOPED_TRACE(id);
+        OpenSample();
+        const int before = scene->GetObjectCount();
+        pickInList(0);
+        if (HasFatalFailure())
+            return;
+        const CGraph* picked = scene->GetObjectAt(0);
+        frame->Clipboard().Open();
+        frame->Clipboard().Empty();
+        frame->Clipboard().Close();
+        ASSERT_TRUE(Enabled(id));
+        frame->Commands().Action(id)->trigger();
+        EXPECT_TRUE(reports.entries.empty());
+        const bool removes = id != kCmdEditCopy;
+        EXPECT_EQ(scene->GetObjectCount(), removes ? before - 1 : before);
+        EXPECT_EQ(scene->GetObjectAt(0) != picked, removes);
+        std::vector<uint8_t> copied;
+        frame->Clipboard().Open();
+        frame->Clipboard().GetData(kFigureClipboardFormat, copied);
+        frame->Clipboard().Close();
+        EXPECT_EQ(!copied.empty(), id != kCmdDelete);
+    }
+
+    // On the key frames, with none selected: a word, and nothing else.
+    const struct {
+        int id;
+        const char* said;
+    } keys[] = {{kCmdEditCut, "No key frames are selected"},
+                {kCmdEditCopy, "No key frames are selected"},
+                {kCmdDelete, "No key frames are selected"},
+                {kCmdEditPaste, "The clipboard holds no key frames to paste."}};
+    for (const auto& c : keys) {
+        SCOPED_TRACE(c.id);
+        OpenSample();
+        scene->SelectOnly(*scene->GetObjectAt(0));
+        frame->Clipboard().Open();
+        frame->Clipboard().Empty();
+        frame->Clipboard().Close();
+        pane->TrackWindow()->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), pane->TrackWindow());
+        frame->Document().SetModified(false);
+        const int before = scene->GetObjectCount();
+        reports.entries.clear();
+        ASSERT_TRUE(Enabled(c.id));
+        frame->Commands().Action(c.id)->trigger();
+        ASSERT_EQ(reports.entries.size(), 1u);
+        EXPECT_EQ(reports.entries[0].text.rfind(c.said, 0), 0u) << reports.entries[0].text;
+        EXPECT_EQ(scene->GetObjectCount(), before);
+        EXPECT_FALSE(frame->Document().IsModified());
+        EXPECT_FALSE(scene->GetUndoManager().CanUndo());
+    }
 }
 
 TEST_F(MainFrameTest, TitleNamesTheDocumentAndItsChanges) {

@@ -321,6 +321,7 @@ TEST_F(GlScreenRecording, F9InAnotherProgramStopsTheRecordingAndIsLetGoAfter) {
     EXPECT_FALSE(recording->IsRecording());
     EXPECT_FALSE(recording->HoldsStopKey());
     EXPECT_TRUE(other.CanTakeKey(f9)) << "F9 went back to the desktop";
+}
 
 // Capture > Window and Capture > Region show the still of the screen under
 // their pickers, dimmed, with a hint that says what to do and how to

@@ -113,13 +113,7 @@ protected:
         frame->Canvas()->View().MapRectToScreen(page, RECT{0, 0, canvas.x, canvas.y});
         return QRect(QPoint(page.left, page.top), QPoint(page.right - 1, page.bottom - 1));
     }
-    void Drag(QPoint from, QPoint to) {
-        QWidget* canvas = frame->Canvas();
-        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
-        for (int i = 1; i <= 8; ++i)
-            QTest::mouseMove(canvas, from + (to - from) * i / 8);
-        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
-    }
+    void Drag(QPoint from, QPoint to) { DragOnCanvas(frame->Canvas(), from, to, 8); }
     void Click(QPoint at) { QTest::mouseClick(frame->Canvas(), Qt::LeftButton, {}, at); }
     void UseTool(int32_t id) {
         scene->GetToolManager().SelectToolById(id);

@@ -813,6 +813,7 @@ bool CSelectionAreaCmd::Restore() {
     });
     if (auto* painter = dynamic_cast<CPainterObject*>(m_scene.GetCurrentObject()))
         painter->BuildSelectionMask();
-    m_scene.RedrawCanvas();
+    // The canvas shows the area's outline: it is drawn again at once.
+    m_scene.NotifyObservers(nullptr, kHintPicture);
     return true;
 }

@@ -315,6 +315,9 @@ void CStarTool::Track(const POINT& mouse) {
 bool CStarTool::OnMouseMove(const CToolEvent& event) {
     if (m_stage == Stage::None)
         return false;
+    // The pointer's readout comes before each move: the wait is said again.
+    if (m_stage == Stage::Inner)
+        m_site.ShowStatusText(kStarSecondDragText);
     const POINT p{event.x, event.y};
     if (!(event.flags & CToolEvent::kLeftButton) || (p.x == m_last.x && p.y == m_last.y))
         return true;
@@ -328,6 +331,8 @@ bool CStarTool::OnButtonUp(const CToolEvent& event) {
         return false;
     if (m_stage == Stage::Outer && m_outer >= kMinStarStage) {
         m_stage = Stage::Inner;
+        // Nothing on the canvas says the star waits for a second drag.
+        m_site.ShowStatusText(kStarSecondDragText);
         return true;
     }
     Finish(event);
@@ -335,6 +340,8 @@ bool CStarTool::OnButtonUp(const CToolEvent& event) {
 }
 
 void CStarTool::Finish(const CToolEvent& event) {
+    if (m_stage == Stage::Inner)
+        m_site.ShowStatusText("");
     m_stage = Stage::None;
     if (m_outer < kMinStarRadius) {
         SelectFigureAtPoint(m_site, event);
@@ -353,6 +360,8 @@ void CStarTool::Finish(const CToolEvent& event) {
 bool CStarTool::OnCancel() {
     if (m_stage == Stage::None)
         return false;
+    if (m_stage == Stage::Inner)
+        m_site.ShowStatusText("");
     m_stage = Stage::None;
     m_path.Reset();
     m_site.Redraw();

@@ -139,6 +139,9 @@ private:
 float BuildStarPath(const CFPoint& centre, float outerRadius, CBezierPath& path, float innerRadius,
                     int edges, float roundness, float direction);
 
+// What the status bar says while the star waits for its second drag.
+constexpr const char* kStarSecondDragText = "Star: drag again to set the inner points";
+
 // "STAR": the first drag spans the outer diameter from the press point and
 // turns the star with the mouse; the second drag sets the inner radius,
 // which becomes the ratio.

@@ -3,6 +3,7 @@
 #include "foundation/fill/fill_swatch.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/report.h"
+#include "foundation/raster/byte_mask.h"
 #include "ui/fill_drag.h"
 #include "ui/picture_button.h"
 
@@ -92,6 +93,16 @@ bool CColorIconCtrl::AcceptsFillKind(int kind) const {
 
 void CColorIconCtrl::SetFillRenderer(FillRenderer renderer) {
     m_renderer = renderer ? std::move(renderer) : FillRenderer(&RenderSwatchFill);
+    Invalidate();
+}
+
+void CColorIconCtrl::SetDefaultPicture(DefaultPicture picture) {
+    m_defaultPicture = std::move(picture);
+    Invalidate();
+}
+
+void CColorIconCtrl::SetTextureLoader(TextureLoader loader) {
+    m_textureLoader = std::move(loader);
     Invalidate();
 }
 
@@ -327,16 +338,14 @@ void CColorIconCtrl::RenderPreview() {
     picture.Fill(0);
     const uint32_t style = Style();
     const bool restricting = IsRestricting(style);
-    if (m_fill.typedPart && m_fill.kind != 0 && !m_removed) {
+    if (m_fill.kind < 0 && m_defaultPicture) {
+        CArgbImage drawn = m_defaultPicture(w, h);
+        if (drawn.Width() == w && drawn.Height() == h)
+            picture = std::move(drawn);
+    } else if (m_fill.typedPart && m_fill.kind != 0 && !m_removed) {
         if (m_fill.ImagePart()) {
-            if (!restricting || (style & kStyleImageFile)) {
-                CFillStyle fill = ResolvedFill();
-                // Pictures are previewed plain; their texture shows on the
-                // figure.
-                fill.texture = CTextureRef();
-                if (!FileExists(fill.ImagePart()->path) || !m_renderer(fill, picture))
-                    picture.Fill(0);
-            }
+            if ((!restricting || (style & kStyleImageFile)) && !RenderImagePart(picture))
+                picture.Fill(0);
         } else if (m_fill.GradientPart()) {
             if (!restricting || (style & kStyleGradient)) {
                 CFillStyle fill(m_fill);
@@ -364,6 +373,29 @@ void CColorIconCtrl::RenderPreview() {
     }
     CompositeOverSwatch(picture, m_preview);
     m_previewValid = true;
+}
+
+bool CColorIconCtrl::RenderImagePart(CArgbImage& picture) const {
+    CFillStyle fill = ResolvedFill();
+    const std::string& path = fill.ImagePart()->path;
+    if (!FileExists(path))
+        return false;
+    const uint32_t style = Style();
+    if (m_textureLoader && (style & (kStylePatternFolder | kStyleMaterialFolder))) {
+        // The brush's tone and material pictures are grey: shown as the
+        // brush lays them, at its scale and contrast.
+        const bool pattern = (style & kStylePatternFolder) != 0;
+        const std::unique_ptr<CByteMask> grey =
+            m_textureLoader(path, pattern ? TexturePicture::Pattern : TexturePicture::Material,
+                            m_patternScale, m_patternAdjustment, pattern && !m_patternNoInvert);
+        if (!grey)
+            return false;
+        TileGreyPicture(*grey, picture);
+        return true;
+    }
+    // Pictures are previewed plain; their texture shows on the figure.
+    fill.texture = CTextureRef();
+    return m_renderer(fill, picture);
 }
 
 const CArgbImage& CColorIconCtrl::Preview() {

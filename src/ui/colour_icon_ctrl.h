@@ -16,9 +16,12 @@
 #include "ui/custom_control.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <string>
 
 class CBmpBtn;
+class CByteMask;
 
 class CColorIconCtrl : public CCustomControl {
     Q_OBJECT
@@ -81,7 +84,24 @@ public:
     // The tip the pointer at p shows (the corner box has its own).
     QString TipTextAt(const QPoint& p) const;
 
+    // The grey picture of a pattern (invert: negative) or material file,
+    // scaled by scale, its contrast changed by adjustment; null when it
+    // cannot be read.
+    enum class TexturePicture { Material, Pattern };
+    using TextureLoader = std::function<std::unique_ptr<CByteMask>(
+        const std::string& path, TexturePicture kind, float scale, float adjustment, bool invert)>;
+
+    // What the swatch shows while its fill is none of its own (a negative
+    // kind: a default its owner makes, as the Clone tool's brick wall): the
+    // owner's picture at the swatch's size.
+    using DefaultPicture = std::function<CArgbImage(int width, int height)>;
+    void SetDefaultPicture(DefaultPicture picture);
+
     void SetFillRenderer(FillRenderer renderer);
+    // Pattern and material swatches show their picture in grey through it,
+    // tiled with the Setup values; without one they draw the picture as
+    // other picture swatches do.
+    void SetTextureLoader(TextureLoader loader);
     void SetChooser(Chooser chooser) { m_chooser = std::move(chooser); }
     // The picture chooser of the image-file style: it sets the chosen file
     // through ChangeFillFromUser. Without one, the chooser serves there too.
@@ -134,6 +154,9 @@ private:
     void NotifyFill();
     void Invalidate();
     void RenderPreview();
+    // The picture of an image fill: the grey texture of a pattern or
+    // material swatch, else the fill renderer's; false: none to show.
+    bool RenderImagePart(CArgbImage& picture) const;
     // The fill with its image path resolved in the folder the style names.
     CFillStyle ResolvedFill() const;
     bool TakesDrag(const QDropEvent& event) const;
@@ -149,6 +172,8 @@ private:
     CArgbImage m_preview;
     bool m_previewValid = false;
     FillRenderer m_renderer;
+    TextureLoader m_textureLoader;
+    DefaultPicture m_defaultPicture;
     Chooser m_chooser;
     Chooser m_pictureChooser;
     TextureEditor m_textureEditor;

@@ -167,6 +167,12 @@ void CValueEdit::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
+    // Ctrl+A types a control character, which the filter below would drop.
+    if (event->matches(QKeySequence::SelectAll)) {
+        selectAll();
+        event->accept();
+        return;
+    }
     const QString typed = event->text();
     // Keys that type nothing (moving the caret, Delete) keep their way.
     if (typed.isEmpty() || key == Qt::Key_Delete) {

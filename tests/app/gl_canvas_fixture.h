@@ -47,6 +47,15 @@ inline void PaintCanvasNow(CSceneWnd& canvas) {
     canvas.removeEventFilter(&counter);
 }
 
+// A left-button drag on the canvas in steps equal moves apart, as a hand
+// makes it.
+inline void DragOnCanvas(QWidget* canvas, QPoint from, QPoint to, int steps) {
+    QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
+    for (int i = 1; i <= steps; ++i)
+        QTest::mouseMove(canvas, from + (to - from) * i / steps);
+    QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
+}
+
 class CGlCanvasTest : public CAppTest {
 protected:
     void SetUp() override {

@@ -79,6 +79,9 @@ bool FitCurrentFigureToCanvas(CSceneManager& scene) {
     scene.SetModified(1);
     scene.NotifyObservers(kHintAll);
     scene.NotifyObservers(kHintSetup);
+    // The figure's panels take neither hint: told of the figure's new
+    // transform as of any other edit, they show it at once.
+    scene.NotifyObservers(kHintCanvasEdit);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "app/panels/brush_draw_ctrl.h"
 #include "app/panels/brush_edit_dlg.h"
 #include "app/panels/colour/colour_texture_dlg.h"
+#include "app/panels/swatch_dialogs.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/report.h"
 #include "media/abr_reader.h"
@@ -176,8 +177,9 @@ void CBrushStyleDlg::InstallBrushControls(QWidget& panel) {
 }
 
 int CBrushStyleDlg::RunModal(QDialog& dialog) {
-    // The texture pictures of the Brush Edit dialog are chosen as every
-    // other swatch's are.
+    // The texture pictures of the Brush Edit dialog are drawn and chosen as
+    // every other swatch's are.
+    InstallSwatchDialogs(dialog, m_context);
     if (m_context.colourPanel)
         m_context.colourPanel->InstallChoosers(dialog);
     return m_context.RunModal(dialog);

@@ -37,8 +37,10 @@ QIcon TipIcon(bool square) {
     return QIcon(picture);
 }
 
-CColorIconCtrl* ColourSwatch(QWidget* parent, int id, uint32_t style) {
-    auto* swatch = new CColorIconCtrl(parent, id, style);
+// The tools' colour and material swatches have no style of their own: a
+// click opens the "Color And Texture" panel for them, as their tips say.
+CColorIconCtrl* ColourSwatch(QWidget* parent, int id) {
+    auto* swatch = new CColorIconCtrl(parent, id, 0);
     swatch->setMinimumSize(48, 24);
     return swatch;
 }
@@ -220,8 +222,7 @@ void CDegreeBrushPanel::WriteControls() {
 
 CBrushToolOptionDlg::CBrushToolOptionDlg(CSceneManager& scene, CBrushTool* tool, QWidget* parent)
     : CBrushOptionPanel(scene, kTemplateId, tool, parent), m_brushTool(tool),
-      m_colour(ColourSwatch(this, kColourId, CColorIconCtrl::kStyleFixedColour)),
-      m_style(new QComboBox(this)) {
+      m_colour(ColourSwatch(this, kColourId)), m_style(new QComboBox(this)) {
     setObjectName(QStringLiteral("BrushToolOptionDlg"));
     m_colour->setObjectName(QString::number(kColourId));
     m_form->addRow(QStringLiteral("Color"), m_colour);
@@ -330,9 +331,11 @@ void CBlurToolOptionDlg::ApplyToTool() {
 
 CCloneToolOptionDlg::CCloneToolOptionDlg(CSceneManager& scene, CCloneTool* tool, QWidget* parent)
     : CBrushOptionPanel(scene, kTemplateId, tool, parent), m_cloneTool(tool),
-      m_material(ColourSwatch(this, kMaterialId, 0)) {
+      m_material(ColourSwatch(this, kMaterialId)) {
     setObjectName(QStringLiteral("CloneToolOptionDlg"));
     m_material->setObjectName(QString::number(kMaterialId));
+    // The tool's own brick wall, until the user picks a material.
+    m_material->SetDefaultPicture(&MakeBrickMaterial);
     m_form->addRow(QStringLiteral("Material"), m_material);
     m_size = AddValue(QStringLiteral("Size"), kSizeId, 1, 255);
     if (tool)
@@ -346,9 +349,7 @@ void CCloneToolOptionDlg::ReadControls() {
 
 void CCloneToolOptionDlg::WriteControls() {
     CBrushOptionPanel::WriteControls();
-    // The drawn brick wall shows as the swatch's empty fill until the user
-    // picks a material.
-    if (m_cloneTool && m_cloneTool->material.kind >= 0)
+    if (m_cloneTool)
         m_material->SetFillStyle(m_cloneTool->material);
 }
 
@@ -366,7 +367,7 @@ void CCloneToolOptionDlg::ApplyToTool() {
 
 CFillToolOptionDlg::CFillToolOptionDlg(CSceneManager& scene, CFillTool* tool, QWidget* parent)
     : COptionPanel(scene, kTemplateId, parent), m_tool(tool),
-      m_colour(ColourSwatch(this, kColourId, CColorIconCtrl::kStyleFixedColour)),
+      m_colour(ColourSwatch(this, kColourId)),
       m_tolerance(new CValueEditCtrl(this, kToleranceId, kSpinStyle)) {
     setObjectName(QStringLiteral("FillToolOptionDlg"));
     m_colour->setObjectName(QString::number(kColourId));
@@ -395,7 +396,7 @@ void CFillToolOptionDlg::Apply() {
 
 CGunToolOptionDlg::CGunToolOptionDlg(CSceneManager& scene, CGunTool* tool, QWidget* parent)
     : COptionPanel(scene, kTemplateId, parent), m_tool(tool),
-      m_colour(ColourSwatch(this, kColourId, CColorIconCtrl::kStyleFixedColour)),
+      m_colour(ColourSwatch(this, kColourId)),
       m_size(new CValueEditCtrl(this, kSizeId, kSpinStyle)),
       m_degree(new CValueEditCtrl(this, kDegreeId, kSpinStyle)),
       m_keepAlpha(new QCheckBox(QStringLiteral("Ignore Transparent Area"), this)) {
@@ -436,7 +437,7 @@ void CGunToolOptionDlg::Apply() {
 
 CAbsorbOptionDlg::CAbsorbOptionDlg(CSceneManager& scene, CAbsorbTool* tool, QWidget* parent)
     : COptionPanel(scene, kTemplateId, parent), m_tool(tool),
-      m_colour(ColourSwatch(this, kColourId, CColorIconCtrl::kStyleFixedColour)) {
+      m_colour(ColourSwatch(this, kColourId)) {
     setObjectName(QStringLiteral("AbsorbOptionDlg"));
     auto* layout = new QVBoxLayout(this);
     const struct {

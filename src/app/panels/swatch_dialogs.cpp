@@ -4,6 +4,7 @@
 #include "app/panels/image_attribute_dialog.h"
 #include "app/panels/texture_effect_dialog.h"
 #include "figures/decorations/fill_render.h"
+#include "figures/decorations/texture_image.h"
 #include "ui/colour_icon_ctrl.h"
 
 #include <QPointer>
@@ -16,6 +17,13 @@ void InstallSwatchDialogs(CColorIconCtrl& swatch, const CAppContext& context) {
     // Picture and texture fills are drawn by the model's renderer; the kit
     // alone shows only the checkerboard for them.
     swatch.SetFillRenderer(&RenderFillToImage);
+    swatch.SetTextureLoader([](const std::string& path, CColorIconCtrl::TexturePicture kind,
+                               float scale, float adjustment, bool invert) {
+        return LoadTextureImage(path, adjustment,
+                                kind == CColorIconCtrl::TexturePicture::Pattern ? kTexturePattern
+                                                                                : kTextureMaterial,
+                                scale, invert);
+    });
     swatch.SetTextureEditor([&context](CColorIconCtrl& owner, CTextureRef& texture,
                                        const CColorIconCtrl::TextureChanged& changed) {
         const QPointer<CTextureEffectDlg> dialog = new CTextureEffectDlg(&owner);

@@ -12,6 +12,7 @@
 #include "app/panels/shape_template_panel.h"
 #include "app/panels/shape_tool_panels.h"
 #include "app/panels/sim_control_panel.h"
+#include "app/panels/swatch_dialogs.h"
 #include "app/panels/text_input_panel.h"
 #include "app/panels/tool_option_page.h"
 #include "scene/scene_manager.h"
@@ -66,7 +67,9 @@ void CToolPanelPresenter::ShowPanel(CTool& tool) {
     m_panel = CreateToolOptionPanel(m_scene, tool);
     if (!m_panel)
         return;
-    // A click on a colour swatch of the panel opens the colour panel for it.
+    // The panel's swatches draw pictures and textures as the figures do,
+    // and a click on one opens the colour panel for it.
+    InstallSwatchDialogs(*m_panel, m_context);
     if (m_context.colourPanel)
         m_context.colourPanel->InstallChoosers(*m_panel);
     if (m_context.brushLibrary)

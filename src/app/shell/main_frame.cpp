@@ -56,6 +56,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -123,6 +124,28 @@ public:
         QFileDialog::accept();
     }
 };
+
+// The commands whose keys act on the figures (or, routed by the focus, on
+// the timeline's key frames). A control with the focus anywhere else takes
+// their keys as it takes any other: the gradient bar's Delete removes a
+// stop, Ctrl+A selects a field's text.
+constexpr int kFigureKeyCommands[] = {kCmdDelete,
+                                      kCmdDeleteFigures,
+                                      kCmdEditCut,
+                                      kCmdEditCopy,
+                                      kCmdCopyBitmap,
+                                      kCmdEditPaste,
+                                      kCmdEditSelectAll,
+                                      kCmdTrimPainter,
+                                      kCmdGroup,
+                                      kCmdUngroup,
+                                      kCmdAlignLeft,
+                                      kCmdAlignRight,
+                                      kCmdAlignTop,
+                                      kCmdAlignBottom,
+                                      kCmdAlignCenter,
+                                      kCmdCancelSelectionArea,
+                                      kCmdRestoreSelectionArea};
 
 } // namespace
 
@@ -309,8 +332,15 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
         UpdateRecentFiles();
         UpdateFrame();
     });
-    // What the message pane said was about the project that went.
-    connect(&m_doc, &CVornixDoc::projectReplaced, this, [this] { m_status->SetStatusText({}); });
+    // What the message pane said was about the project that went; so was
+    // the Painter selection area, which would otherwise show over the next
+    // project and cut the pixels of its Painters.
+    connect(&m_doc, &CVornixDoc::projectReplaced, this, [this] {
+        m_status->SetStatusText({});
+        m_paintSelection->Clear();
+        m_paintSelection->DropCombineBase();
+        m_paintSelection->ShowHandles(false);
+    });
 
     // After a creation tool made a figure, the objects wizard asks what next.
     m_context.tools.offerNextAction = [this] { ShowObjectsWizard(m_scene, m_context, this); };
@@ -369,6 +399,9 @@ CMainFrame::CMainFrame(CSceneManager& scene, CAppContext& context, QWidget* pare
 
     m_watchBridge = std::make_shared<CFileWatchBridge>(this);
     SetMainFileWatchReceiver(m_watchBridge);
+    // The figure keys are weighed before any shortcut takes them, in every
+    // window of this one (the floating colour panel's among them).
+    qApp->installEventFilter(this);
 
     const QRect stored = LoadWindowRect();
     if (stored.isValid())
@@ -843,6 +876,37 @@ void CMainFrame::OnFrameNotice(int value) {
     // Navigation while playing stops it.
     if (value >= int(FrameNotice::First) && value <= int(FrameNotice::Previous))
         StopPlay();
+}
+
+bool CMainFrame::FigureKeysGoToFocus() const {
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || focus == this || focus == Canvas() || focus == m_frameEditBar ||
+        m_frameEditBar->isAncestorOf(focus))
+        return false;
+    // Only this window's controls, its floating panels' included: another
+    // main window's keys are its own.
+    for (const QWidget* w = focus; w; w = w->parentWidget())
+        if (w == this)
+            return true;
+    return false;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride || watched != QApplication::focusWidget() ||
+        !FigureKeysGoToFocus())
+        return QMainWindow::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QKeySequence pressed(key->keyCombination());
+    for (int id : kFigureKeyCommands) {
+        const QAction* action = m_commands.Action(id);
+        if (action && action->shortcuts().contains(pressed)) {
+            // Accepted here, the key reaches the control as a key press
+            // instead of running the command.
+            event->accept();
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 bool CMainFrame::TimelineHasFocus() const {

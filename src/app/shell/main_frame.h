@@ -158,6 +158,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Keys of the figure commands typed into a focused control go to the
+    // control.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class CFrameObserver;
@@ -203,6 +206,9 @@ private:
     void OnAbout();
     void OnLoadDefaultLayout();
     void OnFrameNotice(int value);
+    // A control of this window other than the canvas, the timeline and the
+    // frame edit bar has the focus: the figure commands' keys are its own.
+    bool FigureKeysGoToFocus() const;
 
     CSceneManager& m_scene;
     CAppContext& m_context;

@@ -52,7 +52,7 @@ int CTimelineWnd::LabelWidth(const std::string& text) const {
     return fontMetrics().horizontalAdvance(ShownLabel(text));
 }
 
-QString CTimelineWnd::RowText(const CTCItem& row) {
+QString CTimelineWnd::RowText(const CTCItem& row) const {
     QString text = ShownLabel(row.label);
     if (const CGraph* figure = row.figure ? m_tree.GetOwnerFigure(row) : nullptr) {
         const int rate = m_tree.Scene().GetProjectSettings()[ProjectWord::FrameRate];
@@ -91,8 +91,24 @@ QRect CTimelineWnd::GetRowsBounds() {
 
 CLabelHit CTimelineWnd::HitTest(const QPoint& point) {
     LayoutRows();
-    return m_tree.HitTestLabel(POINT{point.x(), point.y()},
-                               [this](const std::string& s) { return LabelWidth(s); });
+    CLabelHit hit = m_tree.HitTestLabel(POINT{point.x(), point.y()},
+                                        [this](const std::string& s) { return LabelWidth(s); });
+    if (hit.row)
+        return hit;
+    // A figure's row shows its duration after the label: the name is the
+    // whole text drawn, and a click anywhere on it takes the row.
+    m_tree.ForEachVisibleRow([&](CTCItem& row) {
+        if (!row.figure || !RowTextRect(row).contains(point))
+            return true;
+        hit = {&row, -1, LabelZone::Label};
+        return false;
+    });
+    return hit;
+}
+
+QRect CTimelineWnd::RowTextRect(const CTCItem& row) const {
+    const POINT o = m_tree.GetLabelOrigin(row);
+    return QRect(o.x, o.y - 9, fontMetrics().horizontalAdvance(RowText(row)) + 2, 18);
 }
 
 QString CTimelineWnd::ToolTipText(LabelZone zone) {
@@ -452,10 +468,7 @@ void CTimelineWnd::paintEvent(QPaintEvent*) {
         if (figure)
             row.selected = figure->IsSelected();
         p.setPen(row.selected ? QColor(255, 0, 0) : QColor(32, 32, 32));
-        const POINT o = m_tree.GetLabelOrigin(row);
-        const QString text = RowText(row);
-        p.drawText(QRect(o.x, o.y - 9, fontMetrics().horizontalAdvance(text) + 2, 18),
-                   Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.drawText(RowTextRect(row), Qt::AlignLeft | Qt::AlignVCenter, RowText(row));
         for (int i = 0; i < m_tree.GetButtonCount(row); ++i)
             DrawButton(p, row, i);
         return true;

@@ -60,8 +60,10 @@ protected:
 
 private:
     int LabelWidth(const std::string& text) const;
-    // A row's label, and a figure's duration after it.
-    QString RowText(const CTCItem& row);
+    // What a row shows of itself: its label, and a figure's duration after
+    // it; where that text is drawn.
+    QString RowText(const CTCItem& row) const;
+    QRect RowTextRect(const CTCItem& row) const;
     void ClickLabel(CTCItem& row, Qt::KeyboardModifiers modifiers);
     void PressKeyButton(CTCItem& row, LabelZone zone, int button);
     void DrawButton(class QPainter& p, const CTCItem& row, int index);

@@ -32,6 +32,24 @@
 
 namespace {
 
+// Strictly inside the convex quadrilateral of the handle corners (in their
+// order, either winding): every edge sees the point on the same side, by
+// more than the tolerance of IsPointInTriangle. Unlike the two triangles of
+// the corners, this has no seam along their shared diagonal, where a click
+// through the middle of a figure would miss it.
+bool IsPointInCorners(const CFPoint* corner, const CFPoint& p) {
+    constexpr float kTolerance = 1e-6f;
+    int above = 0, below = 0;
+    for (int i = 0; i < 4; ++i) {
+        const CFPoint& a = corner[i];
+        const CFPoint& b = corner[(i + 1) % 4];
+        const float cross = (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+        above += cross > kTolerance;
+        below += cross < -kTolerance;
+    }
+    return above == 4 || below == 4;
+}
+
 // Half sizes of the handle squares of the hit test.
 constexpr int kHandleReach = 2;
 constexpr int kPivotReach = 8;
@@ -640,9 +658,7 @@ bool CGraph::HitTest(const POINT& point, const CViewTransform& view) {
     if (editState) {
         CFPoint handles[kHandlePointCount];
         editState->GetAllHandlePoints(handles, view);
-        const CFPoint p = PointToFPoint(point);
-        if (IsPointInTriangle(handles[0], handles[1], handles[2], p) ||
-            IsPointInTriangle(handles[0], handles[2], handles[3], p))
+        if (IsPointInCorners(handles, PointToFPoint(point)))
             return true;
     }
     if (!formEffect)

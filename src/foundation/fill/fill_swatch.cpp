@@ -4,6 +4,7 @@
 #include "foundation/fill/gradient_renderer.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/blend_over.h"
+#include "foundation/raster/byte_mask.h"
 
 #include <memory>
 
@@ -32,6 +33,18 @@ void CompositeOverSwatch(const CArgbImage& picture, CArgbImage& board) {
     uint32_t* target = board.Pixels();
     for (size_t k = 0; k < count; ++k)
         target[k] = BlendPixelOver(source[k], target[k] | 0xFF000000u);
+}
+
+void TileGreyPicture(const CByteMask& picture, CArgbImage& image) {
+    if (!picture.HasData() || picture.width <= 0 || picture.height <= 0 || !image.HasPixels())
+        return;
+    const int w = image.Width(), h = image.Height();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* source = picture.Data() + size_t(y % picture.height) * size_t(picture.width);
+        uint32_t* row = image.Row(y);
+        for (int x = 0; x < w; ++x)
+            row[x] = 0xFF000000u + uint32_t(source[x % picture.width]) * 0x010101u;
+    }
 }
 
 namespace {

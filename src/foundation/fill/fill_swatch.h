@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class CArgbImage;
+class CByteMask;
 class CFillStyle;
 
 constexpr uint32_t kSwatchLightCell = 0xFFFAFAFA;
@@ -18,6 +19,10 @@ void DrawSwatchCheckerboard(CArgbImage& image);
 // board pixel stays opaque. A picture of another size leaves the board as
 // it is.
 void CompositeOverSwatch(const CArgbImage& picture, CArgbImage& board);
+// A grey picture (a pattern or material texture) as opaque grey pixels,
+// 0xFF000000 + grey x 0x010101, repeated from the image's top left. A
+// picture without bytes leaves the image as it is.
+void TileGreyPicture(const CByteMask& picture, CArgbImage& image);
 // The fill drawn with what the fill library holds itself: a colour, a
 // gradient (linear, radial or angular; the outline-following kinds, whose
 // renderer needs a figure's outline, are drawn linear), then the texture.

@@ -166,19 +166,19 @@ void CGLRenderer::SetupFrame(const CFrameRequest& request) {
     // otherwise zero the page's alpha); the state comes back as it was.
     glPushAttrib(GL_COLOR_BUFFER_BIT | GL_ENABLE_BIT);
     glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    // The grid shows where the page is transparent: it lies under the
-    // page's colour, which covers it in proportion to its alpha, so the
-    // canvas shows what every exported frame shows (an opaque colour hides
-    // the grid, alpha 0 leaves it bare).
-    if (m_settings && m_settings->ShowCanvasGrid())
-        DrawCheckerboard(p, m_gridCellSize);
     glEnable(GL_BLEND);
     // The canvas keeps its alpha opaque: the window shows its colours as
     // drawn, not mixed with what lies behind the window.
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
     // GLFillRect grows its rect by one pixel at the top and the right.
     GLFillRect(RECT{p.left, p.top + 1, p.right - 1, p.bottom}, request.background, 0);
+    // The grid is the page while it is switched on: figures of any colour,
+    // the page's own included, stand out against it. Exported frames keep
+    // the page's colour.
+    if (m_settings && m_settings->ShowCanvasGrid()) {
+        glDisable(GL_BLEND);
+        DrawCheckerboard(p, m_gridCellSize);
+    }
     glPopAttrib();
 }
 

@@ -58,8 +58,8 @@ public:
     // "Create Independent Render Device": the off-screen slot is its own
     // context rather than the canvas context.
     virtual bool UseIndependentRenderDevice() const = 0;
-    // "display grid  pattern on the canvas ": the checkerboard under the
-    // page's colour, showing through where that colour is transparent.
+    // "display grid  pattern on the canvas ": the checkerboard drawn over
+    // the page's colour on the canvas.
     virtual bool ShowCanvasGrid() const = 0;
 };
 
@@ -88,8 +88,8 @@ public:
     // the orthographic projection over its units (left selected), the
     // viewport and, when the request clears, the clearing: an output frame
     // to its background, a canvas frame to the grey canvas with the page
-    // filled with the background (over the grid when the settings ask, so
-    // the grid shows only through the background's transparency).
+    // filled with the background and, when the settings ask, the grid
+    // drawn over it.
     void SetupFrame(const CFrameRequest& request);
     // The camera of the frame set up last.
     const CGLCamera& GetCamera() const { return m_camera; }

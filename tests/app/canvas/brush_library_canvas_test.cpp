@@ -27,13 +27,7 @@ namespace {
 
 class GlBrushLibrary : public CGlCanvasTest {
 protected:
-    void Drag(QPoint from, QPoint to) {
-        QWidget* canvas = frame->Canvas();
-        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
-        for (int i = 1; i <= 16; ++i)
-            QTest::mouseMove(canvas, from + (to - from) * i / 16);
-        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
-    }
+    void Drag(QPoint from, QPoint to) { DragOnCanvas(frame->Canvas(), from, to, 16); }
     uint32_t PixelAt(CPainterObject& painter, QPoint window) {
         const POINT p =
             WindowToBlockPixel(painter, window.x(), window.y(), frame->Canvas()->View());

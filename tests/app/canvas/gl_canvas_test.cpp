@@ -73,9 +73,9 @@ class GlMainWindow : public CAppTest {
 protected:
     void SetUp() override {
         CAppTest::SetUp();
-        // The grid on, as a new user finds it: the page's opaque colour
-        // must still hide it, as the headless frame has no grid.
-        scene->GetSystemSettings()[SystemWord::ShowGrid] = 1;
+        // The page filled with the project's colour, as the headless frame
+        // is, rather than the grid.
+        scene->GetSystemSettings()[SystemWord::ShowGrid] = 0;
         frame = std::make_unique<CMainFrame>(*scene, context);
         frame->resize(1200, 980);
         ASSERT_TRUE(frame->OpenDocumentFile(SampleProjectPath()));
@@ -166,10 +166,10 @@ TEST_F(GlMainWindow, CanvasShowsTheFrameOfTheHeadlessRenderer) {
     ASSERT_TRUE(frame->grab().save(shot));
 }
 
-// The grid shows only through the page's transparency: an opaque colour
-// hides it (the test above), a colour with alpha 0 leaves the bare pattern
-// of white and 212 grey cells, and half alpha mixes the colour with it.
-TEST_F(GlMainWindow, TheGridShowsThroughATransparentPageColourOnly) {
+// The page shows the grid while the setting is on, whatever the page's
+// colour: white and 212 grey cells; switched off, the page shows its
+// colour, over the grey canvas in proportion to its alpha.
+TEST_F(GlMainWindow, TheGridIsThePageWhileItIsOnAndThePageColourWhileOff) {
     const int cell = scene->GetSystemSettings()[SystemWord::GridSize];
     ASSERT_GE(cell, 4);
     const QRect page = Page();
@@ -178,18 +178,22 @@ TEST_F(GlMainWindow, TheGridShowsThroughATransparentPageColourOnly) {
     const QPoint even = page.topLeft() + QPoint(cell / 2, cell / 2);
     const QPoint odd = even + QPoint(cell, 0);
     struct Case {
+        int grid;
         uint32_t fill;
         QRgb evenCell, oddCell;
     };
-    // Straight alpha over the pattern: 0x80 / 255 of the colour.
+    // Straight alpha over the grey canvas (168): 0x80 / 255 of the colour.
     const auto mix = [](int colour, int under) { return (colour * 128 + under * 127 + 127) / 255; };
     const Case cases[] = {
-        {0x00102030u, qRgb(212, 212, 212), qRgb(255, 255, 255)},
-        {0xFF102030u, qRgb(16, 32, 48), qRgb(16, 32, 48)},
-        {0x80FF0000u, qRgb(mix(255, 212), mix(0, 212), mix(0, 212)),
-         qRgb(255, mix(0, 255), mix(0, 255))},
+        {1, 0x00102030u, qRgb(212, 212, 212), qRgb(255, 255, 255)},
+        {1, 0xFF000000u, qRgb(212, 212, 212), qRgb(255, 255, 255)},
+        {1, 0x80FF0000u, qRgb(212, 212, 212), qRgb(255, 255, 255)},
+        {0, 0xFF102030u, qRgb(16, 32, 48), qRgb(16, 32, 48)},
+        {0, 0x80FF0000u, qRgb(mix(255, 168), mix(0, 168), mix(0, 168)),
+         qRgb(mix(255, 168), mix(0, 168), mix(0, 168))},
     };
     for (const Case& c : cases) {
+        scene->GetSystemSettings()[SystemWord::ShowGrid] = c.grid;
         scene->GetProjectSettings()[ProjectWord::FillColor] = int32_t(c.fill);
         frame->Canvas()->update();
         QTest::qWait(30);
@@ -199,12 +203,14 @@ TEST_F(GlMainWindow, TheGridShowsThroughATransparentPageColourOnly) {
         // shows the colours it draws.
         for (const auto& [where, want] : {std::pair{even, c.evenCell}, std::pair{odd, c.oddCell}})
             EXPECT_LE(ChannelDifference(canvas.pixel(where), want | 0xFF000000u), 2)
-                << std::hex << "fill 0x" << c.fill << " at " << std::dec << where.x() << ","
-                << where.y() << ": 0x" << std::hex << canvas.pixel(where);
+                << std::hex << "grid " << c.grid << " fill 0x" << c.fill << " at " << std::dec
+                << where.x() << "," << where.y() << ": 0x" << std::hex << canvas.pixel(where);
+        if (c.grid == 0 && c.fill == 0x80FF0000u) {
+            QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
+            ASSERT_TRUE(frame->grab().save(QStringLiteral(
+                QUORVANE_TEST_ARTIFACT_DIR "/quorvane-canvas-half-transparent-page.png")));
+        }
     }
-    QDir().mkpath(QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR));
-    ASSERT_TRUE(frame->grab().save(
-        QStringLiteral(QUORVANE_TEST_ARTIFACT_DIR "/quorvane-canvas-half-transparent-page.png")));
 }
 
 // What a new user sees first holds its texts whole: no label or button of

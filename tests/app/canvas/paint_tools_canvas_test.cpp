@@ -37,13 +37,7 @@ namespace {
 
 class GlPaintTools : public CGlCanvasTest {
 protected:
-    void Drag(QPoint from, QPoint to) {
-        QWidget* canvas = frame->Canvas();
-        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
-        for (int i = 1; i <= 12; ++i)
-            QTest::mouseMove(canvas, from + (to - from) * i / 12);
-        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
-    }
+    void Drag(QPoint from, QPoint to) { DragOnCanvas(frame->Canvas(), from, to, 12); }
     void Click(QPoint at) {
         QTest::mouseClick(frame->Canvas(), Qt::LeftButton, Qt::NoModifier, at);
     }

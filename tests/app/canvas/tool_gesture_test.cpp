@@ -66,13 +66,7 @@ protected:
         QCoreApplication::sendEvent(canvas, &move);
     }
 
-    void Drag(QPoint from, QPoint to) {
-        QWidget* canvas = frame->Canvas();
-        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, from);
-        for (int i = 1; i <= 8; ++i)
-            QTest::mouseMove(canvas, from + (to - from) * i / 8);
-        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, to);
-    }
+    void Drag(QPoint from, QPoint to) { DragOnCanvas(frame->Canvas(), from, to, 8); }
 };
 
 } // namespace

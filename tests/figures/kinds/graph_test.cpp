@@ -497,7 +497,10 @@ TEST_F(GraphTest, HandleHitsFollowTheTransformedOutline) {
     };
     for (const BodyCase c :
          {BodyCase{{210, 150}, true}, BodyCase{{151, 126}, true}, BodyCase{{249, 174}, true},
-          BodyCase{{147, 125}, false}, BodyCase{{200, 177}, false}, BodyCase{{400, 400}, false}})
+          BodyCase{{147, 125}, false}, BodyCase{{200, 177}, false}, BodyCase{{400, 400}, false},
+          // On the diagonal from the left-top to the right-bottom corner,
+          // which the two halves of the box share.
+          BodyCase{{200, 150}, true}, BodyCase{{170, 135}, true}, BodyCase{{230, 165}, true}})
         EXPECT_EQ(figure->HitTest(c.p, CViewTransform{}), c.inside) << c.p.x << ", " << c.p.y;
 }
 

@@ -164,6 +164,11 @@ void CColorPage::OnCancel() {
 }
 
 void CColorPage::Broadcast(const QWidget* from) {
+    BroadcastToControls(from);
+    UpdateData(false);
+}
+
+void CColorPage::BroadcastToControls(const QWidget* from) {
     const uint32_t rgb = m_colour & 0xFFFFFFu;
     // The control the colour was picked on keeps its indicator where the
     // pointer put it.
@@ -175,7 +180,6 @@ void CColorPage::Broadcast(const QWidget* from) {
     CFillStyle preview;
     preview.SetSolidColour(m_colour);
     m_preview->SetFillStyle(preview);
-    UpdateData(false);
 }
 
 void CColorPage::OnFieldPicking(uint32_t rgb, const QWidget* from) {
@@ -199,7 +203,10 @@ void CColorPage::OnEdit(int code) {
     if (code != kNotifyChanging && code != kNotifyChangeComplete)
         return;
     UpdateData(true);
-    Broadcast(nullptr);
+    // The edits keep what is typed into them: written back, the edit being
+    // typed in would lose its modified state, and Enter or leaving it would
+    // then complete nothing.
+    BroadcastToControls(nullptr);
     if (code == kNotifyChangeComplete)
         emit ColorChosen(m_colour);
     else

@@ -66,6 +66,8 @@ protected:
 private:
     // Every control but the one the colour came from shows the colour.
     void Broadcast(const QWidget* from);
+    // The same but for the four edits.
+    void BroadcastToControls(const QWidget* from);
     void OnFieldPicking(uint32_t rgb, const QWidget* from);
     void OnChannel(uint8_t value, ColourChannel channel, bool ended);
     void OnEdit(int code);

@@ -66,13 +66,37 @@ void SaveInt32Block(const char* name, int32_t value) {
     SaveDataFile(name, &value, sizeof value);
 }
 
+// The fill the panel gives the figure, as the figure shows it: its first
+// face decoration's; none for a figure without a face.
+const CFillStyle* BodyFill(const CGraph& figure) {
+    if (figure.decorations)
+        for (const std::unique_ptr<CAdron>& adron : figure.decorations->decorations)
+            if (adron->kind == CAdron::kFace)
+                return &adron->fill;
+    return nullptr;
+}
+
 } // namespace
 
+class CColorTextureDlg::CFigureObserver : public CSceneObserver {
+public:
+    explicit CFigureObserver(CColorTextureDlg& panel) : m_panel(panel) {
+        // A figure made current, changed on the canvas or by a page, undone.
+        SetHints({kHintPicture, kHintProject, kHintCanvasEdit});
+    }
+    void OnSceneUpdate() override { m_panel.ShowCurrentFigureFill(); }
+
+private:
+    CColorTextureDlg& m_panel;
+};
+
 CColorTextureDlg::CColorTextureDlg(CSceneManager& scene, CAppContext& context, QWidget* parent)
-    : QDialog(parent, Qt::Tool), m_scene(scene), m_context(context) {
+    : QDialog(parent, Qt::Tool), m_scene(scene), m_context(context),
+      m_observer(std::make_unique<CFigureObserver>(*this)) {
     setObjectName(QStringLiteral("ColorAndTexture"));
     setWindowTitle(QStringLiteral("Color And Texture"));
     LoadMaterial();
+    m_observer->Attach(&m_scene);
 
     m_colourPage = new CColorPage(CColorPage::Role::PanelPage, this);
     m_gradientPage = new CVaryColorPage(this);
@@ -146,6 +170,15 @@ CColorTextureDlg::CColorTextureDlg(CSceneManager& scene, CAppContext& context, Q
 
 CColorTextureDlg::~CColorTextureDlg() {
     EndGesture();
+}
+
+void CColorTextureDlg::ShowCurrentFigureFill() {
+    if (m_icon || m_gesture || m_applying || !isVisible())
+        return;
+    const CGraph* figure = m_scene.GetCurrentObject();
+    const CFillStyle* fill = figure ? BodyFill(*figure) : nullptr;
+    if (fill)
+        SetCurrentFillStyle(*fill);
 }
 
 void CColorTextureDlg::LoadMaterial() {
@@ -222,6 +255,7 @@ void CColorTextureDlg::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_restoring && !event->spontaneous())
         SaveInt32Block(kVisibleBlock, 1);
+    ShowCurrentFigureFill();
 }
 
 void CColorTextureDlg::closeEvent(QCloseEvent* event) {
@@ -342,7 +376,11 @@ void CColorTextureDlg::EndGesture() {
         return;
     const std::unique_ptr<CFigureChange> gesture = std::move(m_gesture);
     m_scene.GetUndoManager().SetPendingEditCloser({});
+    // The figure now holds the panel's own fill: the step's notice is not
+    // shown back into the pages the user is working in.
+    m_applying = true;
     gesture->Commit();
+    m_applying = false;
 }
 
 void CColorTextureDlg::InstallChoosers(CColorIconCtrl& icon) {
@@ -363,7 +401,42 @@ void CColorTextureDlg::InstallChoosers(QWidget& window) {
         InstallChoosers(*icon);
 }
 
+void CColorTextureDlg::WorkInsideModalOf(const CColorIconCtrl& swatch) {
+    QWidget* host = swatch.window();
+    if (host == this || !host->isModal() || host == m_modalHost)
+        return;
+    ReturnFromModal();
+    const QPoint at = pos();
+    m_home = parentWidget();
+    m_modalHost = host;
+    setParent(host, windowFlags());
+    move(at);
+    host->installEventFilter(this);
+}
+
+void CColorTextureDlg::ReturnFromModal() {
+    if (!m_modalHost)
+        return;
+    m_modalHost->removeEventFilter(this);
+    m_modalHost = nullptr;
+    const QPoint at = pos();
+    const bool shown = isVisible();
+    setParent(m_home, windowFlags());
+    move(at);
+    if (shown)
+        show();
+}
+
+bool CColorTextureDlg::eventFilter(QObject* watched, QEvent* event) {
+    // Hidden before it is deleted: the panel leaves before it would go with
+    // the dialog's children.
+    if (watched == m_modalHost && event->type() == QEvent::Hide)
+        ReturnFromModal();
+    return QDialog::eventFilter(watched, event);
+}
+
 void CColorTextureDlg::OpenChooserFor(CColorIconCtrl& swatch) {
+    WorkInsideModalOf(swatch);
     if (swatch.Style() & CColorIconCtrl::kStyleColourPicker) {
         OpenColourPicker(swatch);
         return;

@@ -8,6 +8,9 @@
 // attached, the fill becomes the current figure's fill, one undo step per
 // user change: a drag of a slider, of the field or of a gradient value is
 // one step, its live updates in between change the figure without steps.
+// The panel then shows the fill it would change: the body fill of the
+// current figure, whenever that figure or its fill changes while the panel
+// is shown (a figure with no face, a Painter's, leaves the panel's fill).
 //
 // The panel's fill, gradient and picture are kept in "Material.dat", its
 // place in "Palette_Rect" and whether it was shown in "Palette_Visible";
@@ -81,15 +84,28 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // The modal dialog the panel works in for a swatch goes: the panel
+    // comes back to its main window.
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    class CFigureObserver;
+
     void ShowPageForKind();
+    // With no icon attached and no change of the panel's own under way, the
+    // panel shows the current figure's body fill.
+    void ShowCurrentFigureFill();
     // A fill the user picked goes to the icon, else to the current figure.
     void Deliver(bool ended);
     void EndGesture();
     // What a click on an icon opens, by its style.
     void OpenChooserFor(CColorIconCtrl& swatch);
+    // A swatch of a modal dialog: the dialog blocks every window but its
+    // own, so the panel (and its picker) become windows of that dialog
+    // until it is hidden.
+    void WorkInsideModalOf(const CColorIconCtrl& swatch);
+    void ReturnFromModal();
     void OnTabChanged(int index);
     void OnSwatchCommand(int command);
     void LoadMaterial();
@@ -109,6 +125,13 @@ private:
     QPointer<CColorIconCtrl> m_pickerIcon;
     // The figure change of the user's gesture under way.
     std::unique_ptr<CFigureChange> m_gesture;
+    // Follows the current figure while the panel is shown; the panel's own
+    // changes of the figure are not shown back to it.
+    std::unique_ptr<CFigureObserver> m_observer;
+    bool m_applying = false;
+    // The modal dialog the panel is a window of for now, and its home.
+    QPointer<QWidget> m_modalHost;
+    QPointer<QWidget> m_home;
     // "Material.dat" as read (or the defaults'): written again only when
     // the panel's record differs.
     std::vector<uint8_t> m_materialBaseline;

@@ -144,8 +144,8 @@ CEyeLightDlg::CEyeLightDlg(EyeSlider eye, QWidget* parent) : QDialog(parent) {
         CSliderCtrlBar* slider = AddZSlider(kLightSliderIds[size_t(i)]);
         m_lightSliders[size_t(i)] = slider;
         grid->addWidget(slider, row, 2);
-        auto* colour =
-            new CColorIconCtrl(this, kLightColourIds[size_t(i)], CColorIconCtrl::kStyleFixedColour);
+        // A click chooses the light's colour.
+        auto* colour = new CColorIconCtrl(this, kLightColourIds[size_t(i)], 0);
         colour->setFixedSize(28, 22);
         m_colours[size_t(i)] = colour;
         grid->addWidget(colour, row++, 3);

@@ -110,7 +110,9 @@ TEST_F(ColourPanelWindow, AColourThenAGradientReachTheRenderedTitleAndUndoGoesBa
     const auto dragGradientStop = [&] {
         QTest::mouseClick(&tabs, Qt::LeftButton, {}, tabs.tabRect(1).center());
         CVaryColorBar& bar = *panel->GradientPage()->Bar();
-        const QPoint stop = bar.StopHandle(2).center();
+        // The first stop: the panel shows the title's own gradient, which
+        // may have no more than two.
+        const QPoint stop = bar.StopHandle(0).center();
         QTest::mousePress(&bar, Qt::LeftButton, {}, stop);
         for (int dx = 3; dx <= 30; dx += 3) {
             const QPointF at(stop + QPoint(dx, 0));

@@ -7,6 +7,7 @@
 #include "foundation/imagefile/picture_file.h"
 #include "foundation/raster/argb_image.h"
 #include "image_test_support.h"
+#include "sanitizers.h"
 #include "test_support.h"
 
 #include <jpeglib.h>
@@ -189,8 +190,12 @@ TEST_F(JpegScalingFile, ReadsHalvedAsImageMagicksScaledDecodeWithOneWarning) {
 
 // The decode holds the halved picture and no more: its peak stays well
 // under the full size's bytes (8200 x 4200 x 4, 131 MiB). Measured in a
-// child of its own, whose peak starts where the test stands.
+// child of its own, whose peak starts where the test stands. AddressSanitizer
+// keeps freed blocks in quarantine and adds its own shadow, so the peak
+// there says nothing about the decoder.
 TEST_F(JpegScalingFile, PeakMemoryStaysWellUnderTheFullSize) {
+    if (QUORVANE_ADDRESS_SANITIZER || QUORVANE_THREAD_SANITIZER)
+        GTEST_SKIP() << "a sanitizer's allocator decides the peak";
     int channel[2];
     ASSERT_EQ(pipe(channel), 0);
     const pid_t child = fork();

@@ -14,6 +14,18 @@
 #include <memory>
 #include <utility>
 
+// The star the effect page tests put their effect on, added to the scene.
+inline CGraph& AddEffectStar(CSceneManager& scene) {
+    auto star = std::make_unique<CStarObject>();
+    star->radius = 40;
+    star->SetStarParams(0.5f, 5, 0.2f, 10.0f, 1);
+    star->SetSpan(0, 60);
+    star->GetTransform().position = CFPoint(120, 80);
+    CGraph& added = *star;
+    scene.AddObject(std::move(star));
+    return added;
+}
+
 class CFormEffectPageTest : public CAppTest {
 protected:
     void SetUp() override {
@@ -32,13 +44,7 @@ protected:
     // The star carrying the effect, keyed at frame 0, current and selected,
     // with no undo steps behind it.
     CGraph& AddStar(std::unique_ptr<CFormEffect> effect) {
-        auto star = std::make_unique<CStarObject>();
-        star->radius = 40;
-        star->SetStarParams(0.5f, 5, 0.2f, 10.0f, 1);
-        star->SetSpan(0, 60);
-        star->GetTransform().position = CFPoint(120, 80);
-        CGraph& added = *star;
-        scene->AddObject(std::move(star));
+        CGraph& added = AddEffectStar(*scene);
         added.SetFormEffect(std::move(effect), nullptr);
         added.PostLoad();
         added.ApplyKeys(0, KeyMode::Record);

@@ -21,6 +21,7 @@
 #include "app/timeline/keyframes_setup_dialog.h"
 #include "app_fixture.h"
 #include "clipped_texts.h"
+#include "effect_page_fixture.h"
 #include "effects/block_scale_form.h"
 #include "effects/circle_form.h"
 #include "effects/core/effect_ids.h"
@@ -34,7 +35,6 @@
 #include "figures/animation/key_item.h"
 #include "figures/animation/key_mode.h"
 #include "figures/animation/key_track_set.h"
-#include "figures/kinds/star_object.h"
 #include "imagefx/blur_effect.h"
 #include "imagefx/colour_effects.h"
 #include "imagefx/emboss_effect.h"
@@ -241,13 +241,7 @@ protected:
     CGraph& AddStar(EEffectKind kind, int id) {
         while (scene->GetObjectCount() > 0)
             scene->RemoveObjectAt(0);
-        auto star = std::make_unique<CStarObject>();
-        star->radius = 40;
-        star->SetStarParams(0.5f, 5, 0.2f, 10.0f, 1);
-        star->SetSpan(0, 60);
-        star->GetTransform().position = CFPoint(120, 80);
-        CGraph& added = *star;
-        scene->AddObject(std::move(star));
+        CGraph& added = AddEffectStar(*scene);
         if (kind == kForm)
             added.SetFormEffect(CreateFormEffect(id), nullptr);
         else

@@ -192,10 +192,9 @@ TEST_F(JpegScalingFile, ReadsHalvedAsImageMagicksScaledDecodeWithOneWarning) {
 // under the full size's bytes (8200 x 4200 x 4, 131 MiB). Measured in a
 // child of its own, whose peak starts where the test stands. AddressSanitizer
 // keeps freed blocks in quarantine and adds its own shadow, so the peak
-// there says nothing about the decoder.
+// there says nothing about the decoder: the test is built without them.
+#if !QUORVANE_ADDRESS_SANITIZER && !QUORVANE_THREAD_SANITIZER
 TEST_F(JpegScalingFile, PeakMemoryStaysWellUnderTheFullSize) {
-    if (QUORVANE_ADDRESS_SANITIZER || QUORVANE_THREAD_SANITIZER)
-        GTEST_SKIP() << "a sanitizer's allocator decides the peak";
     int channel[2];
     ASSERT_EQ(pipe(channel), 0);
     const pid_t child = fork();
@@ -227,5 +226,6 @@ TEST_F(JpegScalingFile, PeakMemoryStaysWellUnderTheFullSize) {
     // The halved picture is a quarter of the full size.
     EXPECT_LT(grown, fullKilobytes / 2) << grown << " KiB";
 }
+#endif
 
 } // namespace

@@ -655,7 +655,15 @@ void CMainFrame::OnFileNew() {
     m_doc.NewDocument();
     // The new project's size, rate and length; Cancel keeps the last
     // project's. A new project has nothing to undo either way.
-    RunProjectSetup(false);
+    const POINT seededFor = m_scene.GetCanvasSize();
+    if (RunProjectSetup(false) && !(m_scene.GetCanvasSize() == seededFor) &&
+        m_scene.GetObjectCount() == 1) {
+        // The empty Painter to paint on was made for the last project's
+        // canvas: made again, it covers the new one.
+        m_scene.RemoveObjectAt(0);
+        m_scene.CreatePainterObject(0, 0);
+        m_scene.NotifyObservers(nullptr, kHintProject);
+    }
     m_scene.GetUndoManager().ClearAll();
     m_doc.SetModified(false);
     UpdateFrame();

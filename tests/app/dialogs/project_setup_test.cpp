@@ -5,6 +5,7 @@
 #include "app/dialogs/project_setup_dlg.h"
 #include "app/dialogs/size_presets.h"
 #include "dialog_input.h"
+#include "figures/kinds/painter_object.h"
 #include "main_frame_fixture.h"
 #include "scene/undo_manager.h"
 #include "ui/time_edit.h"
@@ -153,9 +154,13 @@ TEST_F(ProjectSetupCommand, NewOpensProjectSetupAndTakesItsSettings) {
     EXPECT_EQ(settings[ProjectWord::FrameRate], 30);
     EXPECT_EQ(scene->GetFrameCount(), 150);
     EXPECT_EQ(settings[ProjectWord::Quality], 2);
-    // A new project: one Painter to paint on, nothing to undo, unmodified.
+    // A new project: one Painter to paint on, covering the new canvas,
+    // nothing to undo, unmodified.
     ASSERT_EQ(scene->GetObjectCount(), 1);
     EXPECT_EQ(scene->GetObjectAt(0)->GetTypeName(), "Painter");
+    const RECT painted = static_cast<CPainterObject&>(*scene->GetObjectAt(0)).GetBlockRect();
+    EXPECT_EQ(painted.right - painted.left, 1280);
+    EXPECT_EQ(painted.bottom - painted.top, 720);
     EXPECT_FALSE(scene->GetUndoManager().CanUndo());
     EXPECT_FALSE(frame->Document().IsModified());
 }

@@ -153,8 +153,15 @@ bool CFrameRenderer::Draw(const CFrameRequest& request, bool output) {
     if (output) {
         for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
             CGraph& figure = *m_scene.GetObjectAt(i);
-            if (IsShownAt(figure, request.frame))
+            if (IsShownAt(figure, request.frame)) {
                 figure.ApplyKeys(request.frame, KeyMode::Evaluate);
+            } else if (figure.texture.GetTextureName() != -1) {
+                // Its texture goes until a frame shows it again: the frames
+                // of a movie, each a figure shown for one frame, would
+                // otherwise keep the textures of every frame written.
+                figure.texture.Release();
+                figure.SetTextureModified(1);
+            }
         }
     }
     // An export shows its frames on the canvas as it goes: every picture is

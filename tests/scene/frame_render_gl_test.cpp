@@ -327,6 +327,44 @@ TEST_F(FrameRender, TexturesUploadOncePerTargetKind) {
     EXPECT_EQ(star.uploads, 3);
 }
 
+// Frames as a movie opened as a project makes them: a Painter on each
+// frame. An output frame keeps no texture of a figure it does not show,
+// and the figure is drawn whole again on the next frame or canvas that
+// shows it.
+TEST_F(FrameRender, AFigureNotShownLetsItsTextureGoAndShowsAgain) {
+    const uint32_t colours[] = {0xffff0000u, 0xff00ff00u};
+    std::vector<CPainterObject*> frames;
+    for (int i = 0; i < 2; ++i) {
+        auto painter = std::make_unique<CPainterObject>();
+        const std::vector<uint32_t> pixels(128 * 96, colours[i]);
+        ASSERT_TRUE(painter->SetPixels(pixels.data(), 128, 96));
+        painter->GetTransform().position = CFPoint(64, 48);
+        painter->SetSpan(i, i + 1);
+        frames.push_back(painter.get());
+        scene.AddObject(std::move(painter));
+    }
+    // The middle, away from the filtered edges.
+    const auto middleIs = [](const CArgbImage& picture, uint32_t colour) {
+        for (int y = 8; y < 88; ++y)
+            for (int x = 8; x < 120; ++x)
+                if (picture.Row(y)[x] != colour)
+                    return false;
+        return true;
+    };
+    CArgbImage picture(RECT{0, 0, 128, 96});
+    for (const int frame : {0, 1, 0, 1}) {
+        ASSERT_TRUE(renderer->RenderFrame(frame, picture));
+        EXPECT_TRUE(middleIs(picture, colours[frame])) << "frame " << frame;
+        EXPECT_NE(frames[size_t(frame)]->texture.GetTextureName(), -1) << "frame " << frame;
+        EXPECT_EQ(frames[size_t(1 - frame)]->texture.GetTextureName(), -1) << "frame " << frame;
+    }
+    // The canvas at frame 0 after an output frame without its figure.
+    scene.SetCurrentFrame(0, true);
+    ASSERT_TRUE(renderer->RenderCanvas(view));
+    ASSERT_TRUE(ReadFramePixels(picture));
+    EXPECT_TRUE(middleIs(picture, colours[0]));
+}
+
 TEST_F(FrameRender, TheQualitySetsTheMeshTolerances) {
     struct Case {
         int quality;

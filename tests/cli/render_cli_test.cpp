@@ -549,6 +549,27 @@ TEST_F(RenderCli, AFigureTooLargeForTheMemoryIsLeftOutWithinTheLimit) {
 }
 #endif
 
+// A movie encoder that cannot allocate its pictures (x264 for 8192 x 6144
+// within 800 MB of address space) fails the export saying which encoder,
+// for what size, and that memory ran out, not only FFmpeg's "Generic error
+// in an external library"; nothing is left behind.
+#if QUORVANE_ADDRESS_SPACE_CAPS_HOLD
+TEST_F(RenderCli, AMovieEncoderShortOfMemorySaysSo) {
+    const CCommandResult run =
+        RunCommand({"prlimit", "--as=800000000", QUORVANE_RENDER_BIN, "-o", "big.mov", "--size",
+                    "8192x6144", "--frames", "0-0", "--threads", "1"},
+                   home.Path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("big.mov: the \"libx264\" encoder could not start on pictures of "
+                           "8192x6144 yuv420p: not enough memory"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Generic error"), std::string::npos) << run.err;
+    for (const std::string& name : Files(home.Path()))
+        EXPECT_NE(name.rfind("big.mov", 0), 0u) << name;
+}
+#endif
+
 TEST_F(RenderCli, AnUnwritableOutputFailsWithThePath) {
     const CCommandResult run =
         Run({"-o", "no/such/folder/f_%d.png", "--frames", "0-0", "--size", "4x4"});

@@ -1358,6 +1358,64 @@ TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
     }
 }
 
+// A sound the package cannot use (a wave header no player takes, MP3 bytes
+// that decode to nothing) leaves the package silent with a warning naming
+// the file and the reason, as the movies do; a sound that only ends before
+// the frames leaves it silent without a word.
+TEST_F(FrameExport, AnUnusableSoundLeavesThePackageSilentWithAWarning) {
+    WriteFileBytes(Path("player"), {'\x7F', 'E', 'L', 'F'});
+    CWaveFormat format;
+    format.channels = 1;
+    format.samplesPerSec = 22050;
+    format.blockAlign = 3; // 16-bit mono takes 2
+    format.avgBytesPerSec = 22050 * 3;
+    CWaveMmioFile wave;
+    ASSERT_TRUE(wave.Open(Path("damaged.wav"), &format, WaveMode::Write));
+    const std::vector<uint8_t> data(6000, 1);
+    size_t done = 0;
+    ASSERT_TRUE(wave.Write(data.data(), data.size(), done));
+    ASSERT_TRUE(wave.Close());
+    // MPEG frames (layer III, 128 kbit/s, 44.1 kHz) FFmpeg opens as MP3,
+    // each of nothing but ones after its header: every one fails to decode.
+    std::vector<uint8_t> garbage;
+    for (int frame = 0; frame < 20; ++frame) {
+        garbage.insert(garbage.end(), {0xFF, 0xFB, 0x90, 0x64});
+        garbage.insert(garbage.end(), 413, 0xFF);
+    }
+    WriteFileBytes(Path("garbage.mp3"), garbage);
+    AddTone(8000, 1.0); // a second: frames 25 on come after it
+    const struct {
+        std::string sound;
+        int first;
+        bool told;
+    } cases[] = {{Path("damaged.wav"), 0, true},
+                 {Path("garbage.mp3"), 0, true},
+                 {scene.GetAudioPath(), 30, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sound);
+        scene.SetAudioPath(c.sound);
+        CCapturingReportSink reports;
+        CAnimationPackage package;
+        ASSERT_TRUE(PackageFrames(c.first, c.first + 2, package));
+        EXPECT_EQ(package.attrib.hasSound, 0);
+        EXPECT_TRUE(package.sound.empty());
+        if (!c.told) {
+            EXPECT_TRUE(reports.entries.empty());
+            continue;
+        }
+        EXPECT_EQ(reports.entries.size(), 1u);
+        if (reports.entries.empty())
+            continue;
+        EXPECT_EQ(reports.entries[0].kind, ReportKind::Warning);
+        EXPECT_NE(reports.entries[0].detail.find(c.sound + ": the sound cannot be used: "),
+                  std::string::npos)
+            << reports.entries[0].detail;
+        EXPECT_NE(reports.entries[0].detail.find("the package is written without it"),
+                  std::string::npos)
+            << reports.entries[0].detail;
+    }
+}
+
 // AVI keeps no presentation times: H.264 with B-frames made readers show
 // every frame two frames late, behind its sound.
 TEST_P(AviExport, FramesShowAtTheirOwnTimes) {

@@ -252,7 +252,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     // hold twice is written from the surface it is drawn on instead, band
     // by band, before the next one is drawn.
     CArgbImage frame;
-    const bool banded = int64_t(width) * height > kBandedFramePixels;
+    const bool banded = int64_t(width) * height >= kBandedFramePixels;
     double bandedWriteSeconds = 0;
     ResetRenderStageTimes();
     // Encoding a frame file takes longer than rendering the frame: the

@@ -50,8 +50,8 @@ bool RenderExportFrame(CFrameRenderer& renderer, int frame, CArgbImage& image, P
 void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int height,
                IRenderProgress& progress, FrameAlpha alpha,
                const std::function<bool(int, const CArgbImage&)>& add, CExportResult& result);
-// RunFrames for frames too large to hold twice (more than
-// kBandedFramePixels): each frame is drawn on the renderer's surface at the
+// RunFrames for frames too large to hold twice (kBandedFramePixels and
+// more): each frame is drawn on the renderer's surface at the
 // range's size and add reads it from there band by band.
 void RunBandedFrames(CSceneManager& scene, const CFrameRange& range, IRenderProgress& progress,
                      FrameAlpha alpha, const std::function<bool(int, CPictureRows&)>& add,

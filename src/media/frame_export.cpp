@@ -668,7 +668,7 @@ CExportResult RenderGifAnimation(CSceneManager& scene, const std::string& path,
     const int colours = std::clamp(settings.colours, 2, 256);
     const CFrameImageParams params; // the whole frame
     CPaletteFrameReducer reducer;   // its buffers serve every frame
-    if (int64_t(size.x) * size.y > kBandedFramePixels) {
+    if (int64_t(size.x) * size.y >= kBandedFramePixels) {
         // Reduced and written band by band from the surface the frame was
         // drawn on: the same file, without a second copy of the frame.
         RunBandedFrames(

@@ -145,9 +145,12 @@ private:
     int m_lastRenderTarget = -1;
 };
 
-// Output frames of more pixels than this (8192 x 4096, 128 MiB) are not
-// read back whole but band by band as their writer takes them: held twice,
-// on the surface and in a picture, a frame of 16384 x 16384 would cost 2 GiB.
+// Output frames of this many pixels (8192 x 4096, 128 MiB, the largest
+// picture the readers take) and more are not read back whole but band by
+// band as their writer takes them: held twice, on the surface and in a
+// picture, a frame of 16384 x 16384 would cost 2 GiB, and the frames of a
+// project of the largest pictures would wait for their writer beside the
+// pictures themselves.
 inline constexpr int64_t kBandedFramePixels = int64_t(1) << 25;
 
 // The rows of the output frame the renderer drew last (DrawOutput), read

@@ -154,6 +154,18 @@ bool CheckProjectFile(const std::string& path) {
     return true;
 }
 
+// The heap keeps freed blocks for the next frame (see main), but the blocks
+// of pictures and textures that go with the figures of one frame (a movie's
+// frames, each a figure of its own) come back in other sizes and orders and
+// are seldom used again whole: once more than this many bytes lie free,
+// their pages go back to the system before the next frame is drawn.
+constexpr size_t kMaxFreeHeapBytes = size_t(256) << 20;
+
+void ReturnFreedHeap() {
+    if (mallinfo2().fordblks > kMaxFreeHeapBytes)
+        malloc_trim(0);
+}
+
 int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     // From the opening on: a movie the project names that cannot be opened
     // is told while the project loads, which still succeeds.
@@ -263,6 +275,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     // The last frame handed to the writer.
     int32_t added = first - 1;
     for (int32_t i = first; i <= last && StopSignal() == 0; ++i) {
+        ReturnFreedHeap();
         const auto renderStart = std::chrono::steady_clock::now();
         bool rendered = false;
         try {

@@ -114,6 +114,21 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // "damaged.wav": a 16-bit wave of the header's channels, rate and block
+    // size, whatever they are, over 6000 bytes of sound.
+    bool WriteDamagedWave(uint16_t channels, uint32_t rate, uint16_t blockAlign) {
+        CWaveFormat format;
+        format.channels = channels;
+        format.samplesPerSec = rate;
+        format.blockAlign = blockAlign;
+        format.avgBytesPerSec = rate * blockAlign;
+        CWaveMmioFile wave;
+        const std::vector<uint8_t> data(6000, 1);
+        size_t done = 0;
+        return wave.Open(Path("damaged.wav"), &format, WaveMode::Write) &&
+               wave.Write(data.data(), data.size(), done) && wave.Close();
+    }
+
     // Three seconds at 8 kHz; each sample holds its own number.
     static std::vector<int16_t> CountingSamples() {
         std::vector<int16_t> samples(3 * 8000);
@@ -490,17 +505,7 @@ TEST_F(FrameExport, DamagedSoundHeadersLeaveTheMovieSilentWithTheReason) {
                  {"65535 channels", 65535, 8000, 65534}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CWaveFormat format;
-        format.channels = c.channels;
-        format.samplesPerSec = c.rate;
-        format.blockAlign = c.blockAlign;
-        format.avgBytesPerSec = c.rate * c.blockAlign;
-        CWaveMmioFile wave;
-        ASSERT_TRUE(wave.Open(Path("damaged.wav"), &format, WaveMode::Write));
-        const std::vector<uint8_t> data(6000, 1);
-        size_t done = 0;
-        ASSERT_TRUE(wave.Write(data.data(), data.size(), done));
-        ASSERT_TRUE(wave.Close());
+        ASSERT_TRUE(WriteDamagedWave(c.channels, c.rate, c.blockAlign));
         scene.SetAudioPath(Path("damaged.wav"));
         CAviSettings settings;
         settings.frames = {0, 2};
@@ -1364,17 +1369,7 @@ TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
 // the frames leaves it silent without a word.
 TEST_F(FrameExport, AnUnusableSoundLeavesThePackageSilentWithAWarning) {
     WriteFileBytes(Path("player"), {'\x7F', 'E', 'L', 'F'});
-    CWaveFormat format;
-    format.channels = 1;
-    format.samplesPerSec = 22050;
-    format.blockAlign = 3; // 16-bit mono takes 2
-    format.avgBytesPerSec = 22050 * 3;
-    CWaveMmioFile wave;
-    ASSERT_TRUE(wave.Open(Path("damaged.wav"), &format, WaveMode::Write));
-    const std::vector<uint8_t> data(6000, 1);
-    size_t done = 0;
-    ASSERT_TRUE(wave.Write(data.data(), data.size(), done));
-    ASSERT_TRUE(wave.Close());
+    ASSERT_TRUE(WriteDamagedWave(1, 22050, 3)); // 16-bit mono takes 2
     // MPEG frames (layer III, 128 kbit/s, 44.1 kHz) FFmpeg opens as MP3,
     // each of nothing but ones after its header: every one fails to decode.
     std::vector<uint8_t> garbage;

@@ -226,6 +226,16 @@ def package(player, width, height, frames):
     return program + entries + trailer
 
 
+# Movies longer than a QuickTime, AVI or Flash import takes ----------------
+
+def write_movie_length_cases(write):
+    """FLIC files, which are not cut at 200 frames: every frame is taken,
+    or as many as the animation budget allows, with a warning that gives
+    the file's own count."""
+    write("flc-64x48-300-frames.flc", flc(64, 48, 300))
+    write("flc-1024x768-1024-black-frames.flc", flc(1024, 768, 1024))
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__, file=sys.stderr)
@@ -265,6 +275,7 @@ def main():
     write("pcx-rle-8192.pcx", pcx_rle(8192, 8192))
     write("png-1bit-16384.png", png_one_bit(16384, 16384))
     write("png-1bit-8192.png", png_one_bit(8192, 8192))
+    write_movie_length_cases(write)
     if len(sys.argv) > 2:
         player = sys.argv[2]
         write("pkg-one-16384-frame", package(player, 16384, 16384, 1), 0o755)

@@ -9,6 +9,7 @@
 #include "foundation/imagefile/frame_file_writer.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/imagefile/image_formats.h"
+#include "foundation/imagefile/image_io.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/io/report.h"
@@ -153,6 +154,18 @@ bool CheckProjectFile(const std::string& path) {
     return true;
 }
 
+// The heap keeps freed blocks for the next frame (see main), but the blocks
+// of pictures and textures that go with the figures of one frame (a movie's
+// frames, each a figure of its own) come back in other sizes and orders and
+// are seldom used again whole: once more than this many bytes lie free,
+// their pages go back to the system before the next frame is drawn.
+constexpr size_t kMaxFreeHeapBytes = size_t(256) << 20;
+
+void ReturnFreedHeap() {
+    if (mallinfo2().fordblks > kMaxFreeHeapBytes)
+        malloc_trim(0);
+}
+
 int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     // From the opening on: a movie the project names that cannot be opened
     // is told while the project loads, which still succeeds.
@@ -247,8 +260,12 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         }
     CFrameRenderer& renderer = *scene.GetFrameRenderer();
     // Each frame is drawn into a buffer the writer hands back once the frame
-    // before it was written, so no frame is copied.
+    // before it was written, so no frame is copied. A frame too large to
+    // hold twice is written from the surface it is drawn on instead, band
+    // by band, before the next one is drawn.
     CArgbImage frame;
+    const bool banded = int64_t(width) * height >= kBandedFramePixels;
+    double bandedWriteSeconds = 0;
     ResetRenderStageTimes();
     // Encoding a frame file takes longer than rendering the frame: the
     // writer encodes on other threads while the next frames render.
@@ -258,12 +275,17 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
     // The last frame handed to the writer.
     int32_t added = first - 1;
     for (int32_t i = first; i <= last && StopSignal() == 0; ++i) {
+        ReturnFreedHeap();
         const auto renderStart = std::chrono::steady_clock::now();
         bool rendered = false;
         try {
-            if (!frame.HasPixels())
-                frame.Allocate(RECT{0, 0, width, height});
-            rendered = renderer.RenderFrame(i, frame);
+            if (banded) {
+                rendered = renderer.DrawOutput(renderer.OutputRequest(i, width, height));
+            } else {
+                if (!frame.HasPixels())
+                    frame.Allocate(RECT{0, 0, width, height});
+                rendered = renderer.RenderFrame(i, frame);
+            }
         } catch (const std::bad_alloc&) {
             // A figure's picture larger than the memory there is.
             std::fprintf(stderr,
@@ -283,7 +305,33 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
         }
         // A picture without alpha holds the frame as it shows over black.
         const CImageFormat* format = ImageFormatOfPath(path);
-        if (!format || !format->writesAlpha)
+        const bool overBlack = !format || !format->writesAlpha;
+        if (banded) {
+            renderSeconds += SecondsSince(renderStart);
+            const auto writeStart = std::chrono::steady_clock::now();
+            CFrameSurfaceRows rows(renderer, width, height, overBlack);
+            CImageToWrite picture;
+            picture.width = width;
+            picture.height = height;
+            picture.quality = FrameFileQuality(options);
+            picture.rows = &rows;
+            std::string error;
+            try {
+                CImageIO io;
+                if (!io.SaveByExtension(path, picture))
+                    error = io.GetError();
+            } catch (const std::bad_alloc&) {
+                error = path + ": not enough memory to encode the frame";
+            }
+            bandedWriteSeconds += SecondsSince(writeStart);
+            if (!error.empty()) {
+                std::fprintf(stderr, "quorvane-render: %s\n", error.c_str());
+                return kExitFailure;
+            }
+            added = i;
+            continue;
+        }
+        if (overBlack)
             FlattenOverBlack(frame.Pixels(), frame.PixelCount());
         renderSeconds += SecondsSince(renderStart);
         if (!writer.Add(path, frame))
@@ -306,7 +354,7 @@ int RenderFrames(CSceneManager& scene, const CRenderOptions& options) {
                          StopSignalName(), first, added, added + 1, last);
         return kExitFailure;
     }
-    const double writeSeconds = writer.GetWaitSeconds();
+    const double writeSeconds = writer.GetWaitSeconds() + bandedWriteSeconds;
     if (options.stats)
         PrintStats(first, last, width, height, renderSeconds, writeSeconds, driver);
     return written();
@@ -352,7 +400,15 @@ int main(int argc, char** argv) {
         return 0;
     }
     InstallStopSignals();
-    const int status = Render(options);
+    int status = kExitFailure;
+    try {
+        status = Render(options);
+    } catch (const std::bad_alloc&) {
+        // Where no step of the render caught it: the run fails with a word,
+        // and what it was writing is not left behind (its temporaries go
+        // with their owners).
+        std::fprintf(stderr, "quorvane-render: not enough memory to go on\n");
+    }
     // Stopped by a signal before the end: the process ends by it, as it
     // would have had the signal not been caught.
     if (status != 0)

@@ -187,34 +187,50 @@ bool CutsAtAnySample(const CWaveFormat& format) {
            format.blockAlign > 0 && format.samplesPerSec > 0;
 }
 
+// What became of the sound of a package's frames.
+enum class SoundCut {
+    Made,       // the wave of the frames' time
+    EndsBefore, // the sound ends before the first frame: the frames have none
+    Unusable,   // the sound cannot be read or decoded, or holds no sample
+    Stopped,    // progress was cancelled on the way
+};
+
 // Writes the sound at wavePath from the time of frame first to the time of
-// frame end (at framesPerSecond) into a new wave of the temporary folder: a
-// wave that can be cut at any sample as it is, another sound as the 16-bit
-// PCM FFmpeg decodes from it. Its path, or empty with the reason in error
-// (an empty error: the sound ends before that time; "stopped": progress was
-// cancelled on the way). The caller removes it.
-std::string WaveBetweenFrames(const std::string& wavePath, int first, int end, int framesPerSecond,
-                              IRenderProgress& progress, std::string& error) {
+// frame end (at framesPerSecond) into a new wave of the temporary folder,
+// whose path goes to path: a wave that can be cut at any sample as it is,
+// another sound as the 16-bit PCM FFmpeg decodes from it. Unusable with the
+// reason in why. The caller removes the wave.
+SoundCut WaveBetweenFrames(const std::string& wavePath, int first, int end, int framesPerSecond,
+                           IRenderProgress& progress, std::string& path, std::string& why) {
+    path.clear();
     CWaveMmioFile in;
     const bool asIs = in.Open(wavePath, nullptr, WaveMode::Read) && CutsAtAnySample(in.GetFormat());
     CWaveFormat format = in.GetFormat();
-    if (!asIs && !MovieSoundFormat(wavePath, format)) {
-        error = wavePath + ": the sound cannot be decoded";
-        return {};
+    if (asIs && format.formatTag == CWaveFormat::kPcm) {
+        // The player plays what a movie holds.
+        why = PcmSoundFault(format);
+        if (!why.empty())
+            return SoundCut::Unusable;
     }
-    const std::string path = MakeScratchFile(".wav", error);
-    if (path.empty())
-        return {};
+    if (!asIs && !MovieSoundFormat(wavePath, format)) {
+        why = "it cannot be decoded";
+        return SoundCut::Unusable;
+    }
+    const std::string scratch = MakeScratchFile(".wav", why);
+    if (scratch.empty())
+        return SoundCut::Unusable;
     uint64_t skip = SoundBytesBefore(format, first, framesPerSecond, 1);
     uint64_t left = SoundBytesBefore(format, end, framesPerSecond, 1);
     left -= std::min(left, skip);
-    uint64_t kept = 0;
+    // Whole sample frames of the sound, and those kept for the frames.
+    uint64_t samples = 0, kept = 0;
     CWaveMmioFile out;
-    bool ok = out.Open(path, &format, WaveMode::Write);
+    bool ok = out.Open(scratch, &format, WaveMode::Write);
     bool stopped = false;
     // Whole blocks only: a damaged file's last part block is left out. False
     // once the frames' sound is whole, or at a stop.
     const auto keep = [&](const uint8_t* data, size_t bytes) {
+        samples += bytes / format.blockAlign;
         const size_t dropped = size_t(std::min<uint64_t>(skip, bytes));
         skip -= dropped;
         size_t whole = (bytes - dropped) / format.blockAlign * format.blockAlign;
@@ -226,25 +242,42 @@ std::string WaveBetweenFrames(const std::string& wavePath, int first, int end, i
         stopped = progress.IsCancelled();
         return ok && left > 0 && !stopped;
     };
+    std::string decodeError;
+    bool decoded = true;
     if (asIs) {
         std::vector<uint8_t> buffer(size_t(1 << 16) / format.blockAlign * format.blockAlign +
                                     format.blockAlign);
         size_t done = 0;
         while (in.Read(buffer.data(), buffer.size(), done) && done > 0 && keep(buffer.data(), done))
             ;
-    } else if (ok && !DecodeMovieSound(wavePath, keep, error) && left > 0 && !stopped) {
-        if (!ok)
-            error = out.GetError();
-        std::remove(path.c_str());
-        return {};
+    } else if (ok) {
+        decoded = DecodeMovieSound(wavePath, keep, decodeError) || left == 0 || stopped;
     }
+    if (!ok)
+        why = out.GetError();
     ok = ok && out.Close();
-    if (!ok || kept == 0 || stopped) {
-        error = stopped ? std::string("stopped") : ok ? std::string() : out.GetError();
-        std::remove(path.c_str());
-        return {};
+    if (ok && !out.GetError().empty())
+        why = out.GetError();
+    SoundCut cut = SoundCut::Made;
+    if (stopped) {
+        cut = SoundCut::Stopped;
+    } else if (!ok) {
+        cut = SoundCut::Unusable;
+    } else if (!decoded) {
+        why = decodeError;
+        cut = SoundCut::Unusable;
+    } else if (samples == 0) {
+        // Not a sound that ends before the frames: one with nothing in it.
+        why = asIs ? "it holds no whole sample" : "it decodes to no sample";
+        cut = SoundCut::Unusable;
+    } else if (kept == 0) {
+        cut = SoundCut::EndsBefore;
     }
-    return path;
+    if (cut == SoundCut::Made)
+        path = scratch;
+    else
+        std::remove(scratch.c_str());
+    return cut;
 }
 
 } // namespace
@@ -286,18 +319,23 @@ CExportResult RenderExePackage(CSceneManager& scene, const std::string& path,
         std::string why;
         CFrameRange range;
         ResolveRange(scene, settings.frames, range, result);
-        cut = WaveBetweenFrames(sound, range.first, range.end, ProjectFramesPerSecond(scene),
-                                progress, why);
-        if (!cut.empty()) {
+        switch (WaveBetweenFrames(sound, range.first, range.end, ProjectFramesPerSecond(scene),
+                                  progress, cut, why)) {
+        case SoundCut::Made:
             sound = cut;
-        } else if (why == "stopped") {
+            break;
+        case SoundCut::Stopped:
             result.status = ExportStatus::Cancelled;
             return result;
-        } else if (why.empty()) {
-            sound.clear(); // the frames come after the sound's end
-        } else {
-            ReportMessage(why + "; the package is written without it", ReportKind::Warning);
+        case SoundCut::EndsBefore:
             sound.clear();
+            break;
+        case SoundCut::Unusable:
+            ReportMessage("Open File " + sound + " Error", ReportKind::Warning,
+                          sound + ": the sound cannot be used: " + why +
+                              "; the package is written without it");
+            sound.clear();
+            break;
         }
     }
     if (!WriteExePackage(settings.playerPath, path, sound, settings.backgroundPath, settings.attrib,

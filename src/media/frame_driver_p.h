@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 class CArgbImage;
+class CPictureRows;
 class CFrameRenderer;
 struct CWaveFormat;
 
@@ -48,8 +50,18 @@ bool RenderExportFrame(CFrameRenderer& renderer, int frame, CArgbImage& image, P
 void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int height,
                IRenderProgress& progress, FrameAlpha alpha,
                const std::function<bool(int, const CArgbImage&)>& add, CExportResult& result);
+// RunFrames for frames too large to hold twice (kBandedFramePixels and
+// more): each frame is drawn on the renderer's surface at the
+// range's size and add reads it from there band by band.
+void RunBandedFrames(CSceneManager& scene, const CFrameRange& range, IRenderProgress& progress,
+                     FrameAlpha alpha, const std::function<bool(int, CPictureRows&)>& add,
+                     CExportResult& result);
 // The project's frame rate, at least 1.
 int ProjectFramesPerSecond(const CSceneManager& scene);
+// Why PCM of the format cannot go into a movie or a package as it is;
+// empty when it can: 1 to 64 channels of 8, 16, 24 or 32 bits, each sample
+// frame whole.
+std::string PcmSoundFault(const CWaveFormat& format);
 // The bytes of the sound before frame first of frames shown at
 // rateNum / rateDen frames per second, in whole sample frames.
 uint64_t SoundBytesBefore(const CWaveFormat& format, int first, int64_t rateNum, int64_t rateDen);

@@ -84,34 +84,41 @@ bool RenderExportFrame(CFrameRenderer& renderer, int frame, CArgbImage& image, P
     return renderer.Render(request, &image);
 }
 
-// Renders the range's frames in turn at width x height and hands each to
-// add, which returns false (with result.error set) when it failed.
-void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int height,
-               IRenderProgress& progress, FrameAlpha alpha,
-               const std::function<bool(int, const CArgbImage&)>& add, CExportResult& result) {
-    CFrameRenderer& renderer = *scene.GetFrameRenderer();
-    CArgbImage image(RECT{0, 0, width, height});
+namespace {
+
+// The loop of RunFrames and RunBandedFrames: draw(i) renders frame i, add(i)
+// hands it on. Memory that runs out on the way fails the export with a
+// message (and the writer's temporary goes with it), never the program.
+template <class TDraw, class TAdd>
+void RunFrameLoop(const CFrameRange& range, IRenderProgress& progress, CExportResult& result,
+                  TDraw draw, TAdd add) {
     for (int i = range.first; i < range.end; ++i) {
         progress.SetProgress(int(int64_t(i - range.first) * 1000 / range.Count()));
-        bool rendered = false;
+        const std::string frame = "frame " + std::to_string(i);
         const auto start = std::chrono::steady_clock::now();
+        bool rendered = false;
         try {
-            rendered = RenderExportFrame(renderer, i, image, range.size);
+            rendered = draw(i);
         } catch (const std::bad_alloc&) {
-            result.error =
-                "frame " + std::to_string(i) + " could not be rendered: not enough memory";
+            result.error = frame + " could not be rendered: not enough memory";
             result.status = ExportStatus::Failed;
             return;
         }
         if (!rendered) {
-            result.error = "frame " + std::to_string(i) + " could not be rendered";
+            result.error = frame + " could not be rendered";
             result.status = ExportStatus::Failed;
             return;
         }
-        if (alpha == FrameAlpha::OverBlack)
-            FlattenOverBlack(image.Pixels(), image.PixelCount());
         result.times.render += SecondsSince(start);
-        if (!add(i, image)) {
+        bool added = false;
+        try {
+            added = add(i);
+        } catch (const std::bad_alloc&) {
+            result.error = frame + " of " + std::to_string(range.size.x) + "x" +
+                           std::to_string(range.size.y) +
+                           " pixels could not be written: not enough memory";
+        }
+        if (!added) {
             result.status = ExportStatus::Failed;
             return;
         }
@@ -125,6 +132,51 @@ void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int he
     result.status = ExportStatus::Done;
 }
 
+} // namespace
+
+void RunFrames(CSceneManager& scene, const CFrameRange& range, int width, int height,
+               IRenderProgress& progress, FrameAlpha alpha,
+               const std::function<bool(int, const CArgbImage&)>& add, CExportResult& result) {
+    CFrameRenderer& renderer = *scene.GetFrameRenderer();
+    CArgbImage image;
+    try {
+        image.Allocate(RECT{0, 0, width, height});
+    } catch (const std::bad_alloc&) {
+        result.error = "frames of " + std::to_string(width) + "x" + std::to_string(height) +
+                       " pixels could not be rendered: not enough memory";
+        result.status = ExportStatus::Failed;
+        return;
+    }
+    RunFrameLoop(
+        range, progress, result,
+        [&](int i) {
+            if (!RenderExportFrame(renderer, i, image, range.size))
+                return false;
+            if (alpha == FrameAlpha::OverBlack)
+                FlattenOverBlack(image.Pixels(), image.PixelCount());
+            return true;
+        },
+        [&](int i) { return add(i, image); });
+}
+
+void RunBandedFrames(CSceneManager& scene, const CFrameRange& range, IRenderProgress& progress,
+                     FrameAlpha alpha, const std::function<bool(int, CPictureRows&)>& add,
+                     CExportResult& result) {
+    CFrameRenderer& renderer = *scene.GetFrameRenderer();
+    const POINT size = range.size;
+    RunFrameLoop(
+        range, progress, result,
+        [&](int i) {
+            CFrameRequest request = renderer.OutputRequest(i, size.x, size.y);
+            request.outputPage = size;
+            return renderer.DrawOutput(request);
+        },
+        [&](int i) {
+            CFrameSurfaceRows rows(renderer, size.x, size.y, alpha == FrameAlpha::OverBlack);
+            return add(i, rows);
+        });
+}
+
 int ProjectFramesPerSecond(const CSceneManager& scene) {
     return std::max(1, int(scene.GetProjectSettings()[ProjectWord::FrameRate]));
 }
@@ -132,6 +184,21 @@ int ProjectFramesPerSecond(const CSceneManager& scene) {
 uint64_t SoundBytesBefore(const CWaveFormat& format, int first, int64_t rateNum, int64_t rateDen) {
     const double seconds = double(first) * double(rateDen) / double(rateNum);
     return uint64_t(std::llround(seconds * format.samplesPerSec)) * format.blockAlign;
+}
+
+std::string PcmSoundFault(const CWaveFormat& format) {
+    constexpr int kMaxChannels = 64;
+    const bool bitsOk = format.bitsPerSample == 8 || format.bitsPerSample == 16 ||
+                        format.bitsPerSample == 24 || format.bitsPerSample == 32;
+    if (format.channels < 1 || format.channels > kMaxChannels || !bitsOk ||
+        format.samplesPerSec == 0 ||
+        format.blockAlign != uint32_t(format.channels) * format.bitsPerSample / 8)
+        return std::to_string(format.channels) + " channels of " +
+               std::to_string(format.bitsPerSample) + " bits at " +
+               std::to_string(format.samplesPerSec) + " Hz in blocks of " +
+               std::to_string(format.blockAlign) + " bytes (1 to " + std::to_string(kMaxChannels) +
+               " channels of 8, 16, 24 or 32 bits)";
+    return {};
 }
 
 namespace {
@@ -143,23 +210,6 @@ enum class ProjectSound {
     Decoded, // another format (float, ADPCM, the extensible layout):
              // FFmpeg decodes it to 16-bit PCM
 };
-
-// Why PCM of the format cannot go into a movie as it is; empty when it can:
-// 1 to 64 channels of 8, 16, 24 or 32 bits, each sample frame whole.
-std::string PcmFault(const CWaveFormat& format) {
-    constexpr int kMaxChannels = 64;
-    const bool bitsOk = format.bitsPerSample == 8 || format.bitsPerSample == 16 ||
-                        format.bitsPerSample == 24 || format.bitsPerSample == 32;
-    if (format.channels < 1 || format.channels > kMaxChannels || !bitsOk ||
-        format.samplesPerSec == 0 ||
-        format.blockAlign != uint32_t(format.channels) * format.bitsPerSample / 8)
-        return std::to_string(format.channels) + " channels of " +
-               std::to_string(format.bitsPerSample) + " bits at " +
-               std::to_string(format.samplesPerSec) + " Hz in blocks of " +
-               std::to_string(format.blockAlign) + " bytes (a movie takes 1 to " +
-               std::to_string(kMaxChannels) + " channels of 8, 16, 24 or 32 bits)";
-    return {};
-}
 
 void ReportUnusableSound(const std::string& path, const std::string& why) {
     ReportMessage("Open File " + path + " Error", ReportKind::Warning,
@@ -173,7 +223,7 @@ ProjectSound OpenProjectSound(CSceneManager& scene, CWaveMmioFile& wave,
     if (path.empty() || !wave.Open(path, nullptr, WaveMode::Read))
         return ProjectSound::None;
     if (wave.GetFormat().formatTag == CWaveFormat::kPcm) {
-        if (const std::string fault = PcmFault(wave.GetFormat()); !fault.empty()) {
+        if (const std::string fault = PcmSoundFault(wave.GetFormat()); !fault.empty()) {
             ReportUnusableSound(path, fault);
             return ProjectSound::None;
         }
@@ -618,23 +668,52 @@ CExportResult RenderGifAnimation(CSceneManager& scene, const std::string& path,
     const int colours = std::clamp(settings.colours, 2, 256);
     const CFrameImageParams params; // the whole frame
     CPaletteFrameReducer reducer;   // its buffers serve every frame
-    RunFrames(
-        scene, range, size.x, size.y, progress, FrameAlpha::OverBlack,
-        [&](int i, const CArgbImage& image) {
-            auto start = std::chrono::steady_clock::now();
-            const CPaletteFrame& frame =
-                reducer.Reduce(params, image.Pixels(), size.x, size.y, colours);
-            result.times.convert += SecondsSince(start);
-            start = std::chrono::steady_clock::now();
-            const int delay = GifFrameDelay(framesPerSecond, i - range.first);
-            const bool added = frame.image && gif.AddFrame(*frame.image, 0, 0, delay);
-            result.times.encode += SecondsSince(start);
-            if (added)
-                return true;
-            result.error = gif.GetError();
-            return false;
-        },
-        result);
+    if (int64_t(size.x) * size.y >= kBandedFramePixels) {
+        // Reduced and written band by band from the surface the frame was
+        // drawn on: the same file, without a second copy of the frame.
+        RunBandedFrames(
+            scene, range, progress, FrameAlpha::OverBlack,
+            [&](int i, CPictureRows& rows) {
+                const auto start = std::chrono::steady_clock::now();
+                const int delay = GifFrameDelay(framesPerSecond, i - range.first);
+                bool begun = false;
+                const bool reduced = reducer.ReduceInBands(
+                    rows, size.x, size.y, colours, [&](const CPaletteImage& band, int count) {
+                        if (!begun && !gif.BeginFrame(band, 0, 0, size.x, size.y, delay))
+                            return false;
+                        begun = true;
+                        return gif.AddRows(band, count);
+                    });
+                result.times.convert += SecondsSince(start);
+                if (reduced)
+                    return true;
+                result.error =
+                    !gif.GetError().empty() ? gif.GetError()
+                    : !rows.Error().empty()
+                        ? "frame " + std::to_string(i) + ": " + rows.Error()
+                        : "frame " + std::to_string(i) + " could not be reduced to a palette";
+                return false;
+            },
+            result);
+    } else {
+        RunFrames(
+            scene, range, size.x, size.y, progress, FrameAlpha::OverBlack,
+            [&](int i, const CArgbImage& image) {
+                auto start = std::chrono::steady_clock::now();
+                const CPaletteFrame& frame =
+                    reducer.Reduce(params, image.Pixels(), size.x, size.y, colours);
+                result.times.convert += SecondsSince(start);
+                start = std::chrono::steady_clock::now();
+                const int delay = GifFrameDelay(framesPerSecond, i - range.first);
+                const bool added = frame.image && gif.AddFrame(*frame.image, 0, 0, delay);
+                result.times.encode += SecondsSince(start);
+                if (added)
+                    return true;
+                result.error = gif.GetError();
+                return false;
+            },
+            result);
+    }
     if (result.status == ExportStatus::Done && RefuseProjectInput(scene, path, result))
         return result; // the writer's temporary goes with it
     if (result.status == ExportStatus::Done && !gif.Close()) {

@@ -3,13 +3,19 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 namespace {
 
 int WriteBytes(GifFileType* gif, const GifByteType* bytes, int size) {
-    auto* file = static_cast<std::FILE*>(gif->UserData);
-    return int(std::fwrite(bytes, 1, size_t(size), file));
+    auto* output = static_cast<CGifAnimationWriter::COutput*>(gif->UserData);
+    errno = 0;
+    const size_t written = std::fwrite(bytes, 1, size_t(size), output->file);
+    if (written != size_t(size) && output->error == 0)
+        output->error = errno != 0 ? errno : EIO;
+    return int(written);
 }
 
 } // namespace
@@ -34,6 +40,12 @@ CGifAnimationWriter::~CGifAnimationWriter() {
 }
 
 bool CGifAnimationWriter::Fail(const std::string& step, int code) {
+    // A write the system refused says why in its own words ("No space left
+    // on device"), not in giflib's guess ("Write failed (disk full?)").
+    if (m_out && m_out->error != 0) {
+        m_error = m_path + ": " + step + " failed: " + std::strerror(m_out->error);
+        return false;
+    }
     const char* text = GifErrorString(code);
     m_error = m_path + ": " + step + " failed" + (text ? std::string(": ") + text : "");
     return false;
@@ -48,8 +60,10 @@ bool CGifAnimationWriter::Open(const std::string& path, int width, int height, b
     }
     if (!m_output.Create(path, m_error))
         return false;
+    m_out = std::make_unique<COutput>();
+    m_out->file = m_output.File();
     int error = 0;
-    m_gif = EGifOpen(m_output.File(), WriteBytes, &error);
+    m_gif = EGifOpen(m_out.get(), WriteBytes, &error);
     if (!m_gif)
         return Fail("starting the GIF", error);
     EGifSetGifVersion(m_gif, true);
@@ -70,7 +84,13 @@ bool CGifAnimationWriter::Open(const std::string& path, int width, int height, b
 }
 
 bool CGifAnimationWriter::AddFrame(const CPaletteImage& image, int x, int y, int delay) {
-    if (!m_gif || !image.IsValid())
+    return BeginFrame(image, x, y, image.Width(), image.Height(), delay) &&
+           AddRows(image, image.Height());
+}
+
+bool CGifAnimationWriter::BeginFrame(const CPaletteImage& image, int x, int y, int width,
+                                     int height, int delay) {
+    if (!m_gif || !image.IsValid() || image.Width() != width)
         return false;
     GraphicsControlBlock control{};
     control.DisposalMode = DISPOSE_DO_NOT;
@@ -88,15 +108,21 @@ bool CGifAnimationWriter::AddFrame(const CPaletteImage& image, int x, int y, int
     ColorMapObject* map = GifMakeMapObject(colours, table.data());
     if (!map)
         return Fail("a frame's colour table", E_GIF_ERR_NOT_ENOUGH_MEM);
-    const int described = EGifPutImageDesc(m_gif, x, y, image.Width(), image.Height(), false, map);
+    const int described = EGifPutImageDesc(m_gif, x, y, width, height, false, map);
     GifFreeMapObject(map);
     if (described == GIF_ERROR)
         return Fail("a frame's descriptor", m_gif->Error);
-    std::vector<GifPixelType> row(size_t(image.Width()));
-    for (int py = 0; py < image.Height(); ++py) {
-        for (int px = 0; px < image.Width(); ++px)
-            row[size_t(px)] = image.PixelIndex(px, py);
-        if (EGifPutLine(m_gif, row.data(), image.Width()) == GIF_ERROR)
+    return true;
+}
+
+bool CGifAnimationWriter::AddRows(const CPaletteImage& band, int count) {
+    if (!m_gif || !band.IsValid() || count > band.Height())
+        return false;
+    m_row.resize(size_t(band.Width()));
+    for (int py = 0; py < count; ++py) {
+        for (int px = 0; px < band.Width(); ++px)
+            m_row[size_t(px)] = band.PixelIndex(px, py);
+        if (EGifPutLine(m_gif, m_row.data(), band.Width()) == GIF_ERROR)
             return Fail("a frame's pixels", m_gif->Error);
     }
     return true;

@@ -58,6 +58,11 @@ void AddFrames(CSceneManager& scene, std::vector<std::unique_ptr<CPainterObject>
 
 } // namespace
 
+bool HasImportedFrameLimit(const std::string& path) {
+    const std::string ending = LowerFileEnding(path);
+    return ending == ".mov" || ending == ".avi" || ending == ".swf";
+}
+
 OpenRoute RouteOpenFile(const std::string& path) {
     const std::string ending = LowerFileEnding(path);
     if (ending == ".qrv")
@@ -114,9 +119,19 @@ bool ImportMovieFrames(CSceneManager& scene, const std::string& path, bool appen
         ReportMessage(kMovieOpenErrorText, ReportKind::Error, error);
         return false;
     }
-    int count = std::min(decoder->FrameCount(), kMaxImportedMovieFrames);
+    // Every frame the project cannot hold is left out with a word, so that
+    // the frames written from it are known to be fewer than the file's.
+    const int frames = decoder->FrameCount();
+    int count = frames;
+    if (HasImportedFrameLimit(path) && count > kMaxImportedMovieFrames) {
+        count = kMaxImportedMovieFrames;
+        ReportMessage(kMovieOpenErrorText, ReportKind::Warning,
+                      path + ": the movie has " + std::to_string(frames) + " frames; its first " +
+                          std::to_string(count) + " are taken (a QuickTime, AVI or Flash movie " +
+                          "gives at most " + std::to_string(kMaxImportedMovieFrames) + ")");
+    }
     // Every frame becomes a figure holding its pixels: together they are
-    // held to the animation budget, the frames after it left out with a word.
+    // held to the animation budget.
     const int64_t framePixels = int64_t(decoder->Width()) * decoder->Height();
     if (framePixels > 0 && count > kAnimationPixelBudget / framePixels) {
         const int fits = int(std::max<int64_t>(1, kAnimationPixelBudget / framePixels));
@@ -126,6 +141,14 @@ bool ImportMovieFrames(CSceneManager& scene, const std::string& path, bool appen
                                              kAnimationPixelBudget) +
                           "; its first " + std::to_string(fits) + " frames are taken");
         count = fits;
+    }
+    if (count > kMaxFrameCount) {
+        ReportMessage(kMovieOpenErrorText, ReportKind::Warning,
+                      path + ": the movie has " + std::to_string(frames) +
+                          " frames, more than the " + std::to_string(kMaxFrameCount) +
+                          " a project holds; its first " + std::to_string(kMaxFrameCount) +
+                          " are taken");
+        count = kMaxFrameCount;
     }
     const int first = append ? scene.GetCurrentFrame() : 0;
     std::vector<std::unique_ptr<CPainterObject>> figures;

@@ -18,8 +18,12 @@
 
 class CSceneManager;
 
-// At most this many frames of a movie are imported.
+// At most this many frames of a QuickTime, AVI or Flash movie are imported.
 constexpr int kMaxImportedMovieFrames = 200;
+// Whether the movie's import stops at kMaxImportedMovieFrames: ".mov",
+// ".avi" and ".swf" files, in any case. The other movies (FLIC, MPEG-4,
+// Matroska...) give every frame the animation budget allows.
+bool HasImportedFrameLimit(const std::string& path);
 
 enum class OpenRoute { Project, GifAnimation, MovieFrames, Image };
 
@@ -32,9 +36,12 @@ OpenRoute RouteOpenFile(const std::string& path);
 // each picture shown for its delay at the project's frame rate
 // (GifFrameStarts), the project as long as all of them.
 bool ImportGifAnimation(CSceneManager& scene, const std::string& path);
-// Up to kMaxImportedMovieFrames frames of the movie (or FLIC file): a new
-// project of exactly those frames at the movie's size, or, with append,
-// inserted from the current frame on (the project grows to hold them).
+// The movie's frames (or the FLIC file's): a new project of exactly those
+// frames at the movie's size, or, with append, inserted from the current
+// frame on (the project grows to hold them). Frames are left out, with a
+// warning that gives the file's count and the count taken, past
+// kMaxImportedMovieFrames (HasImportedFrameLimit), the animation budget and
+// the frames a project holds.
 bool ImportMovieFrames(CSceneManager& scene, const std::string& path, bool append);
 // The picture, or the part of it inside crop (clipped to the picture; an
 // all-zero crop takes the whole picture): a new project of the picture's

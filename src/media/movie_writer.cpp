@@ -198,8 +198,18 @@ bool CMovieWriter::Open(const std::string& path, const CMovieContainer& containe
     AVDictionary* options = nullptr;
     for (const auto& [key, value] : video.options)
         av_dict_set(&options, key.c_str(), value.c_str(), 0);
+    errno = 0;
     const int opened = avcodec_open2(s.encoder, codec, &options);
+    // An encoder of a library of its own (x264) that cannot allocate its
+    // pictures says no more than that it failed; the allocation that failed
+    // left its reason.
+    const bool noMemory =
+        opened == AVERROR(ENOMEM) || (opened == AVERROR_EXTERNAL && errno == ENOMEM);
     av_dict_free(&options);
+    if (noMemory)
+        return Fail("the \"" + video.encoder + "\" encoder could not start on pictures of " +
+                    std::to_string(video.width) + "x" + std::to_string(video.height) + " " +
+                    video.pixelFormat + ": not enough memory");
     if (opened < 0)
         return Fail("the \"" + video.encoder + "\" encoder refused " + std::to_string(video.width) +
                     "x" + std::to_string(video.height) + " " + video.pixelFormat + ": " +

@@ -35,14 +35,19 @@ const CPaletteFrame& CPaletteFrameReducer::Reduce(const CFrameImageParams& param
     if (!cropEmpty && clipped.right > clipped.left && clipped.bottom > clipped.top)
         area = clipped;
     const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
-    m_copy.resize(size_t(areaWidth) * size_t(areaHeight));
-    for (int y = 0; y < areaHeight; ++y)
-        std::copy_n(pixels + size_t(area.top + y) * size_t(width) + size_t(area.left), areaWidth,
-                    m_copy.begin() + ptrdiff_t(size_t(y) * size_t(areaWidth)));
+    // The whole frame is read where it is; a crop is copied out of it.
+    const uint32_t* source = pixels;
+    if (areaWidth != width || areaHeight != height) {
+        m_copy.resize(size_t(areaWidth) * size_t(areaHeight));
+        for (int y = 0; y < areaHeight; ++y)
+            std::copy_n(pixels + size_t(area.top + y) * size_t(width) + size_t(area.left),
+                        areaWidth, m_copy.begin() + ptrdiff_t(size_t(y) * size_t(areaWidth)));
+        source = m_copy.data();
+    }
 
     CMedianCutQuantizer& quantizer =
         m_quantizers.try_emplace(colourCount, colourCount).first->second;
-    quantizer.Build(m_copy.data(), areaWidth, areaHeight);
+    quantizer.Build(source, areaWidth, areaHeight);
     const int entries = quantizer.GetPalette(m_palette);
     const int bits = colourCount > 16 ? 8 : colourCount < 3 ? 1 : 4;
     m_palette.resize(size_t(std::max(entries, 2)), CPaletteEntry{0, 0, 0, 0});
@@ -53,11 +58,41 @@ const CPaletteFrame& CPaletteFrameReducer::Reduce(const CFrameImageParams& param
         m_frame.image = std::make_unique<CPaletteImage>(areaWidth, areaHeight, bits);
         image = m_frame.image.get();
     }
-    if (!m_mapper.MapPaletteImage(*image, m_copy.data(), std::max(entries, 2), m_palette.data(),
-                                  1.0f))
+    if (!m_mapper.MapPaletteImage(*image, source, std::max(entries, 2), m_palette.data(), 1.0f))
         m_frame.image.reset();
     m_frame.offset = POINT{area.left, area.top};
     return m_frame;
+}
+
+bool CPaletteFrameReducer::ReduceInBands(
+    CPictureRows& rows, int width, int height, int colourCount,
+    const std::function<bool(const CPaletteImage& band, int count)>& emit) {
+    if (width < 1 || height < 1)
+        return false;
+    CMedianCutQuantizer& quantizer =
+        m_quantizers.try_emplace(colourCount, colourCount).first->second;
+    quantizer.Begin(int64_t(width) * height);
+    const int bandRows = std::max(1, std::min(rows.BandRows(), height));
+    for (int top = 0; top < height; top += bandRows) {
+        const int count = std::min(bandRows, height - top);
+        const uint32_t* band = rows.Rows(top, count);
+        if (!band)
+            return false;
+        quantizer.Add(band, size_t(width) * size_t(count));
+    }
+    quantizer.Finish();
+    const int entries = quantizer.GetPalette(m_palette);
+    const int bits = colourCount > 16 ? 8 : colourCount < 3 ? 1 : 4;
+    m_palette.resize(size_t(std::max(entries, 2)), CPaletteEntry{0, 0, 0, 0});
+    CPaletteImage picture(width, bandRows, bits);
+    if (!m_mapper.BeginBands(picture, std::max(entries, 2), m_palette.data(), rows, width, height,
+                             1.0f))
+        return false;
+    for (int band = 0; band * bandRows < height; ++band)
+        if (!m_mapper.MapBand(picture, rows, band) ||
+            !emit(picture, std::min(bandRows, height - band * bandRows)))
+            return false;
+    return true;
 }
 
 CPaletteFrame CreatePaletteFrameImage(const CFrameImageParams& params, const uint32_t* pixels,

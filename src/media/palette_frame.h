@@ -8,6 +8,7 @@
 #include "scene/frame_renderer.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -42,6 +43,13 @@ public:
     const CPaletteFrame& Reduce(const CFrameImageParams& params, const uint32_t* pixels, int width,
                                 int height, int colourCount);
     CPaletteFrame TakeFrame() { return std::move(m_frame); }
+    // The whole frame (no crop) of width x height, too large to hold twice,
+    // reduced band by band from rows asked of rows as they are needed: the
+    // palette and indices Reduce gives for it whole. emit takes each band's
+    // palette picture, the top band first, and the rows of it the band
+    // fills. False when the rows could not be had or emit failed.
+    bool ReduceInBands(CPictureRows& rows, int width, int height, int colourCount,
+                       const std::function<bool(const CPaletteImage& band, int count)>& emit);
 
 private:
     CPaletteFrame m_frame;

@@ -24,9 +24,7 @@ bool CTemporaryOutput::Create(const std::string& path, std::string& error) {
     }
     // Through a symbolic link, the file it names is replaced and the link
     // stays.
-    const std::string target = AtomicWriteTarget(path);
-    std::string temp = AtomicWriteTemplate(target);
-    const int fd = mkstemp(temp.data());
+    const int fd = m_temp.Open(AtomicWriteTarget(path));
     if (fd < 0) {
         error = path + ": cannot be created: " + std::strerror(errno);
         return false;
@@ -35,12 +33,10 @@ bool CTemporaryOutput::Create(const std::string& path, std::string& error) {
     if (!m_file) {
         error = path + ": cannot be created: " + std::strerror(errno);
         ::close(fd);
-        std::remove(temp.c_str());
+        m_temp.Discard();
         return false;
     }
     m_path = path;
-    m_target = target;
-    m_tempPath = temp;
     return true;
 }
 
@@ -64,13 +60,10 @@ bool CTemporaryOutput::Commit(std::string& error) {
     step(fsync(fileno(m_file)) == 0);
     step(std::fclose(m_file) == 0);
     m_file = nullptr;
-    GivePermissionsFor(m_tempPath, m_target);
     if (ok)
-        step(std::rename(m_tempPath.c_str(), m_target.c_str()) == 0);
-    if (ok) {
-        m_tempPath.clear();
+        step(m_temp.Place());
+    if (ok)
         return true;
-    }
     error = m_path + ": could not be written: " + std::strerror(reason != 0 ? reason : errno);
     Discard();
     return false;
@@ -80,9 +73,7 @@ void CTemporaryOutput::Discard() {
     if (m_file)
         std::fclose(m_file);
     m_file = nullptr;
-    if (!m_tempPath.empty())
-        std::remove(m_tempPath.c_str());
-    m_tempPath.clear();
+    m_temp.Discard();
 }
 
 std::string MakeScratchFile(const std::string& ending, std::string& error) {

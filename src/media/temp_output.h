@@ -1,8 +1,11 @@
-// The file every media writer writes into: a temporary beside the target,
-// renamed over it only when the whole file was written, so that a failed or
-// cancelled export leaves nothing under the target's name (and keeps a file
-// that was there before).
+// The file every media writer writes into: a temporary (CWholeFileTemp: an
+// unnamed file where the file system allows) put in the target's place only
+// when the whole file was written, so that a failed, cancelled or killed
+// export leaves nothing under the target's name, nor beside it, and keeps a
+// file that was there before.
 #pragma once
+
+#include "foundation/io/archive.h"
 
 #include <cstdio>
 #include <string>
@@ -20,8 +23,8 @@ public:
     bool Create(const std::string& path, std::string& error);
     std::FILE* File() const { return m_file; }
     bool IsOpen() const { return m_file != nullptr; }
-    // Flushes, closes and renames into place; false (and nothing under the
-    // target's name changed) when any of it failed.
+    // Flushes, closes and puts the file in place; false (and nothing under
+    // the target's name changed) when any of it failed.
     bool Commit(std::string& error);
     // Closes and removes the temporary.
     void Discard();
@@ -29,9 +32,8 @@ public:
 private:
     std::FILE* m_file = nullptr;
     std::string m_path;
-    // The file the rename replaces: path, or the file its link names.
-    std::string m_target;
-    std::string m_tempPath;
+    // For the file it replaces: path, or the file its link names.
+    CWholeFileTemp m_temp;
 };
 
 // A new empty file of the temporary folder ($TMPDIR, else /tmp) named

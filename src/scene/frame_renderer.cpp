@@ -125,16 +125,43 @@ void CFrameRenderer::SetTextureFilters() const {
 }
 
 bool CFrameRenderer::Render(const CFrameRequest& request, CArgbImage* target) {
+    if (!target)
+        return Draw(request, false);
+    if (!Draw(request, true))
+        return false;
+    const CRenderStageScope stage(RenderStage::ReadBack);
+    return ReadOutputRows(0, target->Height(), target->Pixels());
+}
+
+bool CFrameRenderer::DrawOutput(const CFrameRequest& request) {
+    return Draw(request, true);
+}
+
+bool CFrameRenderer::ReadOutputRows(int top, int count, uint32_t* out) {
+    if (!m_renderer || !ReadFrameRows(m_drawnOutput.x, m_drawnOutput.y, top, count, out))
+        return false;
+    // Only where the fill colour is not opaque does this change a pixel.
+    UnpremultiplyPixels(out, out, size_t(m_drawnOutput.x) * size_t(count));
+    return true;
+}
+
+bool CFrameRenderer::Draw(const CFrameRequest& request, bool output) {
     if (!m_renderer)
         return false;
-    const bool output = target != nullptr;
     // An output frame shows every figure's tracks at its own frame; the
     // canvas shows the figures as they stand.
     if (output) {
         for (int i = 0; i < m_scene.GetObjectCount(); ++i) {
             CGraph& figure = *m_scene.GetObjectAt(i);
-            if (IsShownAt(figure, request.frame))
+            if (IsShownAt(figure, request.frame)) {
                 figure.ApplyKeys(request.frame, KeyMode::Evaluate);
+            } else if (figure.texture.GetTextureName() != -1) {
+                // Its texture goes until a frame shows it again: the frames
+                // of a movie, each a figure shown for one frame, would
+                // otherwise keep the textures of every frame written.
+                figure.texture.Release();
+                figure.SetTextureModified(1);
+            }
         }
     }
     // An export shows its frames on the canvas as it goes: every picture is
@@ -143,17 +170,12 @@ bool CFrameRenderer::Render(const CFrameRequest& request, CArgbImage* target) {
     if (exporting)
         m_scene.MarkAllModified();
     DrawFrame(request, m_scene.IsPlaying() && !output);
-    bool ok = true;
-    if (output) {
-        const CRenderStageScope stage(RenderStage::ReadBack);
-        ok = ReadFramePixels(*target);
-        // Only where the fill colour is not opaque does this change a pixel.
-        UnpremultiplyPixels(target->Pixels(), target->Pixels(), target->PixelCount());
-    }
+    if (output)
+        m_drawnOutput = POINT{request.width, request.height};
     if (exporting)
         m_scene.MarkAllModified();
     TellMissingPictures();
-    return ok;
+    return true;
 }
 
 void CFrameRenderer::DrawFrame(const CFrameRequest& request, bool playing) {
@@ -321,4 +343,33 @@ int CFrameRenderer::GetFrameCount() const {
 
 void CFrameRenderer::EnsureFrameCount(int n) {
     m_scene.EnsureFrameCount(n);
+}
+
+CFrameSurfaceRows::CFrameSurfaceRows(CFrameRenderer& renderer, int width, int height,
+                                     bool overBlack, int64_t bandBytes)
+    : m_renderer(renderer), m_width(std::max(width, 1)), m_height(height), m_overBlack(overBlack) {
+    m_bandRows =
+        int(std::clamp<int64_t>(bandBytes / (int64_t(m_width) * 4), 1, std::max(height, 1)));
+}
+
+const uint32_t* CFrameSurfaceRows::Rows(int top, int count) {
+    if (top < 0 || count < 1 || count > m_bandRows || top + count > m_height) {
+        m_error = "rows " + std::to_string(top) + " to " + std::to_string(top + count - 1) +
+                  " asked of a frame of " + std::to_string(m_height) + " rows in bands of " +
+                  std::to_string(m_bandRows);
+        return nullptr;
+    }
+    m_band.resize(size_t(m_width) * size_t(count));
+    bool read = false;
+    {
+        const CRenderStageScope stage(RenderStage::ReadBack);
+        read = m_renderer.ReadOutputRows(top, count, m_band.data());
+    }
+    if (!read) {
+        m_error = "the frame could not be read back";
+        return nullptr;
+    }
+    if (m_overBlack)
+        FlattenOverBlack(m_band.data(), m_band.size());
+    return m_band.data();
 }

@@ -20,9 +20,12 @@
 #include "foundation/gl/frame_request.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/raster/argb_image.h"
+#include "foundation/raster/picture_rows.h"
 
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 class CGraph;
 class CSceneManager;
@@ -81,6 +84,14 @@ public:
     // The frame into target, whose size may differ from the output size:
     // the figures are drawn at target width / canvas width.
     bool RenderFrame(int frame, CArgbImage& target);
+    // The request's output frame drawn on the off-screen surface and left
+    // there, for a frame too large to hold a second time: its rows are read
+    // back band by band (ReadOutputRows, CFrameSurfaceRows) before anything
+    // else is drawn. False without a renderer.
+    bool DrawOutput(const CFrameRequest& request);
+    // Rows top .. top + count - 1 of the frame DrawOutput drew last, top
+    // row first, in straight colour, as Render reads a frame whole.
+    bool ReadOutputRows(int top, int count, uint32_t* out);
     // The scene's current frame onto the canvas context, through view.
     bool RenderCanvas(const CViewTransform& view);
     const CArgbImage* GetPicture() const { return m_picture.get(); }
@@ -115,6 +126,8 @@ private:
     // The figure's picture and texture for playback, off screen first and
     // then uploaded in the canvas context.
     void PrepareFigure(CGraph& figure, int frame, const CViewTransform& view);
+    // Passes 1 to 6 of the request's frame, an output one or a canvas one.
+    bool Draw(const CFrameRequest& request, bool output);
     // Passes 2 to 6 of the request's frame.
     void DrawFrame(const CFrameRequest& request, bool playing);
     // The texture filter of the project's smoothing, on the texture bound.
@@ -127,5 +140,36 @@ private:
     std::unique_ptr<CGLRenderer> m_renderer;
     std::unique_ptr<CArgbImage> m_picture;
     POINT m_clientSize{0, 0};
+    // The size of the output frame DrawOutput drew last.
+    POINT m_drawnOutput{0, 0};
     int m_lastRenderTarget = -1;
+};
+
+// Output frames of this many pixels (8192 x 4096, 128 MiB, the largest
+// picture the readers take) and more are not read back whole but band by
+// band as their writer takes them: held twice, on the surface and in a
+// picture, a frame of 16384 x 16384 would cost 2 GiB, and the frames of a
+// project of the largest pictures would wait for their writer beside the
+// pictures themselves.
+inline constexpr int64_t kBandedFramePixels = int64_t(1) << 25;
+
+// The rows of the output frame the renderer drew last (DrawOutput), read
+// back from its surface a band of at most bandBytes (16 MiB) at a time, but
+// at least a row; flattened over black for a picture that keeps no alpha.
+class CFrameSurfaceRows : public CPictureRows {
+public:
+    CFrameSurfaceRows(CFrameRenderer& renderer, int width, int height, bool overBlack,
+                      int64_t bandBytes = int64_t(16) << 20);
+    const uint32_t* Rows(int top, int count) override;
+    int BandRows() const override { return m_bandRows; }
+    std::string Error() const override { return m_error; }
+
+private:
+    CFrameRenderer& m_renderer;
+    int m_width;
+    int m_height;
+    bool m_overBlack;
+    int m_bandRows;
+    std::vector<uint32_t> m_band;
+    std::string m_error;
 };

@@ -549,6 +549,27 @@ TEST_F(RenderCli, AFigureTooLargeForTheMemoryIsLeftOutWithinTheLimit) {
 }
 #endif
 
+// A movie encoder that cannot allocate its pictures (x264 for 8192 x 6144
+// within 800 MB of address space) fails the export saying which encoder,
+// for what size, and that memory ran out, not only FFmpeg's "Generic error
+// in an external library"; nothing is left behind.
+#if QUORVANE_ADDRESS_SPACE_CAPS_HOLD
+TEST_F(RenderCli, AMovieEncoderShortOfMemorySaysSo) {
+    const CCommandResult run =
+        RunCommand({"prlimit", "--as=800000000", QUORVANE_RENDER_BIN, "-o", "big.mov", "--size",
+                    "8192x6144", "--frames", "0-0", "--threads", "1"},
+                   home.Path());
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("big.mov: the \"libx264\" encoder could not start on pictures of "
+                           "8192x6144 yuv420p: not enough memory"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("Generic error"), std::string::npos) << run.err;
+    for (const std::string& name : Files(home.Path()))
+        EXPECT_NE(name.rfind("big.mov", 0), 0u) << name;
+}
+#endif
+
 TEST_F(RenderCli, AnUnwritableOutputFailsWithThePath) {
     const CCommandResult run =
         Run({"-o", "no/such/folder/f_%d.png", "--frames", "0-0", "--size", "4x4"});
@@ -656,6 +677,42 @@ TEST_F(RenderCli, ALargeFrameCostsLittleMoreThanItsBytesTwice) {
                                 [](uint32_t p) { return p == 0xff336699u; }))
             << name;
         fs::remove(Path(name));
+    }
+}
+
+// A frame of more pixels than are read back whole (just past 8192 x 4096)
+// is written band by band from the surface it is drawn on: beyond what a
+// small frame costs, it costs about its own bytes once, not twice, in a
+// lossless, a lossy and a palette format (whose palette is chosen and mapped
+// band by band too). ImageMagick reads each file at its size.
+TEST_F(RenderCli, AFrameTooLargeToHoldTwiceCostsItsBytesOnce) {
+    const int width = 8200, height = 4100;
+    WriteProjectOnCanvas(POINT{width, height}, width, height, 1, 0xff336699u);
+    const long small =
+        RenderPeakKilobytes({"project.QRV", "-o", "s_%d.png", "--size", "64x32"}, home.Path());
+    ASSERT_GT(small, 0);
+    const long frameKilobytes = long(width) * height * 4 / 1024;
+    const struct {
+        const char* output;
+        const char* written;
+        const char* format;
+    } cases[] = {
+        {"f_%d.png", "f_0.png", "PNG"}, {"f_%d.jpg", "f_0.jpg", "JPEG"}, {"f.gif", "f.gif", "GIF"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output);
+        const long large = RenderPeakKilobytes({"project.QRV", "-o", c.output}, home.Path());
+        ASSERT_GT(large, 0);
+        // The frame's bytes, the band read back and the encoders' tables.
+        EXPECT_LE(large - small, frameKilobytes + 64 * 1024)
+            << "small frame " << small << " KiB, large frame " << large << " KiB";
+        if (HaveIdentify()) {
+            const CCommandResult identify =
+                RunCommand({"identify", "-format", "%m %w %h ", Path(c.written)});
+            ASSERT_EQ(identify.status, 0) << identify.err;
+            EXPECT_EQ(identify.out, std::string(c.format) + " " + std::to_string(width) + " " +
+                                        std::to_string(height) + " ");
+        }
+        fs::remove(Path(c.written));
     }
 }
 
@@ -1016,6 +1073,111 @@ TEST_F(RenderCli, EachFormatChecksTheProjectsSoundAsItsRowSays) {
     }
 }
 
+namespace {
+
+// quorvane-render started in folder on project, writing output, its error
+// output going to errPath; it takes SIGINT and SIGTERM as a shell's
+// foreground job gets them.
+pid_t StartRender(const std::string& project, const std::string& folder, const char* output,
+                  const std::string& errPath) {
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int null = open("/dev/null", O_RDWR);
+    if (err < 0 || null < 0 || chdir(folder.c_str()) != 0)
+        _exit(125);
+    dup2(null, 0);
+    dup2(null, 1);
+    dup2(err, 2);
+    execl(QUORVANE_RENDER_BIN, QUORVANE_RENDER_BIN, project.c_str(), "-o", output,
+          static_cast<char*>(nullptr));
+    _exit(126);
+}
+
+// Whether the process has a file of the folder open: a movie or a frame
+// file being written, which has no name there until it is whole.
+bool WritesInto(pid_t pid, const std::string& folder) {
+    const std::string inside = fs::canonical(folder).string() + "/";
+    std::error_code error;
+    for (auto fd = fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd", error);
+         !error && fd != fs::directory_iterator(); fd.increment(error)) {
+        std::error_code unread;
+        const std::string target = fs::read_symlink(fd->path(), unread).string();
+        if (!unread && target.rfind(inside, 0) == 0)
+            return true;
+    }
+    return false;
+}
+
+// Waits until the render is under way (a file other than output is in the
+// folder, or one is being written there): true. False when it never began,
+// or when it ended first, its status then in status and ended set.
+bool WaitUntilBegun(pid_t pid, const std::string& folder, const std::string& output, int& status,
+                    bool& ended) {
+    const auto begun = [&] {
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string() != output)
+                return true;
+        return WritesInto(pid, folder);
+    };
+    ended = false;
+    for (int i = 0; i < 6000; ++i) {
+        if (begun())
+            return true;
+        ended = waitpid(pid, &status, WNOHANG) != 0;
+        if (ended)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
+
+// A render killed while it writes, which can clean nothing up, leaves no
+// temporary behind: the file being written has no name until it is whole.
+// A movie's older file stays as it was; the frame files there are whole.
+TEST_F(RenderCli, ARenderKilledWhileItWritesLeavesNoTemporary) {
+    // Enough frames that the render is still going when the signal comes.
+    const std::string project = WriteProject(32, 24, 30000, 0xFF336699);
+    for (const char* output : {"out.gif", "out.mov", "out.avi", "f_%05d.png"}) {
+        SCOPED_TRACE(output);
+        const std::string folder = Path("killed");
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const bool movie = std::string(output).find('%') == std::string::npos;
+        const std::vector<uint8_t> old{'o', 'l', 'd'};
+        if (movie)
+            WriteFileBytes(folder + "/" + output, old);
+        const pid_t pid = StartRender(project, folder, output, Path("err.txt"));
+        ASSERT_GE(pid, 0);
+        int status = 0;
+        bool ended = false;
+        const bool begun = WaitUntilBegun(pid, folder, output, status, ended);
+        if (!ended) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+        }
+        ASSERT_TRUE(begun) << "not under way, or ended before the signal: " << status;
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        const std::vector<std::string> files = Files(folder);
+        if (movie) {
+            EXPECT_EQ(files, std::vector<std::string>{output});
+            EXPECT_EQ(ReadFileBytes(folder + "/" + output), old);
+            continue;
+        }
+        for (size_t i = 0; i < files.size(); ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "f_%05zu.png", i);
+            ASSERT_EQ(files[i], name);
+            ExpectFilledPng(folder + "/" + files[i], 32, 24, 0xFF336699);
+        }
+    }
+}
+
 // A render stopped by SIGINT or SIGTERM keeps the frame files written so far,
 // each whole, removes the movie it was writing (a file of the same name that
 // was there stays as it was), says so and ends by the signal.
@@ -1039,47 +1201,26 @@ TEST_F(RenderCli, ARenderStoppedByASignalLeavesWholeFilesOnlyAndSaysSo) {
         if (movie)
             WriteFileBytes(folder + "/" + c.output, old);
         const std::string errPath = Path("err.txt");
-        const pid_t pid = fork();
+        const pid_t pid = StartRender(project, folder, c.output, errPath);
         ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            // The signals as a shell's foreground job gets them.
-            std::signal(SIGINT, SIG_DFL);
-            std::signal(SIGTERM, SIG_DFL);
-            const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            const int null = open("/dev/null", O_RDWR);
-            if (err < 0 || null < 0 || chdir(folder.c_str()) != 0)
-                _exit(125);
-            dup2(null, 0);
-            dup2(null, 1);
-            dup2(err, 2);
-            execl(QUORVANE_RENDER_BIN, QUORVANE_RENDER_BIN, project.c_str(), "-o", c.output,
-                  static_cast<char*>(nullptr));
-            _exit(126);
-        }
-        // The signal comes once the render is under way: a frame file or the
-        // movie's temporary file is there.
-        const auto begun = [&] {
-            for (const auto& entry : fs::directory_iterator(folder))
-                if (entry.path().filename().string() != c.output)
-                    return true;
-            return false;
-        };
+        // The signal comes once the render is under way: a frame file is
+        // there, or the movie is being written.
         int status = 0;
-        pid_t ended = 0;
-        for (int i = 0; i < 6000 && !begun() && ended == 0; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            ended = waitpid(pid, &status, WNOHANG);
-        }
+        bool ended = false;
+        const bool begun = WaitUntilBegun(pid, folder, c.output, status, ended);
         std::stringstream err;
         const auto readErr = [&] {
             std::ifstream errFile(errPath);
             err << errFile.rdbuf();
         };
-        if (ended != 0) {
+        if (!begun) {
+            if (!ended) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+            }
             readErr();
-            FAIL() << "ended before the signal: " << err.str();
+            FAIL() << "not under way, or ended before the signal: " << err.str();
         }
-        EXPECT_TRUE(begun());
         ASSERT_EQ(kill(pid, c.signal), 0);
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         readErr();
@@ -1146,27 +1287,40 @@ std::vector<uint8_t> WaveBytes(uint16_t tag, uint16_t channels, uint32_t rate, u
 
 } // namespace
 
-// Sounds a movie cannot use (65535 channels; MP3 frames that are not MP3
-// inside a wave) leave the QuickTime and AVI movies without sound, with the
-// warning naming the wave and exit status 3, never silently with 0.
-TEST_F(RenderCli, MoviesWithoutASoundTheyCannotUseExitIncomplete) {
+// Sounds an output cannot use (65535 channels; MP3 frames that are not MP3
+// inside a wave; an MP3 file of noise) leave the QuickTime and AVI movies,
+// the SWF and the package without sound, with the warning naming the sound
+// and exit status 3, never silently with 0.
+TEST_F(RenderCli, OutputsWithoutASoundTheyCannotUseExitIncomplete) {
     const std::vector<uint8_t> noise(4096, 0x5A);
+    std::vector<uint8_t> random(4096);
+    for (size_t i = 0; i < random.size(); ++i)
+        random[i] = uint8_t((i * 2654435761u) >> 13);
     const struct {
         const char* name;
         std::vector<uint8_t> bytes;
     } sounds[] = {
         {"channels.wav", WaveBytes(1, 65535, 8000, 65534, 8, noise)},
         {"mp3.wav", WaveBytes(0x55, 1, 8000, 1, 0, noise)},
+        {"noise.mp3", random},
     };
+    std::vector<std::vector<std::string>> outputs{
+        {"-o", "s.mov"}, {"-o", "s.avi"}, {"-o", "s.swf"}};
+    if (QUORVANE_HAS_PLAYER)
+        outputs.push_back({"--format", "exe", "-o", "s"});
     for (const auto& sound : sounds) {
         WriteFileBytes(Path(sound.name), sound.bytes);
         const std::string project = WriteProject(16, 12, 10, 0xFF336699, "", Path(sound.name));
-        for (const char* output : {"s.mov", "s.avi"}) {
-            SCOPED_TRACE(std::string(sound.name) + " in " + output);
-            fs::remove(Path(output));
-            const CCommandResult run = Run({project, "-o", Path(output)});
+        for (const std::vector<std::string>& output : outputs) {
+            const std::string written = Path(output.back());
+            SCOPED_TRACE(std::string(sound.name) + " in " + output.back());
+            fs::remove(written);
+            std::vector<std::string> args{project};
+            args.insert(args.end(), output.begin(), output.end() - 1);
+            args.push_back(written);
+            const CCommandResult run = Run(args);
             EXPECT_EQ(run.status, 3) << run.err;
-            EXPECT_TRUE(fs::exists(Path(output)));
+            EXPECT_TRUE(fs::exists(written));
             EXPECT_NE(run.err.find(Path(sound.name)), std::string::npos) << run.err;
         }
     }

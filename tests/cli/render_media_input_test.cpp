@@ -83,6 +83,45 @@ TEST_F(RenderMediaInput, APhotographBeyondTheBudgetRendersHalvedWithExitStatus3)
         EXPECT_NEAR(int(centre >> shift & 0xFF), int(0x336699u >> shift & 0xFF), 2) << shift;
 }
 
+// A movie opened as input gives the project its frames. A QuickTime, AVI or
+// Flash movie gives at most 200 of them, and says so with its own count:
+// the frames written are fewer than the file's, exit status 3. Any other
+// movie (MPEG-4, FLIC) gives them all.
+TEST_F(RenderMediaInput, AMovieGivesEveryFrameOrSaysHowManyItLeftOut) {
+    for (const char* name : {"in.mp4", "in.mov"})
+        ASSERT_TRUE(CommandSucceeds({"ffmpeg", "-v", "error", "-y", "-f", "lavfi", "-i",
+                                     "testsrc=size=32x24:rate=25", "-frames:v", "300", "-pix_fmt",
+                                     "yuv420p", Path(name)}));
+    const struct {
+        const char* input;
+        // Made first from the MPEG-4 movie by the program's own export.
+        bool madeHere;
+        int frames;
+        int status;
+        const char* warning;
+    } cases[] = {
+        {"in.mp4", false, 300, 0, nullptr},
+        {"in.flc", true, 300, 0, nullptr},
+        {"in.mov", false, 200, 3, "the movie has 300 frames; its first 200 are taken"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        if (c.madeHere) {
+            const CCommandResult made = Render({Path("in.mp4"), "-o", Path(c.input)});
+            ASSERT_EQ(made.status, 0) << made.err;
+        }
+        const std::string folder = Path(std::string(c.input) + "-frames");
+        std::filesystem::create_directories(folder);
+        const CCommandResult run = Render({Path(c.input), "-o", folder + "/f_%03d.png"});
+        EXPECT_EQ(run.status, c.status) << run.err;
+        const auto written = std::distance(std::filesystem::directory_iterator(folder), {});
+        EXPECT_EQ(written, c.frames);
+        if (c.warning) {
+            EXPECT_NE(run.err.find(Path(c.input) + ": " + c.warning), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST_F(RenderMediaInput, AFileThatCannotBeReadFailsWithTheProgramsMessage) {
     WriteFileBytes(Path("broken.gif"), {'G', 'I', 'F', '8', '9', 'a', 0});
     const struct {

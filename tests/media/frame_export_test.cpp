@@ -114,6 +114,21 @@ protected:
         return ::testing::AssertionSuccess();
     }
 
+    // "damaged.wav": a 16-bit wave of the header's channels, rate and block
+    // size, whatever they are, over 6000 bytes of sound.
+    bool WriteDamagedWave(uint16_t channels, uint32_t rate, uint16_t blockAlign) {
+        CWaveFormat format;
+        format.channels = channels;
+        format.samplesPerSec = rate;
+        format.blockAlign = blockAlign;
+        format.avgBytesPerSec = rate * blockAlign;
+        CWaveMmioFile wave;
+        const std::vector<uint8_t> data(6000, 1);
+        size_t done = 0;
+        return wave.Open(Path("damaged.wav"), &format, WaveMode::Write) &&
+               wave.Write(data.data(), data.size(), done) && wave.Close();
+    }
+
     // Three seconds at 8 kHz; each sample holds its own number.
     static std::vector<int16_t> CountingSamples() {
         std::vector<int16_t> samples(3 * 8000);
@@ -490,17 +505,7 @@ TEST_F(FrameExport, DamagedSoundHeadersLeaveTheMovieSilentWithTheReason) {
                  {"65535 channels", 65535, 8000, 65534}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CWaveFormat format;
-        format.channels = c.channels;
-        format.samplesPerSec = c.rate;
-        format.blockAlign = c.blockAlign;
-        format.avgBytesPerSec = c.rate * c.blockAlign;
-        CWaveMmioFile wave;
-        ASSERT_TRUE(wave.Open(Path("damaged.wav"), &format, WaveMode::Write));
-        const std::vector<uint8_t> data(6000, 1);
-        size_t done = 0;
-        ASSERT_TRUE(wave.Write(data.data(), data.size(), done));
-        ASSERT_TRUE(wave.Close());
+        ASSERT_TRUE(WriteDamagedWave(c.channels, c.rate, c.blockAlign));
         scene.SetAudioPath(Path("damaged.wav"));
         CAviSettings settings;
         settings.frames = {0, 2};
@@ -1355,6 +1360,54 @@ TEST_F(FrameExport, PackageSoundStartsWithTheFirstFrame) {
         ASSERT_GT(whole.size(), size_t(3840 * 2));
         const std::vector<uint8_t> rest(whole.begin() + 3200 * 2, whole.begin() + 3840 * 2);
         EXPECT_TRUE(ReadFileBytes(Path("packaged.raw")) == rest);
+    }
+}
+
+// A sound the package cannot use (a wave header no player takes, MP3 bytes
+// that decode to nothing) leaves the package silent with a warning naming
+// the file and the reason, as the movies do; a sound that only ends before
+// the frames leaves it silent without a word.
+TEST_F(FrameExport, AnUnusableSoundLeavesThePackageSilentWithAWarning) {
+    WriteFileBytes(Path("player"), {'\x7F', 'E', 'L', 'F'});
+    ASSERT_TRUE(WriteDamagedWave(1, 22050, 3)); // 16-bit mono takes 2
+    // MPEG frames (layer III, 128 kbit/s, 44.1 kHz) FFmpeg opens as MP3,
+    // each of nothing but ones after its header: every one fails to decode.
+    std::vector<uint8_t> garbage;
+    for (int frame = 0; frame < 20; ++frame) {
+        garbage.insert(garbage.end(), {0xFF, 0xFB, 0x90, 0x64});
+        garbage.insert(garbage.end(), 413, 0xFF);
+    }
+    WriteFileBytes(Path("garbage.mp3"), garbage);
+    AddTone(8000, 1.0); // a second: frames 25 on come after it
+    const struct {
+        std::string sound;
+        int first;
+        bool told;
+    } cases[] = {{Path("damaged.wav"), 0, true},
+                 {Path("garbage.mp3"), 0, true},
+                 {scene.GetAudioPath(), 30, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sound);
+        scene.SetAudioPath(c.sound);
+        CCapturingReportSink reports;
+        CAnimationPackage package;
+        ASSERT_TRUE(PackageFrames(c.first, c.first + 2, package));
+        EXPECT_EQ(package.attrib.hasSound, 0);
+        EXPECT_TRUE(package.sound.empty());
+        if (!c.told) {
+            EXPECT_TRUE(reports.entries.empty());
+            continue;
+        }
+        EXPECT_EQ(reports.entries.size(), 1u);
+        if (reports.entries.empty())
+            continue;
+        EXPECT_EQ(reports.entries[0].kind, ReportKind::Warning);
+        EXPECT_NE(reports.entries[0].detail.find(c.sound + ": the sound cannot be used: "),
+                  std::string::npos)
+            << reports.entries[0].detail;
+        EXPECT_NE(reports.entries[0].detail.find("the package is written without it"),
+                  std::string::npos)
+            << reports.entries[0].detail;
     }
 }
 

@@ -1,7 +1,8 @@
 // The importers: a GIF animation composited as ImageMagick composites it
 // (its -coalesce, which follows the disposal methods), one Painter figure a
-// frame; movie frames up to the cap, as a new project or inserted; a
-// picture whole or cropped; a damaged file leaves the project as it was.
+// frame; movie frames (a QuickTime one up to its cap), as a new project or
+// inserted; a picture whole or cropped; a damaged file leaves the project as
+// it was.
 #include "builtins/builtins.h"
 #include "command_runner.h"
 #include "figures/kinds/painter_object.h"
@@ -10,6 +11,7 @@
 #include "media/media_import_gif.h"
 #include "media/movie_frame_source.h"
 #include "media_test_files.h"
+#include "movie_fixtures.h"
 #include "png_file.h"
 #include "scene/scene_manager.h"
 #include "test_support.h"
@@ -220,19 +222,53 @@ TEST_F(MediaImport, GifAnimationFuzzCorpusReplays) {
     EXPECT_GE(good, 1);
 }
 
-TEST_F(MediaImport, MovieFramesUpToTheCapMakeTheProject) {
+// A FLIC file, which is not a QuickTime, AVI or Flash movie, gives the
+// project every frame, past the 200 those give.
+TEST_F(MediaImport, EveryFrameOfAFlicMakesTheProject) {
     const int count = kMaxImportedMovieFrames + 5;
     ASSERT_TRUE(WriteTestFlic(Path("long.flc"), 3, 2, count));
+    CCapturingReportSink reports;
     ASSERT_TRUE(ImportMovieFrames(scene, Path("long.flc"), false));
-    EXPECT_EQ(scene.GetFrameCount(), kMaxImportedMovieFrames);
-    ASSERT_EQ(scene.GetObjectCount(), kMaxImportedMovieFrames);
+    EXPECT_TRUE(reports.entries.empty());
+    EXPECT_EQ(scene.GetFrameCount(), count);
+    ASSERT_EQ(scene.GetObjectCount(), count);
     EXPECT_EQ(scene.GetCanvasSize().x, 3);
     const auto pixels = FigurePixels();
-    for (int f : {0, 1, kMaxImportedMovieFrames - 1}) {
+    for (int f : {0, 1, kMaxImportedMovieFrames, count - 1}) {
         EXPECT_EQ(scene.GetObjectAt(f)->GetStartFrame(), f);
         for (size_t i = 0; i < 6; ++i)
             ASSERT_EQ(pixels[size_t(f)][i], FlicTestPixel(f, i)) << "frame " << f;
     }
+}
+
+// A QuickTime movie gives its first 200 frames, and a warning that gives
+// its own count: the project does not hold the whole movie.
+TEST_F(MediaImport, AQuickTimeMovieGivesItsFirst200FramesAndSaysSo) {
+    const int count = kMaxImportedMovieFrames + 5;
+    {
+        CMovieWriter writer;
+        ASSERT_TRUE(writer.Open(Path("long.mov"), CMovieContainer{"mov", {}},
+                                LosslessVideo(4, 2, 25), nullptr))
+            << writer.GetError();
+        std::vector<uint32_t> pixels(8);
+        for (int f = 0; f < count; ++f) {
+            std::fill(pixels.begin(), pixels.end(), 0xFF000000u | uint32_t(f));
+            ASSERT_TRUE(writer.AddFrame(pixels.data())) << writer.GetError();
+        }
+        ASSERT_TRUE(writer.Finish()) << writer.GetError();
+    }
+    CCapturingReportSink reports;
+    ASSERT_TRUE(ImportMovieFrames(scene, Path("long.mov"), false));
+    EXPECT_EQ(scene.GetFrameCount(), kMaxImportedMovieFrames);
+    ASSERT_EQ(scene.GetObjectCount(), kMaxImportedMovieFrames);
+    EXPECT_EQ(FigurePixels()[kMaxImportedMovieFrames - 1][0],
+              0xFF000000u | uint32_t(kMaxImportedMovieFrames - 1));
+    ASSERT_EQ(reports.entries.size(), 1u);
+    EXPECT_EQ(reports.entries[0].kind, ReportKind::Warning);
+    EXPECT_NE(reports.entries[0].detail.find(Path("long.mov") + ": the movie has 205 frames; its "
+                                                                "first 200 are taken"),
+              std::string::npos)
+        << reports.entries[0].detail;
 }
 
 // An FLC of count frames of width x height, each cleared by one black
@@ -260,8 +296,8 @@ std::vector<uint8_t> BlackFlc(int width, int height, int count) {
 }
 
 // A movie's frames taken into a project are held to the animation budget:
-// of 1024 frames of 8192 x 4096 (22 KB of file; the first 200 looked at),
-// the first 4 (2^27 pixels) are taken with a warning naming the bound, and
+// of 1024 frames of 8192 x 4096 (22 KB of file), the first 4 (2^27 pixels)
+// are taken with a warning naming the bound and the file's own count, and
 // no more is held.
 TEST_F(MediaImport, MovieFramesBeyondTheAnimationBudgetAreLeftOut) {
     WriteFileBytes(Path("big.flc"), BlackFlc(8192, 4096, 1024));
@@ -275,7 +311,7 @@ TEST_F(MediaImport, MovieFramesBeyondTheAnimationBudgetAreLeftOut) {
     ASSERT_FALSE(reports.entries.empty());
     EXPECT_EQ(reports.entries[0].kind, ReportKind::Warning);
     const std::string& detail = reports.entries[0].detail;
-    EXPECT_NE(detail.find("frame count 200 times the size 8192x4096 is more than the 134217728 "
+    EXPECT_NE(detail.find("frame count 1024 times the size 8192x4096 is more than the 134217728 "
                           "pixels its frames may have in all; its first 4 frames are taken"),
               std::string::npos)
         << detail;

@@ -1,10 +1,17 @@
 // Frames reduced to palette pictures: depth by colour count, the crop area,
 // and the colours kept when the frame has few.
+#include "banded_rows.h"
+#include "file_size_limit.h"
 #include "media/gif_animation.h"
 #include "media/palette_frame.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 namespace {
@@ -105,6 +112,76 @@ TEST(PaletteFrame, AKeptReducerGivesEachFrameAFreshReductionsBytes) {
                 differing += kept.image->PixelIndex(x, y) != fresh.image->PixelIndex(x, y);
         EXPECT_EQ(differing, 0) << "seed " << c.seed;
     }
+}
+
+// A frame too large to hold twice is reduced and written band by band, as
+// its rows come back from the surface: the GIF holds the bytes of the frame
+// reduced and written whole, however the bands fall.
+TEST(PaletteFrame, AFrameReducedInBandsIsWrittenAsTheFrameWhole) {
+    const struct {
+        int width, height, colours, band;
+    } cases[] = {{40, 30, 256, 7}, {40, 30, 16, 1}, {23, 41, 2, 41}, {40, 30, 256, 30}};
+    const std::string folder = ::testing::TempDir();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.colours) + " colours, bands of " + std::to_string(c.band));
+        std::vector<uint32_t> pixels(size_t(c.width) * size_t(c.height));
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = 0xFF000000u | uint32_t(i * 0x0A0503 + (i % 7) * 0x100401);
+        const std::string whole = folder + "whole.gif", bands = folder + "bands.gif";
+        CGifAnimationWriter wholeGif;
+        CPaletteFrameReducer reducer;
+        const CPaletteFrame& frame =
+            reducer.Reduce({}, pixels.data(), c.width, c.height, c.colours);
+        ASSERT_TRUE(frame.image);
+        ASSERT_TRUE(wholeGif.Open(whole, c.width, c.height, true) &&
+                    wholeGif.AddFrame(*frame.image, 0, 0, 4) && wholeGif.Close())
+            << wholeGif.GetError();
+
+        CGifAnimationWriter bandGif;
+        ASSERT_TRUE(bandGif.Open(bands, c.width, c.height, true));
+        CBandedTestRows rows(pixels, c.width, c.band);
+        bool begun = false;
+        int written = 0;
+        ASSERT_TRUE(CPaletteFrameReducer().ReduceInBands(
+            rows, c.width, c.height, c.colours, [&](const CPaletteImage& band, int count) {
+                if (!begun && !bandGif.BeginFrame(band, 0, 0, c.width, c.height, 4))
+                    return false;
+                begun = true;
+                written += count;
+                return bandGif.AddRows(band, count);
+            }));
+        EXPECT_EQ(written, c.height);
+        ASSERT_TRUE(bandGif.Close()) << bandGif.GetError();
+        EXPECT_EQ(ReadFileBytes(bands), ReadFileBytes(whole));
+    }
+}
+
+// A write the system refuses (a full disk; the file-size limit stands in
+// for one) fails the GIF with the system's reason, not giflib's guess at it
+// ("Write failed (disk full?)"), and leaves nothing behind.
+TEST(PaletteFrame, AGifTheSystemCannotWriteGivesItsReason) {
+    const std::string folder = ::testing::TempDir() + "quorvane_gif_full";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::vector<uint32_t> pixels(size_t(256) * 256);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | uint32_t(i * 2654435761u >> 8);
+    const CPaletteFrame frame = CreatePaletteFrameImage({}, pixels.data(), 256, 256, 256);
+    ASSERT_TRUE(frame.image);
+    std::string error;
+    {
+        CFileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.IsSet());
+        CGifAnimationWriter gif;
+        ASSERT_TRUE(gif.Open(folder + "/clip.gif", 256, 256, true)) << gif.GetError();
+        const bool written = gif.AddFrame(*frame.image, 0, 0, 4) && gif.Close();
+        EXPECT_FALSE(written);
+        error = gif.GetError();
+    }
+    EXPECT_NE(error.find(std::strerror(EFBIG)), std::string::npos) << error;
+    EXPECT_EQ(error.find("disk full"), std::string::npos) << error;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 0);
+    std::filesystem::remove_all(folder);
 }
 
 TEST(GifDelay, HundredthsOfASecondPerFrameWithoutDrift) {

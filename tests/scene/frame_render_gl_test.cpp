@@ -14,7 +14,9 @@
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/gl/gl_renderer.h"
+#include "foundation/gl/premultiplied.h"
 #include "foundation/imagefile/image_file_reader.h"
+#include "foundation/imagefile/image_io.h"
 #include "foundation/raster/argb_image.h"
 #include "foundation/raster/colour.h"
 #include "gradient_fills.h"
@@ -325,6 +327,44 @@ TEST_F(FrameRender, TexturesUploadOncePerTargetKind) {
     EXPECT_EQ(star.uploads, 3);
 }
 
+// Frames as a movie opened as a project makes them: a Painter on each
+// frame. An output frame keeps no texture of a figure it does not show,
+// and the figure is drawn whole again on the next frame or canvas that
+// shows it.
+TEST_F(FrameRender, AFigureNotShownLetsItsTextureGoAndShowsAgain) {
+    const uint32_t colours[] = {0xffff0000u, 0xff00ff00u};
+    std::vector<CPainterObject*> frames;
+    for (int i = 0; i < 2; ++i) {
+        auto painter = std::make_unique<CPainterObject>();
+        const std::vector<uint32_t> pixels(128 * 96, colours[i]);
+        ASSERT_TRUE(painter->SetPixels(pixels.data(), 128, 96));
+        painter->GetTransform().position = CFPoint(64, 48);
+        painter->SetSpan(i, i + 1);
+        frames.push_back(painter.get());
+        scene.AddObject(std::move(painter));
+    }
+    // The middle, away from the filtered edges.
+    const auto middleIs = [](const CArgbImage& picture, uint32_t colour) {
+        for (int y = 8; y < 88; ++y)
+            for (int x = 8; x < 120; ++x)
+                if (picture.Row(y)[x] != colour)
+                    return false;
+        return true;
+    };
+    CArgbImage picture(RECT{0, 0, 128, 96});
+    for (const int frame : {0, 1, 0, 1}) {
+        ASSERT_TRUE(renderer->RenderFrame(frame, picture));
+        EXPECT_TRUE(middleIs(picture, colours[frame])) << "frame " << frame;
+        EXPECT_NE(frames[size_t(frame)]->texture.GetTextureName(), -1) << "frame " << frame;
+        EXPECT_EQ(frames[size_t(1 - frame)]->texture.GetTextureName(), -1) << "frame " << frame;
+    }
+    // The canvas at frame 0 after an output frame without its figure.
+    scene.SetCurrentFrame(0, true);
+    ASSERT_TRUE(renderer->RenderCanvas(view));
+    ASSERT_TRUE(ReadFramePixels(picture));
+    EXPECT_TRUE(middleIs(picture, colours[0]));
+}
+
 TEST_F(FrameRender, TheQualitySetsTheMeshTolerances) {
     struct Case {
         int quality;
@@ -538,6 +578,76 @@ TEST_F(FrameRender, SampleFramesDoNotDependOnTheRenderOrder) {
         ASSERT_TRUE(renderer->RenderFrame(i * 3, picture));
         EXPECT_TRUE(picture.ComparePixels(forward[size_t(i)]))
             << "frame " << i * 3 << ", seed " << seed;
+    }
+}
+
+namespace {
+
+// The pixels of a picture file through the program's reader; empty when it
+// cannot be read.
+std::vector<uint32_t> FilePixels(const std::string& path, int width, int height) {
+    CImageFileReader reader;
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+    if (!reader.Open(path) || !reader.ReadPixels(pixels.data(), width, height))
+        return {};
+    return pixels;
+}
+
+} // namespace
+
+// A frame too large to hold twice is read back from its surface a band of
+// rows at a time and written as its rows come: the rows, straight or
+// flattened over black, and the file of every format frames go to, are
+// those of the frame read whole, however the bands fall.
+TEST_F(FrameRender, AFrameReadInBandsIsTheFrameReadWhole) {
+    BuildSampleProject(scene);
+    // Half-clear where no figure lies: the straight colour of the read-back
+    // and the flattening both change those pixels.
+    scene.GetProjectSettings()[ProjectWord::FillColor] = int32_t(0x80204060u);
+    constexpr int kW = 161, kH = 123, kFrame = 12;
+    CArgbImage whole(RECT{0, 0, kW, kH});
+    ASSERT_TRUE(renderer->RenderFrame(kFrame, whole));
+    for (const bool overBlack : {false, true}) {
+        CArgbImage expected = whole;
+        if (overBlack)
+            FlattenOverBlack(expected.Pixels(), expected.PixelCount());
+        for (const int band : {1, 10, kH}) {
+            SCOPED_TRACE(std::string(overBlack ? "over black" : "straight") + ", bands of " +
+                         std::to_string(band));
+            ASSERT_TRUE(renderer->DrawOutput(renderer->OutputRequest(kFrame, kW, kH)));
+            CFrameSurfaceRows rows(*renderer, kW, kH, overBlack, int64_t(band) * kW * 4);
+            ASSERT_EQ(rows.BandRows(), band);
+            // Bottom band first, as a bitmap and the palette mapping take
+            // them.
+            for (int end = kH; end > 0; end -= band) {
+                const int top = std::max(0, end - band);
+                const uint32_t* got = rows.Rows(top, end - top);
+                ASSERT_NE(got, nullptr) << rows.Error();
+                for (int y = top; y < end; ++y)
+                    ASSERT_TRUE(std::equal(got + size_t(y - top) * kW,
+                                           got + size_t(y - top + 1) * kW, expected.Row(y)))
+                        << "row " << y;
+            }
+            EXPECT_EQ(rows.Rows(kH - 1, 2), nullptr);
+        }
+    }
+    for (const char* extension : {"png", "bmp", "tga", "jpg"}) {
+        SCOPED_TRACE(extension);
+        const std::string wholeFile = home.Path() + "/whole." + extension;
+        const std::string bandFile = home.Path() + "/bands." + extension;
+        CImageFileReader writer;
+        ASSERT_TRUE(writer.Save(wholeFile, 0, 0, kW, kH, whole.Pixels(), 0)) << writer.GetError();
+        ASSERT_TRUE(renderer->DrawOutput(renderer->OutputRequest(kFrame, kW, kH)));
+        CFrameSurfaceRows rows(*renderer, kW, kH, false, int64_t(7) * kW * 4);
+        CImageToWrite picture;
+        picture.width = kW;
+        picture.height = kH;
+        picture.rows = &rows;
+        CImageIO io;
+        ASSERT_TRUE(io.SaveByExtension(bandFile, picture)) << io.GetError();
+        const std::vector<uint32_t> expected = FilePixels(wholeFile, kW, kH);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(FilePixels(bandFile, kW, kH), expected);
     }
 }
 

@@ -35,27 +35,34 @@ void SetClearColour(uint32_t argb) {
 // cleared first, so that what glReadPixels does not reach (everything,
 // without a context) is transparent black rather than whatever its memory
 // held.
-bool ReadPixelsInto(CArgbImage& target, GLenum format) {
-    target.Fill(0);
+// Rows y .. y + rows - 1 of the current read buffer, counted from its
+// bottom, into out (width x rows words, bottom row first); pixels beyond the
+// surface come back 0.
+bool ReadPixelRows(int y, int width, int rows, GLenum format, uint32_t* out) {
+    std::fill(out, out + size_t(width) * size_t(rows), 0u);
     if (!CGLContext::GetCurrent())
         return false;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(0, 0, target.Width(), target.Height(), format, GL_UNSIGNED_BYTE, target.Pixels());
+    glReadPixels(0, y, width, rows, format, GL_UNSIGNED_BYTE, out);
     return true;
+}
+
+bool ReadPixelsInto(CArgbImage& target, GLenum format) {
+    return ReadPixelRows(0, target.Width(), target.Height(), format, target.Pixels());
 }
 
 // GL_MESA_pack_invert: glReadPixels hands the rows over top row first. It
 // turns over the part the surface holds, so it serves only reads the
 // surface covers. The extension is looked up once per context, whose id no
 // other context ever has.
-bool CanReadTurnedOver(const CArgbImage& image) {
+bool CanReadTurnedOver(int width, int height) {
     thread_local uint64_t checked = 0;
     thread_local bool has = false;
     const CGLContext* context = CGLContext::GetCurrent();
     if (!context)
         return false;
     const POINT surface = context->GetSurfaceSize();
-    if (surface.x < image.Width() || surface.y < image.Height())
+    if (surface.x < width || surface.y < height)
         return false;
     if (context->GetId() != checked) {
         const auto* extensions = reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS));
@@ -261,15 +268,22 @@ void DrawCheckerboard(const RECT& rect, int cellSize) {
 bool ReadFramePixels(CArgbImage& image) {
     if (!image.HasPixels())
         return false;
-    const bool invert = CanReadTurnedOver(image);
+    return ReadFrameRows(image.Width(), image.Height(), 0, image.Height(), image.Pixels());
+}
+
+bool ReadFrameRows(int width, int height, int top, int count, uint32_t* out) {
+    if (!out || width < 1 || top < 0 || count < 1 || top + count > height)
+        return false;
+    const bool invert = CanReadTurnedOver(width, height);
     if (invert)
         glPixelStorei(GL_PACK_INVERT_MESA, GL_TRUE);
     // B, G, R, A bytes are the 0xAARRGGBB words of a little-endian machine.
-    const bool read = ReadPixelsInto(image, GL_BGRA);
+    // The frame's top row is the surface's row height - 1 from the bottom.
+    const bool read = ReadPixelRows(height - top - count, width, count, GL_BGRA, out);
     if (invert)
         glPixelStorei(GL_PACK_INVERT_MESA, GL_FALSE);
     else if (read)
-        FlipRowsInPlace(image.Pixels(), image.Width(), image.Height());
+        FlipRowsInPlace(out, width, count);
     // A read outside the surface sets an error that later GL code must not
     // take for its own.
     for (int i = 0; i < 8 && read && glGetError() != GL_NO_ERROR; ++i) {

@@ -209,6 +209,10 @@ void DrawCheckerboard(const RECT& rect, int cellSize);
 // cleared) when no context is current. Errors the read leaves are cleared,
 // so that later GL code does not take them for its own.
 bool ReadFramePixels(CArgbImage& image);
+// Rows top .. top + count - 1 of a width x height frame, as ReadFramePixels
+// reads it whole, into out (width x count words, top row first): a frame
+// too large to hold twice is read back a band of rows at a time.
+bool ReadFrameRows(int width, int height, int top, int count, uint32_t* out);
 // Reads the image's width x height from (0, 0) of the current read buffer as
 // R, G, B, A bytes into its pixels, bottom row first; pixels beyond the
 // surface come back 0. Returns 0 (pixels cleared) when no context is

@@ -393,6 +393,11 @@ bool EncodeBmp24(const uint32_t* pixels, int width, int height, std::vector<uint
 
 int CBmpFile::Write(const std::string& path, int width, int height, int bits,
                     const uint32_t* pixels) {
+    CWholePictureRows rows(pixels, width, height);
+    return Write(path, width, height, bits, rows);
+}
+
+int CBmpFile::Write(const std::string& path, int width, int height, int bits, CPictureRows& rows) {
     m_error.clear();
     if (bits != 24) {
         m_error = path + ": BMP: " + std::to_string(bits) + " bits per pixel, only 24 are written";
@@ -405,17 +410,25 @@ int CBmpFile::Write(const std::string& path, int width, int height, int bits,
     // The rows go to the file a megabyte at a time.
     const size_t stride = Bmp24Stride(width);
     const size_t rowsAtOnce = std::max<size_t>(1, kBmpWriteBytes / stride);
-    std::vector<uint8_t> rows(stride * std::min(rowsAtOnce, size_t(height)), 0);
+    std::vector<uint8_t> encoded(stride * std::min(rowsAtOnce, size_t(height)), 0);
     const std::vector<uint8_t> header = EncodeBmp24Header(width, height);
     CDiskFile file;
     if (!OpenImageFile(path, file, m_error) ||
         !WriteImageBytes(path, file, header.data(), header.size(), m_error))
         return 0;
+    CRowCursor cursor(rows, width, height, CRowCursor::Direction::Up);
     for (int y = height - 1; y >= 0;) {
         size_t gathered = 0;
-        for (; y >= 0 && gathered < rowsAtOnce; --y, ++gathered)
-            EncodeBmp24Row(pixels, width, y, rows.data() + gathered * stride);
-        if (!WriteImageBytes(path, file, rows.data(), gathered * stride, m_error))
+        for (; y >= 0 && gathered < rowsAtOnce; --y, ++gathered) {
+            const uint32_t* row = cursor.Row(y);
+            if (!row) {
+                file.Abandon();
+                m_error = path + ": " + rows.Error();
+                return 0;
+            }
+            EncodeBmp24Row(row, width, 0, encoded.data() + gathered * stride);
+        }
+        if (!WriteImageBytes(path, file, encoded.data(), gathered * stride, m_error))
             return 0;
     }
     return CloseImageFile(path, file, m_error) ? 1 : 0;
@@ -423,7 +436,9 @@ int CBmpFile::Write(const std::string& path, int width, int height, int bits,
 
 int SaveBmpFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
     CBmpFile bmp;
-    const int ok = bmp.Write(path, picture.width, picture.height, 24, picture.pixels);
+    CWholePictureRows whole(picture.pixels, picture.width, picture.height);
+    const int ok =
+        bmp.Write(path, picture.width, picture.height, 24, picture.rows ? *picture.rows : whole);
     error = bmp.GetError();
     return ok;
 }

@@ -18,6 +18,8 @@ public:
     // Writes a 24-bit file (the alpha is dropped); any other bits value
     // writes nothing and returns 0.
     int Write(const std::string& path, int width, int height, int bits, const uint32_t* pixels);
+    // The same of rows handed over band by band, the bottom band first.
+    int Write(const std::string& path, int width, int height, int bits, CPictureRows& rows);
 
     const std::string& GetError() const { return m_error; }
 

@@ -5,9 +5,9 @@
 // through a short queue: Add returns at once unless the queue is full, which
 // bounds the memory to a few frames, and to one frame being written beside
 // the one being drawn for frames of 256 MiB and more. Each file is
-// written through a temporary file renamed into place, so it appears only
-// complete; the file system is synced once, in Finish, instead of once per
-// frame.
+// written through a temporary file put in place when whole, so it appears
+// only complete; the file system is synced once, in Finish, instead of once
+// per frame.
 #pragma once
 
 #include "foundation/raster/argb_image.h"

@@ -13,6 +13,7 @@
 // whatever the bytes.
 #pragma once
 
+#include "foundation/raster/picture_rows.h"
 #include "foundation/raster/pixel_budget.h"
 
 #include <cstddef>
@@ -33,9 +34,9 @@ struct ImageFileInfo {
     int32_t reserved = 0;
 };
 
-// A picture to write: width x height 0xAARRGGBB pixels, top row first; the
-// origin for formats whose header holds one (TGA), the quality (0 to 100)
-// for lossy ones (JPEG).
+// A picture to write: width x height 0xAARRGGBB pixels, top row first, or
+// rows that hand them over band by band; the origin for formats whose
+// header holds one (TGA), the quality (0 to 100) for lossy ones (JPEG).
 struct CImageToWrite {
     const uint32_t* pixels = nullptr;
     int width = 0;
@@ -43,6 +44,8 @@ struct CImageToWrite {
     int x = 0;
     int y = 0;
     int quality = 75;
+    // Instead of pixels.
+    CPictureRows* rows = nullptr;
 };
 
 // The largest picture any decoder accepts: a side of 32768 pixels and the
@@ -96,6 +99,12 @@ public:
                           int64_t cap);
     // Records a failure; always false so decoders can return it.
     bool Fail(std::string why);
+    // A failure for the picture's size alone, beyond a limit of the
+    // decoder's own rather than SetSize's (OverBudget).
+    bool RefuseSize(std::string why) {
+        m_overBudget = true;
+        return Fail(std::move(why));
+    }
 
     bool WantsPixels() const { return m_pixels != nullptr; }
     uint32_t* Pixels() const { return m_pixels; }

@@ -64,7 +64,7 @@ int CImageIO::GetInfoByExtension(const std::string& path, ImageFileInfo& info) {
 
 int CImageIO::SaveByExtension(const std::string& path, const CImageToWrite& picture) {
     m_error.clear();
-    if (!picture.pixels) {
+    if (!picture.pixels && !picture.rows) {
         m_error = path + ": no pixels given";
         return 0;
     }

@@ -11,6 +11,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -70,8 +72,16 @@ bool ChooseDecodedSize(jpeg_decompress_struct& info, CImageDecode& decode) {
     const int64_t width = info.image_width, height = info.image_height;
     // Arithmetic coding can spend less than a bit on a block.
     const bool expands = info.arith_code;
-    if (FitsPictureBudget(width, height) || width * height > kMaxScaledJpegPixels)
+    if (FitsPictureBudget(width, height))
         return decode.SetSize("JPEG", width, height, expands);
+    // The limit that refuses it is the photographs', not the pictures'.
+    if (width * height > kMaxScaledJpegPixels)
+        return decode.RefuseSize(
+            "JPEG: size " + std::to_string(width) + "x" + std::to_string(height) +
+            " is more than the " + std::to_string(kMaxScaledJpegPixels) +
+            " pixels of the largest photograph read scaled down (one of up to " +
+            std::to_string(kMaxImagePixels) + " pixels, sides up to " +
+            std::to_string(kMaxImageSide) + ", is read whole)");
     if (!decode.CheckSourceBytes("JPEG", width, height, expands, kMaxScaledJpegPixels))
         return false;
     for (const unsigned denominator : {2u, 4u}) {
@@ -131,12 +141,59 @@ struct JpegOutput {
     unsigned long size = 0;
 };
 
+// The compressed bytes go straight to the file, 64 KiB at a time. A write
+// that fails stops the compression; the file's reason is the error.
+struct JpegFileDestination {
+    jpeg_destination_mgr manager{};
+    const std::string* path = nullptr;
+    CDiskFile* file = nullptr;
+    std::string error;
+    bool failed = false;
+    std::vector<uint8_t> buffer = std::vector<uint8_t>(size_t(1) << 16);
+};
+
+JpegFileDestination& DestinationOf(j_compress_ptr info) {
+    return *reinterpret_cast<JpegFileDestination*>(info->dest);
+}
+
+void StartFileOutput(j_compress_ptr info) {
+    JpegFileDestination& d = DestinationOf(info);
+    d.manager.next_output_byte = d.buffer.data();
+    d.manager.free_in_buffer = d.buffer.size();
+}
+
+void WriteOut(j_compress_ptr info, size_t bytes) {
+    JpegFileDestination& d = DestinationOf(info);
+    if (!WriteImageBytes(*d.path, *d.file, d.buffer.data(), bytes, d.error)) {
+        d.failed = true;
+        ERREXIT(info, JERR_FILE_WRITE);
+    }
+    StartFileOutput(info);
+}
+
+boolean EmptyFileOutput(j_compress_ptr info) {
+    WriteOut(info, DestinationOf(info).buffer.size());
+    return TRUE;
+}
+
+void EndFileOutput(j_compress_ptr info) {
+    JpegFileDestination& d = DestinationOf(info);
+    WriteOut(info, d.buffer.size() - d.manager.free_in_buffer);
+}
+
+// Compresses the rows into the destination (null: into memory, output).
+// False with the reason in errors, or with rowsFailed when the rows could
+// not be had.
 bool WriteJpeg(jpeg_compress_struct& info, JpegErrors& errors, JpegOutput& output,
-               const uint32_t* pixels, int width, int height, int quality) {
+               jpeg_destination_mgr* destination, CPictureRows& rows, int width, int height,
+               int quality, bool& rowsFailed) {
     if (setjmp(errors.jump))
         return false;
     jpeg_create_compress(&info);
-    jpeg_mem_dest(&info, &output.bytes, &output.size);
+    if (destination)
+        info.dest = destination;
+    else
+        jpeg_mem_dest(&info, &output.bytes, &output.size);
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
     info.input_components = 4;
@@ -144,9 +201,14 @@ bool WriteJpeg(jpeg_compress_struct& info, JpegErrors& errors, JpegOutput& outpu
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
+    CRowCursor cursor(rows, width, height, CRowCursor::Direction::Down);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(pixels) +
-                                                  size_t(info.next_scanline) * size_t(width));
+        const uint32_t* pixels = cursor.Row(int(info.next_scanline));
+        if (!pixels) {
+            rowsFailed = true;
+            return false;
+        }
+        JSAMPROW row = reinterpret_cast<JSAMPROW>(const_cast<uint32_t*>(pixels));
         jpeg_write_scanlines(&info, &row, 1);
     }
     jpeg_finish_compress(&info);
@@ -187,8 +249,10 @@ bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality,
     InstallErrors(errors);
     info.err = &errors.manager;
     JpegOutput output;
-    const bool ok =
-        WriteJpeg(info, errors, output, pixels, width, height, std::clamp(quality, 0, 100));
+    CWholePictureRows rows(pixels, width, height);
+    bool rowsFailed = false;
+    const bool ok = WriteJpeg(info, errors, output, nullptr, rows, width, height,
+                              std::clamp(quality, 0, 100), rowsFailed);
     jpeg_destroy_compress(&info);
     if (ok)
         out.assign(output.bytes, output.bytes + output.size);
@@ -199,10 +263,38 @@ bool EncodeJpeg(const uint32_t* pixels, int width, int height, int quality,
 }
 
 int SaveJpegFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
-    std::vector<uint8_t> bytes;
-    const bool encoded =
-        EncodeJpeg(picture.pixels, picture.width, picture.height, picture.quality, bytes, error);
-    return SaveEncodedImage(path, encoded, bytes, error);
+    if (!CheckEncodeSize("JPEG", picture.width, picture.height, error)) {
+        error = path + ": " + error;
+        return 0;
+    }
+    CWholePictureRows whole(picture.pixels, picture.width, picture.height);
+    CPictureRows& rows = picture.rows ? *picture.rows : whole;
+    CDiskFile file;
+    if (!OpenImageFile(path, file, error))
+        return 0;
+    JpegFileDestination destination;
+    destination.manager.init_destination = StartFileOutput;
+    destination.manager.empty_output_buffer = EmptyFileOutput;
+    destination.manager.term_destination = EndFileOutput;
+    destination.path = &path;
+    destination.file = &file;
+    jpeg_compress_struct info{};
+    JpegErrors errors;
+    InstallErrors(errors);
+    info.err = &errors.manager;
+    JpegOutput unused;
+    bool rowsFailed = false;
+    const bool ok = WriteJpeg(info, errors, unused, &destination.manager, rows, picture.width,
+                              picture.height, std::clamp(picture.quality, 0, 100), rowsFailed);
+    jpeg_destroy_compress(&info);
+    if (!ok) {
+        file.Abandon();
+        error = destination.failed ? destination.error
+                : rowsFailed       ? path + ": " + rows.Error()
+                                   : path + ": JPEG: " + errors.message;
+        return 0;
+    }
+    return CloseImageFile(path, file, error) ? 1 : 0;
 }
 
 void FuzzJpeg(const uint8_t* data, size_t size) {

@@ -267,19 +267,19 @@ void PrepareRows(PngEncodeBuffers& buffers, int width) {
         candidate.resize(rowBytes);
 }
 
-// Row y of the picture, filtered against the row before it, to out (the
-// filter byte and the row's bytes).
+// Row y of the picture (pixels), filtered against the row before it, to
+// out (the filter byte and the row's bytes).
 void FilterPictureRow(PngEncodeBuffers& buffers, const uint32_t* pixels, int width, int y,
                       uint8_t* out) {
     std::vector<uint8_t>& row = buffers.rows[y & 1];
     const std::vector<uint8_t>& above = buffers.rows[(y + 1) & 1];
-    ToRgba(pixels + size_t(y) * size_t(width), size_t(width), row.data());
+    ToRgba(pixels, size_t(width), row.data());
     FilterRow(row.data(), above.data(), row.size(), buffers.candidates, out);
 }
 
 // A large picture's file: the rows filtered one by one into zlib, each full
 // MiB of its stream written as an IDAT chunk.
-bool WritePngStreaming(const std::string& path, const uint32_t* pixels, int width, int height,
+bool WritePngStreaming(const std::string& path, CPictureRows& rows, int width, int height,
                        std::string& error) {
     PngEncodeBuffers& buffers = EncodeBuffers();
     PrepareRows(buffers, width);
@@ -313,11 +313,18 @@ bool WritePngStreaming(const std::string& path, const uint32_t* pixels, int widt
     };
     stream.next_out = data;
     stream.avail_out = uInt(kPngIdatChunk);
+    CRowCursor cursor(rows, width, height, CRowCursor::Direction::Down);
     bool ok = true;
     for (int y = 0; y <= height && ok; ++y) {
         const bool last = y == height;
         if (!last) {
-            FilterPictureRow(buffers, pixels, width, y, filtered.data());
+            const uint32_t* row = cursor.Row(y);
+            if (!row) {
+                error = path + ": " + rows.Error();
+                ok = false;
+                break;
+            }
+            FilterPictureRow(buffers, row, width, y, filtered.data());
             stream.next_in = filtered.data();
             stream.avail_in = uInt(filtered.size());
         }
@@ -366,7 +373,7 @@ bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_
     PrepareRows(buffers, width);
     buffers.filtered.resize((rowBytes + 1) * size_t(height));
     for (int y = 0; y < height; ++y)
-        FilterPictureRow(buffers, pixels, width, y,
+        FilterPictureRow(buffers, pixels + size_t(y) * size_t(width), width, y,
                          buffers.filtered.data() + size_t(y) * (rowBytes + 1));
     libdeflate_compressor* compressor = buffers.compressor.get();
     buffers.compressed.resize(libdeflate_zlib_compress_bound(compressor, buffers.filtered.size()));
@@ -389,16 +396,24 @@ bool EncodePng(const uint32_t* pixels, int width, int height, std::vector<uint8_
 }
 
 int SavePngFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
-    if (int64_t(picture.width) * picture.height > kPngWholePixels) {
+    CWholePictureRows whole(picture.pixels, picture.width, picture.height);
+    CPictureRows& rows = picture.rows ? *picture.rows : whole;
+    // Rows handed over in several bands are deflated as they come.
+    if (int64_t(picture.width) * picture.height > kPngWholePixels ||
+        rows.BandRows() < picture.height) {
         if (!CheckEncodeSize("PNG", picture.width, picture.height, error)) {
             error = path + ": " + error;
             return 0;
         }
-        return WritePngStreaming(path, picture.pixels, picture.width, picture.height, error) ? 1
-                                                                                             : 0;
+        return WritePngStreaming(path, rows, picture.width, picture.height, error) ? 1 : 0;
+    }
+    const uint32_t* pixels = picture.height > 0 ? rows.Rows(0, picture.height) : picture.pixels;
+    if (!pixels && picture.height > 0) {
+        error = path + ": " + rows.Error();
+        return 0;
     }
     std::vector<uint8_t> bytes;
-    const bool encoded = EncodePng(picture.pixels, picture.width, picture.height, bytes, error);
+    const bool encoded = EncodePng(pixels, picture.width, picture.height, bytes, error);
     return SaveEncodedImage(path, encoded, bytes, error);
 }
 

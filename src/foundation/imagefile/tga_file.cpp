@@ -2,6 +2,7 @@
 
 #include "foundation/imagefile/image_codecs_p.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -285,6 +286,12 @@ bool EncodeTga32(const uint32_t* pixels, int x, int y, int width, int height,
 
 int CTgaFile::Write(const std::string& path, int x, int y, int width, int height, int bits,
                     const uint32_t* pixels) {
+    CWholePictureRows rows(pixels, width, height);
+    return Write(path, x, y, width, height, bits, rows);
+}
+
+int CTgaFile::Write(const std::string& path, int x, int y, int width, int height, int bits,
+                    CPictureRows& rows) {
     m_error.clear();
     if (bits != 32) {
         m_error = path + ": TGA: " + std::to_string(bits) + " bits per pixel, only 32 are written";
@@ -295,21 +302,32 @@ int CTgaFile::Write(const std::string& path, int x, int y, int width, int height
         m_error = path + ": " + m_error;
         return 0;
     }
-    // The pixels go to the file as they are, without a copy.
+    // The pixels go to the file as they are, a band at a time, without a
+    // copy.
     CDiskFile file;
-    return OpenImageFile(path, file, m_error) &&
-                   WriteImageBytes(path, file, header.data(), header.size(), m_error) &&
-                   WriteImageBytes(path, file, pixels, size_t(width) * size_t(height) * 4,
-                                   m_error) &&
-                   CloseImageFile(path, file, m_error)
-               ? 1
-               : 0;
+    if (!OpenImageFile(path, file, m_error) ||
+        !WriteImageBytes(path, file, header.data(), header.size(), m_error))
+        return 0;
+    const int band = std::max(1, rows.BandRows());
+    for (int top = 0; top < height; top += band) {
+        const int count = std::min(band, height - top);
+        const uint32_t* pixels = rows.Rows(top, count);
+        if (!pixels) {
+            file.Abandon();
+            m_error = path + ": " + rows.Error();
+            return 0;
+        }
+        if (!WriteImageBytes(path, file, pixels, size_t(width) * size_t(count) * 4, m_error))
+            return 0;
+    }
+    return CloseImageFile(path, file, m_error) ? 1 : 0;
 }
 
 int SaveTgaFile(const std::string& path, const CImageToWrite& picture, std::string& error) {
     CTgaFile tga;
-    const int ok =
-        tga.Write(path, picture.x, picture.y, picture.width, picture.height, 32, picture.pixels);
+    CWholePictureRows whole(picture.pixels, picture.width, picture.height);
+    const int ok = tga.Write(path, picture.x, picture.y, picture.width, picture.height, 32,
+                             picture.rows ? *picture.rows : whole);
     error = tga.GetError();
     return ok;
 }

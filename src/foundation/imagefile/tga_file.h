@@ -36,6 +36,9 @@ public:
     // header cannot hold, writes nothing and returns 0.
     int Write(const std::string& path, int x, int y, int width, int height, int bits,
               const uint32_t* pixels);
+    // The same of rows handed over band by band.
+    int Write(const std::string& path, int x, int y, int width, int height, int bits,
+              CPictureRows& rows);
 
     const TgaHeader& Header() const { return m_header; }
     // Why the last operation failed.

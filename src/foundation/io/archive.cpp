@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 // --- CMemFile ---------------------------------------------------------------
 
@@ -80,6 +81,116 @@ void GivePermissionsFor(const std::string& written, const std::string& target) {
         umask(mask);
         chmod(written.c_str(), 0666 & ~mask);
     }
+}
+
+namespace {
+
+void GivePermissionsTo(int fd, const std::string& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+}
+
+// The folder a file of path goes in.
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+// AtomicWriteTemplate's name with its six X's made random.
+std::string RandomTemporaryName(const std::string& target) {
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = AtomicWriteTemplate(target);
+    std::random_device random;
+    for (size_t i = name.size() - 6; i < name.size(); ++i)
+        name[i] = kLetters[random() % (sizeof kLetters - 1)];
+    return name;
+}
+
+std::string ProcessFdPath(int fd) {
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+} // namespace
+
+int CWholeFileTemp::Open(const std::string& target) {
+    Discard();
+    m_target = target;
+    // The unnamed file is linked in through its /proc entry (AT_EMPTY_PATH
+    // would need a capability a user lacks): without /proc, or on a file
+    // system without unnamed files, a named temporary stands in.
+    const int fd = ::open(FolderOf(target).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0) {
+        if (::access(ProcessFdPath(fd).c_str(), F_OK) == 0) {
+            m_unnamed = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+            if (m_unnamed >= 0)
+                return fd;
+        }
+        ::close(fd);
+    }
+    std::string named = AtomicWriteTemplate(target);
+    const int namedFd = mkstemp(named.data());
+    if (namedFd >= 0)
+        m_named = std::move(named);
+    return namedFd;
+}
+
+bool CWholeFileTemp::Place() {
+    if (!m_named.empty()) {
+        GivePermissionsFor(m_named, m_target);
+        const bool placed = std::rename(m_named.c_str(), m_target.c_str()) == 0;
+        const int code = errno;
+        if (!placed)
+            std::remove(m_named.c_str());
+        m_named.clear();
+        errno = code;
+        return placed;
+    }
+    if (m_unnamed < 0) {
+        errno = EBADF;
+        return false;
+    }
+    GivePermissionsTo(m_unnamed, m_target);
+    const std::string self = ProcessFdPath(m_unnamed);
+    // Where no file is yet, the new one takes the name at once. Over one
+    // that is there, it is linked beside it under a name of its own and
+    // renamed over it, which replaces the old file in one step.
+    bool placed =
+        linkat(AT_FDCWD, self.c_str(), AT_FDCWD, m_target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    constexpr int kNameAttempts = 100;
+    for (int attempt = 0; !placed && errno == EEXIST && attempt < kNameAttempts; ++attempt) {
+        const std::string beside = RandomTemporaryName(m_target);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, beside.c_str(), AT_SYMLINK_FOLLOW) != 0)
+            continue; // another name when this one is taken
+        placed = std::rename(beside.c_str(), m_target.c_str()) == 0;
+        const int code = errno;
+        if (!placed)
+            ::unlink(beside.c_str());
+        errno = code;
+        break;
+    }
+    const int code = errno;
+    ::close(m_unnamed);
+    m_unnamed = -1;
+    errno = code;
+    return placed;
+}
+
+void CWholeFileTemp::Discard() {
+    if (m_unnamed >= 0)
+        ::close(m_unnamed);
+    m_unnamed = -1;
+    if (!m_named.empty())
+        std::remove(m_named.c_str());
+    m_named.clear();
 }
 
 bool SyncFileSystemOf(const std::string& path) {
@@ -185,17 +296,17 @@ bool CDiskFile::Open(const std::string& path, Mode mode) {
             errno = EACCES;
             return false;
         }
-        std::string temp = AtomicWriteTemplate(AtomicWriteTarget(path));
-        const int fd = mkstemp(temp.data());
+        const int fd = m_temp.Open(AtomicWriteTarget(path));
         if (fd < 0)
             return false;
         m_file = fdopen(fd, "wb");
         if (!m_file) {
+            const int code = errno;
             ::close(fd);
-            std::remove(temp.c_str());
+            m_temp.Discard();
+            errno = code;
             return false;
         }
-        m_tempPath = temp;
         return true;
     }
     }
@@ -222,14 +333,10 @@ bool CDiskFile::Close() {
     }
     step(std::fclose(m_file) == 0);
     m_file = nullptr;
-    if (m_mode == Mode::AtomicWrite && !m_tempPath.empty()) {
-        const std::string target = AtomicWriteTarget(m_path);
-        GivePermissionsFor(m_tempPath, target);
+    if (m_mode == Mode::AtomicWrite) {
         if (ok)
-            step(std::rename(m_tempPath.c_str(), target.c_str()) == 0);
-        if (!ok)
-            std::remove(m_tempPath.c_str());
-        m_tempPath.clear();
+            step(m_temp.Place());
+        m_temp.Discard();
     }
     m_failed = !ok;
     if (!ok && reason != 0)
@@ -242,10 +349,7 @@ void CDiskFile::Abandon() {
         std::fclose(m_file);
         m_file = nullptr;
     }
-    if (!m_tempPath.empty()) {
-        std::remove(m_tempPath.c_str());
-        m_tempPath.clear();
-    }
+    m_temp.Discard();
 }
 
 size_t CDiskFile::Read(void* buffer, size_t size) {

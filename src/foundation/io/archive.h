@@ -51,8 +51,40 @@ private:
     uint64_t m_position = 0;
 };
 
-// A file on disk. AtomicWrite writes into a temporary file beside the target
-// and renames it over the target only when Close() finds every write done, so
+// The file a whole-file write goes to before it appears under its name.
+// Where the file system allows, it has no name at all (O_TMPFILE in the
+// target's folder) until Place links it in: a writer that fails, a run that
+// aborts or is killed, leaves nothing behind. Elsewhere it is a temporary
+// beside the target (AtomicWriteTemplate), which Discard removes.
+class CWholeFileTemp {
+public:
+    CWholeFileTemp() = default;
+    ~CWholeFileTemp() { Discard(); }
+    CWholeFileTemp(const CWholeFileTemp&) = delete;
+    CWholeFileTemp& operator=(const CWholeFileTemp&) = delete;
+
+    // A new temporary for target (the file AtomicWriteTarget names), open
+    // for reading and writing: a descriptor the caller owns and closes, or
+    // -1 with errno set.
+    int Open(const std::string& target);
+    // Once the caller has flushed and closed what it wrote: the temporary
+    // gets target's permissions (GivePermissionsFor) and replaces it. False
+    // with errno set, the temporary then gone and target as it was.
+    bool Place();
+    // Removes the temporary (an unnamed one goes when its last descriptor
+    // closes).
+    void Discard();
+
+private:
+    std::string m_target;
+    // The unnamed file's own descriptor, kept to link it by; -1 for a named
+    // temporary.
+    int m_unnamed = -1;
+    std::string m_named;
+};
+
+// A file on disk. AtomicWrite writes into a temporary (CWholeFileTemp) and
+// puts it in the target's place only when Close() finds every write done, so
 // a failed save never destroys the previous file.
 class CDiskFile : public CFile {
 public:
@@ -81,7 +113,7 @@ public:
 private:
     std::FILE* m_file = nullptr;
     std::string m_path;
-    std::string m_tempPath;
+    CWholeFileTemp m_temp;
     Mode m_mode = Mode::Read;
     uint64_t m_length = 0;
     bool m_failed = false;

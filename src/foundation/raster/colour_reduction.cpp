@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -19,24 +20,30 @@ uint8_t Blue(uint32_t p) {
 // The palette holds at most 256 entries.
 constexpr int kMaxColours = 256;
 
-// Up to 256 distinct 24-bit colours: a small open-addressing set.
+// Slots of a set of up to 256 distinct 24-bit colours.
+constexpr size_t kColourSetSlots = 1024;
+
+// Adds the colour to the open-addressing set of kColourSetSlots slots; true
+// when it was not in it yet.
+bool AddToColourSet(uint32_t* slots, uint32_t rgb) {
+    const uint32_t key = rgb + 1; // 0 marks an empty slot
+    size_t slot = (key * 0x9E3779B1u) >> 22;
+    while (slots[slot]) {
+        if (slots[slot] == key)
+            return false;
+        slot = (slot + 1) & (kColourSetSlots - 1);
+    }
+    slots[slot] = key;
+    return true;
+}
+
 class CColourSet {
 public:
     // True when the colour was not in the set yet.
-    bool Add(uint32_t rgb) {
-        const uint32_t key = rgb + 1; // 0 marks an empty slot
-        size_t slot = (key * 0x9E3779B1u) >> 22;
-        while (m_slots[slot]) {
-            if (m_slots[slot] == key)
-                return false;
-            slot = (slot + 1) & 1023;
-        }
-        m_slots[slot] = key;
-        return true;
-    }
+    bool Add(uint32_t rgb) { return AddToColourSet(m_slots, rgb); }
 
 private:
-    uint32_t m_slots[1024] = {};
+    uint32_t m_slots[kColourSetSlots] = {};
 };
 
 // The box grown to hold the colour.
@@ -131,25 +138,105 @@ int CMedianCutQuantizer::DistinctColours(const CColorBox& box,
 }
 
 int CMedianCutQuantizer::Build(const uint32_t* pixels, int width, int height) {
+    const bool empty = !pixels || width <= 0 || height <= 0;
+    const int64_t n = empty ? 0 : int64_t(width) * height;
+    Begin(n);
+    if (n > 0)
+        Add(pixels, size_t(n));
+    return Finish();
+}
+
+void CMedianCutQuantizer::Begin(int64_t pixelCount) {
     m_boxes.clear();
     m_keepDistinct = false;
-    if (!pixels || width <= 0 || height <= 0 || int64_t(width) * height > INT32_MAX)
+    m_pixelCount = std::max<int64_t>(pixelCount, 0);
+    m_seen = 0;
+    m_whole = CColorBox{};
+    m_sampled = m_pixelCount > kMaxQuantizedColours;
+    // Kept from one picture to the next: a picture of the same size
+    // allocates nothing.
+    m_colours.clear();
+    m_colours.reserve(size_t(std::min(m_pixelCount, kMaxQuantizedColours)));
+    m_firstSeen.clear();
+    m_seenSlots.assign(kColourSetSlots, 0);
+    // The same sequence for every picture: a frame's palette depends on
+    // the frame alone.
+    m_random = 0x9E3779B97F4A7C15ull;
+    m_nextSample = std::numeric_limits<int64_t>::max();
+    if (m_sampled)
+        PickNextSample();
+}
+
+void CMedianCutQuantizer::PickNextSample() {
+    const int64_t k = int64_t(m_colours.size());
+    if (k >= kMaxQuantizedColours) {
+        m_nextSample = std::numeric_limits<int64_t>::max();
+        return;
+    }
+    // Run k of the picture's pixels: [k n / S, (k + 1) n / S), each product
+    // taken apart so that it stays within 64 bits.
+    const int64_t n = m_pixelCount, s = kMaxQuantizedColours;
+    const auto runStart = [n, s](int64_t run) { return run * (n / s) + run * (n % s) / s; };
+    const int64_t start = runStart(k);
+    const int64_t length = std::max<int64_t>(1, runStart(k + 1) - start);
+    // SplitMix64.
+    m_random += 0x9E3779B97F4A7C15ull;
+    uint64_t z = m_random;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    z ^= z >> 31;
+    m_nextSample = start + int64_t(z % uint64_t(length));
+}
+
+void CMedianCutQuantizer::Add(const uint32_t* pixels, size_t count) {
+    if (!pixels || count == 0)
+        return;
+    if (!m_sampled) {
+        m_colours.insert(m_colours.end(), pixels, pixels + count);
+        m_seen += int64_t(count);
+        return;
+    }
+    const int64_t end = m_seen + int64_t(count);
+    while (m_nextSample < end) {
+        m_colours.push_back(pixels[m_nextSample - m_seen]);
+        PickNextSample();
+    }
+    // The box of every pixel, and the distinct colours while they are few,
+    // decide as for a picture held whole whether its colours are kept as
+    // they are.
+    const bool counting = m_firstSeen.size() <= size_t(kMaxColours);
+    uint32_t last = counting ? pixels[0] + 1 : 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t p = pixels[i];
+        Widen(m_whole, p);
+        if (!counting || ((p ^ last) & 0xFFFFFFu) == 0)
+            continue;
+        last = p;
+        if (m_firstSeen.size() <= size_t(kMaxColours) &&
+            AddToColourSet(m_seenSlots.data(), p & 0xFFFFFFu))
+            m_firstSeen.push_back(p);
+    }
+    m_seen = end;
+}
+
+int CMedianCutQuantizer::Finish() {
+    m_boxes.clear();
+    m_keepDistinct = false;
+    if (m_colours.empty())
         return 0;
-    const int32_t n = width * height;
-    // Kept from one picture to the next: resizing to the same size costs
-    // nothing.
-    m_colours.assign(pixels, pixels + n);
-    m_scratch.resize(size_t(n));
-    CColorBox all;
-    all.count = n;
-    Bound(all);
-    Insert(all);
     // A palette cannot hold more than 256 entries, nor fewer than one.
     const int target = std::clamp(m_targetCount, 1, kMaxColours);
-    if (target >= m_boxes.front().volume) {
+    if (m_sampled && target >= Volume(m_whole))
+        m_colours = m_firstSeen;
+    CColorBox all;
+    all.count = int32_t(m_colours.size());
+    Bound(all);
+    Insert(all);
+    if (target >= (m_sampled ? Volume(m_whole) : m_boxes.front().volume)) {
         m_keepDistinct = true;
         return DistinctColours(m_boxes.front(), nullptr);
     }
+    m_scratch.resize(m_colours.size());
     while (int(m_boxes.size()) < target && m_boxes.back().volume >= 2) {
         const CColorBox largest = m_boxes.back();
         m_boxes.pop_back();
@@ -202,37 +289,59 @@ bool CPaletteMapper::MapPaletteImage(CPaletteImage& image, const uint32_t* pixel
     return true;
 }
 
-void CPaletteMapper::DitherFloydSteinberg(CPaletteImage& image, float strength,
-                                          uint32_t* diffused) {
-    const int w = m_width, h = m_height;
-    if (!m_pixels || w <= 0 || h <= 0 || image.Width() != w || image.Height() != h)
-        return;
-    int right[256], diag1[256], below[256], diag2[256];
-    for (int e = 0; e < 256; ++e) {
-        right[e] = int(float(e) * (strength * 0.4375f));
-        diag1[e] = int(float(e) * (strength * 0.1875f));
-        below[e] = int(float(e) * (strength * 0.3125f));
-        diag2[e] = int(float(e) * (strength * 0.0625f));
-    }
-    image.InitColorIndexCache();
-    const std::vector<CPaletteEntry>& palette = image.Palette();
+namespace {
 
-    // The row being mapped and the row above it, each with the error it has
-    // received so far; the caller's pixels stay as they are.
-    std::vector<uint32_t>& current = m_current;
-    std::vector<uint32_t>& above = m_above;
-    current.assign(m_pixels + size_t(h - 1) * size_t(w), m_pixels + size_t(h) * size_t(w));
+// What Floyd-Steinberg diffusion hands on of an error e (-255 to 255) at
+// the strength: 7/16 to the next pixel of the row, 3/16, 5/16 and 1/16 to
+// the three below it (the row mapped next).
+struct CErrorShares {
+    explicit CErrorShares(float strength) {
+        for (int e = 0; e < 256; ++e) {
+            right[e] = int(float(e) * (strength * 0.4375f));
+            diag1[e] = int(float(e) * (strength * 0.1875f));
+            below[e] = int(float(e) * (strength * 0.3125f));
+            diag2[e] = int(float(e) * (strength * 0.0625f));
+        }
+    }
+    int right[256];
+    int diag1[256];
+    int below[256];
+    int diag2[256];
+};
+
+// Maps rows bottom down to top of a picture width x height pixels, from
+// current holding row bottom with the error it has received. Rows run from
+// the picture's bottom up, alternately left to right and right to left
+// (counted from the picture's last row, wherever the run starts), the error
+// going to the row above; row top hands none on unless intoAboveTop, and
+// then leaves row top - 1 with its error in current. before(y, current)
+// sees each row's start, after(y, current) its pixels with the error
+// diffused into them; store(x, y, index) takes each index. rowOf(y) gives
+// row y's pixels, null when it could not: false then.
+template <class TRowOf, class TBefore, class TStore, class TAfter>
+bool DiffuseRows(CPaletteImage& image, int width, int height, int bottom, int top,
+                 bool intoAboveTop, const CErrorShares& shares, std::vector<uint32_t>& current,
+                 std::vector<uint32_t>& above, TRowOf rowOf, TBefore before, TStore store,
+                 TAfter after) {
+    const int w = width;
+    const std::vector<CPaletteEntry>& palette = image.Palette();
     above.resize(size_t(w));
-    for (int k = 0; k < h; ++k) {
-        const int y = h - 1 - k;
-        if (y > 0)
-            std::memcpy(above.data(), m_pixels + size_t(y - 1) * size_t(w), size_t(w) * 4);
+    for (int y = bottom; y >= top; --y) {
+        before(y, current);
+        const int k = height - 1 - y;
+        const bool intoAbove = y > 0 && (y > top || intoAboveTop);
+        if (intoAbove) {
+            const uint32_t* next = rowOf(y - 1);
+            if (!next)
+                return false;
+            std::memcpy(above.data(), next, size_t(w) * 4);
+        }
         const int step = k % 2 == 0 ? 1 : -1;
         for (int i = 0; i < w; ++i) {
             const int x = step > 0 ? i : w - 1 - i;
             const uint32_t v = current[size_t(x)];
             const uint8_t index = image.NearestPaletteIndex(v);
-            image.SetPixelIndex(x, y, index);
+            store(x, y, index);
             if (palette.empty())
                 continue;
             const CPaletteEntry& c = palette[index];
@@ -241,17 +350,96 @@ void CPaletteMapper::DitherFloydSteinberg(CPaletteImage& image, float strength,
             const int ahead = x + step, behind = x - step;
             const bool hasAhead = ahead >= 0 && ahead < w, hasBehind = behind >= 0 && behind < w;
             if (hasAhead)
-                current[size_t(ahead)] = AddError(current[size_t(ahead)], er, eg, eb, right);
-            if (y == 0)
+                current[size_t(ahead)] = AddError(current[size_t(ahead)], er, eg, eb, shares.right);
+            if (!intoAbove)
                 continue;
             if (hasBehind)
-                above[size_t(behind)] = AddError(above[size_t(behind)], er, eg, eb, diag1);
-            above[size_t(x)] = AddError(above[size_t(x)], er, eg, eb, below);
+                above[size_t(behind)] = AddError(above[size_t(behind)], er, eg, eb, shares.diag1);
+            above[size_t(x)] = AddError(above[size_t(x)], er, eg, eb, shares.below);
             if (hasAhead)
-                above[size_t(ahead)] = AddError(above[size_t(ahead)], er, eg, eb, diag2);
+                above[size_t(ahead)] = AddError(above[size_t(ahead)], er, eg, eb, shares.diag2);
         }
-        if (diffused)
-            std::memcpy(diffused + size_t(y) * size_t(w), current.data(), size_t(w) * 4);
+        after(y, current);
         current.swap(above);
     }
+    return true;
+}
+
+} // namespace
+
+void CPaletteMapper::DitherFloydSteinberg(CPaletteImage& image, float strength,
+                                          uint32_t* diffused) {
+    const int w = m_width, h = m_height;
+    if (!m_pixels || w <= 0 || h <= 0 || image.Width() != w || image.Height() != h)
+        return;
+    const CErrorShares shares(strength);
+    image.InitColorIndexCache();
+    // The row being mapped and the row above it, each with the error it has
+    // received so far; the caller's pixels stay as they are.
+    const uint32_t* pixels = m_pixels;
+    m_current.assign(pixels + size_t(h - 1) * size_t(w), pixels + size_t(h) * size_t(w));
+    DiffuseRows(
+        image, w, h, h - 1, 0, false, shares, m_current, m_above,
+        [pixels, w](int y) { return pixels + size_t(y) * size_t(w); },
+        [](int, const std::vector<uint32_t>&) {},
+        [&image](int x, int y, uint8_t index) { image.SetPixelIndex(x, y, index); },
+        [diffused, w](int y, const std::vector<uint32_t>& row) {
+            if (diffused)
+                std::memcpy(diffused + size_t(y) * size_t(w), row.data(), size_t(w) * 4);
+        });
+}
+
+bool CPaletteMapper::BeginBands(CPaletteImage& image, int colourCount, const CPaletteEntry* palette,
+                                CPictureRows& rows, int width, int height, float strength) {
+    m_bandStarts.clear();
+    m_strength = strength;
+    m_width = width;
+    m_height = height;
+    m_pixels = nullptr;
+    const int band = image.Height();
+    if (!image.IsValid() || image.Width() != width || height < 1 || band > rows.BandRows())
+        return false;
+    image.SetPalette(palette, palette ? colourCount : 0);
+    image.InitColorIndexCache();
+    const CErrorShares shares(strength);
+    CRowCursor cursor(rows, width, height, CRowCursor::Direction::Up);
+    const uint32_t* last = cursor.Row(height - 1);
+    if (!last)
+        return false;
+    m_current.assign(last, last + width);
+    // Band b holds rows b x band to (b + 1) x band - 1: its mapping starts at
+    // its bottom row, with the error the band below handed it.
+    const int bands = (height + band - 1) / band;
+    m_bandStarts.resize(size_t(bands) * size_t(width));
+    return DiffuseRows(
+        image, width, height, height - 1, 0, false, shares, m_current, m_above,
+        [&cursor](int y) { return cursor.Row(y); },
+        [this, band, height, width](int y, const std::vector<uint32_t>& row) {
+            const int b = y / band;
+            if (y == std::min((b + 1) * band, height) - 1)
+                std::copy(row.begin(), row.end(),
+                          m_bandStarts.begin() + ptrdiff_t(size_t(b) * size_t(width)));
+        },
+        [](int, int, uint8_t) {}, [](int, const std::vector<uint32_t>&) {});
+}
+
+bool CPaletteMapper::MapBand(CPaletteImage& image, CPictureRows& rows, int band) {
+    const int w = m_width, h = m_height, bandRows = image.Height();
+    const int top = band * bandRows;
+    if (top < 0 || top >= h || image.Width() != w ||
+        m_bandStarts.size() < size_t((top / bandRows + 1)) * size_t(w))
+        return false;
+    const int count = std::min(bandRows, h - top);
+    const uint32_t* pixels = rows.Rows(top, count);
+    if (!pixels)
+        return false;
+    const CErrorShares shares(m_strength);
+    const auto start = m_bandStarts.begin() + ptrdiff_t(size_t(band) * size_t(w));
+    m_current.assign(start, start + w);
+    return DiffuseRows(
+        image, w, h, top + count - 1, top, false, shares, m_current, m_above,
+        [pixels, top, w](int y) { return pixels + size_t(y - top) * size_t(w); },
+        [](int, const std::vector<uint32_t>&) {},
+        [&image, top](int x, int y, uint8_t index) { image.SetPixelIndex(x, y - top, index); },
+        [](int, const std::vector<uint32_t>&) {});
 }

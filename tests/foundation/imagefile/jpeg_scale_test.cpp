@@ -92,6 +92,12 @@ TEST(JpegScaling, APictureBeyondTheBudgetDecodesAtTheLargestScaleThatFits) {
             EXPECT_TRUE(
                 Contains(header.Error(), std::to_string(c.width) + "x" + std::to_string(c.height)))
                 << header.Error();
+            // The rule that refused it: the photographs' limit, which a
+            // picture past the pictures' own is read scaled down within.
+            EXPECT_TRUE(Contains(header.Error(), "more than the " +
+                                                     std::to_string(kMaxScaledJpegPixels) +
+                                                     " pixels of the largest photograph"))
+                << header.Error();
             continue;
         }
         EXPECT_EQ(header.Width(), c.decodedWidth);

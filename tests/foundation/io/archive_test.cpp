@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -284,6 +286,49 @@ TEST(DiskFile, AtomicWriteRefusesAReadOnlyFile) {
     }
     // No temporary file is left beside it.
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 2);
+    std::filesystem::remove_all(folder);
+}
+
+// A file written whole has no name in its folder until it is closed (the
+// temporary folder's file system has unnamed files), so a writer that
+// fails or is killed on the way leaves nothing there; closed, it replaces
+// the older file in one step and keeps its permissions.
+TEST(DiskFile, AnAtomicWriteHasNoNameUntilItIsClosed) {
+    const std::string folder = ::testing::TempDir() + "quorvane_atomic_unnamed";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string path = folder + "/frame.png";
+    const auto text = [&] {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(folder))
+            found.push_back(entry.path().filename().string());
+        return found;
+    };
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "over a file" : "a new file");
+        if (existing) {
+            std::ofstream(path, std::ios::binary) << "old";
+            ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+        }
+        const std::vector<std::string> before = names();
+        CDiskFile f;
+        ASSERT_TRUE(f.Open(path, CDiskFile::Mode::AtomicWrite)) << std::strerror(errno);
+        ASSERT_TRUE(f.Write("new", 3));
+        EXPECT_EQ(names(), before);
+        ASSERT_TRUE(f.Close()) << std::strerror(errno);
+        EXPECT_EQ(names(), std::vector<std::string>{"frame.png"});
+        EXPECT_EQ(text(), "new");
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        if (existing) {
+            EXPECT_EQ(st.st_mode & 07777, 0640u);
+        }
+        std::filesystem::remove(path);
+    }
     std::filesystem::remove_all(folder);
 }
 

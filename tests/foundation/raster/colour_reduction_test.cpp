@@ -1,8 +1,10 @@
+#include "banded_rows.h"
 #include "foundation/io/random_generator.h"
 #include "foundation/raster/colour_reduction.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -238,6 +240,102 @@ TEST(ColourReduction, DiffusedPixelsOnlyWhenAsked) {
     std::vector<uint32_t> inPlace = before;
     mapper.CreatePaletteImage(inPlace.data(), w, h, 8, 3, palette.data(), 1, inPlace.data());
     EXPECT_EQ(inPlace, diffused);
+}
+
+// A picture of more pixels than the quantizer cuts from is sampled, and
+// keeps the palette rule of a picture held whole: few colours are kept as
+// they are, in order of first appearance, even a colour of one pixel the
+// sample passes by; many are cut from the sample, as near the picture's own
+// means as a level or two. Handed over in pieces of any size, the picture
+// gets the palette it gets whole.
+TEST(ColourReduction, APictureBeyondTheSampleKeepsThePaletteRule) {
+    const int w = 2053, h = 2053; // more pixels than kMaxQuantizedColours
+    ASSERT_GT(int64_t(w) * h, kMaxQuantizedColours);
+    const auto palettesOf = [&](const std::vector<uint32_t>& pixels, int colours) {
+        std::vector<std::vector<CPaletteEntry>> palettes;
+        for (const size_t piece : {pixels.size(), size_t(777)}) {
+            CMedianCutQuantizer quantizer(colours);
+            int n = 0;
+            if (piece == pixels.size()) {
+                n = quantizer.Build(pixels.data(), w, h);
+            } else {
+                quantizer.Begin(int64_t(pixels.size()));
+                for (size_t at = 0; at < pixels.size(); at += piece)
+                    quantizer.Add(pixels.data() + at, std::min(piece, pixels.size() - at));
+                n = quantizer.Finish();
+            }
+            palettes.emplace_back();
+            EXPECT_EQ(quantizer.GetPalette(palettes.back()), n) << piece;
+        }
+        for (size_t i = 1; i < palettes.size(); ++i) {
+            EXPECT_EQ(palettes[i].size(), palettes[0].size()) << i;
+            for (size_t e = 0; e < std::min(palettes[i].size(), palettes[0].size()); ++e)
+                EXPECT_EQ(EntryColour(palettes[i][e]), EntryColour(palettes[0][e])) << i;
+        }
+        return palettes[0];
+    };
+
+    // Grey 10 everywhere, one pixel of grey 12 near the end and a row of
+    // grey 11 after it: a box of volume 27, within 256.
+    std::vector<uint32_t> few(size_t(w) * size_t(h), Rgb(10, 10, 10));
+    few[few.size() - size_t(w) - 5] = Rgb(12, 12, 12);
+    std::fill(few.end() - w, few.end(), Rgb(11, 11, 11));
+    std::vector<uint32_t> got;
+    for (const CPaletteEntry& e : palettesOf(few, 256))
+        got.push_back(EntryColour(e));
+    EXPECT_EQ(got, (std::vector<uint32_t>{Rgb(10, 10, 10), Rgb(12, 12, 12), Rgb(11, 11, 11)}));
+
+    // Four quarters of a red ramp, a green ramp, a blue ramp and grey: each
+    // of the 4 entries within two levels of the mean of its quarter.
+    std::vector<uint32_t> many(size_t(w) * size_t(h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int ramp = 40 + (x * 7 + y * 3) % 60;
+            const int quarter = (y < h / 2 ? 0 : 2) + (x < w / 2 ? 0 : 1);
+            many[size_t(y) * size_t(w) + size_t(x)] = quarter == 0   ? Rgb(ramp + 150, 0, 0)
+                                                      : quarter == 1 ? Rgb(0, ramp + 150, 0)
+                                                      : quarter == 2 ? Rgb(0, 0, ramp + 150)
+                                                                     : Rgb(ramp, ramp, ramp);
+        }
+    const std::vector<CPaletteEntry> palette = palettesOf(many, 4);
+    ASSERT_EQ(palette.size(), 4u);
+    for (const uint32_t mean : {Rgb(219, 0, 0), Rgb(0, 219, 0), Rgb(0, 0, 219), Rgb(69, 69, 69)}) {
+        const bool found = std::any_of(palette.begin(), palette.end(), [&](const CPaletteEntry& e) {
+            return std::abs(e.red - int(mean >> 16 & 0xFF)) <= 2 &&
+                   std::abs(e.green - int(mean >> 8 & 0xFF)) <= 2 &&
+                   std::abs(e.blue - int(mean & 0xFF)) <= 2;
+        });
+        EXPECT_TRUE(found) << std::hex << mean;
+    }
+}
+
+// Rows that come a band at a time (a frame read back from its surface) are
+// mapped to the indices the whole picture gets, however the bands fall:
+// each band is mapped from the state the diffusion reached at its foot.
+TEST(ColourReduction, BandsAreMappedAsThePictureWhole) {
+    const std::vector<CPaletteEntry> palette = {
+        {0, 0, 0, 0}, {255, 255, 255, 0}, {0, 0, 255, 0}, {0, 200, 0, 0}, {90, 90, 90, 0}};
+    const int w = 37, h = 50;
+    std::vector<uint32_t> pixels;
+    for (int i = 0; i < w * h; ++i)
+        pixels.push_back(Rgb(i * 7 % 256, i * 13 % 256, i / 7 % 256));
+    CPaletteMapper whole;
+    const auto expected = whole.CreatePaletteImage(pixels.data(), w, h, 8, 5, palette.data(), 1);
+    ASSERT_TRUE(expected);
+
+    for (const int band : {1, 7, 16, 49, 50}) {
+        CBandedTestRows rows(pixels, w, band);
+        CPaletteImage picture(w, band, 8);
+        CPaletteMapper mapper;
+        ASSERT_TRUE(mapper.BeginBands(picture, 5, palette.data(), rows, w, h, 1.0f)) << band;
+        for (int b = 0; b * band < h; ++b) {
+            ASSERT_TRUE(mapper.MapBand(picture, rows, b)) << band;
+            for (int y = 0; y < std::min(band, h - b * band); ++y)
+                for (int x = 0; x < w; ++x)
+                    ASSERT_EQ(picture.PixelIndex(x, y), expected->PixelIndex(x, b * band + y))
+                        << "bands of " << band << ", pixel " << x << "," << b * band + y;
+        }
+    }
 }
 
 } // namespace

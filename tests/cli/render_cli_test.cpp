@@ -11,10 +11,12 @@
 #include "foundation/io/data_files.h"
 #include "foundation/io/string_array.h"
 #include "foundation/raster/argb_image.h"
+#include "grey_control.h"
 #include "media/movie_formats.h"
 #include "quorvane/version.h"
 #include "scene/project_file.h"
 #include "scene/scene_manager.h"
+#include "simctl/sim_standard_kinds.h"
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -657,6 +659,38 @@ TEST_F(RenderCli, ALargeFrameCostsLittleMoreThanItsBytesTwice) {
             << name;
         fs::remove(Path(name));
     }
+}
+
+// A Simulate Control's picture that no image effect or mask changes is
+// held packed while it is not going up as a texture: four controls of 2000
+// x 2000 pixels cost their textures and, while one goes up, its picture and
+// the upload's premultiplied copy, about six times a picture's bytes (nine
+// allowed); with the picture and a copy of it kept beside each texture they
+// cost thirteen times (ten of 4000 x 4000 took 2 GB).
+TEST_F(RenderCli, ControlsCostTheirTexturesAndOneUploadAtATime) {
+    RegisterBuiltins();
+    const int side = 2000;
+    long peaks[2] = {0, 0};
+    for (const int count : {0, 4}) {
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        for (int i = 0; i < count; ++i) {
+            auto figure = std::make_unique<CSimControlObject>();
+            auto item = std::make_unique<CSimButtonItem>();
+            item->rect = RECT{i * 10, i * 10, i * 10, i * 10};
+            figure->SetItem(std::move(item));
+            CGreyControl control(side);
+            figure->CaptureWindow(control);
+            figure->SetSpan(0, 10);
+            scene.AddObject(std::move(figure));
+        }
+        ASSERT_TRUE(scene.SaveFile(Path("controls.QRV")));
+        peaks[count ? 1 : 0] = RenderPeakKilobytes(
+            {"controls.QRV", "-o", "f_%d.png", "--frames", "0-0", "--size", "64x64"}, home.Path());
+        ASSERT_GT(peaks[count ? 1 : 0], 0) << count;
+    }
+    const long pictureKilobytes = long(side) * side * 4 / 1024;
+    EXPECT_LE(peaks[1] - peaks[0], pictureKilobytes * 9)
+        << "no control: " << peaks[0] << " KiB, four: " << peaks[1] << " KiB";
 }
 
 // Writing renames a finished temporary file into place: over a FIFO or a

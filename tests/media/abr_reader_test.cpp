@@ -114,6 +114,41 @@ TEST(AbrReader, RefusedBrushesAreNamedAndTheRestRead) {
     }
 }
 
+// Sixteen copies of the corpus' brush of empty rows (4096 x 4096 pixels
+// declared by 8 KB each): the import refuses each by name before its
+// picture is made or written, costing a few megabytes where each brush
+// read would cost 16 MB and a picture on disk.
+TEST(AbrReader, BrushesOfEmptyRowsAreRefusedAtLittleCost) {
+    CTempHome home;
+    const std::vector<uint8_t> one = ReadFuzzCorpus("abr", "hand-v1-empty-rows.abr").at(0).bytes;
+    ASSERT_GT(one.size(), 4u);
+    constexpr int kBrushes = 16;
+    std::vector<uint8_t> file{0, 1, 0, kBrushes};
+    for (int i = 0; i < kBrushes; ++i)
+        file.insert(file.end(), one.begin() + 4, one.end());
+    const std::string abr = home.Path() + "/empty.abr";
+    WriteFileBytes(abr, file);
+    const CBoundedRun run = RunBounded(
+        [&](std::string& message) {
+            int written = 0;
+            const CAbrImportResult result = ImportPhotoshopBrushes(
+                abr, home.Path() + "/", [&](int, const std::string&) { ++written; });
+            for (const std::string& problem : result.problems)
+                message += problem + "\n";
+            return written;
+        },
+        60);
+    EXPECT_EQ(run.status, 0) << run.message;
+    size_t refusals = 0;
+    for (size_t at = 0; (at = run.message.find("bounds of 4096 x 4096 pixels from 8192 bytes of "
+                                               "row lengths and packed rows",
+                                               at)) != std::string::npos;
+         ++at)
+        ++refusals;
+    EXPECT_EQ(refusals, size_t(kBrushes)) << run.message;
+    EXPECT_LT(run.grownKilobytes, 8 * 1024);
+}
+
 TEST(AbrReader, EveryCutOfAGoodFileStopsCleanly) {
     for (const CCorpusFile& file : ReadFuzzCorpus("abr", "good-")) {
         CAbrReadResult whole;

@@ -5,6 +5,7 @@
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/curver_object.h"
+#include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/imagefile/image_file_reader.h"
@@ -14,6 +15,7 @@
 #include "grey_control.h"
 #include "media/movie_formats.h"
 #include "quorvane/version.h"
+#include "record_bytes.h"
 #include "scene/project_file.h"
 #include "scene/scene_manager.h"
 #include "simctl/sim_standard_kinds.h"
@@ -602,8 +604,10 @@ TEST_F(RenderCli, AFigureFarOutsideThePageCostsLittleAndExitsIncomplete) {
 namespace {
 
 // The peak resident size, KiB, of quorvane-render run with args in folder
-// (its own, not that of the other children); -1 unless it exited with 0.
-long RenderPeakKilobytes(const std::vector<std::string>& args, const std::string& folder) {
+// (its own, not that of the other children); -1 unless it exited with
+// status.
+long RenderPeakKilobytes(const std::vector<std::string>& args, const std::string& folder,
+                         int status = 0) {
     std::vector<std::string> command{QUORVANE_RENDER_BIN};
     command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -620,9 +624,10 @@ long RenderPeakKilobytes(const std::vector<std::string>& args, const std::string
         execv(argv[0], argv.data());
         _exit(127);
     }
-    int status = 0;
+    int ended = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (wait4(child, &ended, 0, &usage) != child || !WIFEXITED(ended) ||
+        WEXITSTATUS(ended) != status)
         return -1;
     return usage.ru_maxrss;
 }
@@ -691,6 +696,53 @@ TEST_F(RenderCli, ControlsCostTheirTexturesAndOneUploadAtATime) {
     const long pictureKilobytes = long(side) * side * 4 / 1024;
     EXPECT_LE(peaks[1] - peaks[0], pictureKilobytes * 9)
         << "no control: " << peaks[0] << " KiB, four: " << peaks[1] << " KiB";
+}
+
+// The pictures a project's figures store are held to one budget together,
+// checked from their stored sizes: a project whose second Painter declares
+// a block of 16384 x 16384 after one of 8 x 8 is refused naming that figure,
+// before anything of it is unpacked, and the run ends with status 1 instead
+// of running out of memory.
+TEST_F(RenderCli, AProjectPastThePictureBudgetIsRefusedBeforeItsPicturesAreMade) {
+    RegisterBuiltins();
+    {
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        const std::vector<uint32_t> pixels(64, 0xff336699u);
+        for (int i = 0; i < 2; ++i) {
+            auto painter = std::make_unique<CPainterObject>();
+            ASSERT_TRUE(painter->SetPixels(pixels.data(), 8, 8));
+            scene.AddObject(std::move(painter));
+        }
+        ASSERT_TRUE(scene.SaveFile(Path("pictures.QRV")));
+    }
+    std::vector<uint8_t> bytes = ReadFileBytes(Path("pictures.QRV"));
+    // The second block rectangle (-4, -4, 4, 4) and its packed flag.
+    std::vector<uint8_t> rect;
+    for (const int32_t v : {-4, -4, 4, 4, 1})
+        AppendInt32(rect, v);
+    auto at = std::search(bytes.begin(), bytes.end(), rect.begin(), rect.end());
+    ASSERT_NE(at, bytes.end());
+    at = std::search(at + 1, bytes.end(), rect.begin(), rect.end());
+    ASSERT_NE(at, bytes.end());
+    std::vector<uint8_t> huge;
+    for (const int32_t v : {-8192, -8192, 8192, 8192})
+        AppendInt32(huge, v);
+    std::copy(huge.begin(), huge.end(), at);
+    WriteFileBytes(Path("pictures.QRV"), bytes);
+
+    const std::vector<std::string> args{"pictures.QRV", "-o", "f_%d.png", "--frames", "0-0"};
+    const CCommandResult run = Run(args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Load File Error!"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("figure 1 (Painter): Painter figure: block of 16384 x 16384 pixels "
+                           "would bring the pictures read to 268435520 pixels, more than the "
+                           "268435456 they may hold together"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(Path("f_0.png")));
+    const long peak = RenderPeakKilobytes(args, home.Path(), 1);
+    ASSERT_GT(peak, 0);
+    EXPECT_LT(peak, 64 * 1024);
 }
 
 // Writing renames a finished temporary file into place: over a FIFO or a

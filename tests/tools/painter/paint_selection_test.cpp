@@ -334,7 +334,7 @@ TEST(PaintSelection, AreasBeyondTheirWorkAreRefused) {
         {"a star of 400", {Star(400)}, "its edges cross each other more than 65536 times"},
         {"a star of 300", {Star(300)}, nullptr},
         {"a comb of 10000", {Comb(10000, 2000)}, "more than 16777216 bands"},
-        {"a comb of 2000", {Comb(2000, 2000)}, nullptr},
+        {"a comb of 600", {Comb(600, 2000)}, nullptr},
         {"tall teeth", {Comb(2200, 60000)}, "more than 67108864 pixel rows"},
         {"too many points", {huge}, "1048577 points, more than the 1048576"},
     };

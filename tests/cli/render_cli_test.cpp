@@ -716,18 +716,8 @@ TEST_F(RenderCli, AProjectPastThePictureBudgetIsRefusedBeforeItsPicturesAreMade)
         ASSERT_TRUE(scene.SaveFile(Path("pictures.QRV")));
     }
     std::vector<uint8_t> bytes = ReadFileBytes(Path("pictures.QRV"));
-    // The second block rectangle (-4, -4, 4, 4) and its packed flag.
-    std::vector<uint8_t> rect;
-    for (const int32_t v : {-4, -4, 4, 4, 1})
-        AppendInt32(rect, v);
-    auto at = std::search(bytes.begin(), bytes.end(), rect.begin(), rect.end());
-    ASSERT_NE(at, bytes.end());
-    at = std::search(at + 1, bytes.end(), rect.begin(), rect.end());
-    ASSERT_NE(at, bytes.end());
-    std::vector<uint8_t> huge;
-    for (const int32_t v : {-8192, -8192, 8192, 8192})
-        AppendInt32(huge, v);
-    std::copy(huge.begin(), huge.end(), at);
+    // The second block rectangle (-4, -4, 4, 4), found with its packed flag.
+    ASSERT_TRUE(OverwriteSecondInt32Run(bytes, {-4, -4, 4, 4, 1}, {-8192, -8192, 8192, 8192}));
     WriteFileBytes(Path("pictures.QRV"), bytes);
 
     const std::vector<std::string> args{"pictures.QRV", "-o", "f_%d.png", "--frames", "0-0"};

@@ -368,18 +368,8 @@ TEST_F(Painter, TheBlocksOfAProjectAreHeldToOneBudget) {
     scene->AddObject(NumberedPainter(8, 8));
     scene->AddObject(NumberedPainter(8, 8));
     std::vector<uint8_t> saved = ProjectBytes();
-    // The second block rectangle (-4, -4, 4, 4) and its packed flag.
-    std::vector<uint8_t> rect;
-    for (int32_t v : {-4, -4, 4, 4, 1})
-        AppendInt32(rect, v);
-    auto at = std::search(saved.begin(), saved.end(), rect.begin(), rect.end());
-    ASSERT_NE(at, saved.end());
-    at = std::search(at + 1, saved.end(), rect.begin(), rect.end());
-    ASSERT_NE(at, saved.end());
-    std::vector<uint8_t> huge;
-    for (int32_t v : {-8192, -8192, 8192, 8192})
-        AppendInt32(huge, v);
-    std::copy(huge.begin(), huge.end(), at);
+    // The second block rectangle (-4, -4, 4, 4), found with its packed flag.
+    ASSERT_TRUE(OverwriteSecondInt32Run(saved, {-4, -4, 4, 4, 1}, {-8192, -8192, 8192, 8192}));
 
     CSceneManager other(SceneSettingsFiles::Ignore);
     other.AddObject(NumberedPainter(3, 5));

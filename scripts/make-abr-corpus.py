@@ -62,6 +62,14 @@ def sampled(version, width, height, seed, packed, name="", depth=8, rows=None, l
     return struct.pack(">hI", 2, len(data) if length is None else length) + data
 
 
+def empty_rows(side):
+    """A sampled version 1 brush of side x side pixels whose packed rows all
+    claim no bytes: its row lengths are all its picture's data."""
+    data = struct.pack(">ih", 0, 25) + b"\x01" + struct.pack(">hhhh", 0, 0, 0, 0)
+    data += struct.pack(">iiiihB", 0, 0, side, side, 8, 1) + b"\0\0" * side
+    return struct.pack(">hI", 2, len(data)) + data
+
+
 def computed():
     return struct.pack(">hI", 1, 14) + struct.pack(">ihhhhh", 0, 25, 30, 100, 0, 80)
 
@@ -115,6 +123,8 @@ def main():
                                                + bytes(16)]),
         "hand-v6-sub-version-3.abr": v6(1, [v6_brush(1, 3, 3, 4, False)], sub_in_file=3),
         "hand-v6-rows-past-brush.abr": v6(1, [v6_brush(1, 6, 2, 8, True, rows=[40, 40])]),
+        # 4096 x 4096 pixels declared by 8 KB of empty rows.
+        "hand-v1-empty-rows.abr": v12(1, [empty_rows(4096)]),
     }
     for name, data in files.items():
         with open(os.path.join(folder, name), "wb") as out:

@@ -5,6 +5,10 @@ Every file is built here from nothing: small PE32 and PE32+ images holding
 one ".rsrc" section with icon groups (type 14) and their icons (type 3), and
 an icon file. good-*.bin read whole; hand-*.bin are good files broken by
 hand in one field each, so that the reader must fail on them with a reason.
+work-*.bin are files whose directories make a reader that repeats its work
+(copies a name per entry, searches the icons one by one, reads a whole
+language directory per lookup) run for minutes or gigabytes; they read
+within a bound (bench/make_hostile_readers.py writes them at full size).
 
 Usage: scripts/make-pe-icon-corpus.py [folder]   (default tests/fuzz/pe_icons)
 """
@@ -131,6 +135,59 @@ def pe_file(section, plus=False):
     return head + section.ljust(raw_size, b"\0")
 
 
+def numbered_directory(entries):
+    """A resource directory of (name field, target field) pairs: those whose
+    name has the high bit counted as named, up to the 65,535 the count holds,
+    the others as numbered (a reader takes an entry's name from its own
+    field, whichever count it is in)."""
+    named = min(65535, sum(1 for name, _ in entries if name & 0x80000000))
+    out = struct.pack("<IIHHHH", 0, 0, 4, 0, named, len(entries) - named)
+    return out + b"".join(struct.pack("<II", name, target) for name, target in entries)
+
+
+def shared_name_root(entries, name_length):
+    """A root directory of entries all named by one text of name_length
+    characters: a reader that copies the name per entry copies entries x
+    name_length characters."""
+    name_at = 16 + 8 * entries
+    root = numbered_directory([(0x80000000 | name_at, 0x80000000)] * entries)
+    return pe_file(root + struct.pack("<H", name_length) + b"A\0" * name_length)
+
+
+def wide_lookups(groups, pictures, icon_count, languages, name_length=0):
+    """groups icon groups, each naming `pictures` times the last of
+    icon_count numbered icons, each icon a language directory of `languages`
+    entries; every group shares one group record, every icon one language
+    directory. A reader that searches the icons one by one, or reads a whole
+    language directory for each lookup, does groups x pictures times that
+    work. With name_length, the groups are named by one shared text of that
+    many characters instead of numbered."""
+    icon_dir_at = 16 + 2 * 8
+    group_dir_at = icon_dir_at + 16 + 8 * icon_count
+    group_lang_at = group_dir_at + 16 + 8 * groups
+    icon_lang_at = group_lang_at + 16 + 8
+    data_entries_at = icon_lang_at + 16 + 8 * languages
+    group_data_at = data_entries_at + 32
+    icon = soft_dib(1)
+    group = struct.pack("<HHH", 0, 1, pictures) + struct.pack(
+        "<BBBBHHIH", 1, 1, 0, 0, 1, 32, len(icon), icon_count) * pictures
+    icon_data_at = group_data_at + (len(group) + 3) // 4 * 4
+    name_at = icon_data_at + (len(icon) + 3) // 4 * 4
+    section = numbered_directory([(3, 0x80000000 | icon_dir_at), (14, 0x80000000 | group_dir_at)])
+    section += numbered_directory([(i + 1, 0x80000000 | icon_lang_at) for i in range(icon_count)])
+    section += numbered_directory([(0x80000000 | name_at if name_length else i + 1,
+                                    0x80000000 | group_lang_at) for i in range(groups)])
+    section += numbered_directory([(1033, data_entries_at)])
+    section += numbered_directory([(1033, data_entries_at + 16)] * languages)
+    section += struct.pack("<IIII", SECTION_RVA + group_data_at, len(group), 0, 0)
+    section += struct.pack("<IIII", SECTION_RVA + icon_data_at, len(icon), 0, 0)
+    section += group.ljust(icon_data_at - group_data_at, b"\0") + icon
+    if name_length:
+        section = section.ljust(name_at, b"\0") + struct.pack("<H", name_length)
+        section += b"N\0" * name_length
+    return pe_file(section)
+
+
 def ico_file(pictures):
     """pictures: [(side, bits, bytes)]."""
     out = struct.pack("<HHH", 0, 1, len(pictures))
@@ -174,9 +231,16 @@ def main():
     struct.pack_into("<H", root_overcount, SECTION_FILE + 14, 0xFFFF)
     ico_offset_past_end = bytearray(good["good-2.bin"])
     struct.pack_into("<I", ico_offset_past_end, 6 + 12, len(ico_offset_past_end) + 1)
+    # 128 groups named by one text of 16,384 characters: 2 million in all.
+    long_group_names = wide_lookups(128, 1, 1, 1, name_length=16384)
     hand = [lfanew_past_end, resource_elsewhere, group_overcount, data_past_end, root_overcount,
-            ico_offset_past_end]
-    for name, data in good.items():
+            ico_offset_past_end, long_group_names]
+    work = {
+        "work-0.bin": shared_name_root(4096, 24576),
+        "work-1.bin": wide_lookups(4096, 256, 1, 4096),
+        "work-2.bin": wide_lookups(4096, 256, 4096, 1),
+    }
+    for name, data in list(good.items()) + list(work.items()):
         with open(os.path.join(folder, name), "wb") as f:
             f.write(data)
     for i, data in enumerate(hand):

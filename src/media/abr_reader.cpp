@@ -99,7 +99,7 @@ bool ReadBrushPicture(CAbrBytes& in, CAbrBrush& brush, std::string& why) {
     if (width < 1 || height < 1 || width > kAbrMaxSide || height > kAbrMaxSide ||
         width * height > kAbrMaxPixels) {
         why = "bounds of " + Num(width) + " x " + Num(height) + " pixels (1 to " +
-              Num(kAbrMaxSide) + " a side are read)";
+              Num(kAbrMaxSide) + " a side and " + Num(kAbrMaxPixels) + " pixels are read)";
         return false;
     }
     if (depth != 8) {
@@ -121,6 +121,16 @@ bool ReadBrushPicture(CAbrBytes& in, CAbrBrush& brush, std::string& why) {
     const uint8_t* lengths = in.Take(uint64_t(height) * 2, "row lengths");
     if (!lengths) {
         why = in.Error();
+        return false;
+    }
+    uint64_t packedBytes = uint64_t(height) * 2;
+    for (int64_t row = 0; row < height; ++row)
+        packedBytes += uint16_t(lengths[2 * row] << 8 | lengths[2 * row + 1]);
+    if (uint64_t(width * height) > packedBytes * uint64_t(kAbrPixelsPerPackedByte)) {
+        why = "bounds of " + Num(width) + " x " + Num(height) + " pixels from " +
+              Num(int64_t(packedBytes)) +
+              " bytes of row lengths and packed rows (PackBits gives at most " +
+              Num(kAbrPixelsPerPackedByte) + " pixels a byte)";
         return false;
     }
     brush.pixels.assign(size_t(width * height), 0);

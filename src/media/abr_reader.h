@@ -16,6 +16,8 @@
 // multiple of 4.
 #pragma once
 
+#include "foundation/raster/pixel_budget.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -48,9 +50,18 @@ struct CAbrReadResult {
 };
 
 // Largest brush side, and pixel count, read; Photoshop's own brushes stay
-// well within both.
+// well within both. A brush becomes a picture that the brush library reads
+// back as a texture, so it holds no more than a picture read from a file may
+// (kPicturePixelBudget): the importer writes nothing its own readers refuse.
 constexpr int kAbrMaxSide = 16384;
-constexpr int64_t kAbrMaxPixels = int64_t(1) << 26;
+constexpr int64_t kAbrMaxPixels = kPicturePixelBudget;
+// The most pixels a packed brush may have for each byte of its row lengths
+// and packed rows. PackBits turns two bytes into at most 129 pixels (a run),
+// and every row costs its 2-byte length besides: a row of w pixels needs at
+// least 2 + 2 x ceil(w / 129) bytes, fewer than one for 64.5 pixels. Rows
+// that claim a length of 0 unpack to nothing, so without this a few bytes
+// a row would declare a picture of any size.
+constexpr int64_t kAbrPixelsPerPackedByte = 65;
 
 // Reads the sampled brushes of an ABR file held in memory and hands each to
 // take in file order. Every length, count and row is checked against the

@@ -432,7 +432,7 @@ void AddPainterFrames(CSceneManager& scene, const std::vector<const uint32_t*>& 
 bool ObjectImagesEqual(CGraph& a, CGraph& b, const CFrameRequest& frame) {
     a.RenderImageIfModified(frame);
     b.RenderImageIfModified(frame);
-    if (!a.picture || !b.picture)
+    if (!a.HoldPicturePixels() || !b.HoldPicturePixels() || !a.picture || !b.picture)
         return false;
     return a.picture->Width() == b.picture->Width() && a.picture->Height() == b.picture->Height() &&
            a.picture->ComparePixels(*b.picture) == 1;

@@ -3,8 +3,10 @@
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
 #include "foundation/io/report.h"
+#include "foundation/raster/pixel_budget.h"
 
 #include <cerrno>
+#include <new>
 #include <system_error>
 
 namespace {
@@ -103,13 +105,25 @@ bool LoadStream(CArchive& ar, CProjectRecord& record, IFigureRecords& figures, s
     ar.CheckCount(count, 1, "figure count");
     if (Failed(ar, "figure count", error))
         return false;
+    // The pictures the figures store unpack to many times their bytes: all
+    // of them together are held to one budget, taken before each is made.
+    ar.SetPixelBudget(kProjectPixelBudget);
     for (int32_t i = 0; i < count; ++i) {
         const std::string field = "figure " + std::to_string(i);
         std::string typeName;
         ar >> typeName;
         if (Failed(ar, field + " type name", error))
             return false;
-        if (!figures.LoadFigure(ar, typeName)) {
+        bool known = false;
+        try {
+            known = figures.LoadFigure(ar, typeName);
+        } catch (const std::bad_alloc&) {
+            // What the figure stores fits the budget but not the memory
+            // there is: the project is refused whole, the open one kept.
+            error = field + " (" + typeName + "): not enough memory to hold what it stores";
+            return false;
+        }
+        if (!known) {
             error = field + ": unknown figure type \"" + typeName + "\"";
             return false;
         }
@@ -201,6 +215,7 @@ bool SaveProjectFile(const std::string& path, CProjectRecord& record, IFigureRec
         return false;
     }
     CArchive ar(&file, CArchive::store);
+    ar.SetPixelBudget(kProjectPixelBudget);
     std::string error;
     if (!SerializeProjectStream(ar, record, figures, error)) {
         file.Abandon();
@@ -211,5 +226,14 @@ bool SaveProjectFile(const std::string& path, CProjectRecord& record, IFigureRec
         detail = ErrnoDetail(path);
         return false;
     }
+    // Saved all the same: refusing would lose the work. The user is told
+    // what to remove for the file to open again.
+    if (ar.GetPixelsTaken() > ar.GetPixelBudget())
+        ReportMessage(kProjectBudgetWarningText, ReportKind::Warning,
+                      path + ": the pictures its figures store hold " +
+                          std::to_string(ar.GetPixelsTaken()) + " pixels, more than the " +
+                          std::to_string(ar.GetPixelBudget()) +
+                          " a project is opened with; remove or crop Painter or Simulate "
+                          "Control figures and save again");
     return true;
 }

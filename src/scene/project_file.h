@@ -32,6 +32,11 @@ class CArchive;
 // The system's messages for a project file that cannot be opened or read.
 inline constexpr const char* kOpenFileErrorText = "Open File error!";
 inline constexpr const char* kLoadFileErrorText = "Load File Error!";
+// Told when a project is saved whose figures' pictures pass the budget a
+// project is opened with (kProjectPixelBudget): the file is written, but
+// it will be refused when opened until figures are removed.
+inline constexpr const char* kProjectBudgetWarningText =
+    "The project was saved, but it holds more pictures than a project is opened with";
 // Told, with the file's path after it, when the sound file a project names
 // is not found at its opening.
 inline constexpr const char* kMissingSoundText =

@@ -9,6 +9,7 @@
 #include "foundation/gl/gl_overlay.h"
 #include "foundation/gl/gl_renderer.h"
 #include "foundation/io/archive.h"
+#include "foundation/io/report.h"
 #include "foundation/raster/byte_mask.h"
 #include "simctl/sim_control_registry.h"
 #include "simctl/sim_standard_kinds.h"
@@ -133,6 +134,8 @@ RECT CSimControlObject::CaptureWindow(ISimControlCapture& window) {
         grabbed.Fill(0);
     }
     picture = std::make_unique<CArgbImage>(r);
+    m_packed.Clear();
+    m_toldUnheld = false;
     if (picture->HasPixels()) {
         if (unitsWide == width && unitsHigh == height) {
             std::copy_n(grabbed.Pixels(), count, picture->Pixels());
@@ -240,33 +243,72 @@ int CSimControlObject::UpdateTexture(const CFrameRequest& frame) {
         textureModified = 1;
     }
     const bool hasEffect = imageEffect && imageEffect->GetId() != kNoEffectId;
+    // A form effect other than none may read the pixels it is given (fire,
+    // the morpher): the picture stays unpacked under it.
+    const bool formReads = formEffect && formEffect->GetId() != kNoEffectId;
+    if (formReads && !m_effectImage.HasPixels())
+        HoldPicturePixels();
     if (!reRender && !textureModified && !hasEffect)
         return imageEffect ? -1 : 0;
     reRender = 0;
     textureModified = 0;
+    HoldPicturePixels();
     if (!picture || !picture->HasPixels()) {
         texture.Release();
         texture.SetImageRect(RECT{0, 0, 0, 0}, 1);
         return 0;
     }
-    m_effectImage = *picture;
-    if (hasEffect) {
-        const CPixelSize size{picture->Width(), picture->Height()};
-        imageEffect->Prepare(picture->Pixels(), size, 0);
-        imageEffect->Process(picture->Pixels(), size, m_effectImage.Pixels(), size);
-    }
     // The mask is laid over the picture's own rectangle.
-    if (std::unique_ptr<CByteMask> cut = CreateMaskClip(picture->rect, CPictureRaster()))
-        m_effectImage.ApplyMaskToAlpha(*cut, 0, 0);
-    const RECT& r = m_effectImage.rect;
+    const std::unique_ptr<CByteMask> cut = CreateMaskClip(picture->rect, CPictureRaster());
+    // Only an image effect or the mask makes the picture shown differ from
+    // the picture: without them it goes up as it is, and no copy of it is
+    // kept beside it and its texture.
+    if (hasEffect || cut) {
+        m_effectImage = *picture;
+        if (hasEffect) {
+            const CPixelSize size{picture->Width(), picture->Height()};
+            imageEffect->Prepare(picture->Pixels(), size, 0);
+            imageEffect->Process(picture->Pixels(), size, m_effectImage.Pixels(), size);
+        }
+        if (cut)
+            m_effectImage.ApplyMaskToAlpha(*cut, 0, 0);
+    } else {
+        m_effectImage = CArgbImage();
+    }
+    CArgbImage& shown = ShownImage();
+    const RECT& r = shown.rect;
     texture.SetUpdateRect(0, 0, 0, 0);
     texture.SetImageRect(r, 1);
-    texture.SetImage(m_effectImage.Pixels(), r.left, r.top, r.right, r.bottom, 1);
+    texture.SetImage(shown.Pixels(), r.left, r.top, r.right, r.bottom, 1);
     if (formEffect) {
         formEffect->SetModified(1);
-        formEffect->SetSourceImage(&m_effectImage);
+        formEffect->SetSourceImage(&shown);
     }
+    // Up as a texture, the pixels go back to their packed bytes until they
+    // are drawn again, unless an effect reads them every frame.
+    if (!hasEffect && !(formReads && &shown == picture.get()) && !m_packed.IsEmpty())
+        picture->FreePixels();
     return 1;
+}
+
+bool CSimControlObject::HoldPicturePixels() {
+    if (!picture || picture->HasPixels() || m_packed.IsEmpty())
+        return true;
+    if (m_packed.UnpackInto(*picture))
+        return true;
+    if (!m_toldUnheld)
+        ReportMessage("The figure " + typeName + " is not drawn.", ReportKind::Error,
+                      typeName + ": no memory for its picture of " +
+                          std::to_string(picture->Width()) + " x " +
+                          std::to_string(picture->Height()) + " pixels");
+    m_toldUnheld = true;
+    return false;
+}
+
+CArgbImage& CSimControlObject::ShownImage() {
+    if (m_effectImage.HasPixels() || !picture)
+        return m_effectImage;
+    return *picture;
 }
 
 void CSimControlObject::UpdateFormEffect(const CFrameRequest& frame) {
@@ -281,7 +323,7 @@ void CSimControlObject::UpdateFormEffect(const CFrameRequest& frame) {
     std::unique_ptr<CFormEffect> plain = CreateFormEffect(kNoEffectId);
     if (!plain)
         return;
-    plain->SetSourceImage(&m_effectImage);
+    plain->SetSourceImage(&ShownImage());
     std::swap(formEffect, plain);
     const CTransform2D kept = transform;
     transform.angle = 0.0f;
@@ -305,7 +347,15 @@ void CSimControlObject::SerializeControl(CArchive& ar) {
         ar << int32_t(item.GetKind());
         item.Serialize(ar);
         const RECT r = picture ? picture->rect : RECT{0, 0, 0, 0};
+        ar.TakePixels(int64_t(r.right) - r.left, int64_t(r.bottom) - r.top,
+                      "Simulate Control figure: picture");
         ar << r.left << r.top << r.right << r.bottom;
+        // A picture still packed as read is stored as it was.
+        if (picture && !picture->HasPixels() && !m_packed.IsEmpty()) {
+            ar << int32_t(m_packed.Bytes().size());
+            ar.Write(m_packed.Bytes().data(), m_packed.Bytes().size());
+            return;
+        }
         const size_t raw = picture && picture->HasPixels() ? picture->PixelCount() * 4 : 0;
         static const Bytef kNone = 0;
         const auto* bytes = raw ? reinterpret_cast<const Bytef*>(picture->Pixels()) : &kNone;
@@ -346,6 +396,8 @@ void CSimControlObject::SerializeControl(CArchive& ar) {
                 " or is wider or higher than " + std::to_string(kMaxSimControlSide));
         return;
     }
+    if (!ar.TakePixels(w, h, "Simulate Control figure: picture"))
+        return;
     int32_t packedLength = 0;
     ar >> packedLength;
     if (!ar.CheckCount(packedLength, 1, "Simulate Control packed picture"))
@@ -362,24 +414,20 @@ void CSimControlObject::SerializeControl(CArchive& ar) {
         ar.Read(packed.data(), packed.size());
     if (ar.IsBad())
         return;
-    auto loaded = std::make_unique<CArgbImage>(r);
-    if (raw) {
-        if (!loaded->HasPixels()) {
-            ar.Fail("Simulate Control figure: no memory for a picture of " + std::to_string(w) +
-                    " x " + std::to_string(h));
-            return;
-        }
-        uLongf size = uLongf(raw);
-        if (uncompress(reinterpret_cast<Bytef*>(loaded->Pixels()), &size, packed.data(),
-                       uLong(packed.size())) != Z_OK ||
-            size != raw) {
-            ar.Fail("Simulate Control figure: the packed picture does not expand to " +
-                    std::to_string(w) + " x " + std::to_string(h) + " pixels");
-            return;
-        }
+    // Checked whole now; the pixels are unpacked when the figure is drawn.
+    CPackedPixels kept;
+    if (raw && !kept.Take(std::move(packed), uint64_t(w) * uint64_t(h))) {
+        ar.Fail("Simulate Control figure: the packed picture does not expand to " +
+                std::to_string(w) + " x " + std::to_string(h) + " pixels");
+        return;
     }
+    auto loaded = std::make_unique<CArgbImage>();
+    loaded->rect = r;
     m_item = std::move(item);
     picture = std::move(loaded);
+    m_packed = std::move(kept);
+    m_effectImage = CArgbImage();
+    m_toldUnheld = false;
     reRender = 1;
     textureModified = 1;
 }

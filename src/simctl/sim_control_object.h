@@ -6,6 +6,7 @@
 #pragma once
 
 #include "figures/kinds/curver_object.h"
+#include "figures/kinds/packed_pixels.h"
 #include "simctl/sim_control_item.h"
 
 #include <cstddef>
@@ -83,17 +84,22 @@ public:
     bool DrawSelection(const CViewTransform& view) override;
 
     // The image effect and the mask on the picture, uploaded at the
-    // picture's own size.
+    // picture's own size; the picture itself when neither is there.
     int UpdateTexture(const CFrameRequest& frame) override;
     // While the maker's tool is current the picture is drawn upright and
     // unscaled through no form effect; otherwise as any figure's.
     void UpdateFormEffect(const CFrameRequest& frame) override;
+    // A picture read from a stream stays packed while nothing reads its
+    // pixels: it is unpacked for each upload and packed away again after it
+    // unless an image effect or a form effect reads it every frame.
+    bool HoldPicturePixels() override;
 
     // The figure's base record, the kind id, the item block, the picture's
     // rectangle (four int32), the packed length and the pixels packed by
-    // zlib. A kind no registry knows, a picture rectangle that is inverted
-    // or too large, or packed bytes that do not expand to it fail the
-    // archive, and the figure keeps its item and picture.
+    // zlib. A kind no registry knows, a picture rectangle that is inverted,
+    // too large or past the archive's picture budget, or packed bytes that
+    // do not expand to it fail the archive, and the figure keeps its item
+    // and picture.
     void Serialize(CArchive& ar) override;
     // The part after the base record alone.
     void SerializeControl(CArchive& ar);
@@ -104,9 +110,17 @@ protected:
     bool RastersAtScale() const override { return false; }
 
 private:
+    // What the texture shows: the effect image, or the picture itself when
+    // no image effect and no mask change it.
+    CArgbImage& ShownImage();
+
     int32_t m_dragOutline = 0;
     std::unique_ptr<CSimControlItem> m_item;
-    // The picture after the image effect and the mask.
+    // The picture's pixels as the stream held them, while they stand for it.
+    CPackedPixels m_packed;
+    bool m_toldUnheld = false;
+    // The picture after the image effect and the mask; empty while neither
+    // changes it.
     CArgbImage m_effectImage;
 };
 

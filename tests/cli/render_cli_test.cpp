@@ -5,16 +5,20 @@
 #include "figures/decorations/adron.h"
 #include "figures/decorations/adron_list.h"
 #include "figures/kinds/curver_object.h"
+#include "figures/kinds/painter_object.h"
 #include "figures/kinds/star_object.h"
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/imagefile/image_file_reader.h"
 #include "foundation/io/data_files.h"
 #include "foundation/io/string_array.h"
 #include "foundation/raster/argb_image.h"
+#include "grey_control.h"
 #include "media/movie_formats.h"
 #include "quorvane/version.h"
+#include "record_bytes.h"
 #include "scene/project_file.h"
 #include "scene/scene_manager.h"
+#include "simctl/sim_standard_kinds.h"
 #include "test_support.h"
 
 #include <fcntl.h>
@@ -621,8 +625,10 @@ TEST_F(RenderCli, AFigureFarOutsideThePageCostsLittleAndExitsIncomplete) {
 namespace {
 
 // The peak resident size, KiB, of quorvane-render run with args in folder
-// (its own, not that of the other children); -1 unless it exited with 0.
-long RenderPeakKilobytes(const std::vector<std::string>& args, const std::string& folder) {
+// (its own, not that of the other children); -1 unless it exited with
+// status.
+long RenderPeakKilobytes(const std::vector<std::string>& args, const std::string& folder,
+                         int status = 0) {
     std::vector<std::string> command{QUORVANE_RENDER_BIN};
     command.insert(command.end(), args.begin(), args.end());
     std::vector<char*> argv;
@@ -639,9 +645,10 @@ long RenderPeakKilobytes(const std::vector<std::string>& args, const std::string
         execv(argv[0], argv.data());
         _exit(127);
     }
-    int status = 0;
+    int ended = 0;
     rusage usage{};
-    if (wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (wait4(child, &ended, 0, &usage) != child || !WIFEXITED(ended) ||
+        WEXITSTATUS(ended) != status)
         return -1;
     return usage.ru_maxrss;
 }
@@ -714,6 +721,75 @@ TEST_F(RenderCli, AFrameTooLargeToHoldTwiceCostsItsBytesOnce) {
         }
         fs::remove(Path(c.written));
     }
+}
+
+// A Simulate Control's picture that no image effect or mask changes is
+// held packed while it is not going up as a texture: four controls of 2000
+// x 2000 pixels cost their textures and, while one goes up, its picture and
+// the upload's premultiplied copy, about six times a picture's bytes (nine
+// allowed); with the picture and a copy of it kept beside each texture they
+// cost thirteen times (ten of 4000 x 4000 took 2 GB).
+TEST_F(RenderCli, ControlsCostTheirTexturesAndOneUploadAtATime) {
+    RegisterBuiltins();
+    const int side = 2000;
+    long peaks[2] = {0, 0};
+    for (const int count : {0, 4}) {
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        for (int i = 0; i < count; ++i) {
+            auto figure = std::make_unique<CSimControlObject>();
+            auto item = std::make_unique<CSimButtonItem>();
+            item->rect = RECT{i * 10, i * 10, i * 10, i * 10};
+            figure->SetItem(std::move(item));
+            CGreyControl control(side);
+            figure->CaptureWindow(control);
+            figure->SetSpan(0, 10);
+            scene.AddObject(std::move(figure));
+        }
+        ASSERT_TRUE(scene.SaveFile(Path("controls.QRV")));
+        peaks[count ? 1 : 0] = RenderPeakKilobytes(
+            {"controls.QRV", "-o", "f_%d.png", "--frames", "0-0", "--size", "64x64"}, home.Path());
+        ASSERT_GT(peaks[count ? 1 : 0], 0) << count;
+    }
+    const long pictureKilobytes = long(side) * side * 4 / 1024;
+    EXPECT_LE(peaks[1] - peaks[0], pictureKilobytes * 9)
+        << "no control: " << peaks[0] << " KiB, four: " << peaks[1] << " KiB";
+}
+
+// The pictures a project's figures store are held to one budget together,
+// checked from their stored sizes: a project whose second Painter declares
+// a block of 16384 x 16384 after one of 8 x 8 is refused naming that figure,
+// before anything of it is unpacked, and the run ends with status 1 instead
+// of running out of memory.
+TEST_F(RenderCli, AProjectPastThePictureBudgetIsRefusedBeforeItsPicturesAreMade) {
+    RegisterBuiltins();
+    {
+        CSceneManager scene(SceneSettingsFiles::Ignore);
+        const std::vector<uint32_t> pixels(64, 0xff336699u);
+        for (int i = 0; i < 2; ++i) {
+            auto painter = std::make_unique<CPainterObject>();
+            ASSERT_TRUE(painter->SetPixels(pixels.data(), 8, 8));
+            scene.AddObject(std::move(painter));
+        }
+        ASSERT_TRUE(scene.SaveFile(Path("pictures.QRV")));
+    }
+    std::vector<uint8_t> bytes = ReadFileBytes(Path("pictures.QRV"));
+    // The second block rectangle (-4, -4, 4, 4), found with its packed flag.
+    ASSERT_TRUE(OverwriteSecondInt32Run(bytes, {-4, -4, 4, 4, 1}, {-8192, -8192, 8192, 8192}));
+    WriteFileBytes(Path("pictures.QRV"), bytes);
+
+    const std::vector<std::string> args{"pictures.QRV", "-o", "f_%d.png", "--frames", "0-0"};
+    const CCommandResult run = Run(args);
+    EXPECT_EQ(run.status, 1) << run.err;
+    EXPECT_NE(run.err.find("Load File Error!"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("figure 1 (Painter): Painter figure: block of 16384 x 16384 pixels "
+                           "would bring the pictures read to 268435520 pixels, more than the "
+                           "268435456 they may hold together"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(fs::exists(Path("f_0.png")));
+    const long peak = RenderPeakKilobytes(args, home.Path(), 1);
+    ASSERT_GT(peak, 0);
+    EXPECT_LT(peak, 64 * 1024);
 }
 
 // Writing renames a finished temporary file into place: over a FIFO or a

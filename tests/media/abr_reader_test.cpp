@@ -4,12 +4,14 @@
 // GIF pictures as ImageMagick reads them.
 #include "command_runner.h"
 #include "figures/decorations/brush_services.h"
+#include "foundation/imagefile/image_file_reader.h"
 #include "media/abr_reader.h"
 #include "paint/brush_library.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -98,6 +100,8 @@ TEST(AbrReader, RefusedBrushesAreNamedAndTheRestRead) {
         {"hand-v1-unknown-type.abr", "brush 0: type 7"},
         {"hand-v2-bounds-inverted.abr", "brush 0: bounds of -4 x -4"},
         {"hand-v6-rows-past-brush.abr", "brush 0: row 0: packed row"},
+        {"hand-v1-empty-rows.abr",
+         "brush 0: bounds of 4096 x 4096 pixels from 8192 bytes of row lengths and packed rows"},
     };
     for (const auto& c : cases) {
         CAbrReadResult result;
@@ -108,6 +112,41 @@ TEST(AbrReader, RefusedBrushesAreNamedAndTheRestRead) {
         EXPECT_NE(result.refused[0].find(c.words), std::string::npos)
             << c.file << ": " << result.refused[0];
     }
+}
+
+// Sixteen copies of the corpus' brush of empty rows (4096 x 4096 pixels
+// declared by 8 KB each): the import refuses each by name before its
+// picture is made or written, costing a few megabytes where each brush
+// read would cost 16 MB and a picture on disk.
+TEST(AbrReader, BrushesOfEmptyRowsAreRefusedAtLittleCost) {
+    CTempHome home;
+    const std::vector<uint8_t> one = ReadFuzzCorpus("abr", "hand-v1-empty-rows.abr").at(0).bytes;
+    ASSERT_GT(one.size(), 4u);
+    constexpr int kBrushes = 16;
+    std::vector<uint8_t> file{0, 1, 0, kBrushes};
+    for (int i = 0; i < kBrushes; ++i)
+        file.insert(file.end(), one.begin() + 4, one.end());
+    const std::string abr = home.Path() + "/empty.abr";
+    WriteFileBytes(abr, file);
+    const CBoundedRun run = RunBounded(
+        [&](std::string& message) {
+            int written = 0;
+            const CAbrImportResult result = ImportPhotoshopBrushes(
+                abr, home.Path() + "/", [&](int, const std::string&) { ++written; });
+            for (const std::string& problem : result.problems)
+                message += problem + "\n";
+            return written;
+        },
+        60);
+    EXPECT_EQ(run.status, 0) << run.message;
+    size_t refusals = 0;
+    for (size_t at = 0; (at = run.message.find("bounds of 4096 x 4096 pixels from 8192 bytes of "
+                                               "row lengths and packed rows",
+                                               at)) != std::string::npos;
+         ++at)
+        ++refusals;
+    EXPECT_EQ(refusals, size_t(kBrushes)) << run.message;
+    EXPECT_LT(run.grownKilobytes, 8 * 1024);
 }
 
 TEST(AbrReader, EveryCutOfAGoodFileStopsCleanly) {
@@ -172,6 +211,72 @@ TEST(AbrReader, ImportWritesGreyGifsAndMakesLibraryBrushes) {
          std::filesystem::directory_iterator(root + "Photoshop_Brush_strokes.abr"))
         ++files;
     EXPECT_EQ(files, 1u);
+}
+
+namespace {
+
+// A packed sampled brush of version 1: rows of width zeros, each packed as
+// runs of 128, or rows that claim no bytes when empty.
+std::vector<uint8_t> PackedZeroBrush(int width, int height, bool empty) {
+    std::vector<uint8_t> row;
+    for (int left = width; !empty && left > 0; left -= 128)
+        row.insert(row.end(), {uint8_t(257 - std::min(left, 128)), 0});
+    std::vector<uint8_t> data{0, 0, 0, 0, 0, 25, 1, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (const int v : {0, 0, height, width})
+        data.insert(data.end(), {uint8_t(v >> 24), uint8_t(v >> 16), uint8_t(v >> 8), uint8_t(v)});
+    data.insert(data.end(), {0, 8, 1});
+    for (int y = 0; y < height; ++y)
+        data.insert(data.end(), {uint8_t(row.size() >> 8), uint8_t(row.size())});
+    for (int y = 0; y < height; ++y)
+        data.insert(data.end(), row.begin(), row.end());
+    const uint32_t length = uint32_t(data.size());
+    std::vector<uint8_t> brush{
+        0, 2, uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length)};
+    brush.insert(brush.end(), data.begin(), data.end());
+    return brush;
+}
+
+} // namespace
+
+// The largest brush read is a picture the program's own picture reader
+// takes back as a texture; one row more, or rows whose bytes cannot hold
+// their pixels, are refused before anything is unpacked or written.
+TEST(AbrReader, ImportedPicturesAreOnesTheProgramReads) {
+    CTempHome home;
+    const std::vector<std::vector<uint8_t>> brushes = {PackedZeroBrush(8192, 4096, false),
+                                                       PackedZeroBrush(8192, 4097, false),
+                                                       PackedZeroBrush(8192, 64, true)};
+    std::vector<uint8_t> file{0, 1, 0, uint8_t(brushes.size())};
+    for (const std::vector<uint8_t>& brush : brushes)
+        file.insert(file.end(), brush.begin(), brush.end());
+    const std::string abr = home.Path() + "/limits.abr";
+    WriteFileBytes(abr, file);
+
+    std::vector<std::string> pictures;
+    const CAbrImportResult result =
+        ImportPhotoshopBrushes(abr, home.Path() + "/", [&](int, const std::string& picture) {
+            pictures.push_back(picture);
+        });
+    ASSERT_EQ(pictures.size(), 1u);
+    ASSERT_EQ(result.problems.size(), 2u);
+    EXPECT_NE(result.problems[0].find("brush 1: bounds of 8192 x 4097 pixels (1 to 16384 a side "
+                                      "and 33554432 pixels are read)"),
+              std::string::npos)
+        << result.problems[0];
+    EXPECT_NE(result.problems[1].find("brush 2: bounds of 8192 x 64 pixels from 128 bytes"),
+              std::string::npos)
+        << result.problems[1];
+
+    CImageFileReader reader;
+    ASSERT_EQ(reader.Open(pictures[0]), 1) << reader.GetError();
+    int x = 0, y = 0, width = 0, height = 0;
+    ASSERT_EQ(reader.GetInfo(x, y, width, height), 1);
+    EXPECT_EQ(width, 8192);
+    EXPECT_EQ(height, 4096);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height), 1);
+    ASSERT_EQ(reader.ReadPixels(pixels.data(), width, height), 1) << reader.GetError();
+    EXPECT_EQ(pixels.front(), 0xFF000000u);
+    EXPECT_EQ(pixels.back(), 0xFF000000u);
 }
 
 TEST(AbrReader, LargeImportedBrushesStopAt128Pixels) {

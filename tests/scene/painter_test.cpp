@@ -234,6 +234,8 @@ TEST_F(Painter, TheFormEffectFollowsTheBlockWhenItIsReplaced) {
     EXPECT_EQ(watch->given, painter->GetBlock()) << "new image";
 }
 
+// A block read from a project stays packed, costing its packed bytes, until
+// something reads it; stored before or after, it is the bytes read.
 TEST_F(Painter, RoundTripsThroughProjectsByteForByte) {
     scene->ClearProject();
     auto painter = NumberedPainter(31, 17);
@@ -247,6 +249,13 @@ TEST_F(Painter, RoundTripsThroughProjectsByteForByte) {
     ASSERT_TRUE(other.SerializeProject(ar, error)) << error;
     const auto* loaded = dynamic_cast<const CPainterObject*>(other.GetObjectAt(0));
     ASSERT_NE(loaded, nullptr);
+    ASSERT_TRUE(loaded->picture);
+    EXPECT_FALSE(loaded->picture->HasPixels());
+    EXPECT_EQ(loaded->GetBlockRect(), (RECT{-15, -8, 16, 9}));
+    CMemFile packed;
+    CArchive storePacked(&packed, CArchive::store);
+    ASSERT_TRUE(other.SerializeProject(storePacked, error)) << error;
+    EXPECT_EQ(packed.Detach(), saved);
     EXPECT_EQ(PixelsOf(*loaded), Numbered(31, 17));
     EXPECT_EQ(loaded->GetName(), "layer");
     CMemFile again;
@@ -348,6 +357,36 @@ TEST_F(Painter, ABlockBeyondThePixelBudgetFailsTheRead) {
         EXPECT_FALSE(other.SerializeProject(ar, error)) << c.named;
         EXPECT_NE(error.find(c.named), std::string::npos) << error;
     }
+}
+
+// The blocks of a project's Painters are held to one budget together
+// (2^28 pixels): a second Painter of 16384 x 16384 after one of 8 x 8 is
+// refused before its pixels are looked for, and the scene reading keeps
+// the project it had.
+TEST_F(Painter, TheBlocksOfAProjectAreHeldToOneBudget) {
+    scene->ClearProject();
+    scene->AddObject(NumberedPainter(8, 8));
+    scene->AddObject(NumberedPainter(8, 8));
+    std::vector<uint8_t> saved = ProjectBytes();
+    // The second block rectangle (-4, -4, 4, 4), found with its packed flag.
+    ASSERT_TRUE(OverwriteSecondInt32Run(saved, {-4, -4, 4, 4, 1}, {-8192, -8192, 8192, 8192}));
+
+    CSceneManager other(SceneSettingsFiles::Ignore);
+    other.AddObject(NumberedPainter(3, 5));
+    const long before = PeakKilobytes();
+    CMemFile file(saved.data(), saved.size());
+    CArchive ar(&file, CArchive::load);
+    std::string error;
+    EXPECT_FALSE(other.SerializeProject(ar, error));
+    EXPECT_NE(error.find("figure 1 (Painter): Painter figure: block of 16384 x 16384 pixels would "
+                         "bring the pictures read to 268435520 pixels, more than the 268435456 "
+                         "they may hold together"),
+              std::string::npos)
+        << error;
+    EXPECT_LT(PeakKilobytes() - before, 64 * 1024);
+    ASSERT_EQ(other.GetObjectCount(), 1);
+    EXPECT_EQ(dynamic_cast<const CPainterObject&>(*other.GetObjectAt(0)).GetBlockRect(),
+              (RECT{-1, -2, 2, 3}));
 }
 
 TEST_F(Painter, RecordsOutsideProjectsKeepThePixelsRaw) {

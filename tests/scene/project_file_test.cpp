@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <new>
 
 namespace {
 
@@ -24,16 +25,22 @@ public:
         return figures[size_t(index)].type;
     }
     void StoreFigure(CArchive& ar, int32_t index) override {
+        if (pictureWidth > 0)
+            ar.TakePixels(pictureWidth, pictureHeight, "picture");
         ar << figures[size_t(index)].payload;
         if (index == failStoreAt)
             ar.Fail("no space left on device");
     }
     bool LoadFigure(CArchive& ar, const std::string& typeName) override {
         ++loadCalls;
+        if (loadCalls == outOfMemoryAt)
+            throw std::bad_alloc();
         if (typeName != "Curver" && typeName != "Text")
             return false;
         versionSeen = GetDocumentVersion();
         flagSeen = GetProjectSerializationFlag();
+        if (pictureWidth > 0 && !ar.TakePixels(pictureWidth, pictureHeight, "picture"))
+            return true;
         int32_t payload = 0;
         ar >> payload;
         figures.push_back({typeName, payload});
@@ -41,7 +48,14 @@ public:
     }
 
     std::vector<Figure> figures;
+    // Each figure stores a picture of this size (none when 0), as Painter
+    // and Simulate Control figures do, taking it from the stream's budget.
+    int32_t pictureWidth = 0;
+    int32_t pictureHeight = 0;
     int32_t failStoreAt = -1;
+    // The figure whose reading runs out of memory (counting from 1), as a
+    // picture read without a budget of its own may.
+    int outOfMemoryAt = 0;
     int loadCalls = 0;
     uint16_t versionSeen = 0;
     int flagSeen = -1;
@@ -413,6 +427,65 @@ TEST_F(ProjectStream, SavedFilesLoadBack) {
         << detail;
     EXPECT_EQ(loaded.settings, saved.settings);
     EXPECT_EQ(loadedFigures.figures, figures.figures);
+}
+
+// The pictures all figures store are held to one budget of 2^28 pixels: a
+// project at it saves and opens; one beyond it saves with a warning that it
+// will not open (refusing would lose the work), and opening it is refused
+// at the figure that passes the budget, before its picture is made.
+TEST_F(ProjectStream, ThePicturesOfAllFiguresAreHeldToOneBudget) {
+    for (const size_t count : {2, 3}) {
+        CProjectRecord saved = SampleProject(audio);
+        CTestFigures figures;
+        figures.figures.assign(count, {"Text", 9});
+        figures.pictureWidth = 16384;
+        figures.pictureHeight = 8192;
+        const std::string path = home.Path() + "/pictures.QRV";
+        std::string detail;
+        CCapturingReportSink reports;
+        ASSERT_TRUE(SaveProjectFile(path, saved, figures, detail)) << detail;
+
+        CProjectRecord loaded = PresentProject();
+        CTestFigures loadedFigures;
+        loadedFigures.pictureWidth = 16384;
+        loadedFigures.pictureHeight = 8192;
+        const ProjectFileStatus status = LoadProjectFile(path, loaded, loadedFigures, detail);
+        if (count == 2) {
+            EXPECT_TRUE(reports.entries.empty());
+            EXPECT_EQ(status, ProjectFileStatus::Ok) << detail;
+            continue;
+        }
+        ASSERT_EQ(reports.entries.size(), 1u);
+        EXPECT_EQ(reports.entries[0].text, kProjectBudgetWarningText);
+        EXPECT_NE(reports.entries[0].detail.find(
+                      "hold 402653184 pixels, more than the 268435456 a project is opened with"),
+                  std::string::npos)
+            << reports.entries[0].detail;
+        EXPECT_EQ(status, ProjectFileStatus::ReadFailed);
+        EXPECT_NE(detail.find("figure 2 (Text): picture of 16384 x 8192 pixels would bring the "
+                              "pictures read to 402653184 pixels, more than the 268435456"),
+                  std::string::npos)
+            << detail;
+        EXPECT_EQ(loadedFigures.figures.size(), 2u);
+    }
+}
+
+// A figure whose reading runs out of memory refuses the project, naming the
+// figure, instead of ending the program.
+TEST_F(ProjectStream, AFigureThatRunsOutOfMemoryRefusesTheProject) {
+    CProjectRecord saved = SampleProject(audio);
+    CTestFigures figures;
+    figures.figures = {{"Text", 1}, {"Curver", 2}, {"Text", 3}};
+    const std::string path = home.Path() + "/memory.QRV";
+    std::string detail;
+    ASSERT_TRUE(SaveProjectFile(path, saved, figures, detail)) << detail;
+    CProjectRecord loaded = PresentProject();
+    CTestFigures loadedFigures;
+    loadedFigures.outOfMemoryAt = 2;
+    EXPECT_EQ(LoadProjectFile(path, loaded, loadedFigures, detail), ProjectFileStatus::ReadFailed);
+    EXPECT_NE(detail.find("figure 1 (Curver): not enough memory to hold what it stores"),
+              std::string::npos)
+        << detail;
 }
 
 TEST_F(ProjectStream, AFailedSaveLeavesThePreviousFileAndNoTemporaryFile) {

@@ -1,14 +1,18 @@
 // The Simulate Control figure: taking a control's picture, the handles,
 // the stored stream and its corpus.
+#include "address_space.h"
 #include "builtins/builtins.h"
 #include "figures/kinds/figure_factory.h"
 #include "foundation/geometry/transform.h"
 #include "foundation/io/archive.h"
+#include "grey_control.h"
 #include "simctl/sim_common_kinds.h"
 #include "simctl/sim_control_object.h"
 #include "simctl/sim_control_registry.h"
 #include "simctl/sim_standard_kinds.h"
 #include "test_support.h"
+
+#include <sys/resource.h>
 
 #include <gtest/gtest.h>
 
@@ -231,7 +235,12 @@ TEST_F(SimControlObject, AFigureRoundTripsThroughItsStream) {
     ASSERT_NE(back.GetItem(), nullptr);
     EXPECT_EQ(back.GetItem()->GetKind(), kSimComboBox);
     EXPECT_EQ(StoreToBytes(*back.GetItem()), StoreToBytes(*figure->GetItem()));
+    // The picture costs its packed bytes until something reads its pixels,
+    // and is stored again as it was read.
     ASSERT_TRUE(back.picture);
+    EXPECT_FALSE(back.picture->HasPixels());
+    EXPECT_EQ(StoreToBytes(back), bytes);
+    ASSERT_TRUE(back.HoldPicturePixels());
     EXPECT_EQ(back.picture->rect, figure->picture->rect);
     EXPECT_EQ(back.picture->ComparePixels(*figure->picture), 1);
     EXPECT_EQ(back.GetEndFrame(), 40);
@@ -265,6 +274,73 @@ TEST_F(SimControlObject, AnUnknownKindFailsTheStreamNamingIt) {
     EXPECT_EQ(back.GetItem()->GetKind(), kSimSpin);
 }
 
+// Pictures stored packed say little of their size in their bytes: each is
+// taken from the budget its archive holds (a project's) before it is made,
+// and the one that would pass it is refused, named with the count.
+TEST_F(SimControlObject, PicturesPastTheArchivesBudgetAreRefusedBeforeTheyAreMade) {
+    auto figure = ButtonFigure(RECT{0, 0, 0, 0});
+    CFakeControl button(8, 8);
+    figure->CaptureWindow(button);
+    CMemFile stored;
+    CArchive store(&stored, CArchive::store);
+    figure->SerializeControl(store);
+    figure->SerializeControl(store);
+    const std::vector<uint8_t> two = stored.Detach();
+
+    CMemFile file(two.data(), two.size());
+    CArchive ar(&file, CArchive::load);
+    ar.SetPixelBudget(100);
+    CSimControlObject first, second;
+    first.SerializeControl(ar);
+    ASSERT_TRUE(ar.IsOk()) << ar.Error();
+    ASSERT_TRUE(first.picture);
+    second.SerializeControl(ar);
+    EXPECT_TRUE(ar.IsBad());
+    EXPECT_NE(ar.Error().find("Simulate Control figure: picture of 8 x 8 pixels would bring the "
+                              "pictures read to 128 pixels, more than the 100"),
+              std::string::npos)
+        << ar.Error();
+    EXPECT_FALSE(second.picture);
+}
+
+#if QUORVANE_ADDRESS_SPACE_CAPS_HOLD
+// A picture within every budget but beyond the memory there is when it is
+// to be drawn: the figure is named as not drawn, and its packed bytes stay,
+// so that the project saved again loses nothing.
+TEST_F(SimControlObject, APictureBeyondTheMemoryThereIsIsToldAndKept) {
+    auto figure = ButtonFigure(RECT{0, 0, 0, 0});
+    CGreyControl control(4096);
+    figure->CaptureWindow(control);
+    const std::vector<uint8_t> bytes = StoreToBytes(*figure);
+    figure.reset();
+    const CBoundedRun run = RunBounded(
+        [&](std::string& message) {
+            CSimControlObject back;
+            CMemFile file(bytes.data(), bytes.size());
+            CArchive ar(&file, CArchive::load);
+            back.Serialize(ar);
+            if (ar.IsBad())
+                return 2;
+            CCapturingReportSink reports;
+            // Room for little more than the packed bytes: not for the 64 MiB
+            // picture.
+            const rlim_t cap = rlim_t(AddressSpaceNow() + (32 << 20));
+            const rlimit limit{cap, cap};
+            setrlimit(RLIMIT_AS, &limit);
+            const bool held = back.HoldPicturePixels();
+            for (const auto& entry : reports.entries)
+                message += entry.text + " " + entry.detail + "\n";
+            if (held)
+                return 3;
+            return StoreToBytes(back) == bytes ? 1 : 4;
+        },
+        60);
+    EXPECT_EQ(run.status, 1) << run.message;
+    EXPECT_EQ(run.message, "The figure Simulate Control is not drawn. Simulate Control: no memory "
+                           "for its picture of 4096 x 4096 pixels\n");
+}
+#endif
+
 // The corpus (tests/fuzz/sim_control/): good streams read and store to the
 // same bytes, no cut of them reads; each damaged one fails with its reason.
 TEST_F(SimControlObject, CorpusVerdicts) {
@@ -285,7 +361,8 @@ TEST_F(SimControlObject, CorpusVerdicts) {
                 CArchive load(&reread, CArchive::load);
                 again.SerializeControl(load);
                 EXPECT_TRUE(load.IsOk()) << file.name;
-                if (figure.picture && again.picture) {
+                if (figure.picture && again.picture && figure.HoldPicturePixels() &&
+                    again.HoldPicturePixels()) {
                     EXPECT_EQ(again.picture->rect, figure.picture->rect) << file.name;
                     EXPECT_EQ(again.picture->ComparePixels(*figure.picture), 1) << file.name;
                 }

@@ -2,8 +2,10 @@
 // that a reader is checked against bytes laid out independently of its writer.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -28,4 +30,25 @@ inline void AppendUint16(std::vector<uint8_t>& bytes, uint16_t v) {
 inline void AppendShortString(std::vector<uint8_t>& bytes, const std::string& s) {
     bytes.push_back(uint8_t(s.size()));
     bytes.insert(bytes.end(), s.begin(), s.end());
+}
+
+// Overwrites the int32 values starting the second run of the int32 values
+// find with those of put (a field of the second of two like records); false
+// when there is no second run.
+inline bool OverwriteSecondInt32Run(std::vector<uint8_t>& bytes,
+                                    std::initializer_list<int32_t> find,
+                                    std::initializer_list<int32_t> put) {
+    std::vector<uint8_t> needle, with;
+    for (const int32_t v : find)
+        AppendInt32(needle, v);
+    for (const int32_t v : put)
+        AppendInt32(with, v);
+    auto at = std::search(bytes.begin(), bytes.end(), needle.begin(), needle.end());
+    if (at == bytes.end())
+        return false;
+    at = std::search(at + 1, bytes.end(), needle.begin(), needle.end());
+    if (at == bytes.end() || size_t(bytes.end() - at) < with.size())
+        return false;
+    std::copy(with.begin(), with.end(), at);
+    return true;
 }

@@ -1,6 +1,8 @@
 #include "test_support.h"
 
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +39,79 @@ long PeakKilobytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
+}
+
+namespace {
+
+bool WriteAll(int fd, const void* data, size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t written = write(fd, bytes, size);
+        if (written <= 0)
+            return false;
+        bytes += written;
+        size -= size_t(written);
+    }
+    return true;
+}
+
+bool ReadAll(int fd, void* data, size_t size) {
+    auto* bytes = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t got = read(fd, bytes, size);
+        if (got <= 0)
+            return false;
+        bytes += got;
+        size -= size_t(got);
+    }
+    return true;
+}
+
+} // namespace
+
+CBoundedRun RunBounded(const std::function<int(std::string& message)>& step, int cpuLimitSeconds) {
+    CBoundedRun run;
+    int channel[2];
+    if (pipe(channel) != 0) {
+        run.status = -1000;
+        return run;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const rlimit cpu{rlim_t(cpuLimitSeconds), rlim_t(cpuLimitSeconds) + 1};
+        setrlimit(RLIMIT_CPU, &cpu);
+        const long before = PeakKilobytes();
+        std::string message;
+        const int32_t status = step(message);
+        const long grown = PeakKilobytes() - before;
+        const uint64_t length = message.size();
+        const bool sent = WriteAll(channel[1], &status, sizeof status) &&
+                          WriteAll(channel[1], &grown, sizeof grown) &&
+                          WriteAll(channel[1], &length, sizeof length) &&
+                          WriteAll(channel[1], message.data(), message.size());
+        _exit(sent ? 0 : 1);
+    }
+    close(channel[1]);
+    int32_t status = 0;
+    uint64_t length = 0;
+    const bool got = child > 0 && ReadAll(channel[0], &status, sizeof status) &&
+                     ReadAll(channel[0], &run.grownKilobytes, sizeof run.grownKilobytes) &&
+                     ReadAll(channel[0], &length, sizeof length) && length < (1u << 20) &&
+                     (run.message.resize(size_t(length)), true) &&
+                     ReadAll(channel[0], run.message.data(), run.message.size());
+    close(channel[0]);
+    int ended = 0;
+    rusage usage{};
+    if (child > 0)
+        wait4(child, &ended, 0, &usage);
+    run.cpuSeconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    if (child > 0 && WIFSIGNALED(ended))
+        run.status = -WTERMSIG(ended);
+    else
+        run.status = got ? status : -1000;
+    return run;
 }
 
 std::vector<uint8_t> ReadFileBytes(const std::string& path) {

@@ -53,6 +53,21 @@ private:
 // before and after a step to bound what the step allocated.
 long PeakKilobytes();
 
+// What one step cost in a child process of its own, for tests that hold a
+// reader of hostile files to a budget: the step's result, or minus the
+// signal that ended the child (SIGXCPU past the CPU limit, SIGABRT for an
+// uncaught exception); what it said; how far its peak resident memory grew
+// beyond where the test stood; the CPU it took.
+struct CBoundedRun {
+    int status = 0;
+    std::string message;
+    long grownKilobytes = 0;
+    double cpuSeconds = 0;
+};
+// Runs step in a forked child that is stopped after cpuLimitSeconds of CPU.
+// The step returns its status and may set the message.
+CBoundedRun RunBounded(const std::function<int(std::string& message)>& step, int cpuLimitSeconds);
+
 // Whole-file helpers.
 std::vector<uint8_t> ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);

@@ -171,6 +171,11 @@ public:
     // and for an output smaller than the canvas an area-averaged copy at the
     // output's scale is uploaded instead (ShownPicture).
     virtual bool RastersAtScale() const { return true; }
+    // Makes sure the picture holds its pixels, for a reader of them beside
+    // the frame's passes (a conversion, a comparison): a kind that keeps its
+    // picture packed while nothing reads it unpacks it here. False, told to
+    // the user, when the memory is not there: the picture has no pixels.
+    virtual bool HoldPicturePixels() { return true; }
     // The picture the texture holds: the picture, or its copy shrunk to a
     // smaller output's scale.
     CArgbImage* ShownPicture() { return shrunkPicture ? shrunkPicture.get() : picture.get(); }

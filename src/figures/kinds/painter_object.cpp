@@ -7,6 +7,7 @@
 #include "foundation/geometry/bezier_path.h"
 #include "foundation/io/archive.h"
 #include "foundation/io/doc_version.h"
+#include "foundation/io/report.h"
 #include "foundation/raster/argb_image.h"
 
 #include <zlib.h>
@@ -14,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
 
 namespace {
 
@@ -42,12 +42,7 @@ std::unique_ptr<CArgbImage> AllocatePixelBlock(const RECT& rect) {
     if (!PainterBlockFits(w, h))
         return nullptr;
     auto block = std::make_unique<CArgbImage>();
-    try {
-        block->Allocate(rect);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    if (block->PixelCount() != 0 && !block->HasPixels())
+    if (!block->TryAllocate(rect))
         return nullptr;
     return block;
 }
@@ -107,6 +102,7 @@ void CPainterObject::SetImage(std::unique_ptr<CArgbImage> image) {
     const int cx = int((int64_t(r.left) + r.right) / 2), cy = int((int64_t(r.top) + r.bottom) / 2);
     r = RECT{r.left - cx, r.top - cy, r.right - cx, r.bottom - cy};
     picture = std::move(image);
+    packedBlock.Clear();
     FinishBlock(picture->rect);
     transform.position = CFPoint{float(cx), float(cy)};
     BindTexture();
@@ -122,6 +118,7 @@ bool CPainterObject::InitFromFigure(CGraph& source, const CFrameRequest& frame) 
     typeName = "Painter";
     selectionMask.reset();
     source.RenderImageIfModified(frame);
+    source.HoldPicturePixels();
     std::unique_ptr<CArgbImage> block;
     if (source.picture && source.picture->HasPixels())
         block = std::make_unique<CArgbImage>(*source.picture);
@@ -130,6 +127,7 @@ bool CPainterObject::InitFromFigure(CGraph& source, const CFrameRequest& frame) 
     if (!block)
         return false;
     picture = std::move(block);
+    packedBlock.Clear();
     FinishBlock(picture->rect);
     BindTexture();
     SetModified(1);
@@ -151,7 +149,38 @@ RECT CPainterObject::GetBlockRect() const {
     return picture ? picture->rect : RECT{0, 0, 0, 0};
 }
 
+CArgbImage* CPainterObject::GetBlock() {
+    HoldPicturePixels();
+    return picture.get();
+}
+
+const CArgbImage* CPainterObject::GetBlock() const {
+    // Unpacking changes how the block is held, not what it is.
+    const_cast<CPainterObject*>(this)->HoldPicturePixels();
+    return picture.get();
+}
+
+bool CPainterObject::HoldPicturePixels() {
+    if (!picture || picture->HasPixels() || packedBlock.IsEmpty())
+        return true;
+    if (!packedBlock.UnpackInto(*picture)) {
+        if (!toldUnheld)
+            ReportMessage("The figure Painter is not drawn.", ReportKind::Error,
+                          "Painter: no memory for its block of " +
+                              std::to_string(picture->Width()) + " x " +
+                              std::to_string(picture->Height()) + " pixels");
+        toldUnheld = true;
+        return false;
+    }
+    // From now on the pixels may change: the stored bytes no longer stand
+    // for them.
+    packedBlock.Clear();
+    return true;
+}
+
 bool CPainterObject::SetPaintArea(const RECT& area) {
+    if (!HoldPicturePixels())
+        return false;
     std::unique_ptr<CArgbImage> block = AllocatePixelBlock(area);
     if (!block)
         return false;
@@ -218,6 +247,7 @@ int CPainterObject::DrawImage(const CPictureRaster& raster) {
 }
 
 int CPainterObject::UpdateTexture(const CFrameRequest& frame) {
+    HoldPicturePixels();
     if (!attributeMask || !picture || !picture->HasPixels())
         return CGraph::UpdateTexture(frame);
     // The mask path cuts the uploaded copy; the block itself stays whole.
@@ -296,9 +326,21 @@ void CPainterObject::Serialize(CArchive& ar) {
 void CPainterObject::SerializePixels(CArchive& ar) {
     if (ar.IsStoring()) {
         const RECT r = GetBlockRect();
+        ar.TakePixels(int64_t(r.right) - r.left, int64_t(r.bottom) - r.top,
+                      "Painter figure: block");
         ar << r.left << r.top << r.right << r.bottom;
         packed = GetProjectSerializationFlag() ? 1 : 0;
         ar << packed;
+        // Still packed as read: stored again as it was.
+        if (packed && !packedBlock.IsEmpty() && picture && !picture->HasPixels()) {
+            ar << int32_t(packedBlock.Bytes().size());
+            ar.Write(packedBlock.Bytes().data(), packedBlock.Bytes().size());
+            return;
+        }
+        if (!HoldPicturePixels()) {
+            ar.Fail("Painter figure: no memory to unpack its block");
+            return;
+        }
         const size_t length = picture ? picture->PixelCount() * 4 : 0;
         const auto* bytes = picture ? reinterpret_cast<const Bytef*>(picture->Pixels()) : nullptr;
         if (!packed) {
@@ -330,7 +372,7 @@ void CPainterObject::SerializePixels(CArchive& ar) {
         ar.Fail("Painter figure: block " + std::to_string(w) + " x " + std::to_string(h) +
                 " is not a block of at most " + std::to_string(kMaxPainterPixels) + " pixels");
     }
-    if (ar.IsBad())
+    if (ar.IsBad() || !ar.TakePixels(w, h, "Painter figure: block"))
         return;
     const uint64_t length = uint64_t(w) * uint64_t(h) * 4;
     std::vector<Bytef> packedBytes;
@@ -351,29 +393,32 @@ void CPainterObject::SerializePixels(CArchive& ar) {
     } else if (!ar.CheckCount(int64_t(length), 1, "Painter pixels")) {
         return;
     }
-    std::unique_ptr<CArgbImage> block = AllocatePixelBlock(r);
-    if (!block) {
-        ar.Fail("Painter figure: no memory for a block of " + std::to_string(w) + " x " +
-                std::to_string(h));
-        return;
-    }
-    auto* target = reinterpret_cast<Bytef*>(block->Pixels());
-    if (!packed) {
-        if (length)
-            ar.Read(target, size_t(length));
-    } else if (length) {
-        uLongf size = uLongf(length);
-        if (ar.IsOk() &&
-            (uncompress(target, &size, packedBytes.data(), uLong(packedBytes.size())) != Z_OK ||
-             size != length)) {
+    std::unique_ptr<CArgbImage> block;
+    CPackedPixels kept;
+    if (packed && length) {
+        // Checked whole now, unpacked when first read.
+        if (ar.IsOk() && !kept.Take(std::move(packedBytes), uint64_t(w) * uint64_t(h)))
             ar.Fail("Painter figure: the packed pixels do not expand to the block of " +
                     std::to_string(w) + " x " + std::to_string(h));
+        block = std::make_unique<CArgbImage>();
+        block->rect = r;
+    } else {
+        block = AllocatePixelBlock(r);
+        if (!block) {
+            ar.Fail("Painter figure: no memory for a block of " + std::to_string(w) + " x " +
+                    std::to_string(h));
+            return;
         }
+        if (!packed && length)
+            ar.Read(block->Pixels(), size_t(length));
     }
     if (version < kPainterPackedFlagSince)
         ar >> packed;
-    if (ar.IsOk())
+    if (ar.IsOk()) {
         picture = std::move(block);
+        packedBlock = std::move(kept);
+        toldUnheld = false;
+    }
 }
 
 void CPainterObject::SerializeLayer(CArchive& ar) {

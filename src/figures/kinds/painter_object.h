@@ -10,6 +10,7 @@
 
 #include "figures/decorations/picture_budget.h"
 #include "figures/kinds/graph.h"
+#include "figures/kinds/packed_pixels.h"
 #include "foundation/raster/byte_mask.h"
 
 #include <cstdint>
@@ -89,8 +90,13 @@ public:
     // name, or "Painter" when it is empty.
     void SetName(const std::string& text);
     RECT GetBlockRect() const;
-    CArgbImage* GetBlock() { return picture.get(); }
-    const CArgbImage* GetBlock() const { return picture.get(); }
+    // The block with its pixels, unpacked first when it still lies packed
+    // as the project stored it.
+    CArgbImage* GetBlock();
+    const CArgbImage* GetBlock() const;
+    // A block read packed from a project stays packed until something
+    // draws, edits or copies it.
+    bool HoldPicturePixels() override;
     // A new block over the object-space area: the part of the old block
     // inside it is kept, the rest is transparent. The position stays.
     // False, with the block unchanged, when it cannot be allocated.
@@ -164,8 +170,9 @@ public:
     // The base record, then: block rectangle (four int32), packed flag,
     // [packed length], pixels (zlib level 9 in project files, raw
     // elsewhere), name; outside project files the floating layer and the
-    // selection area follow. A block that does not fit the bytes present,
-    // or packed pixels that do not expand to the block, fail the archive.
+    // selection area follow. A block that does not fit the bytes present or
+    // the archive's picture budget, or packed pixels that do not expand to
+    // the block, fail the archive; packed pixels stay packed until read.
     void Serialize(CArchive& ar) override;
 
 private:
@@ -188,6 +195,10 @@ private:
 
     std::string name;
     int32_t packed = 1;
+    // The block's pixels as the project stored them, while its picture
+    // holds only its rectangle.
+    CPackedPixels packedBlock;
+    bool toldUnheld = false;
     std::unique_ptr<CByteMask> selectionMask;
     std::unique_ptr<CByteMask> attributeMask;
     std::unique_ptr<CArgbImage> floatingLayer;

@@ -107,7 +107,7 @@ CSelectionBounds CPainterObject::GetSelectionBounds() {
 }
 
 bool CPainterObject::CopySelectedPixels(CArgbImage& out) {
-    if (!picture)
+    if (!picture || !HoldPicturePixels())
         return false;
     const CSelectionBounds bounds = GetSelectionBounds();
     if (!SceneSelectionMask()) {
@@ -129,6 +129,7 @@ bool CPainterObject::CopySelectedPixels(CArgbImage& out) {
 }
 
 bool CPainterObject::ApplyFilteredPixels(const CArgbImage* restore, const CArgbImage& processed) {
+    HoldPicturePixels();
     if (floatingLayer && layerMask) {
         // The filter worked on the layer's pixels; the layer keeps its place.
         const RECT place = floatingLayer->rect;
@@ -177,7 +178,7 @@ bool CPainterObject::ApplyFilteredPixels(const CArgbImage* restore, const CArgbI
 
 bool CPainterObject::EraseSelection() {
     const CByteMask* mask = SceneSelectionMask();
-    if (!mask || !picture)
+    if (!mask || !picture || !HoldPicturePixels())
         return false;
     if (IsUntransformed()) {
         const POINT d = CanvasOffset();
@@ -215,7 +216,7 @@ void CPainterObject::BuildLayerMask() {
 bool CPainterObject::CreateFloatingLayer(CPainterObject* source) {
     DropLayer();
     layerRemainder = CFPoint{0, 0};
-    if (!picture)
+    if (!picture || !HoldPicturePixels() || (source && !source->HoldPicturePixels()))
         return false;
     std::unique_ptr<CArgbImage> layer = std::make_unique<CArgbImage>();
     if (source && source != this) {
@@ -300,7 +301,7 @@ bool CPainterObject::MoveSelectionPixels(const CFPoint& from, const CFPoint& to,
 }
 
 void CPainterObject::CompositePaintLayer() {
-    if (!floatingLayer || !layerMask || !backdrop || !picture)
+    if (!floatingLayer || !layerMask || !backdrop || !picture || !HoldPicturePixels())
         return;
     *picture = *backdrop;
     if (!floatingLayer->HasPixels() || !layerMask->HasData() || !picture->HasPixels())
@@ -342,7 +343,7 @@ bool CPainterObject::Trim() {
 }
 
 bool CPainterObject::CopySelectionFrom(CPainterObject& source) {
-    if (!source.picture || !CopyFrom(source))
+    if (!source.picture || !source.HoldPicturePixels() || !CopyFrom(source))
         return false;
     typeName = "Painter";
     decorations = std::make_unique<CAdronList>();

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 #include <polyclipping/clipper.hpp>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -159,6 +161,43 @@ bool Run(ClipperLib::Clipper& clipper, ClipperLib::ClipType operation, bool link
     return true;
 }
 
+// An edge of the sweep, from its lower band boundary to its upper one, with
+// its x at each (in the kit's integers).
+struct CSweepEdge {
+    int64_t low = 0;
+    int64_t high = 0;
+    size_t first = 0; // the band it enters
+    size_t last = 0;  // the band after the last it passes
+};
+
+// Pairs i < j with keys[i] > keys[j], counted by a merge sort that leaves
+// keys sorted.
+int64_t CountInversions(std::vector<double>& keys, std::vector<double>& scratch) {
+    const size_t n = keys.size();
+    scratch.resize(n);
+    int64_t inversions = 0;
+    for (size_t width = 1; width < n; width *= 2) {
+        for (size_t begin = 0; begin < n; begin += 2 * width) {
+            const size_t middle = std::min(begin + width, n), end = std::min(begin + 2 * width, n);
+            size_t a = begin, b = middle, out = begin;
+            while (a < middle && b < end) {
+                if (keys[b] < keys[a]) {
+                    inversions += int64_t(middle - a);
+                    scratch[out++] = keys[b++];
+                } else {
+                    scratch[out++] = keys[a++];
+                }
+            }
+            while (a < middle)
+                scratch[out++] = keys[a++];
+            while (b < end)
+                scratch[out++] = keys[b++];
+        }
+        std::swap(keys, scratch);
+    }
+    return inversions;
+}
+
 template <typename Work> bool Guarded(Work work) {
     try {
         return work();
@@ -206,4 +245,98 @@ bool UnitePolygonGroups(CFloatPolygonList& list, int k) {
         }
         return Run(clipper, ClipperLib::ctUnion, true, list);
     });
+}
+
+CPolygonUnionWork MeasureUnionWork(const CFloatPolygonList& list, int64_t maxSpans,
+                                   int64_t maxCrossings) {
+    CPolygonUnionWork work;
+    std::vector<Path> paths;
+    std::vector<cInt> heights;
+    for (const CFloatPolygon& polygon : list) {
+        work.points += int64_t(polygon.points.size());
+        Path path;
+        // A polygon the kit cannot take fails the union before any work.
+        if (polygon.points.size() < 3 || !ToPath(polygon, path))
+            continue;
+        for (const IntPoint& p : path)
+            heights.push_back(p.Y);
+        paths.push_back(std::move(path));
+    }
+    std::sort(heights.begin(), heights.end());
+    heights.erase(std::unique(heights.begin(), heights.end()), heights.end());
+    if (heights.size() < 2)
+        return work;
+    const auto band = [&heights](cInt y) {
+        return size_t(std::lower_bound(heights.begin(), heights.end(), y) - heights.begin());
+    };
+    const size_t bands = heights.size() - 1;
+    std::vector<CSweepEdge> edges;
+    std::vector<std::pair<cInt, cInt>> ends; // each edge's x at its low and high end
+    std::vector<int64_t> horizontals(heights.size(), 0);
+    std::vector<int64_t> entering(bands + 1, 0);
+    for (const Path& path : paths) {
+        for (size_t i = 0; i < path.size(); ++i) {
+            IntPoint a = path[i], b = path[(i + 1) % path.size()];
+            if (a.Y == b.Y) {
+                ++horizontals[band(a.Y)];
+                continue;
+            }
+            if (a.Y > b.Y)
+                std::swap(a, b);
+            CSweepEdge edge;
+            edge.first = band(a.Y);
+            edge.last = band(b.Y);
+            edge.low = a.X;
+            edge.high = b.X;
+            work.spans += int64_t(edge.last - edge.first);
+            ++entering[edge.first];
+            --entering[edge.last];
+            edges.push_back(edge);
+        }
+    }
+    // A horizontal edge passes at most the edges of the bands on either side.
+    int64_t active = 0;
+    for (size_t h = 0; h < heights.size() && work.spans <= maxSpans; ++h) {
+        const int64_t below = active;
+        active += entering[h];
+        work.spans += horizontals[h] * std::max(below, active);
+    }
+    if (work.spans > maxSpans)
+        return work;
+
+    // Band by band: the edges in it ordered by their x where they enter it;
+    // every pair whose order at the band's other side is reversed crosses
+    // inside the band.
+    std::vector<size_t> order(edges.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&edges](size_t a, size_t b) { return edges[a].first < edges[b].first; });
+    const auto xAt = [&heights](const CSweepEdge& e, size_t boundary) {
+        const double lowY = double(heights[e.first]), highY = double(heights[e.last]);
+        const double t = (double(heights[boundary]) - lowY) / (highY - lowY);
+        return double(e.low) + t * double(e.high - e.low);
+    };
+    std::vector<size_t> inBand;
+    std::vector<std::pair<double, double>> xs;
+    std::vector<double> keys, scratch;
+    size_t next = 0;
+    for (size_t b = 0; b < bands && work.crossings <= maxCrossings; ++b) {
+        inBand.erase(std::remove_if(inBand.begin(), inBand.end(),
+                                    [&edges, b](size_t e) { return edges[e].last <= b; }),
+                     inBand.end());
+        while (next < order.size() && edges[order[next]].first == b)
+            inBand.push_back(order[next++]);
+        if (inBand.size() < 2)
+            continue;
+        xs.clear();
+        for (size_t e : inBand)
+            xs.emplace_back(xAt(edges[e], b), xAt(edges[e], b + 1));
+        std::sort(xs.begin(), xs.end());
+        keys.clear();
+        for (const auto& x : xs)
+            keys.push_back(x.second);
+        work.crossings += CountInversions(keys, scratch);
+    }
+    return work;
 }

@@ -7,6 +7,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -64,15 +67,31 @@ struct CSection {
     uint32_t rawOffset;
 };
 
-// A resource directory entry: its name (a number or a text) and where it
-// leads (a subdirectory, or a data entry) within the resource section.
-struct CDirEntry {
-    bool isText = false;
-    uint32_t id = 0;
-    std::string text;
-    bool isDirectory = false;
-    uint32_t offset = 0;
+// A resource directory: where its entries start within the resource
+// section and how many it holds. Entries are read one at a time where they
+// are used: a directory of 131,070 entries costs nothing until walked, and
+// no entry's name is read unless the entry is an icon group.
+struct CDirectory {
+    uint32_t at = 0;
+    uint32_t count = 0;
 };
+
+// One directory entry: its name field (a number, or with the high bit the
+// offset of a text) and where it leads (a subdirectory with the high bit,
+// else a data entry) within the resource section.
+struct CDirEntry {
+    uint32_t name = 0;
+    uint32_t target = 0;
+
+    bool IsText() const { return (name & kHighBit) != 0; }
+    bool IsDirectory() const { return (target & kHighBit) != 0; }
+    uint32_t Offset() const { return target & ~kHighBit; }
+};
+
+// Most characters of icon-group names read from one file, all groups
+// together. Real names run to a few dozen characters; without the bound
+// 4096 groups sharing one name of 65,535 characters would cost 256 million.
+constexpr uint64_t kMaxNameCharacters = uint64_t(1) << 20;
 
 class CProgramReader {
 public:
@@ -84,15 +103,20 @@ private:
     // The file offset of an address of the loaded image; false when no
     // section holds it with length bytes in the file.
     bool ToFile(uint32_t rva, uint64_t length, uint64_t& offset, const char* what);
-    bool ReadDirectory(uint32_t at, std::vector<CDirEntry>& entries, const char* what);
+    // The directory's header at the offset, its entries checked to lie in
+    // the resource section; none is read.
+    bool ReadDirectory(uint32_t at, CDirectory& directory, const char* what);
+    CDirEntry Entry(const CDirectory& directory, uint32_t index);
     bool ReadName(uint32_t at, std::string& text);
     // The data of the first language of a name: its file offset and size.
+    // Only that language's entry is read, however many the directory holds.
     bool LeafData(const CDirEntry& name, uint64_t& offset, uint32_t& size, const char* what);
 
     CByteView m_in;
     std::vector<CSection> m_sections;
     uint64_t m_resources = 0;    // file offset of the resource section's root
     uint64_t m_resourceSize = 0; // bytes of it in the file
+    uint64_t m_nameCharacters = 0;
 };
 
 bool CProgramReader::ToFile(uint32_t rva, uint64_t length, uint64_t& offset, const char* what) {
@@ -123,17 +147,24 @@ bool CProgramReader::ReadName(uint32_t at, std::string& text) {
     if (uint64_t(at) + 2 + uint64_t(length) * 2 > m_resourceSize)
         return m_in.Fail("resource name: " + std::to_string(length) +
                          " characters run past the resource section");
+    if (length > kMaxNameCharacters - m_nameCharacters)
+        return m_in.Fail("icon group names: a name of " + std::to_string(length) +
+                         " characters after " + std::to_string(m_nameCharacters) + " passes the " +
+                         std::to_string(kMaxNameCharacters) + " characters a file is read with");
+    m_nameCharacters += length;
     text.clear();
+    text.reserve(length);
+    const uint64_t first = m_resources + at + 2;
     for (uint32_t i = 0; i < length; ++i) {
-        uint32_t c = 0;
-        m_in.U16(m_resources + at + 2 + uint64_t(i) * 2, c, "resource name");
+        const uint32_t c = uint32_t(m_in.Byte(first + uint64_t(i) * 2)) |
+                           uint32_t(m_in.Byte(first + uint64_t(i) * 2 + 1)) << 8;
         // Names are plain text; anything past ASCII is kept as '?'.
         text.push_back(c < 0x80 ? char(c) : '?');
     }
     return true;
 }
 
-bool CProgramReader::ReadDirectory(uint32_t at, std::vector<CDirEntry>& entries, const char* what) {
+bool CProgramReader::ReadDirectory(uint32_t at, CDirectory& directory, const char* what) {
     if (uint64_t(at) + 16 > m_resourceSize)
         return m_in.Fail(std::string(what) + ": directory at offset " + std::to_string(at) +
                          " lies outside the " + std::to_string(m_resourceSize) +
@@ -145,43 +176,36 @@ bool CProgramReader::ReadDirectory(uint32_t at, std::vector<CDirEntry>& entries,
     if (uint64_t(at) + 16 + count * 8 > m_resourceSize)
         return m_in.Fail(std::string(what) + ": " + std::to_string(count) +
                          " entries run past the resource section");
-    entries.clear();
-    for (uint64_t i = 0; i < count; ++i) {
-        const uint64_t e = m_resources + at + 16 + i * 8;
-        uint32_t name = 0, target = 0;
-        m_in.U32(e, name, what);
-        m_in.U32(e + 4, target, what);
-        CDirEntry entry;
-        entry.isText = (name & kHighBit) != 0;
-        if (entry.isText) {
-            if (!ReadName(name & ~kHighBit, entry.text))
-                return false;
-        } else {
-            entry.id = name;
-        }
-        entry.isDirectory = (target & kHighBit) != 0;
-        entry.offset = target & ~kHighBit;
-        entries.push_back(std::move(entry));
-    }
+    directory.at = at;
+    directory.count = uint32_t(count);
     return true;
+}
+
+CDirEntry CProgramReader::Entry(const CDirectory& directory, uint32_t index) {
+    // ReadDirectory checked that every entry lies in the section.
+    const uint64_t e = m_resources + directory.at + 16 + uint64_t(index) * 8;
+    CDirEntry entry;
+    m_in.U32(e, entry.name, "resource directory");
+    m_in.U32(e + 4, entry.target, "resource directory");
+    return entry;
 }
 
 bool CProgramReader::LeafData(const CDirEntry& name, uint64_t& offset, uint32_t& size,
                               const char* what) {
-    if (!name.isDirectory)
+    if (!name.IsDirectory())
         return m_in.Fail(std::string(what) + ": the name leads to no language directory");
-    std::vector<CDirEntry> languages;
-    if (!ReadDirectory(name.offset, languages, what))
+    CDirectory languages;
+    if (!ReadDirectory(name.Offset(), languages, what))
         return false;
-    if (languages.empty())
+    if (languages.count == 0)
         return m_in.Fail(std::string(what) + ": no language holds the resource");
-    const CDirEntry& language = languages.front();
-    if (language.isDirectory || uint64_t(language.offset) + 16 > m_resourceSize)
+    const CDirEntry language = Entry(languages, 0);
+    if (language.IsDirectory() || uint64_t(language.Offset()) + 16 > m_resourceSize)
         return m_in.Fail(std::string(what) + ": data entry at offset " +
-                         std::to_string(language.offset) + " lies outside the resource section");
+                         std::to_string(language.Offset()) + " lies outside the resource section");
     uint32_t rva = 0;
-    m_in.U32(m_resources + language.offset, rva, what);
-    m_in.U32(m_resources + language.offset + 4, size, what);
+    m_in.U32(m_resources + language.Offset(), rva, what);
+    m_in.U32(m_resources + language.Offset() + 4, size, what);
     return ToFile(rva, size, offset, what);
 }
 
@@ -250,30 +274,56 @@ bool CProgramReader::Read(std::vector<CIconGroup>& groups) {
                 m_resourceSize, s.rawSize - (uint64_t(resourceRva) - s.virtualAddress));
     }
 
-    std::vector<CDirEntry> types;
+    // Types are numbers: a named type is none of the two looked for, and its
+    // name is not read.
+    CDirectory types;
     if (!ReadDirectory(0, types, "resource types"))
         return false;
-    const CDirEntry* iconType = nullptr;
-    const CDirEntry* groupType = nullptr;
-    for (const CDirEntry& t : types) {
-        if (!t.isText && t.id == kTypeIcon && t.isDirectory)
-            iconType = &t;
-        if (!t.isText && t.id == kTypeGroupIcon && t.isDirectory)
-            groupType = &t;
+    std::optional<CDirEntry> iconType, groupType;
+    for (uint32_t i = 0; i < types.count; ++i) {
+        const CDirEntry t = Entry(types, i);
+        if (t.IsText() || !t.IsDirectory())
+            continue;
+        if (t.name == kTypeIcon)
+            iconType = t;
+        if (t.name == kTypeGroupIcon)
+            groupType = t;
     }
     groups.clear();
     if (!groupType)
         return true;
-    std::vector<CDirEntry> icons;
-    if (iconType && !ReadDirectory(iconType->offset, icons, "icon resources"))
+    CDirectory groupNames;
+    if (!ReadDirectory(groupType->Offset(), groupNames, "icon groups"))
         return false;
-    std::vector<CDirEntry> names;
-    if (!ReadDirectory(groupType->offset, names, "icon groups"))
-        return false;
-    if (names.size() > kMaxIconGroups)
-        return m_in.Fail("icon groups: " + std::to_string(names.size()) + " exceed the " +
+    if (groupNames.count > kMaxIconGroups)
+        return m_in.Fail("icon groups: " + std::to_string(groupNames.count) + " exceed the " +
                          std::to_string(kMaxIconGroups) + " a file is read with");
-    for (const CDirEntry& name : names) {
+    // The icons by number, looked up by binary search: a group names its
+    // pictures by icon number. Of two icons of one number the later counts.
+    std::vector<std::pair<uint32_t, CDirEntry>> icons;
+    if (iconType) {
+        CDirectory iconNames;
+        if (!ReadDirectory(iconType->Offset(), iconNames, "icon resources"))
+            return false;
+        icons.reserve(iconNames.count);
+        for (uint32_t i = 0; i < iconNames.count; ++i) {
+            const CDirEntry icon = Entry(iconNames, i);
+            if (!icon.IsText())
+                icons.emplace_back(icon.name, icon);
+        }
+        std::stable_sort(icons.begin(), icons.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    const auto findIcon = [&icons](uint32_t id) -> const CDirEntry* {
+        auto after = std::upper_bound(icons.begin(), icons.end(), id,
+                                      [](uint32_t v, const auto& icon) { return v < icon.first; });
+        if (after == icons.begin() || std::prev(after)->first != id)
+            return nullptr;
+        return &std::prev(after)->second;
+    };
+    groups.reserve(groupNames.count);
+    for (uint32_t g = 0; g < groupNames.count; ++g) {
+        const CDirEntry name = Entry(groupNames, g);
         uint64_t at = 0;
         uint32_t size = 0;
         if (!LeafData(name, at, size, "icon group"))
@@ -290,9 +340,14 @@ bool CProgramReader::Read(std::vector<CIconGroup>& groups) {
             return m_in.Fail("icon group: " + std::to_string(count) + " pictures do not fit its " +
                              std::to_string(size) + " bytes");
         CIconGroup group;
-        group.isText = name.isText;
-        group.id = name.id;
-        group.text = name.text;
+        group.isText = name.IsText();
+        if (group.isText) {
+            if (!ReadName(name.name & ~kHighBit, group.text))
+                return false;
+        } else {
+            group.id = name.name;
+        }
+        group.entries.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
             const uint64_t e = at + 6 + uint64_t(i) * 14;
             uint32_t bitCount = 0, iconId = 0;
@@ -303,10 +358,7 @@ bool CProgramReader::Read(std::vector<CIconGroup>& groups) {
             entry.height = m_in.Byte(e + 1) ? m_in.Byte(e + 1) : kMaxIconSide;
             entry.bitCount = int(bitCount);
             // The picture is the icon resource of that number.
-            const CDirEntry* icon = nullptr;
-            for (const CDirEntry& candidate : icons)
-                if (!candidate.isText && candidate.id == iconId)
-                    icon = &candidate;
+            const CDirEntry* icon = findIcon(iconId);
             if (!icon)
                 continue; // a group may name an icon the file lacks
             uint32_t bytes = 0;

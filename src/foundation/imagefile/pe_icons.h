@@ -31,6 +31,12 @@ struct CIconGroup {
 };
 
 // Most icon groups, and pictures in a group, that a file is read with.
+// With the names of the groups held to 2^20 characters in all, and every
+// directory entry read at most once per use (no name is read but a
+// group's, a language directory gives its first entry alone, icons are
+// found by number through one sorted index), opening any file costs at
+// most its root and icon directories (131,070 entries each) once and
+// 4096 x 256 picture lookups.
 constexpr size_t kMaxIconGroups = 4096;
 constexpr size_t kMaxGroupEntries = 256;
 

@@ -445,6 +445,20 @@ bool CArchive::CheckCount(int64_t count, size_t elementSize, const char* what) {
     return true;
 }
 
+bool CArchive::TakePixels(int64_t width, int64_t height, const std::string& what) {
+    if (m_bad)
+        return false;
+    const int64_t pixels = width > 0 && height > 0 ? width * height : 0;
+    if (IsStoring() || m_pixelBudget < 0 || pixels <= m_pixelBudget - m_pixelsTaken) {
+        m_pixelsTaken += pixels;
+        return true;
+    }
+    Fail(what + " of " + std::to_string(width) + " x " + std::to_string(height) +
+         " pixels would bring the pictures read to " + std::to_string(m_pixelsTaken + pixels) +
+         " pixels, more than the " + std::to_string(m_pixelBudget) + " they may hold together");
+    return false;
+}
+
 size_t CArchive::StringRecordSize(size_t length) {
     if (length < 255)
         return 1 + length;

@@ -192,6 +192,20 @@ public:
     // and negative counts). Call before allocating for a stored count.
     bool CheckCount(int64_t count, size_t elementSize, const char* what);
 
+    // The most pixels the pictures read through this archive may hold
+    // together (a project's figures: see kProjectPixelBudget), for readers
+    // of pictures stored packed, whose bytes say little of their size. No
+    // bound until set.
+    void SetPixelBudget(int64_t pixels) { m_pixelBudget = pixels; }
+    // Takes a picture of width x height pixels about to be made from the
+    // stream out of that budget. False, with the archive failed naming what,
+    // the size, the pixels taken so far and the budget, when it is not left.
+    // A storing archive only counts them, so that its writer can tell a file
+    // beyond the budget its readers keep.
+    bool TakePixels(int64_t width, int64_t height, const std::string& what);
+    int64_t GetPixelBudget() const { return m_pixelBudget; }
+    int64_t GetPixelsTaken() const { return m_pixelsTaken; }
+
     CArchive& operator<<(int8_t v) { return WriteRaw(v); }
     CArchive& operator<<(uint8_t v) { return WriteRaw(v); }
     CArchive& operator<<(int16_t v) { return WriteRaw(v); }
@@ -244,6 +258,8 @@ private:
     Mode m_mode;
     bool m_bad = false;
     std::string m_error;
+    int64_t m_pixelBudget = -1;
+    int64_t m_pixelsTaken = 0;
 };
 
 // Valid UTF-8 is returned unchanged; anything else is decoded as Windows-1252.

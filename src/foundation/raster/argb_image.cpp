@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -51,6 +52,16 @@ void CArgbImage::Allocate(const RECT& r) {
     m_pixels.reset();
     rect = r;
     m_pixels = AllocatePixels(PixelCount());
+}
+
+bool CArgbImage::TryAllocate(const RECT& r) {
+    try {
+        Allocate(r);
+    } catch (const std::bad_alloc&) {
+        m_pixels.reset();
+        return false;
+    }
+    return PixelCount() == 0 || m_pixels != nullptr;
 }
 
 void CArgbImage::Fill(uint32_t colour) {
@@ -248,7 +259,9 @@ void CArgbImage::Serialize(CArchive& ar) {
         rect = RECT{0, 0, 0, 0};
         return;
     }
-    Allocate(r);
+    if (!TryAllocate(r))
+        ar.Fail("image rect " + std::to_string(w) + " x " + std::to_string(h) +
+                ": no memory for its pixels");
     if (m_pixels)
         ar.Read(m_pixels.get(), PixelCount() * 4);
     if (ar.IsBad()) {

@@ -36,6 +36,9 @@ public:
 
     // Frees the pixels and allocates the rect's, uncleared.
     void Allocate(const RECT& r);
+    // The same for a size read from a file: false, with the rect kept and
+    // no pixels, when the memory is not there, instead of std::bad_alloc.
+    bool TryAllocate(const RECT& r);
     // Frees the pixels; the rect stays.
     void FreePixels() { m_pixels.reset(); }
 

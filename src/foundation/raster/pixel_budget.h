@@ -27,6 +27,13 @@
 // pixel: their frames times their size to 2^28 pixels (256 MiB; a 640 x
 // 480 animation of 873 frames).
 //
+// The pictures a project's figures store (Painter blocks, Simulate Control
+// pictures), packed by zlib at up to 1032 to 1, together to 2^28 pixels (1
+// GiB of 32-bit pixels: sixteen blocks of 4096 x 4096, one of 16384 x
+// 16384), checked from their stored sizes before any is unpacked. A file
+// of a few megabytes could otherwise declare pictures of gigabytes; the
+// most a title's figures hold together is a few canvases of pixels.
+//
 // Movies played frame by frame hold one frame at a time, but every frame
 // may be asked for: their frames times their size to 2^36 pixels (a 1920 x
 // 1080 movie of 33,000 frames, 22 minutes at 25 frames a second), so that
@@ -41,6 +48,7 @@
 inline constexpr int64_t kPicturePixelBudget = int64_t(1) << 25;
 inline constexpr int64_t kAnimationPixelBudget = int64_t(1) << 27;
 inline constexpr int64_t kPackagePixelBudget = int64_t(1) << 28;
+inline constexpr int64_t kProjectPixelBudget = int64_t(1) << 28;
 inline constexpr int64_t kMoviePixelBudget = int64_t(1) << 36;
 
 // Empty when a picture of width x height fits the picture budget, else why

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -70,7 +71,51 @@ bool FitMaskRect(RECT& r) {
     return int64_t(r.right - r.left) * int64_t(r.bottom - r.top) <= kMaxSelectionMaskBytes;
 }
 
+// Pixel rows the regions' edges pass within the mask's reach, counting
+// stops past kMaxSelectionRows.
+int64_t EdgeRows(const std::vector<CPaintSelection::Region>& regions) {
+    int64_t rows = 0;
+    const auto clampRow = [](float y) {
+        return int64_t(
+            std::clamp(std::floor(y), -float(kSelectionMaskReach), float(kSelectionMaskReach)));
+    };
+    for (const CPaintSelection::Region& region : regions) {
+        for (size_t i = 0; i < region.size() && rows <= kMaxSelectionRows; ++i) {
+            const CFPoint& a = region[i];
+            const CFPoint& b = region[(i + 1) % region.size()];
+            rows += std::abs(clampRow(b.y) - clampRow(a.y)) + 1;
+        }
+    }
+    return rows;
+}
+
+bool UnionWithinBounds(const CPolygonUnionWork& work) {
+    return work.spans <= kMaxSelectionSpans && work.crossings <= kMaxSelectionCrossings;
+}
+
 } // namespace
+
+std::string SelectionAreaWorkExcess(const std::vector<std::vector<CFPoint>>& regions) {
+    int64_t points = 0;
+    for (const CPaintSelection::Region& region : regions)
+        points += int64_t(region.size());
+    if (points > kMaxSelectionPoints)
+        return "selection area: " + std::to_string(points) + " points, more than the " +
+               std::to_string(kMaxSelectionPoints) + " an area is read with";
+    if (EdgeRows(regions) > kMaxSelectionRows)
+        return "selection area: its edges pass more than " + std::to_string(kMaxSelectionRows) +
+               " pixel rows in all, the most an area is read with";
+    const CPolygonUnionWork work =
+        MeasureUnionWork(ToPolygons(regions), kMaxSelectionSpans, kMaxSelectionCrossings);
+    if (work.spans > kMaxSelectionSpans)
+        return "selection area: merging its outline carries its edges through more than " +
+               std::to_string(kMaxSelectionSpans) +
+               " bands between the heights of its points, the most an area is read with";
+    if (work.crossings > kMaxSelectionCrossings)
+        return "selection area: its edges cross each other more than " +
+               std::to_string(kMaxSelectionCrossings) + " times, the most an area is read with";
+    return {};
+}
 
 CPaintSelection::CPaintSelection() = default;
 CPaintSelection::~CPaintSelection() = default;
@@ -326,6 +371,10 @@ void CPaintSelection::Serialize(CArchive& ar) {
     }
     if (ar.IsBad())
         return;
+    if (const std::string excess = SelectionAreaWorkExcess(regions); !excess.empty()) {
+        ar.Fail(excess);
+        return;
+    }
     m_shown = true;
     Clear();
     m_regions = std::move(regions);
@@ -452,7 +501,8 @@ const CFloatPolygonList& CPaintSelection::GetOutline() {
     m_outlineSnapshot = m_regions;
     m_outline = ToPolygons(m_regions);
     const RECT bounds = GetBounds();
-    if (!m_outline.empty() && bounds.right - bounds.left > 4 && bounds.bottom - bounds.top > 4)
+    if (!m_outline.empty() && bounds.right - bounds.left > 4 && bounds.bottom - bounds.top > 4 &&
+        UnionWithinBounds(MeasureUnionWork(m_outline, kMaxSelectionSpans, kMaxSelectionCrossings)))
         UnionPolygonList(m_outline);
     return m_outline;
 }

@@ -31,6 +31,25 @@ constexpr float kMaxSelectionCoordinate = 1e7f;
 constexpr int32_t kSelectionMaskReach = 1 << 15;
 constexpr int64_t kMaxSelectionMaskBytes = int64_t(1) << 27;
 
+// What a selection area read from a stream may cost to show: its mask is
+// filled row by row through the edges each row meets, and its outline is the
+// union of its regions (MeasureUnionWork). Areas the tools make stay far
+// below: a traced contour has no crossing and edges a pixel long, a hand-drawn
+// one a few crossings. A stream beyond any of them is refused, naming the
+// count: one region of 2,000 points all crossing each other (16 KB) took 37 s
+// to draw, one of 10,000 more than 2.7 GB.
+constexpr int64_t kMaxSelectionPoints = int64_t(1) << 20;
+// Edges in the bands of the union's sweep, about 10^7 a second.
+constexpr int64_t kMaxSelectionSpans = int64_t(1) << 24;
+// Pairs of edges that cross: a star of 360 points.
+constexpr int64_t kMaxSelectionCrossings = int64_t(1) << 16;
+// Pixel rows the edges pass within the mask's reach, all edges together.
+constexpr int64_t kMaxSelectionRows = int64_t(1) << 26;
+
+// Empty when regions stay within the bounds above, else why not ("selection
+// area: its edges cross each other more than 65536 times, ...").
+std::string SelectionAreaWorkExcess(const std::vector<std::vector<CFPoint>>& regions);
+
 class CPaintSelection : public IPaintSelectionArea {
 public:
     using Region = std::vector<CFPoint>;
@@ -88,8 +107,9 @@ public:
     // int32 region count, then per region an int32 point count and that
     // many (x, y) float32 pairs. Reading checks every count against the
     // bytes left and refuses points that are not finite or lie beyond
-    // kMaxSelectionCoordinate (the archive fails, the selection stays as it
-    // was); a good read shows the regions and builds the mask.
+    // kMaxSelectionCoordinate, and regions beyond the work bounds above (the
+    // archive fails, the selection stays as it was); a good read shows the
+    // regions and builds the mask.
     void Serialize(CArchive& ar) override;
 
     // The drag from one window point to another, as a canvas vector; the
@@ -117,7 +137,8 @@ public:
 
     // The merged outline to draw (the canvas draws it as marching ants):
     // the union of the regions, rebuilt only when a region moved by more
-    // than 0.002 since the last call.
+    // than 0.002 since the last call. Regions whose union would pass the
+    // spans or crossings read from a stream are drawn as they are.
     const CFloatPolygonList& GetOutline();
 
 private:

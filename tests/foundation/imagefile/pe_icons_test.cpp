@@ -120,9 +120,13 @@ TEST(ProgramIcons, OffsetsOutsideTheFileFailCleanly) {
         const char* name;
         const char* reason;
     } cases[] = {
-        {"hand-0.bin", "PE header"},      {"hand-1.bin", "resource directory"},
-        {"hand-2.bin", "icon group"},     {"hand-3.bin", "icon"},
-        {"hand-4.bin", "resource types"}, {"hand-5.bin", "icon picture"},
+        {"hand-0.bin", "PE header"},
+        {"hand-1.bin", "resource directory"},
+        {"hand-2.bin", "icon group"},
+        {"hand-3.bin", "icon"},
+        {"hand-4.bin", "resource types"},
+        {"hand-5.bin", "icon picture"},
+        {"hand-6.bin", "icon group names: a name of 16384 characters after 1048576"},
     };
     for (const auto& c : cases) {
         CIconFile file;
@@ -143,6 +147,41 @@ TEST(ProgramIcons, OffsetsOutsideTheFileFailCleanly) {
                 EXPECT_FALSE(error.empty()) << "at " << at;
             }
         }
+    }
+}
+
+// Directories that make a reader repeat its work: 4096 root entries sharing
+// one name of 24,576 characters (100 million characters copied, one per
+// entry), 4096 groups of 256 pictures whose icon has a language directory
+// of 4096 entries (4 x 10^9 entries read again per lookup), and the same
+// groups naming the last of 4096 icons (4 x 10^9 comparisons searching
+// them one by one). Each reads in a fraction of a second and a few
+// megabytes; a minute of CPU stops a child that repeats the work.
+TEST(ProgramIcons, RepeatedEntriesCostNoRepeatedWork) {
+    const struct {
+        const char* name;
+        size_t groups;
+    } cases[] = {{"work-0.bin", 0}, {"work-1.bin", 4096}, {"work-2.bin", 4096}};
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bytes = CorpusFile(c.name);
+        const CBoundedRun run = RunBounded(
+            [&](std::string& message) {
+                CIconFile file;
+                if (!ReadAll(bytes, file, message))
+                    return 1;
+                size_t pictures = 0;
+                for (const CIconGroup& group : file.Groups())
+                    pictures += group.entries.size();
+                message = std::to_string(file.Groups().size()) + " groups, " +
+                          std::to_string(pictures) + " pictures";
+                return 0;
+            },
+            60);
+        EXPECT_EQ(run.status, 0) << c.name << ": " << run.message;
+        EXPECT_EQ(run.message, std::to_string(c.groups) + " groups, " +
+                                   std::to_string(c.groups * 256) + " pictures")
+            << c.name;
+        EXPECT_LT(run.grownKilobytes, 96 * 1024) << c.name;
     }
 }
 

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -275,6 +277,85 @@ TEST(PaintSelection, CorpusVerdicts) {
         });
     EXPECT_GE(counts.good, 4);
     EXPECT_GE(counts.broken, 6);
+}
+
+namespace {
+
+// The ".are" stream of the regions.
+std::vector<uint8_t> AreaBytes(const Regions& regions) {
+    CPaintSelection selection;
+    selection.SetRegions(regions);
+    return StoreToBytes(selection);
+}
+
+// n points on a circle, each joined to the one almost opposite: the edges
+// cross each other about n^2 / 2 times.
+CPaintSelection::Region Star(int n) {
+    int step = n / 2 - 1;
+    while (std::gcd(step, n) != 1)
+        --step;
+    CPaintSelection::Region region;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2 * M_PI * double(int64_t(i) * step % n) / n;
+        region.push_back(
+            CFPoint{float(1200 + 1000 * std::cos(a)), float(1200 + 1000 * std::sin(a))});
+    }
+    return region;
+}
+
+// A comb of n points: teeth from a base at rising heights to a top at rising
+// heights, each tooth passing about n / 2 heights of other points and no
+// edge crossing another.
+CPaintSelection::Region Comb(int n, float toothHeight) {
+    CPaintSelection::Region region;
+    for (int i = 0; i < n / 2; ++i) {
+        region.push_back(CFPoint{float(i * 4), float(i) * 0.25f});
+        region.push_back(CFPoint{float(i * 4 + 2), toothHeight + float(i) * 0.25f});
+    }
+    return region;
+}
+
+} // namespace
+
+// An area whose mask or outline would cost beyond its bounds is refused,
+// naming what it passes, at little cost; one within them reads. The star of
+// 2,000 points (2 x 10^6 crossings) took 37 s to draw, that of 10,000 more
+// than 2.7 GB.
+TEST(PaintSelection, AreasBeyondTheirWorkAreRefused) {
+    CPaintSelection::Region huge(size_t(kMaxSelectionPoints) + 1);
+    for (size_t i = 0; i < huge.size(); ++i)
+        huge[i] = CFPoint{float(i % 1000), float(i / 1000)};
+    const struct {
+        const char* what;
+        Regions regions;
+        const char* refusal; // null: it reads
+    } cases[] = {
+        {"a star of 2000", {Star(2000)}, "its edges cross each other more than 65536 times"},
+        {"a star of 400", {Star(400)}, "its edges cross each other more than 65536 times"},
+        {"a star of 300", {Star(300)}, nullptr},
+        {"a comb of 10000", {Comb(10000, 2000)}, "more than 16777216 bands"},
+        {"a comb of 600", {Comb(600, 2000)}, nullptr},
+        {"tall teeth", {Comb(2200, 60000)}, "more than 67108864 pixel rows"},
+        {"too many points", {huge}, "1048577 points, more than the 1048576"},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> bytes = AreaBytes(c.regions);
+        const CBoundedRun run = RunBounded(
+            [&](std::string& message) {
+                CPaintSelection selection;
+                if (!Read(selection, bytes, &message))
+                    return 1;
+                selection.GetOutline();
+                return 0;
+            },
+            60);
+        EXPECT_EQ(run.status, c.refusal ? 1 : 0) << c.what << ": " << run.message;
+        if (c.refusal) {
+            EXPECT_NE(run.message.find(c.refusal), std::string::npos)
+                << c.what << ": " << run.message;
+        }
+        EXPECT_LT(run.grownKilobytes, 256 * 1024) << c.what;
+    }
 }
 
 // Moving by a window drag goes through the view; the mask follows.

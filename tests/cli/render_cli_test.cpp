@@ -729,6 +729,8 @@ TEST_F(RenderCli, AFrameTooLargeToHoldTwiceCostsItsBytesOnce) {
 // the upload's premultiplied copy, about six times a picture's bytes (nine
 // allowed); with the picture and a copy of it kept beside each texture they
 // cost thirteen times (ten of 4000 x 4000 took 2 GB).
+// The sanitizers' allocators decide the peak: measured without them.
+#if !QUORVANE_ADDRESS_SANITIZER && !QUORVANE_THREAD_SANITIZER
 TEST_F(RenderCli, ControlsCostTheirTexturesAndOneUploadAtATime) {
     RegisterBuiltins();
     const int side = 2000;
@@ -754,6 +756,7 @@ TEST_F(RenderCli, ControlsCostTheirTexturesAndOneUploadAtATime) {
     EXPECT_LE(peaks[1] - peaks[0], pictureKilobytes * 9)
         << "no control: " << peaks[0] << " KiB, four: " << peaks[1] << " KiB";
 }
+#endif
 
 // The pictures a project's figures store are held to one budget together,
 // checked from their stored sizes: a project whose second Painter declares
@@ -787,9 +790,11 @@ TEST_F(RenderCli, AProjectPastThePictureBudgetIsRefusedBeforeItsPicturesAreMade)
               std::string::npos)
         << run.err;
     EXPECT_FALSE(fs::exists(Path("f_0.png")));
+#if !QUORVANE_ADDRESS_SANITIZER && !QUORVANE_THREAD_SANITIZER
     const long peak = RenderPeakKilobytes(args, home.Path(), 1);
     ASSERT_GT(peak, 0);
     EXPECT_LT(peak, 64 * 1024);
+#endif
 }
 
 // Writing renames a finished temporary file into place: over a FIFO or a

@@ -29,9 +29,9 @@ def corpus_script(path):
     """The corpus script at path (from the repository's root) as a module."""
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", path)
     name = os.path.basename(path)[:-3].replace("-", "_")
-    spec = importlib.util.spec_from_file_location(name, path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    found = importlib.util.spec_from_file_location(name, path)
+    module = importlib.util.module_from_spec(found)
+    found.loader.exec_module(module)
     return module
 
 

@@ -9,7 +9,7 @@
 #include "app/panels/image_effect_pages.h"
 #include "app/panels/no_effect_page.h"
 #include "app/panels/particle_library_dialog.h"
-#include "app/panels/special_effect_pages.h"
+#include "app/panels/spray_fire_pages.h"
 #include "app/panels/transition_pages.h"
 #include "effects/core/effect_registry.h"
 
@@ -31,7 +31,7 @@ void RegisterEffectPages() {
     RegisterParticleLibraryPage();
     RegisterFormEffectPages();
     RegisterForm3DEffectPages();
-    RegisterSpecialEffectPages();
+    RegisterSprayFirePages();
     RegisterFreeFormPage();
     RegisterFeatureLinePages();
     RegisterForm2DEffectPages();

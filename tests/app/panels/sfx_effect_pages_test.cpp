@@ -14,7 +14,7 @@
 #include "app/panels/form3d_effect_pages.h"
 #include "app/panels/form_effect_pages.h"
 #include "app/panels/no_effect_page.h"
-#include "app/panels/special_effect_pages.h"
+#include "app/panels/spray_fire_pages.h"
 #include "app/shell/main_frame.h"
 #include "app/timeline/frame_edit_bar.h"
 #include "app/timeline/keyframes_setup_dialog.h"

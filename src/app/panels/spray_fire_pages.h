@@ -63,4 +63,4 @@ private:
 };
 
 // Registers both pages.
-void RegisterSpecialEffectPages();
+void RegisterSprayFirePages();

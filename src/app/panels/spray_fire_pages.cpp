@@ -1,4 +1,4 @@
-#include "app/panels/special_effect_pages.h"
+#include "app/panels/spray_fire_pages.h"
 
 #include "effects/core/effect_ids.h"
 #include "effects/sfx/fire_effect.h"
@@ -124,7 +124,7 @@ void CFirePage::DoDataExchange(CDataExchange& dx) {
         effect->CreateEmitter();
 }
 
-void RegisterSpecialEffectPages() {
+void RegisterSprayFirePages() {
     RegisterEffectPage(EEffectKind::Form, kSprayLightEffectId,
                        [](QWidget* parent) { return new CSprayLightPage(parent); });
     RegisterEffectPage(EEffectKind::Form, kFireEffectId,

@@ -119,6 +119,17 @@ protected:
         scene->GetToolManager().SelectToolById(id);
         QTest::qWait(10);
     }
+    // The colour icon id of the option panel Panel that the tool shows,
+    // or null.
+    template <class Panel> CColorIconCtrl* ToolSwatch(int32_t tool, int id) {
+        UseTool(tool);
+        auto* options = frame->findChild<Panel*>();
+        if (!options) {
+            ADD_FAILURE() << "the tool " << tool << " shows no option panel";
+            return nullptr;
+        }
+        return options->template findChild<CColorIconCtrl*>(QString::number(id));
+    }
     // A rectangle drawn with the rectangle tool over the page's rect.
     CGraph* DrawRectangle(const QRect& r) {
         UseTool(kToolRect);
@@ -340,11 +351,7 @@ TEST_F(GlFirstTitle, AClickOnAColourIconOpensItsChooserAndTheColourArrives) {
     picker->hide();
 
     // The brush's colour: a click opens the panel for the swatch.
-    UseTool(kToolPainter);
-    auto* brushPanel = frame->findChild<CBrushToolOptionDlg*>();
-    ASSERT_NE(brushPanel, nullptr);
-    auto* swatch =
-        brushPanel->findChild<CColorIconCtrl*>(QString::number(CBrushToolOptionDlg::kColourId));
+    auto* swatch = ToolSwatch<CBrushToolOptionDlg>(kToolPainter, CBrushToolOptionDlg::kColourId);
     ASSERT_NE(swatch, nullptr);
     panel->SetPanelVisible(false);
     QTest::mouseClick(swatch, Qt::LeftButton, {}, QPoint(6, 6));
@@ -475,11 +482,7 @@ TEST_F(GlFirstTitle, TextureSwatchesShowThePictureTheBrushLays) {
     EXPECT_TRUE(ran) << "the Brush Edit dialog did not open";
 
     // The Clone tool's material: its brick wall, as it paints it.
-    UseTool(kToolClone);
-    auto* clonePanel = frame->findChild<CCloneToolOptionDlg*>();
-    ASSERT_NE(clonePanel, nullptr);
-    auto* material =
-        clonePanel->findChild<CColorIconCtrl*>(QString::number(CCloneToolOptionDlg::kMaterialId));
+    auto* material = ToolSwatch<CCloneToolOptionDlg>(kToolClone, CCloneToolOptionDlg::kMaterialId);
     ASSERT_NE(material, nullptr);
     const CArgbImage& shown = material->Preview();
     const CArgbImage bricks = MakeBrickMaterial(shown.Width(), shown.Height());
@@ -769,11 +772,7 @@ TEST_F(GlFirstTitleWhole, ATitleMadeFromNothingShowsEachFigureAsItIsDrawn) {
     ASSERT_TRUE(frame->Commands().Run(kCmdNewPainter));
     ASSERT_NE(scene->GetCurrentObject(), nullptr);
     ASSERT_EQ(scene->GetCurrentObject()->GetTypeName(), "Painter");
-    UseTool(kToolPainter);
-    auto* brushPanel = frame->findChild<CBrushToolOptionDlg*>();
-    ASSERT_NE(brushPanel, nullptr);
-    auto* swatch =
-        brushPanel->findChild<CColorIconCtrl*>(QString::number(CBrushToolOptionDlg::kColourId));
+    auto* swatch = ToolSwatch<CBrushToolOptionDlg>(kToolPainter, CBrushToolOptionDlg::kColourId);
     ASSERT_NE(swatch, nullptr);
     QTest::mouseClick(swatch, Qt::LeftButton, {}, QPoint(6, 6));
     ASSERT_EQ(panel->AttachedIconCtrl(), swatch);
